@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace talvoran {
+
+class Db;
+class Pool;
+
+/// A value that one thread at a time may touch.
+template <class T>
+class Guarded {
+public:
+    explicit Guarded(T value = T()) : value_(std::move(value)) {}
+
+    T get() const {
+        const std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+    template <class Change>
+    auto change(Change&& change) {
+        const std::lock_guard lock(mutex_);
+        return change(value_);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    T value_;
+};
+
+struct DatabaseState {
+    /// Empty until a connect succeeds.
+    std::shared_ptr<Pool> pool;
+    std::string url;
+    std::string status = "Inicializace připojení k MariaDB...";
+};
+
+/// All that commands share besides the database itself.
+class AppState {
+public:
+    Guarded<DatabaseState> database;
+    /// The program's command line, without its own name.
+    std::vector<std::string> arguments;
+    /// Brings a newly connected database up to date and gives the number of migrations that it took.
+    std::function<std::size_t(const Db&)> prepare_database;
+
+    /// The one `T` of this program, made at first use. An area keeps its own state here, in a type of its own.
+    template <class T>
+    T& shared() {
+        const std::lock_guard lock(shared_mutex_);
+        auto& slot = shared_[typeid(T)];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+private:
+    std::mutex shared_mutex_;
+    std::map<std::type_index, std::shared_ptr<void>> shared_;
+};
+
+}  // namespace talvoran

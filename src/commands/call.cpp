@@ -1,0 +1,24 @@
+#include "commands/call.h"
+
+#include "commands/app_state.h"
+#include "db/pool.h"
+
+namespace talvoran {
+
+bool Call::has_database() {
+    if (!pool_) pool_ = state_.database.get().pool;
+    return pool_ != nullptr;
+}
+
+Db Call::db(std::string_view not_connected) {
+    if (!has_database()) fail("{}", not_connected);
+    if (!db_) db_ = on_failure("Spojení s databází MariaDB selhalo: ", [&] { return pool_->acquire(); });
+    return *db_;
+}
+
+void Call::release_db() {
+    db_.reset();
+    pool_.reset();
+}
+
+}  // namespace talvoran

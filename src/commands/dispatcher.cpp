@@ -1,0 +1,32 @@
+#include "commands/dispatcher.h"
+
+#include "records/json.h"
+
+namespace talvoran {
+
+Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& window)
+    : table_(std::move(table)), state_(state), window_(window) {}
+
+Reply Dispatcher::run(std::string_view command, std::string_view arguments_json) const {
+    try {
+        const auto found = table_.commands().find(command);
+        if (found == table_.commands().end()) fail("Command {} not found", command);
+        Json values = on_failure("invalid args: ", [&] { return parse_json(arguments_json); });
+        Arguments arguments(command, values);
+        Call call(state_, window_);
+        return {true, found->second.run(call, arguments)};
+    } catch (const Failure& failure) {
+        return {false, failure.what()};
+    } catch (const std::exception& unexpected) {
+        return {false, fmt::format("Interní chyba příkazu {}: {}", command, unexpected.what())};
+    } catch (...) {
+        return {false, fmt::format("Interní chyba příkazu {}.", command)};
+    }
+}
+
+void Dispatcher::dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer) {
+    workers_.start([this, command = std::move(command), arguments = std::move(arguments_json),
+                    answer = std::move(answer)] { answer(run(command, arguments)); });
+}
+
+}  // namespace talvoran

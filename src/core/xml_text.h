@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Text scanners for the codebook files, which are not always well-formed XML. Names match in any letter case.
+namespace talvoran {
+
+std::string xml_escape(std::string_view text);
+/// Replaces the five predefined entities and trims; other references stay as written.
+std::string xml_unescape(std::string_view text);
+/// The first non-empty value of the attribute.
+std::optional<std::string> xml_attribute_value(std::string_view xml, std::string_view name);
+/// The text of the first element whose name begins with `name`.
+std::optional<std::string> xml_element_text(std::string_view xml, std::string_view name);
+/// Like `std::string_view::find`, without regard to the case of ASCII letters.
+std::size_t find_ignoring_case(std::string_view text, std::string_view part, std::size_t from = 0);
+
+}  // namespace talvoran

@@ -1,0 +1,105 @@
+#include "db/connection.h"
+
+#include <mysql.h>
+
+#include <new>
+
+namespace talvoran {
+namespace {
+
+// The server limits the prepared statements of all workstations together.
+constexpr std::size_t max_kept_statements = 100;
+
+// Saves rely on strict mode to refuse a text that is too long or a date that does not exist.
+constexpr std::string_view session_setup =
+    "SET sql_mode = CONCAT(@@sql_mode, ',PIPES_AS_CONCAT,NO_ENGINE_SUBSTITUTION,STRICT_TRANS_TABLES'), "
+    "time_zone = '+00:00', NAMES utf8mb4 COLLATE utf8mb4_czech_ci";
+
+MYSQL* new_handle() {
+    [[maybe_unused]] static const int initialised = mysql_library_init(0, nullptr, nullptr);
+    MYSQL* handle = mysql_init(nullptr);
+    if (!handle) throw std::bad_alloc();
+    return handle;
+}
+
+}  // namespace
+
+Connection::Connection(const ServerLogin& login, std::chrono::seconds time_limit) : handle_(new_handle(), mysql_close) {
+    MYSQL* handle = handle_.get();
+    const auto seconds = static_cast<unsigned>(time_limit.count());
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;  // otherwise "localhost" means the system server's socket
+    const unsigned server_may_read_files = 0;
+    const std::size_t max_packet = 1 << 30;
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+    mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_options(handle, MYSQL_OPT_LOCAL_INFILE, &server_may_read_files);
+    mysql_options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &max_packet);
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    check(mysql_real_connect(handle, login.bare_host().c_str(), login.username.c_str(), login.password.c_str(),
+                             login.database.empty() ? nullptr : login.database.c_str(), login.port, nullptr,
+                             CLIENT_FOUND_ROWS));
+    run_text(session_setup);
+}
+
+void Connection::check(bool succeeded) const {
+    MYSQL* handle = handle_.get();
+    if (!succeeded) throw_db_error(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
+}
+
+bool Connection::answers() {
+    return mysql_ping(handle_.get()) == 0;
+}
+
+Written Connection::run(std::string_view sql, const Params& params, const RowVisitor& visit) {
+    if (transaction_lost_) throw *transaction_lost_;
+    try {
+        return params.empty() && !visit ? run_text(sql) : run_prepared(sql, params, visit);
+    } catch (const DbError& error) {
+        if (error.is_connection_lost()) close_after_use();
+        if (error.ended_transaction() && in_transaction() && !transaction_lost_) transaction_lost_ = error;
+        throw;
+    }
+}
+
+Written Connection::run_text(std::string_view sql) {
+    MYSQL* handle = handle_.get();
+    check(mysql_real_query(handle, sql.data(), sql.size()) == 0);
+    mysql_free_result(mysql_store_result(handle));
+    check(mysql_errno(handle) == 0);
+    return {static_cast<std::int64_t>(mysql_affected_rows(handle)), static_cast<std::int64_t>(mysql_insert_id(handle))};
+}
+
+Written Connection::run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit) {
+    auto kept = statements_.find(sql);
+    if (kept == statements_.end()) {
+        if (statements_.size() >= max_kept_statements) statements_.clear();
+        kept = statements_.try_emplace(std::string(sql), handle_.get(), sql).first;
+    }
+    // Taken out while it runs: the visitor may run statements of its own, and one that failed is not kept.
+    auto running = statements_.extract(kept);
+    const Written written = running.mapped().run(params, visit);
+    statements_.insert(std::move(running));
+    return written;
+}
+
+void Connection::begin() {
+    run(depth_ == 0 ? "START TRANSACTION" : fmt::format("SAVEPOINT level_{}", depth_));
+    ++depth_;
+}
+
+void Connection::commit() {
+    run(depth_ == 1 ? "COMMIT" : fmt::format("RELEASE SAVEPOINT level_{}", depth_ - 1));
+    --depth_;
+}
+
+void Connection::roll_back() noexcept {
+    if (--depth_ == 0) transaction_lost_.reset();
+    try {
+        run(depth_ == 0 ? "ROLLBACK" : fmt::format("ROLLBACK TO SAVEPOINT level_{}", depth_));
+    } catch (const DbError& error) {
+        close_after_use();
+        if (in_transaction()) transaction_lost_ = error;
+    }
+}
+
+}  // namespace talvoran

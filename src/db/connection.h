@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/error.h"
+#include "db/server_login.h"
+#include "db/statement.h"
+
+namespace talvoran {
+
+/// One connection to the server with its prepared statements. Features use it through `Db`.
+class Connection {
+public:
+    Connection(const ServerLogin& login, std::chrono::seconds time_limit);
+
+    Written run(std::string_view sql, const Params& params = {}, const RowVisitor& visit = {});
+
+    /// A transaction inside another is a savepoint.
+    void begin();
+    void commit();
+    void roll_back() noexcept;
+    bool in_transaction() const { return depth_ > 0; }
+
+    bool answers();
+    bool is_reusable() const { return is_reusable_ && depth_ == 0; }
+    void close_after_use() { is_reusable_ = false; }
+    std::chrono::steady_clock::time_point opened_at() const { return opened_at_; }
+
+private:
+    Written run_text(std::string_view sql);
+    Written run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit);
+    void check(bool succeeded) const;
+
+    std::unique_ptr<st_mysql, void (*)(st_mysql*)> handle_;
+    std::map<std::string, Statement, std::less<>> statements_;
+    std::chrono::steady_clock::time_point opened_at_ = std::chrono::steady_clock::now();
+    int depth_ = 0;
+    /// Why the server ended the open transaction. Later statements would commit one by one, so they fail with it too.
+    std::optional<DbError> transaction_lost_;
+    bool is_reusable_ = true;
+};
+
+}  // namespace talvoran

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/error.h"
+#include "db/params.h"
+#include "db/rows.h"
+#include "db/statement.h"
+
+namespace talvoran {
+
+class Connection;
+class Pool;
+
+/// The connection that a command works with. Copies share it; it goes back to its pool with the last of them.
+/// The values after a statement are bound to its `?` (see params.h), and `T` is whatever `Row::as` reads.
+class Db {
+public:
+    /// The same connection, with `description` put before the cause of any `DbError`.
+    [[nodiscard]] Db on_failure(std::string description) const;
+
+    template <class... Values>
+    Written execute(std::string_view sql, const Values&... values) const {
+        return run(sql, params_of(values...), {});
+    }
+
+    /// Fails with `row_not_found` when no row matched.
+    template <class... Values>
+    void execute_found(std::string_view sql, const Values&... values) const {
+        if (execute(sql, values...).rows == 0) fail(row_not_found);
+    }
+
+    /// For a step that may fail without harm. A failure that cost the connection or the transaction is still thrown.
+    template <class... Values>
+    bool try_execute(std::string_view sql, const Values&... values) const {
+        return try_run(sql, params_of(values...));
+    }
+
+    /// Gives the new row's id.
+    std::int64_t insert(std::string_view table, const Assignments& assignments) const;
+
+    /// Fails with `row_not_found` when no row meets the condition.
+    template <class... Values>
+    void update(std::string_view table, const Assignments& assignments, std::string_view condition,
+                const Values&... values) const {
+        update_where(table, assignments, condition, params_of(values...));
+    }
+
+    template <class T, class... Values>
+    std::vector<T> all(std::string_view sql, const Values&... values) const {
+        std::vector<T> rows;
+        run(sql, params_of(values...), [&](const Row& row) { rows.push_back(row.as<T>()); });
+        return rows;
+    }
+
+    template <class T, class... Values>
+    std::optional<T> first(std::string_view sql, const Values&... values) const {
+        std::optional<T> found;
+        run(sql, params_of(values...), [&](const Row& row) {
+            if (!found) found.emplace(row.as<T>());
+        });
+        return found;
+    }
+
+    /// The first row; fails with `row_not_found` when there is none.
+    template <class T, class... Values>
+    T one(std::string_view sql, const Values&... values) const {
+        auto found = first<T>(sql, values...);
+        if (!found) fail(row_not_found);
+        return std::move(*found);
+    }
+
+    template <class... Values>
+    bool exists(std::string_view sql, const Values&... values) const {
+        bool found = false;
+        run(sql, params_of(values...), [&](const Row&) { found = true; });
+        return found;
+    }
+
+    void each_row(std::string_view sql, const Params& params, const RowVisitor& visit) const {
+        run(sql, params, visit);
+    }
+
+    /// Fails as a statement would: with this handle's description and then the cause.
+    [[noreturn]] void fail(std::string_view cause) const;
+
+    /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again
+    /// next time. Call it before opening a transaction, which DDL would commit.
+    void run_once(std::string_view name, const std::function<void()>& step) const;
+    /// `run_once` for statements whose own failures are passed over, such as `ADD COLUMN IF NOT EXISTS`.
+    void ensure_once(std::string_view name, std::initializer_list<std::string_view> statements) const;
+    /// After a restore or an import, which may have undone what the steps did.
+    void forget_upkeep() const;
+
+    /// For a connection whose settings were changed: it is closed instead of serving another command.
+    void close_after_use() const;
+    Pool& pool() const { return *pool_; }
+
+private:
+    friend class Pool;
+    friend class Transaction;
+
+    Db(std::shared_ptr<Pool> pool, std::shared_ptr<Connection> connection);
+
+    Written run(std::string_view sql, const Params& params, const RowVisitor& visit) const;
+    bool try_run(std::string_view sql, const Params& params) const;
+    void update_where(std::string_view table, const Assignments& assignments, std::string_view condition,
+                      const Params& params) const;
+    [[noreturn]] void throw_described(const DbError& cause) const;
+
+    std::shared_ptr<Pool> pool_;
+    std::shared_ptr<Connection> connection_;
+    std::string description_;
+};
+
+}  // namespace talvoran

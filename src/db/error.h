@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/failure.h"
+
+namespace talvoran {
+
+inline constexpr std::string_view row_not_found =
+    "no rows returned by a query that expected to return at least one row";
+
+class DbError : public Failure {
+public:
+    /// `code` is the server's or the client's error number, 0 for a failure found on this side.
+    explicit DbError(const std::string& text, unsigned code = 0) : Failure(text), code_(code) {}
+
+    unsigned code() const { return code_; }
+    bool is_duplicate_key() const;
+    bool is_missing_table_or_column() const;
+    bool is_connection_lost() const;
+    /// The server has rolled the whole transaction back, not just the statement.
+    bool ended_transaction() const;
+
+private:
+    unsigned code_;
+};
+
+}  // namespace talvoran

@@ -1,0 +1,58 @@
+#include "db/pool.h"
+
+#include "db/connection.h"
+
+namespace talvoran {
+namespace {
+
+constexpr std::chrono::minutes max_lifetime{30};
+
+bool is_fit(Connection& connection) {
+    return std::chrono::steady_clock::now() - connection.opened_at() < max_lifetime && connection.answers();
+}
+
+}  // namespace
+
+Pool::Pool(ServerLogin login, PoolLimits limits) : login_(std::move(login)), limits_(limits) {}
+
+Pool::~Pool() = default;
+
+std::shared_ptr<Pool> Pool::open(ServerLogin login, PoolLimits limits) {
+    std::shared_ptr<Pool> pool(new Pool(std::move(login), limits));
+    pool->acquire();
+    return pool;
+}
+
+Db Pool::acquire() {
+    std::unique_ptr<Connection> connection = take_place();
+    try {
+        if (!connection || !is_fit(*connection)) connection = std::make_unique<Connection>(login_, limits_.wait);
+    } catch (...) {
+        give_place_back(nullptr);
+        throw;
+    }
+    const auto pool = shared_from_this();
+    const auto give_back = [pool](Connection* used) { pool->give_place_back(std::unique_ptr<Connection>(used)); };
+    return {pool, std::shared_ptr<Connection>(connection.release(), give_back)};
+}
+
+std::unique_ptr<Connection> Pool::take_place() {
+    std::unique_lock lock(mutex_);
+    if (!place_freed_.wait_for(lock, limits_.wait, [&] { return in_use_ < limits_.connections; })) {
+        throw DbError("pool timed out while waiting for an open connection");
+    }
+    ++in_use_;
+    if (idle_.empty()) return nullptr;
+    auto connection = std::move(idle_.back());
+    idle_.pop_back();
+    return connection;
+}
+
+void Pool::give_place_back(std::unique_ptr<Connection> connection) {
+    const std::lock_guard lock(mutex_);
+    if (connection && connection->is_reusable()) idle_.push_back(std::move(connection));
+    --in_use_;
+    place_freed_.notify_one();
+}
+
+}  // namespace talvoran

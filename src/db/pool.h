@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "db/db.h"
+#include "db/server_login.h"
+#include "db/upkeep_marks.h"
+
+namespace talvoran {
+
+struct PoolLimits {
+    std::size_t connections = 10;
+    std::chrono::seconds wait{20};
+};
+
+class Pool : public std::enable_shared_from_this<Pool> {
+public:
+    /// Connects at once, so that a refused login or an absent server shows here.
+    static std::shared_ptr<Pool> open(ServerLogin login, PoolLimits limits = {});
+    ~Pool();
+
+    /// A connection that has just answered, or a `DbError`.
+    Db acquire();
+    const ServerLogin& login() const { return login_; }
+    UpkeepMarks& upkeep() { return upkeep_; }
+
+private:
+    Pool(ServerLogin login, PoolLimits limits);
+
+    /// Takes one of the places, with the idle connection that comes with it, if any.
+    std::unique_ptr<Connection> take_place();
+    void give_place_back(std::unique_ptr<Connection> connection);
+
+    const ServerLogin login_;
+    const PoolLimits limits_;
+    UpkeepMarks upkeep_;
+    std::mutex mutex_;
+    std::condition_variable place_freed_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::size_t in_use_ = 0;
+};
+
+}  // namespace talvoran

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace talvoran {
+
+struct ServerLogin {
+    std::string host;
+    std::uint16_t port = 3306;
+    std::string username;
+    std::string password;
+    /// Empty for the server as a whole.
+    std::string database;
+
+    /// The host as client programs want it: an IPv6 address without its brackets.
+    std::string bare_host() const {
+        return host.starts_with('[') && host.ends_with(']') ? host.substr(1, host.size() - 2) : host;
+    }
+};
+
+}  // namespace talvoran

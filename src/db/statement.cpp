@@ -1,0 +1,171 @@
+#include "db/statement.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <deque>
+#include <new>
+#include <stdexcept>
+
+#include "db/error.h"
+
+namespace talvoran {
+namespace {
+
+MYSQL_BIND bind_value(enum_field_types type, const void* data, std::size_t size = 0) {
+    MYSQL_BIND bind{};
+    bind.buffer_type = type;
+    bind.buffer = const_cast<void*>(data);
+    bind.buffer_length = size;
+    return bind;
+}
+
+struct ParamBinder {
+    std::deque<std::string>& decimal_texts;
+
+    MYSQL_BIND operator()(std::monostate) const { return bind_value(MYSQL_TYPE_NULL, nullptr); }
+    MYSQL_BIND operator()(const std::int64_t& number) const { return bind_value(MYSQL_TYPE_LONGLONG, &number); }
+    MYSQL_BIND operator()(const double& number) const { return bind_value(MYSQL_TYPE_DOUBLE, &number); }
+    MYSQL_BIND operator()(const std::string& text) const {
+        return bind_value(MYSQL_TYPE_STRING, text.data(), text.size());
+    }
+    MYSQL_BIND operator()(const Blob& blob) const {
+        return bind_value(MYSQL_TYPE_LONG_BLOB, blob.bytes.empty() ? "" : blob.bytes.data(), blob.bytes.size());
+    }
+    MYSQL_BIND operator()(const Decimal& number) const {
+        const std::string& text = decimal_texts.emplace_back(number.to_string());
+        return bind_value(MYSQL_TYPE_NEWDECIMAL, text.data(), text.size());
+    }
+};
+
+/// Where the client puts one column of the current row.
+class ColumnBuffer {
+public:
+    explicit ColumnBuffer(const MYSQL_FIELD& field) : is_unsigned_(field.flags & UNSIGNED_FLAG) {
+        switch (field.type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_INT24:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_LONGLONG:
+            case MYSQL_TYPE_YEAR:
+                type_ = MYSQL_TYPE_LONGLONG;
+                break;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                type_ = MYSQL_TYPE_DOUBLE;
+                break;
+            default:
+                text_.resize(128);
+        }
+    }
+
+    MYSQL_BIND bind() {
+        MYSQL_BIND bind = type_ == MYSQL_TYPE_LONGLONG ? bind_value(type_, &integer_)
+                          : type_ == MYSQL_TYPE_DOUBLE ? bind_value(type_, &floating_)
+                                                       : bind_value(type_, text_.data(), text_.size());
+        bind.is_unsigned = is_unsigned_;
+        bind.is_null = &is_null_;
+        bind.length = &length_;
+        return bind;
+    }
+
+    /// True when the value did not fit and must be fetched again.
+    bool grow_to_fit() {
+        if (type_ != MYSQL_TYPE_STRING || is_null_ || length_ <= text_.size()) return false;
+        text_.resize(length_);
+        return true;
+    }
+
+    Row::Cell cell() const {
+        if (is_null_) return {};
+        if (type_ == MYSQL_TYPE_STRING) return std::string_view(text_.data(), length_);
+        if (type_ == MYSQL_TYPE_DOUBLE) return floating_;
+        return is_unsigned_ ? Row::Cell(static_cast<std::uint64_t>(integer_)) : Row::Cell(integer_);
+    }
+
+private:
+    enum_field_types type_ = MYSQL_TYPE_STRING;
+    bool is_unsigned_;
+    std::int64_t integer_ = 0;
+    double floating_ = 0;
+    std::string text_;
+    unsigned long length_ = 0;
+    my_bool is_null_ = 0;
+};
+
+}  // namespace
+
+void throw_db_error(unsigned code, const char* state, const char* message) {
+    if (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) {
+        throw DbError(fmt::format("error communicating with database: {}", message), code);
+    }
+    throw DbError(fmt::format("error returned from database: {} ({}): {}", code, state, message), code);
+}
+
+Statement::Statement(MYSQL* connection, std::string_view sql)
+    : handle_(mysql_stmt_init(connection), [](MYSQL_STMT* handle) { mysql_stmt_close(handle); }) {
+    if (!handle_) throw std::bad_alloc();
+    check(mysql_stmt_prepare(handle_.get(), sql.data(), sql.size()));
+}
+
+void Statement::check(int status) const {
+    if (status == 0) return;
+    MYSQL_STMT* handle = handle_.get();
+    throw_db_error(mysql_stmt_errno(handle), mysql_stmt_sqlstate(handle), mysql_stmt_error(handle));
+}
+
+Written Statement::run(const Params& params, const RowVisitor& visit) {
+    MYSQL_STMT* handle = handle_.get();
+    execute(params);
+    if (mysql_stmt_field_count(handle) == 0) {
+        return {static_cast<std::int64_t>(mysql_stmt_affected_rows(handle)),
+                static_cast<std::int64_t>(mysql_stmt_insert_id(handle))};
+    }
+    check(mysql_stmt_store_result(handle));
+    if (visit) fetch_rows(visit);
+    mysql_stmt_free_result(handle);
+    return {};
+}
+
+void Statement::execute(const Params& params) {
+    if (const auto expected = mysql_stmt_param_count(handle_.get()); expected != params.size()) {
+        throw std::logic_error(fmt::format("a statement with {} parameters was given {}", expected, params.size()));
+    }
+    std::deque<std::string> decimal_texts;
+    std::vector<MYSQL_BIND> binds;
+    binds.reserve(params.size());
+    for (const Param& param : params) binds.push_back(std::visit(ParamBinder{decimal_texts}, param.value));
+    if (!binds.empty()) check(mysql_stmt_bind_param(handle_.get(), binds.data()));
+    check(mysql_stmt_execute(handle_.get()));
+}
+
+void Statement::fetch_rows(const RowVisitor& visit) {
+    MYSQL_STMT* handle = handle_.get();
+    const unsigned count = mysql_stmt_field_count(handle);
+    const MYSQL_FIELD* fields = mariadb_stmt_fetch_fields(handle);
+    std::vector<ColumnBuffer> buffers(fields, fields + count);
+    std::vector<MYSQL_BIND> binds;
+    Row row;
+    row.cells_.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        row.names_.emplace_back(fields[i].name);
+        binds.push_back(buffers[i].bind());
+    }
+    check(mysql_stmt_bind_result(handle, binds.data()));
+
+    for (int status = 0; (status = mysql_stmt_fetch(handle)) != MYSQL_NO_DATA;) {
+        if (status != MYSQL_DATA_TRUNCATED) check(status);
+        for (unsigned i = 0; i < count; ++i) {
+            if (buffers[i].grow_to_fit()) {
+                binds[i] = buffers[i].bind();
+                check(mysql_stmt_fetch_column(handle, &binds[i], i, 0));
+                check(mysql_stmt_bind_result(handle, binds.data()));
+            }
+            row.cells_[i] = buffers[i].cell();
+        }
+        visit(row);
+    }
+}
+
+}  // namespace talvoran

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "db/params.h"
+#include "db/rows.h"
+
+struct st_mysql;
+struct st_mysql_stmt;
+
+namespace talvoran {
+
+struct Written {
+    /// For an UPDATE the rows that matched, changed or not.
+    std::int64_t rows = 0;
+    std::int64_t insert_id = 0;
+};
+
+using RowVisitor = std::function<void(const Row&)>;
+
+/// One prepared statement.
+class Statement {
+public:
+    Statement(st_mysql* connection, std::string_view sql);
+
+    /// The whole result has arrived before the first row is visited, so the visitor may use the connection.
+    Written run(const Params& params, const RowVisitor& visit);
+
+private:
+    void execute(const Params& params);
+    void fetch_rows(const RowVisitor& visit);
+    void check(int status) const;
+
+    std::unique_ptr<st_mysql_stmt, void (*)(st_mysql_stmt*)> handle_;
+};
+
+[[noreturn]] void throw_db_error(unsigned code, const char* state, const char* message);
+
+}  // namespace talvoran

@@ -1,0 +1,44 @@
+#include "db/stored_secrets.h"
+
+#include "core/text.h"
+#include "crypto/random.h"
+#include "crypto/sealing.h"
+
+namespace talvoran {
+namespace {
+
+constexpr std::string_view marker = "aesgcm:";
+constexpr std::string_view select_key = "SELECT klic FROM sifrovaci_klic WHERE id = 1";
+
+}  // namespace
+
+void ensure_secret_key(const Db& db) {
+    db.run_once("secret key", [&] {
+        db.execute(R"(
+            CREATE TABLE IF NOT EXISTS sifrovaci_klic (
+                id TINYINT UNSIGNED NOT NULL PRIMARY KEY,
+                klic VARBINARY(32) NOT NULL
+            ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_czech_ci)");
+        db.execute("INSERT IGNORE INTO sifrovaci_klic VALUES (1, ?)", Blob{random_bytes(sealing_key_size)});
+    });
+}
+
+std::string protect_secret(const Db& db, std::string_view secret, std::size_t column_width) {
+    if (is_blank(secret)) return std::string(secret);
+    ensure_secret_key(db);
+    std::string stored = std::string(marker) + seal(db.one<std::string>(select_key), secret);
+    if (stored.size() > column_width) db.fail("heslo je příliš dlouhé");
+    return stored;
+}
+
+std::string open_secret(const Db& db, std::string_view stored) {
+    if (!stored.starts_with(marker)) return std::string(stored);
+    try {
+        return unseal(db.first<std::string>(select_key).value_or(""), stored.substr(marker.size())).value_or("");
+    } catch (const DbError& error) {
+        if (!error.is_missing_table_or_column()) throw;
+        return "";
+    }
+}
+
+}  // namespace talvoran

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "db/db.h"
+
+// Passwords of outside services, which the program must be able to read back. They are sealed under a key of the
+// practice that lies in the same database, so that every workstation and a restored backup can open them. That keeps
+// them out of query results and partial exports; it does not hold against someone who has the whole database.
+namespace talvoran {
+
+/// Creates the key if need be. Call it before a transaction in which `protect_secret` is used.
+void ensure_secret_key(const Db& db);
+/// A blank text stays as it is. One whose stored form would not fit `column_width` is refused.
+std::string protect_secret(const Db& db, std::string_view secret, std::size_t column_width);
+/// A clear value of an older database is taken as it is. One sealed under another key reads as empty.
+std::string open_secret(const Db& db, std::string_view stored);
+
+}  // namespace talvoran

@@ -1,0 +1,28 @@
+#include "db/transaction.h"
+
+#include "db/connection.h"
+
+namespace talvoran {
+
+Transaction::Transaction(Db db) : db_(std::move(db)) {
+    try {
+        db_.connection_->begin();
+    } catch (const DbError& cause) {
+        db_.throw_described(cause);
+    }
+}
+
+Transaction::~Transaction() {
+    if (is_open_) db_.connection_->roll_back();
+}
+
+void Transaction::commit() {
+    try {
+        db_.connection_->commit();
+        is_open_ = false;
+    } catch (const DbError& cause) {
+        db_.throw_described(cause);
+    }
+}
+
+}  // namespace talvoran

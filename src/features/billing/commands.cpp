@@ -1,0 +1,7 @@
+#include "features/billing/commands.h"
+
+namespace talvoran::billing {
+
+void add_commands(CommandTable&) {}
+
+}  // namespace talvoran::billing

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "commands/command_table.h"
+
+namespace talvoran::connection {
+
+void add_commands(CommandTable& table);
+
+}  // namespace talvoran::connection

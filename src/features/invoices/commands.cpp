@@ -1,0 +1,7 @@
+#include "features/invoices/commands.h"
+
+namespace talvoran::invoices {
+
+void add_commands(CommandTable&) {}
+
+}  // namespace talvoran::invoices

@@ -1,0 +1,7 @@
+#include "features/laboratory/commands.h"
+
+namespace talvoran::laboratory {
+
+void add_commands(CommandTable&) {}
+
+}  // namespace talvoran::laboratory

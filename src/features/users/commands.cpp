@@ -1,0 +1,7 @@
+#include "features/users/commands.h"
+
+namespace talvoran::users {
+
+void add_commands(CommandTable&) {}
+
+}  // namespace talvoran::users

@@ -1,0 +1,7 @@
+#include "features/vaccinations/commands.h"
+
+namespace talvoran::vaccinations {
+
+void add_commands(CommandTable&) {}
+
+}  // namespace talvoran::vaccinations

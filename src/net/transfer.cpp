@@ -1,0 +1,45 @@
+#include "net/transfer.h"
+
+#include "platform/installation_settings.h"
+
+namespace talvoran {
+namespace {
+
+constexpr long stall_seconds = 60;
+
+CURL* new_handle() {
+    prepare_openssl();
+    [[maybe_unused]] static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    return curl_easy_init();
+}
+
+}  // namespace
+
+Transfer::Transfer(const std::string& url, const char* protocols) : handle_(new_handle()) {
+    set(CURLOPT_ERRORBUFFER, error_);
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, protocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    set(CURLOPT_MAXREDIRS, 10L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
+    if (const auto authorities = installation::trusted_certificates_file()) set(CURLOPT_CAINFO, authorities->c_str());
+}
+
+void Transfer::perform() {
+    check(curl_easy_perform(handle_.get()));
+}
+
+long Transfer::status() const {
+    long code = 0;
+    curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+void Transfer::check(CURLcode code) const {
+    if (code != CURLE_OK) throw Failure(error_[0] != '\0' ? error_ : curl_easy_strerror(code));
+}
+
+}  // namespace talvoran

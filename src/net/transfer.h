@@ -1,0 +1,36 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "core/failure.h"
+#include "net/openssl.h"
+
+namespace talvoran {
+
+/// One libcurl handle, for this folder's use. The server is always verified; nothing turns that off.
+class Transfer {
+public:
+    /// `protocols` lists the schemes that the address and its redirects may use, such as "http,https".
+    Transfer(const std::string& url, const char* protocols);
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    template <class Value>
+    void set(CURLoption option, Value value) {
+        check(curl_easy_setopt(handle_.get(), option, value));
+    }
+
+    /// Fails with libcurl's description.
+    void perform();
+    long status() const;
+
+private:
+    void check(CURLcode code) const;
+
+    Owned<CURL, curl_easy_cleanup> handle_;
+    char error_[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace talvoran

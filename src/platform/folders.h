@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace talvoran {
+namespace fs = std::filesystem;
+}
+
+// Where things are kept. Only `private_temp_dir` creates its folder.
+namespace talvoran::platform {
+
+fs::path home_dir();
+/// The user's own folders, not yet the program's.
+fs::path user_config_root();
+fs::path user_cache_root();
+
+/// What all users of the computer share: the connection, the local server, the codebooks.
+fs::path program_data_dir();
+fs::path user_config_dir();
+fs::path user_cache_dir();
+
+fs::path executable_path();
+/// A folder of this name in the temporary folder that only this user can enter. Fails when the name is taken by a
+/// link or by another user.
+fs::path private_temp_dir(std::string_view name);
+
+/// Lets the group share the folder, when `PROGRAMDATA` says that it is shared. Failures are ignored.
+void grant_users_modify_on_folder(const fs::path& folder);
+
+}  // namespace talvoran::platform

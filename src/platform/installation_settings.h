@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The settings of an installation, which come from the environment. The README describes each. Never log them.
+namespace talvoran::installation {
+
+std::optional<std::string> database_url();
+std::optional<std::string> database_password();
+std::optional<std::string> legacy_root_password();
+std::optional<std::string> initial_admin_password();
+bool seed_demo();
+std::filesystem::path codebook_folder();
+/// Empty when unset.
+std::string codebook_url();
+std::string register_url();
+/// A file of certificate authorities to trust in place of the system's.
+std::optional<std::string> trusted_certificates_file();
+
+}  // namespace talvoran::installation

@@ -1,0 +1,39 @@
+#include "platform/linux/descriptor.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/linux/system_error.h"
+
+namespace talvoran::platform {
+
+Descriptor::Descriptor(int result) : descriptor_(checked(result)) {}
+
+Descriptor::~Descriptor() {
+    close(descriptor_);
+}
+
+void Descriptor::write_all(std::string_view bytes) const {
+    while (!bytes.empty()) {
+        const auto count = checked(TEMP_FAILURE_RETRY(write(descriptor_, bytes.data(), bytes.size())));
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+std::string Descriptor::read_all() const {
+    std::string bytes;
+    struct stat status {};
+    checked(fstat(descriptor_, &status));
+    if (S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[64 * 1024];
+    while (const auto count = checked(TEMP_FAILURE_RETRY(read(descriptor_, buffer, sizeof buffer)))) {
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
+void Descriptor::rewind() const {
+    checked(lseek(descriptor_, 0, SEEK_SET));
+}
+
+}  // namespace talvoran::platform

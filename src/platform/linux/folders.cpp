@@ -1,0 +1,93 @@
+#include "platform/folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/environment.h"
+#include "platform/linux/system_error.h"
+
+namespace talvoran::platform {
+namespace {
+
+constexpr std::string_view program_folder_name = "TalvoranAIS";
+
+fs::path root_from(const char* variable, const char* desktop_variable, const char* below_home) {
+    if (const auto root = non_blank_variable(variable)) return *root;
+    return non_blank_variable(desktop_variable).value_or(home_dir() / below_home);
+}
+
+void share_with_group(const fs::directory_entry& entry) {
+    std::error_code ignored;
+    if (entry.is_symlink(ignored)) return;
+    fs::perms group = fs::perms::group_read | fs::perms::group_write;
+    if (entry.is_directory(ignored)) group |= fs::perms::group_exec | fs::perms::set_gid;
+    fs::permissions(entry, (entry.status(ignored).permissions() & fs::perms::owner_all) | group, ignored);
+}
+
+}  // namespace
+
+fs::path home_dir() {
+    if (const auto home = non_blank_variable("HOME")) return *home;
+    passwd account{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    getpwuid_r(geteuid(), &account, buffer, sizeof buffer, &found);
+    return found ? found->pw_dir : "/";
+}
+
+fs::path user_config_root() {
+    return root_from("APPDATA", "XDG_CONFIG_HOME", ".config");
+}
+
+fs::path user_cache_root() {
+    return root_from("LOCALAPPDATA", "XDG_CACHE_HOME", ".cache");
+}
+
+fs::path program_data_dir() {
+    return root_from("PROGRAMDATA", "XDG_DATA_HOME", ".local/share") / program_folder_name;
+}
+
+fs::path user_config_dir() {
+    return user_config_root() / program_folder_name;
+}
+
+fs::path user_cache_dir() {
+    return user_cache_root() / program_folder_name;
+}
+
+fs::path executable_path() {
+    // Remembered, because an update renames the running file.
+    static const fs::path path = fs::read_symlink("/proc/self/exe");
+    return path;
+}
+
+fs::path private_temp_dir(std::string_view name) {
+    const fs::path folder = fs::temp_directory_path() / name;
+    if (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) fail_with_system_error();
+    struct stat status {};
+    checked(lstat(folder.c_str(), &status));
+    if (!S_ISDIR(status.st_mode) || status.st_uid != geteuid()) {
+        fail("{} není složka tohoto uživatele", folder.string());
+    }
+    checked(chmod(folder.c_str(), S_IRWXU));
+    return folder;
+}
+
+void grant_users_modify_on_folder(const fs::path& folder) {
+    if (!non_blank_variable("PROGRAMDATA")) return;
+    failure_of([&] {
+        share_with_group(fs::directory_entry(folder));
+        fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied);
+        for (; entry != fs::recursive_directory_iterator(); ++entry) {
+            // The local server's data stays its owner's alone.
+            if (entry->path() == program_data_dir() / "mariadb") {
+                entry.disable_recursion_pending();
+            } else {
+                share_with_group(*entry);
+            }
+        }
+    });
+}
+
+}  // namespace talvoran::platform

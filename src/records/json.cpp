@@ -1,0 +1,57 @@
+#include "records/json.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "records/writer.h"
+
+namespace talvoran {
+
+std::optional<double> Json::number() const {
+    if (const auto* whole = as<std::int64_t>()) return static_cast<double>(*whole);
+    if (const auto* large = as<std::uint64_t>()) return static_cast<double>(*large);
+    if (const auto* fraction = as<double>()) return *fraction;
+    return std::nullopt;
+}
+
+const Json* Json::find(std::string_view key) const {
+    const auto* members = as<Object>();
+    if (!members) return nullptr;
+    const auto member = std::ranges::find(*members, key, &Object::value_type::first);
+    return member == members->end() ? nullptr : &member->second;
+}
+
+Json* Json::find(std::string_view key) {
+    return const_cast<Json*>(std::as_const(*this).find(key));
+}
+
+const Json& Json::operator[](std::string_view key) const {
+    static const Json null;
+    const Json* member = find(key);
+    return member ? *member : null;
+}
+
+void JsonFault::fail_in(std::string_view text) const {
+    const std::string_view read = text.substr(0, offset);
+    const std::size_t line_start = read.rfind('\n') + 1;
+    fail("{} at line {} column {}", what(), std::ranges::count(read, '\n') + 1, read.size() - line_start);
+}
+
+std::optional<std::string> json_value_text(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    if (const auto* text = value.as<std::string>()) {
+        const auto bare = trim_non_empty(trim_matches(trim_view(*text), "\"[]"));
+        return bare == "?" ? std::nullopt : bare;
+    }
+    if (const auto* elements = value.as<Json::Array>()) {
+        std::vector<std::string> texts;
+        for (const Json& element : *elements) {
+            const auto* text = element.as<std::string>();
+            if (text && !is_blank(*text)) texts.push_back(trim(*text));
+        }
+        return trim_non_empty(join(texts, ", "));
+    }
+    return to_json(value);
+}
+
+}  // namespace talvoran

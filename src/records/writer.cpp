@@ -1,0 +1,185 @@
+#include "records/writer.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "core/numbers.h"
+#include "core/text.h"
+#include "records/json.h"
+
+namespace talvoran {
+namespace {
+
+template <class T>
+const T& as(const void* value) {
+    return *static_cast<const T*>(value);
+}
+
+class Writer {
+public:
+    explicit Writer(JsonLayout layout) : indented_(layout == JsonLayout::indented) { out_.reserve(128); }
+
+    std::string finish() && { return std::move(out_); }
+
+    void value(const void* value, const ValueType& type) {
+        switch (type.kind) {
+            case ValueType::text:
+                return text(as<std::string>(value));
+            case ValueType::flag:
+                return flag(as<bool>(value));
+            case ValueType::integer:
+                return integer(type.load(value));
+            case ValueType::floating:
+                return floating(as<double>(value));
+            case ValueType::decimal:
+                return floating(as<Decimal>(value).to_double());
+            case ValueType::optional:
+                return type.size(value) == 0 ? null() : this->value(type.at(value, 0), type.element());
+            case ValueType::list:
+                return list(value, type);
+            case ValueType::record:
+                return record(value, type.fields());
+            case ValueType::texts_by_id:
+                return texts_by_id(as<TextsById>(value));
+            case ValueType::json:
+                return json(as<Json>(value));
+        }
+    }
+
+private:
+    void null() { out_ += "null"; }
+    void flag(bool value) { out_ += value ? "true" : "false"; }
+
+    void integer(ValueType::WideInteger value) {
+        const auto digits = value < 0 ? fmt::format_int(static_cast<std::int64_t>(value)).str()
+                                      : fmt::format_int(static_cast<std::uint64_t>(value)).str();
+        out_ += digits;
+    }
+
+    /// The shortest digits that read back the same: 150.0, 0.00001, 1e16.
+    void floating(double value) {
+        if (!std::isfinite(value)) return null();
+        const double size = std::abs(value);
+        const bool is_plain = size == 0 || (size >= 1e-5 && size < 1e16);
+        char buffer[48];
+        const auto format = is_plain ? std::chars_format::fixed : std::chars_format::scientific;
+        const std::string_view digits(buffer, std::to_chars(buffer, std::end(buffer), value, format).ptr);
+        if (is_plain) {
+            out_.append(digits).append(contains(digits, ".") ? "" : ".0");
+        } else {
+            const std::size_t exponent = digits.find('e') + 1;
+            out_ += digits.substr(0, exponent);
+            integer(parse_integer(digits.substr(exponent)).value());
+        }
+    }
+
+    void text(std::string_view value) {
+        const auto is_plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
+        out_ += '"';
+        while (!value.empty()) {
+            std::size_t run = 0;
+            while (run < value.size() && is_plain(value[run])) ++run;
+            out_.append(value.data(), run);
+            value.remove_prefix(run);
+            if (!value.empty()) special_char(take_char(value));
+        }
+        out_ += '"';
+    }
+
+    void special_char(char32_t c) {
+        if (c >= 0x80) return append_char(out_, c);
+        constexpr std::string_view meanings = "\"\\\b\f\n\r\t";
+        constexpr std::string_view letters = "\"\\bfnrt";
+        const auto known = meanings.find(static_cast<char>(c));
+        out_ += '\\';
+        out_ += known == std::string_view::npos ? fmt::format("u{:04x}", unsigned{c}) : std::string(1, letters[known]);
+    }
+
+    void list(const void* value, const ValueType& type) {
+        open('[');
+        for (std::size_t i = 0, size = type.size(value); i < size; ++i) {
+            next_item();
+            this->value(type.at(value, i), type.element());
+        }
+        close(']');
+    }
+
+    void record(const void* value, const Fields& fields) {
+        open('{');
+        for (const Field& field : fields.all()) {
+            if (field.key.empty()) continue;
+            key(field.key);
+            this->value(field.in(value), *field.type);
+        }
+        close('}');
+    }
+
+    void texts_by_id(const TextsById& entries) {
+        open('{');
+        for (const auto& [id, entry] : entries) {
+            key(std::to_string(id));
+            text(entry);
+        }
+        close('}');
+    }
+
+    void json(const Json& value) {
+        if (const auto* truth = value.as<bool>()) return flag(*truth);
+        if (const auto* whole = value.as<std::int64_t>()) return integer(*whole);
+        if (const auto* large = value.as<std::uint64_t>()) return integer(*large);
+        if (const auto* fraction = value.as<double>()) return floating(*fraction);
+        if (const auto* string = value.as<std::string>()) return text(*string);
+        if (const auto* elements = value.as<Json::Array>()) return list(elements, type_of<Json::Array>());
+        if (value.is_null()) return null();
+        open('{');
+        for (const auto& [name, member] : *value.as<Json::Object>()) {
+            key(name);
+            json(member);
+        }
+        close('}');
+    }
+
+    void open(char bracket) {
+        out_ += bracket;
+        ++depth_;
+        is_empty_ = true;
+    }
+
+    void next_item() {
+        if (!std::exchange(is_empty_, false)) out_ += ',';
+        new_line();
+    }
+
+    void key(std::string_view name) {
+        next_item();
+        text(name);
+        out_ += indented_ ? ": " : ":";
+    }
+
+    void close(char bracket) {
+        --depth_;
+        if (!std::exchange(is_empty_, false)) new_line();
+        out_ += bracket;
+    }
+
+    void new_line() {
+        if (indented_) out_.append(1, '\n').append(2 * depth_, ' ');
+    }
+
+    std::string out_;
+    bool indented_;
+    bool is_empty_ = false;
+    std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+std::string write_json(const void* value, const ValueType& type, JsonLayout layout) {
+    Writer writer(layout);
+    writer.value(value, type);
+    return std::move(writer).finish();
+}
+
+}  // namespace talvoran

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "db/db.h"
+
+namespace talvoran {
+
+inline constexpr unsigned newest_schema_version = 43;
+
+using UpkeepStep = std::function<void(const Db&)>;
+
+/// The share of the upkeep that belongs to the areas above this folder.
+struct AreaUpkeep {
+    /// Tables and default rows, in the full upkeep after a migration. A failure of one is passed over.
+    std::vector<UpkeepStep> after_migration;
+    /// Fills an empty practice with the sample patient when the installation asks for that.
+    UpkeepStep seed_demo;
+};
+
+struct MigrationSummary {
+    unsigned schema_version = newest_schema_version;
+    std::size_t applied_count = 0;
+    std::size_t table_count = 0;
+};
+
+MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas);
+
+}  // namespace talvoran

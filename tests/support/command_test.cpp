@@ -1,0 +1,91 @@
+#include "support/command_test.h"
+
+#include "core/text.h"
+
+namespace talvoran::test {
+namespace {
+
+/// The first place where `actual` is not as expected.
+std::optional<std::string> difference(const json& actual, const json& expected, const std::string& path) {
+    if (!expected.is_structured() || actual.type() != expected.type() ||
+        (expected.is_array() && actual.size() != expected.size())) {
+        if (actual == expected) return std::nullopt;
+        return fmt::format("{} is {:.300}, not {:.300}", path, actual.dump(), expected.dump());
+    }
+    for (const auto& [key, member] : expected.items()) {
+        const auto pointer = json::json_pointer() / key;
+        if (!actual.contains(pointer)) return fmt::format("{}/{} is missing", path, key);
+        if (auto found = difference(actual[pointer], member, path + '/' + key)) return found;
+    }
+    return std::nullopt;
+}
+
+MATCHER_P(HasMembers, expected, "has " + expected.dump()) {
+    const auto found = difference(arg, expected, "reply");
+    if (found) *result_listener << *found;
+    return !found;
+}
+
+const std::string& migrated_original(DatabaseServer& server) {
+    static const std::string name = create_migrated_database(server);
+    return name;
+}
+
+}  // namespace
+
+testing::Matcher<const json&> Has(json expected) {
+    return HasMembers(std::move(expected));
+}
+
+CommandTest::CommandTest() : database(server.create_copy_of(migrated_original(server))) {}
+
+CommandTest::~CommandTest() {
+    failure_of([&] { server.connect().execute("SET STATEMENT lock_wait_timeout = 5 FOR DROP DATABASE " + database); });
+}
+
+std::vector<std::string> CommandTest::rows(std::string_view sql) const {
+    std::vector<std::string> lines;
+    db.each_row(sql, {}, [&](const Row& row) {
+        std::vector<std::string> cells;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            cells.push_back(row.get<std::optional<std::string>>(i).value_or("NULL"));
+        }
+        lines.push_back(join(cells, "|"));
+    });
+    return lines;
+}
+
+std::int64_t CommandTest::count(std::string_view from) const {
+    return db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM {}", from));
+}
+
+std::map<std::string, std::int64_t> CommandTest::checksums() const {
+    std::map<std::string, std::int64_t> sums;
+    const std::string sql = "CHECKSUM TABLE " + join(db.all<std::string>("SHOW TABLES"), ", ");
+    for (const auto& [table, sum] : db.all<std::tuple<std::string, std::int64_t>>(sql)) {
+        if (sum != 0) sums[table] = sum;
+    }
+    return sums;
+}
+
+void CommandTest::fail_on(std::string_view write, std::string_view condition) {
+    db.execute(
+        fmt::format("CREATE TRIGGER forced_{} BEFORE {} FOR EACH ROW "
+                    "IF {} THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'forced failure'; END IF",
+                    triggers_++, write, condition));
+}
+
+void CommandTest::stop_failing() {
+    while (triggers_ > 0) db.execute(fmt::format("DROP TRIGGER IF EXISTS forced_{}", --triggers_));
+}
+
+std::int64_t CommandTest::add_patient(const std::string& last_name, const std::string& birth_number,
+                                      const Assignments& other_columns) const {
+    const std::int64_t id = db.insert(
+        "pacienti",
+        {{"jmeno", "Jan"}, {"prijmeni", last_name}, {"rodne_cislo", birth_number}, {"pojistovna_kod", "111"}});
+    if (!other_columns.empty()) db.update("pacienti", other_columns, "id = ?", id);
+    return id;
+}
+
+}  // namespace talvoran::test

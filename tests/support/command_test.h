@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+namespace talvoran::test {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+/// Matches a reply that has at least these members, at any depth; arrays match element by element.
+testing::Matcher<const json&> Has(json expected);
+
+/// A fresh, migrated database on a real server, a workstation connected to it, and a sandbox around both.
+class CommandTest : public testing::Test {
+protected:
+    CommandTest();
+    ~CommandTest() override;
+
+    json call(std::string_view command, const json& arguments = json::object()) {
+        return workstation.call(command, arguments);
+    }
+    std::string error_of(std::string_view command, const json& arguments = json::object()) {
+        return workstation.error_of(command, arguments);
+    }
+    /// Another computer of the same practice.
+    std::unique_ptr<Workstation> another_workstation() const { return std::make_unique<Workstation>(server, database); }
+
+    /// The rows of a query, each as its columns joined by "|", with NULL written "NULL".
+    std::vector<std::string> rows(std::string_view sql) const;
+    /// `from` is a table, with a condition if need be.
+    std::int64_t count(std::string_view from) const;
+    /// Every row of every table, to show that a failed command changed nothing.
+    std::map<std::string, std::int64_t> checksums() const;
+
+    /// Makes writes such as "INSERT ON navstevy" fail with "forced failure" when `condition` holds for OLD or NEW.
+    void fail_on(std::string_view write, std::string_view condition = "TRUE");
+    void stop_failing();
+
+    std::int64_t add_patient(const std::string& last_name = "Novák", const std::string& birth_number = "780121/1234",
+                             const Assignments& other_columns = {}) const;
+
+    DatabaseServer& server = DatabaseServer::shared();
+    Sandbox sandbox;
+    const std::string database;
+    Workstation workstation{server, database};
+    /// The test's own connection, beside the workstation's.
+    const Db db = server.connect(database);
+
+private:
+    int triggers_ = 0;
+};
+
+}  // namespace talvoran::test

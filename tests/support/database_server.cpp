@@ -1,0 +1,127 @@
+#include "support/database_server.h"
+
+#include "platform/environment.h"
+#include "support/loopback.h"
+#include "support/timing.h"
+
+namespace talvoran::test {
+namespace {
+
+// Not in a sandbox's temporary folder, which goes with its test. Memory, where there is room, makes DDL fast.
+fs::path parent_folder(DatabaseServer::Tuning tuning) {
+    std::error_code absent;
+    const auto memory = fs::space("/dev/shm", absent);
+    const bool fits = !absent && memory.available > (std::uintmax_t{2} << 30);
+    return tuning == DatabaseServer::Tuning::for_tests && fits ? "/dev/shm" : "/tmp";
+}
+
+StatementCounts counts_so_far(const Db& db) {
+    StatementCounts counts;
+    for (const auto& [name, value] :
+         db.all<std::tuple<std::string, std::int64_t>>("SHOW GLOBAL STATUS LIKE 'Com\\_%'")) {
+        const bool is_ddl = name.starts_with("Com_create_") || name.starts_with("Com_alter_");
+        if (is_ddl && name != "Com_create_temporary_table") counts.ddl += value;
+        const bool is_protocol = name.starts_with("Com_stmt_") || name == "Com_admin_commands" ||
+                                 name == "Com_show_status" || name == "Com_set_option";
+        if (!is_protocol) counts.statements += value;
+    }
+    return counts;
+}
+
+}  // namespace
+
+DatabaseServer::DatabaseServer(Tuning tuning) : tuning_(tuning), folder_("talvoran-mariadb-", parent_folder(tuning)) {
+    auto arguments = options();
+    arguments.insert(arguments.end(), {"--skip-test-db", "--auth-root-authentication-method=normal"});
+    const auto installed = platform::run_process({.path = "/usr/bin/mariadb-install-db", .arguments = arguments});
+    if (!installed.succeeded()) fail("mariadb-install-db failed: {}{}", installed.output, installed.errors);
+    platform::write_file(folder_.path() / "init.sql",
+                         fmt::format("ALTER USER root@'127.0.0.1' IDENTIFIED BY '{}';\n", root_password));
+
+    // Another test program may take the port between finding it free and listening on it.
+    for (int attempts_left = 3;; --attempts_left) {
+        port_ = free_port();
+        const auto failure = failure_of([&] { start(); });
+        if (!failure) return;
+        if (attempts_left == 0) throw Failure(*failure);
+    }
+}
+
+DatabaseServer& DatabaseServer::shared() {
+    static DatabaseServer server;
+    return server;
+}
+
+std::vector<std::string> DatabaseServer::options() const {
+    std::vector<std::string> options = {"--no-defaults", "--datadir=" + (folder_.path() / "data").string(),
+                                        "--tmpdir=" + folder_.path().string(), "--skip-name-resolve"};
+    if (platform::runs_as_superuser()) options.emplace_back("--user=root");
+    if (tuning_ == Tuning::for_tests) {
+        options.insert(options.end(),
+                       {"--innodb-log-file-size=16M", "--innodb-buffer-pool-size=64M", "--innodb-use-native-aio=0",
+                        "--innodb-flush-method=nosync", "--innodb-file-per-table=0", "--debug-no-sync"});
+    }
+    return options;
+}
+
+void DatabaseServer::start() {
+    // The server must not outlive a test program that crashed. The system ties that to the starting thread.
+    std::vector<std::string> arguments = {"--pdeathsig=KILL", "/usr/sbin/mariadbd"};
+    for (std::string& option : options()) arguments.push_back(std::move(option));
+    arguments.insert(arguments.end(),
+                     {"--bind-address=127.0.0.1", fmt::format("--port={}", port_),
+                      "--socket=", "--max-allowed-packet=256M", "--character-set-server=utf8mb4",
+                      "--collation-server=utf8mb4_czech_ci", "--init-file=" + (folder_.path() / "init.sql").string()});
+    process_ =
+        std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv", .arguments = arguments});
+    wait_until("the server answers", [&] {
+        if (!process_->is_running()) fail("mariadbd ended: {}", process_->finish().errors);
+        return !failure_of([&] {
+            if (!connect().one<std::string>("SELECT @@datadir").starts_with(folder_.path().string())) fail("another");
+        });
+    });
+}
+
+void DatabaseServer::kill() {
+    process_.reset();
+}
+
+ServerLogin DatabaseServer::login(const std::string& database) const {
+    return {"127.0.0.1", port_, "root", root_password, database};
+}
+
+std::string DatabaseServer::url(const std::string& database) const {
+    return fmt::format("mysql://root:{}@127.0.0.1:{}/{}", root_password, port_, database);
+}
+
+std::string DatabaseServer::create_empty_database() {
+    const std::string name = fmt::format("praxe_{}", ++databases_);
+    connect().execute(fmt::format("CREATE DATABASE {} CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci", name));
+    return name;
+}
+
+std::string DatabaseServer::create_copy_of(const std::string& original) {
+    const std::string name = create_empty_database();
+    const Db db = connect(name);
+    db.execute("SET foreign_key_checks = 0");
+    const auto tables = db.all<std::tuple<std::string, std::string>>(R"(
+        SELECT table_name, GROUP_CONCAT('`', column_name, '`') FROM information_schema.columns
+        WHERE table_schema = ? AND is_generated = 'NEVER' GROUP BY table_name)",
+                                                                     original);
+    for (const auto& [table, columns] : tables) {
+        const std::string source = fmt::format("{}.`{}`", original, table);
+        db.execute(std::get<1>(db.one<std::tuple<std::string, std::string>>("SHOW CREATE TABLE " + source)));
+        db.execute(fmt::format("INSERT INTO `{0}` ({1}) SELECT {1} FROM {2}", table, columns, source));
+    }
+    return name;
+}
+
+StatementCounts DatabaseServer::count_statements(const std::function<void()>& work) const {
+    const Db db = connect();
+    const StatementCounts before = counts_so_far(db);
+    work();
+    const StatementCounts after = counts_so_far(db);
+    return {after.statements - before.statements, after.ddl - before.ddl};
+}
+
+}  // namespace talvoran::test
