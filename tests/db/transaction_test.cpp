@@ -1,0 +1,55 @@
+#include <gmock/gmock.h>
+
+#include "db/named_lock.h"
+#include "db/transaction.h"
+#include "support/database_server.h"
+
+namespace talvoran::test {
+namespace {
+
+class TransactionTest : public testing::Test {
+protected:
+    TransactionTest() { db.execute("CREATE TABLE zapisy (id INT PRIMARY KEY, text VARCHAR(20) NOT NULL)"); }
+
+    std::int64_t rows() const { return db.one<std::int64_t>("SELECT COUNT(*) FROM zapisy"); }
+
+    DatabaseServer& server = DatabaseServer::shared();
+    const std::string database = server.create_empty_database();
+    const Db db = server.connect(database);
+};
+
+TEST_F(TransactionTest, KeepsNothingUnlessCommitted) {
+    const auto failure = failure_of([&] {
+        Transaction transaction(db);
+        db.execute("INSERT INTO zapisy VALUES (?, ?)", 1, "první");
+        db.execute("INSERT INTO zapisy VALUES (?, ?)", 1, "stejné id");
+        transaction.commit();
+    });
+    EXPECT_THAT(failure.value_or(""), testing::HasSubstr("Duplicate entry"));
+    EXPECT_EQ(rows(), 0);
+
+    {
+        Transaction transaction(db);
+        db.execute("INSERT INTO zapisy VALUES (?, ?)", 2, "druhý");
+        transaction.commit();
+    }
+    EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = ?", 2), "druhý");
+}
+
+TEST_F(TransactionTest, BindsValuesThatLookLikeSql) {
+    const std::string hostile = "x'); DROP TABLE zapisy; --";
+    db.execute("INSERT INTO zapisy VALUES (?, ?)", 3, hostile.substr(0, 20));
+    EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = 3"), hostile.substr(0, 20));
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(TransactionTest, NamedLockHoldsAcrossConnections) {
+    const Db other = server.connect(database);
+    {
+        const NamedLock lock(db, "zapisy");
+        EXPECT_EQ(other.one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/zapisy')))"), 0);
+    }
+}
+
+}  // namespace
+}  // namespace talvoran::test
