@@ -193,6 +193,11 @@ TEST_F(DispatcherTest, AServerThatDiesMidCommandGivesOneTextAndTheNextCommandWor
 
     server.start();
     EXPECT_EQ(run("ask_database", R"({"seconds": 0})"), "ok 0");
+
+    // The pool now keeps a connection that the next restart leaves dead.
+    server.kill();
+    server.start();
+    EXPECT_EQ(run("ask_database", R"({"seconds": 0})"), "ok 0");
 }
 
 }  // namespace
