@@ -233,5 +233,90 @@ TEST_F(MigrationTest, DatabaseWithoutUsersIsMigratedFromTheStart) {
     EXPECT_TRUE(failure_of([&] { migrate(); }).has_value());
 }
 
+TEST_F(MigrationTest, ImportedOrthopaedicVouchersBecomeAidVouchers) {
+    migrate_to(41);
+    db.execute("ALTER TABLE recepty ADD COLUMN epoukaz_json LONGTEXT NULL");
+    const std::int64_t patient =
+        db.insert("pacienti",
+                  {{"jmeno", "Jan"}, {"prijmeni", "Novák"}, {"rodne_cislo", "7801011234"}, {"pojistovna_kod", "111"}});
+    struct Case {
+        const char* type;
+        std::optional<std::string> legacy_id;
+        std::optional<std::string> voucher;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Recept", "L1", std::nullopt, "Recept"},
+        {"poukaz-b", "L2", std::nullopt, "poukaz-b"},
+        {" Poukaz-F ", "L3", std::nullopt, " Poukaz-F "},
+        {"Recept-konopí", std::nullopt, std::nullopt, "Recept-konopí"},
+        {"Poukaz-O", "L4", R"({"optikaTypPomucky": "B"})", "Poukaz-B"},
+        {"Poukaz-O", std::nullopt, std::nullopt, "Poukaz-B"},
+        {"Poukaz-O", std::nullopt, R"({"optikaTypPomucky": ""})", "Poukaz-B"},
+        {"Poukaz-O", std::nullopt, R"({"optikaTypPomucky": 3})", "Poukaz-B"},
+        {"Poukaz-O", std::nullopt, R"({"optikaTypPomucky": "B"})", "Poukaz-O"},
+    };
+    for (const Case& prescription : cases) {
+        db.execute("INSERT INTO recepty (pacient_id, typ_dokladu, legacy_id, epoukaz_json) VALUES (?, ?, ?, ?)",
+                   patient, prescription.type, prescription.legacy_id, prescription.voucher);
+    }
+    migrate();
+    const auto types = db.all<std::string>("SELECT typ_dokladu FROM recepty ORDER BY id");
+    ASSERT_EQ(types.size(), std::size(cases));
+    for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(types[i], cases[i].expected) << i;
+}
+
+TEST_F(MigrationTest, OlderDataIsRewrittenWhereItStillNeedsIt) {
+    migrate_to(6);
+    const auto patient = [&](const char* birth_number, const char* marital_state) {
+        return db.insert("pacienti", {{"jmeno", "Jan"},
+                                      {"prijmeni", "Novák"},
+                                      {"rodne_cislo", birth_number},
+                                      {"pojistovna_kod", "111"},
+                                      {"rodinny_stav_kod", marital_state}});
+    };
+    const char* states[] = {"S", "svobodná", "1 - svob.", "Ž", "vdaná", "R", "vdovec", "družka", "P", "jiný", "4"};
+    for (std::size_t i = 0; i < std::size(states); ++i) patient(fmt::format("80010{}/000", i).c_str(), states[i]);
+    const std::int64_t linked = patient("780101/1234", "0");
+    db.execute("UPDATE uzivatele SET pracoviste_id = 1, kategorie_role = 'Lékař'");
+    db.execute(
+        "INSERT INTO uzivatele (username, password_hash, cele_jmeno) VALUES "
+        "('a', '', 'A'), ('b', '', 'B'), ('c', '', 'C')");
+    // As an import of the predecessor's users left them.
+    db.execute("ALTER TABLE uzivatele ADD COLUMN vychozi_typ_karty VARCHAR(40) NULL");
+    db.execute("UPDATE uzivatele SET vychozi_typ_karty = 'Interna' WHERE username = 'a'");
+    db.execute("UPDATE uzivatele SET vychozi_typ_karty = 'Domaci pece' WHERE username = 'b'");
+    db.execute("UPDATE uzivatele SET vychozi_typ_karty = 'neznámý' WHERE username = 'c'");
+    db.execute(
+        "INSERT INTO kalendar_udalosti (datum_od, predmet, popis, legacy_id) VALUES "
+        "('2024-01-02', 'Kontrola', ' 7801011234 ', NULL), ('1994-01-01', 'Objednání', NULL, 'Ev0000047'), "
+        "('1994-01-01', 'Objednání', 'poznámka', 'Ev0000048')");
+    db.execute("INSERT INTO cis_doprava (kod, nazev, body) VALUES ('10', 'Stará doprava', 20)");
+
+    migrate();
+    EXPECT_THAT(db.all<std::string>("SELECT rodinny_stav_kod FROM pacienti ORDER BY id"),
+                ElementsAre("1", "1", "1", "2", "2", "3", "4", "5", "6", "jiný", "4", "0"));
+    EXPECT_THAT(db.all<std::string>("SELECT vychozi_typ_karty FROM uzivatele WHERE username IN ('a', 'b', 'c') "
+                                    "ORDER BY username"),
+                ElementsAre("Internista", "Domácí péče", "Ortoped"));
+    EXPECT_THAT(db.all<std::string>("SELECT COALESCE(pacient_id, 0) FROM kalendar_udalosti ORDER BY id"),
+                ElementsAre(std::to_string(linked), "0"));
+    // Points of a row without its flags are replaced; its name always is.
+    EXPECT_THAT(db.all<std::string>("SELECT CONCAT(nazev, '|', body, '|', pvkm, '|', max_km) FROM cis_doprava "
+                                    "WHERE kod = '10'"),
+                ElementsAre("Přeprava zdrav. pracovníka v návštěvní službě|16.49|A|999"));
+    EXPECT_EQ(db.one<std::string>("SELECT body_od FROM pojistovny WHERE kod = '111'"), "16.49");
+}
+
+TEST_F(MigrationTest, TransportSeedKeepsPointsThatThePracticeSet) {
+    migrate_to(33);
+    db.execute("INSERT INTO cis_doprava (kod, nazev, body) VALUES ('10', 'Doprava', 20)");
+    execute_sql_script(db,
+                       "ALTER TABLE cis_doprava ADD COLUMN pvkm VARCHAR(5) NULL AFTER cislo_dokladu;\n"
+                       "UPDATE cis_doprava SET pvkm = 'A';\n");
+    migrate();
+    EXPECT_EQ(db.one<std::string>("SELECT body FROM cis_doprava WHERE kod = '10'"), "20.00");
+}
+
 }  // namespace
 }  // namespace talvoran::test
