@@ -104,8 +104,10 @@ std::string name_of(const ValueType& type) {
             return type.name;
         case ValueType::floating:
             return "f64";
-        default:
+        case ValueType::decimal:
             return "decimal";
+        default:
+            return "value";
     }
 }
 
