@@ -68,8 +68,8 @@ protected:
 };
 
 TEST_F(FtpUpload, PutsTheFileBelowTheRemoteFolderAndMakesMissingFolders) {
-    curl_ftp_upload(server(" /ciselniky/ "), local, "2026/vykony 1.zip");
-    EXPECT_EQ(platform::read_file(published / "ciselniky" / "2026" / "vykony 1.zip"), "obsah číselníku");
+    curl_ftp_upload(server(" /ciselniky/ "), local, "2026/ vykony 1.zip");
+    EXPECT_EQ(platform::read_file(published / "ciselniky" / "2026" / " vykony 1.zip"), "obsah číselníku");
 
     curl_ftp_upload(server(""), local, "manifest.json");
     EXPECT_EQ(platform::read_file(published / "manifest.json"), "obsah číselníku");
