@@ -92,5 +92,19 @@ TEST_F(FtpUpload, ReportsRefusalsAndMissingFiles) {
                 StartsWith("FTP upload souboru x.zip selhal: "));
 }
 
+TEST_F(FtpUpload, DownloadsOverFtpOnlyWhereThatIsAllowed) {
+    curl_ftp_upload(server("ciselniky"), local, "vykony.zip");
+    const std::string url =
+        fmt::format("ftp://publikace:p%40ss%3Aw%2Frd%20heslo@127.0.0.1:{}/ciselniky/vykony.zip", peer.port());
+    const fs::path destination = sandbox.home() / "stazene" / "vykony.zip";
+    curl_download(url, destination, Schemes::web_and_ftp);
+    EXPECT_EQ(platform::read_file(destination), "obsah číselníku");
+
+    const fs::path elsewhere = sandbox.home() / "jinam.zip";
+    EXPECT_TRUE(failure_of([&] { curl_download(url, elsewhere, Schemes::web); }));
+    EXPECT_TRUE(failure_of([&] { curl_download(url + ".chybi", elsewhere, Schemes::web_and_ftp); }));
+    EXPECT_FALSE(platform::path_exists(elsewhere));
+}
+
 }  // namespace
 }  // namespace talvoran::test
