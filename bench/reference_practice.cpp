@@ -327,7 +327,7 @@ std::vector<int> procedures_per_visit(Random& random, std::size_t visits, int pr
 }
 
 /// The rows are consistent by construction, so checking their foreign keys is only time. Unique checks stay on:
-/// with both off, the first writer to an empty table locks all of it, and parts loading at once deadlock.
+/// with both off, the first writer to an empty table locks all of it, and slices loading at once deadlock.
 Db loading_connection(const test::DatabaseServer& server, const std::string& database) {
     const Db db = server.connect(database);
     db.execute("SET SESSION foreign_key_checks = 0");
@@ -364,23 +364,23 @@ void load_patients(const Db& db, Random& random, const std::vector<Patient>& pat
     rows.flush();
 }
 
-/// Rows `begin` to `end` of a table, by their position in the plan.
-struct Part {
+/// Rows `begin` to `end` of a table, by their place in the plan.
+struct Slice {
     std::size_t begin = 0;
     std::size_t end = 0;
 };
 
-std::vector<Part> parts_of(std::size_t rows, std::size_t parts) {
-    std::vector<Part> split;
-    for (std::size_t i = 0; i < parts; ++i) split.push_back({rows * i / parts, rows * (i + 1) / parts});
+std::vector<Slice> slices_of(std::size_t rows, std::size_t count) {
+    std::vector<Slice> split;
+    for (std::size_t i = 0; i < count; ++i) split.push_back({rows * i / count, rows * (i + 1) / count});
     return split;
 }
 
-void load_visits(const Db& db, Random& random, const std::vector<Visit>& visits, Part part) {
+void load_visits(const Db& db, Random& random, const std::vector<Visit>& visits, Slice slice) {
     BulkInsert rows(db,
                     "INSERT INTO navstevy (id, pacient_id, pracoviste_id, typ_navstevy, datum, cas,"
                     " hlavni_diagnoza, zaznam_dekurz, nalez, krevni_tlak, vaha_kg)");
-    for (std::size_t i = part.begin; i < part.end; ++i) {
+    for (std::size_t i = slice.begin; i < slice.end; ++i) {
         const Visit& visit = visits[i];
         std::optional<std::string> pressure;
         if (chance(random, 0.4)) pressure = fmt::format("{}/{}", between(random, 110, 165), between(random, 65, 100));
@@ -395,12 +395,12 @@ void load_visits(const Db& db, Random& random, const std::vector<Visit>& visits,
 }
 
 void load_procedures(const Db& db, Random& random, const std::vector<Visit>& visits,
-                     const std::vector<Patient>& patients, const std::vector<int>& counts, Part part) {
+                     const std::vector<Patient>& patients, const std::vector<int>& counts, Slice slice) {
     BulkInsert rows(db,
                     "INSERT INTO ambulantni_vykony (id, navsteva_id, pacient_id, pracoviste_id, pojistovna_kod,"
                     " datum, kod_vykonu, pocet, uctovat_pojistovne, stav_vyuctovani, davka_rok, davka_cislo)");
-    std::int64_t id = std::accumulate(counts.begin(), counts.begin() + std::ptrdiff_t(part.begin), std::int64_t{0});
-    for (std::size_t i = part.begin; i < part.end; ++i) {
+    std::int64_t id = std::accumulate(counts.begin(), counts.begin() + std::ptrdiff_t(slice.begin), std::int64_t{0});
+    for (std::size_t i = slice.begin; i < slice.end; ++i) {
         const Visit& visit = visits[i];
         const Date date = date_of(visit.day);
         const bool billed = visit.day < billed_until;
@@ -434,7 +434,7 @@ std::vector<std::size_t> visits_with_prescription(Random& random, std::size_t vi
 }
 
 void load_prescriptions(const Db& db, Random& random, const std::vector<Visit>& visits,
-                        const std::vector<Patient>& patients, const std::vector<std::size_t>& chosen, Part part) {
+                        const std::vector<Patient>& patients, const std::vector<std::size_t>& chosen, Slice slice) {
     BulkInsert prescriptions(db,
                              "INSERT INTO recepty (id, pacient_id, pracoviste_id, pojistovna_kod, typ_dokladu,"
                              " datum_vystaveni, cas_vystaveni, id_sukl, pocet_opakovani, platnost_dnu, stav_sukl,"
@@ -442,7 +442,7 @@ void load_prescriptions(const Db& db, Random& random, const std::vector<Visit>& 
     BulkInsert items(db,
                      "INSERT INTO recept_polozky (id, recept_id, pacient_id, skupina, kod_sukl, nazev, doplnek,"
                      " davkovani_ds, mnozstvi, zpusob_uhrady, diagnoza_mkn10)");
-    for (std::size_t i = part.begin; i < part.end; ++i) {
+    for (std::size_t i = slice.begin; i < slice.end; ++i) {
         const Visit& visit = visits[chosen[i]];
         const Patient& patient = patients[static_cast<std::size_t>(visit.patient)];
         const bool voucher = chance(random, 0.04);
@@ -475,19 +475,19 @@ ReferencePractice generate_reference_practice(test::DatabaseServer& server, cons
     const std::vector<int> counts = procedures_per_visit(random, visits.size(), size.procedures);
     const auto chosen = visits_with_prescription(random, visits.size(), size.prescriptions);
 
-    // Parts of the large tables load at once, each from a connection of its own.
+    // Slices of the large tables load at once, each from a connection of its own.
     using Job = std::function<void(const Db&, Random&)>;
     std::vector<Job> jobs = {[&](const Db& db, Random& own) { load_patients(db, own, patients); }};
-    for (const Part part : parts_of(visits.size(), 2)) {
-        jobs.push_back([&, part](const Db& db, Random& own) { load_visits(db, own, visits, part); });
+    for (const Slice slice : slices_of(visits.size(), 2)) {
+        jobs.push_back([&, slice](const Db& db, Random& own) { load_visits(db, own, visits, slice); });
     }
-    for (const Part part : parts_of(visits.size(), 3)) {
+    for (const Slice slice : slices_of(visits.size(), 3)) {
         jobs.push_back(
-            [&, part](const Db& db, Random& own) { load_procedures(db, own, visits, patients, counts, part); });
+            [&, slice](const Db& db, Random& own) { load_procedures(db, own, visits, patients, counts, slice); });
     }
-    for (const Part part : parts_of(chosen.size(), 2)) {
+    for (const Slice slice : slices_of(chosen.size(), 2)) {
         jobs.push_back(
-            [&, part](const Db& db, Random& own) { load_prescriptions(db, own, visits, patients, chosen, part); });
+            [&, slice](const Db& db, Random& own) { load_prescriptions(db, own, visits, patients, chosen, slice); });
     }
     test::concurrently(static_cast<int>(jobs.size()), [&](int job) {
         Random own(static_cast<std::uint64_t>(job) + 1);

@@ -1918,12 +1918,12 @@ protected:
 
     /// "PRIMARY KEY (a, b)", "UNIQUE name (a)" or "KEY name (a, b DESC)".
     std::vector<std::string> keys_of(std::string_view table) const {
-        using Part = std::tuple<std::string, std::int64_t, std::string, std::optional<std::string>>;
+        using IndexColumn = std::tuple<std::string, std::int64_t, std::string, std::optional<std::string>>;
         std::map<std::string, std::string> keys;
-        for (const auto& [name, non_unique, column, order] :
-             db.all<Part>("SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME, COLLATION FROM information_schema.STATISTICS"
-                          " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY INDEX_NAME, SEQ_IN_INDEX",
-                          table)) {
+        for (const auto& [name, non_unique, column, order] : db.all<IndexColumn>(
+                 "SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME, COLLATION FROM information_schema.STATISTICS"
+                 " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY INDEX_NAME, SEQ_IN_INDEX",
+                 table)) {
             auto& key = keys[name];
             if (key.empty()) {
                 key = name == "PRIMARY" ? "PRIMARY KEY (" : (non_unique ? "KEY " : "UNIQUE ") + name + " (";
