@@ -1,0 +1,152 @@
+#include <gmock/gmock.h>
+
+#include "crypto/passwords.h"
+#include "features/connection/db_config.h"
+#include "platform/files.h"
+#include "support/database_server.h"
+#include "support/sandbox.h"
+#include "support/workstation.h"
+
+namespace talvoran::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+// The tables that the status counts, as small as the counts need them.
+constexpr std::string_view status_tables[] = {
+    "CREATE TABLE navstevy (id INT)",
+    "CREATE TABLE ambulantni_vykony (id INT)",
+    "CREATE TABLE ambulantni_zulp_zum (id INT)",
+    "CREATE TABLE recepty (id INT)",
+    "CREATE TABLE ockovani_isin (id INT)",
+    "CREATE TABLE neschopenky (id INT, ukoncena_stav TINYINT(1), datum_ukonceni_rozhodnuti DATE, neschopnost_do DATE, "
+    "typ_pn VARCHAR(20))",
+    "CREATE TABLE pacienti (id INT)",
+    "CREATE TABLE uzivatele (id INT AUTO_INCREMENT PRIMARY KEY, username VARCHAR(50), password_hash VARCHAR(255))",
+    "CREATE TABLE parametry (klic VARCHAR(80) PRIMARY KEY, hodnota TEXT)",
+};
+
+class SettingsCommandsTest : public testing::Test {
+protected:
+    SettingsCommandsTest() {
+        sandbox.set_variable("TALVORAN_DB_PASSWORD", DatabaseServer::root_password);
+        for (const std::string_view statement : status_tables) db.execute(statement);
+    }
+
+    std::string url() const { return server.url(database); }
+    json status() { return computer->call("get_system_status"); }
+
+    Sandbox sandbox;
+    DatabaseServer& server = DatabaseServer::shared();
+    const std::string database = server.create_empty_database();
+    const Db db = server.connect(database);
+    std::unique_ptr<Workstation> computer = std::make_unique<Workstation>();
+};
+
+TEST_F(SettingsCommandsTest, StatusWithoutADatabaseIsCompleteAndEmpty) {
+    sandbox.set_variable("DATABASE_URL", "mysql://anna:ta@jne@db.ordinace:3307/praxe");
+    computer = std::make_unique<Workstation>();
+    EXPECT_EQ(computer->run("get_system_status").text,
+              R"({"dbConnected":false,"dbUrlMasked":"mysql://****:****@db.ordinace:3307/praxe",)"
+              R"("dbMessage":"Inicializace připojení k MariaDB...","suklReady":true,"csszReady":true,)"
+              R"("kdavkaReady":true,"programTitle":"Ortopedická ambulance","totalVisits":0,"totalProcedures":0,)"
+              R"("totalZulp":0,"totalPrescriptions":0,"totalVaccinations":0,"totalSickLeaves":0,)"
+              R"("activeSickLeaves":0,"needsFirstRunSetup":false})");
+}
+
+TEST_F(SettingsCommandsTest, StatusCountsRunningSickLeaveAndTakesTheTitleAsStored) {
+    db.execute("INSERT INTO navstevy VALUES (1), (2)");
+    db.execute("INSERT INTO recepty VALUES (1)");
+    db.execute(R"(INSERT INTO neschopenky VALUES
+        (1, NULL, NULL, NULL, NULL), (2, 0, NULL, UTC_DATE(), 'standard'), (3, 0, NULL, UTC_DATE() - INTERVAL 1 DAY, NULL),
+        (4, 0, NULL, NULL, 'stornovaná'), (5, 1, NULL, NULL, NULL), (6, 0, UTC_DATE(), NULL, NULL))");
+    db.execute("INSERT INTO parametry VALUES ('titulek_programu', '  Ambulance Nová  ')");
+    json reply = computer->call("reconnect_database", {{"databaseUrl", url()}});
+    EXPECT_EQ(reply["dbConnected"], true);
+    EXPECT_EQ(reply["dbMessage"], "Připojeno k MariaDB " + database + " (schéma v43)");
+    EXPECT_EQ(reply["dbUrlMasked"], fmt::format("mysql://****:****@127.0.0.1:{}/{}", server.port(), database));
+    EXPECT_EQ(reply["totalVisits"], 2);
+    EXPECT_EQ(reply["totalPrescriptions"], 1);
+    EXPECT_EQ(reply["totalSickLeaves"], 6);
+    EXPECT_EQ(reply["activeSickLeaves"], 2);
+    EXPECT_EQ(reply["programTitle"], "  Ambulance Nová  ");
+
+    db.execute("UPDATE parametry SET hodnota = '   '");
+    db.execute("DROP TABLE recepty");
+    reply = status();
+    EXPECT_EQ(reply["programTitle"], "Ortopedická ambulance");
+    EXPECT_EQ(reply["totalVisits"], 0) << "a failed count gives zeros";
+    EXPECT_EQ(reply["dbConnected"], true);
+}
+
+TEST_F(SettingsCommandsTest, OffersTheFirstRunWhileTheAdministratorHasItsInitialPassword) {
+    computer->call("reconnect_database", {{"databaseUrl", url()}});
+    db.execute("INSERT INTO uzivatele (username, password_hash) VALUES (' TalVoran ', NULL)");
+    EXPECT_EQ(status()["needsFirstRunSetup"], true);
+
+    db.execute("UPDATE uzivatele SET password_hash = ?", hash_user_password("zvolene"));
+    EXPECT_EQ(status()["needsFirstRunSetup"], false);
+    sandbox.set_variable("TALVORAN_ADMIN_PASSWORD", " zvolene ");
+    EXPECT_EQ(status()["needsFirstRunSetup"], true);
+
+    db.execute("INSERT INTO pacienti VALUES (1)");
+    EXPECT_EQ(status()["needsFirstRunSetup"], false);
+    db.execute("DELETE FROM pacienti");
+    db.execute("INSERT INTO uzivatele (username) VALUES ('sestra')");
+    EXPECT_EQ(status()["needsFirstRunSetup"], false);
+}
+
+TEST_F(SettingsCommandsTest, ShowsTheConfigurationWithoutItsPassword) {
+    computer->call("reconnect_database", {{"databaseUrl", "mysql://eva:x@db.ordinace:3310/archiv"}});
+    json view = computer->call("get_db_config");
+    EXPECT_EQ(view, json::parse(R"({"host":"db.ordinace","port":3310,"database":"archiv","username":"eva",
+        "password":"","passwordSet":true,"configPath":")" +
+                                (sandbox.home() / ".local/share/TalvoranAIS/db_config.json").string() +
+                                R"(","profiles":[]})"));
+
+    connection::save_db_config_file({.host = "db", .database = "praxe", .username = "anna"});
+    computer = std::make_unique<Workstation>(std::vector<std::string>{"--db", "archiv2"});
+    view = computer->call("get_db_config");
+    EXPECT_EQ(view["database"], "archiv2");
+    EXPECT_EQ(view["passwordSet"], false);
+}
+
+TEST_F(SettingsCommandsTest, SavingWithAnEmptyPasswordKeepsTheStoredOneAndReconnects) {
+    connection::save_db_config_file({.host = "127.0.0.1",
+                                     .port = server.port(),
+                                     .database = database,
+                                     .username = "root",
+                                     .password = DatabaseServer::root_password});
+    const json config = {{"host", "127.0.0.1"},  {"port", server.port()},
+                         {"database", database}, {"username", "root"},
+                         {"password", ""},       {"profiles", json::array({json::array({"Archiv", "archiv"})})}};
+    const json reply = computer->call("save_db_config", {{"config", config}});
+    EXPECT_EQ(reply["dbConnected"], true);
+    const auto saved = connection::load_db_config({});
+    EXPECT_EQ(saved.password, DatabaseServer::root_password);
+    ASSERT_EQ(saved.profiles.size(), 1u);
+    EXPECT_EQ(saved.profiles[0].database, "archiv");
+
+    json unreachable = config;
+    unreachable["host"] = "127.0.0.2";
+    unreachable["password"] = "nove";
+    const json failed = computer->call("save_db_config", {{"config", unreachable}});
+    EXPECT_EQ(failed["dbConnected"], false);
+    EXPECT_THAT(failed["dbMessage"].get<std::string>(), StartsWith("Nepřipojeno k MariaDB ("));
+    EXPECT_EQ(connection::load_db_config({}).password, "nove");
+}
+
+TEST_F(SettingsCommandsTest, RefusesArgumentsOfTheWrongShape) {
+    EXPECT_THAT(computer->error_of("reconnect_database"),
+                StartsWith("invalid args `databaseUrl` for command `reconnect_database`: "));
+    EXPECT_THAT(computer->error_of("save_db_config", {{"config", {{"host", "db"}, {"port", 70000}}}}),
+                StartsWith("invalid args `config` for command `save_db_config`: "));
+    EXPECT_THAT(computer->error_of("save_db_config",
+                                   {{"config", {{"host", "db"}, {"port", 1}, {"database", "x"}, {"username", "u"}}}}),
+                HasSubstr("missing field `password`"));
+    EXPECT_FALSE(platform::path_exists(sandbox.home() / ".local/share/TalvoranAIS/db_config.json"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
