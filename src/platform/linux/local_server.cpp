@@ -105,7 +105,7 @@ fs::path folder() {
 
 std::optional<Programs> find_programs() {
     auto server = find_on_path_or("mariadbd", "/usr/sbin");
-    auto install_db = find_on_path_or("mariadb-install-db", "/usr/bin");
+    auto install_db = find_program("mariadb-install-db");
     if (!server || !install_db) return std::nullopt;
     return Programs{std::move(*server), std::move(*install_db)};
 }
