@@ -8,14 +8,12 @@
 #include "features/connection/database_url.h"
 #include "features/connection/local_server.h"
 #include "platform/installation_settings.h"
+#include "schema/schema.h"
 
 namespace talvoran::connection {
 namespace {
 
 using namespace std::chrono_literals;
-
-// What the migrations leave behind; a newer database is reported as this too.
-constexpr unsigned schema_version = 43;
 
 /// Two connects at once would both migrate the same database.
 struct Connecting {
@@ -141,7 +139,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         try {
             const std::size_t applied = state.prepare_database ? state.prepare_database(pool->acquire()) : 0;
             status = fmt::format("Připojeno k MariaDB {} ({}{})", target.database,
-                                 applied == 0 ? "schéma v" : "aktualizována na v", schema_version);
+                                 applied == 0 ? "schéma v" : "aktualizována na v", newest_schema_version);
         } catch (const std::exception& error) {
             pool.reset();
             status = fmt::format("Připojeno k MariaDB, ale selhala aktualizace schématu DB: {}", error.what());

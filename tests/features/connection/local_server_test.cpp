@@ -62,7 +62,10 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     const std::string settings = platform::read_file(server_folder() / "my.cnf");
     EXPECT_THAT(settings, HasSubstr("\nbind-address=127.0.0.1\n"));
     EXPECT_THAT(settings, HasSubstr(fmt::format("\nport={}\n", saved.port)));
-    EXPECT_EQ(computer->call("get_system_status")["dbMessage"], "Připojeno k MariaDB talvoranais (schéma v43)");
+    EXPECT_EQ(computer->call("get_system_status")["dbMessage"],
+              "Připojeno k MariaDB talvoranais (aktualizována na v43)");
+    const Db practice = computer->state().database.get().pool->acquire();
+    EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), 43);
 
     const Db root = Pool::open({"127.0.0.1", saved.port, "root", password, ""})->acquire();
     EXPECT_THAT(root.all<std::string>(R"(
@@ -88,7 +91,7 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     EXPECT_EQ(status["serviceRunning"], false);
     EXPECT_EQ(status["detail"], "MariaDB je nainstalována (" + status["binaryPath"].get<std::string>() +
                                     "), ale služba MariaDB aktuálně neběží.");
-    EXPECT_TRUE(connection::connect_database(computer->state()).connected);
+    EXPECT_EQ(connection::connect_database(computer->state()).status, "Připojeno k MariaDB talvoranais (schéma v43)");
     EXPECT_NE(server_pid().value(), first_pid);
     EXPECT_THAT(computer->call("install_mariadb_silent").get<std::string>(),
                 StartsWith("MariaDB je již nainstalována a aktivní. Připojeno k MariaDB talvoranais"));

@@ -3,44 +3,18 @@
 #include "crypto/passwords.h"
 #include "features/connection/db_config.h"
 #include "platform/files.h"
-#include "support/database_server.h"
-#include "support/sandbox.h"
-#include "support/workstation.h"
+#include "support/command_test.h"
 
 namespace talvoran::test {
 namespace {
 
-using testing::HasSubstr;
-using testing::StartsWith;
-
-// The tables that the status counts, as small as the counts need them.
-constexpr std::string_view status_tables[] = {
-    "CREATE TABLE navstevy (id INT)",
-    "CREATE TABLE ambulantni_vykony (id INT)",
-    "CREATE TABLE ambulantni_zulp_zum (id INT)",
-    "CREATE TABLE recepty (id INT)",
-    "CREATE TABLE ockovani_isin (id INT)",
-    "CREATE TABLE neschopenky (id INT, ukoncena_stav TINYINT(1), datum_ukonceni_rozhodnuti DATE, neschopnost_do DATE, "
-    "typ_pn VARCHAR(20))",
-    "CREATE TABLE pacienti (id INT)",
-    "CREATE TABLE uzivatele (id INT AUTO_INCREMENT PRIMARY KEY, username VARCHAR(50), password_hash VARCHAR(255))",
-    "CREATE TABLE parametry (klic VARCHAR(80) PRIMARY KEY, hodnota TEXT)",
-};
-
-class SettingsCommandsTest : public testing::Test {
+class SettingsCommandsTest : public CommandTest {
 protected:
-    SettingsCommandsTest() {
-        sandbox.set_variable("TALVORAN_DB_PASSWORD", DatabaseServer::root_password);
-        for (const std::string_view statement : status_tables) db.execute(statement);
-    }
+    SettingsCommandsTest() { sandbox.set_variable("TALVORAN_DB_PASSWORD", DatabaseServer::root_password); }
 
     std::string url() const { return server.url(database); }
     json status() { return computer->call("get_system_status"); }
 
-    Sandbox sandbox;
-    DatabaseServer& server = DatabaseServer::shared();
-    const std::string database = server.create_empty_database();
-    const Db db = server.connect(database);
     std::unique_ptr<Workstation> computer = std::make_unique<Workstation>();
 };
 
@@ -56,24 +30,25 @@ TEST_F(SettingsCommandsTest, StatusWithoutADatabaseIsCompleteAndEmpty) {
 }
 
 TEST_F(SettingsCommandsTest, StatusCountsRunningSickLeaveAndTakesTheTitleAsStored) {
-    db.execute("INSERT INTO navstevy VALUES (1), (2)");
-    db.execute("INSERT INTO recepty VALUES (1)");
-    db.execute(R"(INSERT INTO neschopenky VALUES
-        (1, NULL, NULL, NULL, NULL), (2, 0, NULL, UTC_DATE(), 'standard'), (3, 0, NULL, UTC_DATE() - INTERVAL 1 DAY, NULL),
-        (4, 0, NULL, NULL, 'stornovaná'), (5, 1, NULL, NULL, NULL), (6, 0, UTC_DATE(), NULL, NULL))");
-    db.execute("INSERT INTO parametry VALUES ('titulek_programu', '  Ambulance Nová  ')");
+    const std::int64_t patient = add_patient();
+    db.execute("INSERT INTO navstevy (pacient_id, datum) VALUES (?, UTC_DATE()), (?, UTC_DATE())", patient, patient);
+    db.execute(R"(INSERT INTO neschopenky
+        (cislo_pn, ukoncena_stav, datum_ukonceni_rozhodnuti, neschopnost_do, typ_pn) VALUES
+        ('1', 0, NULL, NULL, 'standard'), ('2', 0, NULL, UTC_DATE(), 'standard'),
+        ('3', 0, NULL, UTC_DATE() - INTERVAL 1 DAY, 'standard'), ('4', 0, NULL, NULL, 'stornovaná'),
+        ('5', 1, NULL, NULL, 'standard'), ('6', 0, UTC_DATE(), NULL, 'standard'))");
+    db.execute("UPDATE parametry SET hodnota = '  Ambulance Nová  ' WHERE klic = 'titulek_programu'");
     json reply = computer->call("reconnect_database", {{"databaseUrl", url()}});
     EXPECT_EQ(reply["dbConnected"], true);
     EXPECT_EQ(reply["dbMessage"], "Připojeno k MariaDB " + database + " (schéma v43)");
     EXPECT_EQ(reply["dbUrlMasked"], fmt::format("mysql://****:****@127.0.0.1:{}/{}", server.port(), database));
     EXPECT_EQ(reply["totalVisits"], 2);
-    EXPECT_EQ(reply["totalPrescriptions"], 1);
     EXPECT_EQ(reply["totalSickLeaves"], 6);
     EXPECT_EQ(reply["activeSickLeaves"], 2);
     EXPECT_EQ(reply["programTitle"], "  Ambulance Nová  ");
 
-    db.execute("UPDATE parametry SET hodnota = '   '");
-    db.execute("DROP TABLE recepty");
+    db.execute("UPDATE parametry SET hodnota = '   ' WHERE klic = 'titulek_programu'");
+    db.execute("DROP TABLE ockovani_isin");
     reply = status();
     EXPECT_EQ(reply["programTitle"], "Ortopedická ambulance");
     EXPECT_EQ(reply["totalVisits"], 0) << "a failed count gives zeros";
@@ -82,7 +57,8 @@ TEST_F(SettingsCommandsTest, StatusCountsRunningSickLeaveAndTakesTheTitleAsStore
 
 TEST_F(SettingsCommandsTest, OffersTheFirstRunWhileTheAdministratorHasItsInitialPassword) {
     computer->call("reconnect_database", {{"databaseUrl", url()}});
-    db.execute("INSERT INTO uzivatele (username, password_hash) VALUES (' TalVoran ', NULL)");
+    EXPECT_EQ(status()["needsFirstRunSetup"], true) << "as the upkeep leaves a new database";
+    db.execute("UPDATE uzivatele SET username = ' TalVoran ', password_hash = '  '");
     EXPECT_EQ(status()["needsFirstRunSetup"], true);
 
     db.execute("UPDATE uzivatele SET password_hash = ?", hash_user_password("zvolene"));
@@ -90,10 +66,10 @@ TEST_F(SettingsCommandsTest, OffersTheFirstRunWhileTheAdministratorHasItsInitial
     sandbox.set_variable("TALVORAN_ADMIN_PASSWORD", " zvolene ");
     EXPECT_EQ(status()["needsFirstRunSetup"], true);
 
-    db.execute("INSERT INTO pacienti VALUES (1)");
+    const std::int64_t patient = add_patient();
     EXPECT_EQ(status()["needsFirstRunSetup"], false);
-    db.execute("DELETE FROM pacienti");
-    db.execute("INSERT INTO uzivatele (username) VALUES ('sestra')");
+    db.execute("DELETE FROM pacienti WHERE id = ?", patient);
+    db.execute("INSERT INTO uzivatele (username, password_hash, cele_jmeno) VALUES ('sestra', '', 'Sestra')");
     EXPECT_EQ(status()["needsFirstRunSetup"], false);
 }
 

@@ -4,39 +4,17 @@
 #include "db/parameters.h"
 #include "features/settings/system_parameters.h"
 #include "platform/files.h"
-#include "support/database_server.h"
-#include "support/sandbox.h"
-#include "support/workstation.h"
+#include "support/command_test.h"
 
 namespace talvoran::test {
 namespace {
 
-using testing::HasSubstr;
-using testing::Not;
-using testing::StartsWith;
-
-// The settings table as the schema has it.
-constexpr std::string_view parameters_table = R"(
-    CREATE TABLE parametry (
-        klic VARCHAR(80) NOT NULL PRIMARY KEY,
-        hodnota TEXT NULL,
-        datovy_typ ENUM('VARCHAR', 'TEXT', 'INT', 'DECIMAL', 'BOOL') DEFAULT 'VARCHAR',
-        popis VARCHAR(255) DEFAULT '',
-        CONSTRAINT chk_parametry_typ CHECK (
-            hodnota IS NULL OR hodnota = '' OR datovy_typ IN ('VARCHAR', 'TEXT')
-            OR (datovy_typ = 'INT' AND hodnota REGEXP '^-?[0-9]+$')
-            OR (datovy_typ = 'DECIMAL' AND hodnota REGEXP '^-?[0-9]+([.,][0-9]+)?$')
-            OR (datovy_typ = 'BOOL' AND hodnota IN ('0', '1', 'true', 'false')))
-    ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_czech_ci)";
-
-class SystemParametersTest : public testing::Test {
+class SystemParametersTest : public CommandTest {
 protected:
     SystemParametersTest() {
-        db.execute(parameters_table);
-        db.execute(R"(INSERT INTO parametry VALUES
-            ('db_schema_verze', '14', 'VARCHAR', ''), ('pocet', '1', 'INT', 'Počet'), ('cena', '1.5', 'DECIMAL', ''),
-            ('zapnuto', '0', 'BOOL', ''), ('poznamka', '', 'TEXT', ''), ('email_pro_ossz', 'x', 'VARCHAR', ''),
-            ('prazdny', NULL, NULL, NULL))");
+        db.execute(R"(INSERT INTO parametry (klic, hodnota, datovy_typ, popis) VALUES
+            ('pocet', '1', 'INT', 'Počet'), ('cena', '1.5', 'DECIMAL', ''), ('zapnuto', '0', 'BOOL', ''),
+            ('poznamka', '', 'TEXT', ''), ('email_pro_ossz', 'x', 'VARCHAR', ''), ('prazdny', NULL, 'VARCHAR', ''))");
     }
 
     json update(const std::string& key, const std::string& value) {
@@ -49,11 +27,7 @@ protected:
         return db.one<std::string>("SELECT COALESCE(hodnota, 'NULL') FROM parametry WHERE klic = ?", key);
     }
 
-    Sandbox sandbox;
-    DatabaseServer& server = DatabaseServer::shared();
-    const std::string database = server.create_empty_database();
-    const Db db = server.connect(database);
-    Workstation computer{server, database};
+    Workstation& computer = workstation;
 };
 
 TEST_F(SystemParametersTest, ReadsAndWritesSingleKeys) {
@@ -130,6 +104,7 @@ TEST_F(SystemParametersTest, StoresAnEditAsItsTypeWantsIt) {
 }
 
 TEST_F(SystemParametersTest, RefusesWhatItsTypeOrTheTableCannotTake) {
+    std::string schema_version;
     struct Refusal {
         std::string key;
         std::string value;
@@ -154,10 +129,11 @@ TEST_F(SystemParametersTest, RefusesWhatItsTypeOrTheTableCannotTake) {
              {"cena", "1e3", "Chyba při ukládání parametru 'cena': "},
          }) {
         SCOPED_TRACE(refusal.key + "=" + refusal.value);
+        if (schema_version.empty()) schema_version = stored("db_schema_verze");
         EXPECT_THAT(this->refusal(refusal.key, refusal.value), StartsWith(refusal.text));
     }
     EXPECT_EQ(stored("pocet"), "1");
-    EXPECT_EQ(stored("db_schema_verze"), "14");
+    EXPECT_EQ(stored("db_schema_verze"), schema_version);
     EXPECT_THAT(computer.error_of("update_system_parameter", {{"input", {{"key", "pocet"}}}}),
                 HasSubstr("missing field `value`"));
 }
