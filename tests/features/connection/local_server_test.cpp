@@ -119,6 +119,27 @@ TEST_F(LocalServerTest, OpensThePrivateServerToTheNetwork) {
               "localhost).");
 }
 
+TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {
+    computer->call("install_mariadb_silent", {{"rootPassword", "spravne"}});
+    auto saved = connection::load_db_config({});
+    saved.username = "root";
+    saved.password = "zapomenute";
+    connection::save_db_config_file(saved);
+    const std::string before = platform::read_file(sandbox.home() / ".local/share/TalvoranAIS/db_config.json");
+
+    computer = std::make_unique<Workstation>();
+    EXPECT_THAT(computer->error_of("install_mariadb_silent", {{"rootPassword", "jine"}}),
+                StartsWith("Nepřipojeno k MariaDB ("));
+    EXPECT_EQ(platform::read_file(sandbox.home() / ".local/share/TalvoranAIS/db_config.json"), before);
+
+    EXPECT_EQ(computer->call("install_mariadb_silent", {{"rootPassword", "spravne"}}),
+              "MariaDB je připravena a databáze talvoranais byla inicializována (Připojeno k MariaDB talvoranais "
+              "(schéma v43)).");
+    saved = connection::load_db_config({});
+    EXPECT_EQ(saved.username, "talvoran");
+    EXPECT_EQ(saved.password, "spravne");
+}
+
 TEST_F(LocalServerTest, AskedForPackagesThatTheSystemRefusesReportsWhy) {
     sandbox.set_variable("PATH", (sandbox.home() / "bin").string());
     const fs::path pkexec = sandbox.write("bin/pkexec", "#!/bin/sh\necho 'Oprávnění zamítnuto' >&2\nexit 126\n");

@@ -124,5 +124,20 @@ TEST_F(SettingsCommandsTest, RefusesArgumentsOfTheWrongShape) {
     EXPECT_FALSE(platform::path_exists(sandbox.home() / ".local/share/TalvoranAIS/db_config.json"));
 }
 
+TEST_F(SettingsCommandsTest, LeavesAServerThatItDoesNotManageAsItIs) {
+    connection::save_db_config_file({.host = "127.0.0.1",
+                                     .port = server.port(),
+                                     .database = database,
+                                     .username = "root",
+                                     .password = DatabaseServer::root_password});
+    EXPECT_THAT(workstation.error_of("enable_mariadb_lan_access"),
+                StartsWith("Přístup pro další stanice v síti LAN se nepodařilo povolit: "));
+    const json status = workstation.call("check_mariadb_status");
+    EXPECT_EQ(status["serviceName"], "MySQL");
+    EXPECT_EQ(status["serviceRunning"], true);
+    EXPECT_EQ(status["lanAccessEnabled"], true);
+    EXPECT_EQ(status["lanFirewallAllowed"], false);
+}
+
 }  // namespace
 }  // namespace talvoran::test
