@@ -102,21 +102,26 @@ std::string enable_mariadb_lan_access(Call& call) {
         connect_database(state);
         call.release_db();
     }
-    const Db db = call.db(
-        "Lokální databáze MariaDB není připojena. Nejprve prosím nainstalujte nebo připojte MariaDB na tomto hlavním "
-        "počítači.");
     const std::string password = chosen_account_password(config.password);
     const std::uint16_t port = config.port == 0 ? 3306 : config.port;
 
-    const Db accounts = db.on_failure(std::string(lan_failed));
-    for (const std::string_view name : {"talvoran", "root"}) {
-        for (const std::string& statement : account_statements(name, "%", password)) accounts.execute(statement);
+    bool reaches_network = false;
+    bool is_ours = false;
+    {
+        const Db db = call.db("Lokální databáze MariaDB není připojena. Nejprve prosím nainstalujte nebo připojte "
+                              "MariaDB na tomto hlavním počítači.")
+                          .on_failure(std::string(lan_failed));
+        for (const std::string_view name : {"talvoran", "root"}) {
+            for (const std::string& statement : account_statements(name, "%", password)) db.execute(statement);
+        }
+        db.execute("FLUSH PRIVILEGES");
+        reaches_network = !is_loopback(db.one<std::string>("SELECT COALESCE(@@bind_address, '')"));
+        is_ours = is_private_server(db.pool());
     }
-    accounts.execute("FLUSH PRIVILEGES");
+    call.release_db();
 
-    const bool reaches_network = !is_loopback(accounts.one<std::string>("SELECT COALESCE(@@bind_address, '')"));
     if (!reaches_network) {
-        if (!is_private_server(db.pool())) {
+        if (!is_ours) {
             fail("{}databázový server naslouchá jen na adrese tohoto počítače a program jej nespravuje", lan_failed);
         }
         // The private server listens on loopback only until it is told otherwise.
@@ -124,7 +129,6 @@ std::string enable_mariadb_lan_access(Call& call) {
             server::write_configuration(*server::configured_port(), "0.0.0.0");
             restart_private_server(state);
         });
-        call.release_db();
         const ConnectOutcome reconnected = connect_database(state);
         if (!reconnected.connected) fail("{}{}", lan_failed, reconnected.status);
     }
