@@ -84,6 +84,18 @@ TEST_F(DbConfigTest, SavesWithTheProtectedPasswordAndReadsItBack) {
     EXPECT_EQ(platform::read_file(shared_file()), text);
 }
 
+TEST_F(DbConfigTest, WritesTheFileForPeopleToRead) {
+    connection::save_db_config_file({.host = "db", .port = 3307, .database = "praxe", .username = "anna"});
+    EXPECT_EQ(platform::read_file(shared_file()),
+              "{\n  \"host\": \"db\",\n  \"port\": 3307,\n  \"database\": \"praxe\",\n  \"username\": \"anna\",\n"
+              "  \"password\": \"\",\n  \"configPath\": \"" +
+                  shared_file().string() + "\",\n  \"profiles\": []\n}");
+    connection::save_db_config_file({.host = "db", .profiles = {{"Archiv", "archiv"}}});
+    EXPECT_THAT(platform::read_file(shared_file()),
+                HasSubstr("  \"profiles\": [\n    {\n      \"label\": \"Archiv\",\n      \"database\": \"archiv\"\n"
+                          "    }\n  ]\n}"));
+}
+
 TEST_F(DbConfigTest, APasswordSealedElsewhereReadsEmptyAndAClearOneAsItStands) {
     sandbox.write(".local/share/TalvoranAIS/db_config.json", file_text("db", "dpapi:Y2l6aSBrbGljCg=="));
     EXPECT_EQ(load_db_config({}).password, "");

@@ -54,6 +54,9 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
               "MariaDB Server byl úspěšně nainstalován, služba spuštěna a databáze talvoranais (s účtem talvoran) "
               "inicializována.");
     EXPECT_THAT(percents_sent(), ElementsAre(4, 53, 78, 86, 93, 100));
+    EXPECT_EQ(computer->window().events.get().back().payload,
+              json::parse(R"({"step":4,"totalSteps":4,"percent":100,"phase":"Databáze MariaDB je připravena!",
+                              "detail":"Přecházím k dalšímu kroku nastavení programu.","waitingUac":false})"));
 
     const auto saved = connection::load_db_config({});
     EXPECT_EQ(saved.host, "localhost");

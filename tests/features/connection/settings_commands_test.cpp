@@ -121,6 +121,22 @@ TEST_F(SettingsCommandsTest, RefusesArgumentsOfTheWrongShape) {
     EXPECT_THAT(computer->error_of("save_db_config",
                                    {{"config", {{"host", "db"}, {"port", 1}, {"database", "x"}, {"username", "u"}}}}),
                 HasSubstr("missing field `password`"));
+    const json valid = {{"host", "db"}, {"port", 3306}, {"database", "x"}, {"username", "u"}, {"password", ""}};
+    const std::vector<std::pair<json, std::string>> wrong = {
+        {{{"port", 70000}}, "invalid value"},
+        {{{"port", -1}}, "invalid value"},
+        {{{"port", 3306.0}}, "invalid type"},
+        {{{"port", "3306"}}, "invalid type"},
+        {{{"profiles", nullptr}}, "invalid type: null, expected a sequence"},
+        {{{"profiles", {5}}}, "invalid type"},
+    };
+    for (const auto& [change, message] : wrong) {
+        json config = valid;
+        config.update(change);
+        EXPECT_THAT(computer->error_of("save_db_config", {{"config", config}}), HasSubstr(message)) << change;
+    }
+    EXPECT_THAT(computer->error_of("save_db_config", {{"config", {"db", 1, "x", "u", "", "", json::array(), 8}}}),
+                HasSubstr("invalid length 8, expected fewer elements in array"));
     EXPECT_FALSE(platform::path_exists(sandbox.home() / ".local/share/TalvoranAIS/db_config.json"));
 }
 
