@@ -143,6 +143,14 @@ TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {
     EXPECT_EQ(saved.password, "spravne");
 }
 
+TEST_F(LocalServerTest, AnInstallationWhoseDatabaseCannotBeReachedIsNoSuccess) {
+    computer->state().prepare_database = [](const Db&) -> std::size_t { throw Failure("migrace selhala"); };
+    EXPECT_EQ(computer->error_of("install_mariadb_silent"),
+              "Připojeno k MariaDB, ale selhala aktualizace schématu DB: migrace selhala");
+    EXPECT_THAT(percents_sent(), ElementsAre(4, 53, 78, 86, 93));
+    EXPECT_TRUE(server_pid().has_value());
+}
+
 TEST_F(LocalServerTest, AskedForPackagesThatTheSystemRefusesReportsWhy) {
     sandbox.set_variable("PATH", (sandbox.home() / "bin").string());
     const fs::path pkexec = sandbox.write("bin/pkexec", "#!/bin/sh\necho 'Oprávnění zamítnuto' >&2\nexit 126\n");
