@@ -1,12 +1,12 @@
 -- Names of the six free fields where they are still empty. Runs again from the upkeep while few patients have a
 -- value in the first field.
 ALTER TABLE `pacienti`
-  ADD COLUMN IF NOT EXISTS `pole_1` VARCHAR(255) NULL DEFAULT NULL,
-  ADD COLUMN IF NOT EXISTS `pole_2` VARCHAR(255) NULL DEFAULT NULL,
-  ADD COLUMN IF NOT EXISTS `pole_3` VARCHAR(255) NULL DEFAULT NULL,
-  ADD COLUMN IF NOT EXISTS `pole_4` VARCHAR(255) NULL DEFAULT NULL,
-  ADD COLUMN IF NOT EXISTS `pole_5` VARCHAR(255) NULL DEFAULT NULL,
-  ADD COLUMN IF NOT EXISTS `pole_6` VARCHAR(255) NULL DEFAULT NULL;
+  ADD COLUMN IF NOT EXISTS `pole_1` VARCHAR(255) NULL DEFAULT NULL AFTER `datum_tetanus`,
+  ADD COLUMN IF NOT EXISTS `pole_2` VARCHAR(255) NULL DEFAULT NULL AFTER `pole_1`,
+  ADD COLUMN IF NOT EXISTS `pole_3` VARCHAR(255) NULL DEFAULT NULL AFTER `pole_2`,
+  ADD COLUMN IF NOT EXISTS `pole_4` VARCHAR(255) NULL DEFAULT NULL AFTER `pole_3`,
+  ADD COLUMN IF NOT EXISTS `pole_5` VARCHAR(255) NULL DEFAULT NULL AFTER `pole_4`,
+  ADD COLUMN IF NOT EXISTS `pole_6` VARCHAR(255) NULL DEFAULT NULL AFTER `pole_5`;
 INSERT INTO `parametry` (`klic`, `hodnota`, `datovy_typ`, `popis`) VALUES
   ('nazev_pole_1', 'Kód', 'VARCHAR', 'Název volitelného pole 1 v kartě pacienta (Pole 1)'),
   ('nazev_pole_2', 'Pole 2', 'VARCHAR', 'Název volitelného pole 2 v kartě pacienta (Pole 2)'),
