@@ -87,17 +87,4 @@ std::optional<std::string> db_name_from_args(const std::vector<std::string>& arg
     return std::nullopt;
 }
 
-std::string mask_database_url(std::string_view url) {
-    const auto at = url.rfind('@');
-    if (at == std::string_view::npos) return std::string(url);
-    const auto separator = url.find("://");
-    const std::size_t start = separator == std::string_view::npos || separator > at ? 0 : separator + 3;
-    return fmt::format("{}****:****{}", url.substr(0, start), url.substr(at));
-}
-
-bool is_local_host(std::string_view host) {
-    const std::string name = to_lower(trim_view(host));
-    return name.empty() || name == "localhost" || name == "127.0.0.1" || name == "::1" || name == "[::1]";
-}
-
 }  // namespace talvoran::connection

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/database_url.h"
 #include "features/connection/db_config.h"
 
 // The connection as one text, "mysql://user:password@host:port/database". Nothing here is percent-encoded.
@@ -15,9 +16,5 @@ std::string build_database_url(const DbConnectionConfig& config);
 DbConnectionConfig parse_database_url(std::string_view url);
 /// The value of `--db` or `-d`, reduced to letters, digits, "_" and "-".
 std::optional<std::string> db_name_from_args(const std::vector<std::string>& arguments);
-
-/// Hides everything between the scheme and the last "@", where user and password stand.
-std::string mask_database_url(std::string_view url);
-bool is_local_host(std::string_view host);
 
 }  // namespace talvoran::connection

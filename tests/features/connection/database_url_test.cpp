@@ -75,20 +75,5 @@ TEST_F(DatabaseUrlTest, TakesTheFirstUsableDatabaseOption) {
     EXPECT_EQ(name({}), "(none)");
 }
 
-TEST_F(DatabaseUrlTest, MasksEverythingUpToTheLastAtSign) {
-    EXPECT_EQ(connection::mask_database_url("mysql://anna:ta@jne@db:3306/x"), "mysql://****:****@db:3306/x");
-    EXPECT_EQ(connection::mask_database_url("anna:tajne@db/x"), "****:****@db/x");
-    EXPECT_EQ(connection::mask_database_url("mysql://db:3306/x"), "mysql://db:3306/x");
-}
-
-TEST_F(DatabaseUrlTest, KnowsThisComputersNames) {
-    for (const char* host : {"", " LOCALHOST ", "127.0.0.1", "::1", "[::1]"}) {
-        EXPECT_TRUE(connection::is_local_host(host)) << host;
-    }
-    for (const char* host : {"db.ordinace", "127.0.0.2", "192.168.1.10"}) {
-        EXPECT_FALSE(connection::is_local_host(host)) << host;
-    }
-}
-
 }  // namespace
 }  // namespace talvoran::test
