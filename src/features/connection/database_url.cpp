@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/failure.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -23,6 +24,13 @@ std::optional<std::string> option_value(std::string_view argument) {
         if (argument.starts_with(option)) return std::string(argument.substr(option.size()));
     }
     return std::nullopt;
+}
+
+/// A damaged key must not keep the program from starting: the login then fails with a text of its own.
+std::string default_password_if_any() {
+    std::string password;
+    failure_of([&] { password = default_database_password(); });
+    return password;
 }
 
 }  // namespace
@@ -47,7 +55,7 @@ DbConnectionConfig parse_database_url(std::string_view url) {
         user = credentials.substr(0, colon);
         if (colon != std::string_view::npos) password = credentials.substr(colon + 1);
     } else {
-        password = default_database_password();
+        password = default_password_if_any();
     }
 
     std::string_view address = rest;

@@ -100,9 +100,8 @@ DbConnectionConfig load_db_config(const std::vector<std::string>& arguments) {
         }
     }
 
-    const auto url = installation::database_url();
-    DbConnectionConfig config =
-        parse_database_url(url ? *url : build_database_url({.password = default_database_password()}));
+    // An empty URL parses into the local default.
+    DbConnectionConfig config = parse_database_url(installation::database_url().value_or(""));
     apply_name_option(config, arguments);
     return config;
 }

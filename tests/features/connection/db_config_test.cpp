@@ -55,6 +55,12 @@ TEST_F(DbConfigTest, WithoutTheSettingTheDefaultPasswordIsPrivateToTheInstallati
     EXPECT_THAT(first, testing::MatchesRegex("[0-9a-f]{24}"));
     EXPECT_EQ(connection::default_database_password(), first);
     EXPECT_TRUE(platform::is_file(shared_file().parent_path() / "db_config.key"));
+
+    // A damaged key is never replaced, and the program still starts.
+    sandbox.write(".local/share/TalvoranAIS/db_config.key", "krátký");
+    EXPECT_TRUE(failure_of([] { connection::default_database_password(); }));
+    EXPECT_EQ(load_db_config({}).password, "");
+    EXPECT_EQ(platform::read_file(shared_file().parent_path() / "db_config.key"), "krátký");
 }
 
 TEST_F(DbConfigTest, SavesWithTheProtectedPasswordAndReadsItBack) {
