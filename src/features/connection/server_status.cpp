@@ -106,24 +106,23 @@ std::string enable_mariadb_lan_access(Call& call) {
     const std::uint16_t port = config.port == 0 ? 3306 : config.port;
 
     bool reaches_network = false;
-    bool is_ours = false;
     {
         const Db db = call.db("Lokální databáze MariaDB není připojena. Nejprve prosím nainstalujte nebo připojte "
                               "MariaDB na tomto hlavním počítači.")
                           .on_failure(std::string(lan_failed));
+        reaches_network = !is_loopback(db.one<std::string>("SELECT COALESCE(@@bind_address, '')"));
+        // Another server's settings are its administrator's: it gets no accounts that it could not serve.
+        if (!reaches_network && !is_private_server(db.pool())) {
+            fail("{}databázový server naslouchá jen na adrese tohoto počítače a program jej nespravuje", lan_failed);
+        }
         for (const std::string_view name : {"talvoran", "root"}) {
             for (const std::string& statement : account_statements(name, "%", password)) db.execute(statement);
         }
         db.execute("FLUSH PRIVILEGES");
-        reaches_network = !is_loopback(db.one<std::string>("SELECT COALESCE(@@bind_address, '')"));
-        is_ours = is_private_server(db.pool());
     }
     call.release_db();
 
     if (!reaches_network) {
-        if (!is_ours) {
-            fail("{}databázový server naslouchá jen na adrese tohoto počítače a program jej nespravuje", lan_failed);
-        }
         // The private server listens on loopback only until it is told otherwise.
         on_failure(lan_failed, [&] {
             server::write_configuration(*server::configured_port(), "0.0.0.0");

@@ -151,7 +151,7 @@ TEST_F(SettingsCommandsTest, LeavesAServerThatItDoesNotManageAsItIs) {
     const json status = workstation.call("check_mariadb_status");
     EXPECT_EQ(status["serviceName"], "MySQL");
     EXPECT_EQ(status["serviceRunning"], true);
-    EXPECT_EQ(status["lanAccessEnabled"], true);
+    EXPECT_EQ(status["lanAccessEnabled"], false);
     EXPECT_EQ(status["lanFirewallAllowed"], false);
 }
 
