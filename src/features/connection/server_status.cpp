@@ -29,6 +29,7 @@ bool is_private_server(const Pool& pool) {
     return server::is_running() && server::configured_port() == pool.login().port;
 }
 
+/// Stops the server; the connect that follows starts it with its new configuration.
 void restart_private_server(AppState& state) {
     auto& control = state.shared<LocalServerControl>();
     if (control.restart_after_reconfiguration) {
