@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "db/error.h"
+#include "features/visits/upkeep.h"
 
 namespace talvoran::clinical_card {
 namespace {
@@ -29,6 +30,10 @@ void read_list(std::int64_t patient_id, List& list, Load&& load) {
 void PatientClinicalCard::describe(Fields& f) {
     f.record("PatientClinicalCard");
     f.field("anamnesis", anamnesis);
+    f.field("permanentDiagnoses", permanent_diagnoses);
+    f.field("visits", visits);
+    f.field("procedures", procedures);
+    f.field("zulpItems", zulp_items);
     f.field("prescriptions", prescriptions);
     f.field("vaccinations", vaccinations);
     f.field("sickLeaves", sick_leaves);
@@ -44,6 +49,14 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     } catch (const std::runtime_error& error) {
         fail_card(patient_id, error.what());
     }
+    const auto rows_of = [&]<class Row>(std::vector<Row>& list, std::string_view select, std::string_view condition) {
+        read_list(patient_id, list, [&] { return db.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
+    };
+    rows_of(card.permanent_diagnoses, visits::patient_diagnosis_row_select, visits::patient_diagnosis_rows_of_patient);
+    failure_of([&] { visits::ensure_visit_columns(db); });
+    rows_of(card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
+    rows_of(card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
+    rows_of(card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
     read_list(patient_id, card.prescriptions,
               [&] { return prescriptions::load_patient_prescriptions(db, patient_id); });
     read_list(patient_id, card.vaccinations, [&] { return vaccinations::load_patient_vaccinations(db, patient_id); });

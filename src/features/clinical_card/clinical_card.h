@@ -10,12 +10,17 @@
 #include "features/prescriptions/prescription_row.h"
 #include "features/sick_leave/sick_leave_record.h"
 #include "features/vaccinations/vaccination_row.h"
+#include "features/visits/rows.h"
 
 namespace talvoran::clinical_card {
 
 /// Everything the patient's card shows, in one reply.
 struct PatientClinicalCard {
     patients::PatientRow anamnesis;
+    std::vector<visits::PatientDiagnosisRow> permanent_diagnoses;
+    std::vector<visits::VisitRow> visits;
+    std::vector<visits::VisitProcedureRow> procedures;
+    std::vector<visits::ZulpItemRow> zulp_items;
     std::vector<prescriptions::PrescriptionRow> prescriptions;
     std::vector<vaccinations::VaccinationRow> vaccinations;
     std::vector<sick_leave::SickLeaveRecord> sick_leaves;
