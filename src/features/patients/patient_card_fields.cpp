@@ -31,19 +31,6 @@ constexpr std::string_view family_sql =
     "CASE WHEN LOWER(TRIM(COALESCE(rodina, ''))) IN ('1', 'a', 'ano', 'true', 'x', 'rodina', 'yes', 'y') "
     "THEN TRUE ELSE FALSE END";
 
-std::string snake_case(std::string_view key) {
-    std::string name;
-    for (const char c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            name += '_';
-            name += static_cast<char>(c - 'A' + 'a');
-        } else {
-            name += c;
-        }
-    }
-    return name;
-}
-
 std::string read_expression(const CardField& field) {
     const std::string_view column = field.column;
     switch (field.form) {
@@ -75,10 +62,12 @@ std::string read_expression(const CardField& field) {
 
 std::string build_select() {
     std::vector<std::string> columns{"CAST(id AS SIGNED) AS id", "COALESCE(legacy_id, '') AS legacy_id"};
+    // Under the aliases that the row is read by: the card's fields follow `id` and `legacyId`.
+    const auto& row_fields = Fields::of<PatientRow>().all();
+    std::size_t next = 2;
     PatientCardFields prototype;
     PatientCardFields::each(prototype, [&](const CardField& field, const auto&) {
-        const std::string alias = field.alias.empty() ? snake_case(field.key) : std::string(field.alias);
-        columns.push_back(fmt::format("{} AS {}", read_expression(field), alias));
+        columns.push_back(fmt::format("{} AS {}", read_expression(field), row_fields.at(next++).column_name));
     });
     columns.emplace_back("COALESCE(rich_text_map, '') AS rich_text_map");
     return "SELECT " + join(columns, ", ") + " FROM pacienti";
