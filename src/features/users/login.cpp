@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "crypto/passwords.h"
+#include "features/connection/connect.h"
 #include "features/users/rights.h"
 #include "platform/installation_settings.h"
 
@@ -84,8 +85,11 @@ std::optional<NamedAccount> find_named_account(const Db& db, const std::string& 
     return db.first<NamedAccount>(sql, name, name, name);
 }
 
-/// The pool, connecting first when there is none yet.
+/// The pool, connecting first when there is none yet: the login screen is where a user meets a fresh start.
 bool reach_database(Call& call) {
+    if (call.has_database()) return true;
+    call.release_db();
+    connection::connect_database(call.state());
     return call.has_database();
 }
 

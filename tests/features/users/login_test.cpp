@@ -144,6 +144,19 @@ TEST_F(LoginTest, FallsBackToTheDefaultOrFirstWorkplace) {
                               "defaultWorkplaceId":1,"workplaces":[]})"));
 }
 
+TEST_F(LoginTest, ConnectsFirstWhenThereIsNoDatabaseYet) {
+    add_user("novak", hash_user_password("h"));
+    Workstation offline;
+    EXPECT_EQ(offline.error_of("login_user", {{"username", "novak"}, {"password", "h"}}),
+              "Databáze MariaDB není připojena. Nejprve prosím dokončete instalaci lokální MariaDB nebo nastavte "
+              "připojení k hlavnímu počítači v síti LAN.");
+
+    offline.state().database.change([&](DatabaseState& state) { state.url = server.url(database); });
+    EXPECT_THAT(offline.call("get_user_login_options", {{"username", "novak"}}), Has({{"found", true}}));
+    offline.disconnect();
+    EXPECT_THAT(offline.call("login_user", {{"username", "novak"}, {"password", "h"}}), Has({{"username", "novak"}}));
+}
+
 TEST_F(LoginTest, LoginOptionsNeverFailOnTheDatabase) {
     const json not_found = json::parse(
         R"({"found":false,"username":"nikdo","fullName":"","role":"","defaultWorkplaceId":0,"workplaces":[]})");
