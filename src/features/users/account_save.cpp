@@ -89,69 +89,83 @@ void link_workplaces(const Db& db, std::int64_t user_id, const std::vector<std::
             user_id, workplace, workplace == default_workplace);
 }
 
-void save_as_administrator(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared) {
-    const std::int64_t default_workplace = std::max<std::int64_t>(input.default_workplace_id, 1);
-    std::vector<std::int64_t> allowed = input.allowed_workplace_ids;
-    if (std::ranges::find(allowed, default_workplace) == allowed.end()) allowed.push_back(default_workplace);
-    const std::string role = trim_or(input.role, "Lékař");
-    const std::string login = trim(input.username);
-    const Assignments services{
-        {"erp_rezim", trim_or(input.erp_mode, "Vypnuto")}, {"erp_kod_pracoviste", trim(input.erp_workplace_code)},
-        {"erp_kod_lekare", trim(input.erp_doctor_code)},   {"sukl_kraj_kod", trim(input.sukl_region_code)},
-        {"epn_rezim", trim_or(input.epn_mode, "Vypnuto")}, {"epn_icpe", trim(input.epn_icpe)},
-        {"epn_kod_ssz", trim(input.epn_ssz_code)}};
+/// What an administrator's save writes alike to a new and an existing account.
+struct AdministeredAccount {
+    std::int64_t default_workplace;
+    /// The default workplace is always among them.
+    std::vector<std::int64_t> allowed;
+    std::string role;
+    std::string login;
+    Assignments services;
 
-    if (input.user_id >= 1) {
-        // Which columns a save writes follows from what its form sends.
-        Assignments account;
-        if (!prepared.full_name.empty() && !login.empty()) account.push_back({"username", login});
-        if (!prepared.full_name.empty()) account.push_back({"cele_jmeno", prepared.full_name});
-        account.insert(account.end(), {{"kategorie_role", role},
-                                       {"pracoviste_id", default_workplace},
-                                       {"vychozi_typ_karty", prepared.card_type}});
-        if (!prepared.full_name.empty() || !is_blank(input.horni_zalozka) || !is_blank(input.dolni_zalozka))
-            account.insert(account.end(),
-                           {{"horni_zalozka", prepared.upper_tab}, {"dolni_zalozka", prepared.lower_tab}});
-        if (!prepared.full_name.empty())
-            account.insert(account.end(), {{"telefon", prepared.phone}, {"email", prepared.email}});
-        if (!prepared.full_name.empty() && !login.empty())
-            account.insert(account.end(), services.begin(), services.end());
-        db.on_failure("Chyba uložení uživatele: ").update("uzivatele", account, "id = ?", input.user_id);
-
-        if (!is_blank(input.new_password))
-            db.on_failure("Chyba změny hesla uživatele: ")
-                .execute("UPDATE uzivatele SET password_hash = ? WHERE id = ?",
-                         hash_user_password(trim(input.new_password)), input.user_id);
-        if (input.prava)
-            db.on_failure("Chyba uložení práv uživatele: ")
-                .execute("UPDATE uzivatele SET prava = ? WHERE id = ?", *input.prava, input.user_id);
-        save_quick_report(db, input, input.user_id);
-        db.on_failure("Chyba aktualizace pracovišť uživatele: ")
-            .execute("DELETE FROM uzivatele_pracoviste WHERE uzivatel_id = ?", input.user_id);
-        link_workplaces(db, input.user_id, allowed, default_workplace);
-        save_user_sukl_credentials(db, input, input.user_id);
-        return;
+    explicit AdministeredAccount(const SaveAppUserAccessInput& input)
+        : default_workplace(std::max<std::int64_t>(input.default_workplace_id, 1)),
+          allowed(input.allowed_workplace_ids),
+          role(trim_or(input.role, "Lékař")),
+          login(trim(input.username)),
+          services{
+              {"erp_rezim", trim_or(input.erp_mode, "Vypnuto")}, {"erp_kod_pracoviste", trim(input.erp_workplace_code)},
+              {"erp_kod_lekare", trim(input.erp_doctor_code)},   {"sukl_kraj_kod", trim(input.sukl_region_code)},
+              {"epn_rezim", trim_or(input.epn_mode, "Vypnuto")}, {"epn_icpe", trim(input.epn_icpe)},
+              {"epn_kod_ssz", trim(input.epn_ssz_code)}} {
+        if (std::ranges::find(allowed, default_workplace) == allowed.end()) allowed.push_back(default_workplace);
     }
+};
 
-    if (login.empty()) fail("Zadejte uživatelské jméno (login).");
+void update_account(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared,
+                    const AdministeredAccount& administered) {
+    // Which columns a save writes follows from the form that sent it: the users table sends neither a full name nor
+    // tabs, the rights editor tabs only, the account form a full name, and with the login its services too.
+    const bool personal = !prepared.full_name.empty();
+    const bool whole_form = personal && !administered.login.empty();
+    const bool tabs = personal || !is_blank(input.horni_zalozka) || !is_blank(input.dolni_zalozka);
+    Assignments account;
+    if (whole_form) account.push_back({"username", administered.login});
+    if (personal) account.push_back({"cele_jmeno", prepared.full_name});
+    account.insert(account.end(), {{"kategorie_role", administered.role},
+                                   {"pracoviste_id", administered.default_workplace},
+                                   {"vychozi_typ_karty", prepared.card_type}});
+    if (tabs)
+        account.insert(account.end(), {{"horni_zalozka", prepared.upper_tab}, {"dolni_zalozka", prepared.lower_tab}});
+    if (personal) account.insert(account.end(), {{"telefon", prepared.phone}, {"email", prepared.email}});
+    if (whole_form) account.insert(account.end(), administered.services.begin(), administered.services.end());
+    db.on_failure("Chyba uložení uživatele: ").update("uzivatele", account, "id = ?", input.user_id);
+
+    if (!is_blank(input.new_password))
+        db.on_failure("Chyba změny hesla uživatele: ")
+            .execute("UPDATE uzivatele SET password_hash = ? WHERE id = ?",
+                     hash_user_password(trim(input.new_password)), input.user_id);
+    if (input.prava)
+        db.on_failure("Chyba uložení práv uživatele: ")
+            .execute("UPDATE uzivatele SET prava = ? WHERE id = ?", *input.prava, input.user_id);
+    save_quick_report(db, input, input.user_id);
+    db.on_failure("Chyba aktualizace pracovišť uživatele: ")
+        .execute("DELETE FROM uzivatele_pracoviste WHERE uzivatel_id = ?", input.user_id);
+    link_workplaces(db, input.user_id, administered.allowed, administered.default_workplace);
+    save_user_sukl_credentials(db, input, input.user_id);
+}
+
+void create_account(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared,
+                    const AdministeredAccount& administered) {
+    if (administered.login.empty()) fail("Zadejte uživatelské jméno (login).");
     if (is_blank(input.new_password)) fail("Zadejte výchozí heslo pro nového uživatele.");
-    Assignments account{{"username", login},
+    Assignments account{{"username", administered.login},
                         {"password_hash", hash_user_password(trim(input.new_password))},
-                        {"cele_jmeno", prepared.full_name.empty() ? login : prepared.full_name},
-                        {"kategorie_role", role},
-                        {"pracoviste_id", default_workplace},
+                        {"cele_jmeno", prepared.full_name.empty() ? administered.login : prepared.full_name},
+                        {"kategorie_role", administered.role},
+                        {"pracoviste_id", administered.default_workplace},
                         {"vychozi_typ_karty", prepared.card_type},
                         {"horni_zalozka", prepared.upper_tab},
                         {"dolni_zalozka", prepared.lower_tab},
                         {"telefon", prepared.phone},
                         {"email", prepared.email}};
-    account.insert(account.end(), services.begin(), services.end());
+    account.insert(account.end(), administered.services.begin(), administered.services.end());
     const std::int64_t id =
         db.on_failure("Chyba vytvoření uživatele (zkontrolujte unikátnost loginu): ").insert("uzivatele", account);
     if (input.prava)
         db.on_failure("Chyba uložení práv nového uživatele: ")
             .execute("UPDATE uzivatele SET prava = ? WHERE id = ?", *input.prava, id);
-    link_workplaces(db, id, allowed, default_workplace);
+    link_workplaces(db, id, administered.allowed, administered.default_workplace);
     save_user_sukl_credentials(db, input, id);
 }
 
@@ -172,10 +186,12 @@ void save_app_user_access(Call& call, SaveAppUserAccessInput input) {
         on_failure("Chyba uložení hesla SÚKL účtu: ", [&] { ensure_secret_key(db); });
 
     Transaction transaction(db);
-    if (actor.is_admin)
-        save_as_administrator(db, input, prepared);
-    else
+    if (!actor.is_admin)
         save_own_account(db, input, prepared, actor);
+    else if (input.user_id >= 1)
+        update_account(db, input, prepared, AdministeredAccount(input));
+    else
+        create_account(db, input, prepared, AdministeredAccount(input));
     transaction.commit();
 }
 
