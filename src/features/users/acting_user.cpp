@@ -21,4 +21,14 @@ ActingUser find_acting_user(const Db& db, std::string_view actor_username) {
     return {std::get<0>(*found), is_admin_role(std::get<1>(*found))};
 }
 
+bool may_delete_patients(const Db& db, std::string_view login_or_full_name) {
+    const std::string name = trim(login_or_full_name);
+    const auto found = db.first<std::tuple<std::string, std::string>>(
+        "SELECT COALESCE(kategorie_role, ''), COALESCE(prava, '') FROM uzivatele "
+        "WHERE LOWER(TRIM(username)) = LOWER(TRIM(?)) OR LOWER(TRIM(cele_jmeno)) = LOWER(TRIM(?)) "
+        "ORDER BY LOWER(TRIM(username)) = LOWER(TRIM(?)) DESC, id LIMIT 1",
+        name, name, name);
+    return found && may_delete_patient(std::get<0>(*found), std::get<1>(*found));
+}
+
 }  // namespace talvoran::users

@@ -1,3 +1,4 @@
+#include "features/users/acting_user.h"
 #include "support/command_test.h"
 #include "users_fixture.h"
 
@@ -77,6 +78,22 @@ TEST_F(AccountDeleteTest, RemembersTheQuickVisitReportByIdOrLogin) {
     EXPECT_EQ(Workstation().call("save_user_quick_visit_report", {{"userId", nurse}, {"quickReport", "X"}}), nullptr);
     EXPECT_THAT(error_of("save_user_quick_visit_report", {{"userId", nurse}}),
                 StartsWith("invalid args `quickReport` for command `save_user_quick_visit_report`"));
+}
+
+TEST_F(AccountDeleteTest, OnlyTheRightAccountMayDeletePatients) {
+    add_user("sestra", hash_user_password("h"), "Sestra", "Jana Malá");
+    db.execute("UPDATE uzivatele SET prava = '-- Smazat pacienta z amb.:0' WHERE username = 'sestra'");
+    // Her colleague named himself after her login, and has every right.
+    add_user("lekar", hash_user_password("h"), "Lékař", " Sestra ");
+    add_user("vedouci", hash_user_password("h"), "Sestra", "Vedoucí sestra");
+    db.execute("UPDATE uzivatele SET prava = 'ambulance_smazat:W' WHERE username = 'vedouci'");
+
+    EXPECT_FALSE(users::may_delete_patients(db, " SESTRA "));
+    EXPECT_FALSE(users::may_delete_patients(db, "jana malá"));
+    EXPECT_TRUE(users::may_delete_patients(db, "lekar"));
+    EXPECT_TRUE(users::may_delete_patients(db, "vedoucí sestra "));
+    EXPECT_TRUE(users::may_delete_patients(db, "Správce systému (výchozí účet)"));
+    EXPECT_FALSE(users::may_delete_patients(db, "nikdo"));
 }
 
 }  // namespace
