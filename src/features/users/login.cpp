@@ -89,7 +89,7 @@ std::optional<NamedAccount> find_named_account(const Db& db, const std::string& 
 bool reach_database(Call& call) {
     if (call.has_database()) return true;
     call.release_db();
-    connection::connect_database(call.state());
+    failure_of([&] { connection::connect_database(call.state()); });
     return call.has_database();
 }
 

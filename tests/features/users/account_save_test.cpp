@@ -100,6 +100,14 @@ TEST_F(AccountSaveTest, CreatesAnAccountThatCanLogIn) {
     }
     EXPECT_THAT(call("login_user", {{"username", "novak"}, {"password", "Nove heslo 1"}}),
                 Has({{"userId", id}, {"workplaceId", 3}, {"prava", " -- Pacienti:W \n"}}));
+    const std::string listed = workstation.run("get_app_users_access", {{"actorUsername", "novak"}}).text;
+    EXPECT_THAT(json::parse(listed), Has({{{"erpAccountPasswordSet", true},
+                                           {"erpCaCertName", "Certifikat_CA.pfx"},
+                                           {"erpCaCertPresent", false},
+                                           {"erpCaPasswordSet", false},
+                                           {"erpSslPasswordSet", true},
+                                           {"allowedWorkplaceIds", {3, 2}}}}));
+    EXPECT_THAT(listed, Not(HasSubstr("QUJD")));
 
     // A blank full name becomes the login.
     save({{"actorUsername", "talvoran"}, {"userId", -5}, {"username", "sestra"}, {"newPassword", "x"}});
