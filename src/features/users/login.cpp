@@ -85,7 +85,7 @@ std::optional<NamedAccount> find_named_account(const Db& db, const std::string& 
     return db.first<NamedAccount>(sql, name, name, name);
 }
 
-/// The pool, connecting first when there is none yet: the login screen is where a user meets a fresh start.
+/// The pool, connecting first when there is none: a failed start must not keep the practice from logging in.
 bool reach_database(Call& call) {
     if (call.has_database()) return true;
     call.release_db();
