@@ -66,8 +66,10 @@ EpnSettings load_epn_settings(const Db& db, std::optional<std::int64_t> workplac
         if (auto row = read_account(db, sql, params_of(name, name))) current = std::move(*row);
     }
     if (is_blank(current.icpe) || !has_usable_certificate(current)) {
+        // An account without a workplace ranks as one of another workplace, not below those without an ICPE.
         static const std::string sql = fmt::format(
-            "{} ORDER BY (pracoviste_id = ? AND COALESCE(epn_icpe, '') <> '') DESC, (COALESCE(epn_icpe, '') <> '') "
+            "{} ORDER BY (COALESCE(pracoviste_id, 0) = ? AND COALESCE(epn_icpe, '') <> '') DESC, (COALESCE(epn_icpe, "
+            "'') <> '') "
             "DESC, "
             "(LENGTH(COALESCE(erp_cert_ssl_data, '')) >= {}) DESC, id ASC LIMIT 1",
             account_columns, usable_certificate_bytes);
