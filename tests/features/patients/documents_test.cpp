@@ -61,6 +61,13 @@ TEST_F(DocumentsTest, DerivesNameTypeAndDateFromWhatIsSent) {
             << input;
     }
     EXPECT_THAT(rows("SELECT typ_dokumentu FROM dokumenty WHERE nazev = 'Dokument'"), ElementsAre("NULL"));
+
+    // The interface sends an imported document's path back as it got it: that path stays.
+    const std::int64_t imported = exported("C:\\Export\\S12_nalez.pdf");
+    save({{"id", imported}, {"name", "Nález"}, {"fileName", "C:\\Export\\S12_nalez.pdf"}});
+    EXPECT_EQ(stored_path(imported), "C:\\Export\\S12_nalez.pdf");
+    save({{"id", imported}, {"name", "Nález"}, {"fileName", "C:\\Jinde\\S12_nalez.pdf"}});
+    EXPECT_EQ(stored_path(imported), "S12_nalez.pdf");
 }
 
 TEST_F(DocumentsTest, KeepsTheContentUntilNewContentIsSent) {
