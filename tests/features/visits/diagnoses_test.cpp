@@ -153,6 +153,24 @@ TEST_F(BulkDiagnosesTest, WithoutSkippingADuplicateIsAddedAgainAndAnotherMainIsK
     EXPECT_THAT(diagnoses_of(patient), ElementsAre("I10|NULL|Hlavní", "I10|I10|Vedlejší", "E11|E11|Vedlejší"));
 }
 
+TEST_F(BulkDiagnosesTest, ReachesEveryPatientOfALargeSelection) {
+    db.execute(
+        "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) "
+        "WITH RECURSIVE n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 550) "
+        "SELECT 'Jan', CONCAT('Pacient ', i + k), '', '111' FROM n, (SELECT 0 AS k UNION ALL SELECT 550) halves");
+    auto ids = db.all<std::int64_t>("SELECT CAST(id AS SIGNED) FROM pacienti ORDER BY id DESC");
+    const auto last = ids.front();
+    db.insert("pacient_diagnozy", {{"pacient_id", last}, {"kod_mkn10", "E11"}, {"typ_diagnozy", "Hlavní"}});
+
+    const json result = bulk({{"patientIds", ids}, {"diagnoses", {{{"codeMkn10", "I10"}}, {{"codeMkn10", "E11"}}}}});
+    EXPECT_THAT(result, Has({{"totalPatients", 1101},
+                             {"updatedPatients", 1101},
+                             {"insertedCount", 2201},
+                             {"skippedExistingCount", 1}}));
+    EXPECT_EQ(count("pacient_diagnozy WHERE typ_diagnozy = 'Hlavní'"), 1101);
+    EXPECT_THAT(diagnoses_of(last), ElementsAre("E11|NULL|Hlavní", "I10|I10|Vedlejší"));
+}
+
 TEST_F(BulkDiagnosesTest, AFailureAtOnePatientAddsNothingToAny) {
     const auto second = add_patient("Svobodová", "805511/1234");
     const auto third = add_patient("Dvořák", "700101/1234");
