@@ -40,7 +40,15 @@ struct Match {
 
 Match find_match(std::string_view text, std::string_view part, std::size_t from) {
     if (from > text.size()) return {};
+    std::string_view first_of_part = part;
+    const char32_t first = part.empty() ? 0 : lower(take_char(first_of_part));
+    const bool skips_ascii = !part.empty() && first < 0x80;
     for (std::string_view rest = text.substr(from);; take_char(rest)) {
+        // Most bytes of a large file are ASCII and differ from the first letter at once.
+        while (skips_ascii && !rest.empty() && static_cast<unsigned char>(rest.front()) < 0x80 &&
+               lower(static_cast<unsigned char>(rest.front())) != first) {
+            rest.remove_prefix(1);
+        }
         const std::size_t at = text.size() - rest.size();
         if (const std::size_t length = matched_length(rest, part); length != npos) return {at, at + length};
         if (rest.empty()) return {};

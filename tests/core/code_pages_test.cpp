@@ -65,6 +65,15 @@ TEST(XmlText, UnescapesThePredefinedEntitiesOnce) {
     EXPECT_EQ(xml_unescape("&quot;x&apos; &gt; &#65; &amp"), "\"x' > &#65; &amp");
 }
 
+TEST(XmlText, FindsWithoutRegardToCase) {
+    EXPECT_EQ(find_ignoring_case("<xKÓD>", "kód"), 2u);
+    EXPECT_EQ(find_ignoring_case("Řád řád", "ŘÁD", 1), 6u);
+    EXPECT_EQ(find_ignoring_case("abc", ""), 0u);
+    EXPECT_EQ(find_ignoring_case("abc", "", 3), 3u);
+    EXPECT_EQ(find_ignoring_case("abc", "b", 4), std::string_view::npos);
+    EXPECT_EQ(find_ignoring_case("ab", "abc"), std::string_view::npos);
+}
+
 TEST(XmlText, FindsAttributesByWholeName) {
     const std::string_view element = R"(<polozka KOD="A1" nazev='x &amp; y'/>)";
     EXPECT_THAT(xml_attribute_value(element, "kod"), Optional(std::string("A1")));

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <ctime>
+
 #include "core/birth_number.h"
 #include "core/dates.h"
 #include "core/failure.h"
+#include "support/sandbox.h"
 
 namespace talvoran {
 namespace {
@@ -67,6 +70,32 @@ TEST(Dates, ReadsTimesOfDay) {
     EXPECT_THAT(time_with_seconds("08:30:00"), Optional(std::string("08:30:00")));
     EXPECT_THAT(time_with_seconds("12345"), Optional(std::string("12345")));
     EXPECT_EQ(time_with_seconds("  "), std::nullopt);
+}
+
+TEST(Dates, CountsCalendarDays) {
+    EXPECT_EQ((Date{2024, 2, 28}).plus_days(1), (Date{2024, 2, 29}));
+    EXPECT_EQ((Date{2023, 12, 31}).plus_days(60), (Date{2024, 2, 29}));
+    EXPECT_EQ((Date{2024, 3, 1}).plus_days(-1), (Date{2024, 2, 29}));
+    EXPECT_EQ((Date{2025, 1, 1}).days_since(Date{2024, 1, 1}), 366);
+    EXPECT_EQ(Date::from_ymd(2023, 2, 29), std::nullopt);
+    EXPECT_EQ(Date::parse_czech("29.02.2024"), (Date{2024, 2, 29}));
+    EXPECT_EQ(Date::parse_iso("2024-02-30"), std::nullopt);
+}
+
+TEST(Dates, LocalTimeKnowsTheOffsetOfItsOwnDay) {
+    {
+        test::Sandbox sandbox;
+        sandbox.set_variable("TZ", "Europe/Prague");
+        tzset();
+        const LocalTime winter{{2024, 1, 15}, 10, 5, 9};
+        const LocalTime summer{{2024, 7, 15}, 23, 59, 0};
+        EXPECT_EQ(winter.utc_offset(), "+01:00");
+        EXPECT_EQ(summer.utc_offset(), "+02:00");
+        EXPECT_EQ(winter.sql(), "2024-01-15 10:05:09");
+        EXPECT_EQ(summer.czech(), "15.07.2024 23:59:00");
+        EXPECT_EQ(winter.format("%d.%m.%Y"), "15.01.2024");
+    }
+    tzset();
 }
 
 TEST(BirthNumbers, FormatsTheStoredForm) {

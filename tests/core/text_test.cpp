@@ -20,8 +20,8 @@ struct Case {
     std::string_view expected;
 };
 
-void expect_all(const std::function<std::string(std::string_view)>& helper, std::initializer_list<Case> cases) {
-    for (const auto& [input, expected] : cases) EXPECT_EQ(helper(input), expected) << "input '" << input << "'";
+void expect_all(const std::function<std::string(std::string_view)>& convert, std::initializer_list<Case> cases) {
+    for (const auto& [input, expected] : cases) EXPECT_EQ(convert(input), expected) << "input '" << input << "'";
 }
 
 TEST(Text, TrimsUnicodeWhiteSpaceOnly) {

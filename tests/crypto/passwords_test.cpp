@@ -14,7 +14,10 @@ TEST(Passwords, HashIsSaltedArgon2idThatFitsItsColumn) {
     EXPECT_NE(hash_user_password("Správné heslo 1"), hash);
 
     EXPECT_EQ(verify_user_password("Správné heslo 1", hash), PasswordVerdict::accepted);
-    for (const char* wrong : {"správné heslo 1", "Správné heslo", "", "Správné heslo 1 "}) {
+    EXPECT_EQ(verify_user_password(" Správné heslo 1\u00A0", hash), PasswordVerdict::accepted);
+    EXPECT_EQ(verify_user_password("Správné heslo 1", hash_user_password("\tSprávné heslo 1 ")),
+              PasswordVerdict::accepted);
+    for (const char* wrong : {"správné heslo 1", "Správné heslo", "", "Správné  heslo 1"}) {
         EXPECT_EQ(verify_user_password(wrong, hash), PasswordVerdict::refused) << wrong;
     }
     EXPECT_EQ(verify_user_password("", hash_user_password("")), PasswordVerdict::accepted);
@@ -24,6 +27,8 @@ TEST(Passwords, ClearTextOfAnOlderDatabaseIsAcceptedOnlyExactly) {
     EXPECT_EQ(verify_user_password("Heslo", "Heslo"), PasswordVerdict::accepted_from_clear_text);
     EXPECT_EQ(verify_user_password("heslo", "Heslo"), PasswordVerdict::refused);
     EXPECT_EQ(verify_user_password("Hesl", "Heslo"), PasswordVerdict::refused);
+    EXPECT_EQ(verify_user_password(" Heslo ", "Heslo"), PasswordVerdict::accepted_from_clear_text);
+    EXPECT_EQ(verify_user_password("Heslo", " Heslo"), PasswordVerdict::refused);
 }
 
 TEST(Passwords, EmptyOrDamagedStoredValuesAdmitNobody) {

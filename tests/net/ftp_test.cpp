@@ -68,8 +68,8 @@ protected:
 };
 
 TEST_F(FtpUpload, PutsTheFileBelowTheRemoteFolderAndMakesMissingFolders) {
-    curl_ftp_upload(server(" /ciselniky/ "), local, "2026/vykony 1.zip");
-    EXPECT_EQ(platform::read_file(published / "ciselniky" / "2026" / "vykony 1.zip"), "obsah číselníku");
+    curl_ftp_upload(server(" /ciselniky/ "), local, "2026/ vykony 1.zip");
+    EXPECT_EQ(platform::read_file(published / "ciselniky" / "2026" / " vykony 1.zip"), "obsah číselníku");
 
     curl_ftp_upload(server(""), local, "manifest.json");
     EXPECT_EQ(platform::read_file(published / "manifest.json"), "obsah číselníku");
@@ -90,6 +90,20 @@ TEST_F(FtpUpload, ReportsRefusalsAndMissingFiles) {
     nobody.port = free_port();
     EXPECT_THAT(failure_of([&] { curl_ftp_upload(nobody, local, "x.zip"); }).value_or(""),
                 StartsWith("FTP upload souboru x.zip selhal: "));
+}
+
+TEST_F(FtpUpload, DownloadsOverFtpOnlyWhereThatIsAllowed) {
+    curl_ftp_upload(server("ciselniky"), local, "vykony.zip");
+    const std::string url =
+        fmt::format("ftp://publikace:p%40ss%3Aw%2Frd%20heslo@127.0.0.1:{}/ciselniky/vykony.zip", peer.port());
+    const fs::path destination = sandbox.home() / "stazene" / "vykony.zip";
+    curl_download(url, destination, Schemes::web_and_ftp);
+    EXPECT_EQ(platform::read_file(destination), "obsah číselníku");
+
+    const fs::path elsewhere = sandbox.home() / "jinam.zip";
+    EXPECT_TRUE(failure_of([&] { curl_download(url, elsewhere, Schemes::web); }));
+    EXPECT_TRUE(failure_of([&] { curl_download(url + ".chybi", elsewhere, Schemes::web_and_ftp); }));
+    EXPECT_FALSE(platform::path_exists(elsewhere));
 }
 
 }  // namespace

@@ -90,6 +90,10 @@ TEST_F(Https, ReportsWhatTheLastAttemptFound) {
         peer.answer(200, blank);
         EXPECT_EQ(failure_fetching(url), fmt::format("Nepodařilo se stáhnout data z {} ({})", url, default_reason));
     }
+
+    // An address from a codebook manifest cannot read the computer's own files.
+    EXPECT_THAT(failure_fetching("file:///etc/hostname"),
+                StartsWith("Nepodařilo se stáhnout data z file:///etc/hostname ("));
 }
 
 TEST_F(Https, RefusesServersThatItCannotVerify) {

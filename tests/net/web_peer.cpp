@@ -37,18 +37,16 @@ std::string common_name(X509* certificate) {
     return name;
 }
 
-/// Reads and writes either the bare socket or its TLS session.
+/// Reads and writes either the bare socket or its TLS connection.
 struct Channel {
     int socket;
-    SSL* session = nullptr;
+    SSL* tls = nullptr;
 
-    long read(char* data, int size) const {
-        return session ? SSL_read(session, data, size) : ::read(socket, data, size);
-    }
+    long read(char* data, int size) const { return tls ? SSL_read(tls, data, size) : ::read(socket, data, size); }
     void write(std::string_view bytes) const {
         while (!bytes.empty()) {
-            const long written = session ? SSL_write(session, bytes.data(), static_cast<int>(bytes.size()))
-                                         : ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const long written = tls ? SSL_write(tls, bytes.data(), static_cast<int>(bytes.size()))
+                                     : ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (written <= 0) return;
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -124,11 +122,11 @@ void WebPeer::serve_one(int connection) {
     timeval limit{.tv_sec = 10};
     setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     Channel channel{connection};
-    const Owned<SSL, SSL_free> session(context_ ? SSL_new(context_of(context_)) : nullptr);
-    if (session) {
-        channel.session = session.get();
-        SSL_set_fd(session.get(), connection);
-        if (SSL_accept(session.get()) != 1) {
+    const Owned<SSL, SSL_free> tls(context_ ? SSL_new(context_of(context_)) : nullptr);
+    if (tls) {
+        channel.tls = tls.get();
+        SSL_set_fd(tls.get(), connection);
+        if (SSL_accept(tls.get()) != 1) {
             ERR_clear_error();
             ++handshakes_refused_;
             return;
@@ -141,14 +139,14 @@ void WebPeer::serve_one(int connection) {
         const long length = channel.read(buffer, sizeof buffer);
         if (length <= 0) {
             // TLS 1.3 checks the client's certificate only after the handshake has seemed to succeed.
-            if (session) ++handshakes_refused_;
+            if (tls) ++handshakes_refused_;
             ERR_clear_error();
             return;
         }
         request.head.append(buffer, static_cast<std::size_t>(length));
     }
-    if (session) {
-        const Owned<X509, X509_free> client(SSL_get1_peer_certificate(session.get()));
+    if (tls) {
+        const Owned<X509, X509_free> client(SSL_get1_peer_certificate(tls.get()));
         request.client_name = common_name(client.get());
     }
 
@@ -164,7 +162,7 @@ void WebPeer::serve_one(int connection) {
         return;
     }
     channel.write(reply);
-    if (session) SSL_shutdown(session.get());
+    if (tls) SSL_shutdown(tls.get());
 }
 
 }  // namespace talvoran::test

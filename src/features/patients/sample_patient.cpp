@@ -22,7 +22,7 @@ std::vector<PatientListRow> build_sample_patient() {
         .allergies = "Penicilin",
         .blood_group = "A+",
         .in_waiting_room = true,
-        .last_visit = "02.03.2026",
+        .last_visit = "14.10.2024",
         .workplace_id = 2,
         .active_card = true,
         .irregular_care = false,
