@@ -65,9 +65,10 @@ Placement place_item(const Db& db, std::string_view item_table, const std::optio
         placement.workplace_id = *workplace_id;
     } else if (id && *id >= 1) {
         placement.workplace_id =
-            db.first<std::int64_t>(
-                  fmt::format("SELECT CAST(COALESCE(pracoviste_id, 1) AS SIGNED) FROM {} WHERE id = ?", item_table),
-                  *id)
+            db.first<std::int64_t>(fmt::format("SELECT CAST(COALESCE(pracoviste_id, 1) AS SIGNED) FROM {} "
+                                               "WHERE id = ? AND pacient_id = ?",
+                                               item_table),
+                                   *id, patient_id)
                 .value_or(1);
     } else {
         placement.workplace_id =
