@@ -135,9 +135,8 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
                          .patient_id = input.patient_id,
                          .workplace_id = workplace_id,
                          .date = date,
-                         .primary_diagnosis_code = primary_code,
-                         .procedures = &input.procedures,
-                         .zulp_items = &input.zulp_items});
+                         .primary_diagnosis_code = primary_code},
+                        input.procedures, input.zulp_items);
     transaction.commit();
 
     VisitRow row{.id = visit_id,
