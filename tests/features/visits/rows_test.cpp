@@ -55,10 +55,20 @@ TEST_F(RowsTest, TheCardsListsMapIntoTheirRowsAndWriteEveryKey) {
                                                           {"specialty", "001"}}));
     EXPECT_EQ(procedures[0].diagnosis, "I10");
 
-    const auto items = read<ZulpItemRow>(visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
-    ASSERT_EQ(items.size(), 1u);
+    db.execute(
+        "INSERT INTO cis_vzp_pzt (kod, nazev, max_uhrada_vzp, konecna_cena_mfc) VALUES ('0012345', 'Obvaz', 0, 18.9)");
+    db.insert("ambulantni_zulp_zum", {{"pacient_id", patient},
+                                      {"skupina", "3"},
+                                      {"kod_polozky", "0012345"},
+                                      {"mnozstvi", 1.5},
+                                      {"cena_uhrada", 0},
+                                      {"datum", "2024-01-01"}});
+    const auto items = read<ZulpItemRow>(visits::zulp_item_row_select(), visits::zulp_item_rows_of_patient);
+    ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].quantity, "2.5");
     EXPECT_EQ(items[0].price_kc, "10.00");
+    EXPECT_EQ(items[1].name, "Obvaz");
+    EXPECT_EQ(items[1].price_kc, "28.35");
 
     const auto diagnoses =
         read<PatientDiagnosisRow>(visits::patient_diagnosis_row_select, visits::patient_diagnosis_rows_of_patient);
