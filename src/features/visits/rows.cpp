@@ -33,8 +33,7 @@ LEFT JOIN cis_vzp_stomag s ON az.skupina = '4' AND s.kod = az.kod_polozky)";
 
 }  // namespace
 
-std::string zulp_item_row_select() {
-    return replace_all(zulp_item_row_template, "{codebook_price}", codebook_unit_price_sql({"l", "i", "p", "s"}));
-}
+const std::string zulp_item_row_select =
+    replace_all(zulp_item_row_template, "{codebook_price}", codebook_unit_price_sql({"l", "i", "p", "s"}));
 
 }  // namespace talvoran::visits

@@ -271,7 +271,7 @@ inline constexpr std::string_view visit_procedure_rows_of_patient =
     "WHERE av.pacient_id = ? ORDER BY av.datum DESC, av.id DESC";
 
 /// Material items as `az`. Without a stored price above zero, the codebook of the item's group prices it.
-std::string zulp_item_row_select();
+extern const std::string zulp_item_row_select;
 
 inline constexpr std::string_view zulp_item_rows_of_patient =
     "WHERE az.pacient_id = ? ORDER BY az.datum DESC, az.id DESC";

@@ -63,7 +63,7 @@ TEST_F(RowsTest, TheCardsListsMapIntoTheirRowsAndWriteEveryKey) {
                                       {"mnozstvi", 1.5},
                                       {"cena_uhrada", 0},
                                       {"datum", "2024-01-01"}});
-    const auto items = read<ZulpItemRow>(visits::zulp_item_row_select(), visits::zulp_item_rows_of_patient);
+    const auto items = read<ZulpItemRow>(visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].quantity, "2.5");
     EXPECT_EQ(items[0].price_kc, "10.00");
