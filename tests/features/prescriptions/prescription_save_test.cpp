@@ -313,5 +313,14 @@ TEST_F(PrescriptionSaveTest, LoadsStoredRowsWithTheirDefaults) {
     db.execute("ALTER TABLE recept_polozky RENAME COLUMN iplp_json_old TO iplp_json");
 }
 
+TEST_F(PrescriptionSaveTest, RunsNoSchemaUpkeepOnALaterSave) {
+    const json first = save({{"items", {paralen}}});
+    const StatementCounts later = server.count_statements([&] {
+        save({{"id", first["id"]}, {"items", {paralen, {{"name", "Mast"}, {"diagnosis", "L20"}}}}});
+    });
+    EXPECT_EQ(later.ddl, 0);
+    EXPECT_GT(later.statements, 0);
+}
+
 }  // namespace
 }  // namespace talvoran::test
