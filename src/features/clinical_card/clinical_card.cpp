@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "db/error.h"
+#include "features/clinical_card/document_contents.h"
 #include "features/visits/upkeep.h"
 
 namespace talvoran::clinical_card {
@@ -30,6 +31,10 @@ void read_list(std::int64_t patient_id, List& list, Load&& load) {
 void PatientClinicalCard::describe(Fields& f) {
     f.record("PatientClinicalCard");
     f.field("anamnesis", anamnesis);
+    f.field("contacts", contacts);
+    f.field("registrations", registrations);
+    f.field("gravidities", gravidities);
+    f.field("dentalCross", dental_cross);
     f.field("permanentDiagnoses", permanent_diagnoses);
     f.field("visits", visits);
     f.field("procedures", procedures);
@@ -39,6 +44,7 @@ void PatientClinicalCard::describe(Fields& f) {
     f.field("sickLeaves", sick_leaves);
     f.field("npezDocuments", npez_documents);
     f.field("labResults", lab_results);
+    f.field("documents", documents);
 }
 
 PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
@@ -49,6 +55,10 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     } catch (const std::runtime_error& error) {
         fail_card(patient_id, error.what());
     }
+    read_list(patient_id, card.contacts, [&] { return patients::load_patient_contacts(db, patient_id); });
+    read_list(patient_id, card.registrations, [&] { return patients::load_registrations(db, patient_id); });
+    read_list(patient_id, card.gravidities, [&] { return patients::load_pregnancies(db, patient_id); });
+    read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(db, patient_id); });
     const auto rows_of = [&]<class Row>(std::vector<Row>& list, std::string_view select, std::string_view condition) {
         read_list(patient_id, list, [&] { return db.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
     };
@@ -64,6 +74,12 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     read_list(patient_id, card.npez_documents, [&] { return medical_reports::load_npez_documents(db, patient_id); });
     failure_of([&] { laboratory::link_orphan_lab_results(db, patient_id); });
     read_list(patient_id, card.lab_results, [&] { return laboratory::load_patient_lab_results(db, patient_id); });
+    // The list tells which documents lack their content, so the contents are measured once, not twice.
+    const auto documents = [&] { return patients::load_patient_documents(db, patient_id); };
+    read_list(patient_id, card.documents, documents);
+    bool filled = false;
+    failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
+    if (filled) read_list(patient_id, card.documents, documents);
     return card;
 }
 

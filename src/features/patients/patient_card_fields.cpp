@@ -31,19 +31,6 @@ constexpr std::string_view family_sql =
     "CASE WHEN LOWER(TRIM(COALESCE(rodina, ''))) IN ('1', 'a', 'ano', 'true', 'x', 'rodina', 'yes', 'y') "
     "THEN TRUE ELSE FALSE END";
 
-std::string snake_case(std::string_view key) {
-    std::string name;
-    for (const char c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            name += '_';
-            name += static_cast<char>(c - 'A' + 'a');
-        } else {
-            name += c;
-        }
-    }
-    return name;
-}
-
 std::string read_expression(const CardField& field) {
     const std::string_view column = field.column;
     switch (field.form) {
@@ -75,13 +62,30 @@ std::string read_expression(const CardField& field) {
 
 std::string build_select() {
     std::vector<std::string> columns{"CAST(id AS SIGNED) AS id", "COALESCE(legacy_id, '') AS legacy_id"};
+    // Under the aliases that the row is read by: the card's fields follow `id` and `legacyId`.
+    const auto& row_fields = Fields::of<PatientRow>().all();
+    std::size_t next = 2;
     PatientCardFields prototype;
     PatientCardFields::each(prototype, [&](const CardField& field, const auto&) {
-        const std::string alias = field.alias.empty() ? snake_case(field.key) : std::string(field.alias);
-        columns.push_back(fmt::format("{} AS {}", read_expression(field), alias));
+        columns.push_back(fmt::format("{} AS {}", read_expression(field), row_fields.at(next++).column_name));
     });
     columns.emplace_back("COALESCE(rich_text_map, '') AS rich_text_map");
     return "SELECT " + join(columns, ", ") + " FROM pacienti";
+}
+
+std::string build_update() {
+    std::vector<std::string> assignments;
+    PatientCardFields prototype;
+    PatientCardFields::each(prototype, [&](const CardField& field, const auto&) {
+        if (field.form == CardForm::family) {
+            // The column may hold imported text on family ties: it stays while it still reads as the flag.
+            assignments.push_back(fmt::format("rodina = CASE WHEN {} = ? THEN rodina ELSE ? END", family_sql));
+        } else {
+            assignments.push_back(fmt::format("{} = ?", field.column));
+        }
+    });
+    assignments.emplace_back("rich_text_map = CASE WHEN ? THEN ? ELSE rich_text_map END");
+    return fmt::format("UPDATE pacienti SET {} WHERE id = ?", join(assignments, ", "));
 }
 
 std::optional<double> computed_bmi(const UpdatePatientCardInput& card) {
@@ -208,36 +212,25 @@ void ensure_rich_text_columns(const Db& db) {
 }
 
 void save_patient_card(const Db& db, const UpdatePatientCardInput& card) {
+    static const std::string sql = build_update();
     ensure_rich_text_columns(db);
-    const std::string birth_number = format_birth_number(card.birth_number);
 
-    std::vector<std::string> assignments;
     Params params;
     PatientCardFields::each(card, [&]<class Member>(const CardField& field, const Member& value) {
         if constexpr (std::is_same_v<Member, bool>) {
-            if (field.form == CardForm::family) {
-                // The column may hold imported text on family ties: it stays while it still reads as the flag.
-                assignments.push_back(fmt::format("rodina = CASE WHEN {} = ? THEN rodina ELSE ? END", family_sql));
-                params.emplace_back(value);
-                params.push_back(value ? Param("1") : Param());
-            } else {
-                assignments.push_back(fmt::format("{} = ?", field.column));
-                params.emplace_back(value);
-            }
+            params.emplace_back(value);
+            if (field.form == CardForm::family) params.push_back(value ? Param("1") : Param());
         } else {
-            assignments.push_back(fmt::format("{} = ?", field.column));
             params.push_back(stored_value(field, value, card));
         }
     });
-    assignments.emplace_back("rich_text_map = CASE WHEN ? THEN ? ELSE rich_text_map END");
     params.emplace_back(card.rich_text_map.has_value());
     params.push_back(card.rich_text_map ? trim_non_empty(*card.rich_text_map) : std::nullopt);
     params.emplace_back(card.id);
-    const std::string sql = fmt::format("UPDATE pacienti SET {} WHERE id = ?", join(assignments, ", "));
 
     // The probe and the write are one step for every workstation, or two saves could admit one number twice.
     const NamedLock lock(db, std::string(birth_number_lock));
-    check_birth_number_is_free(db, card.id, birth_number);
+    check_birth_number_is_free(db, card.id, format_birth_number(card.birth_number));
     db.on_failure("Chyba při ukládání kompletní karty pacienta: ").execute_found(sql, params);
 }
 

@@ -166,8 +166,9 @@ TEST_F(ClinicalCard, ShowsAPatientWithoutRecordsWithEveryKeyInOrder) {
     const auto ordered =
         nlohmann::ordered_json::parse(workstation.run("get_patient_clinical_card", {{"patientId", bare}}).text);
     EXPECT_THAT(keys_of(ordered),
-                ElementsAre("anamnesis", "permanentDiagnoses", "visits", "procedures", "zulpItems", "prescriptions",
-                            "vaccinations", "sickLeaves", "npezDocuments", "labResults"));
+                ElementsAre("anamnesis", "contacts", "registrations", "gravidities", "dentalCross",
+                            "permanentDiagnoses", "visits", "procedures", "zulpItems", "prescriptions", "vaccinations",
+                            "sickLeaves", "npezDocuments", "labResults", "documents"));
     EXPECT_EQ(keys_of(ordered["anamnesis"]), patient_row_keys);
 
     const json reply = card(bare);
@@ -319,6 +320,12 @@ TEST_F(ClinicalCard, ListsTheOtherRecordsOfThePatientOnly) {
                   {{"pacient_id", owner}, {"nazev_vakciny", "Tetavax"}, {"datum_aplikace", "2024-05-05"}});
         db.insert("npez_posudky_zadanky", {{"pacient_id", owner}, {"datum_vystaveni", "2024-02-01"}});
         db.insert("laborator_vysledky", {{"pacient_id", owner}, {"datum", "2024-02-01"}, {"vysledek_text", "CRP 5"}});
+        db.insert("pacient_kontakty", {{"pacient_id", owner}, {"prijmeni", "Dvořák"}});
+        db.insert("registrace_kapitace", {{"pacient_id", owner}, {"datum_registrace", "2020-01-01"}});
+        db.insert("seznam_gravidit", {{"pacient_id", owner}, {"zahajeni", "2023-01-01"}});
+        db.insert("zubni_kriz", {{"pacient_id", owner}, {"za8", "K"}});
+        db.insert("pacient_diagnozy", {{"pacient_id", owner}, {"kod_mkn10", "J06.9"}});
+        db.insert("navstevy", {{"pacient_id", owner}, {"datum", "2024-02-01"}, {"zaznam_dekurz", "kašel"}});
     }
     const std::int64_t leave = db.insert("neschopenky", {{"pacient_id", patient},
                                                          {"cislo_pn", "A1"},
@@ -337,6 +344,17 @@ TEST_F(ClinicalCard, ListsTheOtherRecordsOfThePatientOnly) {
                leave);
 
     const json reply = card(patient);
+    const std::pair<const char*, json> own[] = {
+        {"contacts", {{"lastName", "Dvořák"}, {"patientId", patient}}},
+        {"registrations", {{"registrationDate", "01.01.2020"}, {"patientId", patient}}},
+        {"gravidities", {{"zahajeni", "01.01.2023"}, {"patientId", patient}}},
+        {"dentalCross", {{"za8", "K"}, {"patientId", patient}}},
+        {"permanentDiagnoses", {{"codeMkn10", "J06.9"}}},
+        {"visits", {{"dekurz", "kašel"}, {"date", "01.02.2024"}}},
+    };
+    for (const auto& [list, expected] : own) {
+        EXPECT_THAT(reply[list], ElementsAre(Has(expected))) << list;
+    }
     EXPECT_THAT(reply["vaccinations"], ElementsAre(Has({{"vaccineName", "Tetavax"},
                                                         {"date", "05.05.2024"},
                                                         {"workplaceId", 1},
@@ -394,6 +412,41 @@ TEST_F(ClinicalCard, LinksOrphanResultsOnlyWhenTheNumberIsThePatientsAlone) {
     EXPECT_EQ(card(twin)["labResults"], json::array());
     EXPECT_EQ(
         count(fmt::format("laborator_vysledky WHERE id IN ({}, {}) AND pacient_id IS NULL", for_filler, for_twin)), 2);
+}
+
+TEST_F(ClinicalCard, TakesExportedDocumentFilesIntoTheDatabaseOnce) {
+    const auto document = [&](const char* path) {
+        return db.insert("dokumenty", {{"pacient_id", patient}, {"nazev", path}, {"cesta_k_souboru", path}});
+    };
+    const std::int64_t prefixed = document("S12_zprava.pdf");
+    const std::int64_t empty = document("prazdny.txt");
+    const std::int64_t missing = document("chybi.pdf");
+    const std::int64_t stored = db.insert("dokumenty", {{"pacient_id", patient},
+                                                        {"nazev", "uložený"},
+                                                        {"cesta_k_souboru", "zprava.pdf"},
+                                                        {"obsah_binarni", Blob{"jiný obsah"}}});
+    EXPECT_EQ(card(patient)["documents"].size(), 4u);  // no export folder yet
+
+    sandbox.write("work/export/dokumenty/S12_zprava.pdf", "%PDF zpráva");
+    sandbox.write("work/export/dokumenty/prazdny.txt", "");
+    const json documents = card(patient)["documents"];
+    const auto with_id = [&](std::int64_t id) {
+        return *std::find_if(documents.begin(), documents.end(), [&](const json& d) { return d["id"] == id; });
+    };
+    EXPECT_THAT(with_id(prefixed),
+                Has({{"filePath", "zprava.pdf"}, {"fileSize", 12}, {"hasBinary", true}, {"docType", "PDF"}}));
+    EXPECT_THAT(with_id(empty), Has({{"filePath", "prazdny.txt"}, {"hasBinary", false}}));
+    EXPECT_THAT(with_id(missing), Has({{"filePath", "chybi.pdf"}, {"hasBinary", false}}));
+    EXPECT_THAT(with_id(stored), Has({{"fileSize", 11}, {"hasBinary", true}}));
+    EXPECT_THAT(
+        rows(fmt::format("SELECT obsah_binarni FROM dokumenty WHERE id IN ({}, {}) ORDER BY id", prefixed, stored)),
+        ElementsAre("%PDF zpráva", "jiný obsah"));
+
+    // Once stored, the file is no longer read.
+    sandbox.write("work/export/dokumenty/S12_zprava.pdf", "jiná verze");
+    card(patient);
+    EXPECT_THAT(rows(fmt::format("SELECT obsah_binarni FROM dokumenty WHERE id = {}", prefixed)),
+                ElementsAre("%PDF zpráva"));
 }
 
 TEST_F(ClinicalCard, FailsRatherThanShowAListItCouldNotRead) {

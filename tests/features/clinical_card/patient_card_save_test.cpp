@@ -1,3 +1,7 @@
+#include <future>
+
+#include "db/named_lock.h"
+#include "features/patients/patient_card_fields.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -251,6 +255,21 @@ TEST_F(PatientCardSave, RefusesABirthNumberThatAnotherPatientHas) {
     EXPECT_EQ(save(card), "null");
     EXPECT_EQ(save(card), "null");
     EXPECT_EQ(column("rodne_cislo", patient), "abc");
+}
+
+TEST_F(PatientCardSave, ProbesTheBirthNumberUnderTheLockThatEveryWorkstationTakes) {
+    json card = card_of(patient);
+    card["birthNumber"] = "780121/1234";
+    std::future<std::string> saved;
+    {
+        // Another workstation creating a patient holds the lock from its probe to its insert.
+        const NamedLock creating(db, std::string(patients::birth_number_lock));
+        saved = std::async(std::launch::async, [&] { return save(card); });
+        EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        add_patient("Nový", "780121/1234");
+    }
+    EXPECT_EQ(saved.get(),
+              "error: Pacient s rodným číslem 780121/1234 již v kartotéce existuje: Nový Jan (RČ 780121/1234).");
 }
 
 TEST_F(PatientCardSave, FailsForAPatientWhoNoLongerExists) {
