@@ -101,6 +101,17 @@ TEST_F(PrescriptionInputTest, RefusesInputOfTheWrongShapeBeforeWritingAnything) 
                 HasSubstr("missing field `patientId`"));
     EXPECT_THAT(error_of("save_patient_prescription", {{"input", json::array({nullptr})}}),
                 HasSubstr("struct SavePatientPrescriptionInput with 18 elements"));
+    const std::vector<std::pair<json, std::string>> messages = {
+        {{{"patientId", patient}, {"repeats", "2"}}, "i64"},
+        {{{"patientId", patient}, {"epoukaz", 1}}, "struct EpoukazMetadata"},
+        {{{"patientId", patient}, {"epoukaz", std::vector<int>(37, 0)}}, "fewer elements in array"},
+        {{{"patientId", patient}, {"items", "x"}}, "a sequence"},
+        {{{"patientId", patient}, {"items", {5}}}, "struct SavePrescriptionItemInput"},
+        {{{"patientId", patient}, {"items", {std::vector<int>(13, 0)}}}, "fewer elements in array"},
+    };
+    for (const auto& [input, message] : messages) {
+        EXPECT_THAT(error_of("save_patient_prescription", {{"input", input}}), HasSubstr(message)) << input;
+    }
     EXPECT_EQ(checksums(), before);
 }
 
@@ -116,6 +127,11 @@ TEST_F(PrescriptionInputTest, ArrayFormsAndLenientFieldsReachTheStoredRows) {
                             {"noteRcp", "123"},
                             {"repeats", 2},
                             {"items", {{{"quantity", "2.000"}, {"priceUnit", "1.50"}}}}}));
+
+    const json compounded = {{"name", "Mast"}, {"groupCode", 2}, {"iplpJson", {{{"name", "A"}, {"code", "1"}}}}};
+    EXPECT_THAT(
+        call("save_patient_prescription", {{"input", {{"patientId", patient}, {"items", {compounded}}}}}),
+        Has({{"items", {{{"groupCode", "2"}, {"codeSukl", "IPLP"}, {"iplpJson", R"([{"code":"1","name":"A"}])"}}}}}));
 }
 
 }  // namespace
