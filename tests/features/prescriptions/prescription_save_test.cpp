@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "core/dates.h"
 #include "features/prescriptions/prescription_loader.h"
 #include "support/command_test.h"
@@ -232,6 +234,27 @@ TEST_F(PrescriptionSaveTest, KeepsTheAgencyIdentifiersOfASentDocument) {
     EXPECT_THAT(save({{"id", id}, {"items", {paralen}}, {"idSukl", " "}, {"barcodeSukl", ""}}),
                 Has({{"idSukl", "ABC123DEF456"}, {"barcodeSukl", "BAR"}, {"suklSentAt", "05.03.2024 10:00"}}));
     EXPECT_THAT(save({{"id", id}, {"items", {paralen}}, {"idSukl", "NEW"}}), Has({{"idSukl", "NEW"}}));
+}
+
+TEST_F(PrescriptionSaveTest, TwoWorkstationsEditingOnePrescriptionLeaveOneOfTheirVersions) {
+    const auto id = add_prescription(patient, {"A"});
+    const auto other = another_workstation();
+    const auto edit = [&](Workstation& workstation, const std::string& name) {
+        for (int round = 0; round < 10; ++round) {
+            workstation.call(
+                "save_patient_prescription",
+                {{"input",
+                  {{"id", id},
+                   {"patientId", patient},
+                   {"items", {{{"name", name + "1"}}, {{"codeSukl", "0000002"}, {"name", name + "2"}}}}}}});
+        }
+    };
+    std::thread first([&] { edit(workstation, "X"); });
+    edit(*other, "Y");
+    first.join();
+
+    const auto names = rows(fmt::format("SELECT nazev FROM recept_polozky WHERE recept_id = {} ORDER BY id", id));
+    EXPECT_THAT(names, testing::AnyOf(ElementsAre("X1", "X2"), ElementsAre("Y1", "Y2")));
 }
 
 TEST_F(PrescriptionSaveTest, ASaveThatFailsPartWayLeavesNothingBehind) {
