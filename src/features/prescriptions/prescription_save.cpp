@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <set>
 
 #include "core/dates.h"
@@ -35,14 +34,6 @@ struct ItemColumns {
     std::optional<std::string> iplp_json;
 };
 
-std::optional<std::string> trimmed_or_null(std::string_view text) {
-    return trim_non_empty(text);
-}
-
-bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
-    return to_lower(text).starts_with(prefix);
-}
-
 ItemColumns item_columns(const SavePrescriptionItemInput& item, bool is_voucher) {
     ItemColumns columns{.id = item.id};
     std::string_view group_text = trim_view(item.group_code);
@@ -54,14 +45,14 @@ ItemColumns item_columns(const SavePrescriptionItemInput& item, bool is_voucher)
     columns.code = truncate_chars(trim(item.code_sukl), 10);
     if (columns.code.empty()) columns.code = columns.group == "2" ? "IPLP" : "0000000";
     columns.name = trim_or(item.name, columns.code);
-    columns.supplement = trimmed_or_null(item.supplement);
-    columns.dosage = trimmed_or_null(item.dosage_ds);
+    columns.supplement = trim_non_empty(item.supplement);
+    columns.dosage = trim_non_empty(item.dosage_ds);
     columns.quantity = std::max(parse_decimal_lenient(item.quantity).value_or(1), 0.001);
     columns.price_unit = parse_decimal_lenient(item.price_unit).value_or(0);
     columns.reimbursement_mode = trim_or(item.reimbursement_mode, "Základní");
-    columns.diagnosis = trimmed_or_null(to_upper(trim(item.diagnosis)));
-    columns.dont_substitute_note = trimmed_or_null(item.dont_substitute_note);
-    columns.iplp_json = trimmed_or_null(item.iplp_json);
+    columns.diagnosis = trim_non_empty(to_upper(trim(item.diagnosis)));
+    columns.dont_substitute_note = trim_non_empty(item.dont_substitute_note);
+    columns.iplp_json = trim_non_empty(item.iplp_json);
     return columns;
 }
 
@@ -143,8 +134,8 @@ void update_patient_contact(const Db& db, const SavePatientPrescriptionInput& in
     });
     const auto& [phone, email, notification] = stored;
     db.try_execute("UPDATE pacienti SET telefon = ?, email = ?, notifikace_erecept = ? WHERE id = ?",
-                   trimmed_or_null(input.patient_phone.value_or(phone)),
-                   trimmed_or_null(input.patient_email.value_or(email)),
+                   trim_non_empty(input.patient_phone.value_or(phone)),
+                   trim_non_empty(input.patient_email.value_or(email)),
                    notification_choice(input.erecept_notification.value_or(notification)), input.patient_id);
 }
 
@@ -195,8 +186,9 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
             "prostředek).");
     }
     const std::string doc_type = trim_or(input.doc_type, "Recept");
-    const bool is_cannabis = contains(to_lower(doc_type), "konop");
-    const bool is_voucher = starts_with_ignore_case(doc_type, "poukaz");
+    const std::string kind = to_lower(doc_type);
+    const bool is_cannabis = contains(kind, "konop");
+    const bool is_voucher = kind.starts_with("poukaz");
     if ((is_cannabis || input.blue_stripe || is_voucher) && kept.size() > 1) {
         fail("Na recept s modrým pruhem, recept na léčebné konopí nebo ePoukaz lze předepsat pouze 1 položku.");
     }
@@ -235,10 +227,10 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
                        {"pocet_opakovani", repeats},
                        {"platnost_dnu", validity},
                        {"modry_pruh", input.blue_stripe},
-                       {"poznamka_rcp", trimmed_or_null(input.note_rcp)},
+                       {"poznamka_rcp", trim_non_empty(input.note_rcp)},
                        {"epoukaz_json", voucher}};
-    const auto id_sukl = trimmed_or_null(input.id_sukl);
-    const auto barcode_sukl = trimmed_or_null(input.barcode_sukl);
+    const auto id_sukl = trim_non_empty(input.id_sukl);
+    const auto barcode_sukl = trim_non_empty(input.barcode_sukl);
     if (is_change) {
         const Db header_db = db.on_failure("Chyba při úpravě hlavičky receptu: ");
         header_db.update("recepty", header, "id = ? AND pacient_id = ?", prescription_id, input.patient_id);
