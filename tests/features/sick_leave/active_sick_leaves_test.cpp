@@ -34,7 +34,7 @@ TEST_F(ActiveSickLeavesTest, ListsSentUnendedCertificatesByPatient) {
     db.insert("neschopenky", {{"cislo_pn", "no patient"}, {"odeslana_cssz", true}});
 
     EXPECT_EQ(listed_ids(), (std::vector<std::int64_t>{first, newer, older}));
-    const json list = call("get_active_sick_leaves");
+    const json list = call("get_active_sick_leaves", {{"patientId", adam}});
     EXPECT_EQ(list[0], json({{"id", first},
                              {"patientId", adam},
                              {"patientLastName", "Novák"},
@@ -133,6 +133,13 @@ TEST_F(ActiveSickLeavesTest, AFailedConfirmationChangesNoCertificate) {
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(error_of("bulk_extend_sick_leaves", {{"input", {{"sickLeaveIds", nullptr}}}}),
               "invalid args `input` for command `bulk_extend_sick_leaves`: invalid type: null, expected a sequence");
+    EXPECT_EQ(error_of("bulk_extend_sick_leaves", {{"input", {json::array(), "", "", nullptr, nullptr}}}),
+              "invalid args `input` for command `bulk_extend_sick_leaves`: invalid length 5, expected fewer elements "
+              "in array");
+    EXPECT_EQ(checksums(), before);
+    // The array form: ids, then the confirmation date.
+    EXPECT_EQ(call("bulk_extend_sick_leaves", {{"input", {{a}, "1.3.2025"}}})["extendedCount"], 1);
+    EXPECT_EQ(column(a, "datum_trvani_ke_dni"), "2025-03-01");
 }
 
 }  // namespace
