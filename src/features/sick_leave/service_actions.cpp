@@ -168,7 +168,7 @@ CsszEpnServiceResult take_over_case(const Db& db, const CsszEpnServiceRequestInp
                 {"zamestnani_co", trim_non_empty(employer.co)},
                 {"zamestnani_obec", trim_non_empty(employer.city)},
                 {"zamestnani_psc", trim_non_empty(employer.zip)},
-                {"prevzeti_do_pece", "1"},
+                {"prevzeti_do_pece", "1"},  // a text column in databases that an older version created
                 {"prevzeti_do_pece_dne", today},
                 {"odeslana_cssz", true},
                 {"komunikacni_log",
