@@ -1,10 +1,29 @@
 #include "app/assembly.h"
 
+#include "features/connection/database_url.h"
+#include "schema/schema.h"
+
 namespace talvoran {
+namespace {
+
+/// The areas' own tables and defaults, run after the migrations.
+AreaUpkeep area_upkeep() {
+    return {};
+}
+
+}  // namespace
 
 std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
     auto state = std::make_unique<AppState>();
     state->arguments = std::move(arguments);
+    state->database.change([&](DatabaseState& database) {
+        database.url = connection::build_database_url(connection::load_db_config(state->arguments));
+    });
+    state->prepare_database = [](const Db& db) {
+        std::size_t applied = 0;
+        db.run_once("schema", [&] { applied = run_schema_migrations(db, area_upkeep()).applied_count; });
+        return applied;
+    };
     return state;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "commands/call.h"
@@ -53,12 +54,19 @@ public:
     template <class Result, class... Args>
     void add(std::string_view name, Result (*handler)(Call&, Args...),
              const std::array<std::string_view, sizeof...(Args)>& keys = {}) {
-        [[maybe_unused]] auto next_key = keys.begin();
-        std::vector<Parameter> parameters{{*next_key++, &type_of<std::decay_t<Args>>()}...};
+        insert(name, command_of(handler, keys, std::index_sequence_for<Args...>()));
+    }
+
+    const std::map<std::string, Command, std::less<>>& commands() const { return commands_; }
+
+private:
+    template <class Result, class... Args, std::size_t... I>
+    static Command command_of(Result (*handler)(Call&, Args...),
+                              const std::array<std::string_view, sizeof...(Args)>& keys, std::index_sequence<I...>) {
+        std::vector<Parameter> parameters{{keys[I], &type_of<std::decay_t<Args>>()}...};
         const auto run = [handler, keys](Call& call, [[maybe_unused]] Arguments& arguments) -> std::string {
             // Braces take the arguments from left to right, so the first bad one is reported.
-            [[maybe_unused]] auto key = keys.begin();
-            std::tuple<Call&, std::decay_t<Args>...> values{call, arguments.take<std::decay_t<Args>>(*key++)...};
+            std::tuple<Call&, std::decay_t<Args>...> values{call, arguments.take<std::decay_t<Args>>(keys[I])...};
             if constexpr (std::is_void_v<Result>) {
                 std::apply(handler, std::move(values));
                 return "null";
@@ -66,12 +74,9 @@ public:
                 return to_json(std::apply(handler, std::move(values)));
             }
         };
-        insert(name, {std::move(parameters), run});
+        return {std::move(parameters), run};
     }
 
-    const std::map<std::string, Command, std::less<>>& commands() const { return commands_; }
-
-private:
     void insert(std::string_view name, Command command);
 
     std::map<std::string, Command, std::less<>> commands_;

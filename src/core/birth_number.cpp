@@ -26,16 +26,18 @@ BirthNumberFacts parse_birth_number(std::string_view text, int current_year) {
     if (digits.size() < 6) return {};
     const auto pair_at = [&](std::size_t at) { return (digits[at] - '0') * 10 + (digits[at + 1] - '0'); };
     const int year = pair_at(0);
-    int month = pair_at(2);
-    int day = pair_at(4);
+    const int month_digits = pair_at(2);
+    const int day_digits = pair_at(4);
 
-    // Women have 50 added to the month, a day that ran out of serials a further 20, foreigners 50 to the day.
-    const bool is_woman = month > 50;
-    if (is_woman) month -= 50;
-    if (month > 20) month -= 20;
-    if (day > 50) day -= 50;
+    // Women have 50 added to the month, a day that ran out of serial numbers a further 20, foreigners 50 to the day.
+    int month = 0;
+    for (const int offset : {0, 20, 50, 70}) {
+        if (month_digits > offset && month_digits <= offset + 12) month = month_digits - offset;
+    }
+    const int day = day_digits > 50 ? day_digits - 50 : day_digits;
     const int century = digits.size() == 9 || year > current_year % 100 ? 1900 : 2000;
-    return {Date::from_ymd(century + year, month, day), is_woman ? "Ž" : "M"};
+    return {month == 0 || day > 31 ? std::nullopt : Date::from_ymd(century + year, month, day),
+            month_digits > 50 ? "Ž" : "M"};
 }
 
 bool is_placeholder_birth_number(std::string_view text) {

@@ -120,13 +120,20 @@ Date local_today() {
 std::optional<std::string> normalize_date_iso(std::string_view text) {
     text = trim_view(text);
     if (contains(text, ".")) {
-        const auto numbers = three_numbers(text, '.');
-        if (!numbers) return std::nullopt;
-        const auto [day, month, year] = *numbers;
-        if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-        return Date{year, month, day}.iso();
+        const auto parts = split(text, '.');
+        if (parts.size() != 3) return std::nullopt;
+        const auto day = parse_integer<std::uint32_t>(parts[0]);
+        const auto month = parse_integer<std::uint32_t>(parts[1]);
+        const auto year = parse_integer<std::uint32_t>(parts[2]);
+        if (!day || !month || !year || *year < 1900 || *month < 1 || *month > 12 || *day < 1 || *day > 31) {
+            return std::nullopt;
+        }
+        return fmt::format("{:04}-{:02}-{:02}", *year, *month, *day);
     }
-    if (text.size() < 10 || text[4] != '-' || !is_valid_utf8(text.substr(0, 10))) return std::nullopt;
+    if (text.size() < 10) return std::nullopt;
+    std::string_view rest = text;
+    for (int i = 0; i < 4; ++i) take_char(rest);
+    if (!rest.starts_with('-') || !is_valid_utf8(text.substr(0, 10))) return std::nullopt;
     return std::string(text.substr(0, 10));
 }
 

@@ -24,7 +24,7 @@ std::string format_number_trimmed(double number) {
     std::string text = fmt::format("{:.3f}", number);
     while (text.ends_with('0')) text.pop_back();
     if (text.ends_with('.')) text.pop_back();
-    return text;
+    return text == "-0" ? "0" : text;
 }
 
 }  // namespace talvoran

@@ -1,6 +1,7 @@
 #include "core/xml_text.h"
 
 #include <fmt/core.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <array>
@@ -17,17 +18,54 @@ using Entity = std::pair<char, std::string_view>;
 constexpr std::array<Entity, 5> entities = {
     {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"}}};
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+char32_t lower(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+/// The length of the prefix of `text` that equals `part` but for letter case, or npos. Characters are compared one
+/// at a time, so a capital whose small letter is longer or shorter in bytes cannot shift the positions found.
+std::size_t matched_length(std::string_view text, std::string_view part) {
+    const std::size_t size = text.size();
+    while (!part.empty()) {
+        if (text.empty() || lower(take_char(text)) != lower(take_char(part))) return npos;
+    }
+    return size - text.size();
+}
+
+struct Match {
+    std::size_t start = npos;
+    std::size_t end = npos;
+};
+
+Match find_match(std::string_view text, std::string_view part, std::size_t from) {
+    if (from > text.size()) return {};
+    std::string_view first_of_part = part;
+    const char32_t first = part.empty() ? 0 : lower(take_char(first_of_part));
+    const bool skips_ascii = !part.empty() && first < 0x80;
+    for (std::string_view rest = text.substr(from);; take_char(rest)) {
+        // Most bytes of a large file are ASCII and differ from the first letter at once.
+        while (skips_ascii && !rest.empty() && static_cast<unsigned char>(rest.front()) < 0x80 &&
+               lower(static_cast<unsigned char>(rest.front())) != first) {
+            rest.remove_prefix(1);
+        }
+        const std::size_t at = text.size() - rest.size();
+        if (const std::size_t length = matched_length(rest, part); length != npos) return {at, at + length};
+        if (rest.empty()) return {};
+    }
+}
+
+bool follows_white_space(std::string_view text, std::size_t at) {
+    std::size_t start = at - 1;
+    while (start > 0 && at - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::string_view last = text.substr(start, at - start);
+    return is_white_space(take_char(last)) && last.empty();
 }
 
 }  // namespace
 
 std::size_t find_ignoring_case(std::string_view text, std::string_view part, std::size_t from) {
-    if (from > text.size()) return npos;
-    const auto found = std::search(text.begin() + from, text.end(), part.begin(), part.end(),
-                                   [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
-    return found == text.end() ? npos : static_cast<std::size_t>(found - text.begin());
+    return find_match(text, part, from).start;
 }
 
 std::string xml_escape(std::string_view text) {
@@ -55,22 +93,24 @@ std::string xml_unescape(std::string_view text) {
 std::optional<std::string> xml_attribute_value(std::string_view xml, std::string_view name) {
     for (const char quote : {'"', '\''}) {
         const std::string pattern = fmt::format("{}={}", name, quote);
-        for (std::size_t at = 0; (at = find_ignoring_case(xml, pattern, at)) != npos; ++at) {
-            if (at > 0 && xml[at - 1] != '<' && !is_blank(xml.substr(at - 1, 1))) continue;
-            const auto start = at + pattern.size();
-            const auto end = xml.find(quote, start);
+        for (Match match = find_match(xml, pattern, 0); match.start != npos;
+             match = find_match(xml, pattern, match.start + 1)) {
+            // An attribute "xkod" does not answer for "kod".
+            if (match.start > 0 && xml[match.start - 1] != '<' && !follows_white_space(xml, match.start)) continue;
+            const auto end = xml.find(quote, match.end);
             if (end == npos) break;
-            if (auto value = xml_unescape(xml.substr(start, end - start)); !value.empty()) return value;
+            if (auto value = xml_unescape(xml.substr(match.end, end - match.end)); !value.empty()) return value;
         }
     }
     return std::nullopt;
 }
 
 std::optional<std::string> xml_element_text(std::string_view xml, std::string_view name) {
-    const auto tag_end = xml.find('>', find_ignoring_case(xml, fmt::format("<{}", name)));
-    const auto closing = find_ignoring_case(xml, fmt::format("</{}>", name), tag_end);
-    if (closing == npos) return std::nullopt;
-    return trim_non_empty(xml_unescape(xml.substr(tag_end + 1, closing - tag_end - 1)));
+    const Match opening = find_match(xml, fmt::format("<{}", name), 0);
+    const auto tag_end = xml.find('>', opening.end);
+    const Match closing = find_match(xml, fmt::format("</{}>", name), tag_end);
+    if (closing.start == npos) return std::nullopt;
+    return trim_non_empty(xml_unescape(xml.substr(tag_end + 1, closing.start - tag_end - 1)));
 }
 
 }  // namespace talvoran

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "crypto/hashes.h"
 #include "crypto/random.h"
 
 namespace talvoran {
 
-std::string hash_user_password(std::string_view password) {
+std::string hash_user_password(std::string_view typed) {
+    const std::string_view password = trim_view(typed);
     constexpr std::uint32_t passes = 2;
     constexpr std::uint32_t memory_kib = 19 * 1024;
     constexpr std::uint32_t lanes = 1;
@@ -24,6 +26,7 @@ std::string hash_user_password(std::string_view password) {
 }
 
 PasswordVerdict verify_user_password(std::string_view typed, const std::string& stored) {
+    typed = trim_view(typed);
     if (stored.empty()) return PasswordVerdict::refused;
     if (stored.starts_with("$argon2")) {
         const bool matches = argon2id_verify(stored.c_str(), typed.data(), typed.size()) == ARGON2_OK;

@@ -12,8 +12,10 @@ enum class PasswordVerdict {
     accepted_from_clear_text,
 };
 
+// Passwords are trimmed before they are hashed or compared, as the account screens trim them when they are set.
+
 /// Argon2id in its encoded text form.
-std::string hash_user_password(std::string_view password);
+std::string hash_user_password(std::string_view typed);
 PasswordVerdict verify_user_password(std::string_view typed, const std::string& stored);
 
 }  // namespace talvoran

@@ -12,6 +12,7 @@ namespace talvoran {
 namespace {
 
 using Cell = Row::Cell;
+using WideInteger = ValueType::WideInteger;
 
 std::string text_of(const Cell& cell) {
     if (const auto* text = std::get_if<std::string_view>(&cell)) return std::string(*text);
@@ -20,7 +21,7 @@ std::string text_of(const Cell& cell) {
     return fmt::format("{}", std::get<double>(cell));
 }
 
-std::optional<ValueType::WideInteger> integer_of(const Cell& cell) {
+std::optional<WideInteger> integer_of(const Cell& cell) {
     if (const auto* whole = std::get_if<std::int64_t>(&cell)) return *whole;
     if (const auto* large = std::get_if<std::uint64_t>(&cell)) return *large;
     const auto decimal = Decimal::parse(text_of(cell));
@@ -43,19 +44,21 @@ bool store(void* target, const std::optional<Value>& value) {
     return value.has_value();
 }
 
-bool convert(const Cell& cell, void* target, const ValueType& type) {
-    if (std::holds_alternative<std::monostate>(cell)) {
-        if (type.kind == ValueType::optional) type.clear(target);
-        return type.kind == ValueType::optional;
-    }
+/// A record's flag is stored as TINYINT, so a wider value is no flag but a wrong column.
+bool store_flag(void* target, const std::optional<WideInteger>& value, bool is_narrow) {
+    return (!is_narrow || (value && *value >= -128 && *value <= 127)) && store<bool>(target, value);
+}
+
+/// False when the value does not fit. NULL is the caller's.
+bool convert(const Cell& cell, void* target, const ValueType& type, bool is_record) {
     switch (type.kind) {
         case ValueType::optional:
-            return convert(cell, type.append(target), type.element());
+            return convert(cell, type.append(target), type.element(), is_record);
         case ValueType::text:
             *static_cast<std::string*>(target) = text_of(cell);
             return true;
         case ValueType::flag:
-            return store<bool>(target, integer_of(cell));
+            return store_flag(target, integer_of(cell), is_record);
         case ValueType::integer: {
             const auto number = integer_of(cell);
             return number && type.store(target, *number);
@@ -69,34 +72,95 @@ bool convert(const Cell& cell, void* target, const ValueType& type) {
     }
 }
 
+bool fits(const ValueType& type, ColumnType::Kind column) {
+    const bool is_integer = column == ColumnType::signed_integer || column == ColumnType::unsigned_integer;
+    switch (type.kind) {
+        case ValueType::optional:
+            return fits(type.element(), column);
+        case ValueType::text:
+            return column == ColumnType::text;
+        case ValueType::flag:
+            return is_integer || column == ColumnType::bit;
+        case ValueType::integer:
+            return column == (type.name[0] == 'i' ? ColumnType::signed_integer : ColumnType::unsigned_integer);
+        case ValueType::floating:
+            return column == ColumnType::floating;
+        case ValueType::decimal:
+            return is_integer || column == ColumnType::decimal;
+        default:
+            throw std::logic_error("a list or a record cannot be read from a column; declare it no_column()");
+    }
+}
+
+std::string name_of(const ValueType& type) {
+    switch (type.kind) {
+        case ValueType::optional:
+            return "optional " + name_of(type.element());
+        case ValueType::text:
+            return "text";
+        case ValueType::flag:
+            return "bool";
+        case ValueType::integer:
+            return type.name;
+        case ValueType::floating:
+            return "f64";
+        case ValueType::decimal:
+            return "decimal";
+        default:
+            return "value";
+    }
+}
+
 }  // namespace
+
+void Row::fail_column(std::size_t column, std::string_view cause) const {
+    throw DbError(fmt::format("error occurred while decoding column \"{}\": {}", names_[column], cause));
+}
 
 void Row::read_cell(std::size_t column, void* target, const ValueType& type) const {
     const Cell& cell = cells_.at(column);
-    if (convert(cell, target, type)) return;
-    throw DbError(fmt::format("error occurred while decoding column \"{}\": {}", names_[column],
-                              std::holds_alternative<std::monostate>(cell) ? "unexpected null" : "mismatched types"));
+    if (std::holds_alternative<std::monostate>(cell)) {
+        if (type.kind != ValueType::optional) fail_column(column, "unexpected null");
+        return type.clear(target);
+    }
+    if (!convert(cell, target, type, false)) fail_column(column, "mismatched types");
+}
+
+void Row::read_field(const Source& source, void* target, const ValueType& type) const {
+    const Cell& cell = cells_[source.column];
+    if (std::holds_alternative<std::monostate>(cell)) {
+        if (type.kind != ValueType::optional) fail_column(source.column, "unexpected null");
+        return type.clear(target);
+    }
+    if (!source.fits) {
+        fail_column(source.column, fmt::format("mismatched types; a field of type {} cannot take the SQL type {}",
+                                               name_of(type), types_[source.column].name));
+    }
+    if (!convert(cell, target, type, true)) {
+        fail_column(source.column, fmt::format("the value {} is out of range for {}", text_of(cell), name_of(type)));
+    }
 }
 
 void Row::read_record(void* record, const Fields& fields) const {
-    auto column = columns_of(fields).begin();
+    auto source = sources_of(fields).begin();
     for (const Field& field : fields.all()) {
-        if (!field.column_name.empty()) read_cell(*column++, field.in(record), *field.type);
+        if (!field.column_name.empty()) read_field(*source++, field.in(record), *field.type);
     }
 }
 
-const std::vector<std::size_t>& Row::columns_of(const Fields& fields) const {
-    for (const auto& [known, columns] : resolved_) {
-        if (known == &fields) return columns;
+const std::vector<Row::Source>& Row::sources_of(const Fields& fields) const {
+    for (const auto& [known, sources] : resolved_) {
+        if (known == &fields) return sources;
     }
-    std::vector<std::size_t> columns;
+    std::vector<Source> sources;
     for (const Field& field : fields.all()) {
         if (field.column_name.empty()) continue;
         const auto name = std::ranges::find(names_, field.column_name);
         if (name == names_.end()) throw DbError("no column found for name: " + field.column_name);
-        columns.push_back(static_cast<std::size_t>(name - names_.begin()));
+        const auto column = static_cast<std::size_t>(name - names_.begin());
+        sources.push_back({column, fits(*field.type, types_[column].kind)});
     }
-    return resolved_.emplace_back(&fields, std::move(columns)).second;
+    return resolved_.emplace_back(&fields, std::move(sources)).second;
 }
 
 }  // namespace talvoran

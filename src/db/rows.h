@@ -12,8 +12,23 @@
 
 namespace talvoran {
 
-/// The current row of a result. Any column reads as a text; a number reads from any column whose value is that
-/// number, so queries need no casts. NULL reads only into an optional.
+/// What a result column holds, as the server declares it for the whole result.
+struct ColumnType {
+    enum Kind { null, signed_integer, unsigned_integer, bit, floating, decimal, text, bytes, temporal, other };
+
+    Kind kind = other;
+    /// Such as "BIGINT UNSIGNED", for errors.
+    std::string name;
+};
+
+/// The current row of a result.
+///
+/// A record is read by the columns' aliases, and each field takes only the columns made for it: a text a character
+/// column, a signed integer a signed one, a double FLOAT or DOUBLE, a flag any integer or BIT. So a query that forgot
+/// its COALESCE or its cast fails at once instead of passing a wrong value on. NULL reads only into an optional.
+///
+/// A plain value or a tuple, read by position, converts from whatever the column holds: any column reads as a text,
+/// and a number from any column whose value is that number.
 class Row {
 public:
     using Cell = std::variant<std::monostate, std::int64_t, std::uint64_t, double, std::string_view>;
@@ -38,6 +53,12 @@ public:
 private:
     friend class Statement;
 
+    /// A field's column, looked up once per result.
+    struct Source {
+        std::size_t column;
+        bool fits;
+    };
+
     template <class T>
     void read(T& value) const {
         read_cell(0, &value, type_of<T>());
@@ -54,12 +75,14 @@ private:
 
     void read_cell(std::size_t column, void* target, const ValueType& type) const;
     void read_record(void* record, const Fields& fields) const;
-    const std::vector<std::size_t>& columns_of(const Fields& fields) const;
+    void read_field(const Source& source, void* target, const ValueType& type) const;
+    const std::vector<Source>& sources_of(const Fields& fields) const;
+    [[noreturn]] void fail_column(std::size_t column, std::string_view cause) const;
 
     std::vector<std::string> names_;
+    std::vector<ColumnType> types_;
     std::vector<Cell> cells_;
-    // Aliases are looked up once per result and kind of record.
-    mutable std::vector<std::pair<const Fields*, std::vector<std::size_t>>> resolved_;
+    mutable std::vector<std::pair<const Fields*, std::vector<Source>>> resolved_;
 };
 
 }  // namespace talvoran

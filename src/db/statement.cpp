@@ -38,10 +38,79 @@ struct ParamBinder {
     }
 };
 
+// Character set 63 is "binary". The BINARY flag alone does not tell bytes from text: a JSON column has it too.
+constexpr unsigned binary_character_set = 63;
+
+ColumnType type_of_column(const MYSQL_FIELD& field) {
+    const bool is_unsigned = field.flags & UNSIGNED_FLAG;
+    const bool is_bytes = field.charsetnr == binary_character_set;
+    const auto integer = [&](std::string_view name) {
+        return ColumnType{is_unsigned ? ColumnType::unsigned_integer : ColumnType::signed_integer,
+                          fmt::format("{}{}", name, is_unsigned ? " UNSIGNED" : "")};
+    };
+    const auto characters = [&](std::string_view text, std::string_view bytes) {
+        return ColumnType{is_bytes ? ColumnType::bytes : ColumnType::text, std::string(is_bytes ? bytes : text)};
+    };
+    switch (field.type) {
+        case MYSQL_TYPE_NULL:
+            return {ColumnType::null, "NULL"};
+        case MYSQL_TYPE_TINY:
+            return integer("TINYINT");
+        case MYSQL_TYPE_SHORT:
+            return integer("SMALLINT");
+        case MYSQL_TYPE_INT24:
+            return integer("MEDIUMINT");
+        case MYSQL_TYPE_LONG:
+            return integer("INT");
+        case MYSQL_TYPE_LONGLONG:
+            return integer("BIGINT");
+        case MYSQL_TYPE_BIT:
+            return {ColumnType::bit, "BIT"};
+        case MYSQL_TYPE_FLOAT:
+            return {ColumnType::floating, "FLOAT"};
+        case MYSQL_TYPE_DOUBLE:
+            return {ColumnType::floating, "DOUBLE"};
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            return {ColumnType::decimal, "DECIMAL"};
+        case MYSQL_TYPE_YEAR:
+            return {ColumnType::temporal, "YEAR"};
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE:
+            return {ColumnType::temporal, "DATE"};
+        case MYSQL_TYPE_TIME:
+            return {ColumnType::temporal, "TIME"};
+        case MYSQL_TYPE_DATETIME:
+            return {ColumnType::temporal, "DATETIME"};
+        case MYSQL_TYPE_TIMESTAMP:
+            return {ColumnType::temporal, "TIMESTAMP"};
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_VAR_STRING:
+            return characters("VARCHAR", "VARBINARY");
+        case MYSQL_TYPE_STRING:
+            if (field.flags & ENUM_FLAG) return {ColumnType::text, "ENUM"};
+            if (field.flags & SET_FLAG) return {ColumnType::text, "SET"};
+            return characters("CHAR", "BINARY");
+        case MYSQL_TYPE_ENUM:
+            return {ColumnType::text, "ENUM"};
+        case MYSQL_TYPE_SET:
+            return {ColumnType::text, "SET"};
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_JSON:
+            return characters("TEXT", "BLOB");
+        default:
+            return {ColumnType::other, fmt::format("of type {}", static_cast<int>(field.type))};
+    }
+}
+
 /// Where the client puts one column of the current row.
 class ColumnBuffer {
 public:
-    explicit ColumnBuffer(const MYSQL_FIELD& field) : is_unsigned_(field.flags & UNSIGNED_FLAG) {
+    explicit ColumnBuffer(const MYSQL_FIELD& field)
+        : is_unsigned_(field.flags & UNSIGNED_FLAG), is_bit_(field.type == MYSQL_TYPE_BIT) {
         switch (field.type) {
             case MYSQL_TYPE_TINY:
             case MYSQL_TYPE_SHORT:
@@ -79,14 +148,23 @@ public:
 
     Row::Cell cell() const {
         if (is_null_) return {};
+        if (is_bit_) return bits();
         if (type_ == MYSQL_TYPE_STRING) return std::string_view(text_.data(), length_);
         if (type_ == MYSQL_TYPE_DOUBLE) return floating_;
         return is_unsigned_ ? Row::Cell(static_cast<std::uint64_t>(integer_)) : Row::Cell(integer_);
     }
 
 private:
+    /// BIT arrives as its bytes, the most significant first.
+    std::uint64_t bits() const {
+        std::uint64_t value = 0;
+        for (unsigned long i = 0; i < length_; ++i) value = value << 8 | static_cast<unsigned char>(text_[i]);
+        return value;
+    }
+
     enum_field_types type_ = MYSQL_TYPE_STRING;
     bool is_unsigned_;
+    bool is_bit_;
     std::int64_t integer_ = 0;
     double floating_ = 0;
     std::string text_;
@@ -150,6 +228,7 @@ void Statement::fetch_rows(const RowVisitor& visit) {
     row.cells_.resize(count);
     for (unsigned i = 0; i < count; ++i) {
         row.names_.emplace_back(fields[i].name);
+        row.types_.push_back(type_of_column(fields[i]));
         binds.push_back(buffers[i].bind());
     }
     check(mysql_stmt_bind_result(handle, binds.data()));

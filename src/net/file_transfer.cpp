@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/encodings.h"
 #include "core/text.h"
 #include "net/transfer.h"
 #include "platform/files.h"
@@ -26,7 +25,13 @@ std::string ftp_url(const FtpServer& server, const std::string& remote_name) {
     std::string url = "ftp://" + trim(server.host);
     if (server.port != 0 && server.port != 21) url += fmt::format(":{}", server.port);
     const std::string path = trim_matches(trim_view(server.remote_path), "/") + '/' + remote_name;
-    for (const std::string_view part : split(path, '/')) url += '/' + percent_encode(part);
+    for (const std::string_view part : split(path, '/')) {
+        url += '/';
+        if (part.empty()) continue;  // curl would take a length of 0 to mean "up to the NUL"
+        // Unlike a query value, a file name keeps its blanks.
+        const Owned<char, curl_free> escaped(curl_easy_escape(nullptr, part.data(), static_cast<int>(part.size())));
+        url += escaped.get();
+    }
     return url;
 }
 

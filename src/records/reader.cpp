@@ -122,9 +122,9 @@ struct Reader {
         for (auto& [key, member] : *source.as<Json::Object>()) {
             const auto known = std::ranges::find(all, key, &Field::key);
             if (key.empty() || known == all.end()) continue;
-            auto was_seen = seen[static_cast<std::size_t>(known - all.begin())];
-            if (was_seen) refuse(member, fmt::format("duplicate field `{}`", key));
-            was_seen = true;
+            const auto index = static_cast<std::size_t>(known - all.begin());
+            if (seen[index]) refuse(member, fmt::format("duplicate field `{}`", key));
+            seen[index] = true;
             field(member, record, *known);
         }
         for (std::size_t i = 0; i < all.size(); ++i) {

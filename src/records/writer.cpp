@@ -53,9 +53,9 @@ private:
     void flag(bool value) { out_ += value ? "true" : "false"; }
 
     void integer(ValueType::WideInteger value) {
-        const auto digits = value < 0 ? fmt::format_int(static_cast<std::int64_t>(value)).str()
-                                      : fmt::format_int(static_cast<std::uint64_t>(value)).str();
-        out_ += digits;
+        const auto digits = value < 0 ? fmt::format_int(static_cast<std::int64_t>(value))
+                                      : fmt::format_int(static_cast<std::uint64_t>(value));
+        out_.append(digits.data(), digits.size());
     }
 
     /// The shortest digits that read back the same: 150.0, 0.00001, 1e16.
@@ -76,20 +76,40 @@ private:
     }
 
     void text(std::string_view value) {
-        const auto is_plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
         out_ += '"';
         while (!value.empty()) {
-            std::size_t run = 0;
-            while (run < value.size() && is_plain(value[run])) ++run;
+            const std::size_t run = plain_run(value);
             out_.append(value.data(), run);
             value.remove_prefix(run);
-            if (!value.empty()) special_char(take_char(value));
+            if (value.empty()) break;
+            escape(static_cast<unsigned char>(value.front()));
+            value.remove_prefix(1);
         }
         out_ += '"';
     }
 
-    void special_char(char32_t c) {
-        if (c >= 0x80) return append_char(out_, c);
+    /// The bytes up to the first that needs escaping. Czech letters are copied as they are, but bytes that are no
+    /// UTF-8 are not: the reply must stay readable.
+    static std::size_t plain_run(std::string_view value) {
+        std::size_t run = 0;
+        while (run < value.size()) {
+            const auto c = static_cast<unsigned char>(value[run]);
+            if (c < 0x80) {
+                if (c < 0x20 || c == '"' || c == '\\') break;
+                ++run;
+                continue;
+            }
+            std::string_view rest = value.substr(run);
+            take_char(rest);
+            const std::size_t length = value.size() - run - rest.size();
+            if (length == 1) break;  // a lone byte above 0x7F
+            run += length;
+        }
+        return run;
+    }
+
+    void escape(unsigned char c) {
+        if (c >= 0x80) return append_char(out_, replacement_character);
         constexpr std::string_view meanings = "\"\\\b\f\n\r\t";
         constexpr std::string_view letters = "\"\\bfnrt";
         const auto known = meanings.find(static_cast<char>(c));

@@ -1,7 +1,11 @@
 #include "features/reports/commands.h"
 
+#include "features/reports/system_status.h"
+
 namespace talvoran::reports {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    add_system_status_commands(table);
+}
 
 }  // namespace talvoran::reports

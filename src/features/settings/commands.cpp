@@ -1,7 +1,12 @@
 #include "features/settings/commands.h"
 
+#include "features/settings/system_parameters.h"
+
 namespace talvoran::settings {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("get_system_parameters", get_system_parameters);
+    table.add("update_system_parameter", update_system_parameter, {"input"});
+}
 
 }  // namespace talvoran::settings

@@ -1,0 +1,2 @@
+-- Permanent diagnoses live only in pacient_diagnozy.
+ALTER TABLE `pacienti` DROP COLUMN IF EXISTS `hlavni_diagnoza`;

@@ -1,0 +1,33 @@
+-- A patient's pregnancies, which the pregnancy visits point to.
+CREATE TABLE IF NOT EXISTS `seznam_gravidit` (
+  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+  `legacy_id` VARCHAR(64) NULL UNIQUE,
+  `pacient_id` BIGINT UNSIGNED NULL,
+  `poradi` INT NULL DEFAULT 1,
+  `zahajeni` DATE NULL,
+  `ukonceni` DATE NULL,
+  `zpusob_ukonceni` VARCHAR(100) NULL,
+  `predchozi_tehotenstvi` TEXT NULL,
+  `kolpo` TEXT NULL,
+  `cyto` TEXT NULL,
+  `ko` DATE NULL,
+  `htk` DECIMAL(8,2) NULL,
+  `hb` DECIMAL(8,2) NULL,
+  `leu` DECIMAL(8,2) NULL,
+  `anamneza` TEXT NULL,
+  `interni_vysetreni` TEXT NULL,
+  `panev_1` DECIMAL(8,2) NULL,
+  `panev_2` DECIMAL(8,2) NULL,
+  `panev_3` DECIMAL(8,2) NULL,
+  `panev_4` DECIMAL(8,2) NULL,
+  `vyska` DECIMAL(6,2) NULL,
+  `hmotnost` DECIMAL(6,2) NULL,
+  `popis` VARCHAR(255) NULL,
+  `max_gravi` INT NULL,
+  `tp` DATE NULL,
+  `preneseno` VARCHAR(100) NULL,
+  PRIMARY KEY (`id`),
+  INDEX `idx_seznam_gravidit_pacient` (`pacient_id`, `poradi`),
+  CONSTRAINT `fk_seznam_gravidit_pacient` FOREIGN KEY (`pacient_id`) REFERENCES `pacienti` (`id`) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
+DELETE FROM `seznam_gravidit` WHERE `pacient_id` IS NULL;

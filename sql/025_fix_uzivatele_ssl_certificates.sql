@@ -1,0 +1,2 @@
+-- Doctors' certificates are never shipped with the program: each doctor loads his own in the user settings.
+-- The version stays in the journal so that the numbering of the schema is the same everywhere.

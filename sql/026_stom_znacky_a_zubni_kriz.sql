@@ -1,0 +1,62 @@
+-- Marks of the dental cross, and the crosses themselves.
+CREATE TABLE IF NOT EXISTS `stom_znacky` (
+  `klic` VARCHAR(10) NOT NULL,
+  `znak` VARCHAR(16) NOT NULL DEFAULT '',
+  `nazev` VARCHAR(100) NOT NULL DEFAULT '',
+  `ikona` VARCHAR(40) NOT NULL DEFAULT '',
+  `poradi` INT NOT NULL DEFAULT 1,
+  `preneseno` VARCHAR(20) NULL,
+  PRIMARY KEY (`klic`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
+INSERT INTO `stom_znacky` (`klic`, `znak`, `nazev`, `ikona`, `poradi`, `preneseno`) VALUES
+  ('01', '░░', 'Kaz', 'caries', 1, NULL),
+  ('02', 'PL', 'Plomba', 'filling', 2, NULL),
+  ('03', '()', 'Zub neprořezaný', 'unerupted', 3, NULL),
+  ('04', '><', 'Zub k extrakci', 'to_extract', 4, NULL),
+  ('05', '██', 'Zub extrahovaný', 'extracted', 5, NULL),
+  ('06', '┌┐', 'Korunka', 'crown', 6, NULL),
+  ('07', '/\\', 'Inlay', 'inlay', 7, NULL),
+  ('08', 'IČ', 'Inlay čepová-nástavba', 'post_inlay', 8, NULL),
+  ('09', '▄▀', 'Zub nahrazený sním.prot.', 'denture', 9, NULL),
+  ('10', '', 'Zdravý zub', 'healthy', 10, NULL),
+  ('11', '╔╗', 'Fasetová korunka', 'veneer_crown', 11, NULL),
+  ('12', 'ML', 'Mezičlen litý', 'cast_pontic', 12, NULL),
+  ('13', 'MF', 'Mezičlen s fasetou', 'veneer_pontic', 13, NULL),
+  ('14', '══', 'Gangréna', 'gangrene', 14, NULL),
+  ('15', '', '', 'custom', 15, NULL),
+  ('16', '', '', 'custom', 16, NULL),
+  ('17', '', '', 'custom', 17, NULL),
+  ('18', '', '', 'custom', 18, NULL),
+  ('19', '', '', 'custom', 19, NULL),
+  ('20', '', '', 'custom', 20, NULL)
+ON DUPLICATE KEY UPDATE `znak` = VALUES(`znak`), `nazev` = VALUES(`nazev`), `poradi` = VALUES(`poradi`),
+  `ikona` = IF(`ikona` = '', VALUES(`ikona`), `ikona`);
+CREATE TABLE IF NOT EXISTS `zubni_kriz` (
+  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+  `legacy_id` VARCHAR(64) NULL UNIQUE,
+  `pacient_id` BIGINT UNSIGNED NULL,
+  `kriz` INT NOT NULL DEFAULT 1,
+  `line` INT NOT NULL DEFAULT 1,
+  `za8` VARCHAR(16) NULL,
+  `za7` VARCHAR(16) NULL,
+  `za6` VARCHAR(16) NULL,
+  `za5` VARCHAR(16) NULL,
+  `za4` VARCHAR(16) NULL,
+  `za3` VARCHAR(16) NULL,
+  `za2` VARCHAR(16) NULL,
+  `za1` VARCHAR(16) NULL,
+  `zb1` VARCHAR(16) NULL,
+  `zb2` VARCHAR(16) NULL,
+  `zb3` VARCHAR(16) NULL,
+  `zb4` VARCHAR(16) NULL,
+  `zb5` VARCHAR(16) NULL,
+  `zb6` VARCHAR(16) NULL,
+  `zb7` VARCHAR(16) NULL,
+  `zb8` VARCHAR(16) NULL,
+  `preneseno` VARCHAR(100) NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `uq_zubni_kriz_pacient_kriz_line` (`pacient_id`, `kriz`, `line`),
+  INDEX `idx_zubni_kriz_pacient` (`pacient_id`, `kriz`, `line`),
+  CONSTRAINT `fk_zubni_kriz_pacient` FOREIGN KEY (`pacient_id`) REFERENCES `pacienti` (`id`) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
+DELETE FROM `zubni_kriz` WHERE `pacient_id` IS NULL;

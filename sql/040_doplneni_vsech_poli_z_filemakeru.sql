@@ -1,0 +1,118 @@
+-- The remaining fields of the predecessor's export. A column that the sick-leave upkeep created first keeps its
+-- type there.
+DROP TABLE IF EXISTS `icz`;
+ALTER TABLE `pacienti`
+  ADD COLUMN IF NOT EXISTS `minule_zpravy` LONGTEXT NULL,
+  ADD COLUMN IF NOT EXISTS `plan_pece` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `vzkazy` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `rodina` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `hospitalizace` VARCHAR(50) NULL,
+  ADD COLUMN IF NOT EXISTS `pokoj` VARCHAR(30) NULL,
+  ADD COLUMN IF NOT EXISTS `luzko` VARCHAR(30) NULL,
+  ADD COLUMN IF NOT EXISTS `umisteni` VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS `pribuzny_typ_spojeni` VARCHAR(50) NULL,
+  ADD COLUMN IF NOT EXISTS `posledni_cislo_pn` VARCHAR(50) NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_adresa` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_prohlidka` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_oa_no` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_vyzadano` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_lhuta` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_subj` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_sobestacnost` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_pomoc_sobestacnost` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_pomoc_pece` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_osetrovani` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_klinicky_nalez` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_soucasna_terapie` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_dg` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_funkcni_postizeni` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_prilohy` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `posouzeni_zs_jmeno_lekare` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `prohlidka_mrtveho_navrh` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `prohlidka_mrtveho_jmeno_lekare` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `prohlidka_mrtveho_nesnimatelne_nahrady` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `lpz_odeslano_uzis` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `lpz_oprava` VARCHAR(50) NULL;
+ALTER TABLE `pracoviste`
+  ADD COLUMN IF NOT EXISTS `ulice` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `psc` VARCHAR(10) NULL,
+  ADD COLUMN IF NOT EXISTS `obec` VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS `telefon` VARCHAR(50) NULL,
+  ADD COLUMN IF NOT EXISTS `id_pracoviste_ext` VARCHAR(50) NULL;
+ALTER TABLE `uzivatele`
+  ADD COLUMN IF NOT EXISTS `informovany_souhlas` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `parametry_tisku` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `rychla_sestava` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `horni_zalozka` VARCHAR(60) NULL,
+  ADD COLUMN IF NOT EXISTS `dolni_zalozka` VARCHAR(60) NULL,
+  ADD COLUMN IF NOT EXISTS `maximalizovat_okno` BOOLEAN NOT NULL DEFAULT FALSE,
+  ADD COLUMN IF NOT EXISTS `sort_poradi` VARCHAR(60) NULL;
+ALTER TABLE `neschopenky`
+  ADD COLUMN IF NOT EXISTS `adresa_cislo_domu` VARCHAR(30) NULL,
+  ADD COLUMN IF NOT EXISTS `zamestnani_cislo_domu` VARCHAR(30) NULL,
+  ADD COLUMN IF NOT EXISTS `zamestnani_dodatek` VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS `vystavil_icpe` VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS `vystavil_jmeno` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `uraz_popis` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_mp` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_mp_od` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_mp_do` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `poruseni_rezimu` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `poruseni_rezimu_poznamka` TEXT NULL,
+  ADD COLUMN IF NOT EXISTS `prevzeti_do_pece` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `prevzeti_do_pece_dne` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `prevzeti_predal` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `prevzeti_predal_icpe` VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS `predani_do_pece` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `predani_do_pece_dne` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_vychazek` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_vychazek_povoleni` VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_vychazek_zruseni` VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_hospitalizace` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_hospitalizace_zacatek` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `zmena_hospitalizace_konec` DATE NULL,
+  ADD COLUMN IF NOT EXISTS `xxxt01` VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS `xxxt03` VARCHAR(100) NULL;
+ALTER TABLE `pacient_diagnozy`
+  ADD COLUMN IF NOT EXISTS `skupina` VARCHAR(20) NULL;
+ALTER TABLE `osetrujici_lekari`
+  ADD COLUMN IF NOT EXISTS `jine` TEXT NULL;
+ALTER TABLE `dokumenty`
+  ADD COLUMN IF NOT EXISTS `pracoviste_id` INT UNSIGNED NULL;
+ALTER TABLE `kalendar_udalosti`
+  ADD COLUMN IF NOT EXISTS `uzivatel_legacy_id` VARCHAR(64) NULL;
+ALTER TABLE `ambulantni_vykony`
+  ADD COLUMN IF NOT EXISTS `cas` TIME NULL,
+  ADD COLUMN IF NOT EXISTS `body` INT NULL,
+  ADD COLUMN IF NOT EXISTS `hodnota_bodu` DECIMAL(8,4) NULL,
+  ADD COLUMN IF NOT EXISTS `pma_kc` DECIMAL(12,2) NULL,
+  ADD COLUMN IF NOT EXISTS `cena_celkem_kc` DECIMAL(12,2) NULL,
+  ADD COLUMN IF NOT EXISTS `ctn_min` INT NULL,
+  ADD COLUMN IF NOT EXISTS `doklad_legacy_id` VARCHAR(64) NULL,
+  ADD COLUMN IF NOT EXISTS `polozka_legacy_id` VARCHAR(64) NULL,
+  ADD COLUMN IF NOT EXISTS `davka_pobocka` VARCHAR(10) NULL;
+ALTER TABLE `ambulantni_zulp_zum`
+  ADD COLUMN IF NOT EXISTS `cas` TIME NULL,
+  ADD COLUMN IF NOT EXISTS `cena_celkem_kc` DECIMAL(12,2) NULL,
+  ADD COLUMN IF NOT EXISTS `doklad_legacy_id` VARCHAR(64) NULL,
+  ADD COLUMN IF NOT EXISTS `polozka_legacy_id` VARCHAR(64) NULL,
+  ADD COLUMN IF NOT EXISTS `davka_pobocka` VARCHAR(10) NULL;
+ALTER TABLE `cesty`
+  ADD COLUMN IF NOT EXISTS `davka_legacy_id` VARCHAR(64) NULL,
+  ADD COLUMN IF NOT EXISTS `doklad_legacy_id` VARCHAR(64) NULL,
+  ADD COLUMN IF NOT EXISTS `polozka_legacy_id` VARCHAR(64) NULL,
+  ADD COLUMN IF NOT EXISTS `davka_pobocka` VARCHAR(10) NULL;
+ALTER TABLE `recept_polozky`
+  ADD COLUMN IF NOT EXISTS `exp_orig` VARCHAR(120) NULL,
+  ADD COLUMN IF NOT EXISTS `odbornost_omezeni` VARCHAR(20) NULL;
+ALTER TABLE `faktury`
+  ADD COLUMN IF NOT EXISTS `splatnost_dnu` INT NULL,
+  ADD COLUMN IF NOT EXISTS `pojistovna_pro_tisk` VARCHAR(10) NULL;
+ALTER TABLE `cis_odbornosti`
+  ADD COLUMN IF NOT EXISTS `ph3` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `ph4` VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS `ph5` VARCHAR(20) NULL;
+ALTER TABLE `cis_pobocky_vzp`
+  ADD COLUMN IF NOT EXISTS `banka_adresa_1` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `banka_adresa_2` VARCHAR(150) NULL,
+  ADD COLUMN IF NOT EXISTS `banka_psc` VARCHAR(15) NULL;

@@ -1,0 +1,18 @@
+#include "features/cash/receipt_items.h"
+
+#include "records/reader.h"
+
+namespace talvoran::cash {
+
+std::vector<CashReceiptLineItem> attach_cash_receipt_items(std::string_view stored_items,
+                                                           const std::string& purpose_summary, double total_amount) {
+    // Unreadable stored lines must not hide the receipt from the overview.
+    using Items = std::vector<CashReceiptLineItem>;
+    Items items = try_from_json_text<Items>(stored_items).value_or(Items());
+    if (items.empty() && (!purpose_summary.empty() || total_amount != 0)) {
+        items.push_back({.purpose = purpose_summary, .amount = total_amount});
+    }
+    return items;
+}
+
+}  // namespace talvoran::cash

@@ -1,0 +1,155 @@
+#include "features/connection/connect.h"
+
+#include <mutex>
+
+#include "core/text.h"
+#include "db/pool.h"
+#include "features/connection/account.h"
+#include "features/connection/database_url.h"
+#include "features/connection/local_server.h"
+#include "platform/installation_settings.h"
+#include "schema/schema.h"
+
+namespace talvoran::connection {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Two connects at once would both migrate the same database.
+struct Connecting {
+    std::mutex one_at_a_time;
+};
+
+ServerLogin login_of(const DbConnectionConfig& config, bool with_database = true) {
+    return {config.host, config.port, config.username, config.password, with_database ? config.database : ""};
+}
+
+/// The name after the host's "/", when the URL has one without options.
+std::optional<std::string> database_to_prepare(std::string_view url) {
+    std::size_t host_start = 0;
+    if (const auto at = url.rfind('@'); at != std::string_view::npos) {
+        host_start = at + 1;
+    } else if (const auto scheme = url.find("://"); scheme != std::string_view::npos) {
+        host_start = scheme + 3;
+    }
+    const auto slash = url.find('/', host_start);
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view name = url.substr(slash + 1);
+    if (name.empty() || contains(name, "?")) return std::nullopt;
+    return replace_all(name, "`", "");
+}
+
+std::string preparation_statement(std::string_view database) {
+    return fmt::format("CREATE DATABASE IF NOT EXISTS `{}` CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci", database);
+}
+
+std::shared_ptr<Pool> try_open(const ServerLogin& login, std::chrono::seconds wait) {
+    std::shared_ptr<Pool> pool;
+    failure_of([&] { pool = Pool::open(login, {.connections = 1, .wait = wait}); });
+    return pool;
+}
+
+struct AdministratorLogin {
+    std::string user;
+    std::string password;
+};
+
+std::vector<AdministratorLogin> candidate_logins(const std::string& account_password) {
+    const std::string fallback = default_database_password();
+    std::vector<AdministratorLogin> candidates = {
+        {"root", account_password}, {"root", fallback}, {"talvoran", fallback}};
+    if (auto legacy = installation::legacy_root_password()) candidates.push_back({"root", *legacy});
+    candidates.push_back({"root", ""});
+    return candidates;
+}
+
+/// Sets up the program's own account through the first administrator login that opens, and saves a configuration
+/// that uses it. Gives the URL to go on with, or nothing when no login opened.
+std::optional<std::string> set_up_program_account(const DbConnectionConfig& parsed, const std::string& database,
+                                                  const std::vector<std::string>& arguments) {
+    std::string account_password = is_blank(parsed.password) ? default_database_password() : parsed.password;
+    std::shared_ptr<Pool> administrator;
+    AdministratorLogin opened;
+    for (AdministratorLogin& candidate : candidate_logins(account_password)) {
+        administrator = try_open({parsed.host, parsed.port, candidate.user, candidate.password, ""}, 2s);
+        if (administrator) {
+            opened = std::move(candidate);
+            break;
+        }
+    }
+    if (!administrator) return std::nullopt;
+
+    if (is_legacy_root_password(account_password)) account_password = default_database_password();
+    failure_of([&] {
+        const Db db = administrator->acquire();
+        db.try_execute(preparation_statement(database));
+        for (const std::string& statement : program_account_statements({"localhost", "127.0.0.1"}, account_password)) {
+            db.try_execute(statement);
+        }
+    });
+    administrator.reset();
+
+    DbConnectionConfig config{.host = parsed.host,
+                              .port = parsed.port,
+                              .database = database,
+                              .username = "talvoran",
+                              .password = account_password,
+                              .profiles = load_db_config(arguments).profiles};
+    if (!try_open(login_of(config), 2s)) {
+        config.username = opened.user;
+        config.password = opened.password;
+    }
+    failure_of([&] { save_db_config_file(config); });
+    return build_database_url(config);
+}
+
+}  // namespace
+
+ConnectOutcome connect_database(AppState& state, const std::optional<std::string>& url) {
+    const std::lock_guard one_at_a_time(state.shared<Connecting>().one_at_a_time);
+    if (url) state.database.change([&](DatabaseState& current) { current.url = *url; });
+    std::string run_url = state.database.get().url;
+
+    const DbConnectionConfig parsed = parse_database_url(run_url);
+    // Nothing starts the private server with the computer, so a connect does.
+    if (is_local_host(parsed.host)) failure_of([&] { start_local_server_for(parsed.port); });
+
+    if (const auto database = database_to_prepare(run_url)) {
+        if (const auto server = try_open(login_of(parsed, false), 3s)) {
+            failure_of([&] { server->acquire().try_execute(preparation_statement(*database)); });
+        } else if (is_local_host(parsed.host)) {
+            std::optional<std::string> account_url;
+            failure_of([&] { account_url = set_up_program_account(parsed, *database, state.arguments); });
+            if (account_url) {
+                run_url = std::move(*account_url);
+                state.database.change([&](DatabaseState& current) { current.url = run_url; });
+            }
+        }
+    }
+
+    const DbConnectionConfig target = parse_database_url(run_url);
+    std::shared_ptr<Pool> pool;
+    std::string status;
+    try {
+        pool = Pool::open(login_of(target), {.connections = 10, .wait = 20s});
+    } catch (const std::exception& error) {
+        status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
+    }
+    if (pool) {
+        try {
+            const std::size_t applied = state.prepare_database ? state.prepare_database(pool->acquire()) : 0;
+            status = fmt::format("Připojeno k MariaDB {} ({}{})", target.database,
+                                 applied == 0 ? "schéma v" : "aktualizována na v", newest_schema_version);
+        } catch (const std::exception& error) {
+            pool.reset();
+            status = fmt::format("Připojeno k MariaDB, ale selhala aktualizace schématu DB: {}", error.what());
+        }
+    }
+    state.database.change([&](DatabaseState& current) {
+        current.pool = pool;
+        current.status = status;
+    });
+    return {pool != nullptr, status};
+}
+
+}  // namespace talvoran::connection

@@ -1,0 +1,88 @@
+#include "features/connection/system_status.h"
+
+#include "core/text.h"
+#include "crypto/passwords.h"
+#include "db/parameters.h"
+#include "db/pool.h"
+#include "features/connection/database_url.h"
+#include "platform/installation_settings.h"
+
+namespace talvoran::connection {
+namespace {
+
+struct SystemTotalsRow {
+    std::int64_t total_visits = 0;
+    std::int64_t total_procedures = 0;
+    std::int64_t total_zulp = 0;
+    std::int64_t total_prescriptions = 0;
+    std::int64_t total_vaccinations = 0;
+    std::int64_t total_sick_leaves = 0;
+    std::int64_t active_sick_leaves = 0;
+
+    void describe(Fields& f) {
+        f.field("totalVisits", total_visits);
+        f.field("totalProcedures", total_procedures);
+        f.field("totalZulp", total_zulp);
+        f.field("totalPrescriptions", total_prescriptions);
+        f.field("totalVaccinations", total_vaccinations);
+        f.field("totalSickLeaves", total_sick_leaves);
+        f.field("activeSickLeaves", active_sick_leaves);
+    }
+};
+
+constexpr std::string_view totals_query = R"(
+    SELECT CAST((SELECT COUNT(*) FROM navstevy) AS SIGNED) AS total_visits,
+           CAST((SELECT COUNT(*) FROM ambulantni_vykony) AS SIGNED) AS total_procedures,
+           CAST((SELECT COUNT(*) FROM ambulantni_zulp_zum) AS SIGNED) AS total_zulp,
+           CAST((SELECT COUNT(*) FROM recepty) AS SIGNED) AS total_prescriptions,
+           CAST((SELECT COUNT(*) FROM ockovani_isin) AS SIGNED) AS total_vaccinations,
+           CAST((SELECT COUNT(*) FROM neschopenky) AS SIGNED) AS total_sick_leaves,
+           CAST((SELECT COUNT(*) FROM neschopenky
+                 WHERE COALESCE(ukoncena_stav, FALSE) = FALSE AND datum_ukonceni_rozhodnuti IS NULL
+                   AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
+                   AND COALESCE(typ_pn, 'standard') <> 'stornovaná') AS SIGNED) AS active_sick_leaves)";
+
+/// The seeded administrator still has the password that the installation gave it, or none. The slow hash is
+/// checked last, and only for a practice without patients and with one user.
+bool is_fresh(const Db& db) {
+    if (db.exists("SELECT 1 FROM pacienti LIMIT 1")) return false;
+    if (db.one<std::int64_t>("SELECT COUNT(*) FROM uzivatele") > 1) return false;
+    const auto stored = db.first<std::string>(
+        "SELECT COALESCE(password_hash, '') FROM uzivatele WHERE LOWER(TRIM(username)) = 'talvoran' LIMIT 1");
+    if (!stored) return false;
+    if (const auto initial = installation::initial_admin_password()) {
+        return verify_user_password(trim_view(*initial), *stored) != PasswordVerdict::refused;
+    }
+    return is_blank(*stored);
+}
+
+}  // namespace
+
+SystemStatus build_system_status(AppState& state) {
+    const DatabaseState database = state.database.get();
+    SystemStatus status{.db_connected = database.pool != nullptr,
+                        .db_url_masked = mask_database_url(database.url),
+                        .db_message = database.status};
+    if (!database.pool) return status;
+
+    std::optional<Db> db;
+    failure_of([&] { db = database.pool->acquire(); });
+    if (!db) return status;
+    failure_of([&] {
+        const auto totals = db->one<SystemTotalsRow>(totals_query);
+        status.total_visits = totals.total_visits;
+        status.total_procedures = totals.total_procedures;
+        status.total_zulp = totals.total_zulp;
+        status.total_prescriptions = totals.total_prescriptions;
+        status.total_vaccinations = totals.total_vaccinations;
+        status.total_sick_leaves = totals.total_sick_leaves;
+        status.active_sick_leaves = totals.active_sick_leaves;
+    });
+    if (const auto title = get_parameter(*db, "titulek_programu"); title && !is_blank(*title)) {
+        status.program_title = *title;
+    }
+    failure_of([&] { status.needs_first_run_setup = is_fresh(*db); });
+    return status;
+}
+
+}  // namespace talvoran::connection

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/call.h"
+#include "records/record.h"
+
+// The practice's settings as the settings screen lists and edits them. Reading and writing single keys is in
+// db/parameters.h, for every area.
+namespace talvoran::settings {
+
+struct SystemParameter {
+    std::string key;
+    std::string value;
+    std::string data_type;
+    std::string description;
+
+    void describe(Fields& f) {
+        f.field("key", key);
+        f.field("value", value);
+        f.field("dataType", data_type);
+        f.field("description", description);
+    }
+};
+
+struct UpdateSystemParameterInput {
+    std::string key;
+    std::string value;
+
+    void describe(Fields& f) {
+        f.record("UpdateSystemParameterInput");
+        f.required("key", key);
+        f.required("value", value);
+    }
+};
+
+/// The version of the insurers' data interface for the batch files; made when missing.
+std::string ensure_vzp_dr_version(const Db& db);
+
+std::vector<SystemParameter> get_system_parameters(Call& call);
+SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterInput& input);
+
+}  // namespace talvoran::settings

@@ -1,0 +1,231 @@
+#include "platform/local_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <csignal>
+#include <thread>
+
+#include "core/failure.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/linux/descriptor.h"
+
+namespace talvoran::platform::local_server {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto start_limit = 15s;
+constexpr auto stop_limit = 60s;
+
+fs::path data_folder() {
+    return folder() / "data";
+}
+fs::path configuration_file() {
+    return folder() / "my.cnf";
+}
+fs::path pid_file() {
+    return folder() / "mariadb.pid";
+}
+fs::path error_log() {
+    return folder() / "error.log";
+}
+
+std::optional<fs::path> find_on_path_or(std::string_view name, const fs::path& usual_folder) {
+    if (auto found = find_program(name)) return found;
+    const fs::path usual = usual_folder / name;
+    if (is_file(usual) && access(usual.c_str(), X_OK) == 0) return usual;
+    return std::nullopt;
+}
+
+/// The server refuses to run as root unless told to.
+void add_user_option(std::vector<std::string>& arguments) {
+    if (runs_as_superuser()) arguments.emplace_back("--user=root");
+}
+
+void check(const Outcome& outcome) {
+    if (outcome.succeeded()) return;
+    const std::string errors = trim(outcome.errors);
+    throw Failure(errors.empty() ? trim(outcome.output) : errors);
+}
+
+/// The value of `option` in the configuration, as this program writes it: one "name=value" a line.
+std::optional<std::string> configured(std::string_view option) {
+    const auto text = try_read_file(configuration_file());
+    if (!text) return std::nullopt;
+    for (const std::string_view line : split(*text, '\n')) {
+        const auto equals = line.find('=');
+        if (equals != std::string_view::npos && trim_view(line.substr(0, equals)) == option) {
+            return trim(line.substr(equals + 1));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<pid_t> running_pid() {
+    const auto text = try_read_file(pid_file());
+    if (!text) return std::nullopt;
+    const auto pid = parse_integer<pid_t>(trim_view(*text));
+    if (!pid || *pid <= 0) return std::nullopt;
+    const auto name = try_read_file(fs::path("/proc") / std::to_string(*pid) / "comm");
+    if (!name || trim_view(*name) != "mariadbd") return std::nullopt;
+    return pid;
+}
+
+bool takes_connections(std::uint16_t port) {
+    const Descriptor socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    return connect(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool is_free(std::uint16_t port) {
+    const Descriptor socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_ANY)}};
+    return bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && !takes_connections(port);
+}
+
+std::string end_of_error_log() {
+    const std::string log = try_read_file(error_log()).value_or("");
+    constexpr std::size_t shown = 2000;
+    return trim(log.size() > shown ? std::string_view(log).substr(log.size() - shown) : std::string_view(log));
+}
+
+}  // namespace
+
+fs::path folder() {
+    return program_data_dir() / "mariadb";
+}
+
+std::optional<Programs> find_programs() {
+    auto server = find_on_path_or("mariadbd", "/usr/sbin");
+    auto install_db = find_program("mariadb-install-db");
+    if (!server || !install_db) return std::nullopt;
+    return Programs{std::move(*server), std::move(*install_db)};
+}
+
+Outcome install_packages() {
+    return run_process(
+        {.path = "pkexec", .arguments = {"apt-get", "install", "-y", "mariadb-server-core", "mariadb-client"}});
+}
+
+bool is_installed() {
+    return is_folder(data_folder());
+}
+
+bool is_running() {
+    return running_pid().has_value();
+}
+
+std::optional<std::uint16_t> configured_port() {
+    const auto port = configured("port");
+    return port ? parse_integer<std::uint16_t>(*port) : std::nullopt;
+}
+
+std::optional<fs::path> client_path() {
+    return find_on_path_or("mariadb", "/usr/bin");
+}
+
+std::string bind_address() {
+    return configured("bind-address").value_or("");
+}
+
+void create_data(const Programs& programs, const std::vector<std::string>& statements) {
+    if (path_exists(data_folder())) fail("{} již existuje", data_folder().string());
+    const fs::path fresh = folder() / "data.new";
+    create_folders(folder());
+    remove_quietly(fresh);
+
+    std::vector<std::string> arguments = {"--no-defaults", "--datadir=" + fresh.string(), "--skip-test-db",
+                                          "--skip-name-resolve"};
+    add_user_option(arguments);
+    check(run_process({.path = programs.install_db, .arguments = arguments}));
+
+    std::string input;
+    for (const std::string& statement : statements) input += statement + ";\n";
+    arguments = {"--no-defaults", "--bootstrap", "--datadir=" + fresh.string(), "--skip-name-resolve"};
+    add_user_option(arguments);
+    check(run_process({.path = programs.server, .arguments = arguments, .input = input}));
+
+    fs::rename(fresh, data_folder());
+}
+
+void write_configuration(std::uint16_t port, std::string_view bind_address) {
+    create_folders(folder());
+    const std::string text = fmt::format(
+        "[mariadbd]\n"
+        "datadir={}\n"
+        "pid-file={}\n"
+        "log-error={}\n"
+        "bind-address={}\n"
+        // No socket file, so the length of the folder's path does not matter.
+        "socket=\n"
+        "skip-name-resolve\n"
+        "character-set-server=utf8mb4\n"
+        "collation-server=utf8mb4_czech_ci\n"
+        "max_allowed_packet=256M\n"
+        "port={}\n",
+        data_folder().string(), pid_file().string(), error_log().string(), bind_address, port);
+    write_file(configuration_file(), text);
+}
+
+void start(const Programs& programs) {
+    const auto port = configured_port();
+    if (!port) fail("{} neuvádí port", configuration_file().string());
+    std::vector<std::string> arguments = {"--defaults-file=" + configuration_file().string()};
+    add_user_option(arguments);
+    start_detached({.path = programs.server, .arguments = arguments});
+    const auto deadline = std::chrono::steady_clock::now() + start_limit;
+    while (!takes_connections(*port)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            const std::string log = end_of_error_log();
+            fail("{}", log.empty() ? "databázový server se nespustil" : log);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+void stop() {
+    const auto pid = running_pid();
+    if (!pid) return;
+    kill(*pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + stop_limit;
+    while (running_pid() == pid) {
+        if (std::chrono::steady_clock::now() > deadline) fail("databázový server se nezastavil");
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+std::uint16_t first_free_port(std::uint16_t first) {
+    for (std::uint32_t port = first; port <= 65535; ++port) {
+        if (is_free(static_cast<std::uint16_t>(port))) return static_cast<std::uint16_t>(port);
+    }
+    fail("žádný volný port od {}", first);
+}
+
+std::string lan_ip_address() {
+    std::string address;
+    failure_of([&] {
+        const Descriptor socket_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        // A documentation address: connecting a datagram socket only picks the outgoing interface.
+        sockaddr_in remote{.sin_family = AF_INET, .sin_port = htons(80)};
+        inet_pton(AF_INET, "192.0.2.1", &remote.sin_addr);
+        if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) return;
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        if (getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&local), &size) != 0) return;
+        char text[INET_ADDRSTRLEN] = {};
+        if (!inet_ntop(AF_INET, &local.sin_addr, text, sizeof text)) return;
+        address = text;
+    });
+    if (address.starts_with("127.") || address == "0.0.0.0") return "";
+    return address;
+}
+
+}  // namespace talvoran::platform::local_server

@@ -1,0 +1,92 @@
+#include "schema/schema.h"
+
+#include <algorithm>
+
+#include "db/named_lock.h"
+#include "platform/installation_settings.h"
+#include "schema/migration_catalogue.h"
+#include "schema/sql_script.h"
+#include "schema/upkeep.h"
+
+namespace talvoran {
+namespace {
+
+constexpr std::string_view journal_definition =
+    "CREATE TABLE IF NOT EXISTS `db_migrace` (\n"
+    "  `verze` INT UNSIGNED NOT NULL,\n"
+    "  `kod_migrace` VARCHAR(80) NOT NULL UNIQUE,\n"
+    "  `popis` VARCHAR(255) NOT NULL DEFAULT '',\n"
+    "  `verze_aplikace` VARCHAR(30) NOT NULL DEFAULT '0.1.0',\n"
+    "  `aplikovano` DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
+    "  PRIMARY KEY (`verze`)\n"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci";
+
+/// A database without its patients or users is migrated from the start, whatever its journal says.
+unsigned starting_version(const Db& db) {
+    if (!db.exists("SHOW TABLES LIKE 'pacienti'") || !db.exists("SHOW TABLES LIKE 'uzivatele'")) return 0;
+    // A failure here ends the run: taken as 0 it would start every migration on a live database.
+    const auto version = db.one<std::int64_t>("SELECT CAST(COALESCE(MAX(`verze`), 0) AS SIGNED) FROM `db_migrace`");
+    return static_cast<unsigned>(std::clamp<std::int64_t>(version, 0, newest_schema_version + 1));
+}
+
+/// The settings conversion drops the one-row table before it renames the new one into its place. A run stopped in
+/// between leaves only the new table, which is put in place here; one stopped after the rename has nothing left to do.
+bool settings_already_converted(const Db& db) {
+    constexpr std::string_view exists =
+        "SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?";
+    if (!db.exists(exists, "parametry") && db.exists(exists, "parametry_kv")) {
+        db.execute("RENAME TABLE `parametry_kv` TO `parametry`");
+    }
+    return db.exists(
+        "SELECT 1 FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'parametry' AND COLUMN_NAME = 'klic'");
+}
+
+constexpr unsigned settings_conversion = 6;
+
+}  // namespace
+
+MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
+    // Held to the end of the upkeep: two workstations starting on one database must not migrate it twice.
+    const NamedLock lock(db, "schema migrations", std::chrono::minutes(10));
+    db.execute(journal_definition);
+    const unsigned start = starting_version(db);
+
+    // The scripts name the sources of the codebooks that they register through these two.
+    db.execute("SET @codebook_url = ?, @register_url = ?", installation::codebook_url(), installation::register_url());
+    if (start < newest_schema_version) {
+        db.try_execute(
+            "ALTER TABLE `recepty` ADD COLUMN IF NOT EXISTS `epoukaz_json` LONGTEXT NULL "
+            "COMMENT 'JSON metadata elektronického poukazu SÚKL CÚeP (202605A)'");
+        db.try_execute(
+            "ALTER TABLE `recept_polozky` ADD COLUMN IF NOT EXISTS `iplp_json` LONGTEXT NULL "
+            "COMMENT 'JSON položkového rozpisu surovin Magistraliter IPLP (<er:Slozka>)'");
+    }
+
+    MigrationSummary summary;
+    for (const SchemaMigration& migration : schema_migrations()) {
+        if (migration.version <= start) continue;
+        try {
+            if (migration.version != settings_conversion || !settings_already_converted(db)) {
+                execute_sql_script(db, migration_script(migration.code));
+            }
+        } catch (const DbError& error) {
+            throw DbError(fmt::format("migrace {}: {}", migration.code, error.what()), error.code());
+        }
+        db.execute(
+            "REPLACE INTO `db_migrace` (`verze`, `kod_migrace`, `popis`, `verze_aplikace`, `aplikovano`) "
+            "VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)",
+            migration.version, migration.code, migration.description, schema_application_version);
+        ++summary.applied_count;
+    }
+
+    if (start < newest_schema_version || summary.applied_count > 0) {
+        run_full_upkeep(db, areas);
+        summary.table_count = db.all<std::string>("SHOW TABLES").size();
+    } else {
+        run_short_upkeep(db);
+    }
+    return summary;
+}
+
+}  // namespace talvoran

@@ -1,0 +1,204 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <future>
+
+#include "commands/app_state.h"
+#include "commands/dispatcher.h"
+#include "db/pool.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+namespace talvoran::test {
+namespace {
+
+using testing::StartsWith;
+
+struct BloodGroup {
+    std::string code;
+    std::string name;
+    std::int64_t sort_order = 0;
+
+    template <class Fields>
+    void describe(Fields& f) {
+        f.record("BloodGroupItem");
+        f.required("code", code);
+        f.required("name", name);
+        f.required("sortOrder", sort_order);
+    }
+};
+
+std::atomic<int> saves_run = 0;
+
+std::string save_blood_group(Call&, BloodGroup item) {
+    ++saves_run;
+    return item.code;
+}
+
+bool delete_event(Call&, std::int64_t) {
+    return true;
+}
+
+void refresh(Call&) {}
+
+std::string page(Call&, usize number, std::optional<bool> force_all) {
+    return fmt::format("{}:{}", number, force_all ? fmt::format("{}", *force_all) : "none");
+}
+
+std::vector<BloodGroup> take_items(Call&, std::vector<BloodGroup> items) {
+    return items;
+}
+
+void refuse(Call&) {
+    fail("Nelze smazat vlastní právě přihlášený účet.");
+}
+
+void break_down(Call&) {
+    throw std::out_of_range("vector::at");
+}
+
+void throw_anything(Call&) {
+    throw 42;
+}
+
+std::int64_t ask_database(Call& call, std::int64_t seconds) {
+    return call.db().on_failure("Chyba dotazu do MariaDB (test): ").one<std::int64_t>("SELECT SLEEP(?)", seconds);
+}
+
+CommandTable test_commands() {
+    CommandTable table;
+    table.add("save_blood_group", save_blood_group, {"item"});
+    table.add("delete_calendar_event", delete_event, {"eventId"});
+    table.add("refresh", refresh);
+    table.add("get_page", page, {"page", "forceAll"});
+    table.add("take_items", take_items, {"items"});
+    table.add("refuse", refuse);
+    table.add("break_down", break_down);
+    table.add("throw_anything", throw_anything);
+    table.add("ask_database", ask_database, {"seconds"});
+    return table;
+}
+
+class DispatcherTest : public testing::Test {
+protected:
+    void connect(const DatabaseServer& server) {
+        state.database.change([&](DatabaseState& current) { current.pool = Pool::open(server.login()); });
+    }
+
+    std::string run(std::string_view command, std::string_view arguments = "{}") const {
+        const Reply reply = dispatcher.run(command, arguments);
+        return (reply.ok ? "ok " : "error ") + reply.text;
+    }
+
+    std::future<Reply> dispatch(std::string command, std::string arguments) {
+        auto answered = std::make_shared<std::promise<Reply>>();
+        dispatcher.dispatch_invoke(std::move(command), std::move(arguments),
+                                   [answered](Reply reply) { answered->set_value(std::move(reply)); });
+        return answered->get_future();
+    }
+
+    AppState state;
+    RecordingWindow window;
+    Dispatcher dispatcher{test_commands(), state, window};
+};
+
+TEST_F(DispatcherTest, AnswersEachCallWithOneValueOrOneText) {
+    const std::string bad_item = "error invalid args `item` for command `save_blood_group`: ";
+    const struct {
+        std::string command;
+        std::string arguments;
+        std::string reply;
+    } cases[] = {
+        {"delete_calendar_event", R"({"eventId": 5})", "ok true"},
+        {"refresh", "{}", "ok null"},
+        {"Delete_calendar_event", "{}", "error Command Delete_calendar_event not found"},
+        {"refresh ", "{}", "error Command refresh  not found"},
+        {"save_blood_group", R"({"item": ["A+", "A Rh+", 1], "extra": {}})", R"(ok "A+")"},
+        {"save_blood_group", "{}", bad_item + "command save_blood_group missing required key item"},
+        {"save_blood_group", R"({"Item": ["A+", "A Rh+", 1], " item": 1})",
+         bad_item + "command save_blood_group missing required key item"},
+        {"save_blood_group", R"(["A+", "A Rh+", 1])", bad_item + "command save_blood_group missing required key item"},
+        {"save_blood_group", R"({"item": null})", bad_item + "invalid type: null, expected struct BloodGroupItem"},
+        {"save_blood_group", R"({"item": "A+"})",
+         bad_item + R"(invalid type: string "A+", expected struct BloodGroupItem)"},
+        {"save_blood_group", R"({"item": 5})", bad_item + "invalid type: integer `5`, expected struct BloodGroupItem"},
+        {"save_blood_group", R"({"item": 1.5})",
+         bad_item + "invalid type: floating point `1.5`, expected struct BloodGroupItem"},
+        {"save_blood_group", R"({"item": true})",
+         bad_item + "invalid type: boolean `true`, expected struct BloodGroupItem"},
+        {"save_blood_group", R"({"item": [1]})", bad_item + "invalid type: integer `1`, expected a string"},
+        {"save_blood_group", R"({"item": ["A+", "A Rh+"]})",
+         bad_item + "invalid length 2, expected struct BloodGroupItem with 3 elements"},
+        {"save_blood_group", R"({"item": ["A+", "A Rh+", 1, 2]})",
+         bad_item + "invalid length 4, expected fewer elements in array"},
+        {"get_page", R"({"page": 2})", R"(ok "2:none")"},
+        {"get_page", R"({"forceAll": null, "page": 2})", R"(ok "2:none")"},
+        {"get_page", R"({"forceAll": true, "page": 2})", R"(ok "2:true")"},
+        {"get_page", R"({"page": -1})",
+         "error invalid args `page` for command `get_page`: invalid value: integer `-1`, expected usize"},
+        // Parameters are taken in the order the handler declares them.
+        {"get_page", R"({"forceAll": "ano", "page": "1"})",
+         R"(error invalid args `page` for command `get_page`: invalid type: string "1", expected usize)"},
+        {"take_items", R"({"items": []})", "ok []"},
+        {"take_items", R"({"items": {}})",
+         "error invalid args `items` for command `take_items`: invalid type: map, expected a sequence"},
+        {"take_items", R"({"items": [5]})",
+         "error invalid args `items` for command `take_items`: invalid type: integer `5`, expected struct "
+         "BloodGroupItem"},
+        {"refuse", "{}", "error Nelze smazat vlastní právě přihlášený účet."},
+        {"break_down", "{}", "error Interní chyba příkazu break_down: vector::at"},
+        {"throw_anything", "{}", "error Interní chyba příkazu throw_anything."},
+        {"ask_database", R"({"seconds": 0})", "error MariaDB databáze není připojena."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.command, c.arguments), c.reply) << c.command << " " << c.arguments;
+}
+
+TEST_F(DispatcherTest, RunsNoHandlerWhoseArgumentsCannotBeTaken) {
+    saves_run = 0;
+    run("save_blood_group", R"({"item": {"code": "0", "name": "0 Rh-"}})");
+    run("save_blood_group", R"({"item": {"code": 0, "name": "0 Rh-", "sortOrder": 1}})");
+    EXPECT_EQ(saves_run, 0);
+    EXPECT_EQ(run("save_blood_group", R"({"item": {"code": "0", "name": "0 Rh-", "sortOrder": 1}})"), R"(ok "0")");
+    EXPECT_EQ(saves_run, 1);
+}
+
+TEST_F(DispatcherTest, ACommandThatWaitsHoldsUpNoOther) {
+    DatabaseServer& server = DatabaseServer::shared();
+    connect(server);
+    auto slow = dispatch("ask_database", R"({"seconds": 2})");
+    auto quick = dispatch("ask_database", R"({"seconds": 0})");
+    ASSERT_EQ(quick.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    EXPECT_EQ(quick.get().text, "0");
+    EXPECT_EQ(slow.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_EQ(slow.get().text, "0");
+}
+
+TEST_F(DispatcherTest, AServerThatDiesMidCommandGivesOneTextAndTheNextCommandWorksOnceItIsBack) {
+    DatabaseServer server;
+    connect(server);
+    const Db watcher = server.connect();
+    auto dying = dispatch("ask_database", R"({"seconds": 60})");
+    wait_until("the query runs", [&] {
+        return watcher.one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'SELECT SLEEP%'") == 1;
+    });
+    server.kill();
+
+    ASSERT_EQ(dying.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const Reply lost = dying.get();
+    EXPECT_FALSE(lost.ok);
+    EXPECT_THAT(lost.text, StartsWith("Chyba dotazu do MariaDB (test): error communicating with database: "));
+    EXPECT_THAT(run("ask_database", R"({"seconds": 0})"),
+                StartsWith("error Spojení s databází MariaDB selhalo: error communicating with database: "));
+
+    server.start();
+    EXPECT_EQ(run("ask_database", R"({"seconds": 0})"), "ok 0");
+
+    // The pool now keeps a connection that the next restart leaves dead.
+    server.kill();
+    server.start();
+    EXPECT_EQ(run("ask_database", R"({"seconds": 0})"), "ok 0");
+}
+
+}  // namespace
+}  // namespace talvoran::test

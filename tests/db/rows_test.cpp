@@ -1,0 +1,148 @@
+#include <gmock/gmock.h>
+
+#include "records/writer.h"
+#include "support/database_server.h"
+
+namespace talvoran::test {
+namespace {
+
+using testing::HasSubstr;
+
+struct WaitingPatient {
+    std::int64_t id = 0;
+    std::string last_name;
+    bool in_waiting_room = false;
+    std::string active_card;
+    std::optional<std::string> note;
+    std::vector<std::string> labels;
+    std::string stored_json;
+
+    template <class Fields>
+    void describe(Fields& f) {
+        f.field("id", id);
+        f.field("lastName", last_name);
+        f.field("inWaitingRoom", in_waiting_room);
+        f.field("activeCard", active_card).column("aktivni_stav");
+        f.field("note", note);
+        f.field("labels", labels).no_column();
+        f.column_only("ulozeny_json", stored_json);
+    }
+};
+
+template <class T>
+struct One {
+    T value{};
+
+    template <class Fields>
+    void describe(Fields& f) {
+        f.field("value", value);
+    }
+};
+
+class RowsTest : public testing::Test {
+protected:
+    RowsTest() {
+        db.execute(R"(CREATE TABLE polozky (
+            id BIGINT UNSIGNED AUTO_INCREMENT PRIMARY KEY, prijmeni VARCHAR(60) NULL, v_cekarne TINYINT(1) NULL,
+            castka DECIMAL(10, 2) NULL, vaha DOUBLE NULL, dokument JSON NULL, obsah LONGBLOB NULL, priznak BIT(1) NULL,
+            datum DATE NULL, text LONGTEXT NULL))");
+        db.execute(R"(INSERT INTO polozky (prijmeni, v_cekarne, castka, vaha, dokument, obsah, priznak, datum)
+                      VALUES ('Dvořák', 1, 12.50, 71.5, '{"a":[1]}', 'bajty', b'1', '1978-01-21'))");
+    }
+
+    /// The record as JSON, or the error that reading it gave.
+    template <class T>
+    std::string read(const std::string& select) const {
+        std::string written;
+        const auto failure = failure_of([&] { written = to_json(db.one<T>("SELECT " + select + " FROM polozky")); });
+        return failure.value_or(written);
+    }
+
+    DatabaseServer& server = DatabaseServer::shared();
+    const Db db = server.connect(server.create_empty_database());
+};
+
+TEST_F(RowsTest, ReadsRecordsByAliasWhateverTheOrderOfColumns) {
+    db.execute("INSERT INTO polozky (prijmeni) VALUES ('Nováková')");
+    const auto patients = db.all<WaitingPatient>(R"(
+        SELECT 'navíc' AS extra, COALESCE(prijmeni, '') AS last_name, '[]' AS ulozeny_json,
+               NULLIF(prijmeni, 'Dvořák') AS note, COALESCE(v_cekarne, FALSE) AS in_waiting_room,
+               'Aktivní' AS aktivni_stav, CAST(id AS SIGNED) AS id
+        FROM polozky ORDER BY id)");
+
+    ASSERT_EQ(patients.size(), 2u);
+    EXPECT_EQ(to_json(patients[0]),
+              R"({"id":1,"lastName":"Dvořák","inWaitingRoom":true,"activeCard":"Aktivní","note":null,"labels":[]})");
+    EXPECT_EQ(patients[0].stored_json, "[]");
+    EXPECT_EQ(patients[1].note, "Nováková");
+    EXPECT_FALSE(patients[1].in_waiting_room);
+}
+
+TEST_F(RowsTest, EachFieldTakesOnlyTheColumnsMadeForIt) {
+    struct Case {
+        std::string select;
+        std::string (RowsTest::*read)(const std::string&) const;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"id AS value", &RowsTest::read<One<std::int64_t>>,
+         R"(error occurred while decoding column "value": mismatched types; a field of type i64 cannot take the )"
+         "SQL type BIGINT UNSIGNED"},
+        {"CAST(id AS SIGNED) AS value", &RowsTest::read<One<std::int64_t>>, R"({"value":1})"},
+        {"id AS value", &RowsTest::read<One<std::optional<std::uint64_t>>>, R"({"value":1})"},
+        {"CAST(NULL AS UNSIGNED) AS value", &RowsTest::read<One<std::optional<std::uint64_t>>>, R"({"value":null})"},
+        {"CAST(id AS SIGNED) AS value", &RowsTest::read<One<std::optional<std::uint32_t>>>,
+         "a field of type optional u32 cannot take the SQL type BIGINT"},
+        {"castka AS value", &RowsTest::read<One<double>>, "cannot take the SQL type DECIMAL"},
+        {"CAST(castka AS DOUBLE) AS value", &RowsTest::read<One<double>>, R"({"value":12.5})"},
+        {"castka AS value", &RowsTest::read<One<std::string>>, "a field of type text cannot take the SQL type DECIMAL"},
+        {"CAST(castka AS CHAR) AS value", &RowsTest::read<One<std::string>>, R"({"value":"12.50"})"},
+        {"castka AS value", &RowsTest::read<One<Decimal>>, R"({"value":12.5})"},
+        {"datum AS value", &RowsTest::read<One<std::string>>, "cannot take the SQL type DATE"},
+        {"DATE_FORMAT(datum, '%d.%m.%Y') AS value", &RowsTest::read<One<std::string>>, R"({"value":"21.01.1978"})"},
+        // JSON is text with a binary collation; only the binary character set means bytes.
+        {"dokument AS value", &RowsTest::read<One<std::string>>, R"({"value":"{\"a\":[1]}"})"},
+        {"obsah AS value", &RowsTest::read<One<std::string>>, "cannot take the SQL type BLOB"},
+        {"CAST(prijmeni AS BINARY) AS value", &RowsTest::read<One<std::string>>, "cannot take the SQL type VARBINARY"},
+        {"prijmeni AS value", &RowsTest::read<One<std::int64_t>>, "cannot take the SQL type VARCHAR"},
+        {"v_cekarne AS value", &RowsTest::read<One<bool>>, R"({"value":true})"},
+        {"priznak AS value", &RowsTest::read<One<bool>>, R"({"value":true})"},
+        {"vaha > 100 AS value", &RowsTest::read<One<bool>>, R"({"value":false})"},
+        {"id + 299 AS value", &RowsTest::read<One<bool>>, "the value 300 is out of range for bool"},
+        {"vaha AS value", &RowsTest::read<One<bool>>, "cannot take the SQL type DOUBLE"},
+        {"CAST(v_cekarne AS SIGNED) AS value", &RowsTest::read<One<std::int8_t>>, R"({"value":1})"},
+        {"CAST(200 AS SIGNED) AS value", &RowsTest::read<One<std::int8_t>>, "the value 200 is out of range for i8"},
+        {"CAST(2147483648 AS SIGNED) AS value", &RowsTest::read<One<std::int32_t>>, "out of range for i32"},
+        {"text AS value", &RowsTest::read<One<std::string>>,
+         R"(error occurred while decoding column "value": unexpected null)"},
+        {"text AS value", &RowsTest::read<One<std::optional<std::string>>>, R"({"value":null})"},
+        {"prijmeni AS hodnota", &RowsTest::read<One<std::string>>, "no column found for name: value"},
+    };
+    for (const Case& c : cases) EXPECT_THAT((this->*c.read)(c.select), HasSubstr(c.expected)) << c.select;
+}
+
+TEST_F(RowsTest, OneBadRowFailsTheWholeListing) {
+    db.execute("INSERT INTO polozky (prijmeni) VALUES (NULL)");
+    const auto failure = failure_of([&] { db.all<One<std::string>>("SELECT prijmeni AS value FROM polozky"); });
+    EXPECT_THAT(failure.value_or(""), HasSubstr("unexpected null"));
+}
+
+TEST_F(RowsTest, ReadsLongTextsWhole) {
+    std::string document;
+    while (document.size() < 3'000'000) document += "Příliš žluťoučký kůň úpěl ďábelské ódy. ";
+    db.execute("UPDATE polozky SET text = ?", document);
+    EXPECT_EQ(db.one<One<std::string>>("SELECT text AS value FROM polozky").value, document);
+}
+
+TEST_F(RowsTest, PlainValuesByPositionConvertFromAnyColumn) {
+    const auto [id, amount, weight] =
+        db.one<std::tuple<std::int64_t, std::string, Decimal>>("SELECT id, castka, castka FROM polozky");
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(amount, "12.50");
+    EXPECT_EQ(weight, Decimal::parse("12.5"));
+    EXPECT_TRUE(db.one<bool>("SELECT priznak FROM polozky"));
+    EXPECT_EQ(db.one<std::optional<std::string>>("SELECT text FROM polozky"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,167 @@
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+#include "core/numbers.h"
+#include "core/text.h"
+#include "db/pool.h"
+#include "features/connection/connect.h"
+#include "features/connection/db_config.h"
+#include "features/connection/local_server.h"
+#include "platform/files.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+namespace talvoran::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+class LocalServerTest : public testing::Test {
+protected:
+    ~LocalServerTest() override {
+        if (const auto pid = server_pid()) stop_by_pid(*pid);
+    }
+
+    fs::path server_folder() const { return sandbox.home() / ".local/share/TalvoranAIS/mariadb"; }
+    std::optional<pid_t> server_pid() const {
+        const auto text = platform::try_read_file(server_folder() / "mariadb.pid");
+        return text ? parse_integer<pid_t>(trim_view(*text)) : std::nullopt;
+    }
+    static void stop_by_pid(pid_t pid) {
+        kill(pid, SIGTERM);
+        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(pid)); });
+    }
+    std::vector<int> percents_sent() {
+        std::vector<int> percents;
+        for (const auto& event : computer->window().events.get()) {
+            if (event.name == "mariadb-install-progress") percents.push_back(event.payload["percent"]);
+        }
+        return percents;
+    }
+
+    Sandbox sandbox;
+    std::unique_ptr<Workstation> computer = std::make_unique<Workstation>();
+};
+
+TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
+    const std::string password = "taj'ne\\heslo";
+    EXPECT_EQ(computer->call("install_mariadb_silent", {{"rootPassword", " " + password + " "}}),
+              "MariaDB Server byl úspěšně nainstalován, služba spuštěna a databáze talvoranais (s účtem talvoran) "
+              "inicializována.");
+    EXPECT_THAT(percents_sent(), ElementsAre(4, 53, 78, 86, 93, 100));
+    EXPECT_EQ(computer->window().events.get().back().payload,
+              json::parse(R"({"step":4,"totalSteps":4,"percent":100,"phase":"Databáze MariaDB je připravena!",
+                              "detail":"Přecházím k dalšímu kroku nastavení programu.","waitingUac":false})"));
+
+    const auto saved = connection::load_db_config({});
+    EXPECT_EQ(saved.host, "localhost");
+    EXPECT_EQ(saved.username, "talvoran");
+    EXPECT_EQ(saved.password, password);
+    const std::string settings = platform::read_file(server_folder() / "my.cnf");
+    EXPECT_THAT(settings, HasSubstr("\nbind-address=127.0.0.1\n"));
+    EXPECT_THAT(settings, HasSubstr(fmt::format("\nport={}\n", saved.port)));
+    EXPECT_EQ(computer->call("get_system_status")["dbMessage"],
+              "Připojeno k MariaDB talvoranais (aktualizována na v43)");
+    const Db practice = computer->state().database.get().pool->acquire();
+    EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), 43);
+
+    const Db root = Pool::open({"127.0.0.1", saved.port, "root", password, ""})->acquire();
+    EXPECT_THAT(root.all<std::string>(R"(
+                    SELECT CONCAT(User, '@', Host) FROM mysql.global_priv
+                    WHERE COALESCE(JSON_VALUE(Priv, '$.authentication_string'), '') = ''
+                      AND COALESCE(JSON_VALUE(Priv, '$.plugin'), '') IN ('', 'mysql_native_password')
+                      AND COALESCE(JSON_EXTRACT(Priv, '$.account_locked'), 'false') <> 'true')"),
+                IsEmpty())
+        << "no account is open without a password";
+    json status = computer->call("check_mariadb_status");
+    EXPECT_EQ(status["installed"], true);
+    EXPECT_EQ(status["serviceRunning"], true);
+    EXPECT_EQ(status["serviceName"], "MariaDB");
+    EXPECT_EQ(status["lanAccessEnabled"], false);
+    EXPECT_EQ(status["lanFirewallAllowed"], false);
+    EXPECT_EQ(status["detail"], "Služba MariaDB běží (" + status["binaryPath"].get<std::string>() + ")");
+
+    // The program ends, and so does the server, as at the end of a working day.
+    const pid_t first_pid = server_pid().value();
+    stop_by_pid(first_pid);
+    computer = std::make_unique<Workstation>();
+    status = computer->call("check_mariadb_status");
+    EXPECT_EQ(status["serviceRunning"], false);
+    EXPECT_EQ(status["detail"], "MariaDB je nainstalována (" + status["binaryPath"].get<std::string>() +
+                                    "), ale služba MariaDB aktuálně neběží.");
+    EXPECT_EQ(connection::connect_database(computer->state()).status, "Připojeno k MariaDB talvoranais (schéma v43)");
+    EXPECT_NE(server_pid().value(), first_pid);
+    EXPECT_THAT(computer->call("install_mariadb_silent").get<std::string>(),
+                StartsWith("MariaDB je již nainstalována a aktivní. Připojeno k MariaDB talvoranais"));
+}
+
+TEST_F(LocalServerTest, OpensThePrivateServerToTheNetwork) {
+    computer->call("install_mariadb_silent");
+    int restarts = 0;
+    computer->state().shared<connection::LocalServerControl>().restart_after_reconfiguration = [&] { ++restarts; };
+
+    const std::string answer = computer->call("enable_mariadb_lan_access");
+    const auto port = connection::load_db_config({}).port;
+    EXPECT_THAT(answer, StartsWith(fmt::format("Přístup pro další stanice v síti LAN byl povolen (síťový účet "
+                                               "'talvoran' v MariaDB + port {} ve Windows Firewallu).",
+                                               port)));
+    EXPECT_THAT(answer, HasSubstr(fmt::format(", port: {}, DB uživatel: talvoran.", port)));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_THAT(platform::read_file(server_folder() / "my.cnf"), HasSubstr("\nbind-address=0.0.0.0\n"));
+    EXPECT_EQ(computer->call("check_mariadb_status")["lanAccessEnabled"], true);
+
+    sandbox.write(".local/share/TalvoranAIS/db_config.json",
+                  R"({"host": "db.ordinace", "port": 3306, "database": "x", "username": "u", "password": "p"})");
+    EXPECT_EQ(computer->error_of("enable_mariadb_lan_access"),
+              "Tuto funkci spustíte pouze na hlavním počítači (serveru), kde běží lokální databáze MariaDB (Host: "
+              "localhost).");
+}
+
+TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {
+    computer->call("install_mariadb_silent", {{"rootPassword", "spravne"}});
+    auto saved = connection::load_db_config({});
+    saved.username = "root";
+    saved.password = "zapomenute";
+    connection::save_db_config_file(saved);
+    const std::string before = platform::read_file(sandbox.home() / ".local/share/TalvoranAIS/db_config.json");
+
+    computer = std::make_unique<Workstation>();
+    EXPECT_THAT(computer->error_of("install_mariadb_silent", {{"rootPassword", "jine"}}),
+                StartsWith("Nepřipojeno k MariaDB ("));
+    EXPECT_EQ(platform::read_file(sandbox.home() / ".local/share/TalvoranAIS/db_config.json"), before);
+
+    EXPECT_EQ(computer->call("install_mariadb_silent", {{"rootPassword", "spravne"}}),
+              "MariaDB je připravena a databáze talvoranais byla inicializována (Připojeno k MariaDB talvoranais "
+              "(schéma v43)).");
+    saved = connection::load_db_config({});
+    EXPECT_EQ(saved.username, "talvoran");
+    EXPECT_EQ(saved.password, "spravne");
+}
+
+TEST_F(LocalServerTest, AnInstallationWhoseDatabaseCannotBeReachedIsNoSuccess) {
+    computer->state().prepare_database = [](const Db&) -> std::size_t { throw Failure("migrace selhala"); };
+    EXPECT_EQ(computer->error_of("install_mariadb_silent"),
+              "Připojeno k MariaDB, ale selhala aktualizace schématu DB: migrace selhala");
+    EXPECT_THAT(percents_sent(), ElementsAre(4, 53, 78, 86, 93));
+    EXPECT_TRUE(server_pid().has_value());
+}
+
+TEST_F(LocalServerTest, AskedForPackagesThatTheSystemRefusesReportsWhy) {
+    sandbox.set_variable("PATH", (sandbox.home() / "bin").string());
+    const fs::path pkexec = sandbox.write("bin/pkexec", "#!/bin/sh\necho 'Oprávnění zamítnuto' >&2\nexit 126\n");
+    fs::permissions(pkexec, fs::perms::owner_all);
+
+    EXPECT_EQ(computer->error_of("install_mariadb_silent"),
+              "Tichá instalace MariaDB skončila chybou (ujistěte se, že jste potvrdili okno Řízení uživatelských účtů "
+              "Windows / UAC): Oprávnění zamítnuto");
+    EXPECT_THAT(percents_sent(), ElementsAre(4, 50));
+    EXPECT_FALSE(platform::path_exists(server_folder() / "data"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
