@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "shell/window_state.h"
+
+namespace talvoran::shell {
+
+/// The program's one window. It remembers where it was and comes back there.
+class MainWindow : public QMainWindow {
+public:
+    explicit MainWindow(const SavedWindowState& remembered);
+
+    /// Puts the window where the saved file says, when that still lies on a monitor, and shows it.
+    void restore_and_show();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void save();
+
+    SavedWindowState remembered_;
+    // On X11 a resize can come before the window says that it is maximized: read the state once the events settle.
+    QTimer settle_;
+};
+
+}  // namespace talvoran::shell
