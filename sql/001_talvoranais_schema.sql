@@ -12,6 +12,7 @@ CREATE TABLE IF NOT EXISTS `db_migrace` (
     UNIQUE KEY (`kod_migrace`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
 
+-- Codebooks that outside bodies publish and the practice only loads.
 CREATE TABLE IF NOT EXISTS `cis_verze` (
     `id` INT UNSIGNED NOT NULL AUTO_INCREMENT,
     `ciselnik_kod` VARCHAR(40) NOT NULL,
@@ -477,6 +478,7 @@ CREATE TABLE IF NOT EXISTS `parametry` (
     PRIMARY KEY (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
 
+-- The practice: workplaces, users, insurers, referring doctors and what each workplace works with.
 CREATE TABLE IF NOT EXISTS `pracoviste` (
     `id` INT UNSIGNED NOT NULL,
     `legacy_uid` VARCHAR(64) NULL,
@@ -621,6 +623,7 @@ CREATE TABLE IF NOT EXISTS `texty` (
     KEY `idx_texty_poradi` (`poradi`, `nazev`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
 
+-- Patients and the records that belong to each of them.
 CREATE TABLE IF NOT EXISTS `pacienti` (
     `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
     `legacy_id` VARCHAR(64) NULL,
@@ -857,6 +860,7 @@ CREATE TABLE IF NOT EXISTS `kalendar_udalosti` (
     CONSTRAINT `fk_kalendar_pacient` FOREIGN KEY (`pacient_id`) REFERENCES `pacienti` (`id`) ON DELETE SET NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
 
+-- Care given: visits, procedures, billed items, trips, vaccinations, results, prescriptions, sick leave.
 CREATE TABLE IF NOT EXISTS `navstevy` (
     `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
     `legacy_id` VARCHAR(64) NULL,
@@ -1153,6 +1157,7 @@ CREATE TABLE IF NOT EXISTS `neschopenky` (
     CONSTRAINT `fk_neschopenky_pacient` FOREIGN KEY (`pacient_id`) REFERENCES `pacienti` (`id`) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
 
+-- Billing of the insurers: invoices, batches and the records of a batch.
 CREATE TABLE IF NOT EXISTS `faktury` (
     `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
     `legacy_id` VARCHAR(64) NULL,
@@ -1369,6 +1374,7 @@ CREATE TABLE IF NOT EXISTS `davka_registrace` (
     CONSTRAINT `fk_davka_reg_doklad` FOREIGN KEY (`doklad_id`) REFERENCES `davka_doklady` (`id`) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
 
+-- The practice's own small lists.
 CREATE TABLE IF NOT EXISTS `cis_krevni_skupiny` (
     `kod` VARCHAR(10) NOT NULL,
     `nazev` VARCHAR(100) NOT NULL DEFAULT '',

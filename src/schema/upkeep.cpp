@@ -110,10 +110,10 @@ void seed_administrator_password(const Db& db) {
     if (!password) return;
     failure_of([&] {
         constexpr std::string_view without_password =
-            "FROM `uzivatele` WHERE LOWER(`username`) = 'talvoran' AND COALESCE(`password_hash`, '') = ''";
-        if (!db.exists(fmt::format("SELECT 1 {}", without_password))) return;
-        db.execute(fmt::format("UPDATE `uzivatele` SET `password_hash` = ? WHERE LOWER(`username`) = 'talvoran' "
-                               "AND COALESCE(`password_hash`, '') = ''"),
+            "WHERE LOWER(`username`) = 'talvoran' AND COALESCE(`password_hash`, '') = ''";
+        // The hash is slow to make, so only when it will be stored.
+        if (!db.exists(fmt::format("SELECT 1 FROM `uzivatele` {}", without_password))) return;
+        db.execute(fmt::format("UPDATE `uzivatele` SET `password_hash` = ? {}", without_password),
                    hash_user_password(*password));
     });
 }

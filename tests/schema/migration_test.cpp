@@ -53,6 +53,8 @@ protected:
 };
 
 TEST_F(MigrationTest, EmptyDatabaseGetsTheWholeSchemaAndItsDefaults) {
+    sandbox.set_variable("TALVORAN_CODEBOOK_URL", "https://ciselniky.example/talvoran");
+    sandbox.set_variable("TALVORAN_REGISTER_URL", "https://registr.example");
     const MigrationSummary summary = migrate();
     EXPECT_EQ(summary.schema_version, 43u);
     EXPECT_EQ(summary.applied_count, 41u);
@@ -72,6 +74,11 @@ TEST_F(MigrationTest, EmptyDatabaseGetsTheWholeSchemaAndItsDefaults) {
     EXPECT_EQ(count("cis_spravci_pojisteni"), 7);
     EXPECT_EQ(count("cis_kody_ssz"), 76);
     EXPECT_EQ(count("cis_verze"), 19);
+    EXPECT_EQ(count("cis_verze WHERE zdroj_url = 'https://ciselniky.example/talvoran'"), 16);
+    EXPECT_THAT(db.all<std::string>("SELECT zdroj_url FROM cis_verze WHERE ciselnik_kod IN ('stav', 'obec') "
+                                    "ORDER BY ciselnik_kod"),
+                ElementsAre("https://registr.example/dasta/nclp_data/ds_UZIS/Obec.xml",
+                            "https://registr.example/dasta/nclp_data/ds_UZIS/Stav.xml"));
     EXPECT_EQ(count("uzivatele_pracoviste WHERE je_vychozi"), 1);
     EXPECT_EQ(count("cis_kraj_okres") + count("cis_obce") + count("pacienti") + count("navstevy"), 0);
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/database_server.h"
+
+namespace talvoran::bench {
+
+/// How large a practice to build. The defaults are the reference practice that the measurements compare against.
+struct PracticeSize {
+    int patients = 20'000;
+    int visits = 400'000;
+    int procedures = 800'000;
+    int prescriptions = 200'000;
+    /// Visits of one patient with a long history, among the others.
+    int busiest_patient_visits = 700;
+};
+
+struct ReferencePractice {
+    std::string database;
+    std::int64_t busiest_patient_id = 0;
+};
+
+/// Creates a migrated database on `server` and fills it with a practice of some years: patients with valid birth
+/// numbers and the usual insurers, their visits with record texts and diagnoses, the procedures billed at them and
+/// the prescriptions written, one item each. The same size gives the same rows every time.
+ReferencePractice generate_reference_practice(test::DatabaseServer& server, const PracticeSize& size = {});
+
+}  // namespace talvoran::bench

@@ -1,0 +1,73 @@
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "reference_practice.h"
+
+namespace talvoran::bench {
+namespace {
+
+// The generator loads without foreign key checks, so these make sure its rows still fit together.
+class ReferencePracticeTest : public testing::Test {
+protected:
+    static constexpr PracticeSize small{
+        .patients = 300, .visits = 3000, .procedures = 6100, .prescriptions = 1200, .busiest_patient_visits = 250};
+
+    std::int64_t count(const std::string& what) const { return db.one<std::int64_t>("SELECT COUNT(*) FROM " + what); }
+
+    test::DatabaseServer& server = test::DatabaseServer::shared();
+    const ReferencePractice practice = generate_reference_practice(server, small);
+    const Db db = server.connect(practice.database);
+};
+
+TEST_F(ReferencePracticeTest, HoldsTheAskedRowsAndTheyFitTogether) {
+    EXPECT_EQ(count("pacienti"), small.patients);
+    EXPECT_EQ(count("navstevy"), small.visits);
+    EXPECT_EQ(count("ambulantni_vykony"), small.procedures);
+    EXPECT_EQ(count("recepty"), small.prescriptions);
+    EXPECT_EQ(count("recept_polozky"), small.prescriptions);
+    EXPECT_EQ(count("navstevy WHERE pacient_id = " + std::to_string(practice.busiest_patient_id)),
+              small.busiest_patient_visits);
+    EXPECT_EQ(count("(SELECT pacient_id FROM navstevy GROUP BY pacient_id HAVING COUNT(*) >= 250) busy"), 1);
+
+    EXPECT_EQ(count("navstevy n LEFT JOIN pacienti p ON p.id = n.pacient_id WHERE p.id IS NULL"
+                    " OR n.datum < p.datum_narozeni OR DAYOFWEEK(n.datum) IN (1, 7)"),
+              0);
+    EXPECT_EQ(count("ambulantni_vykony v LEFT JOIN navstevy n ON n.id = v.navsteva_id WHERE n.id IS NULL"
+                    " OR n.pacient_id <> v.pacient_id OR n.datum <> v.datum"),
+              0);
+    EXPECT_EQ(count("recepty r LEFT JOIN pacienti p ON p.id = r.pacient_id WHERE p.id IS NULL"), 0);
+    EXPECT_EQ(count("recept_polozky i LEFT JOIN recepty r ON r.id = i.recept_id WHERE r.id IS NULL"
+                    " OR r.pacient_id <> i.pacient_id"),
+              0);
+    EXPECT_EQ(count("pacienti p WHERE NOT (posledni_navsteva <=> (SELECT MAX(datum) FROM navstevy n"
+                    " WHERE n.pacient_id = p.id))"),
+              0);
+}
+
+TEST_F(ReferencePracticeTest, BirthNumbersAreValidAndUnique) {
+    EXPECT_EQ(count("(SELECT DISTINCT rodne_cislo FROM pacienti) numbers"), small.patients);
+    // Ten digits divide by 11; women add 50 to the month; nine digits only before 1954.
+    EXPECT_EQ(count("pacienti WHERE rodne_cislo NOT REGEXP '^[0-9]{6}/[0-9]{3,4}$'"
+                    " OR (LENGTH(rc_bez_lomitka) = 10 AND CAST(rc_bez_lomitka AS UNSIGNED) % 11 <> 0)"
+                    " OR (LENGTH(rc_bez_lomitka) = 9) <> (YEAR(datum_narozeni) < 1954)"
+                    " OR SUBSTRING(rc_bez_lomitka, 3, 2) + 0 <> MONTH(datum_narozeni) + IF(pohlavi = 'Z', 50, 0)"
+                    " OR SUBSTRING(rc_bez_lomitka, 5, 2) + 0 <> DAY(datum_narozeni)"),
+              0);
+}
+
+TEST_F(ReferencePracticeTest, SameSizeGivesTheSameRows) {
+    const auto fingerprint = [&](const Db& of) {
+        return of.one<std::string>(
+            "SELECT CONCAT((SELECT SUM(CRC32(CONCAT_WS('|', id, rodne_cislo, jmeno, prijmeni, posledni_navsteva)))"
+            " FROM pacienti), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, pacient_id, datum, cas, zaznam_dekurz)))"
+            " FROM navstevy), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, navsteva_id, kod_vykonu)))"
+            " FROM ambulantni_vykony), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, pacient_id, id_sukl)))"
+            " FROM recepty))");
+    };
+    const ReferencePractice again = generate_reference_practice(server, small);
+    EXPECT_EQ(fingerprint(server.connect(again.database)), fingerprint(db));
+}
+
+}  // namespace
+}  // namespace talvoran::bench
