@@ -52,6 +52,7 @@ void MainWindow::restore_and_show() {
         move(logical(remembered_.x, ratio), logical(remembered_.y, ratio));
     }
     show();
+    // A window manager passes over a maximized state that is asked for before it has taken the window in.
     if (remembered_.maximized) QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
