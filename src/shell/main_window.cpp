@@ -52,8 +52,14 @@ void MainWindow::restore_and_show() {
         move(logical(remembered_.x, ratio), logical(remembered_.y, ratio));
     }
     show();
-    // A window manager passes over a maximized state that is asked for before it has taken the window in.
-    if (remembered_.maximized) QTimer::singleShot(0, this, [this] { showMaximized(); });
+    if (remembered_.maximized) maximize_soon();
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Once the page first draws, the view gives the window a new native window, and a maximized state asked of the
+    // old one is lost.
+    if (event->type() == QEvent::WinIdChange && internalWinId() != 0 && remembered_.maximized) maximize_soon();
+    return QMainWindow::event(event);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -70,6 +76,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     settle_.stop();
     save();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::maximize_soon() {
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) showMaximized();
+    });
 }
 
 void MainWindow::save() {

@@ -16,11 +16,14 @@ public:
     void restore_and_show();
 
 protected:
+    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// Once the window manager has the window: asked any earlier, it passes the state over.
+    void maximize_soon();
     void save();
 
     SavedWindowState remembered_;

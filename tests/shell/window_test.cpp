@@ -2,6 +2,7 @@
 
 #include "desktop.h"
 #include "devtools.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "records/reader.h"
 #include "records/writer.h"
@@ -36,6 +37,10 @@ protected:
                 {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
                 // Nothing listens there, so the start-up connect fails at once.
                 {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
+                // The web engine frees some objects as another type than it made them, and it and the desktop's
+                // libraries keep memory to the end: a build with the sanitizers would fail the window for either.
+                {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                     ":new_delete_type_mismatch=0:detect_leaks=0"},
             }});
     }
 
@@ -54,6 +59,12 @@ protected:
         return page;
     }
 
+    /// The window once its page has loaded: the view replaces the first native window when the page first draws.
+    std::string window_with_page() const {
+        attach();
+        return desktop->window_titled(title);
+    }
+
     std::optional<SavedWindowState> saved() const {
         const auto text = platform::try_read_file(shell::window_state_path());
         return text ? try_from_json_text<SavedWindowState>(*text) : std::nullopt;
@@ -69,7 +80,6 @@ Desktop* WindowTest::desktop = nullptr;
 TEST_F(WindowTest, AnswersThePageThroughTheBridge) {
     sandbox.stand_in("xdg-open");
     const auto program = start();
-    desktop->window_titled(title);
     const auto page = attach();
 
     EXPECT_EQ(page->evaluate("talvoran.invoke('open_external_url', {url: ' https://www.example.cz/ '})"), true);
@@ -99,7 +109,6 @@ TEST_F(WindowTest, AnswersThePageThroughTheBridge) {
 
 TEST_F(WindowTest, ShowsNoOtherPage) {
     const auto program = start();
-    desktop->window_titled(title);
     const auto page = attach();
 
     page->evaluate("location.href = 'https://www.example.cz/'; null");
@@ -114,7 +123,7 @@ TEST_F(WindowTest, ShowsNoOtherPage) {
 TEST_F(WindowTest, ComesBackWhereItWasLeft) {
     // First start: nothing saved, so the window is made as its definition says.
     auto program = start();
-    std::string window = desktop->window_titled(title);
+    std::string window = window_with_page();
     EXPECT_EQ(desktop->geometry_of(window).width, 1440);
     EXPECT_EQ(desktop->geometry_of(window).height, 880);
     desktop->run("xdotool", {"windowsize", window, "1100", "720", "windowmove", window, "150", "90"});
@@ -127,7 +136,7 @@ TEST_F(WindowTest, ComesBackWhereItWasLeft) {
     close(*program, window);
 
     program = start();
-    window = desktop->window_titled(title);
+    window = window_with_page();
     wait_until("the window is back", [&] { return desktop->geometry_of(window) == left; });
     EXPECT_FALSE(desktop->is_maximized(window));
     close(*program, window);
@@ -137,7 +146,7 @@ TEST_F(WindowTest, ComesBackWhereItWasLeft) {
     state.maximized = true;
     platform::write_file(shell::window_state_path(), to_json(state, JsonLayout::indented));
     program = start();
-    window = desktop->window_titled(title);
+    window = window_with_page();
     wait_until("the window is maximized", [&] { return desktop->is_maximized(window); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     close(*program, window);
@@ -149,7 +158,7 @@ TEST_F(WindowTest, StaysWhereTheManagerPutItWhenTheSavedPlaceIsGone) {
     platform::write_file(shell::window_state_path(),
                          R"({"x":4000,"y":60,"width":1000,"height":700,"maximized":false})");
     const auto program = start();
-    const std::string window = desktop->window_titled(title);
+    const std::string window = window_with_page();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const WindowGeometry placed = desktop->geometry_of(window);
     EXPECT_EQ(placed.width, 1440);
