@@ -42,10 +42,11 @@ public:
     }
 
 private:
+    // Outlives the page, whose end may still answer a request that waits for the page.
+    MainThread main_thread_{window_};
     MainWindow window_;
     QWebEngineView* view_ = new QWebEngineView(&window_);
     Page* page_ = new Page(QWebEngineProfile::defaultProfile(), view_);
-    MainThread main_thread_{window_};
     // The dispatcher is made after the bridge, but the bridge first uses it when the page calls.
     Bridge* bridge_ = new Bridge(dispatcher_, page_);
     DesktopWindow desktop_{main_thread_, *bridge_, window_, *page_};
