@@ -1,6 +1,7 @@
 #include "app/assembly.h"
 
 #include "features/connection/database_url.h"
+#include "features/patients/sample_patient.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -8,7 +9,9 @@ namespace {
 
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
-    return {};
+    AreaUpkeep areas;
+    areas.seed_demo = patients::seed_sample_patient;
+    return areas;
 }
 
 }  // namespace

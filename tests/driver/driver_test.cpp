@@ -43,7 +43,7 @@ TEST_F(DriverTest, ConnectsFirstAndWritesNothingButReplies) {
     sandbox.stand_in("xdg-open");
     const auto lines = run_driver(R"({"id":1,"command":"get_system_status","args":{}}
 {"id":2,"command":"open_external_url","args":{"url":"https://www.example.cz"}}
-{"id":3,"command":"get_patients"}
+{"id":3,"command":"Get_system_status"}
 )");
     ASSERT_EQ(lines.size(), 3);
     std::map<int, json> by_id;
@@ -51,7 +51,7 @@ TEST_F(DriverTest, ConnectsFirstAndWritesNothingButReplies) {
     EXPECT_EQ(by_id[1]["ok"]["dbConnected"], true);
     EXPECT_THAT(by_id[1]["ok"]["dbMessage"].get<std::string>(), testing::StartsWith("Připojeno k MariaDB "));
     EXPECT_EQ(by_id[2], (json{{"id", 2}, {"ok", true}}));
-    EXPECT_EQ(by_id[3], (json{{"id", 3}, {"error", "Command get_patients not found"}}));
+    EXPECT_EQ(by_id[3], (json{{"id", 3}, {"error", "Command Get_system_status not found"}}));
     EXPECT_THAT(sandbox.arguments_of("xdg-open"), testing::ElementsAre("https://www.example.cz"));
 }
 
