@@ -28,20 +28,20 @@ protected:
     WindowTest() { sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string()); }
 
     /// The program as a user starts it, with the debugging port open for the test.
-    std::unique_ptr<platform::Process> start() {
+    std::unique_ptr<platform::Process> start(std::map<std::string, std::string> environment = {}) {
         debugging_port = free_port();
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {
-                {"DISPLAY", desktop->display()},
-                {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                // Nothing listens there, so the start-up connect fails at once.
-                {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
-                // The web engine frees some objects as another type than it made them, and it and the desktop's
-                // libraries keep memory to the end: a build with the sanitizers would fail the window for either.
-                {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                     ":new_delete_type_mismatch=0:detect_leaks=0"},
-            }});
+        environment.merge(std::map<std::string, std::string>{
+            {"DISPLAY", desktop->display()},
+            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
+            // Nothing listens there, so the start-up connect fails at once.
+            {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
+            // The web engine frees some objects as another type than it made them, and it and the desktop's
+            // libraries keep memory to the end: a build with the sanitizers would fail the window for either.
+            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                 ":new_delete_type_mismatch=0:detect_leaks=0"},
+        });
+        return std::make_unique<platform::Process>(
+            platform::Program{.path = built_program("talvoran"), .environment = std::move(environment)});
     }
 
     /// Closes the window as the user would, and waits for the program to end.
@@ -105,6 +105,25 @@ TEST_F(WindowTest, AnswersThePageThroughTheBridge) {
             page->evaluate("talvoran.invoke('get_system_status').then((status) => status.dbMessage, String)");
         return shown == answered && answered != "Inicializace připojení k MariaDB...";
     });
+}
+
+TEST_F(WindowTest, HandsEventsToThePageBeforeTheReply) {
+    // Without the server's programs the installation asks for the packages, and the stand-in refuses.
+    sandbox.stand_in("pkexec", "echo 'Požadavek byl zamítnut.' >&2; exit 1");
+    platform::create_folders(sandbox.home() / "tools");
+    fs::create_symlink("/bin/mv", sandbox.home() / "tools/mv");  // for the stand-in
+    const auto program =
+        start({{"PATH", (sandbox.home() / "bin").string() + ":" + (sandbox.home() / "tools").string()}});
+    const auto page = attach();
+    const json outcome = page->evaluate(R"(new Promise((resolve) => {
+        const percents = [];
+        talvoran.on('mariadb-install-progress', (progress) => percents.push(progress.percent));
+        talvoran.invoke('install_mariadb_silent', {})
+            .then(() => resolve(['no failure', percents]), (error) => resolve([error, percents]));
+    }))");
+    EXPECT_THAT(outcome[0].get<std::string>(), testing::EndsWith("UAC): Požadavek byl zamítnut."));
+    EXPECT_EQ(outcome[1], json::array({4, 50}));
+    EXPECT_THAT(sandbox.arguments_of("pkexec"), testing::Contains("apt-get"));
 }
 
 TEST_F(WindowTest, ShowsNoOtherPage) {
