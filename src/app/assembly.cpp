@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "features/catalogues/upkeep.h"
 #include "features/connection/database_url.h"
 #include "schema/schema.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
-    return {};
+    return {.after_migration = {catalogues::run_catalogue_upkeep}};
 }
 
 }  // namespace
