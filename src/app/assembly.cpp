@@ -2,6 +2,7 @@
 
 #include "features/catalogues/upkeep.h"
 #include "features/connection/database_url.h"
+#include "features/patients/sample_patient.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -9,7 +10,10 @@ namespace {
 
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
-    return {.after_migration = {catalogues::run_catalogue_upkeep}};
+    AreaUpkeep areas;
+    areas.after_migration.push_back(catalogues::run_catalogue_upkeep);
+    areas.seed_demo = patients::seed_sample_patient;
+    return areas;
 }
 
 }  // namespace

@@ -1895,11 +1895,8 @@ std::vector<std::string> texts(const std::vector<std::string_view>& views) {
 
 class FinalSchemaTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { database = new std::string(create_migrated_database(DatabaseServer::shared())); }
-    static void TearDownTestSuite() {
-        delete database;
-        database = nullptr;
-    }
+    // One migration serves all: the tests only read, but for a patient that one of them adds and removes again.
+    static void SetUpTestSuite() { database = create_migrated_database(DatabaseServer::shared()); }
 
     /// Each as `column_line` writes it.
     std::map<std::string, std::string> columns_of(std::string_view table) const {
@@ -1954,8 +1951,8 @@ protected:
         return rendered;
     }
 
-    static inline std::string* database = nullptr;
-    const Db db = DatabaseServer::shared().connect(*database);
+    static inline std::string database;
+    const Db db = DatabaseServer::shared().connect(database);
 };
 
 TEST_F(FinalSchemaTest, EveryTableHasItsColumns) {
