@@ -103,7 +103,13 @@ TEST_F(MedicalDevicesTest, SavesTrimmedAndDeletes) {
 }
 
 TEST_F(MedicalDevicesTest, LaunchesTheProgramWithThePatientAsWholeArguments) {
-    const fs::path program = sandbox.stand_in("sonograf", R"(pwd > "$0.cwd")");
+    // The program notes where it runs, what its streams are, and whether it holds any socket of ours.
+    const fs::path program = sandbox.stand_in("sonograf", R"sh(
+ls -l /proc/$$/fd | grep -c socket: > "$0.sockets"
+streams="$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)"
+echo "$streams" > "$0.streams"
+echo $$ > "$0.pid.new" && mv "$0.pid.new" "$0.pid"
+pwd > "$0.cwd")sh");
     save({{"name", "Sonograf"},
           {"programPath", " " + program.string() + " "},
           {"parameters", R"(-p "<PRI> <JME>" <JME> /rc=<RC11> <DG> <POJ>)"}});
@@ -118,6 +124,11 @@ TEST_F(MedicalDevicesTest, LaunchesTheProgramWithThePatientAsWholeArguments) {
                 ElementsAre("-p", R"(Dvořák a" & rm x)", R"(a" & rm x)", "/rc=780121/1234", "I10", "111"));
     wait_until("the program notes its folder", [&] { return platform::is_file(program.string() + ".cwd"); });
     EXPECT_EQ(trim(platform::read_file(program.string() + ".cwd")), program.parent_path().string());
+    EXPECT_EQ(trim(platform::read_file(program.string() + ".sockets")), "0");
+    EXPECT_EQ(platform::read_file(program.string() + ".streams"), "/dev/null\n/dev/null\n/dev/null\n");
+    // Nobody is left a zombie: the ended program is waited for.
+    const std::string pid = trim(platform::read_file(program.string() + ".pid"));
+    wait_until("the ended program is reaped", [&] { return !platform::path_exists("/proc/" + pid); });
     EXPECT_FALSE(platform::path_exists(program.parent_path() / "x.new"));
 }
 
