@@ -62,9 +62,7 @@ T or_else(Step&& step, T fallback) {
     return value.value_or(std::move(fallback));
 }
 
-}  // namespace
-
-void ensure_workplace_procedures_table(const Db& db) {
+void ensure_table_and_policy(const Db& db) {
     db.ensure_once("workplace_procedures",
                    {"CREATE TABLE IF NOT EXISTS `pracoviste_vykony` (`pracoviste_id` INT UNSIGNED NOT NULL, "
                     "`kod_vykonu` VARCHAR(10) NOT NULL, `poznamka` VARCHAR(255) NULL, "
@@ -73,6 +71,13 @@ void ensure_workplace_procedures_table(const Db& db) {
                     "ALTER TABLE `pracoviste_vykony` ADD COLUMN IF NOT EXISTS `poznamka` VARCHAR(255) NULL",
                     "ALTER TABLE `pracoviste_vykony` MODIFY COLUMN `kod_vykonu` VARCHAR(10) NOT NULL"});
     db.try_execute(policy_row);
+}
+
+}  // namespace
+
+void ensure_workplace_procedures_table(const Db& db) {
+    // Whatever fails here, the command's own statements say so.
+    failure_of([&] { ensure_table_and_policy(db); });
 }
 
 std::string policy_mode_of(const std::optional<std::string>& stored) {
