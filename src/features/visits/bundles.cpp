@@ -10,6 +10,7 @@
 #include "features/visits/care_rules.h"
 #include "features/visits/item_saves.h"
 #include "features/visits/upkeep.h"
+#include "features/visits/zulp_codebooks.h"
 
 namespace talvoran::visits {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::string_view bundle_select =
 constexpr std::string_view bundle_order = " ORDER BY nazev COLLATE utf8mb4_czech_ci ASC, poradi ASC, id ASC";
 
 // A lower-case 'z' counts as a material item, a blank group as drugs; the codebooks give what the item leaves open.
-constexpr std::string_view bundle_item_select = R"(SELECT
+constexpr std::string_view bundle_item_select_template = R"(SELECT
     CAST(p.id AS SIGNED) AS id,
     CAST(p.soubor_id AS SIGNED) AS bundle_id,
     IF(UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z', 'Z', 'V') AS item_type,
@@ -36,9 +37,7 @@ constexpr std::string_view bundle_item_select = R"(SELECT
             COALESCE(v.nazev, ''))) AS name,
     COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(p.mnozstvi AS CHAR))), ''), '1') AS quantity,
     IF(p.cena_mj IS NOT NULL AND p.cena_mj > 0, CAST(p.cena_mj AS CHAR), '') AS unit_price_kc,
-    CAST(ROUND(COALESCE(NULLIF(l.uhrada_1, 0), NULLIF(l.max_cena_konecna, 0), NULLIF(l.orientacni_cena, 0),
-                        NULLIF(i.uhrada_1, 0), NULLIF(pzt.max_uhrada_vzp, 0), NULLIF(pzt.konecna_cena_mfc, 0),
-                        NULLIF(st.max_uhrada_vzp, 0), NULLIF(st.orientacni_cena, 0), 0), 2) AS CHAR)
+    CAST(ROUND({codebook_price}, 2) AS CHAR)
         AS codebook_unit_price_kc,
     COALESCE(p.diagnoza, '') AS diagnosis,
     CAST(COALESCE(v.body, 0) AS SIGNED) AS points,
@@ -50,6 +49,11 @@ LEFT JOIN cis_vzp_leky l ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z'
 LEFT JOIN cis_vzp_ivlp i ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z' AND TRIM(p.skupina) = '2' AND i.kod = p.kod
 LEFT JOIN cis_vzp_pzt pzt ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z' AND TRIM(p.skupina) = '3' AND pzt.kod = p.kod
 LEFT JOIN cis_vzp_stomag st ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z' AND TRIM(p.skupina) = '4' AND st.kod = p.kod)";
+std::string bundle_item_select() {
+    return replace_all(bundle_item_select_template, "{codebook_price}",
+                       codebook_unit_price_sql({"l", "i", "pzt", "st"}));
+}
+
 constexpr std::string_view bundle_item_order = " ORDER BY p.soubor_id ASC, p.poradi ASC, p.id ASC";
 
 /// All bundles, or only the one asked for, with their items.
@@ -63,7 +67,7 @@ std::vector<ProcedureBundleRow> list_procedure_bundles(const Db& db, std::option
     std::map<std::int64_t, ProcedureBundleRow*> by_id;
     for (auto& bundle : bundles) by_id.emplace(bundle.id, &bundle);
     db.on_failure("Chyba při načítání položek souborů výkonů a ZULP: ")
-        .each_row(fmt::format("{}{}{}", bundle_item_select, only ? " WHERE p.soubor_id = ?" : "", bundle_item_order),
+        .each_row(fmt::format("{}{}{}", bundle_item_select(), only ? " WHERE p.soubor_id = ?" : "", bundle_item_order),
                   only_params, [&](const Row& row) {
                       auto item = row.as<ProcedureBundleItemRow>();
                       if (const auto found = by_id.find(item.bundle_id); found != by_id.end()) {

@@ -4,20 +4,13 @@
 #include <tuple>
 
 #include "core/text.h"
+#include "features/visits/zulp_codebooks.h"
 
 namespace talvoran::visits {
 namespace {
 
 constexpr char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string_view codebook_of(std::string_view group) {
-    if (group == "1") return "cis_vzp_leky";
-    if (group == "2") return "cis_vzp_ivlp";
-    if (group == "3") return "cis_vzp_pzt";
-    if (group == "4") return "cis_vzp_stomag";
-    return {};
 }
 
 /// The code part and the name part of a typed diagnosis.
@@ -66,34 +59,22 @@ bool is_day_care_workplace(std::string_view workplace_type) {
 }
 
 std::optional<double> lookup_zulp_reimbursement_price(const Db& db, std::string_view group, std::string_view code) {
-    // The price orders here and in the listings of items and bundles are one rule: the reimbursement first.
-    std::string_view sql;
-    if (group == "1") {
-        sql =
-            "SELECT CAST(COALESCE(NULLIF(uhrada_1, 0), NULLIF(max_cena_konecna, 0), orientacni_cena, 0) AS DOUBLE) "
-            "FROM cis_vzp_leky WHERE kod = ? LIMIT 1";
-    } else if (group == "2") {
-        sql = "SELECT CAST(COALESCE(uhrada_1, 0) AS DOUBLE) FROM cis_vzp_ivlp WHERE kod = ? LIMIT 1";
-    } else if (group == "3") {
-        sql =
-            "SELECT CAST(COALESCE(NULLIF(max_uhrada_vzp, 0), konecna_cena_mfc, 0) AS DOUBLE) "
-            "FROM cis_vzp_pzt WHERE kod = ? LIMIT 1";
-    } else if (group == "4") {
-        sql =
-            "SELECT CAST(COALESCE(NULLIF(max_uhrada_vzp, 0), orientacni_cena, 0) AS DOUBLE) "
-            "FROM cis_vzp_stomag WHERE kod = ? LIMIT 1";
-    } else {
-        return std::nullopt;
-    }
-    return db.first<double>(sql, code);
+    const auto* codebook = zulp_codebook_of(group);
+    if (!codebook) return std::nullopt;
+    std::vector<std::string> candidates;
+    for (const auto column : codebook->price_columns) candidates.push_back(fmt::format("NULLIF({}, 0)", column));
+    return db.first<double>(fmt::format("SELECT CAST(COALESCE({}, 0) AS DOUBLE) FROM {} WHERE kod = ? LIMIT 1",
+                                        join(candidates, ", "), codebook->table),
+                            code);
 }
 
 std::string zulp_codebook_name(const Db& db, std::string_view group, std::string_view code) {
-    const auto table = codebook_of(group);
-    if (table.empty()) return {};
+    const auto* codebook = zulp_codebook_of(group);
+    if (!codebook) return {};
     std::optional<std::string> name;
-    failure_of(
-        [&] { name = db.first<std::string>(fmt::format("SELECT nazev FROM {} WHERE kod = ? LIMIT 1", table), code); });
+    failure_of([&] {
+        name = db.first<std::string>(fmt::format("SELECT nazev FROM {} WHERE kod = ? LIMIT 1", codebook->table), code);
+    });
     return name.value_or("");
 }
 

@@ -38,6 +38,64 @@ std::string format_code_name_label(const ClinicDiagnosis& diagnosis) {
     return diagnosis.name.empty() ? diagnosis.code : diagnosis.code + " \u2013 " + diagnosis.name;
 }
 
+struct Resolved {
+    ClinicDiagnosis diagnosis;
+    std::string key;
+    std::string note;
+};
+
+/// One patient's share of a bulk addition, inside its transaction.
+void add_to_patient(const Db& db, std::int64_t patient_id, const std::vector<Resolved>& resolved,
+                    const BulkAddPatientDiagnosesInput& input, std::map<std::string, std::int64_t>& existing,
+                    bool& has_main, BulkAddDiagnosesResult& result) {
+    bool changed = false;
+    for (std::size_t i = 0; i < resolved.size(); ++i) {
+        const auto& entry = resolved[i];
+        const bool first_as_main = i == 0 && input.set_first_as_primary;
+        const bool becomes_main = !has_main || first_as_main;
+        if (input.skip_duplicates) {
+            if (const auto found = existing.find(entry.key); found != existing.end()) {
+                ++result.skipped_existing_count;
+                if (first_as_main) {
+                    db.on_failure(fmt::format("Chyba při nastavení hlavní diagnózy u pacienta #{}: ", patient_id))
+                        .execute(
+                            "UPDATE pacient_diagnozy SET typ_diagnozy = CASE WHEN id = ? THEN 'Hlavní' "
+                            "ELSE 'Vedlejší' END WHERE pacient_id = ?",
+                            found->second, patient_id);
+                    has_main = true;
+                    changed = true;
+                }
+                continue;
+            }
+        }
+        if (becomes_main && has_main) {
+            db.on_failure(fmt::format("Chyba při přepnutí hlavní diagnózy u pacienta #{}: ", patient_id))
+                .execute("UPDATE pacient_diagnozy SET typ_diagnozy = 'Vedlejší' WHERE pacient_id = ?", patient_id);
+        }
+        if (becomes_main) has_main = true;
+        const auto new_id =
+            db.on_failure(fmt::format("Chyba při hromadném vkládání diagnózy {} u pacienta #{}: ", entry.diagnosis.code,
+                                      patient_id))
+                .execute(insert_diagnosis, patient_id, entry.diagnosis.code, entry.diagnosis.name,
+                         becomes_main ? main_type : other_type, entry.note)
+                .insert_id;
+        existing.emplace(entry.key, new_id);
+        ++result.inserted_count;
+        changed = true;
+    }
+    if (changed) ++result.updated_patients;
+}
+
+std::vector<std::vector<std::int64_t>> chunks_of(const std::vector<std::int64_t>& ids) {
+    constexpr std::size_t size = 500;
+    std::vector<std::vector<std::int64_t>> chunks;
+    for (std::size_t start = 0; start < ids.size(); start += size) {
+        chunks.emplace_back(ids.begin() + static_cast<std::ptrdiff_t>(start),
+                            ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), start + size)));
+    }
+    return chunks;
+}
+
 }  // namespace
 
 PatientDiagnosisRow add_patient_diagnosis(Call& call, CreatePatientDiagnosisInput input) {
@@ -119,11 +177,6 @@ BulkAddDiagnosesResult bulk_add_patient_diagnoses(Call& call, BulkAddPatientDiag
     }
     if (patients.empty()) fail("Nejsou vybráni žádní pacienti (filtr nevrací žádné záznamy).");
 
-    struct Resolved {
-        ClinicDiagnosis diagnosis;
-        std::string key;
-        std::string note;
-    };
     std::vector<Resolved> resolved;
     std::set<std::string> keys;
     for (const auto& item : input.diagnoses) {
@@ -143,59 +196,36 @@ BulkAddDiagnosesResult bulk_add_patient_diagnoses(Call& call, BulkAddPatientDiag
     // The patient rows are locked in id order, as the single add locks its one, so that no two calls deadlock.
     std::vector<std::int64_t> by_id = patients;
     std::sort(by_id.begin(), by_id.end());
-    for (const auto id : by_id) {
-        db.on_failure(fmt::format("Chyba při načítání existujících diagnóz pacienta #{}: ", id))
-            .execute("SELECT id FROM pacienti WHERE id = ? FOR UPDATE", id);
+    for (const auto& chunk : chunks_of(by_id)) {
+        db.on_failure(fmt::format("Chyba při načítání existujících diagnóz pacienta #{}: ", chunk.front()))
+            .execute(fmt::format("SELECT id FROM pacienti WHERE id IN ({}) ORDER BY id FOR UPDATE",
+                                 placeholders(chunk.size())),
+                     chunk);
     }
 
-    for (const auto patient_id : patients) {
-        std::map<std::string, std::int64_t> existing;
+    struct Existing {
+        std::map<std::string, std::int64_t> ids_by_code;
         bool has_main = false;
-        bool changed = false;
-        const auto rows =
-            db.on_failure(fmt::format("Chyba při načítání existujících diagnóz pacienta #{}: ", patient_id))
-                .all<std::tuple<std::int64_t, std::string, std::string>>(
-                    "SELECT CAST(id AS SIGNED), UPPER(TRIM(COALESCE(kod_mkn10, ''))), COALESCE(typ_diagnozy, '') "
-                    "FROM pacient_diagnozy WHERE pacient_id = ?",
-                    patient_id);
-        for (const auto& [id, code, type] : rows) {
-            existing.emplace(code, id);
-            if (asks_for_main(type)) has_main = true;
+    };
+    std::map<std::int64_t, Existing> existing_of;
+    for (const auto& chunk : chunks_of(patients)) {
+        existing_of.clear();
+        db.on_failure(fmt::format("Chyba při načítání existujících diagnóz pacienta #{}: ", chunk.front()))
+            .each_row(fmt::format("SELECT CAST(pacient_id AS SIGNED), CAST(id AS SIGNED), "
+                                  "UPPER(TRIM(COALESCE(kod_mkn10, ''))), COALESCE(typ_diagnozy, '') "
+                                  "FROM pacient_diagnozy WHERE pacient_id IN ({}) ORDER BY id",
+                                  placeholders(chunk.size())),
+                      params_of(chunk), [&](const Row& row) {
+                          const auto [patient_id, id, code, type] =
+                              row.as<std::tuple<std::int64_t, std::int64_t, std::string, std::string>>();
+                          auto& existing = existing_of[patient_id];
+                          existing.ids_by_code.emplace(code, id);
+                          if (asks_for_main(type)) existing.has_main = true;
+                      });
+        for (const auto patient_id : chunk) {
+            auto& [existing, has_main] = existing_of[patient_id];
+            add_to_patient(db, patient_id, resolved, input, existing, has_main, result);
         }
-        for (std::size_t i = 0; i < resolved.size(); ++i) {
-            const auto& entry = resolved[i];
-            const bool first_as_main = i == 0 && input.set_first_as_primary;
-            const bool becomes_main = !has_main || first_as_main;
-            if (input.skip_duplicates) {
-                if (const auto found = existing.find(entry.key); found != existing.end()) {
-                    ++result.skipped_existing_count;
-                    if (first_as_main) {
-                        db.on_failure(fmt::format("Chyba při nastavení hlavní diagnózy u pacienta #{}: ", patient_id))
-                            .execute(
-                                "UPDATE pacient_diagnozy SET typ_diagnozy = CASE WHEN id = ? THEN 'Hlavní' "
-                                "ELSE 'Vedlejší' END WHERE pacient_id = ?",
-                                found->second, patient_id);
-                        has_main = true;
-                        changed = true;
-                    }
-                    continue;
-                }
-            }
-            if (becomes_main && has_main) {
-                db.on_failure(fmt::format("Chyba při přepnutí hlavní diagnózy u pacienta #{}: ", patient_id))
-                    .execute("UPDATE pacient_diagnozy SET typ_diagnozy = 'Vedlejší' WHERE pacient_id = ?", patient_id);
-            }
-            if (becomes_main) has_main = true;
-            const auto new_id = db.on_failure(fmt::format("Chyba při hromadném vkládání diagnózy {} u pacienta #{}: ",
-                                                          entry.diagnosis.code, patient_id))
-                                    .execute(insert_diagnosis, patient_id, entry.diagnosis.code, entry.diagnosis.name,
-                                             becomes_main ? main_type : other_type, entry.note)
-                                    .insert_id;
-            existing.emplace(entry.key, new_id);
-            ++result.inserted_count;
-            changed = true;
-        }
-        if (changed) ++result.updated_patients;
     }
     on_failure("Chyba při potvrzení databázové transakce: ", [&] { transaction->commit(); });
     return result;

@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/transaction.h"
 #include "features/visits/care_rules.h"
 #include "features/visits/visit_items.h"
 
@@ -64,9 +65,10 @@ Placement place_item(const Db& db, std::string_view item_table, const std::optio
         placement.workplace_id = *workplace_id;
     } else if (id && *id >= 1) {
         placement.workplace_id =
-            db.first<std::int64_t>(
-                  fmt::format("SELECT CAST(COALESCE(pracoviste_id, 1) AS SIGNED) FROM {} WHERE id = ?", item_table),
-                  *id)
+            db.first<std::int64_t>(fmt::format("SELECT CAST(COALESCE(pracoviste_id, 1) AS SIGNED) FROM {} "
+                                               "WHERE id = ? AND pacient_id = ?",
+                                               item_table),
+                                   *id, patient_id)
                 .value_or(1);
     } else {
         placement.workplace_id =
@@ -149,6 +151,7 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
     const std::string requested_state = truncate_chars(trim(input.billing_status), 5);
     if (!diagnosis_text.empty()) ensure_clinic_diagnosis(pool_db, diagnosis_text);
 
+    Transaction transaction(db);
     const std::int64_t id = write_item(db, "ambulantni_zulp_zum", input.id, input.patient_id,
                                        {{"navsteva_id", placement.visit_id},
                                         {"pracoviste_id", placement.workplace_id},
@@ -162,6 +165,7 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
                                         {"kvadrant", trimmed_or_null(quadrant)},
                                         {"zub", trimmed_or_null(tooth)}},
                                        requested_state);
+    transaction.commit();
     return {.id = id,
             .visit_id = placement.visit_id.value_or(0),
             .date = iso_date_to_czech(placement.date),
@@ -180,6 +184,8 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
     const Db db = pool_db.on_failure("Chyba při ukládání ambulantního výkonu: ");
     const std::string code = truncate_chars(trim(input.code), 5);
     if (code.empty()) fail("Zadejte 5místný kód výkonu.");
+    // With the new code in the codebook, or with nothing.
+    Transaction transaction(db);
 
     const Placement placement = place_item(db, "ambulantni_vykony", input.id, input.patient_id, input.visit_id,
                                            input.workplace_id, input.date, input.insurance_code);
@@ -207,8 +213,10 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
                                         {"zub", trimmed_or_null(truncate_chars(trim(input.tooth), 5))},
                                         {"cena_jednodenni_kc", price}},
                                        truncate_chars(trim(input.billing_status), 5));
-    return db.one<VisitProcedureRow>(
+    auto row = db.one<VisitProcedureRow>(
         fmt::format("{} WHERE av.id = ? AND av.pacient_id = ?", visit_procedure_row_select), id, input.patient_id);
+    transaction.commit();
+    return row;
 }
 
 }  // namespace talvoran::visits

@@ -271,35 +271,7 @@ inline constexpr std::string_view visit_procedure_rows_of_patient =
     "WHERE av.pacient_id = ? ORDER BY av.datum DESC, av.id DESC";
 
 /// Material items as `az`. Without a stored price above zero, the codebook of the item's group prices it.
-inline constexpr std::string_view zulp_item_row_select = R"(SELECT
-    CAST(az.id AS SIGNED) AS id,
-    CAST(COALESCE(az.navsteva_id, 0) AS SIGNED) AS visit_id,
-    COALESCE(DATE_FORMAT(n.datum, '%d.%m.%Y'), DATE_FORMAT(az.datum, '%d.%m.%Y'), '') AS date,
-    COALESCE(az.skupina, '1') AS group_code,
-    COALESCE(az.kod_polozky, '') AS code,
-    COALESCE(l.nazev, i.nazev, p.nazev, s.nazev, '') AS name,
-    COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(az.mnozstvi AS CHAR))), ''), '1') AS quantity,
-    COALESCE(CAST(IF(COALESCE(az.cena_uhrada, 0) > 0, az.cena_uhrada,
-        ROUND(COALESCE(NULLIF(az.mnozstvi, 0), 1) * COALESCE(
-            NULLIF(l.uhrada_1, 0), NULLIF(l.max_cena_konecna, 0), NULLIF(l.orientacni_cena, 0),
-            NULLIF(i.uhrada_1, 0),
-            NULLIF(p.max_uhrada_vzp, 0), NULLIF(p.konecna_cena_mfc, 0),
-            NULLIF(s.max_uhrada_vzp, 0), NULLIF(s.orientacni_cena, 0),
-            0), 2)) AS CHAR), '0.00') AS price_kc,
-    COALESCE(az.diagnoza_mkn10, '') AS diagnosis,
-    COALESCE(az.kvadrant, '') AS quadrant,
-    COALESCE(az.zub, '') AS tooth,
-    COALESCE(az.stav_vyuctovani, '') AS billing_status,
-    COALESCE(CAST(COALESCE(az.davka_rok, IF(az.davka_cislo IS NOT NULL, YEAR(az.datum), NULL)) AS CHAR), '')
-        AS batch_year,
-    COALESCE(CAST(az.davka_cislo AS CHAR), '') AS batch_number,
-    COALESCE(CAST(az.doklad_cislo AS CHAR), '') AS document_number
-FROM ambulantni_zulp_zum az
-LEFT JOIN navstevy n ON n.id = az.navsteva_id
-LEFT JOIN cis_vzp_leky l ON az.skupina = '1' AND l.kod = az.kod_polozky
-LEFT JOIN cis_vzp_ivlp i ON az.skupina = '2' AND i.kod = az.kod_polozky
-LEFT JOIN cis_vzp_pzt p ON az.skupina = '3' AND p.kod = az.kod_polozky
-LEFT JOIN cis_vzp_stomag s ON az.skupina = '4' AND s.kod = az.kod_polozky)";
+extern const std::string zulp_item_row_select;
 
 inline constexpr std::string_view zulp_item_rows_of_patient =
     "WHERE az.pacient_id = ? ORDER BY az.datum DESC, az.id DESC";

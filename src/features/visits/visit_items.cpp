@@ -148,16 +148,18 @@ void add_procedure_code(const Db& db, const std::string& code) {
     db.try_execute("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES (?, ?, 0)", code, "Výkon " + code);
 }
 
-void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit) {
+void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
+                         const std::optional<std::vector<SaveVisitProcedureItem>>& procedures,
+                         const std::optional<std::vector<SaveVisitZulpItem>>& zulp_items) {
     PatientBilling patient;
     if (const auto found = reads.first<std::tuple<std::string, bool>>(
             "SELECT COALESCE(pojistovna_kod, '111'), COALESCE(nepravidelna_pece, 0) != 0 FROM pacienti WHERE id = ?",
             visit.patient_id)) {
         std::tie(patient.insurance_code, patient.irregular_care) = *found;
     }
-    if (*visit.procedures) save_procedures(db, reads, visit, patient, **visit.procedures);
+    if (procedures) save_procedures(db, reads, visit, patient, *procedures);
     // Under irregular care only procedures are billed, so the visit's material items stay as they are.
-    if (*visit.zulp_items && !patient.irregular_care) save_zulp_items(db, reads, visit, patient, **visit.zulp_items);
+    if (zulp_items && !patient.irregular_care) save_zulp_items(db, reads, visit, patient, *zulp_items);
 }
 
 }  // namespace talvoran::visits

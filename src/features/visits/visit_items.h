@@ -17,8 +17,6 @@ struct VisitItems {
     /// "%Y-%m-%d"
     std::string date;
     std::string primary_diagnosis_code;
-    const std::optional<std::vector<SaveVisitProcedureItem>>* procedures = nullptr;
-    const std::optional<std::vector<SaveVisitZulpItem>>* zulp_items = nullptr;
 };
 
 struct Workplace {
@@ -35,6 +33,8 @@ void add_procedure_code(const Db& db, const std::string& code);
 
 /// Makes the visit's stored procedures and material items match the lists that were sent. A list that was not sent
 /// leaves its rows alone. Runs inside the visit's transaction; `reads` words the failures of its reads and deletions.
-void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit);
+void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
+                         const std::optional<std::vector<SaveVisitProcedureItem>>& procedures,
+                         const std::optional<std::vector<SaveVisitZulpItem>>& zulp_items);
 
 }  // namespace talvoran::visits

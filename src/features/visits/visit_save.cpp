@@ -76,8 +76,6 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
         db.on_failure(is_change ? "Chyba při úpravě návštěvy v MariaDB: " : "Chyba při ukládání návštěvy do MariaDB: ");
 
     Transaction transaction(db);
-    // The patient row is locked first, as every save of the patient's items does, so saves of one patient queue.
-    visit_db.one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM pacienti WHERE id = ? FOR UPDATE", input.patient_id);
     if (pregnancy_id && !visit_db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", *pregnancy_id,
                                          input.patient_id)) {
         visit_db.fail(row_not_found);
@@ -137,9 +135,8 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
                          .patient_id = input.patient_id,
                          .workplace_id = workplace_id,
                          .date = date,
-                         .primary_diagnosis_code = primary_code,
-                         .procedures = &input.procedures,
-                         .zulp_items = &input.zulp_items});
+                         .primary_diagnosis_code = primary_code},
+                        input.procedures, input.zulp_items);
     transaction.commit();
 
     VisitRow row{.id = visit_id,

@@ -202,6 +202,21 @@ TEST_F(VisitSaveTest, RefusesAnInputOfTheWrongShapeBeforeTouchingTheDatabase) {
     EXPECT_EQ(count("navstevy"), 0);
 }
 
+TEST_F(VisitSaveTest, OnlyTheFirstSaveOfAConnectedDatabaseLooksAfterItsColumns) {
+    const auto schema_changes = [&] {
+        return db.one<std::int64_t>(
+            "SELECT CAST(VARIABLE_VALUE AS SIGNED) FROM information_schema.GLOBAL_STATUS "
+            "WHERE VARIABLE_NAME IN ('COM_ALTER_TABLE')");
+    };
+    const auto before = schema_changes();
+    save({{"procedures", json::array()}});
+    const auto after_first = schema_changes();
+    EXPECT_GT(after_first, before);
+    save({{"procedures", json::array()}});
+    call("save_patient_zulp", {{"input", {{"patientId", patient}, {"code", "0000502"}}}});
+    EXPECT_EQ(schema_changes(), after_first);
+}
+
 TEST_F(VisitSaveTest, ReadsNullTextsAsEmptyAndKeepsAbsentListsApart) {
     const auto visit = add_visit(patient);
     db.insert("ambulantni_vykony", {{"pacient_id", patient}, {"navsteva_id", visit}, {"kod_vykonu", "09543"}});
