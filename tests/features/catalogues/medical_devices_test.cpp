@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "core/text.h"
 #include "platform/files.h"
 #include "support/command_test.h"
@@ -64,6 +66,16 @@ TEST_F(MedicalDevicesTest, SeedsAnEmptyTableFromTheOlderExport) {
     sandbox.write("export/Pristroje.xml",
                   "<ROW><COL><DATA>P\xF8\xEDstroj</DATA></COL><COL><DATA>/x</DATA></COL></ROW>");
     EXPECT_EQ(call("get_medical_devices"), json::array());  // not UTF-8: nothing, and no error
+}
+
+TEST_F(MedicalDevicesTest, FirstListingsAtOnceSeedOnce) {
+    sandbox.write("export/Pristroje.xml", "<ROW><COL><DATA>EKG</DATA></COL><COL><DATA>/opt/ekg</DATA></COL></ROW>");
+    std::vector<std::unique_ptr<Workstation>> computers;
+    for (int i = 0; i < 4; ++i) computers.push_back(another_workstation());
+    std::vector<std::thread> listings;
+    for (auto& computer : computers) listings.emplace_back([&] { computer->call("get_medical_devices"); });
+    for (auto& listing : listings) listing.join();
+    EXPECT_EQ(count("pristroje"), 1);
 }
 
 TEST_F(MedicalDevicesTest, SavesTrimmedAndDeletes) {
