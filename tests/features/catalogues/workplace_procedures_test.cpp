@@ -221,6 +221,19 @@ TEST_F(WorkplaceProceduresTest, ImportsAnExport) {
         "workplacesMatched":2,"totalCount":4})"));
 }
 
+TEST_F(WorkplaceProceduresTest, WritesALargeExportInFewStatements) {
+    std::vector<std::vector<std::string>> pairs;
+    for (int code = 0; code < 1200; ++code) pairs.push_back({fmt::format("{:05}", code), "2"});
+    const std::string xml = export_of({"Kód", "Pracoviště"}, pairs);
+    json result;
+    const auto counted = server.count_statements([&] {
+        result = call("import_workplace_procedures_xml", {{"xmlContent", xml}, {"replaceExisting", true}});
+    });
+    EXPECT_EQ(result["insertedCount"], 1200);
+    EXPECT_EQ(count("pracoviste_vykony WHERE pracoviste_id = 2"), 1200);
+    EXPECT_LT(counted.statements, 15);
+}
+
 TEST_F(WorkplaceProceduresTest, AFailedImportKeepsTheFormerLists) {
     save(1, "02100", "zůstane");
     const std::string xml = export_of({"Výkon", "Prac."}, {{"01021", "2"}, {"01022", "2"}});
