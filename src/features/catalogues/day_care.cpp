@@ -70,7 +70,7 @@ DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureI
     const Db db = call.db();
     ensure_day_care_table(db);
     const std::string insurer = trim(input.insurance_code);
-    const auto words = split_whitespace(trim(input.procedure_code));
+    const auto words = split_whitespace(input.procedure_code);
     const std::string procedure = words.empty() ? std::string() : truncate_chars(words.front(), 10);
     if (insurer.empty() || procedure.empty()) fail("Kód zdravotní pojišťovny i kód výkonu musí být vyplněny.");
     const auto specialty = trim_non_empty(input.specialty_code);
