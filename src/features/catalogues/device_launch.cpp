@@ -76,8 +76,10 @@ PatientValues patient_values_of(const LaunchMedicalDeviceInput& input) {
     values.birth_number = remove_whitespace_and_slashes(birth_number);
     if (contains(birth_number, "/")) {
         values.birth_number_with_slash = birth_number;
-    } else if (values.birth_number.size() > 6) {
-        values.birth_number_with_slash = values.birth_number.substr(0, 6) + "/" + values.birth_number.substr(6);
+    } else if (char_count(values.birth_number) > 6) {
+        // After six characters, so that no letter is cut in two.
+        const std::string first = truncate_chars(values.birth_number, 6);
+        values.birth_number_with_slash = first + "/" + values.birth_number.substr(first.size());
     } else {
         values.birth_number_with_slash = values.birth_number;
     }

@@ -24,6 +24,7 @@ TEST(DeviceLaunch, FormsBothBirthNumbers) {
         {"780121 / 1234", "7801211234", "780121 / 1234"},
         {"780121123", "780121123", "780121/123"},
         {" 12 34 ", "1234", "1234"},
+        {"ččččččč", "ččččččč", "čččččč/č"},
     };
     for (const auto& [entered, bare, with_slash] : cases) {
         const PatientValues values = patient(entered);
