@@ -1,0 +1,66 @@
+// The page's one way to the program: every command goes through `invoke`, every event through `on`.
+
+interface ProgramObject {
+    invoke(id: number, command: string, args: string): void;
+    replied: { connect(listener: (id: number, ok: boolean, text: string) => void): void };
+    event: { connect(listener: (name: string, payload: string) => void): void };
+}
+
+declare const QWebChannel: new (
+    transport: unknown,
+    ready: (channel: { objects: { talvoran: ProgramObject } }) => void,
+) => unknown;
+declare const qt: { webChannelTransport: unknown };
+
+type Listener = (payload: unknown) => void;
+
+const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: string) => void }>();
+const listeners = new Map<string, Set<Listener>>();
+let nextId = 1;
+
+const program = new Promise<ProgramObject>((resolve) => {
+    new QWebChannel(qt.webChannelTransport, (channel) => {
+        const bridge = channel.objects.talvoran;
+        bridge.replied.connect((id, ok, text) => {
+            const call = waiting.get(id);
+            if (!call) return;
+            waiting.delete(id);
+            if (ok) call.resolve(JSON.parse(text));
+            else call.reject(text);
+        });
+        bridge.event.connect((name, payload) => {
+            const parsed: unknown = JSON.parse(payload);
+            for (const listener of listeners.get(name) ?? []) listener(parsed);
+        });
+        resolve(bridge);
+    });
+});
+
+/// Resolves with the command's reply, or rejects with its Czech error text.
+export function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+    return program.then(
+        (bridge) =>
+            new Promise<T>((resolve, reject) => {
+                const id = nextId++;
+                waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
+                bridge.invoke(id, command, JSON.stringify(args));
+            }),
+    );
+}
+
+/// Hears the program's event of that name until the returned function is called.
+export function on<T>(name: string, listener: (payload: T) => void): () => void {
+    let set = listeners.get(name);
+    if (!set) listeners.set(name, (set = new Set()));
+    const held = listener as Listener;
+    set.add(held);
+    return () => set!.delete(held);
+}
+
+/// The error text of a failed command, whatever it was thrown as.
+export function errorText(error: unknown): string {
+    return typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+}
+
+// The window's own tests reach the commands the same way.
+(window as unknown as { talvoran: unknown }).talvoran = { invoke, on };

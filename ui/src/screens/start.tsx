@@ -1,0 +1,126 @@
+import { useEffect, useState } from 'preact/hooks';
+import { invoke, on } from '../bridge';
+import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
+import type { SystemStatus } from '../types';
+
+const starting = 'Inicializace připojení k MariaDB...';
+
+interface Progress {
+    percent: number;
+    phase: string;
+    detail: string;
+}
+
+const installFields: Field[] = [{ key: 'rootPassword', label: 'Heslo správce databázového serveru', kind: 'password' }];
+const urlFields: Field[] = [{ key: 'databaseUrl', label: 'Adresa databáze (mysql://uživatel:heslo@server:port/databáze)', wide: true }];
+const adminFields: Field[] = [
+    { key: 'password', label: 'Nové heslo správce (účet talvoran)', kind: 'password', required: true },
+    { key: 'again', label: 'Heslo znovu', kind: 'password', required: true },
+];
+
+/// Waits for the start-up connect, then offers what a fresh machine needs: a database server, its address, or the
+/// administrator's password.
+export function Start(props: { onReady: (status: SystemStatus) => void }) {
+    const [status, setStatus] = useState<SystemStatus | null>(null);
+    const [values, setValues] = useState<Values>({});
+    const [progress, setProgress] = useState<Progress | null>(null);
+    const [done, setDone] = useState('');
+    const save = useSave();
+    const change = (key: string, value: unknown) => setValues({ ...values, [key]: value });
+
+    function accept(next: SystemStatus) {
+        setStatus(next);
+        if (next.dbConnected && !next.needsFirstRunSetup) props.onReady(next);
+    }
+
+    useEffect(() => {
+        let timer = 0;
+        const refresh = () =>
+            invoke<SystemStatus>('get_system_status').then((next) => {
+                accept(next);
+                if (next.dbMessage === starting) timer = window.setTimeout(refresh, 300);
+            });
+        void refresh();
+        const stop = on<Progress>('mariadb-install-progress', setProgress);
+        return () => {
+            clearTimeout(timer);
+            stop();
+        };
+    }, []);
+
+    const install = () =>
+        save.run(async () => {
+            setProgress({ percent: 0, phase: 'Zahajuji instalaci', detail: '' });
+            const text = await invoke<string>('install_mariadb_silent', { rootPassword: values.rootPassword || null });
+            setDone(text);
+            accept(await invoke<SystemStatus>('get_system_status'));
+        });
+    const reconnect = () =>
+        save.run(async () => accept(await invoke<SystemStatus>('reconnect_database', { databaseUrl: values.databaseUrl ?? '' })));
+    const setAdmin = () =>
+        save.run(async () => {
+            const password = String(values.password ?? '');
+            if (password.length < 6) throw 'Heslo musí mít alespoň 6 znaků.';
+            if (password !== values.again) throw 'Zadaná hesla se neshodují.';
+            await invoke('save_app_user_access', {
+                input: {
+                    actorUsername: 'talvoran', userId: 1, username: 'talvoran', newPassword: password,
+                    fullName: 'Správce systému (výchozí účet)', role: 'Správce', defaultWorkplaceId: 1,
+                    allowedWorkplaceIds: [1],
+                },
+            });
+            accept(await invoke<SystemStatus>('get_system_status'));
+        });
+
+    if (!status || status.dbMessage === starting)
+        return (
+            <section class="panel narrow">
+                <h1>Talvoran</h1>
+                <p id="status" class="status" data-state="waiting">{status?.dbMessage ?? 'Připojování k programu...'}</p>
+            </section>
+        );
+    if (status.dbConnected)
+        return (
+            <section class="panel narrow" id="first-run">
+                <h1>První spuštění</h1>
+                <p id="status" class="status" data-state="connected">{status.dbMessage}</p>
+                {done && <p class="note">{done}</p>}
+                <p>Databáze je nová. Zvolte heslo správce; pod účtem <b>talvoran</b> se pak přihlásíte.</p>
+                <form onSubmit={(event) => { event.preventDefault(); void setAdmin(); }}>
+                    <FieldGrid fields={adminFields} values={values} onChange={change} />
+                    <div class="actions">
+                        <button type="submit" id="set-admin" disabled={save.busy}>Uložit heslo</button>
+                    </div>
+                    <ErrorLine text={save.error} />
+                </form>
+            </section>
+        );
+    return (
+        <section class="panel narrow" id="not-connected">
+            <h1>Databáze není připojena</h1>
+            <p id="status" class="status" data-state="disconnected">{status.dbMessage}</p>
+            <p class="address">{status.dbUrlMasked}</p>
+            <h2>Instalovat databázový server na tento počítač</h2>
+            <form onSubmit={(event) => { event.preventDefault(); void install(); }}>
+                <FieldGrid fields={installFields} values={values} onChange={change} />
+                <div class="actions">
+                    <button type="submit" id="install" disabled={save.busy}>Instalovat MariaDB</button>
+                </div>
+                {progress && (
+                    <div class="progress">
+                        <progress max={100} value={progress.percent} aria-label="Průběh instalace" />
+                        <span>{progress.percent} % · {progress.phase} {progress.detail}</span>
+                    </div>
+                )}
+            </form>
+            <h2>Připojit se k jinému serveru</h2>
+            <form onSubmit={(event) => { event.preventDefault(); void reconnect(); }}>
+                <FieldGrid fields={urlFields} values={values} onChange={change} />
+                <div class="actions">
+                    <button type="submit" id="reconnect" disabled={save.busy}>Připojit</button>
+                </div>
+            </form>
+            <ErrorLine text={save.error} />
+        </section>
+    );
+}

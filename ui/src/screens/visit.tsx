@@ -1,0 +1,162 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { errorText, invoke } from '../bridge';
+import { ask } from '../confirm';
+import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
+import { cleanHtml, textAsHtml } from '../sanitize';
+import type { ClinicalCard, PatientRow, Session, VisitRow } from '../types';
+import { billedIn } from './patient_card';
+
+const visitFields: Field[] = [
+    { key: 'date', label: 'Datum', kind: 'date', required: true }, { key: 'time', label: 'Čas' },
+    { key: 'primaryDiagnosis', label: 'Hlavní diagnóza (MKN-10)' }, { key: 'secondaryDiagnoses', label: 'Další diagnózy' },
+    { key: 'bloodPressure', label: 'Krevní tlak' }, { key: 'weightKg', label: 'Hmotnost (kg)' },
+    { key: 'glycemic', label: 'Glykémie' },
+    { key: 'dekurz', label: 'Zpráva (dekurz)', kind: 'area' }, { key: 'finding', label: 'Nález', kind: 'area' },
+];
+
+interface Item {
+    id: number | null;
+    code: string;
+    name: string;
+    count: string;
+    diagnosis: string;
+    billingStatus: string;
+}
+interface Material {
+    id: number | null;
+    groupCode: string;
+    code: string;
+    quantity: string;
+    diagnosis: string;
+    billingStatus: string;
+}
+interface Hit {
+    code: string;
+    name: string;
+}
+
+function today() {
+    const now = new Date();
+    return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+}
+
+/// One visit: its report and vital signs, and the care that it bills.
+export function VisitForm(props: {
+    session: Session; patient: PatientRow; card: ClinicalCard; visit: VisitRow | null;
+    onDirty: (dirty: boolean) => void; onDone: () => void; onCancel: () => void;
+}) {
+    const stored = props.visit;
+    const [values, setValues] = useState<Values>(() => stored ? { ...stored } : { date: today(), time: new Date().toTimeString().slice(0, 5) });
+    const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
+        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis, billingStatus: p.billingStatus })));
+    const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
+        id: z.id, groupCode: z.groupCode, code: z.code, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
+    const [query, setQuery] = useState('');
+    const [hits, setHits] = useState<Hit[]>([]);
+    const [searchError, setSearchError] = useState('');
+    const save = useSave();
+    const searchSerial = useRef(0);
+
+    const touch = () => props.onDirty(true);
+    useEffect(() => {
+        const words = query.trim();
+        if (words.length < 2) return setHits([]);
+        const serial = ++searchSerial.current;
+        const timer = window.setTimeout(() => {
+            invoke<{ rows: Hit[] }>('search_visit_procedures_codebook', { workplaceId: props.session.workplaceId, query: words, limit: 20 })
+                .then((result) => serial === searchSerial.current && (setHits(result.rows), setSearchError('')),
+                    (error) => setSearchError(errorText(error)));
+        }, 150);
+        return () => clearTimeout(timer);
+    }, [query]);
+
+    const diagnosisOf = () => String(values.primaryDiagnosis ?? '');
+    function addItem(hit: Hit) {
+        setItems([...items, { id: null, code: hit.code, name: hit.name, count: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
+        setQuery('');
+        setHits([]);
+        touch();
+    }
+
+    const submit = () =>
+        save.run(async () => {
+            if (!String(values.date ?? '').trim()) throw 'Vyplňte datum návštěvy.';
+            if (stored && billedIn(props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
+            const dekurz = String(values.dekurz ?? '');
+            const finding = String(values.finding ?? '');
+            const input = {
+                ...values,
+                id: stored?.id ?? null,
+                patientId: props.patient.id,
+                workplaceId: stored?.workplaceId || props.session.workplaceId,
+                // The stored rich text stays only while it still shows the plain text that was edited.
+                dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
+                findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
+                // The workplace's specialty, or the program would bill every procedure as general practice.
+                procedures: items.map((item) => ({ id: item.id, code: item.code, count: item.count, diagnosis: item.diagnosis, specialty: props.session.specialtyCode })),
+                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: item.quantity, diagnosis: item.diagnosis })),
+            };
+            await invoke('create_patient_visit', { input });
+            props.onDone();
+        });
+
+    return (
+        <form class="tab-body visit-form" id="visit-form" onSubmit={(event) => { event.preventDefault(); void submit(); }}>
+            <h2>{stored ? `Návštěva ${stored.date}` : 'Nová návštěva'}</h2>
+            <FieldGrid fields={visitFields} values={values} onChange={(key, value) => { setValues({ ...values, [key]: value }); touch(); }} />
+            <h3>Výkony</h3>
+            <table class="data" id="visit-procedures">
+                <thead><tr><th>Kód</th><th>Název</th><th>Počet</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
+                <tbody>{items.map((item, index) => (
+                    <tr>
+                        <td>{item.code}</td><td>{item.name}</td>
+                        <td><input aria-label={`Počet výkonu ${item.code}`} value={item.count} size={3}
+                            onInput={(event) => { const next = [...items]; next[index] = { ...item, count: event.currentTarget.value }; setItems(next); touch(); }} /></td>
+                        <td><input aria-label={`Diagnóza výkonu ${item.code}`} value={item.diagnosis} size={6}
+                            onInput={(event) => { const next = [...items]; next[index] = { ...item, diagnosis: event.currentTarget.value }; setItems(next); touch(); }} /></td>
+                        <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
+                        <td><button type="button" class="quiet" onClick={async () => {
+                            if (item.billingStatus === 'U' && !(await ask(`Výkon ${item.code} je již vyúčtován. Opravdu jej odebrat?`))) return;
+                            setItems(items.filter((_, at) => at !== index)); touch();
+                        }}>Odebrat</button></td>
+                    </tr>
+                ))}</tbody>
+            </table>
+            <div class="search">
+                <label for="procedure-search">Přidat výkon (kód nebo název)</label>
+                <input id="procedure-search" value={query} autocomplete="off" onInput={(event) => setQuery(event.currentTarget.value)}
+                    onKeyDown={(event) => { if (event.key === 'Enter' && hits[0]) { event.preventDefault(); addItem(hits[0]); } }} />
+                {searchError && <p class="error">{searchError}</p>}
+                {hits.length > 0 && (
+                    <ul class="hits" id="procedure-hits">
+                        {hits.map((hit) => <li><button type="button" class="quiet" onClick={() => addItem(hit)}>{hit.code} – {hit.name}</button></li>)}
+                    </ul>
+                )}
+            </div>
+            <h3>Materiál (ZÚLP)</h3>
+            <table class="data" id="visit-materials">
+                <thead><tr><th>Skupina</th><th>Kód</th><th>Množství</th><th>Diagnóza</th><th /></tr></thead>
+                <tbody>{materials.map((item, index) => {
+                    const set = (key: keyof Material, value: string) => { const next = [...materials]; next[index] = { ...item, [key]: value }; setMaterials(next); touch(); };
+                    return (
+                        <tr>
+                            <td><input aria-label="Skupina" value={item.groupCode} size={4} onInput={(event) => set('groupCode', event.currentTarget.value)} /></td>
+                            <td><input aria-label="Kód materiálu" value={item.code} size={8} onInput={(event) => set('code', event.currentTarget.value)} /></td>
+                            <td><input aria-label="Množství" value={item.quantity} size={4} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
+                            <td><input aria-label="Diagnóza materiálu" value={item.diagnosis} size={6} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
+                            <td><button type="button" class="quiet" onClick={() => { setMaterials(materials.filter((_, at) => at !== index)); touch(); }}>Odebrat</button></td>
+                        </tr>
+                    );
+                })}</tbody>
+            </table>
+            <div class="actions">
+                <button type="button" class="quiet" onClick={() => { setMaterials([...materials, { id: null, groupCode: '', code: '', quantity: '1', diagnosis: diagnosisOf(), billingStatus: '' }]); touch(); }}>Přidat materiál</button>
+            </div>
+            <div class="actions">
+                <button type="submit" id="save-visit" disabled={save.busy}>Uložit návštěvu</button>
+                <button type="button" class="quiet" onClick={props.onCancel}>Zpět</button>
+            </div>
+            <ErrorLine text={save.error} />
+        </form>
+    );
+}
