@@ -1,5 +1,7 @@
 #include "devtools.h"
 
+#include "core/encodings.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -116,24 +118,32 @@ DevTools::~DevTools() {
     if (socket_ >= 0) close(socket_);
 }
 
-nlohmann::json DevTools::evaluate(const std::string& expression) {
+nlohmann::json DevTools::call(const std::string& method, const nlohmann::json& params) {
     const int id = next_id_++;
-    send(nlohmann::json{{"id", id},
-                        {"method", "Runtime.evaluate"},
-                        {"params", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}}}
-             .dump());
+    send(nlohmann::json{{"id", id}, {"method", method}, {"params", params}}.dump());
     while (true) {
-        const auto message = nlohmann::json::parse(receive());
+        auto message = nlohmann::json::parse(receive());
         if (message.value("id", 0) != id) continue;  // an event of the page
-        if (message.contains("error")) fail("the engine refused {}: {}", expression, message["error"].dump());
-        const auto& result = message["result"];
-        if (result.contains("exceptionDetails")) {
-            const auto& thrown = result["exceptionDetails"];
-            const auto& value = thrown.contains("exception") ? thrown["exception"] : thrown;
-            throw Failure(value.contains("value") ? value["value"].dump() : value.value("description", thrown.dump()));
-        }
-        return result["result"].value("value", nlohmann::json());
+        if (message.contains("error")) fail("the engine refused {}: {}", method, message["error"].dump());
+        return std::move(message["result"]);
     }
+}
+
+nlohmann::json DevTools::evaluate(const std::string& expression) {
+    const auto result =
+        call("Runtime.evaluate", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}});
+    if (result.contains("exceptionDetails")) {
+        const auto& thrown = result["exceptionDetails"];
+        const auto& value = thrown.contains("exception") ? thrown["exception"] : thrown;
+        throw Failure(value.contains("value") ? value["value"].dump() : value.value("description", thrown.dump()));
+    }
+    return result["result"].value("value", nlohmann::json());
+}
+
+std::string DevTools::screenshot() {
+    const auto bytes = decode_base64(call("Page.captureScreenshot", {{"format", "png"}}).value("data", ""));
+    if (!bytes) fail("the engine sent no picture");
+    return *bytes;
 }
 
 void DevTools::send(const std::string& text) {

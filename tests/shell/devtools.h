@@ -25,7 +25,11 @@ public:
     /// Until the expression is true; it may fail meanwhile.
     void wait_for(const std::string& expression);
 
+    /// The page as drawn now, as PNG bytes.
+    std::string screenshot();
+
 private:
+    nlohmann::json call(const std::string& method, const nlohmann::json& params);
     void send(const std::string& text);
     std::string receive();
     void read_exactly(char* target, std::size_t size);

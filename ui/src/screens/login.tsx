@@ -15,8 +15,8 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
     const save = useSave();
     const change = (key: string, value: unknown) => setValues((now) => ({ ...now, [key]: value }));
 
-    async function lookUp() {
-        const username = String(values.username).trim();
+    async function lookUp(typed: string) {
+        const username = typed.trim();
         if (!username) return setOptions(null);
         try {
             const found = await invoke<LoginOptions>('get_user_login_options', { username });
@@ -77,7 +77,8 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
             <h1>Přihlášení</h1>
             <p class="status" data-state="connected">{props.status.dbMessage}</p>
             <form onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {
-                if ((event.target as HTMLElement).getAttribute('name') === 'username') void lookUp();
+                const input = event.target as HTMLInputElement;
+                if (input.name === 'username') void lookUp(input.value);
             }}>
                 <FieldGrid fields={fields} values={values} onChange={change} />
                 {options && !options.found && <p class="note">Uživatel s tímto jménem neexistuje.</p>}

@@ -125,8 +125,8 @@ export function PatientCard(props: { session: Session; patientId: number; onClos
             ))}
             {tab === 'card' && (
                 <form class="tab-body" onSubmit={(event) => { event.preventDefault(); void saveCard(); }}>
-                    <FieldGrid fields={identityFields} values={{ ...patient, ...draft }} onChange={(key, value) => setDraft({ ...patient, ...draft, [key]: value })} />
-                    <FieldGrid fields={anamnesisFields} values={{ ...patient, ...draft }} onChange={(key, value) => setDraft({ ...patient, ...draft, [key]: value })} />
+                    <FieldGrid fields={identityFields} values={{ ...patient, ...draft }} onChange={(key, value) => setDraft((now) => ({ ...patient, ...now, [key]: value }))} />
+                    <FieldGrid fields={anamnesisFields} values={{ ...patient, ...draft }} onChange={(key, value) => setDraft((now) => ({ ...patient, ...now, [key]: value }))} />
                     <div class="actions">
                         <button type="submit" id="save-card" disabled={save.busy || !draft}>Uložit kartu</button>
                         <button type="button" class="danger" id="delete-patient" onClick={() => void removePatient()}>Smazat pacienta…</button>
@@ -145,7 +145,7 @@ export function PatientCard(props: { session: Session; patientId: number; onClos
                     </table>
                     {contact ? (
                         <form onSubmit={(event) => { event.preventDefault(); void saveContact(); }}>
-                            <FieldGrid fields={contactFields} values={contact} onChange={(key, value) => setContact({ ...contact, [key]: value })} />
+                            <FieldGrid fields={contactFields} values={contact} onChange={(key, value) => setContact((now) => ({ ...now, [key]: value }))} />
                             <div class="actions"><button type="submit" disabled={save.busy}>Uložit kontakt</button>
                                 <button type="button" class="quiet" onClick={() => setContact(null)}>Zrušit</button></div>
                         </form>
@@ -163,7 +163,7 @@ export function PatientCard(props: { session: Session; patientId: number; onClos
                     </table>
                     {diagnosis ? (
                         <form onSubmit={(event) => { event.preventDefault(); void saveDiagnosis(); }}>
-                            <FieldGrid fields={diagnosisFields} values={diagnosis} onChange={(key, value) => setDiagnosis({ ...diagnosis, [key]: value })} />
+                            <FieldGrid fields={diagnosisFields} values={diagnosis} onChange={(key, value) => setDiagnosis((now) => ({ ...now, [key]: value }))} />
                             <div class="actions"><button type="submit" disabled={save.busy}>Uložit diagnózu</button>
                                 <button type="button" class="quiet" onClick={() => setDiagnosis(null)}>Zrušit</button></div>
                         </form>

@@ -92,9 +92,10 @@ export function PatientList(props: { session: Session; onOpen: (patientId: numbe
 
     const create = () =>
         save.run(async () => {
-            const input = { sex: 'M', ...creating };
+            const input: Values = { sex: 'M', insuranceCode: '', phone: '', email: '', allergies: '', ...creating };
+            input.birthDate = String(input.birthDate ?? '').trim() || null;
             for (const field of newPatientFields)
-                if (field.required && !String(input[field.key as keyof typeof input] ?? '').trim())
+                if (field.required && !String(input[field.key] ?? '').trim())
                     throw `Vyplňte pole ${field.label}.`;
             const created = await invoke<PatientListRow>('create_patient', { input });
             setCreating(null);
@@ -112,7 +113,7 @@ export function PatientList(props: { session: Session; onOpen: (patientId: numbe
             <section class="panel" id="new-patient">
                 <h1>Nový pacient</h1>
                 <form onSubmit={(event) => { event.preventDefault(); void create(); }}>
-                    <FieldGrid fields={newPatientFields} values={creating} onChange={(key, value) => setCreating({ ...creating, [key]: value })} />
+                    <FieldGrid fields={newPatientFields} values={creating} onChange={(key, value) => setCreating((now) => ({ ...now, [key]: value }))} />
                     <div class="actions">
                         <button type="submit" id="create-patient" disabled={save.busy}>Založit pacienta</button>
                         <button type="button" class="quiet" onClick={() => setCreating(null)}>Zpět</button>

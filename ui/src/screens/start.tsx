@@ -26,7 +26,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     const [progress, setProgress] = useState<Progress | null>(null);
     const [done, setDone] = useState('');
     const save = useSave();
-    const change = (key: string, value: unknown) => setValues({ ...values, [key]: value });
+    const change = (key: string, value: unknown) => setValues((now) => ({ ...now, [key]: value }));
 
     function accept(next: SystemStatus) {
         setStatus(next);

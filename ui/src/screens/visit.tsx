@@ -82,6 +82,8 @@ export function VisitForm(props: {
         save.run(async () => {
             if (!String(values.date ?? '').trim()) throw 'Vyplňte datum návštěvy.';
             if (stored && billedIn(props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
+            for (const item of items)
+                if (!/^[1-9][0-9]{0,3}$/.test(item.count.trim())) throw `Počet výkonu ${item.code} musí být kladné celé číslo.`;
             const dekurz = String(values.dekurz ?? '');
             const finding = String(values.finding ?? '');
             const input = {
@@ -93,7 +95,7 @@ export function VisitForm(props: {
                 dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
                 findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
                 // The workplace's specialty, or the program would bill every procedure as general practice.
-                procedures: items.map((item) => ({ id: item.id, code: item.code, count: item.count, diagnosis: item.diagnosis, specialty: props.session.specialtyCode })),
+                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis, specialty: props.session.specialtyCode })),
                 zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: item.quantity, diagnosis: item.diagnosis })),
             };
             await invoke('create_patient_visit', { input });
@@ -103,7 +105,7 @@ export function VisitForm(props: {
     return (
         <form class="tab-body visit-form" id="visit-form" onSubmit={(event) => { event.preventDefault(); void submit(); }}>
             <h2>{stored ? `Návštěva ${stored.date}` : 'Nová návštěva'}</h2>
-            <FieldGrid fields={visitFields} values={values} onChange={(key, value) => { setValues({ ...values, [key]: value }); touch(); }} />
+            <FieldGrid fields={visitFields} values={values} onChange={(key, value) => { setValues((now) => ({ ...now, [key]: value })); touch(); }} />
             <h3>Výkony</h3>
             <table class="data" id="visit-procedures">
                 <thead><tr><th>Kód</th><th>Název</th><th>Počet</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
