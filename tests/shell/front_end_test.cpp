@@ -1,7 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+
+#include "core/numbers.h"
+#include "core/text.h"
+#include "db/pool.h"
 #include "desktop.h"
 #include "devtools.h"
+#include "features/connection/db_config.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -39,17 +45,27 @@ protected:
     static void SetUpTestSuite() { desktop = new Desktop(); }
     static void TearDownTestSuite() { delete desktop; }
 
-    FrontEndTest() : database(DatabaseServer::shared().create_empty_database()) {
-        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+    FrontEndTest() { sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string()); }
+    ~FrontEndTest() override {
+        // The private server that the page installed outlives the program, as it does for a practice.
+        const auto pid = platform::try_read_file(sandbox.home() / ".local/share/TalvoranAIS/mariadb/mariadb.pid");
+        if (!pid) return;
+        const auto number = parse_integer<pid_t>(trim_view(*pid));
+        if (!number) return;
+        kill(*number, SIGTERM);
+        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(*number)); });
     }
 
+    /// Without a database of the tests' server, the program finds none: nothing listens at its address.
     std::unique_ptr<platform::Process> start() {
         debugging_port = free_port();
         return std::make_unique<platform::Process>(platform::Program{
             .path = built_program("talvoran"),
             .environment = {{"DISPLAY", desktop->display()},
                             {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
+                            {"DATABASE_URL",
+                             database.empty() ? fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())
+                                              : DatabaseServer::shared().url(database)},
                             {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
                                                  ":new_delete_type_mismatch=0:detect_leaks=0"}}});
     }
@@ -94,6 +110,12 @@ protected:
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
 
+    /// The database that the installation made, as the program saved its login.
+    static Db practice() {
+        const auto saved = connection::load_db_config({});
+        return Pool::open({"127.0.0.1", saved.port, saved.username, saved.password, saved.database})->acquire();
+    }
+
     static Desktop* desktop;
     Sandbox sandbox;
     std::string database;
@@ -102,10 +124,15 @@ protected:
 
 Desktop* FrontEndTest::desktop = nullptr;
 
-TEST_F(FrontEndTest, ANewcomerRecordsAVisitThatIsThereAfterARestart) {
+TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterARestart) {
     {
         const auto program = start();
         const auto page = attach();
+        wait_for(*page, "!!document.getElementById('not-connected')");
+        picture(*page, "not-connected");
+        page->evaluate("type('[name=rootPassword]', 'Koren-serveru-1') && press('#install')");
+        wait_for(*page, "!!document.querySelector('progress')");
+        picture(*page, "installing");
         wait_for(*page, "!!document.getElementById('first-run')");
         picture(*page, "first-run");
         page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
@@ -125,8 +152,7 @@ TEST_F(FrontEndTest, ANewcomerRecordsAVisitThatIsThereAfterARestart) {
         EXPECT_THAT(page->evaluate("document.getElementById('patient-allergies').textContent").get<std::string>(),
                     testing::HasSubstr("penicilin"));
 
-        DatabaseServer::shared().connect(database).execute(
-            "INSERT INTO cis_vykony (kod, nazev) VALUES ('09513', 'TELEFONICKÁ KONZULTACE')");
+        practice().execute("INSERT INTO cis_vykony (kod, nazev) VALUES ('09513', 'TELEFONICKÁ KONZULTACE')");
         page->evaluate("press('#new-visit')");
         wait_for(*page, "!!document.getElementById('visit-form')");
         page->evaluate("type('[name=primaryDiagnosis]', 'J06.9') && type('[name=dekurz]', 'Kašel tři dny.')");
@@ -139,8 +165,8 @@ TEST_F(FrontEndTest, ANewcomerRecordsAVisitThatIsThereAfterARestart) {
         picture(*page, "patient-card");
         close(*program);
     }
-    const auto counts = DatabaseServer::shared().connect(database).one<std::int64_t>(
-        "SELECT COUNT(*) FROM ambulantni_vykony WHERE kod_vykonu = '09513'");
+    const auto counts =
+        practice().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE kod_vykonu = '09513'");
     EXPECT_EQ(counts, 1);
 
     const auto program = start();
@@ -158,6 +184,7 @@ TEST_F(FrontEndTest, ANewcomerRecordsAVisitThatIsThereAfterARestart) {
 }
 
 TEST_F(FrontEndTest, RunsNothingFromAStoredReport) {
+    database = DatabaseServer::shared().create_empty_database();
     const auto program = start();
     const auto page = attach();
     wait_for(*page, "!!document.getElementById('first-run')");
