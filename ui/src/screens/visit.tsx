@@ -30,6 +30,12 @@ interface Material {
     diagnosis: string;
     billingStatus: string;
 }
+interface Bundle {
+    id: number;
+    name: string;
+    defaultDiagnosis: string;
+    items: { itemType: string; groupCode: string; code: string; name: string; quantity: number; diagnosis: string }[];
+}
 interface Hit {
     code: string;
     name: string;
@@ -54,6 +60,7 @@ export function VisitForm(props: {
     const [query, setQuery] = useState('');
     const [hits, setHits] = useState<Hit[]>([]);
     const [searchError, setSearchError] = useState('');
+    const [bundles, setBundles] = useState<Bundle[]>([]);
     const save = useSave();
     const searchSerial = useRef(0);
 
@@ -69,6 +76,22 @@ export function VisitForm(props: {
         }, 150);
         return () => clearTimeout(timer);
     }, [query]);
+
+    useEffect(() => {
+        invoke<Bundle[]>('get_procedure_bundles').then(setBundles, () => setBundles([]));
+    }, []);
+
+    /// A bundle's items join the form like picked ones, so that they are seen and can be changed before the save.
+    function addBundle(id: string) {
+        const bundle = bundles.find((b) => String(b.id) === id);
+        if (!bundle) return;
+        const diagnosis = (item: { diagnosis: string }) => item.diagnosis || bundle.defaultDiagnosis || diagnosisOf();
+        setItems([...items, ...bundle.items.filter((item) => item.itemType !== 'Z').map((item) => ({
+            id: null, code: item.code, name: item.name, count: String(Math.max(1, Math.round(item.quantity))), diagnosis: diagnosis(item), billingStatus: '' }))]);
+        setMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
+            id: null, groupCode: item.groupCode, code: item.code, quantity: String(item.quantity), diagnosis: diagnosis(item), billingStatus: '' }))]);
+        touch();
+    }
 
     const diagnosisOf = () => String(values.primaryDiagnosis ?? '');
     function addItem(hit: Hit) {
@@ -135,6 +158,15 @@ export function VisitForm(props: {
                     </ul>
                 )}
             </div>
+            {bundles.length > 0 && (
+                <div class="search">
+                    <label for="bundle-pick">Přidat balíček výkonů</label>
+                    <select id="bundle-pick" value="" onChange={(event) => addBundle(event.currentTarget.value)}>
+                        <option value="">—</option>
+                        {bundles.map((bundle) => <option value={String(bundle.id)}>{bundle.name}</option>)}
+                    </select>
+                </div>
+            )}
             <h3>Materiál (ZÚLP)</h3>
             <table class="data" id="visit-materials">
                 <thead><tr><th>Skupina</th><th>Kód</th><th>Množství</th><th>Diagnóza</th><th /></tr></thead>
