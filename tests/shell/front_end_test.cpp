@@ -174,12 +174,14 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
     log_in(*page);
     page->evaluate("type('#search', 'novakova 855501')");
     wait_for(*page, "document.getElementById('patient-count').textContent.startsWith('1 z')");
+    picture(*page, "found-patient");
     page->evaluate("press('#open-patient')");
     wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
     const auto shown = page->evaluate("document.getElementById('visit-list').textContent").get<std::string>();
     EXPECT_THAT(shown, testing::HasSubstr("J06.9"));
     EXPECT_THAT(shown, testing::HasSubstr("09513"));
     EXPECT_THAT(shown, testing::HasSubstr("Kašel tři dny."));
+    picture(*page, "patient-card-after-restart");
     close(*program);
 }
 

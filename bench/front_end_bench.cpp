@@ -1,0 +1,172 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "desktop.h"
+#include "devtools.h"
+#include "reference_practice.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+using namespace talvoran;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Started {
+    std::unique_ptr<platform::Process> process;
+    std::uint16_t port = 0;
+};
+
+Started start(const test::Desktop& desktop, const fs::path& program, const std::string& database_url) {
+    Started started{.port = test::free_port()};
+    started.process = std::make_unique<platform::Process>(
+        platform::Program{.path = program,
+                          .environment = {{"DISPLAY", desktop.display()},
+                                          {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", started.port)},
+                                          {"DATABASE_URL", database_url},
+                                          // As the program itself does for the superuser, so that both start alike.
+                                          {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
+    return started;
+}
+
+/// From the program's start until its page shows what `ready` asks, in milliseconds.
+double time_to(const test::Desktop& desktop, const fs::path& program, const std::string& url,
+               const std::string& database_url, const std::string& ready) {
+    const auto began = Clock::now();
+    Started started = start(desktop, program, database_url);
+    // The bare view names its page as the engine likes; it shows only that one.
+    std::string address = url;
+    while (address.empty()) {
+        try {
+            const auto pages = test::DevTools::pages(started.port);
+            if (!pages.empty() && !pages.front().empty()) address = pages.front();
+        } catch (const std::exception&) {
+            // not listening yet
+        }
+    }
+    test::DevTools page(started.port, address);
+    test::wait_until(ready, [&] { return page.evaluate(ready) == true; });
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+    started.process->kill();
+    return ms;
+}
+
+// The page measures itself: from the keystroke, or the click, until the frame after the change is drawn.
+constexpr char measure[] = R"((selector, action) => new Promise((done) => {
+    const began = performance.now();
+    action();
+    const check = () => document.querySelector(selector)
+        ? requestAnimationFrame(() => setTimeout(() => done(performance.now() - began), 0))
+        : requestAnimationFrame(check);
+    check();
+}))";
+
+std::string type(const std::string& text) {
+    return fmt::format(
+        "() => {{ const e = document.getElementById('search'); "
+        "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, '{}'); "
+        "e.dispatchEvent(new Event('input', {{bubbles: true}})); }}",
+        text);
+}
+
+}  // namespace
+
+// The window's start, the patient list's search and the longest card, on the reference practice.
+int main() {
+    try {
+        test::Sandbox sandbox;
+        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+        test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
+        const auto practice = bench::generate_reference_practice(server);
+        test::Workstation(server, practice.database)
+            .call("save_app_user_access", {{"input",
+                                            {{"actorUsername", "talvoran"},
+                                             {"userId", 1},
+                                             {"username", "talvoran"},
+                                             {"newPassword", "Mereni-heslo-1"},
+                                             {"fullName", "Správce"},
+                                             {"role", "Správce"},
+                                             {"defaultWorkplaceId", 1},
+                                             {"allowedWorkplaceIds", {1}}}}});
+        const test::Desktop desktop;
+        const std::string url = server.url(practice.database);
+        const fs::path program = test::built_program("talvoran");
+        const fs::path bare = test::built_program("bare_web_view");
+
+        time_to(desktop, bare, "", url, "!!document.getElementById('ready')");  // warm caches
+        std::vector<double> bare_ms, login_ms;
+        for (int run = 0; run < 5; ++run) {
+            bare_ms.push_back(time_to(desktop, bare, "", url, "!!document.getElementById('ready')"));
+            login_ms.push_back(
+                time_to(desktop, program, "talvoran://app/index.html", url, "!!document.getElementById('login')"));
+        }
+        fmt::print("bare web view: {:.0f} ms; login screen: {:.0f} ms; ratio {:.2f} (at most 3)\n", median(bare_ms),
+                   median(login_ms), median(login_ms) / median(bare_ms));
+
+        Started started = start(desktop, program, url);
+        test::DevTools page(started.port, "talvoran://app/index.html");
+        page.wait_for("!!document.getElementById('login')");
+        page.evaluate(R"((() => {
+            const set = (name, value) => {
+                const e = document.querySelector(`[name=${name}]`);
+                Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, value);
+                e.dispatchEvent(new Event('input', {bubbles: true}));
+                e.dispatchEvent(new Event('focusout', {bubbles: true}));
+            };
+            set('username', 'talvoran');
+            set('password', 'Mereni-heslo-1');
+            return true;
+        })())");
+        page.wait_for("!!document.querySelector('[name=workplaceId]')");
+        page.evaluate("document.getElementById('login-submit').click(); true");
+        page.wait_for("document.getElementById('patient-count')?.textContent.includes(' z 20000')");
+
+        std::vector<double> keystrokes;
+        for (const char* text : {"n", "no", "nov", "nova", "nov", "no", "n", "", "8", "85", "855", ""}) {
+            keystrokes.push_back(page.evaluate(fmt::format("({})('#patient-list', {})", measure, type(text))));
+        }
+        fmt::print("a keystroke in the list of 20,000: median {:.1f} ms, slowest {:.1f} ms (at most 50)\n",
+                   median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()));
+
+        std::vector<double> cards;
+        for (int run = 0; run < 5; ++run) {
+            page.evaluate(fmt::format("({})('#patient-count', {})", measure, type("")));
+            const std::string open = fmt::format(
+                "() => {{ const row = document.querySelector('[data-patient]'); row.click(); "
+                "document.getElementById('open-patient').click(); }}");
+            // The busiest patient is found by its id among the rows drawn after a search by birth number.
+            const std::string number =
+                server.connect(practice.database)
+                    .one<std::string>("SELECT REPLACE(rodne_cislo, '/', '') FROM pacienti WHERE id = ?",
+                                      practice.busiest_patient_id);
+            page.evaluate(fmt::format("({})('#patient-count', {})", measure, type(number)));
+            const std::string found = page.evaluate("document.getElementById('patient-count').textContent");
+            if (!found.starts_with("1 z")) fail("the busiest patient's birth number {} finds {}", number, found);
+            cards.push_back(page.evaluate(fmt::format("({})('#visit-list [data-visit]', {})", measure, open)));
+            page.evaluate("document.getElementById('back-to-list').click(); true");
+            page.wait_for("document.getElementById('patient-count')?.textContent.includes(' z 20000')");
+        }
+        fmt::print("the 700-visit card on screen: median {:.0f} ms (at most 300)\n", median(cards));
+        started.process->kill();
+        return 0;
+    } catch (const std::exception& failure) {
+        fmt::print(stderr, "{}\n", failure.what());
+        return 1;
+    }
+}
