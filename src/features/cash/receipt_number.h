@@ -17,4 +17,9 @@ std::string next_cash_receipt_number(const Db& db, std::int64_t workplace_id, in
 /// The name of the lock under which a number is chosen and stored.
 inline constexpr const char* receipt_numbering_lock = "cash_receipt_numbering";
 
+/// The name of the lock that one receipt's sending to the tax office holds until its code is stored.
+inline std::string receipt_sending_lock(std::int64_t receipt_id) {
+    return "cash_receipt_sending_" + std::to_string(receipt_id);
+}
+
 }  // namespace talvoran::cash

@@ -11,6 +11,7 @@
 #include "db/named_lock.h"
 #include "db/parameters.h"
 #include "db/transaction.h"
+#include "features/cash/eet_registration.h"
 #include "features/cash/eet_settings.h"
 #include "features/cash/receipt_number.h"
 #include "features/cash/receipt_tables.h"
@@ -137,15 +138,43 @@ Receipt settle_receipt(const Db& db, const SavePatientCashReceiptInput& input) {
     return receipt;
 }
 
-/// Fills the registration identifiers from the workplace, and tells whether the sale is to be registered.
-bool apply_eet_settings(const Db& db, Receipt& receipt) {
-    const auto settings = load_facility_eet_settings(db, receipt.ico, receipt.workplace);
-    if (!settings || !settings->enabled) return false;
+/// Fills the registration identifiers from the workplace, and gives its settings when the sale is to be registered.
+std::optional<FacilityEetSettings> apply_eet_settings(const Db& db, Receipt& receipt) {
+    auto settings = load_facility_eet_settings(db, receipt.ico, receipt.workplace);
+    if (!settings || !settings->enabled) return std::nullopt;
     if (receipt.dic.empty()) receipt.dic = settings->dic_poplatnika;
     if (receipt.premises.empty()) receipt.premises = trim_or(settings->id_provozovny, "11");
     if (receipt.till.empty()) receipt.till = trim_or(settings->id_pokladny, fmt::format("PRAC-{}", receipt.workplace));
     const bool has_all_codes = !receipt.bkp.empty() && !receipt.pkp.empty() && !receipt.fik.empty();
-    return !has_all_codes && !settings->cert_base64.empty() && !settings->cert_password.empty() && !receipt.dic.empty();
+    if (has_all_codes || settings->cert_base64.empty() || settings->cert_password.empty() || receipt.dic.empty())
+        return std::nullopt;
+    return settings;
+}
+
+/// Signs the sale before it is stored; one that cannot be signed waits without codes, and the resending tells why.
+std::optional<SignedSale> sign_receipt(const Db& db, Receipt& receipt, const FacilityEetSettings& settings) {
+    const double amount = receipt.is_cancelled ? -std::abs(receipt.lines.total) : receipt.lines.total;
+    std::optional<SignedSale> signed_sale;
+    failure_of([&] {
+        signed_sale = sign_eet_sale(db, {.mode = settings.mode,
+                                         .certificate_base64 = settings.cert_base64,
+                                         .password = settings.cert_password,
+                                         .tax_id = receipt.dic,
+                                         .premises_id = receipt.premises,
+                                         .till_id = receipt.till,
+                                         .receipt_number = receipt.number,
+                                         .sale_time = eet_sale_time(receipt.issue_date, receipt.issue_time),
+                                         .amount = amount,
+                                         .first_sending = true});
+    });
+    if (signed_sale) {
+        receipt.pkp = signed_sale->codes.pkp;
+        receipt.bkp = signed_sale->codes.bkp;
+        if (receipt.fik.empty() && !receipt.is_cancelled) receipt.eet_status = "OFFLINE_BKP";
+    } else if (receipt.fik.empty()) {
+        receipt.eet_status = "OFFLINE_BKP";
+    }
+    return signed_sale;
 }
 
 /// The stored row that a save of an existing receipt compares with.
@@ -186,7 +215,13 @@ bool leaves_unchanged(const StoredReceipt& stored, const Receipt& receipt) {
            stored.payer_name == receipt.payer_name;
 }
 
-void update_stored(const Db& db, Receipt& receipt) {
+/// The sale to send once the receipt is stored.
+struct Stored {
+    std::int64_t id = 0;
+    std::optional<SignedSale> sale;
+};
+
+Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
     const std::int64_t id = *receipt.stored_id;
     const StoredReceipt stored = read_stored(db, id);
     if (stored.is_fiscalised()) {
@@ -195,18 +230,21 @@ void update_stored(const Db& db, Receipt& receipt) {
         db.on_failure("Chyba při stornování fiskalizovaného dokladu: ")
             .execute("UPDATE pokladni_doklady SET storno = TRUE, eet_stav = 'STORNO' WHERE id = ?", id);
         receipt.fik = stored.fik;
-        return;
+        return {id, std::nullopt};
     }
     if (receipt.number.empty())
         receipt.number =
             next_cash_receipt_number(db.on_failure(update_failure), receipt.workplace, receipt.issue_date.year);
+    std::optional<SignedSale> sale;
+    if (settings) sale = sign_receipt(db, receipt, *settings);
     // The condition is repeated, so that nothing can change a receipt that the tax office knows.
     db.on_failure(update_failure)
         .update("pokladni_doklady", receipt.columns(),
                 "id = ? AND TRIM(COALESCE(fik, '')) = '' AND TRIM(COALESCE(bkp, '')) = ''", id);
+    return {id, std::move(sale)};
 }
 
-void insert_new(const Db& db, Receipt& receipt) {
+Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
     const Db inserting = db.on_failure(insert_failure);
     const bool is_taken =
         !receipt.number.empty() &&
@@ -215,9 +253,22 @@ void insert_new(const Db& db, Receipt& receipt) {
             receipt.workplace, receipt.number) > 0;
     if (receipt.number.empty() || is_taken)
         receipt.number = next_cash_receipt_number(inserting, receipt.workplace, receipt.issue_date.year);
+    std::optional<SignedSale> sale;
+    if (settings) sale = sign_receipt(db, receipt, *settings);
     Assignments columns = receipt.columns();
     columns.push_back({"pacient_id", receipt.patient_id});
-    inserting.insert("pokladni_doklady", columns);
+    return {inserting.insert("pokladni_doklady", columns), std::move(sale)};
+}
+
+/// Sends a stored sale and keeps its fiscal code. Without an answer it waits for the resending.
+void send_stored(const Db& db, Receipt& receipt, const SignedSale& sale, std::int64_t id) {
+    const EetSendOutcome outcome = send_eet_sale(sale);
+    if (!outcome.fik) return;
+    receipt.fik = *outcome.fik;
+    failure_of([&] {
+        db.execute("UPDATE pokladni_doklady SET fik = ?, eet_stav = ? WHERE id = ? AND TRIM(fik) = ''", receipt.fik,
+                   receipt.is_cancelled ? "STORNO" : "ODESLANO", id);
+    });
 }
 
 }  // namespace
@@ -244,18 +295,20 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
     Receipt receipt = settle_receipt(db, input);
-    // Stored as waiting for its codes, so that the tax office hears of no sale that no receipt records.
-    if (apply_eet_settings(db, receipt) && receipt.fik.empty()) receipt.eet_status = "OFFLINE_BKP";
+    const auto settings = apply_eet_settings(db, receipt);
+    // The sale is numbered, signed and stored before the tax office hears of it, and sent with no transaction
+    // open and no numbering lock held; its own lock keeps a resending from sending it too meanwhile.
+    std::optional<NamedLock> sending;
+    Stored stored;
     {
-        // One workstation at a time chooses a number and stores it.
         const NamedLock numbering(db, receipt_numbering_lock);
         Transaction transaction(db);
-        if (receipt.stored_id)
-            update_stored(db, receipt);
-        else
-            insert_new(db, receipt);
+        stored = receipt.stored_id ? update_stored(db, receipt, settings) : insert_new(db, receipt, settings);
+        if (stored.sale) sending.emplace(db, receipt_sending_lock(stored.id));
         transaction.commit();
     }
+    if (stored.sale) send_stored(db, receipt, *stored.sale, stored.id);
+    sending.reset();
     return get_cash_receipts_overview(call, input.patient_id);
 }
 
