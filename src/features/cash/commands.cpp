@@ -1,5 +1,6 @@
 #include "features/cash/commands.h"
 
+#include "features/cash/eet_resend.h"
 #include "features/cash/fee_templates.h"
 #include "features/cash/receipt_overview.h"
 #include "features/cash/receipt_save.h"
@@ -12,6 +13,7 @@ void add_commands(CommandTable& table) {
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input"});
     table.add("save_cash_fee_template", save_cash_fee_template, {"input"});
     table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId"});
+    table.add("resend_pending_eet_cash_receipts", resend_pending_eet_cash_receipts, {"input"});
 }
 
 }  // namespace talvoran::cash

@@ -85,6 +85,14 @@ TextsById proposed_numbers(const Db& db, int year) {
 
 }  // namespace
 
+std::string pending_eet_condition(std::string_view table) {
+    const std::string t = table.empty() ? "" : std::string(table) + ".";
+    return fmt::format(
+        "TRIM({0}fik) = '' AND (TRIM({0}bkp) <> '' OR BINARY {0}eet_stav = 'OFFLINE_BKP') AND (NOT {0}storno OR "
+        "{0}storno_doklad_id IS NOT NULL)",
+        t);
+}
+
 CashReceiptsOverview get_cash_receipts_overview(Call& call, std::int64_t patient_id) {
     const int year = local_today().year;
     CashReceiptsOverview overview;
@@ -108,7 +116,7 @@ CashReceiptsOverview get_cash_receipts_overview(Call& call, std::int64_t patient
     overview.fee_templates = list_cash_fee_templates(db);
     failure_of([&] {
         overview.pending_eet_count = db.one<std::int64_t>(
-            fmt::format("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_doklady WHERE {}", pending_eet_condition));
+            fmt::format("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_doklady WHERE {}", pending_eet_condition()));
     });
     return overview;
 }

@@ -237,5 +237,127 @@ TEST_F(EetTest, ASlowServiceHoldsNoLockThatStopsOtherReceipts) {
     EXPECT_EQ(count("pokladni_doklady WHERE eet_stav = 'OFFLINE_BKP'"), 1);
 }
 
+json resend(Workstation& computer, const json& input = json::object()) {
+    return computer.call("resend_pending_eet_cash_receipts", {{"input", input}});
+}
+
+TEST_F(EetTest, AStoredSaleIsResentExactlyOnceWhenTheServiceAnswersAgain) {
+    peer.answer(503, "");
+    sale({{"issueTime", "10:20"}});
+    const std::int64_t waiting = last_receipt_id();
+    sale({{"isCancelled", true}, {"cancelledReceiptId", waiting}});
+    const std::int64_t cancelling = last_receipt_id();
+    const std::string first_bkp = stored(waiting, "bkp");
+
+    peer.answer(200, R"(<eet:Potvrzeni fik=" fik-2 "/>)");
+    const json result = resend(workstation, {{"patientId", patient}});
+    EXPECT_THAT(result, Has({{"attemptedCount", 2},
+                             {"sentCount", 2},
+                             {"remainingOfflineCount", 0},
+                             {"lastError", ""},
+                             {"message",
+                              "Úspěšně doodesláno všech 2 pokladních dokladů na Finanční správu (přidělen "
+                              "FIK)."},
+                             {"bundle", {{"receipts", {{{"id", cancelling}}, {{"id", waiting}}}}}}}));
+    EXPECT_EQ(stored(waiting, "CONCAT_WS('|', eet_stav, fik, eet_odeslano_kdy IS NOT NULL)"), "ODESLANO|fik-2|1");
+    EXPECT_EQ(stored(cancelling, "CONCAT_WS('|', eet_stav, fik)"), "STORNO|fik-2");
+    const auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(attribute(requests[2].body, "prvni_zaslani"), "false");
+    EXPECT_EQ(attribute(requests[2].body, "dat_trzby").substr(0, 19), "2026-01-05T10:20:00");
+    EXPECT_EQ(attribute(requests[3].body, "celk_trzba"), "-300.00");
+    EXPECT_EQ(verify(requests[2].body), 0);
+    // The codes are made again of the same sale, so they do not change.
+    EXPECT_EQ(stored(waiting, "bkp"), first_bkp);
+
+    EXPECT_THAT(resend(workstation), Has({{"attemptedCount", 0},
+                                          {"sentCount", 0},
+                                          {"message", "Žádné neodeslané EET pokladní doklady nečekají ve frontě."}}));
+    EXPECT_EQ(peer.requests().size(), 4u);
+}
+
+TEST_F(EetTest, PassesRunningTogetherSendEachSaleOnce) {
+    peer.answer(503, "");
+    for (int i = 0; i < 4; ++i) sale();
+    peer.answer([](const WebPeer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return http_answer(200, R"(<eet:Potvrzeni fik="fik-3"/>)");
+    });
+    std::vector<std::unique_ptr<Workstation>> computers;
+    for (int i = 0; i < 3; ++i) computers.push_back(another_workstation());
+    std::vector<std::future<json>> passes;
+    for (auto& computer : computers)
+        passes.push_back(std::async(std::launch::async, [&computer] { return resend(*computer); }));
+    std::int64_t sent = 0;
+    for (auto& pass : passes) sent += pass.get().at("sentCount").get<std::int64_t>();
+    EXPECT_EQ(sent, 4);
+    EXPECT_EQ(peer.requests().size(), 8u);
+    EXPECT_EQ(count("pokladni_doklady WHERE fik = 'fik-3'"), 4);
+}
+
+TEST_F(EetTest, ASaleThatGetsItsCodeSendsTheOthersOfItsIco) {
+    const std::int64_t other = add_patient("Malá", "805505/1234");
+    peer.answer(503, "");
+    sale({{"patientId", other}});
+    const std::int64_t waiting = last_receipt_id();
+    peer.answer(200, R"(<eet:Potvrzeni fik="fik-4"/>)");
+    EXPECT_EQ(sale().at("pendingEetCount"), 0);
+    EXPECT_EQ(stored(waiting, "eet_stav"), "ODESLANO");
+}
+
+TEST_F(EetTest, TellsWhyAPassSentNothing) {
+    peer.answer(503, "");
+    sale();
+    add_workplace(3, "Pobočka", "33333333");
+    const std::int64_t unknown_workplace = db.insert("pokladni_doklady", {{"pacient_id", patient},
+                                                                          {"pracoviste_id", 9},
+                                                                          {"datum_vystaveni", "2026-01-04"},
+                                                                          {"eet_stav", "OFFLINE_BKP"}});
+    db.insert("pokladni_doklady", {{"pacient_id", patient},
+                                   {"pracoviste_id", 3},
+                                   {"datum_vystaveni", "2026-01-03"},
+                                   {"bkp", "B"},
+                                   {"eet_stav", "MIMO_EET"}});
+    struct Case {
+        json input;
+        std::int64_t attempted;
+        std::string last_error;
+    };
+    for (const auto& [input, attempted, last_error] : std::initializer_list<Case>{
+             {{{"workplaceIco", "33333333"}}, 1, "U pracoviště č. 3 není aktivní EET nebo chybí certifikát a heslo."},
+             {{{"receiptIds", {unknown_workplace, 999}}, {"workplaceIco", "33333333"}},
+              1,
+              "U pracoviště č. 9 není nastaveno EET."},
+             {{{"workplaceIco", "22222222"}}, 1, "Služba EET odpověděla chybou HTTP 503."},
+             {{{"workplaceIco", " "}}, 3, "Služba EET odpověděla chybou HTTP 503."},
+         }) {
+        const json result = resend(workstation, input);
+        EXPECT_EQ(result.at("attemptedCount"), attempted) << input.dump();
+        EXPECT_EQ(result.at("sentCount"), 0);
+        EXPECT_EQ(result.at("remainingOfflineCount"), 3);
+        EXPECT_EQ(result.at("lastError"), last_error) << input.dump();
+        EXPECT_EQ(result.at("message"),
+                  fmt::format("Server Finanční správy zatím neodpověděl na žádný z {} dokladů ({}). Doklady zůstávají "
+                              "bezpečně uložené s BKP/PKP k pozdějšímu doodeslání.",
+                              attempted, last_error));
+    }
+    Workstation offline;
+    EXPECT_EQ(offline.error_of("resend_pending_eet_cash_receipts", {{"input", json::object()}}),
+              "MariaDB databáze není připojena.");
+}
+
+TEST_F(EetTest, AFiscalCodeThatCannotBeStoredDoesNotCountAsSent) {
+    peer.answer(503, "");
+    sale();
+    peer.answer(200, R"(<eet:Potvrzeni fik="fik-5"/>)");
+    fail_on("UPDATE ON pokladni_doklady", "NEW.fik <> ''");
+    const json result = resend(workstation);
+    stop_failing();
+    EXPECT_EQ(result.at("sentCount"), 0);
+    EXPECT_THAT(result.at("lastError").get<std::string>(),
+                forced_failure("Chyba při aktualizaci pokladního dokladu: "));
+    EXPECT_EQ(result.at("remainingOfflineCount"), 1);
+}
+
 }  // namespace
 }  // namespace talvoran::test
