@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "schema/schema.h"
 
@@ -8,7 +9,10 @@ namespace {
 
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
-    return {};
+    AreaUpkeep upkeep;
+    upkeep.after_migration.push_back(codebooks::ensure_transport_codebook);
+    upkeep.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
+    return upkeep;
 }
 
 }  // namespace

@@ -1,7 +1,29 @@
 #include "features/codebooks/commands.h"
 
-namespace talvoran::codebooks {
+#include "features/codebooks/codebook_versions.h"
+#include "features/codebooks/legacy_diagnoses.h"
 
-void add_commands(CommandTable&) {}
+namespace talvoran::codebooks {
+namespace {
+
+std::vector<CodebookVersion> get_external_codebook_versions(Call& call) {
+    return list_external_codebook_versions(call.db());
+}
+
+void update_codebook_version(Call& call, const UpdateCodebookVersionInput& input) {
+    update_external_codebook_version(call.db(), input);
+}
+
+std::string import_jdg4_xml(Call& call) {
+    return import_legacy_diagnoses(call.db());
+}
+
+}  // namespace
+
+void add_commands(CommandTable& table) {
+    table.add("get_external_codebook_versions", get_external_codebook_versions);
+    table.add("update_external_codebook_version", update_codebook_version, {"input"});
+    table.add("import_jdg4_xml", import_jdg4_xml);
+}
 
 }  // namespace talvoran::codebooks

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The health statistics institute's registers: code lists, regions and districts, municipalities. They are read as
+// text, since the published files are not always well-formed, and never fail.
+namespace talvoran::codebooks {
+
+struct RegisterField {
+    std::string_view column;
+    std::vector<std::string_view> names;
+    std::size_t limit;
+};
+
+struct RegisterFormat {
+    std::string_view table;
+    std::vector<std::string_view> version_names;
+    std::vector<std::string_view> validity_names;
+    /// The key first, then the name, which falls back on the key.
+    std::vector<RegisterField> fields;
+    /// Records that ended first, then each group by its validity start.
+    bool sorted_by_validity;
+    /// The code list's display order, read from its own names or the code, else the record's position.
+    bool with_order;
+};
+
+/// The values of one record in the order of the format's fields; the order number last when the format has one.
+using RegisterRecord = std::vector<std::optional<std::string>>;
+
+struct UzisParseResult {
+    std::optional<std::string> version;
+    std::optional<std::string> valid_from;
+    std::vector<RegisterRecord> records;
+};
+
+const RegisterFormat& marital_status_register();
+const RegisterFormat& region_register();
+const RegisterFormat& municipality_register();
+/// For the codes "stav", "krajokres", "obec" and "obce".
+const RegisterFormat* register_format(std::string_view code);
+
+UzisParseResult parse_register_xml(std::string_view document, const RegisterFormat& format);
+/// Only the head of the document, for the version of a file.
+UzisParseResult parse_register_head(std::string_view document, const RegisterFormat& format);
+
+}  // namespace talvoran::codebooks
