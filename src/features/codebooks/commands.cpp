@@ -1,7 +1,9 @@
 #include "features/codebooks/commands.h"
 
+#include "features/codebooks/codebook_sync.h"
 #include "features/codebooks/codebook_versions.h"
 #include "features/codebooks/legacy_diagnoses.h"
+#include "features/codebooks/publish_config.h"
 
 namespace talvoran::codebooks {
 namespace {
@@ -18,12 +20,22 @@ std::string import_jdg4_xml(Call& call) {
     return import_legacy_diagnoses(call.db());
 }
 
+ExternalCodebookSyncResult sync_codebooks(Call& call, const std::optional<std::string>& source) {
+    return sync_external_codebooks(call.db(), source);
+}
+
+FtpPublishStatus get_ftp_publish_status(Call&) {
+    return ftp_publish_status();
+}
+
 }  // namespace
 
 void add_commands(CommandTable& table) {
     table.add("get_external_codebook_versions", get_external_codebook_versions);
     table.add("update_external_codebook_version", update_codebook_version, {"input"});
     table.add("import_jdg4_xml", import_jdg4_xml);
+    table.add("sync_external_codebooks", sync_codebooks, {"source"});
+    table.add("get_ftp_publish_status", get_ftp_publish_status);
 }
 
 }  // namespace talvoran::codebooks
