@@ -1,5 +1,6 @@
 #include "features/codebooks/commands.h"
 
+#include "features/codebooks/codebook_search.h"
 #include "features/codebooks/codebook_sync.h"
 #include "features/codebooks/codebook_versions.h"
 #include "features/codebooks/legacy_diagnoses.h"
@@ -28,6 +29,11 @@ FtpPublishStatus get_ftp_publish_status(Call&) {
     return ftp_publish_status();
 }
 
+CodebookSearchResult search_codebook(Call& call, const std::string& codebook_key, const std::string& query,
+                                     std::int64_t limit) {
+    return search_external_codebook(call.db(), codebook_key, query, limit);
+}
+
 }  // namespace
 
 void add_commands(CommandTable& table) {
@@ -36,6 +42,7 @@ void add_commands(CommandTable& table) {
     table.add("import_jdg4_xml", import_jdg4_xml);
     table.add("sync_external_codebooks", sync_codebooks, {"source"});
     table.add("get_ftp_publish_status", get_ftp_publish_status);
+    table.add("search_external_codebook", search_codebook, {"codebookKey", "query", "limit"});
 }
 
 }  // namespace talvoran::codebooks
