@@ -1,5 +1,6 @@
 #include "features/codebooks/commands.h"
 
+#include "features/codebooks/codebook_publishing.h"
 #include "features/codebooks/codebook_search.h"
 #include "features/codebooks/codebook_sync.h"
 #include "features/codebooks/codebook_versions.h"
@@ -34,6 +35,12 @@ CodebookSearchResult search_codebook(Call& call, const std::string& codebook_key
     return search_external_codebook(call.db(), codebook_key, query, limit);
 }
 
+FtpPublishResult publish_codebooks(Call& call, const std::optional<bool>& force_all) {
+    std::optional<Db> db;
+    if (call.has_database()) db = call.db();
+    return publish_codebooks_to_ftp(db, force_all.value_or(false));
+}
+
 }  // namespace
 
 void add_commands(CommandTable& table) {
@@ -42,6 +49,7 @@ void add_commands(CommandTable& table) {
     table.add("import_jdg4_xml", import_jdg4_xml);
     table.add("sync_external_codebooks", sync_codebooks, {"source"});
     table.add("get_ftp_publish_status", get_ftp_publish_status);
+    table.add("publish_codebooks_to_ftp", publish_codebooks, {"forceAll"});
     table.add("search_external_codebook", search_codebook, {"codebookKey", "query", "limit"});
 }
 
