@@ -2,6 +2,7 @@
 
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
+#include "features/patients/sample_patient.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -9,10 +10,11 @@ namespace {
 
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
-    AreaUpkeep upkeep;
-    upkeep.after_migration.push_back(codebooks::ensure_transport_codebook);
-    upkeep.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
-    return upkeep;
+    AreaUpkeep areas;
+    areas.after_migration.push_back(codebooks::ensure_transport_codebook);
+    areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
+    areas.seed_demo = patients::seed_sample_patient;
+    return areas;
 }
 
 }  // namespace

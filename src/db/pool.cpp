@@ -1,9 +1,13 @@
 #include "db/pool.h"
 
+#include <algorithm>
+
 #include "db/connection.h"
 
 namespace talvoran {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::minutes max_lifetime{30};
 
@@ -42,17 +46,26 @@ std::unique_ptr<Connection> Pool::take_place() {
         throw DbError("pool timed out while waiting for an open connection");
     }
     ++in_use_;
+    close_stale_idle();
     if (idle_.empty()) return nullptr;
-    auto connection = std::move(idle_.back());
+    auto connection = std::move(idle_.back().connection);
     idle_.pop_back();
     return connection;
 }
 
 void Pool::give_place_back(std::unique_ptr<Connection> connection) {
     const std::lock_guard lock(mutex_);
-    if (connection && connection->is_reusable()) idle_.push_back(std::move(connection));
+    close_stale_idle();
+    if (connection && connection->is_reusable()) idle_.push_back({std::move(connection), Clock::now()});
     --in_use_;
     place_freed_.notify_one();
+}
+
+void Pool::close_stale_idle() {
+    // The most recently used are at the back.
+    const auto stale_before = Clock::now() - limits_.idle;
+    const auto fresh = std::ranges::find_if(idle_, [&](const Idle& idle) { return idle.since >= stale_before; });
+    idle_.erase(idle_.begin(), fresh);
 }
 
 }  // namespace talvoran

@@ -15,6 +15,8 @@ namespace talvoran {
 struct PoolLimits {
     std::size_t connections = 10;
     std::chrono::seconds wait{20};
+    /// A connection unused for longer is closed, so that a quiet workstation holds none of the server's.
+    std::chrono::seconds idle{600};
 };
 
 class Pool : public std::enable_shared_from_this<Pool> {
@@ -40,7 +42,14 @@ private:
     UpkeepMarks upkeep_;
     std::mutex mutex_;
     std::condition_variable place_freed_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    struct Idle {
+        std::unique_ptr<Connection> connection;
+        std::chrono::steady_clock::time_point since;
+    };
+    /// Closes the connections that have been idle too long. Call with the mutex held.
+    void close_stale_idle();
+
+    std::vector<Idle> idle_;
     std::size_t in_use_ = 0;
 };
 

@@ -1,7 +1,19 @@
 #include "features/users/commands.h"
 
+#include "features/users/account_delete.h"
+#include "features/users/account_list.h"
+#include "features/users/account_save.h"
+#include "features/users/login.h"
+
 namespace talvoran::users {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("login_user", login_user, {"username", "password", "workplaceId"});
+    table.add("get_user_login_options", get_user_login_options, {"username"});
+    table.add("get_app_users_access", get_app_users_access, {"actorUsername"});
+    table.add("save_app_user_access", save_app_user_access, {"input"});
+    table.add("delete_app_user", delete_app_user, {"actorUsername", "userId"});
+    table.add("save_user_quick_visit_report", save_user_quick_visit_report, {"userId", "username", "quickReport"});
+}
 
 }  // namespace talvoran::users

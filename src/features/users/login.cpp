@@ -1,0 +1,186 @@
+#include "features/users/login.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "crypto/passwords.h"
+#include "features/connection/connect.h"
+#include "features/users/rights.h"
+#include "platform/installation_settings.h"
+
+namespace talvoran::users {
+namespace {
+
+/// The account as the login reads it.
+struct LoginAccount {
+    std::int64_t id = 0;
+    std::string username;
+    std::string password_hash;
+    std::string full_name;
+    std::string role;
+    std::int64_t default_prac_id = 1;
+    std::string default_card_type;
+    std::string horni_zalozka;
+    std::string dolni_zalozka;
+    std::string rychla_sestava;
+    std::string prava;
+
+    void describe(Fields& f) {
+        f.column_only("id", id);
+        f.column_only("username", username);
+        f.column_only("password_hash", password_hash);
+        f.column_only("full_name", full_name);
+        f.column_only("role", role);
+        f.column_only("default_prac_id", default_prac_id);
+        f.column_only("default_card_type", default_card_type);
+        f.column_only("horni_zalozka", horni_zalozka);
+        f.column_only("dolni_zalozka", dolni_zalozka);
+        f.column_only("rychla_sestava", rychla_sestava);
+        f.column_only("prava", prava);
+    }
+};
+
+/// The account as the login options read it: no password, no rights.
+struct NamedAccount {
+    std::int64_t id = 0;
+    std::string username;
+    std::string full_name;
+    std::string role;
+    std::int64_t default_prac_id = 1;
+
+    void describe(Fields& f) {
+        f.column_only("id", id);
+        f.column_only("username", username);
+        f.column_only("full_name", full_name);
+        f.column_only("role", role);
+        f.column_only("default_prac_id", default_prac_id);
+    }
+};
+
+constexpr std::string_view account_names =
+    "CAST(id AS SIGNED) AS id, username, COALESCE(NULLIF(cele_jmeno, ''), username) AS full_name, "
+    "COALESCE(NULLIF(kategorie_role, ''), 'Lékař') AS role, CAST(COALESCE(pracoviste_id, 1) AS SIGNED) AS "
+    "default_prac_id";
+
+// Users edit their own full name, so a full name must never win over another account's login.
+constexpr std::string_view by_login_or_full_name =
+    "FROM uzivatele WHERE LOWER(username) = LOWER(?) OR LOWER(cele_jmeno) = LOWER(?) "
+    "ORDER BY LOWER(username) = LOWER(?) DESC, id LIMIT 1";
+
+std::string account_lookup(std::string_view more_columns) {
+    return fmt::format("SELECT {}{} {}", account_names, more_columns, by_login_or_full_name);
+}
+
+std::optional<LoginAccount> find_login_account(const Db& db, const std::string& name) {
+    static const std::string sql = account_lookup(
+        ", COALESCE(password_hash, '') AS password_hash, "
+        "COALESCE(NULLIF(TRIM(vychozi_typ_karty), ''), 'Ortoped') AS default_card_type, "
+        "COALESCE(TRIM(horni_zalozka), '') AS horni_zalozka, COALESCE(TRIM(dolni_zalozka), '') AS dolni_zalozka, "
+        "COALESCE(TRIM(rychla_sestava), '') AS rychla_sestava, COALESCE(prava, '') AS prava");
+    return db.first<LoginAccount>(sql, name, name, name);
+}
+
+std::optional<NamedAccount> find_named_account(const Db& db, const std::string& name) {
+    static const std::string sql = account_lookup("");
+    return db.first<NamedAccount>(sql, name, name, name);
+}
+
+/// The pool, connecting first when there is none: a failed start must not keep the practice from logging in.
+bool reach_database(Call& call) {
+    if (call.has_database()) return true;
+    call.release_db();
+    failure_of([&] { connection::connect_database(call.state()); });
+    return call.has_database();
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+LoginResult login_user(Call& call, std::string username, std::string password,
+                       std::optional<std::int64_t> workplace_id) {
+    const std::string name = trim(username);
+    const std::string typed = trim(password);
+    if (name.empty() || typed.empty()) fail("Zadejte prosím uživatelské jméno i heslo.");
+    if (!reach_database(call))
+        fail(
+            "Databáze MariaDB není připojena. Nejprve prosím dokončete instalaci lokální MariaDB nebo nastavte "
+            "připojení k hlavnímu počítači v síti LAN.");
+    const Db db = call.db();
+    ensure_user_ui_columns(db);
+
+    const auto account = find_login_account(db.on_failure("Chyba ověření uživatele v databázi: "), name);
+    if (!account) fail("Neplatné uživatelské jméno nebo heslo.");
+    const PasswordVerdict verdict = verify_user_password(typed, account->password_hash);
+    if (verdict == PasswordVerdict::refused) fail("Neplatné uživatelské jméno nebo heslo.");
+    if (verdict == PasswordVerdict::accepted_from_clear_text) {
+        // A later login tries again if this one cannot store the hash.
+        failure_of([&] {
+            db.execute("UPDATE uzivatele SET password_hash = ? WHERE id = ?", hash_user_password(typed), account->id);
+        });
+    }
+
+    auto workplaces = load_user_workplaces(db, account->id, account->default_prac_id);
+    if (workplaces.empty()) fail("Uživatel nemá v databázi přiřazené žádné povolené pracoviště.");
+    auto chosen = workplaces.begin();
+    if (workplace_id && *workplace_id > 0) {
+        chosen = std::ranges::find(workplaces, *workplace_id, &WorkplaceRow::id);
+        if (chosen == workplaces.end()) fail("K vybranému pracovišti nemá tento uživatel povolený přístup.");
+    } else {
+        chosen = std::ranges::find(workplaces, true, &WorkplaceRow::is_default);
+        if (chosen == workplaces.end()) chosen = workplaces.begin();
+    }
+    const auto initial_password = installation::initial_admin_password();
+
+    LoginResult result{
+        .user_id = account->id,
+        .username = account->username,
+        .full_name = account->full_name,
+        .role = account->role,
+        .workplace_id = chosen->id,
+        .workplace_name = chosen->name,
+        .icz = chosen->icz,
+        .icp = chosen->icp,
+        .specialty_code = chosen->specialty_code,
+        .department = fmt::format("{} (odbornost {})", chosen->name, chosen->specialty_code),
+        .available_workplaces = {},
+        .default_card_type = normalize_card_type(account->default_card_type),
+        .horni_zalozka = account->horni_zalozka,
+        .dolni_zalozka = account->dolni_zalozka,
+        .rychla_sestava = account->rychla_sestava,
+        .prava = account->prava,
+        .must_change_password = initial_password && equals_ignoring_ascii_case(typed, *initial_password),
+    };
+    result.available_workplaces = std::move(workplaces);
+    return result;
+}
+
+UserLoginOptions get_user_login_options(Call& call, std::string username) {
+    UserLoginOptions options{.username = trim(username)};
+    if (options.username.empty() || !reach_database(call)) return options;
+    // Whatever goes wrong here, the answer is that no account was found.
+    std::optional<NamedAccount> account;
+    std::optional<Db> db;
+    failure_of([&] {
+        db = call.db();
+        account = find_named_account(*db, options.username);
+    });
+    if (!account) return options;
+
+    options.found = true;
+    options.username = account->username;
+    options.full_name = account->full_name;
+    options.role = account->role;
+    options.workplaces = load_user_workplaces(*db, account->id, account->default_prac_id);
+    const auto marked = std::ranges::find(options.workplaces, true, &WorkplaceRow::is_default);
+    options.default_workplace_id = marked != options.workplaces.end() ? marked->id
+                                   : options.workplaces.empty()       ? account->default_prac_id
+                                                                      : options.workplaces.front().id;
+    return options;
+}
+
+}  // namespace talvoran::users

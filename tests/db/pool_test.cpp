@@ -1,0 +1,47 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "db/pool.h"
+#include "support/database_server.h"
+
+namespace talvoran::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PoolTest : public testing::Test {
+protected:
+    /// The server's connections to the pool's database.
+    std::int64_t connections() const {
+        return observer.one<std::int64_t>("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ?", database);
+    }
+
+    DatabaseServer& server = DatabaseServer::shared();
+    const std::string database = server.create_empty_database();
+    const Db observer = server.connect();
+};
+
+TEST_F(PoolTest, ReusesAConnectionAndClosesThoseLeftIdle) {
+    const auto pool = Pool::open(server.login(database), {.connections = 3, .wait = 5s, .idle = 1s});
+    {
+        const Db first = pool->acquire(), second = pool->acquire(), third = pool->acquire();
+        EXPECT_EQ(connections(), 3);
+    }
+    const auto id = [&] { return pool->acquire().one<std::int64_t>("SELECT CONNECTION_ID()"); };
+    EXPECT_EQ(id(), id()) << "an idle connection is handed out again";
+    EXPECT_EQ(connections(), 3);
+
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(pool->acquire().one<int>("SELECT 1"), 1);
+    EXPECT_EQ(connections(), 1) << "the connections left idle too long are closed";
+}
+
+TEST_F(PoolTest, WaitsForAFreePlaceAndThenGivesUp) {
+    const auto pool = Pool::open(server.login(database), {.connections = 1, .wait = 1s});
+    const Db taken = pool->acquire();
+    EXPECT_THAT(failure_of([&] { pool->acquire(); }).value_or(""), testing::HasSubstr("timed out"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
