@@ -346,6 +346,10 @@ std::string select_of(const SearchArm& arm) {
 
 }  // namespace
 
+std::string codebook_search_statement(std::string_view codebook_key) {
+    return select_of(arm_named(codebook_key));
+}
+
 CodebookSearchResult search_external_codebook(const Db& db, const std::string& codebook_key, const std::string& query,
                                               std::int64_t limit) {
     const SearchArm* arm = &arm_named(codebook_key);

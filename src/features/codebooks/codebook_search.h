@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "db/db.h"
 #include "features/codebooks/records.h"
@@ -12,5 +13,8 @@ namespace talvoran::codebooks {
 /// the size of the list, whatever the query.
 CodebookSearchResult search_external_codebook(const Db& db, const std::string& codebook_key, const std::string& query,
                                               std::int64_t limit);
+
+/// The list's select, with the parameters q, the pattern three times and the limit; for measurements.
+std::string codebook_search_statement(std::string_view codebook_key);
 
 }  // namespace talvoran::codebooks

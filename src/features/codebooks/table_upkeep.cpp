@@ -20,10 +20,29 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // The transport codebook --------------------------------------------------------------------------------------------
 
-void ensure_transport_tables(const Db& db) {
-    db.ensure_once(
-        "transport codebook tables",
-        {R"(CREATE TABLE IF NOT EXISTS cis_doprava (
+bool tables_exist(const Db& db, std::initializer_list<std::string_view> tables) {
+    std::vector<std::string> names(tables.begin(), tables.end());
+    const auto found = db.first<std::int64_t>(
+        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (" +
+            placeholders(names.size()) + ")",
+        names);
+    return found && *found == static_cast<std::int64_t>(names.size());
+}
+
+/// The full column set, and the insurers' points with decimals.
+bool transport_tables_are_current(const Db& db) {
+    const auto columns = db.first<std::int64_t>(
+        "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+        "((TABLE_NAME = 'cis_doprava' AND COLUMN_NAME IN ('cas_lekare', 'cas_ostatni', 'pmn', 'pzn', 'rezie', "
+        "'pvkm', 'pvkc', 'vakm', 'vakc', 'smsaz', 'smbod', 'smpau', 'smpmn', 'minuh', 'drun', 'druk', 'rez1', 'rez2', "
+        "'rez3', 'rez4', 'rez5', 'platnost_od', 'platnost_do') ) OR (TABLE_NAME = 'cis_doprava' AND COLUMN_NAME = "
+        "'body' AND DATA_TYPE = 'decimal') OR (TABLE_NAME = 'pojistovny' AND COLUMN_NAME = 'body_od' AND DATA_TYPE = "
+        "'decimal'))");
+    return columns && *columns == 25;
+}
+
+constexpr std::string_view transport_table_statements[] = {
+    R"(CREATE TABLE IF NOT EXISTS cis_doprava (
             kod VARCHAR(10) NOT NULL COMMENT 'Číslo výkonu dopravy (Kod)',
             nazev VARCHAR(150) NOT NULL COMMENT 'Název dopravy (Naz)',
             popis TEXT NULL COMMENT 'Text vysvětlení (Txt)',
@@ -56,7 +75,7 @@ void ensure_transport_tables(const Db& db) {
             max_km INT NULL COMMENT 'Max. počet km, které lze pro daný kód vykázat (Maxkm)',
             PRIMARY KEY (kod)
         ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)",
-         R"(ALTER TABLE cis_doprava
+    R"(ALTER TABLE cis_doprava
             ADD COLUMN IF NOT EXISTS cas_lekare DECIMAL(10,2) NULL AFTER popis,
             ADD COLUMN IF NOT EXISTS cas_ostatni DECIMAL(10,2) NULL AFTER cas_lekare,
             ADD COLUMN IF NOT EXISTS pmn DECIMAL(10,2) NULL AFTER cas_ostatni,
@@ -84,8 +103,15 @@ void ensure_transport_tables(const Db& db) {
             ADD COLUMN IF NOT EXISTS platnost_od VARCHAR(20) NULL AFTER rez5,
             ADD COLUMN IF NOT EXISTS platnost_do VARCHAR(20) NULL AFTER platnost_od,
             MODIFY COLUMN max_km INT NULL)",
-         "ALTER TABLE pojistovny ADD COLUMN IF NOT EXISTS body_od DECIMAL(10,2) NULL DEFAULT 0.00 AFTER kod_dopravy",
-         "ALTER TABLE pojistovny MODIFY COLUMN body_od DECIMAL(10,2) NULL DEFAULT 0.00"});
+    "ALTER TABLE pojistovny ADD COLUMN IF NOT EXISTS body_od DECIMAL(10,2) NULL DEFAULT 0.00 AFTER kod_dopravy",
+    "ALTER TABLE pojistovny MODIFY COLUMN body_od DECIMAL(10,2) NULL DEFAULT 0.00"};
+
+void ensure_transport_tables(const Db& db) {
+    db.run_once("transport codebook tables", [&] {
+        if (!transport_tables_are_current(db)) {
+            for (const std::string_view statement : transport_table_statements) db.try_execute(statement);
+        }
+    });
 }
 
 /// "DOPRAVA.1001" gives 1001.
@@ -223,6 +249,14 @@ void import_legacy_icp_export(const Db& db) {
 
 }  // namespace
 
+void create_missing_tables_once(const Db& db, std::string_view name, std::initializer_list<std::string_view> tables,
+                                std::initializer_list<std::string_view> statements) {
+    db.run_once(name, [&] {
+        if (tables_exist(db, tables)) return;
+        for (const std::string_view statement : statements) db.try_execute(statement);
+    });
+}
+
 void ensure_transport_codebook(const Db& db) {
     ensure_transport_tables(db);
     db.try_execute(R"(INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url)
@@ -257,7 +291,10 @@ void ensure_valid_icp_codebook(const Db& db) {
 
 void ensure_vaccination_codebooks(const Db& db) {
     db.run_once("vaccination codebook tables", [&] {
-        db.try_execute(R"(CREATE TABLE IF NOT EXISTS cis_uzis_ockovaci_latka (
+        const bool complete = tables_exist(db, {"cis_uzis_ockovaci_latka", "cis_sukl_sarze", "cis_uzis_aplikacni_cesta",
+                                                "cis_uzis_misto_aplikace", "cis_uzis_typ_vakcinace"});
+        if (!complete)
+            db.try_execute(R"(CREATE TABLE IF NOT EXISTS cis_uzis_ockovaci_latka (
             kod VARCHAR(20) NOT NULL, nazev VARCHAR(255) NOT NULL, kod_sukl VARCHAR(20) NOT NULL DEFAULT '',
             kod_dg VARCHAR(100) NULL, nemoci_nazev VARCHAR(255) NULL, platnost_od VARCHAR(30) NULL,
             platnost_do VARCHAR(30) NULL, PRIMARY KEY (kod, kod_sukl), KEY idx_uzis_ocko_sukl (kod_sukl)
@@ -271,6 +308,7 @@ void ensure_vaccination_codebooks(const Db& db) {
                 "ALTER TABLE cis_uzis_ockovaci_latka MODIFY COLUMN kod_sukl VARCHAR(20) NOT NULL DEFAULT ''");
             db.try_execute("ALTER TABLE cis_uzis_ockovaci_latka DROP PRIMARY KEY, ADD PRIMARY KEY (kod, kod_sukl)");
         }
+        if (complete) return;
         for (const std::string_view statement : {
                  R"(CREATE TABLE IF NOT EXISTS cis_sukl_sarze (
                     kod_sukl VARCHAR(20) NOT NULL COMMENT 'Kód SÚKL vakcíny (kodSUKL)',
