@@ -98,3 +98,36 @@ TEST_F(CodebookPublishingTest, AFailedUploadKeepsTheServersManifestAndNoPassword
 
 }  // namespace
 }  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+class PublishConfigTest : public CommandTest {};
+
+TEST_F(PublishConfigTest, TheConfigurationIsTakenWholeFromTheFirstPlaceThatHoldsOne) {
+    const json config = {{"host", "ftp.example"}, {"username", " u "},         {"password", "p"},
+                         {"remotePath", "r"},     {"webBaseUrl", "https://w"}, {"localDir", sandbox.home().string()}};
+    sandbox.write(".talvoranais/ftp_config.json", config.dump());
+    EXPECT_THAT(call("get_ftp_publish_status"),
+                Has({{"available", true},
+                     {"remoteHost", "ftp.example"},
+                     {"configPath", (sandbox.home() / ".talvoranais/ftp_config.json").string()}}));
+
+    // Without a local folder, or with a blank account, nothing can be published from here.
+    json elsewhere = config;
+    elsewhere["localDir"] = "/nikde";
+    sandbox.write("work/app-info.json", json({{"ftpPublish", elsewhere}}).dump());
+    EXPECT_THAT(call("get_ftp_publish_status"), Has({{"available", false}, {"localDir", "/nikde"}}));
+    json wide = config;
+    wide["port"] = 70000;
+    sandbox.write("work/app-info.json", json({{"ftpPublish", wide}}).dump());
+    EXPECT_THAT(call("get_ftp_publish_status"),
+                Has({{"available", true}, {"configPath", (sandbox.home() / ".talvoranais/ftp_config.json").string()}}));
+
+    // A repeated key spoils the file; the built-in copy holds no account.
+    sandbox.write(".talvoranais/ftp_config.json", R"({"host": "a", "host": "b"})");
+    EXPECT_THAT(call("get_ftp_publish_status"), Has({{"available", false}, {"configPath", "app-info.json"}}));
+}
+
+}  // namespace
+}  // namespace talvoran::test

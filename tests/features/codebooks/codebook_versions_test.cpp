@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "codebook_files.h"
+#include "features/codebooks/codebook_import.h"
 #include "features/codebooks/data_interface_version.h"
 #include "features/codebooks/manifest.h"
 #include "platform/files.h"
@@ -8,6 +9,8 @@
 
 namespace talvoran::test {
 namespace {
+
+using codebooks::CodebookManifestEntry;
 
 class CodebookVersionsTest : public CommandTest {};
 
@@ -112,6 +115,20 @@ TEST_F(CodebookManifestTest, TheFolderIsDescribedByItsNewestFiles) {
               "Složka s číselníky neexistuje: " + (folder / "chybi").string());
     EXPECT_TRUE(codebooks::is_higher_version("6.2.50", "6.2.49"));
     EXPECT_FALSE(codebooks::is_higher_version("6.2.9", "6.2.49"));
+}
+
+TEST_F(CodebookManifestTest, AnUnpackedCheckerIsPackedIntoItsArchive) {
+    sandbox.write(folder / "kontrola/VZPKontrol/sgkontrol-gui.jar", std::string(120000, 'j'));
+    sandbox.write(folder / "kontrola/VZPKontrol/lib/a.jar", "a");
+    const auto manifest = codebooks::build_codebook_folder_manifest(folder, "6.2.49");
+    ASSERT_FALSE(manifest.codebooks.empty());
+    EXPECT_EQ(manifest.codebooks.back().code, "vzpkontrol");
+    EXPECT_EQ(manifest.codebooks.back().version, local_today().iso());
+
+    // What was packed installs again.
+    const CodebookManifestEntry entry = manifest.codebooks.back();
+    EXPECT_EQ(codebooks::import_external_codebook_files(db, folder, entry), 2u);
+    EXPECT_EQ(platform::read_file(platform::program_data_dir() / "vzpkontrol/lib/a.jar"), "a");
 }
 
 TEST_F(CodebookManifestTest, TheDataInterfaceVersionIsStampedOnlyIntoManifestsThatCanBeRead) {
