@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-// The rows of an export in FileMaker's XML result grammar, read as plain text: the exports are large, and not always
-// well-formed.
+// The legacy codebook exports as rows of columns of values, over the shared FileMaker walk. Unlike the catalogues'
+// cells, a column keeps every value of a repeating field.
 namespace talvoran::formats {
 
 /// One row: its columns, each with its values (a repeating field has several).
