@@ -157,7 +157,8 @@ CodebookManifest build_codebook_folder_manifest(const fs::path& folder,
             failure_of([&] { curl_download(register_address(reg.file_name), path, Schemes::web); });
         const auto bytes = platform::try_read_file(path);
         if (!bytes) continue;
-        const UzisParseResult parsed = parse_register_xml(decode_text_by_codepage(*bytes, "UTF-8"), reg.format());
+        // The head gives the version; one record shows that the file is a register and not an error page.
+        const UzisParseResult parsed = parse_register_xml(decode_text_by_codepage(*bytes, "UTF-8"), reg.format(), 1);
         if (parsed.records.empty()) continue;
         manifest.codebooks.push_back({std::string(reg.code), std::string(reg.file_name), std::nullopt,
                                       parsed.version.value_or(std::string(reg.default_version)), "UTF-8", "XML",

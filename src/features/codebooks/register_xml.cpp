@@ -145,7 +145,7 @@ UzisParseResult parse_register_head(std::string_view document, const RegisterFor
     return {first_attribute(head, format.version_names, 40), first_attribute(head, format.validity_names, 30), {}};
 }
 
-UzisParseResult parse_register_xml(std::string_view document, const RegisterFormat& format) {
+UzisParseResult parse_register_xml(std::string_view document, const RegisterFormat& format, std::size_t most) {
     UzisParseResult result = parse_register_head(document, format);
     // One lower-cased copy; ASCII folding keeps every position.
     std::string lower(document);
@@ -154,7 +154,7 @@ UzisParseResult parse_register_xml(std::string_view document, const RegisterForm
     const std::string_view scan = lower;
     bool closing_seen = true;
 
-    for (std::size_t at = 0;;) {
+    for (std::size_t at = 0; result.records.size() < most;) {
         at = scan.find("<veta", at);
         if (at == npos) break;
         if (!ends_name(scan, at + 5)) {

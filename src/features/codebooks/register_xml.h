@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,9 @@ const RegisterFormat& municipality_register();
 /// For the codes "stav", "krajokres", "obec" and "obce".
 const RegisterFormat* register_format(std::string_view code);
 
-UzisParseResult parse_register_xml(std::string_view document, const RegisterFormat& format);
+/// `most` stops the scan early, for a caller that only asks whether there are records.
+UzisParseResult parse_register_xml(std::string_view document, const RegisterFormat& format,
+                                   std::size_t most = SIZE_MAX);
 /// Only the head of the document, for the version of a file.
 UzisParseResult parse_register_head(std::string_view document, const RegisterFormat& format);
 
