@@ -355,7 +355,7 @@ CodebookSearchResult search_external_codebook(const Db& db, const std::string& c
     const SearchArm* arm = &arm_named(codebook_key);
     if (codebook_key == "recept_leky" || codebook_key == "recept_modry_pruh") {
         // While the agency's list is empty, the insurer's drugs stand in.
-        const auto agency = db.first<std::int64_t>("SELECT COUNT(*) FROM cis_sukl_lp");
+        const auto agency = try_count(db, "SELECT COUNT(*) FROM cis_sukl_lp");
         if (!agency || *agency == 0) arm = &arm_named("recept_leky_vzp_fallback");
     }
     if (arm->ensure) arm->ensure(db);

@@ -13,6 +13,7 @@
 #include "features/codebooks/legacy_diagnoses.h"
 #include "features/codebooks/manifest.h"
 #include "features/codebooks/register_xml.h"
+#include "features/codebooks/table_upkeep.h"
 #include "net/file_transfer.h"
 #include "net/http.h"
 #include "platform/files.h"
@@ -157,12 +158,12 @@ ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source
         take_manifest_entries();
     } else {
         failed_.push_back("manifest.json");
-        const auto diagnoses = db_.first<std::int64_t>("SELECT COUNT(*) FROM cis_mkn10");
+        const auto diagnoses = try_count(db_, "SELECT COUNT(*) FROM cis_mkn10");
         if (!diagnoses || *diagnoses == 0) {
             const auto before = diagnoses.value_or(0);
             failure_of([&] { import_legacy_diagnoses(db_); });
             // Counted only when the fallback wrote diagnoses.
-            if (db_.first<std::int64_t>("SELECT COUNT(*) FROM cis_mkn10").value_or(before) > before) ++updated_;
+            if (try_count(db_, "SELECT COUNT(*) FROM cis_mkn10").value_or(before) > before) ++updated_;
         }
     }
 
@@ -192,8 +193,9 @@ void SyncRun::handle_entry(const CodebookManifestEntry& entry) {
     if (const CodebookVersion* stored = version_of(start_versions_, entry.code)) {
         bool current = trim(stored->version) == trim(entry.version) && stored->row_count >= minimum_rows_of(entry.code);
         if (current && entry.code == "doprava") {
+            // A count that fails lets the codebook be imported again.
             const auto filled =
-                db_.first<std::int64_t>("SELECT COUNT(*) FROM cis_doprava WHERE pvkm IS NOT NULL AND pvkm <> ''");
+                try_count(db_, "SELECT COUNT(*) FROM cis_doprava WHERE pvkm IS NOT NULL AND pvkm <> ''");
             current = filled && *filled > 2;
         }
         if (current) {

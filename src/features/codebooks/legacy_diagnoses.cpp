@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "db/transaction.h"
+#include "features/codebooks/table_upkeep.h"
 #include "formats/filemaker_rows.h"
 #include "platform/files.h"
 
@@ -78,7 +79,7 @@ std::string import_legacy_diagnoses(const Db& db) {
         WHERE p.vlastni_nazev IS NULL OR p.vlastni_nazev = '' OR p.vlastni_nazev = p.kod_dg)");
     db.try_execute(R"(UPDATE pacient_diagnozy p JOIN cis_mkn10 c ON c.kod = p.kod_mkn10 SET p.nazev_diagnozy = c.nazev
         WHERE p.nazev_diagnozy IS NULL OR p.nazev_diagnozy = '' OR p.nazev_diagnozy = p.kod_mkn10)");
-    const std::int64_t total = db.first<std::int64_t>("SELECT COUNT(*) FROM cis_mkn10").value_or(0);
+    const std::int64_t total = try_count(db, "SELECT COUNT(*) FROM cis_mkn10").value_or(0);
     return fmt::format(
         "Zpracován soubor Jdg4.xml ({} XML řádků, {} vyplněných diagnóz). Celkem v cis_mkn10: {} diagnóz.", xml_rows,
         records.size(), total);

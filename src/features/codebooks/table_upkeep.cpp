@@ -22,16 +22,20 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool tables_exist(const Db& db, std::initializer_list<std::string_view> tables) {
     std::vector<std::string> names(tables.begin(), tables.end());
-    const auto found = db.first<std::int64_t>(
-        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (" +
-            placeholders(names.size()) + ")",
-        names);
+    std::optional<std::int64_t> found;
+    failure_of([&] {
+        found = db.first<std::int64_t>(
+            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (" +
+                placeholders(names.size()) + ")",
+            names);
+    });
     return found && *found == static_cast<std::int64_t>(names.size());
 }
 
 /// The full column set, and the insurers' points with decimals.
 bool transport_tables_are_current(const Db& db) {
-    const auto columns = db.first<std::int64_t>(
+    const auto columns = try_count(
+        db,
         "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
         "((TABLE_NAME = 'cis_doprava' AND COLUMN_NAME IN ('cas_lekare', 'cas_ostatni', 'pmn', 'pzn', 'rezie', "
         "'pvkm', 'pvkc', 'vakm', 'vakc', 'smsaz', 'smbod', 'smpau', 'smpmn', 'minuh', 'drun', 'druk', 'rez1', 'rez2', "
@@ -249,6 +253,12 @@ void import_legacy_icp_export(const Db& db) {
 
 }  // namespace
 
+std::optional<std::int64_t> try_count(const Db& db, std::string_view sql) {
+    std::optional<std::int64_t> count;
+    failure_of([&] { count = db.first<std::int64_t>(sql); });
+    return count;
+}
+
 void create_missing_tables_once(const Db& db, std::string_view name, std::initializer_list<std::string_view> tables,
                                 std::initializer_list<std::string_view> statements) {
     db.run_once(name, [&] {
@@ -263,7 +273,7 @@ void ensure_transport_codebook(const Db& db) {
         VALUES ('doprava', '991', CURRENT_DATE, ?))",
                    codebook_server_address());
     const auto complete =
-        db.first<std::int64_t>("SELECT COUNT(*) FROM cis_doprava WHERE kod IN ('06', '08', '10') AND pvkm IS NOT NULL");
+        try_count(db, "SELECT COUNT(*) FROM cis_doprava WHERE kod IN ('06', '08', '10') AND pvkm IS NOT NULL");
     if (!complete || *complete < 3) {
         import_transport_file(db);
         ensure_home_visit_codes(db);
@@ -284,7 +294,7 @@ void ensure_valid_icp_codebook(const Db& db) {
     db.try_execute(R"(INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url)
         VALUES ('plp', '202639', CURRENT_DATE, ?))",
                    codebook_server_address());
-    const auto rows = db.first<std::int64_t>("SELECT COUNT(*) FROM cis_platna_icp");
+    const auto rows = try_count(db, "SELECT COUNT(*) FROM cis_platna_icp");
     if (rows && *rows > 0) return;
     import_legacy_icp_export(db);
 }
@@ -299,9 +309,10 @@ void ensure_vaccination_codebooks(const Db& db) {
             kod_dg VARCHAR(100) NULL, nemoci_nazev VARCHAR(255) NULL, platnost_od VARCHAR(30) NULL,
             platnost_do VARCHAR(30) NULL, PRIMARY KEY (kod, kod_sukl), KEY idx_uzis_ocko_sukl (kod_sukl)
         ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)");
-        const auto key_columns = db.first<std::int64_t>(
-            "SELECT COUNT(*) FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
-            "AND TABLE_NAME = 'cis_uzis_ockovaci_latka' AND CONSTRAINT_NAME = 'PRIMARY'");
+        const auto key_columns =
+            try_count(db,
+                      "SELECT COUNT(*) FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+                      "AND TABLE_NAME = 'cis_uzis_ockovaci_latka' AND CONSTRAINT_NAME = 'PRIMARY'");
         if (key_columns && *key_columns < 2) {
             db.try_execute("UPDATE cis_uzis_ockovaci_latka SET kod_sukl = '' WHERE kod_sukl IS NULL");
             db.try_execute(
@@ -332,7 +343,7 @@ void ensure_vaccination_codebooks(const Db& db) {
                 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)"})
             db.try_execute(statement);
     });
-    const auto vaccines = db.first<std::int64_t>("SELECT COUNT(*) FROM cis_uzis_ockovaci_latka");
+    const auto vaccines = try_count(db, "SELECT COUNT(*) FROM cis_uzis_ockovaci_latka");
     if (!vaccines || *vaccines < static_cast<std::int64_t>(vaccine_seed_rows)) db.try_execute(vaccine_seed_statement);
     db.try_execute(R"(INSERT IGNORE INTO cis_uzis_aplikacni_cesta (kod, nazev, sukl_kod) VALUES
         ('IM', 'intramuskulárně', 'i.m.'), ('SQ', 'subkutánně', 's.c.'), ('IDINJ', 'intradermálně', 'i.d.'),

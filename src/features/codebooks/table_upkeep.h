@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "db/db.h"
@@ -9,6 +11,9 @@
 // run is passed over, and its caller meets its own error if a table is missing. Their DDL runs once per connected
 // database; the counts and seeds run on every call.
 namespace talvoran::codebooks {
+
+/// The number that the statement counts, or nothing when it fails.
+std::optional<std::int64_t> try_count(const Db& db, std::string_view sql);
 
 /// Runs `statements` once per connected database, and only when one of `tables` is missing: a search or a list
 /// must not wait for DDL, nor make others wait for it.
