@@ -39,19 +39,6 @@ std::int64_t minimum_rows_of(std::string_view code) {
     return 1;
 }
 
-struct RegisterStep {
-    std::string_view code;
-    std::string_view file_name;
-    const RegisterFormat& (*format)();
-    std::string_view default_version;
-};
-
-constexpr RegisterStep register_steps[] = {
-    {"stav", "Stav.xml", marital_status_register, "ÚZIS DS4"},
-    {"krajokres", "KrajOkres.xml", region_register, "202520"},
-    {"obec", "Obec.xml", municipality_register, "201540"},
-};
-
 bool is_register(std::string_view code) {
     return code == "stav" || code == "obec" || code == "obce" || code == "krajokres";
 }
@@ -82,7 +69,7 @@ private:
     void take_manifest_entries();
     void handle_entry(const CodebookManifestEntry& entry);
     bool fetch_entry(const CodebookManifestEntry& entry, const fs::path& target);
-    void run_register_step(const RegisterStep& step);
+    void run_register_step(const PublicRegister& step);
     std::string summary(std::int64_t total) const;
     std::string base_url() const {
         std::string url = trim(manifest_->base_url);
@@ -167,9 +154,9 @@ ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source
         }
     }
 
-    if (!lists_stav_) run_register_step(register_steps[0]);
-    if (!lists_krajokres_) run_register_step(register_steps[1]);
-    if (!lists_obec_) run_register_step(register_steps[2]);
+    if (!lists_stav_) run_register_step(public_registers[0]);
+    if (!lists_krajokres_) run_register_step(public_registers[1]);
+    if (!lists_obec_) run_register_step(public_registers[2]);
 
     ExternalCodebookSyncResult result;
     result.versions = list_external_codebook_versions(db_);
@@ -242,7 +229,7 @@ bool SyncRun::fetch_entry(const CodebookManifestEntry& entry, const fs::path& ta
     return false;
 }
 
-void SyncRun::run_register_step(const RegisterStep& step) {
+void SyncRun::run_register_step(const PublicRegister& step) {
     const CodebookVersion* stored = version_of(start_versions_, step.code);
     if (!stored && step.code == "obec") stored = version_of(start_versions_, "obce");
     std::string address = register_address(step.file_name);

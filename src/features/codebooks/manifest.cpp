@@ -38,19 +38,6 @@ constexpr NumberedCodebook numbered_codebooks[] = {
     {"vekind", "VEKIND", "CP852", ","},      {"vykfrom", "VYKFROM", "CP852", ","}, {"plp", "PLP", "CP1250", ","},
 };
 
-struct PublicRegister {
-    std::string_view code;
-    std::string_view file_name;
-    const RegisterFormat& (*format)();
-    std::string_view default_version;
-};
-
-constexpr PublicRegister public_registers[] = {
-    {"stav", "Stav.xml", marital_status_register, "ÚZIS DS4"},
-    {"krajokres", "KrajOkres.xml", region_register, "202520"},
-    {"obec", "Obec.xml", municipality_register, "201540"},
-};
-
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
     if (!is_all_digits(text)) return std::nullopt;

@@ -45,6 +45,20 @@ const RegisterFormat& municipality_register();
 const RegisterFormat* register_format(std::string_view code);
 
 /// `most` stops the scan early, for a caller that only asks whether there are records.
+/// The three registers that every codebook folder takes from the institute's public site, in the order they are read.
+struct PublicRegister {
+    std::string_view code;
+    std::string_view file_name;
+    const RegisterFormat& (*format)();
+    /// For a file that states none.
+    std::string_view default_version;
+};
+inline constexpr PublicRegister public_registers[] = {
+    {"stav", "Stav.xml", marital_status_register, "ÚZIS DS4"},
+    {"krajokres", "KrajOkres.xml", region_register, "202520"},
+    {"obec", "Obec.xml", municipality_register, "201540"},
+};
+
 UzisParseResult parse_register_xml(std::string_view document, const RegisterFormat& format,
                                    std::size_t most = SIZE_MAX);
 /// Only the head of the document, for the version of a file.
