@@ -61,7 +61,7 @@ bool downloads(const std::string& url, const fs::path& target, Schemes schemes =
 /// One run's working values.
 class SyncRun {
 public:
-    SyncRun(const Db& db) : db_(db) {}
+    explicit SyncRun(const Db& db) : db_(db) {}
 
     ExternalCodebookSyncResult run(const std::optional<std::string>& source);
 
