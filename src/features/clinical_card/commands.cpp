@@ -1,7 +1,27 @@
 #include "features/clinical_card/commands.h"
 
-namespace talvoran::clinical_card {
+#include "core/text.h"
+#include "features/clinical_card/clinical_card.h"
 
-void add_commands(CommandTable&) {}
+namespace talvoran::clinical_card {
+namespace {
+
+void update_patient_card(Call& call, patients::UpdatePatientCardInput input) {
+    if (is_blank(input.first_name) || is_blank(input.last_name)) {
+        fail("Jméno a příjmení pacienta jsou povinné údaje.");
+    }
+    patients::save_patient_card(call.db(), input);
+}
+
+PatientClinicalCard get_patient_clinical_card(Call& call, std::int64_t patient_id) {
+    return load_clinical_card(call.db(), patient_id);
+}
+
+}  // namespace
+
+void add_commands(CommandTable& table) {
+    table.add("update_patient_card", update_patient_card, {"input"});
+    table.add("get_patient_clinical_card", get_patient_clinical_card, {"patientId"});
+}
 
 }  // namespace talvoran::clinical_card

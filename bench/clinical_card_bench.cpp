@@ -1,0 +1,93 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "reference_practice.h"
+#include "support/workstation.h"
+
+using namespace talvoran;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The median of several runs, in milliseconds.
+template <class Work>
+double median_ms(int runs, Work&& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto started = Clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// The statements that one load of the card sent, as the server's log recorded them.
+std::vector<std::string> statements_of(const Db& root, const std::function<void()>& load) {
+    root.execute("TRUNCATE mysql.general_log");
+    root.execute("SET GLOBAL log_output = 'TABLE', general_log = 1");
+    load();
+    root.execute("SET GLOBAL general_log = 0");
+    return root.all<std::string>(
+        "SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log "
+        "WHERE command_type = 'Execute' AND argument LIKE 'SELECT%' ORDER BY event_time");
+}
+
+}  // namespace
+
+// The clinical card of the practice's busiest patient against the bare reading of the same rows.
+int main() {
+    try {
+        test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
+        const auto practice = bench::generate_reference_practice(server);
+        test::Workstation workstation(server, practice.database);
+        const Db db = server.connect(practice.database);
+        const std::int64_t busy = practice.busiest_patient_id;
+        const std::int64_t small = db.one<std::int64_t>(
+            "SELECT CAST(pacient_id AS SIGNED) FROM navstevy GROUP BY pacient_id HAVING COUNT(*) = 1 LIMIT 1");
+
+        std::size_t reply_size = 0;
+        const auto load = [&](std::int64_t patient) {
+            const Reply reply =
+                workstation.dispatcher().run("get_patient_clinical_card", fmt::format("{{\"patientId\":{}}}", patient));
+            if (!reply.ok) fail("{}", reply.text);
+            reply_size = reply.text.size();
+        };
+        load(busy);  // the first load of a connected database does its upkeep
+        const auto first_again = server.count_statements([&] { load(busy); });
+        const auto small_counts = server.count_statements([&] { load(small); });
+        const auto busy_counts = server.count_statements([&] { load(busy); });
+
+        const std::vector<std::string> statements = statements_of(server.connect(), [&] { load(busy); });
+        const auto bare = [&] {
+            // Each statement binds the patient, but for the orphan-result probe, which scans just the same.
+            for (const std::string& sql : statements) {
+                const Params params(std::count(sql.begin(), sql.end(), '?'), Param(busy));
+                db.each_row(sql, params, [](const Row&) {});
+            }
+        };
+        bare();
+        const double card_ms = median_ms(15, [&] { load(busy); });
+        const double bare_ms = median_ms(15, bare);
+
+        fmt::print("card of patient {} ({} visits): {:.1f} ms, {} bytes of reply\n", busy,
+                   db.one<std::int64_t>("SELECT COUNT(*) FROM navstevy WHERE pacient_id = ?", busy), card_ms,
+                   reply_size);
+        fmt::print("the same {} reads, bare: {:.1f} ms; ratio {:.2f} (at most 3)\n", statements.size(), bare_ms,
+                   card_ms / bare_ms);
+        fmt::print("statements: {} for the busiest card, {} for a card with one visit\n", busy_counts.statements,
+                   small_counts.statements);
+        fmt::print("DDL in a later load: {}\n", first_again.ddl);
+        return 0;
+    } catch (const std::exception& failure) {
+        fmt::print(stderr, "{}\n", failure.what());
+        return 1;
+    }
+}

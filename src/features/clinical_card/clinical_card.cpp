@@ -1,0 +1,86 @@
+#include "features/clinical_card/clinical_card.h"
+
+#include <fmt/core.h>
+
+#include "db/error.h"
+#include "features/clinical_card/document_contents.h"
+#include "features/visits/upkeep.h"
+
+namespace talvoran::clinical_card {
+namespace {
+
+[[noreturn]] void fail_card(std::int64_t patient_id, std::string_view cause) {
+    fail("Nepodařilo se načíst kartu pacienta #{}: {}", patient_id, cause);
+}
+
+template <class List, class Load>
+void read_list(std::int64_t patient_id, List& list, Load&& load) {
+    try {
+        list = load();
+    } catch (const DbError& error) {
+        // An older database may lack an area's table; that area then simply has nothing to show.
+        if (!error.is_missing_table_or_column()) fail_card(patient_id, error.what());
+        list.clear();
+    } catch (const std::runtime_error& error) {
+        fail_card(patient_id, error.what());
+    }
+}
+
+}  // namespace
+
+void PatientClinicalCard::describe(Fields& f) {
+    f.record("PatientClinicalCard");
+    f.field("anamnesis", anamnesis);
+    f.field("contacts", contacts);
+    f.field("registrations", registrations);
+    f.field("gravidities", gravidities);
+    f.field("dentalCross", dental_cross);
+    f.field("permanentDiagnoses", permanent_diagnoses);
+    f.field("visits", visits);
+    f.field("procedures", procedures);
+    f.field("zulpItems", zulp_items);
+    f.field("prescriptions", prescriptions);
+    f.field("vaccinations", vaccinations);
+    f.field("sickLeaves", sick_leaves);
+    f.field("npezDocuments", npez_documents);
+    f.field("labResults", lab_results);
+    f.field("documents", documents);
+}
+
+PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
+    failure_of([&] { patients::ensure_rich_text_columns(db); });
+    PatientClinicalCard card;
+    try {
+        card.anamnesis = patients::load_patient_row(db, patient_id);
+    } catch (const std::runtime_error& error) {
+        fail_card(patient_id, error.what());
+    }
+    read_list(patient_id, card.contacts, [&] { return patients::load_patient_contacts(db, patient_id); });
+    read_list(patient_id, card.registrations, [&] { return patients::load_registrations(db, patient_id); });
+    read_list(patient_id, card.gravidities, [&] { return patients::load_pregnancies(db, patient_id); });
+    read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(db, patient_id); });
+    const auto rows_of = [&]<class Row>(std::vector<Row>& list, std::string_view select, std::string_view condition) {
+        read_list(patient_id, list, [&] { return db.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
+    };
+    rows_of(card.permanent_diagnoses, visits::patient_diagnosis_row_select, visits::patient_diagnosis_rows_of_patient);
+    failure_of([&] { visits::ensure_visit_columns(db); });
+    rows_of(card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
+    rows_of(card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
+    rows_of(card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
+    read_list(patient_id, card.prescriptions,
+              [&] { return prescriptions::load_patient_prescriptions(db, patient_id); });
+    read_list(patient_id, card.vaccinations, [&] { return vaccinations::load_patient_vaccinations(db, patient_id); });
+    read_list(patient_id, card.sick_leaves, [&] { return sick_leave::load_patient_sick_leaves(db, patient_id); });
+    read_list(patient_id, card.npez_documents, [&] { return medical_reports::load_npez_documents(db, patient_id); });
+    failure_of([&] { laboratory::link_orphan_lab_results(db, patient_id); });
+    read_list(patient_id, card.lab_results, [&] { return laboratory::load_patient_lab_results(db, patient_id); });
+    // The list tells which documents lack their content, so the contents are measured once, not twice.
+    const auto documents = [&] { return patients::load_patient_documents(db, patient_id); };
+    read_list(patient_id, card.documents, documents);
+    bool filled = false;
+    failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
+    if (filled) read_list(patient_id, card.documents, documents);
+    return card;
+}
+
+}  // namespace talvoran::clinical_card

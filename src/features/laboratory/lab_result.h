@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "records/record.h"
+
+namespace talvoran::laboratory {
+
+/// One laboratory result of a patient.
+struct LabResult {
+    std::int64_t id = 0;
+    std::string category;
+    std::string date;
+    std::string time;
+    std::string result_text;
+    std::string dasta_version;
+    std::string sender_name;
+    std::string file_name;
+    /// The result's items, a JSON document passed on as text.
+    std::string values_json;
+
+    void describe(Fields& f);
+};
+
+/// Newest first.
+std::vector<LabResult> load_patient_lab_results(const Db& db, std::int64_t patient_id);
+
+/// Gives the patient the results that arrived without one but carry the patient's birth number. Nothing is linked
+/// when that number is a filler or another patient has the same digits: the result could be either's.
+void link_orphan_lab_results(const Db& db, std::int64_t patient_id);
+
+}  // namespace talvoran::laboratory

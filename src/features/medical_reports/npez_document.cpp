@@ -1,0 +1,74 @@
+#include "features/medical_reports/npez_document.h"
+
+namespace talvoran::medical_reports {
+
+void NpezDocument::describe(Fields& f) {
+    f.record("NpezDocument");
+    f.field("id", id);
+    f.field("patientId", patient_id);
+    f.field("workplaceId", workplace_id);
+    f.field("category", category);
+    f.field("docSubtype", doc_subtype);
+    f.field("docNumber", doc_number);
+    f.field("npezId", npez_id);
+    f.field("issueDate", issue_date);
+    f.field("issueTime", issue_time);
+    f.field("validUntil", valid_until);
+    f.field("examType", exam_type);
+    f.field("driverGroupMode", driver_group_mode);
+    f.field("licenseCategories", license_categories);
+    f.field("identityDocType", identity_doc_type);
+    f.field("identityDocNumber", identity_doc_number);
+    f.field("specialistExamPerformed", specialist_exam_performed);
+    f.field("specialistExamDetail", specialist_exam_detail);
+    f.field("trafficPsychExamPerformed", traffic_psych_exam_performed);
+    f.field("assessmentResult", assessment_result);
+    f.field("harmonizedCodes", harmonized_codes);
+    f.field("conditionText", condition_text);
+    f.field("internalNote", internal_note);
+    f.field("issuedByDoctor", issued_by_doctor);
+    f.field("issuedByIcz", issued_by_icz);
+    f.field("issuedByIcp", issued_by_icp);
+    f.field("statusNpez", status_npez);
+    f.field("sentToNpez", sent_to_npez);
+    f.field("npezSentAt", npez_sent_at);
+    f.field("npezInvalidatedAt", npez_invalidated_at);
+    f.field("invalidationReason", invalidation_reason);
+    f.field("replacesId", replaces_id);
+    f.field("metadataJson", metadata_json);
+    f.field("communicationLog", communication_log);
+}
+
+std::vector<NpezDocument> load_npez_documents(const Db& db, std::int64_t patient_id) {
+    return db.all<NpezDocument>(
+        "SELECT CAST(id AS SIGNED) AS id, CAST(pacient_id AS SIGNED) AS patient_id, "
+        "CAST(COALESCE(pracoviste_id, 1) AS SIGNED) AS workplace_id, COALESCE(kategorie, 'ELP') AS category, "
+        "COALESCE(podtyp, 'ELP_RP') AS doc_subtype, COALESCE(cislo_dokladu, '') AS doc_number, "
+        "COALESCE(npez_id, '') AS npez_id, "
+        "COALESCE(DATE_FORMAT(datum_vystaveni, '%d.%m.%Y'), '') AS issue_date, "
+        "COALESCE(TIME_FORMAT(cas_vystaveni, '%H:%i'), '') AS issue_time, "
+        "COALESCE(DATE_FORMAT(platnost_do, '%d.%m.%Y'), '') AS valid_until, "
+        "COALESCE(druh_prohlidky, 'PRAVIDELNA') AS exam_type, "
+        "COALESCE(rezim_skupiny, 'SKUPINA_1') AS driver_group_mode, "
+        "COALESCE(skupiny_rp, 'B') AS license_categories, COALESCE(doklad_typ, 'OP') AS identity_doc_type, "
+        "COALESCE(doklad_cislo, '') AS identity_doc_number, "
+        "COALESCE(odborne_vysetreni, FALSE) AS specialist_exam_performed, "
+        "COALESCE(odborne_vysetreni_specifikace, '') AS specialist_exam_detail, "
+        "COALESCE(dopravne_psychologicke_vysetreni, FALSE) AS traffic_psych_exam_performed, "
+        "COALESCE(vysledek_posudku, 'ZPUSOBILY') AS assessment_result, "
+        "COALESCE(harmonizovane_kody, '') AS harmonized_codes, "
+        "COALESCE(podminka_text, '') AS condition_text, COALESCE(poznamka_interni, '') AS internal_note, "
+        "COALESCE(vystavil_lekar, '') AS issued_by_doctor, COALESCE(vystavil_icz, '') AS issued_by_icz, "
+        "COALESCE(vystavil_icp, '') AS issued_by_icp, COALESCE(stav_npez, 'LOKALNI') AS status_npez, "
+        "COALESCE(odeslano_npez, FALSE) AS sent_to_npez, "
+        "COALESCE(DATE_FORMAT(npez_odeslano_at, '%d.%m.%Y %H:%i'), '') AS npez_sent_at, "
+        "COALESCE(DATE_FORMAT(npez_zneplatneno_at, '%d.%m.%Y %H:%i'), '') AS npez_invalidated_at, "
+        "COALESCE(duvod_zneplatneni, '') AS invalidation_reason, "
+        "CAST(COALESCE(nahrazuje_id, 0) AS SIGNED) AS replaces_id, "
+        "COALESCE(metadata_json, '') AS metadata_json, COALESCE(komunikacni_log, '') AS communication_log FROM "
+        "npez_posudky_zadanky"
+        " WHERE pacient_id = ? ORDER BY datum_vystaveni DESC, id DESC",
+        patient_id);
+}
+
+}  // namespace talvoran::medical_reports

@@ -1,0 +1,152 @@
+#include "features/patients/document_files.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "commands/outside_failures.h"
+#include "core/document_names.h"
+#include "core/text.h"
+#include "platform/files.h"
+
+namespace talvoran::patients {
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+/// The "123" of "S123_zprava.pdf", or nothing when the name has no such prefix.
+std::optional<std::string> export_number(const std::string& name) {
+    const std::string stripped = strip_legacy_document_prefix(name);
+    if (stripped == name) return std::nullopt;
+    return name.substr(1, name.size() - stripped.size() - 2);
+}
+
+bool has_extension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return dot != std::string_view::npos && dot != 0 && !is_blank(name.substr(dot + 1));
+}
+
+}  // namespace
+
+std::vector<fs::path> document_export_folders() {
+    // The predecessor's own folder on drive C: has no counterpart here.
+    return {"export/dokumenty", "../export/dokumenty", "dokumenty", "../dokumenty"};
+}
+
+const std::vector<std::string>& ExportedDocuments::names_in(const fs::path& folder) {
+    const auto known = listed_.find(folder);
+    if (known != listed_.end()) return known->second;
+    std::vector<std::string>& names = listed_[folder];
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code unreadable;
+        if (entry->is_regular_file(unreadable)) names.push_back(entry->path().filename().string());
+    }
+    return names;
+}
+
+std::optional<fs::path> ExportedDocuments::find(std::string_view stored_path) {
+    const std::string path = trim(stored_path);
+    if (path.empty()) return std::nullopt;
+    // A bare name would otherwise be read from the working folder.
+    if (path.find_first_of("/\\") != std::string::npos && platform::is_file(path)) return fs::path(path);
+
+    const std::string name = trim(last_path_part(path));
+    const std::string stripped = strip_legacy_document_prefix(name);
+    if (!has_extension(stripped)) return std::nullopt;
+    const std::string lower_name = ascii_lower(name);
+    const std::string lower_stripped = ascii_lower(stripped);
+    const auto number = export_number(name);
+
+    for (const fs::path& folder : document_export_folders()) {
+        if (!platform::is_folder(folder)) continue;
+        if (platform::is_file(folder / name)) return folder / name;
+        const auto& names = names_in(folder);
+        const auto whole = std::ranges::find(names, lower_name, ascii_lower);
+        if (whole != names.end()) return folder / *whole;
+        // The export puts another patient's number before the same name: such a file is never taken for this one.
+        std::vector<const std::string*> candidates;
+        for (const std::string& entry : names) {
+            if (ascii_lower(strip_legacy_document_prefix(entry)) == lower_stripped) candidates.push_back(&entry);
+        }
+        if (candidates.size() != 1) continue;
+        const auto candidate_number = export_number(*candidates.front());
+        if (!candidate_number || candidate_number == number) return folder / *candidates.front();
+    }
+    return std::nullopt;
+}
+
+std::string mime_type_for_extension(std::string_view file_name, std::string_view type) {
+    const auto dot = file_name.rfind('.');
+    const std::string key = to_lower(trim_view(dot == std::string_view::npos ? type : file_name.substr(dot + 1)));
+    static const std::map<std::string, std::string, std::less<>> types{
+        {"pdf", "application/pdf"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"gif", "image/gif"},
+        {"bmp", "image/bmp"},
+        {"webp", "image/webp"},
+        {"svg", "image/svg+xml"},
+        {"tif", "image/tiff"},
+        {"tiff", "image/tiff"},
+        {"doc", "application/msword"},
+        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"xls", "application/vnd.ms-excel"},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"rtf", "application/rtf"},
+        {"txt", "text/plain; charset=utf-8"},
+        {"log", "text/plain; charset=utf-8"},
+        {"csv", "text/plain; charset=utf-8"},
+        {"xml", "application/xml"},
+        {"htm", "text/html; charset=utf-8"},
+        {"html", "text/html; charset=utf-8"},
+    };
+    const auto found = types.find(key);
+    return found == types.end() ? "application/octet-stream" : found->second;
+}
+
+LoadedDocument load_patient_document(const Db& db, std::int64_t document_id) {
+    using Stored = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
+    auto stored = db.on_failure("Chyba při načítání dokumentu z DB: ")
+                      .first<Stored>(
+                          "SELECT COALESCE(nazev, 'Dokument'), COALESCE(cesta_k_souboru, ''), "
+                          "COALESCE(typ_dokumentu, ''), obsah_binarni FROM dokumenty WHERE id = ?",
+                          document_id);
+    if (!stored) fail("Dokument nebyl v databázi nalezen.");
+    auto& [name, path, type, content] = *stored;
+    LoadedDocument document{.name = name, .doc_type = type, .bytes = std::move(content).value_or("")};
+
+    if (document.bytes.empty()) {
+        const auto file = resolve_document_export_folder(path);
+        if (!file) {
+            fail(
+                "Binární obsah tohoto dokumentu není v databázi ani v podsložce export/dokumenty/ nalezen. "
+                "Uložte vyexportované soubory do export/dokumenty/ nebo soubor nahrajte tlačítkem Upravit.");
+        }
+        document.bytes = on_failure(reading_document_file(*file), [&] { return platform::read_file(*file); });
+        if (!document.bytes.empty()) {
+            // The content is answered even when it cannot be kept; the next load looks again.
+            failure_of([&] {
+                db.execute("UPDATE dokumenty SET obsah_binarni = ?, cesta_k_souboru = ? WHERE id = ?",
+                           Blob{document.bytes}, strip_legacy_document_prefix(path), document_id);
+            });
+        }
+    }
+
+    if (!is_blank(path)) {
+        document.file_name = strip_legacy_document_prefix(path);
+    } else if (!is_blank(type)) {
+        document.file_name = fmt::format("{}.{}", name, to_lower(trim_view(type)));
+    } else {
+        document.file_name = name;
+    }
+    return document;
+}
+
+}  // namespace talvoran::patients

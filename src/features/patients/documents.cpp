@@ -1,0 +1,135 @@
+#include "features/patients/documents.h"
+
+#include "core/dates.h"
+#include "core/document_names.h"
+#include "core/encodings.h"
+#include "core/text.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace talvoran::patients {
+namespace {
+
+constexpr std::size_t longest_file_name = 255;
+
+/// At most `size` bytes, not cutting a character in two.
+std::string_view first_bytes(std::string_view text, std::size_t size) {
+    if (text.size() <= size) return text;
+    std::string_view rest = text;
+    std::size_t kept = 0;
+    while (!rest.empty()) {
+        std::string_view next = rest;
+        take_char(next);
+        const std::size_t length = rest.size() - next.size();
+        if (kept + length > size) break;
+        kept += length;
+        rest = next;
+    }
+    return text.substr(0, kept);
+}
+
+}  // namespace
+
+std::vector<PatientDocumentRow> load_patient_documents(const Db& db, std::int64_t patient_id) {
+    return db.all<PatientDocumentRow>(
+        fmt::format("{} WHERE pacient_id = ? ORDER BY datum_dokumentu DESC, id DESC", patient_document_select),
+        patient_id);
+}
+
+PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput input) {
+    const Db db = call.db();
+    const bool is_change = input.id.value_or(0) > 0;
+    const std::string typed_file = trim(input.file_name);
+    // Only a name is kept from what the interface sends, so that no later load reads a file of its choosing. The
+    // path that an imported document already has comes back unchanged.
+    const bool keeps_stored_path =
+        is_change && !typed_file.empty() &&
+        db.exists("SELECT 1 FROM dokumenty WHERE id = ? AND pacient_id = ? AND cesta_k_souboru = ?", *input.id,
+                  input.patient_id, typed_file);
+    const std::string file_name = keeps_stored_path ? typed_file : trim(last_path_part(typed_file));
+    const auto dot = file_name.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : to_upper(file_name.substr(dot + 1));
+    const std::string type = is_blank(input.doc_type) ? extension : to_upper(trim_view(input.doc_type));
+    const std::string name = trim_or(input.name, file_name.empty() ? "Dokument" : file_name);
+    const std::string date = normalize_date_iso(input.date).value_or(local_today().iso());
+    std::optional<std::string> content;
+    if (input.content_base64 && !is_blank(*input.content_base64)) {
+        content = decode_data_url_base64(*input.content_base64);
+        input.content_base64.reset();
+    }
+    const auto stored = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
+    const std::optional<Blob> bytes = content ? std::optional(Blob{*content}) : std::nullopt;
+
+    std::int64_t id = 0;
+    if (is_change) {
+        id = *input.id;
+        const Params values = params_of(stored(type), name, trim_non_empty(input.description), date, stored(file_name));
+        const auto written = content
+                                 ? db.on_failure("Chyba při aktualizaci dokumentu: ")
+                                       .execute(
+                                           "UPDATE dokumenty SET typ_dokumentu = ?, nazev = ?, popis = ?, "
+                                           "datum_dokumentu = ?, cesta_k_souboru = ?, obsah_binarni = ? "
+                                           "WHERE id = ? AND pacient_id = ?",
+                                           values, bytes, id, input.patient_id)
+                                 : db.on_failure("Chyba při aktualizaci metadat dokumentu: ")
+                                       .execute(
+                                           "UPDATE dokumenty SET typ_dokumentu = ?, nazev = ?, popis = ?, "
+                                           "datum_dokumentu = ?, cesta_k_souboru = ? WHERE id = ? AND pacient_id = ?",
+                                           values, id, input.patient_id);
+        // Another patient's document is neither changed nor answered.
+        if (written.rows == 0) db.on_failure("Chyba při čtení uloženého dokumentu: ").fail(row_not_found);
+    } else {
+        id = db.on_failure("Chyba při ukládání nového dokumentu: ")
+                 .execute(
+                     "INSERT INTO dokumenty (pacient_id, typ_dokumentu, nazev, popis, datum_dokumentu, "
+                     "cesta_k_souboru, obsah_binarni) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     input.patient_id, stored(type), name, trim_non_empty(input.description), date, stored(file_name),
+                     bytes)
+                 .insert_id;
+    }
+    return db.on_failure("Chyba při čtení uloženého dokumentu: ")
+        .one<PatientDocumentRow>(fmt::format("{} WHERE id = ?", patient_document_select), id);
+}
+
+bool delete_patient_document(Call& call, std::int64_t document_id, std::int64_t patient_id) {
+    return call.db()
+               .on_failure("Chyba při mazání dokumentu: ")
+               .execute("DELETE FROM dokumenty WHERE id = ? AND pacient_id = ?", document_id, patient_id)
+               .rows > 0;
+}
+
+PatientDocumentContent get_patient_document_content(Call& call, std::int64_t document_id) {
+    LoadedDocument document = load_patient_document(call.db(), document_id);
+    return {
+        .id = document_id,
+        .name = std::move(document.name),
+        .file_name = document.file_name,
+        .doc_type = document.doc_type,
+        .mime_type = mime_type_for_extension(document.file_name, document.doc_type),
+        .file_size = document.bytes.size(),
+        .content_base64 = encode_base64(document.bytes),
+    };
+}
+
+std::string temporary_document_name(std::int64_t document_id, std::string_view file_name) {
+    const std::string name = fmt::format("dok_{}_{}", document_id, sanitize_file_name(file_name));
+    if (name.size() <= longest_file_name) return name;
+    const auto dot = name.rfind('.');
+    const std::string_view extension =
+        dot == std::string::npos || name.size() - dot >= longest_file_name ? "" : std::string_view(name).substr(dot);
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - extension.size());
+    return std::string(first_bytes(stem, longest_file_name - extension.size())) + std::string(extension);
+}
+
+std::string open_patient_document_os(Call& call, std::int64_t document_id) {
+    const LoadedDocument document = load_patient_document(call.db(), document_id);
+    call.release_db();
+    const fs::path folder = on_failure("Nelze vytvořit dočasnou složku pro dokumenty: ",
+                                       [] { return platform::private_temp_dir("TalvoranAIS_Dokumenty"); });
+    const fs::path file = folder / temporary_document_name(document_id, document.file_name);
+    on_failure("Nelze uložit dočasný soubor dokumentu: ", [&] { platform::write_file(file, document.bytes); });
+    on_failure("Nelze otevřít dokument v systémovém programu: ", [&] { platform::open_with_desktop(file.string()); });
+    return file.string();
+}
+
+}  // namespace talvoran::patients

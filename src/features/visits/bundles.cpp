@@ -1,0 +1,253 @@
+#include "features/visits/bundles.h"
+
+#include <cmath>
+#include <map>
+
+#include "core/care_codes.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "db/transaction.h"
+#include "features/visits/care_rules.h"
+#include "features/visits/item_saves.h"
+#include "features/visits/upkeep.h"
+#include "features/visits/zulp_codebooks.h"
+
+namespace talvoran::visits {
+namespace {
+
+constexpr std::string_view bundle_select =
+    "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, "
+    "COALESCE(diagnoza_vychozi, '') AS default_diagnosis, CAST(COALESCE(poradi, 1) AS SIGNED) AS sort_order "
+    "FROM soubory_vykonu";
+constexpr std::string_view bundle_order = " ORDER BY nazev COLLATE utf8mb4_czech_ci ASC, poradi ASC, id ASC";
+
+// A lower-case 'z' counts as a material item, a blank group as drugs; the codebooks give what the item leaves open.
+constexpr std::string_view bundle_item_select_template = R"(SELECT
+    CAST(p.id AS SIGNED) AS id,
+    CAST(p.soubor_id AS SIGNED) AS bundle_id,
+    IF(UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z', 'Z', 'V') AS item_type,
+    IF(UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z', COALESCE(NULLIF(TRIM(p.skupina), ''), '1'), '') AS group_code,
+    COALESCE(p.kod, '') AS code,
+    COALESCE(NULLIF(TRIM(p.nazev), ''),
+        IF(UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z',
+            COALESCE(NULLIF(TRIM(CONCAT_WS(' ', l.nazev, NULLIF(TRIM(l.doplnek), ''))), ''),
+                     NULLIF(TRIM(CONCAT_WS(' ', i.nazev, NULLIF(TRIM(i.doplnek), ''))), ''),
+                     NULLIF(TRIM(CONCAT_WS(' ', pzt.nazev, NULLIF(TRIM(pzt.doplnek), ''))), ''),
+                     NULLIF(TRIM(st.nazev), ''), ''),
+            COALESCE(v.nazev, ''))) AS name,
+    COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(p.mnozstvi AS CHAR))), ''), '1') AS quantity,
+    IF(p.cena_mj IS NOT NULL AND p.cena_mj > 0, CAST(p.cena_mj AS CHAR), '') AS unit_price_kc,
+    CAST(ROUND({codebook_price}, 2) AS CHAR)
+        AS codebook_unit_price_kc,
+    COALESCE(p.diagnoza, '') AS diagnosis,
+    CAST(COALESCE(v.body, 0) AS SIGNED) AS points,
+    CAST(COALESCE(p.poradi, 1) AS SIGNED) AS sort_order
+FROM soubory_vykonu_polozky p
+LEFT JOIN cis_vykony v ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'V' AND v.kod = p.kod
+LEFT JOIN cis_vzp_leky l ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z'
+    AND COALESCE(NULLIF(TRIM(p.skupina), ''), '1') = '1' AND l.kod = p.kod
+LEFT JOIN cis_vzp_ivlp i ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z' AND TRIM(p.skupina) = '2' AND i.kod = p.kod
+LEFT JOIN cis_vzp_pzt pzt ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z' AND TRIM(p.skupina) = '3' AND pzt.kod = p.kod
+LEFT JOIN cis_vzp_stomag st ON UPPER(TRIM(COALESCE(p.typ, 'V'))) = 'Z' AND TRIM(p.skupina) = '4' AND st.kod = p.kod)";
+std::string bundle_item_select() {
+    return replace_all(bundle_item_select_template, "{codebook_price}",
+                       codebook_unit_price_sql({"l", "i", "pzt", "st"}));
+}
+
+constexpr std::string_view bundle_item_order = " ORDER BY p.soubor_id ASC, p.poradi ASC, p.id ASC";
+
+/// All bundles, or only the one asked for, with their items.
+std::vector<ProcedureBundleRow> list_procedure_bundles(const Db& db, std::optional<std::int64_t> only = std::nullopt) {
+    ensure_procedure_bundle_tables(db);
+    const Params only_params = only ? params_of(*only) : Params{};
+    std::vector<ProcedureBundleRow> bundles;
+    db.on_failure("Chyba při načítání číselníku souborů výkonů a ZULP: ")
+        .each_row(fmt::format("{}{}{}", bundle_select, only ? " WHERE id = ?" : "", bundle_order), only_params,
+                  [&](const Row& row) { bundles.push_back(row.as<ProcedureBundleRow>()); });
+    std::map<std::int64_t, ProcedureBundleRow*> by_id;
+    for (auto& bundle : bundles) by_id.emplace(bundle.id, &bundle);
+    db.on_failure("Chyba při načítání položek souborů výkonů a ZULP: ")
+        .each_row(fmt::format("{}{}{}", bundle_item_select(), only ? " WHERE p.soubor_id = ?" : "", bundle_item_order),
+                  only_params, [&](const Row& row) {
+                      auto item = row.as<ProcedureBundleItemRow>();
+                      if (const auto found = by_id.find(item.bundle_id); found != by_id.end()) {
+                          found->second->items.push_back(std::move(item));
+                      }
+                  });
+    return bundles;
+}
+
+std::optional<ProcedureBundleRow> bundle_by_id(const Db& db, std::int64_t id) {
+    auto bundles = list_procedure_bundles(db, id);
+    if (bundles.empty()) return std::nullopt;
+    return std::move(bundles.front());
+}
+
+/// A decimal as people write it here: a comma for the point, but no blanks, units or thousands separators.
+std::optional<double> parse_typed_decimal(std::string_view text) {
+    return parse_double(replace_all(trim(text), ",", "."));
+}
+
+/// The first code of a typed diagnosis, or NULL.
+std::optional<std::string> item_diagnosis(std::string_view text) {
+    return trimmed_or_null(first_code_token(text));
+}
+
+}  // namespace
+
+std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call) {
+    return list_procedure_bundles(call.db());
+}
+
+ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input) {
+    const Db db = call.db();
+    ensure_procedure_bundle_tables(db);
+    const std::string name = trim(input.name);
+    if (name.empty()) fail("Zadejte název souboru výkonů a ZULP.");
+    const auto default_diagnosis = trimmed_or_null(truncate_chars(to_upper(trim(input.default_diagnosis)), 10));
+
+    std::int64_t id = 0;
+    if (input.id && *input.id > 0) {
+        id = *input.id;
+        const Db change = db.on_failure("Chyba při úpravě souboru výkonů: ");
+        if (input.sort_order) {
+            change.execute("UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ?, poradi = ? WHERE id = ?", name,
+                           default_diagnosis, *input.sort_order, id);
+        } else {
+            change.execute("UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ? WHERE id = ?", name,
+                           default_diagnosis, id);
+        }
+    } else {
+        std::int64_t order = input.sort_order.value_or(0);
+        if (order <= 0) {
+            failure_of([&] {
+                order = db.one<std::int64_t>("SELECT CAST(COALESCE(MAX(poradi), 0) + 1 AS SIGNED) FROM soubory_vykonu");
+            });
+            if (order <= 0) order = 1;
+        }
+        id = db.on_failure("Chyba při vytváření souboru výkonů: ")
+                 .execute("INSERT INTO soubory_vykonu (nazev, diagnoza_vychozi, poradi) VALUES (?, ?, ?)", name,
+                          default_diagnosis, order)
+                 .insert_id;
+    }
+    auto saved = bundle_by_id(db, id);
+    if (!saved) fail("Uložený soubor výkonů nebyl nalezen.");
+    return std::move(*saved);
+}
+
+void delete_procedure_bundle(Call& call, std::int64_t bundle_id) {
+    const Db db = call.db();
+    db.try_execute("DELETE FROM soubory_vykonu_polozky WHERE soubor_id = ?", bundle_id);
+    db.on_failure("Chyba při mazání souboru výkonů: ").execute("DELETE FROM soubory_vykonu WHERE id = ?", bundle_id);
+}
+
+ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input) {
+    const Db db = call.db();
+    ensure_procedure_bundle_tables(db);
+    if (input.bundle_id < 1) fail("Nejprve vyberte soubor výkonů a ZULP.");
+    const bool is_material = equals_ascii_ignore_case(trim(input.item_type), "z");
+    const std::string code = truncate_chars(trim(input.code), is_material ? 10 : 5);
+    if (code.empty()) throw Failure(is_material ? "Zadejte 7místný kód položky ZULP." : "Zadejte 5místný kód výkonu.");
+
+    std::optional<std::string> group;
+    if (is_material) {
+        const std::string typed = trim(input.group_code);
+        group = typed == "2" || typed == "3" || typed == "4" ? typed : "1";
+    }
+    const auto name = trimmed_or_null(truncate_chars(trim(input.name), 255));
+    double quantity = parse_typed_decimal(input.quantity).value_or(0.0);
+    if (quantity <= 0) quantity = 1;
+    if (!is_material) quantity = std::max(1.0, std::round(quantity));
+    std::optional<double> unit_price;
+    if (is_material) {
+        unit_price = parse_typed_decimal(input.unit_price_kc);
+        if (unit_price && *unit_price <= 0) unit_price.reset();
+    }
+    const auto diagnosis = item_diagnosis(input.diagnosis);
+    const std::string type = is_material ? "Z" : "V";
+
+    if (input.id && *input.id > 0) {
+        db.on_failure("Chyba při úpravě položky v souboru výkonů: ")
+            .execute(
+                "UPDATE soubory_vykonu_polozky SET typ = ?, skupina = ?, kod = ?, nazev = ?, mnozstvi = ?, "
+                "cena_mj = ?, diagnoza = ? WHERE id = ? AND soubor_id = ?",
+                type, group, code, name, quantity, unit_price, diagnosis, *input.id, input.bundle_id);
+    } else {
+        std::int64_t position = input.sort_order.value_or(0);
+        if (position <= 0) {
+            failure_of([&] {
+                position = db.one<std::int64_t>(
+                    "SELECT CAST(COALESCE(MAX(poradi), 0) + 1 AS SIGNED) FROM soubory_vykonu_polozky WHERE soubor_id = "
+                    "?",
+                    input.bundle_id);
+            });
+            if (position <= 0) position = 1;
+        }
+        db.on_failure("Chyba při přidávání položky do souboru výkonů: ")
+            .execute(
+                "INSERT INTO soubory_vykonu_polozky "
+                "(soubor_id, typ, skupina, kod, nazev, mnozstvi, cena_mj, diagnoza, poradi) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                input.bundle_id, type, group, code, name, quantity, unit_price, diagnosis, position);
+    }
+    auto bundle = bundle_by_id(db, input.bundle_id);
+    if (!bundle) fail("Soubor výkonů nebyl nalezen.");
+    return std::move(*bundle);
+}
+
+void delete_procedure_bundle_item(Call& call, std::int64_t item_id) {
+    call.db()
+        .on_failure("Chyba při mazání položky ze souboru výkonů: ")
+        .execute("DELETE FROM soubory_vykonu_polozky WHERE id = ?", item_id);
+}
+
+ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyProcedureBundleInput input) {
+    const Db db = call.db();
+    ensure_visit_columns(db);
+    const auto bundle = bundle_by_id(db, input.bundle_id);
+    if (!bundle) fail("Soubor výkonů nebyl nalezen.");
+
+    ApplyProcedureBundleResult result{.bundle_id = bundle->id, .bundle_name = bundle->name};
+    // A bundle is billed whole or not at all, so that a retry cannot bill its first items twice.
+    Transaction transaction(db);
+    for (const auto& item : bundle->items) {
+        const std::string diagnosis = !is_blank(item.diagnosis)              ? item.diagnosis
+                                      : !is_blank(bundle->default_diagnosis) ? bundle->default_diagnosis
+                                                                             : input.fallback_diagnosis;
+        const double quantity = parse_double(item.quantity).value_or(1.0);
+        if (item.item_type == "Z") {
+            std::string price;
+            if (const auto unit_price = parse_double(item.unit_price_kc)) {
+                price = format_cents(round_to_cents(*unit_price * quantity));
+            }
+            result.zulp_items.push_back(save_patient_zulp(db, {.patient_id = input.patient_id,
+                                                               .visit_id = input.visit_id,
+                                                               .workplace_id = input.workplace_id,
+                                                               .date = input.date,
+                                                               .group_code = item.group_code,
+                                                               .code = item.code,
+                                                               .quantity = item.quantity,
+                                                               .price_kc = price,
+                                                               .diagnosis = diagnosis,
+                                                               .insurance_code = input.insurance_code}));
+        } else {
+            result.procedures.push_back(save_patient_procedure(db, {.patient_id = input.patient_id,
+                                                                    .visit_id = input.visit_id,
+                                                                    .workplace_id = input.workplace_id,
+                                                                    .date = input.date,
+                                                                    .code = item.code,
+                                                                    .count = std::llround(quantity),
+                                                                    .diagnosis = diagnosis,
+                                                                    .specialty = input.specialty,
+                                                                    .insurance_code = input.insurance_code}));
+        }
+    }
+    transaction.commit();
+    result.created_procedures_count = static_cast<std::int64_t>(result.procedures.size());
+    result.created_zulp_count = static_cast<std::int64_t>(result.zulp_items.size());
+    result.message = fmt::format("Soubor „{}“ byl vložen (výkony: {}, ZULP: {}).", bundle->name,
+                                 result.created_procedures_count, result.created_zulp_count);
+    return result;
+}
+
+}  // namespace talvoran::visits

@@ -1,0 +1,29 @@
+#include "features/visits/deletions.h"
+
+#include "db/transaction.h"
+
+namespace talvoran::visits {
+
+void delete_patient_visit(Call& call, std::int64_t visit_id) {
+    const Db db = call.db().on_failure("Chyba při mazání návštěvy: ");
+    // Together, or the cascade of a visit whose items failed to detach would delete them.
+    Transaction transaction(db);
+    db.execute("UPDATE ambulantni_vykony SET navsteva_id = NULL WHERE navsteva_id = ?", visit_id);
+    db.execute("UPDATE ambulantni_zulp_zum SET navsteva_id = NULL WHERE navsteva_id = ?", visit_id);
+    db.execute("DELETE FROM navstevy WHERE id = ?", visit_id);
+    transaction.commit();
+}
+
+void delete_patient_procedure(Call& call, std::int64_t procedure_id) {
+    call.db()
+        .on_failure("Chyba při mazání výkonu: ")
+        .execute("DELETE FROM ambulantni_vykony WHERE id = ?", procedure_id);
+}
+
+void delete_patient_zulp(Call& call, std::int64_t zulp_id) {
+    call.db()
+        .on_failure("Chyba při mazání položky ZULP/PZT: ")
+        .execute("DELETE FROM ambulantni_zulp_zum WHERE id = ?", zulp_id);
+}
+
+}  // namespace talvoran::visits

@@ -1,0 +1,110 @@
+#include "features/visits/upkeep.h"
+
+#include "db/transaction.h"
+
+namespace talvoran::visits {
+namespace {
+
+constexpr std::string_view visit_columns = R"(ALTER TABLE navstevy
+    ADD COLUMN IF NOT EXISTS seznam_gravidit_id BIGINT UNSIGNED NULL AFTER pacient_id,
+    ADD COLUMN IF NOT EXISTS pracoviste_id INT UNSIGNED NULL AFTER cas,
+    ADD COLUMN IF NOT EXISTS pole_1 VARCHAR(100) NULL AFTER nalez,
+    ADD COLUMN IF NOT EXISTS pole_2 VARCHAR(100) NULL AFTER pole_1,
+    ADD COLUMN IF NOT EXISTS pole_3 VARCHAR(100) NULL AFTER pole_2,
+    ADD COLUMN IF NOT EXISTS pole_4 VARCHAR(100) NULL AFTER pole_3,
+    ADD COLUMN IF NOT EXISTS pm DATE NULL AFTER pole_4,
+    ADD COLUMN IF NOT EXISTS fr DECIMAL(6,2) NULL AFTER glykemie,
+    ADD COLUMN IF NOT EXISTS spiro TEXT NULL AFTER fr,
+    ADD COLUMN IF NOT EXISTS rtg TEXT NULL AFTER spiro,
+    ADD COLUMN IF NOT EXISTS zadajici_lekar_legacy_id VARCHAR(64) NULL,
+    ADD COLUMN IF NOT EXISTS zadajici_lekar_oznaceni VARCHAR(50) NULL,
+    ADD COLUMN IF NOT EXISTS zadajici_icz VARCHAR(8) NULL,
+    ADD COLUMN IF NOT EXISTS zadajici_odbornost VARCHAR(3) NULL,
+    ADD COLUMN IF NOT EXISTS datum_zadosti_ol DATE NULL,
+    ADD COLUMN IF NOT EXISTS tyden VARCHAR(30) NULL,
+    ADD COLUMN IF NOT EXISTS moc_b VARCHAR(50) NULL,
+    ADD COLUMN IF NOT EXISTS moc_c VARCHAR(50) NULL)";
+
+constexpr std::string_view bundle_table = R"(CREATE TABLE IF NOT EXISTS soubory_vykonu (
+    id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    legacy_id VARCHAR(64) NULL COMMENT 'Původní Id souboru z FileMakeru (Soubory_vykonu.xml)',
+    nazev VARCHAR(150) NOT NULL COMMENT 'Název souboru výkonů a ZULP',
+    diagnoza_vychozi VARCHAR(10) NULL COMMENT 'Výchozí diagnóza souboru (XXXT1 ze Soubory_vykonu.xml)',
+    poradi INT NOT NULL DEFAULT 1 COMMENT 'Pořadí zobrazení v číselníku',
+    UNIQUE KEY uq_soubory_vykonu_legacy_id (legacy_id),
+    INDEX idx_soubory_vykonu_nazev (nazev)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
+
+constexpr std::string_view bundle_item_table = R"(CREATE TABLE IF NOT EXISTS soubory_vykonu_polozky (
+    id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    soubor_id BIGINT UNSIGNED NOT NULL COMMENT 'Vazba na soubory_vykonu.id',
+    typ CHAR(1) NOT NULL DEFAULT 'V' COMMENT 'Typ položky: V = Výkon, Z = ZULP',
+    skupina VARCHAR(2) NULL COMMENT 'Skupina ZULP: 1 = Léky, 2 = IVLP, 3 = PZT, 4 = Stomag (u Výkonů NULL)',
+    kod VARCHAR(20) NOT NULL COMMENT 'Kód výkonu (5 znaků) nebo kód ZULP/PZT (7 znaků)',
+    nazev VARCHAR(255) NULL COMMENT 'Volitelný uložený název výkonu nebo ZULP (jinak se dotahuje z číselníku VZP)',
+    mnozstvi DECIMAL(12, 3) NOT NULL DEFAULT 1.000 COMMENT 'Počet u výkonu nebo množství u ZULP',
+    cena_mj DECIMAL(12, 2) NULL COMMENT 'Cena za měrnou jednotku (Cena/mj) u ZULP v Kč',
+    diagnoza VARCHAR(10) NULL COMMENT 'Diagnóza MKN-10 položky (Dg)',
+    poradi INT NOT NULL DEFAULT 1 COMMENT 'Pořadové číslo položky (Pč)',
+    INDEX idx_svp_soubor_typ (soubor_id, typ, poradi),
+    CONSTRAINT fk_svp_soubor FOREIGN KEY (soubor_id) REFERENCES soubory_vykonu (id) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
+
+constexpr std::string_view default_bundles = R"(INSERT IGNORE INTO soubory_vykonu
+    (id, legacy_id, nazev, diagnoza_vychozi, poradi) VALUES
+    (1, '20141124-153743-53215483156964183000', 'cílené vyšetření', NULL, 1),
+    (2, '20141124-153837-01032507652416825300', 'kontrola', NULL, 2),
+    (3, '20141208-064658-04144751466810703300', 'obstřik 3x', NULL, 3),
+    (4, '20141208-064529-22466477332636714000', 'obstřik bursa', NULL, 4),
+    (5, '20141128-082159-66082545090466738000', 'obstřik kloubu', NULL, 5),
+    (6, '20171219-100506-82571610819394514191', 'pokus', NULL, 6),
+    (7, '20141124-153926-63264613784849644000', 'skt', 'A014', 7))";
+
+constexpr std::string_view default_bundle_items = R"(INSERT INTO soubory_vykonu_polozky
+    (soubor_id, typ, skupina, kod, nazev, mnozstvi, cena_mj, diagnoza, poradi) VALUES
+    (1, 'V', NULL, '66022', NULL, 1.000, NULL, NULL, 1),
+    (1, 'V', NULL, '09543', NULL, 1.000, NULL, NULL, 2),
+    (1, 'Z', '1', '0055823', NULL, 1.000, NULL, NULL, 24),
+    (2, 'V', NULL, '66023', NULL, 1.000, NULL, NULL, 3),
+    (2, 'V', NULL, '09543', NULL, 1.000, NULL, NULL, 4),
+    (3, 'V', NULL, '66811', NULL, 1.000, NULL, NULL, 15),
+    (3, 'V', NULL, '09511', NULL, 1.000, NULL, NULL, 16),
+    (3, 'V', NULL, '66949', NULL, 1.000, NULL, NULL, 17),
+    (3, 'Z', '1', '0000502', NULL, 0.300, 45.32, NULL, 18),
+    (4, 'V', NULL, '66811', NULL, 1.000, NULL, NULL, 12),
+    (4, 'Z', '1', '0000502', NULL, 0.100, 15.11, NULL, 13),
+    (5, 'V', NULL, '66949', NULL, 1.000, NULL, NULL, 9),
+    (5, 'Z', '1', '0000502', NULL, 0.100, 15.11, NULL, 10),
+    (6, 'V', NULL, '00937', NULL, 1.000, NULL, NULL, 22),
+    (6, 'Z', '1', '0000489', NULL, 12.000, NULL, NULL, 23),
+    (7, 'V', NULL, '66023', NULL, 1.000, NULL, NULL, 5),
+    (7, 'V', NULL, '09233', NULL, 1.000, NULL, 'A011', 6),
+    (7, 'V', NULL, '61247', NULL, 1.000, NULL, NULL, 7),
+    (7, 'V', NULL, '51851', NULL, 1.000, NULL, NULL, 8),
+    (7, 'Z', '1', '0000489', NULL, 0.200, NULL, 'A012', 21))";
+
+}  // namespace
+
+void ensure_visit_columns(const Db& db) {
+    db.ensure_once("visit columns", {visit_columns,
+                                     "ALTER TABLE navstevy ADD COLUMN IF NOT EXISTS zaznam_dekurz_html MEDIUMTEXT NULL "
+                                     "COMMENT 'Sanitizované formátované HTML záznamu (dekurzu)'",
+                                     "ALTER TABLE navstevy ADD COLUMN IF NOT EXISTS nalez_html MEDIUMTEXT NULL "
+                                     "COMMENT 'Sanitizované formátované HTML objektivního nálezu'"});
+}
+
+void ensure_procedure_bundle_tables(const Db& db) {
+    db.ensure_once("procedure bundle tables", {bundle_table, bundle_item_table});
+    // Only a count of 0 seeds, and only the call whose insert took the bundles adds their items, so that neither a
+    // failed count nor two first listings at once double the default items.
+    const auto seed = [&] {
+        Transaction transaction(db);
+        if (db.one<std::int64_t>("SELECT COUNT(*) FROM soubory_vykonu") != 0) return;
+        if (db.execute(default_bundles).rows == 0) return;
+        db.execute(default_bundle_items);
+        transaction.commit();
+    };
+    failure_of(seed);
+}
+
+}  // namespace talvoran::visits

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "features/visits/inputs.h"
+
+namespace talvoran::visits {
+
+struct VisitItems {
+    std::int64_t visit_id = 0;
+    std::int64_t patient_id = 0;
+    std::int64_t workplace_id = 1;
+    /// "%Y-%m-%d"
+    std::string date;
+    std::string primary_diagnosis_code;
+};
+
+struct Workplace {
+    bool day_care = false;
+    std::string specialty = "001";
+};
+
+Workplace read_workplace(const Db& db, std::int64_t workplace_id);
+/// A procedure with a price, or any at a day-care workplace, takes the specialty and price of its insurer's contract.
+void apply_day_care_contract(const Db& db, const Workplace& workplace, const std::string& insurance_code,
+                             const std::string& code, std::string& specialty, std::optional<double>& price);
+/// A code that the codebook lacks enters it with no points.
+void add_procedure_code(const Db& db, const std::string& code);
+
+/// Makes the visit's stored procedures and material items match the lists that were sent. A list that was not sent
+/// leaves its rows alone. Runs inside the visit's transaction; `reads` words the failures of its reads and deletions.
+void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
+                         const std::optional<std::vector<SaveVisitProcedureItem>>& procedures,
+                         const std::optional<std::vector<SaveVisitZulpItem>>& zulp_items);
+
+}  // namespace talvoran::visits

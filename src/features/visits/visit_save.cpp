@@ -1,0 +1,194 @@
+#include "features/visits/visit_save.h"
+
+#include <tuple>
+
+#include "core/care_codes.h"
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "db/transaction.h"
+#include "features/visits/care_rules.h"
+#include "features/visits/upkeep.h"
+#include "features/visits/visit_items.h"
+
+namespace talvoran::visits {
+namespace {
+
+/// A rich text that was sent replaces the stored one; one that was not keeps it.
+struct RichText {
+    bool present = false;
+    std::optional<std::string> value;
+
+    explicit RichText(const std::optional<std::string>& sent)
+        : present(sent.has_value()), value(sent ? trimmed_or_null(*sent) : std::nullopt) {}
+};
+
+std::optional<std::string> week_of_pregnancy(const Db& db, const std::string& date, std::int64_t pregnancy_id) {
+    std::optional<std::optional<std::string>> week;
+    failure_of([&] {
+        week = db.first<std::optional<std::string>>(
+            "SELECT CONCAT(FLOOR(DATEDIFF(?, zahajeni) / 7), ' + ', MOD(DATEDIFF(?, zahajeni), 7)) "
+            "FROM seznam_gravidit WHERE id = ? AND zahajeni IS NOT NULL AND DATEDIFF(?, zahajeni) >= 0",
+            date, date, pregnancy_id, date);
+    });
+    return week ? *week : std::nullopt;
+}
+
+void offer_visit_diagnoses(const Db& db, const std::string& primary_text, const std::string& secondary) {
+    if (!primary_text.empty()) ensure_clinic_diagnosis(db, primary_text);
+    for (const auto by_comma : split(secondary, ',')) {
+        for (const auto piece : split(by_comma, ';')) {
+            if (!is_blank(piece)) ensure_clinic_diagnosis(db, trim(piece));
+        }
+    }
+}
+
+}  // namespace
+
+VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
+    const Db db = call.db();
+    ensure_visit_columns(db);
+
+    const LocalTime now = local_now();
+    const std::string date = normalize_date_iso(input.date).value_or(now.date.iso());
+    const auto time = parse_time_hms(input.time).value_or(TimeTexts{now.format("%H:%M:%S"), now.format("%H:%M")});
+    const std::string primary_text = trim(input.primary_diagnosis);
+    const std::string primary_code = first_code_token(primary_text);
+    const std::string secondary = truncate_chars(to_upper(trim(input.secondary_diagnoses)), 100);
+    const std::string visit_type = is_blank(input.visit_type) ? "A" : truncate_chars(trim(input.visit_type), 10);
+    const std::int64_t workplace_id = input.workplace_id && *input.workplace_id >= 1 ? *input.workplace_id : 1;
+    std::optional<std::int64_t> pregnancy_id;
+    if (input.seznam_gravidit_id && *input.seznam_gravidit_id >= 1) pregnancy_id = input.seznam_gravidit_id;
+    const auto pm = normalize_date_iso(input.pm);
+    const auto request_date = normalize_date_iso(input.referring_request_date);
+
+    std::string week = trim(input.tyden);
+    if ((visit_type == "G" || visit_type == "g") && pregnancy_id) {
+        if (auto computed = week_of_pregnancy(db, date, *pregnancy_id)) week = std::move(*computed);
+    }
+    // Offered before the visit is written, so the clinic's list keeps them whatever the save meets.
+    offer_visit_diagnoses(db, primary_text, secondary);
+
+    const RichText dekurz_html(input.dekurz_html);
+    const RichText finding_html(input.finding_html);
+    const bool is_change = input.id && *input.id >= 1;
+    const Db visit_db =
+        db.on_failure(is_change ? "Chyba při úpravě návštěvy v MariaDB: " : "Chyba při ukládání návštěvy do MariaDB: ");
+
+    Transaction transaction(db);
+    if (pregnancy_id && !visit_db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", *pregnancy_id,
+                                         input.patient_id)) {
+        visit_db.fail(row_not_found);
+    }
+
+    Assignments values{{"pracoviste_id", workplace_id},
+                       {"typ_navstevy", visit_type},
+                       {"datum", date},
+                       {"cas", time.full},
+                       {"hlavni_diagnoza", trimmed_or_null(primary_code)},
+                       {"vedlejsi_diagnozy", trimmed_or_null(secondary)},
+                       {"zaznam_dekurz", input.dekurz},
+                       {"nalez", input.finding},
+                       {"krevni_tlak", input.blood_pressure},
+                       {"vaha_kg", parse_decimal_lenient(input.weight_kg)},
+                       {"glykemie", parse_decimal_lenient(input.glycemic)},
+                       {"tyden", trimmed_or_null(week)},
+                       {"pm", pm},
+                       {"moc_b", trimmed_or_null(input.moc_b)},
+                       {"moc_c", trimmed_or_null(input.moc_c)},
+                       {"pole_1", trimmed_or_null(input.pole1)},
+                       {"pole_2", trimmed_or_null(input.pole2)},
+                       {"pole_3", trimmed_or_null(input.pole3)},
+                       {"pole_4", trimmed_or_null(input.pole4)},
+                       {"spiro", trimmed_or_null(input.spiro)},
+                       {"rtg", trimmed_or_null(input.rtg)},
+                       {"fr", parse_decimal_lenient(input.fr)},
+                       {"zadajici_lekar_oznaceni", trimmed_or_null(input.referring_doctor)},
+                       {"zadajici_icz", trimmed_or_null(input.referring_icz)},
+                       {"zadajici_odbornost", trimmed_or_null(input.referring_specialty)},
+                       {"datum_zadosti_ol", request_date}};
+    std::int64_t visit_id = 0;
+    if (is_change) {
+        visit_id = *input.id;
+        visit_db.execute_found(
+            "UPDATE navstevy SET seznam_gravidit_id = COALESCE(?, seznam_gravidit_id), "
+            "zaznam_dekurz_html = CASE WHEN ? THEN ? ELSE zaznam_dekurz_html END, "
+            "nalez_html = CASE WHEN ? THEN ? ELSE nalez_html END WHERE id = ? AND pacient_id = ?",
+            pregnancy_id, dekurz_html.present, dekurz_html.value, finding_html.present, finding_html.value, visit_id,
+            input.patient_id);
+        visit_db.update("navstevy", values, "id = ? AND pacient_id = ?", visit_id, input.patient_id);
+        for (const std::string_view table : {"ambulantni_vykony", "ambulantni_zulp_zum"}) {
+            visit_db.execute(fmt::format("UPDATE {} SET datum = ?, pracoviste_id = ? "
+                                         "WHERE navsteva_id = ? AND COALESCE(stav_vyuctovani, '') <> 'U'",
+                                         table),
+                             date, workplace_id, visit_id);
+        }
+    } else {
+        values.insert(values.begin(), {{"pacient_id", input.patient_id}, {"seznam_gravidit_id", pregnancy_id}});
+        values.push_back({"zaznam_dekurz_html", dekurz_html.value});
+        values.push_back({"nalez_html", finding_html.value});
+        visit_id = visit_db.insert("navstevy", values);
+        visit_db.execute("UPDATE pacienti SET posledni_navsteva = ? WHERE id = ?", date, input.patient_id);
+    }
+    replace_visit_items(db, visit_db,
+                        {.visit_id = visit_id,
+                         .patient_id = input.patient_id,
+                         .workplace_id = workplace_id,
+                         .date = date,
+                         .primary_diagnosis_code = primary_code},
+                        input.procedures, input.zulp_items);
+    transaction.commit();
+
+    VisitRow row{.id = visit_id,
+                 .seznam_gravidit_id = pregnancy_id,
+                 .workplace_id = workplace_id,
+                 .workplace_name = "Ambulance",
+                 .workplace_specialty = "001",
+                 .visit_type = visit_type,
+                 .date = iso_date_to_czech(date),
+                 .time = time.short_form,
+                 .primary_diagnosis = primary_code,
+                 .secondary_diagnoses = secondary,
+                 .dekurz = std::move(input.dekurz),
+                 .dekurz_html = dekurz_html.value.value_or(""),
+                 .finding = std::move(input.finding),
+                 .finding_html = finding_html.value.value_or(""),
+                 .weight_kg = std::move(input.weight_kg),
+                 .blood_pressure = std::move(input.blood_pressure),
+                 .glycemic = std::move(input.glycemic),
+                 .tyden = week,
+                 .pm = pm ? iso_date_to_czech(*pm) : "",
+                 .moc_b = std::move(input.moc_b),
+                 .moc_c = std::move(input.moc_c),
+                 .pole1 = std::move(input.pole1),
+                 .pole2 = std::move(input.pole2),
+                 .pole3 = std::move(input.pole3),
+                 .pole4 = std::move(input.pole4),
+                 .spiro = std::move(input.spiro),
+                 .rtg = std::move(input.rtg),
+                 .fr = std::move(input.fr),
+                 .referring_doctor = std::move(input.referring_doctor),
+                 .referring_icz = std::move(input.referring_icz),
+                 .referring_specialty = std::move(input.referring_specialty),
+                 .referring_request_date = request_date ? iso_date_to_czech(*request_date) : ""};
+    failure_of([&] {
+        if (auto workplace = db.first<std::tuple<std::string, std::string, std::string>>(
+                "SELECT COALESCE(nazev, 'Ambulance'), COALESCE(icz, ''), COALESCE(odbornost_kod, '001') "
+                "FROM pracoviste WHERE id = ? LIMIT 1",
+                workplace_id)) {
+            std::tie(row.workplace_name, row.workplace_icz, row.workplace_specialty) = std::move(*workplace);
+        }
+    });
+    if (!dekurz_html.present || !finding_html.present) {
+        failure_of([&] {
+            if (auto stored = db.first<std::tuple<std::string, std::string>>(
+                    "SELECT COALESCE(zaznam_dekurz_html, ''), COALESCE(nalez_html, '') FROM navstevy WHERE id = ?",
+                    visit_id)) {
+                std::tie(row.dekurz_html, row.finding_html) = std::move(*stored);
+            }
+        });
+    }
+    return row;
+}
+
+}  // namespace talvoran::visits

@@ -1,0 +1,70 @@
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+json anamnesis(std::int64_t patient_id) {
+    return {{"input",
+             {{"patientId", patient_id},
+              {"allergies", ""},
+              {"oaOsobni", " osobní "},
+              {"raRodinna", "rodinná"},
+              {"faFarmakologicka", "léky"},
+              {"saSocialni", "sociální"},
+              {"epikriza", "epikríza"},
+              {"poznamky", "poznámky"},
+              {"inWaitingRoom", true}}}};
+}
+
+using AnamnesisTest = CommandTest;
+
+TEST_F(AnamnesisTest, StoresTheTextsAsTyped) {
+    const std::int64_t patient = add_patient();
+    EXPECT_EQ(call("update_patient_anamnesis", anamnesis(patient)), nullptr);
+    EXPECT_THAT(rows("SELECT alergie, oa_ambulantni, ra_ambulantni, fa_ambulantni, sa_ambulantni, "
+                     "epikriza_ambulantni, poznamky, v_cekarne FROM pacienti"),
+                ElementsAre("| osobní |rodinná|léky|sociální|epikríza|poznámky|1"));
+    // An empty allergy text is not "none known".
+    EXPECT_THAT(call("get_patients")[0], Has({{"allergies", ""}, {"inWaitingRoom", true}}));
+    // Saving the same again is no failure.
+    EXPECT_EQ(call("update_patient_anamnesis", anamnesis(patient)), nullptr);
+}
+
+TEST_F(AnamnesisTest, AMissingPatientFailsAndChangesNothing) {
+    add_patient();
+    const auto before = checksums();
+    EXPECT_EQ(error_of("update_patient_anamnesis", anamnesis(999)),
+              "Nepodařilo se uložit změny anamnézy: no rows returned by a query that expected to return at least "
+              "one row");
+    EXPECT_EQ(error_of("update_patient_list_note", {{"patientId", 999}, {"note", "x"}}),
+              "Chyba uložení poznámky v seznamu pacientů: no rows returned by a query that expected to return at "
+              "least one row");
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(AnamnesisTest, RefusesWhatIsNotTheRecord) {
+    json wrong = anamnesis(1);
+    wrong["input"]["inWaitingRoom"] = 1;
+    EXPECT_EQ(error_of("update_patient_anamnesis", wrong),
+              "invalid args `input` for command `update_patient_anamnesis`: invalid type: integer `1`, expected a "
+              "boolean");
+    EXPECT_EQ(error_of("update_patient_anamnesis", {{"input", {1, "", "", "", "", "", "", ""}}}),
+              "invalid args `input` for command `update_patient_anamnesis`: invalid length 8, expected struct "
+              "UpdatePatientAnamnesisInput with 9 elements");
+    EXPECT_EQ(Workstation().error_of("update_patient_anamnesis", anamnesis(1)), "MariaDB databáze není připojena.");
+}
+
+TEST_F(AnamnesisTest, TheListNoteIsTrimmedAndABlankOneRemoved) {
+    const std::int64_t patient = add_patient();
+    call("update_patient_list_note", {{"patientId", patient}, {"note", "  volat po 14h "}});
+    EXPECT_THAT(rows("SELECT poznamka_seznam FROM pacienti"), ElementsAre("volat po 14h"));
+    call("update_patient_list_note", {{"patientId", patient}, {"note", "volat po 14h"}});
+    call("update_patient_list_note", {{"patientId", patient}, {"note", "   "}});
+    EXPECT_THAT(rows("SELECT poznamka_seznam FROM pacienti"), ElementsAre("NULL"));
+    EXPECT_EQ(call("get_patients")[0]["note"], "");
+    EXPECT_THAT(error_of("update_patient_list_note", {{"patientId", patient}}),
+                StartsWith("invalid args `note` for command `update_patient_list_note`"));
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,82 @@
+#include <thread>
+
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+class DentalCrossTest : public CommandTest {
+protected:
+    json mark(std::int64_t kriz, std::int64_t line, const std::string& tooth, const std::string& text) {
+        return call(
+            "save_patient_dental_cross",
+            {{"input",
+              {{"patientId", patient}, {"kriz", kriz}, {"line", line}, {"toothColumn", tooth}, {"mark", text}}}});
+    }
+
+    const std::int64_t patient = add_patient();
+};
+
+TEST_F(DentalCrossTest, SetsOneToothAndAnswersThePatientsLines) {
+    json lines = mark(1, 2, "zb3", "K");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], Has({{"patientId", patient}, {"kriz", 1}, {"line", 2}, {"zb3", "K"}, {"za1", ""}}));
+    EXPECT_EQ(lines[0].size(), 20u);
+
+    lines = mark(1, 2, " ZA1 ", "  Ex  ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], Has({{"zb3", "K"}, {"za1", "Ex"}}));
+    mark(1, 2, "zb3", "   ");
+    EXPECT_THAT(rows("SELECT zb3, za1 FROM zubni_kriz"), ElementsAre("NULL|Ex"));
+
+    EXPECT_EQ(mark(2, 1, "za8", "abcdefghijklmnopqrst")[1]["za8"], "abcdefghijklmnop");
+    // Crosses beyond 1 to 4 and lines beyond 1 to 2 are brought in.
+    mark(-3, 0, "za2", "a");
+    mark(9, 7, "za2", "b");
+    lines = mark(1, 1, "za3", "c");
+    std::vector<std::string> places;
+    for (const json& row : lines)
+        places.push_back(fmt::format("{}/{}", row["kriz"].get<int>(), row["line"].get<int>()));
+    EXPECT_THAT(places, ElementsAre("1/1", "1/2", "2/1", "4/2"));
+    EXPECT_THAT(lines[0], Has({{"za2", "a"}, {"za3", "c"}}));
+    EXPECT_EQ(lines[3]["za2"], "b");
+}
+
+TEST_F(DentalCrossTest, RefusesAnUnknownToothOrPatientBeforeAnyStatement) {
+    const auto before = checksums();
+    for (const auto& [tooth, shown] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"za9", "za9"}, {"ZC1", "zc1"}, {" za10 ", "za10"}, {"", ""}, {"za1`=1,`za2", "za1`=1,`za2"}}) {
+        EXPECT_EQ(
+            error_of(
+                "save_patient_dental_cross",
+                {{"input", {{"patientId", patient}, {"kriz", 1}, {"line", 1}, {"toothColumn", tooth}, {"mark", "x"}}}}),
+            "Neplatné označení zubu v zubním kříži: " + shown);
+    }
+    EXPECT_EQ(error_of("save_patient_dental_cross", {{"input", {0, 1, 1, "za1", "x"}}}), "Neplatné ID pacienta.");
+    EXPECT_THAT(error_of("save_patient_dental_cross", {{"input", {patient, "1", 1, "za1", "x"}}}),
+                EndsWith("invalid type: string \"1\", expected i64"));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_THAT(error_of("save_patient_dental_cross", {{"input", {999, 1, 1, "za1", "x"}}}),
+                StartsWith("Chyba při ukládání zubního kříže: "));
+}
+
+TEST_F(DentalCrossTest, KeepsCarriedOverValuesAndBothOfTwoFirstMarks) {
+    db.insert(
+        "zubni_kriz",
+        {{"pacient_id", patient}, {"kriz", 2}, {"line", 1}, {"legacy_id", "Z1"}, {"preneseno", "ze staré karty"}});
+    mark(2, 1, "zb8", "P");
+    EXPECT_THAT(rows("SELECT legacy_id, preneseno, zb8 FROM zubni_kriz"), ElementsAre("Z1|ze staré karty|P"));
+
+    auto other = another_workstation();
+    for (int line = 1; line <= 2; ++line) {
+        const auto input = [&](const char* tooth) { return json{{"input", {patient, 3, line, tooth, tooth}}}; };
+        std::thread racing([&] { other->call("save_patient_dental_cross", input("za5")); });
+        call("save_patient_dental_cross", input("zb5"));
+        racing.join();
+    }
+    EXPECT_THAT(rows("SELECT za5, zb5 FROM zubni_kriz WHERE kriz = 3 ORDER BY line"),
+                ElementsAre("za5|zb5", "za5|zb5"));
+}
+
+}  // namespace
+}  // namespace talvoran::test

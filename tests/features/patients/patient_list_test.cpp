@@ -1,0 +1,131 @@
+#include "features/patients/patient_list.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+using PatientListTest = CommandTest;
+
+TEST_F(PatientListTest, CountsEachPatientsRecordsAndTakesTheHighestWorkplaceOfTheVisits) {
+    const std::int64_t novak = add_patient("Novák", "780121/1234", {{"posledni_navsteva", "2020-01-01"}});
+    const std::int64_t svoboda = add_patient("Svoboda", "800101/0003", {{"pracoviste_id", 2}});
+    const auto visit = [&](std::int64_t patient, const char* date, int workplace) {
+        return db.insert("navstevy", {{"pacient_id", patient}, {"datum", date}, {"pracoviste_id", workplace}});
+    };
+    const std::int64_t latest = visit(novak, "2024-05-02", 1);
+    visit(novak, "2024-01-10", 3);
+    visit(novak, "2023-12-01", 1);
+    for (int i = 0; i < 2; ++i) {
+        db.insert("ambulantni_vykony", {{"navsteva_id", latest}, {"pacient_id", novak}, {"kod_vykonu", "01021"}});
+    }
+    db.insert("ambulantni_zulp_zum", {{"pacient_id", novak}, {"kod_polozky", "0001"}});
+    db.insert("recepty", {{"pacient_id", novak}});
+    db.insert("ockovani_isin", {{"pacient_id", novak}, {"nazev_vakciny", "Tetavax"}});
+    // Records of nobody are counted for nobody.
+    db.insert("navstevy", {{"pacient_id", std::nullopt}, {"datum", "2024-06-01"}, {"pracoviste_id", 5}});
+    db.insert("ambulantni_vykony", {{"pacient_id", std::nullopt}, {"kod_vykonu", "01021"}});
+
+    // Running: ending today, or with no end. Not running: ended yesterday, cancelled, decided or marked ended.
+    const auto certificate = [&](const Assignments& columns) {
+        Assignments all{{"pacient_id", novak}, {"cislo_pn", "1"}};
+        all.insert(all.end(), columns.begin(), columns.end());
+        db.insert("neschopenky", all);
+    };
+    certificate({{"neschopnost_do", local_today().iso()}});
+    certificate({});
+    certificate({{"neschopnost_do", local_today().plus_days(-1).iso()}});
+    certificate({{"typ_pn", "stornovaná"}});
+    certificate({{"datum_ukonceni_rozhodnuti", "2024-01-01"}});
+    certificate({{"ukoncena_stav", true}});
+
+    const json list = call("get_patients");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_THAT(list[0], Has({{"id", novak},
+                              {"lastVisit", "02.05.2024"},
+                              {"workplaceId", 3},
+                              {"visitCount", 3},
+                              {"procedureCount", 2},
+                              {"zulpCount", 1},
+                              {"prescriptionCount", 1},
+                              {"vaccinationCount", 1},
+                              {"sickLeaveCount", 6},
+                              {"activeSickLeaveCount", 2}}));
+    // Without visits the patient's own workplace and last visit stand.
+    EXPECT_THAT(list[1], Has({{"id", svoboda},
+                              {"lastVisit", ""},
+                              {"workplaceId", 2},
+                              {"visitCount", 0},
+                              {"procedureCount", 0},
+                              {"sickLeaveCount", 0},
+                              {"activeSickLeaveCount", 0}}));
+    db.execute("DELETE FROM navstevy WHERE pacient_id = ?", novak);
+    EXPECT_THAT(call("get_patients")[0], Has({{"lastVisit", "01.01.2020"}, {"workplaceId", 0}}));
+}
+
+TEST_F(PatientListTest, FillsWhatIsNotStoredAndOrdersByCzechSurname) {
+    const std::int64_t empty = add_patient("Čermák", "", {{"alergie", ""}, {"v_cekarne", true}});
+    add_patient("Cibulka", "", {{"alergie", std::nullopt}, {"pojistovna_kod", "211"}});
+    add_patient("Chalupa");
+    add_patient("Horák");
+    add_patient("", "", {{"datum_narozeni", "1980-03-07"}, {"poznamka_seznam", "volat"}});
+
+    const json list = call("get_patients");
+    std::vector<std::string> names;
+    for (const json& row : list) names.push_back(row["lastName"]);
+    // "Ch" follows "H" in Czech.
+    EXPECT_THAT(names, ElementsAre("", "Cibulka", "Čermák", "Horák", "Chalupa"));
+    EXPECT_THAT(list[0], Has({{"birthDate", "07.03.1980"}, {"note", "volat"}, {"workplaceId", 0}}));
+    EXPECT_THAT(list[1], Has({{"allergies", "Bez známých alergií"},
+                              {"insuranceCode", "211"},
+                              {"birthDate", ""},
+                              {"titleBefore", ""},
+                              {"bloodGroup", ""},
+                              {"inWaitingRoom", false},
+                              {"activeCard", true},
+                              {"irregularCare", false}}));
+    EXPECT_THAT(list[2], Has({{"id", empty}, {"allergies", ""}, {"inWaitingRoom", true}}));
+    EXPECT_EQ(list[0].size(), 29u);
+}
+
+TEST_F(PatientListTest, ClosesTheCardOnlyForItsFewWords) {
+    for (const auto& [state, active] : std::initializer_list<std::pair<std::string, bool>>{
+             {"Aktivní", true},
+             {"", true},
+             {"ne", true},
+             {"neaktivni", true},
+             {"0", false},
+             {"n", false},
+             {"  N ", false},
+             {"Neaktivní", false},
+             {"NEAKTIVNÍ", false},
+         }) {
+        EXPECT_EQ(patients::is_card_active(state), active) << state;
+    }
+    add_patient("Novák", "", {{"aktivni_stav", " NEAKTIVNÍ "}});
+    EXPECT_EQ(call("get_patients")[0]["activeCard"], false);
+}
+
+TEST_F(PatientListTest, AnEmptyRegisterIsAnEmptyList) {
+    EXPECT_EQ(call("get_patients"), json::array());
+}
+
+TEST_F(PatientListTest, AFailedQueryAnswersNoPartOfTheList) {
+    add_patient();
+    db.execute("ALTER TABLE pacienti DROP COLUMN poznamka_seznam");
+    EXPECT_THAT(error_of("get_patients"), StartsWith("Chyba dotazu do MariaDB (pacienti): "));
+}
+
+TEST(PatientListWithoutDatabase, IsTheWorkstationsOwnListUntilItIsEmptied) {
+    Workstation offline;
+    const json list = offline.call("get_patients");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list, offline.call("build_sample_patient"));
+
+    EXPECT_EQ(offline.call("update_patient_list_note", {{"patientId", 1}, {"note", "  zavolat zítra "}}), nullptr);
+    EXPECT_EQ(offline.call("update_patient_list_note", {{"patientId", 99}, {"note", "nikdo"}}), nullptr);
+    EXPECT_EQ(offline.call("get_patients")[0]["note"], "zavolat zítra");
+    EXPECT_EQ(Workstation().call("get_patients")[0]["note"], "");
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,231 @@
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+class VisitSaveTest : public CommandTest {
+protected:
+    json save(json input) {
+        if (!input.contains("patientId")) input["patientId"] = patient;
+        return call("create_patient_visit", {{"input", input}});
+    }
+    std::string save_error(json input) {
+        if (!input.contains("patientId")) input["patientId"] = patient;
+        return error_of("create_patient_visit", {{"input", input}});
+    }
+    std::int64_t add_visit(std::int64_t patient_id, const std::string& date = "2024-03-05") const {
+        return db.insert("navstevy", {{"pacient_id", patient_id}, {"datum", date}, {"pracoviste_id", 1}});
+    }
+
+    const std::int64_t patient = add_patient();
+};
+
+TEST_F(VisitSaveTest, RecordsANewVisitWithItsItemsAndAnswersItAsTyped) {
+    db.execute("INSERT INTO cis_vzp_pzt (kod, nazev, max_uhrada_vzp) VALUES ('0012345', 'Obvaz', 18.90)");
+    const json reply = save(
+        {{"date", "5.3.2024"},
+         {"time", "8:5"},
+         {"visitType", "  "},
+         {"primaryDiagnosis", "j06.9 akutní infekce"},
+         {"secondaryDiagnoses", " j06.9, i10;e11 "},
+         {"weightKg", "72,5"},
+         {"glycemic", "abc"},
+         {"bloodPressure", " 120/80 "},
+         {"mocB", "   "},
+         {"dekurzHtml", " <p>Kašel</p> "},
+         {"procedures",
+          {{{"code", "0954312"}, {"count", 15}, {"diagnosis", "J06.9"}}, {{"code", "09543"}, {"diagnosis", "I10"}}}},
+         {"zulpItems", {{{"groupCode", "3 PZT"}, {"code", "0012345"}, {"quantity", "1,5"}}}}});
+
+    EXPECT_THAT(reply, Has({{"seznamGraviditId", nullptr},
+                            {"workplaceId", 1},
+                            {"workplaceName", "Ambulance praktického lékaře"},
+                            {"workplaceSpecialty", "001"},
+                            {"visitType", "A"},
+                            {"date", "05.03.2024"},
+                            {"time", "08:05"},
+                            {"primaryDiagnosis", "J06.9"},
+                            {"secondaryDiagnoses", "J06.9, I10;E11"},
+                            {"weightKg", "72,5"},
+                            {"glycemic", "abc"},
+                            {"bloodPressure", " 120/80 "},
+                            {"mocB", "   "},
+                            {"dekurzHtml", "<p>Kašel</p>"},
+                            {"findingHtml", ""}}));
+    const auto id = reply["id"].get<std::int64_t>();
+    EXPECT_THAT(rows(fmt::format("SELECT datum, cas, typ_navstevy, vaha_kg, glykemie, krevni_tlak, moc_b, "
+                                 "zaznam_dekurz_html FROM navstevy WHERE id = {}",
+                                 id)),
+                ElementsAre("2024-03-05|08:05:00|A|72.5|NULL| 120/80 |NULL|<p>Kašel</p>"));
+    EXPECT_THAT(rows(fmt::format("SELECT kod_vykonu, pocet, COALESCE(vedlejsi_diagnoza, 'NULL'), pojistovna_kod "
+                                 "FROM ambulantni_vykony WHERE navsteva_id = {} ORDER BY id",
+                                 id)),
+                ElementsAre("09543|9|NULL|111", "09543|1|I10|111"));
+    EXPECT_THAT(rows(fmt::format("SELECT skupina, mnozstvi, cena_uhrada, diagnoza_mkn10 FROM ambulantni_zulp_zum "
+                                 "WHERE navsteva_id = {}",
+                                 id)),
+                ElementsAre("3|1.500|28.35|J06.9"));
+    EXPECT_THAT(rows(fmt::format("SELECT posledni_navsteva FROM pacienti WHERE id = {}", patient)),
+                ElementsAre("2024-03-05"));
+    EXPECT_THAT(rows("SELECT nazev, body FROM cis_vykony WHERE kod = '09543'"), ElementsAre("Výkon 09543|0"));
+    EXPECT_THAT(rows("SELECT kod_dg FROM pracoviste_diagnozy WHERE kod_dg IN ('J06.9', 'I10', 'E11') ORDER BY kod_dg"),
+                ElementsAre("E11", "I10", "J06.9"));
+}
+
+TEST_F(VisitSaveTest, AChangeKeepsWhatWasNotSentAndMovesOnlyUnbilledItems) {
+    const auto pregnancy = db.insert("seznam_gravidit", {{"pacient_id", patient}, {"zahajeni", "2024-01-01"}});
+    const json first = save({{"date", "2024-03-27"},
+                             {"visitType", "g"},
+                             {"seznamGraviditId", pregnancy},
+                             {"dekurzHtml", "<b>a</b>"},
+                             {"findingHtml", "<i>b</i>"},
+                             {"procedures", {{{"code", "09543"}}, {{"code", "09511"}}}},
+                             {"zulpItems", {{{"code", "0000502"}, {"priceKc", "10"}}}}});
+    EXPECT_EQ(first["tyden"], "12 + 2");
+    const auto id = first["id"].get<std::int64_t>();
+    const auto kept = db.one<std::int64_t>(fmt::format(
+        "SELECT CAST(id AS SIGNED) FROM ambulantni_vykony WHERE navsteva_id = {} AND kod_vykonu = '09543'", id));
+    db.execute("UPDATE ambulantni_zulp_zum SET stav_vyuctovani = 'U', davka_cislo = 4 WHERE navsteva_id = ?", id);
+    db.execute("INSERT INTO pracoviste (id, icz, icp, odbornost_kod, nazev) VALUES (2, '1', '2', '002', 'Druhé')");
+
+    const json changed = save({{"id", id},
+                               {"date", "2024-04-02"},
+                               {"workplaceId", 2},
+                               {"findingHtml", "  "},
+                               {"procedures", {{{"id", kept}, {"code", "09543"}, {"count", 2}}}}});
+    EXPECT_THAT(changed, Has({{"id", id},
+                              {"seznamGraviditId", nullptr},
+                              {"workplaceName", "Druhé"},
+                              {"dekurzHtml", "<b>a</b>"},
+                              {"findingHtml", ""}}));
+    EXPECT_THAT(rows(fmt::format("SELECT seznam_gravidit_id, zaznam_dekurz_html, nalez_html, datum FROM navstevy "
+                                 "WHERE id = {}",
+                                 id)),
+                ElementsAre(fmt::format("{}|<b>a</b>|NULL|2024-04-02", pregnancy)));
+    // The unlisted procedure is gone; the billed item, with no list sent, keeps its date and workplace.
+    EXPECT_THAT(rows(fmt::format("SELECT CAST(id AS SIGNED), pocet, datum, pracoviste_id FROM ambulantni_vykony "
+                                 "WHERE pacient_id = {}",
+                                 patient)),
+                ElementsAre(fmt::format("{}|2|2024-04-02|2", kept)));
+    EXPECT_THAT(rows(fmt::format("SELECT datum, pracoviste_id, stav_vyuctovani FROM ambulantni_zulp_zum "
+                                 "WHERE pacient_id = {}",
+                                 patient)),
+                ElementsAre("2024-03-27|1|U"));
+    EXPECT_THAT(rows(fmt::format("SELECT posledni_navsteva FROM pacienti WHERE id = {}", patient)),
+                ElementsAre("2024-03-27"));
+}
+
+TEST_F(VisitSaveTest, WritesNothingForAnotherPatientsVisitItemOrPregnancy) {
+    const auto other = add_patient("Svobodová", "805511/1234");
+    const auto foreign_visit = add_visit(other);
+    const auto foreign_procedure = db.insert(
+        "ambulantni_vykony", {{"pacient_id", other}, {"navsteva_id", foreign_visit}, {"kod_vykonu", "09543"}});
+    const auto foreign_pregnancy = db.insert("seznam_gravidit", {{"pacient_id", other}});
+    const auto own_visit = add_visit(patient);
+    const auto before = checksums();
+
+    const std::string not_found(row_not_found);
+    EXPECT_EQ(save_error({{"id", foreign_visit}, {"dekurz", "x"}}),
+              "Chyba při úpravě návštěvy v MariaDB: " + not_found);
+    EXPECT_EQ(save_error({{"id", 999999}}), "Chyba při úpravě návštěvy v MariaDB: " + not_found);
+    EXPECT_EQ(save_error({{"seznamGraviditId", foreign_pregnancy}}),
+              "Chyba při ukládání návštěvy do MariaDB: " + not_found);
+    EXPECT_EQ(save_error({{"id", own_visit}, {"procedures", {{{"id", foreign_procedure}, {"code", "09511"}}}}}),
+              "Chyba při úpravě výkonu 09511 u návštěvy: " + not_found);
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(VisitSaveTest, AnItemThatFailsLeavesNoVisitBehind) {
+    const auto own_visit = add_visit(patient);
+    db.insert("ambulantni_vykony", {{"pacient_id", patient}, {"navsteva_id", own_visit}, {"kod_vykonu", "09543"}});
+    fail_on("INSERT ON ambulantni_zulp_zum");
+    const auto before = checksums();
+
+    EXPECT_THAT(save_error({{"procedures", {{{"code", "09511"}}}}, {"zulpItems", {{{"code", "0000502"}}}}}),
+                StartsWith("Chyba při ukládání položky ZULP 0000502 k návštěvě: "));
+    EXPECT_THAT(save_error({{"id", own_visit}, {"procedures", json::array()}, {"zulpItems", {{{"code", "1"}}}}}),
+                HasSubstr("forced failure"));
+    EXPECT_EQ(checksums(), before);
+
+    stop_failing();
+    fail_on("UPDATE ON ambulantni_vykony");
+    EXPECT_THAT(save_error({{"id", own_visit}, {"date", "2024-05-05"}}),
+                StartsWith("Chyba při úpravě návštěvy v MariaDB: "));
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(VisitSaveTest, UnderIrregularCareBillsOnlyProceduresOnce) {
+    db.execute("UPDATE pacienti SET nepravidelna_pece = 1 WHERE id = ?", patient);
+    const auto visit = add_visit(patient);
+    db.insert("ambulantni_zulp_zum", {{"pacient_id", patient}, {"navsteva_id", visit}, {"kod_polozky", "0000502"}});
+
+    save({{"id", visit}, {"procedures", {{{"code", "09543"}, {"count", 4}}}}, {"zulpItems", json::array()}});
+    EXPECT_THAT(rows(fmt::format("SELECT pocet FROM ambulantni_vykony WHERE navsteva_id = {}", visit)),
+                ElementsAre("1"));
+    EXPECT_EQ(count(fmt::format("ambulantni_zulp_zum WHERE navsteva_id = {}", visit)), 1);
+}
+
+TEST_F(VisitSaveTest, PricesProceduresAtADayCareWorkplaceFromItsContract) {
+    db.execute(
+        "INSERT INTO pracoviste (id, icz, icp, odbornost_kod, nazev, typ_pracoviste) "
+        "VALUES (3, '1', '3', '001', 'JPP', 'jednodenní péče')");
+    const json reply = save({{"workplaceId", 3},
+                             {"procedures",
+                              {{{"code", "06318"}},
+                               {{"code", "00959"}, {"priceKc", "99"}, {"specialty", "2p"}},
+                               {{"code", "09543"}, {"priceKc", "-5"}}}}});
+    EXPECT_THAT(rows(fmt::format("SELECT kod_vykonu, vedlejsi_odbornost, cena_jednodenni_kc FROM ambulantni_vykony "
+                                 "WHERE navsteva_id = {} ORDER BY id",
+                                 reply["id"].get<std::int64_t>())),
+                ElementsAre("06318|6Z6|150.00", "00959|6J6|99.00", "09543|001|0.00"));
+}
+
+TEST_F(VisitSaveTest, RefusesAnInputOfTheWrongShapeBeforeTouchingTheDatabase) {
+    const std::string prefix = "invalid args `input` for command `create_patient_visit`: ";
+    const struct {
+        json input;
+        std::string error;
+    } cases[] = {
+        {json::object(), "missing field `patientId`"},
+        {{{"patientid", 1}}, "missing field `patientId`"},
+        {{{"patientId", nullptr}}, "invalid type: null, expected i64"},
+        {{{"patientId", "1"}}, R"(invalid type: string "1", expected i64)"},
+        {{{"patientId", 1}, {"weightKg", 72.5}}, "invalid type: floating point `72.5`, expected a string"},
+        {{{"patientId", 1}, {"procedures", {nullptr}}}, "invalid type: null, expected struct SaveVisitProcedureItem"},
+        {{{"patientId", 1}, {"procedures", {{{"count", 2.0}}}}}, "invalid type: floating point `2.0`, expected i64"},
+        {{{"patientId", 1}, {"zulpItems", "x"}}, R"(invalid type: string "x", expected a sequence)"},
+        {json::array(), "invalid length 1, expected struct CreateVisitInput with 33 elements"},
+    };
+    for (const auto& [input, error] : cases) {
+        EXPECT_EQ(error_of("create_patient_visit", {{"input", input}}), prefix + error) << input.dump();
+    }
+    EXPECT_EQ(count("navstevy"), 0);
+}
+
+TEST_F(VisitSaveTest, OnlyTheFirstSaveOfAConnectedDatabaseLooksAfterItsColumns) {
+    const auto schema_changes = [&] {
+        return db.one<std::int64_t>(
+            "SELECT CAST(VARIABLE_VALUE AS SIGNED) FROM information_schema.GLOBAL_STATUS "
+            "WHERE VARIABLE_NAME IN ('COM_ALTER_TABLE')");
+    };
+    const auto before = schema_changes();
+    save({{"procedures", json::array()}});
+    const auto after_first = schema_changes();
+    EXPECT_GT(after_first, before);
+    save({{"procedures", json::array()}});
+    call("save_patient_zulp", {{"input", {{"patientId", patient}, {"code", "0000502"}}}});
+    EXPECT_EQ(schema_changes(), after_first);
+}
+
+TEST_F(VisitSaveTest, ReadsNullTextsAsEmptyAndKeepsAbsentListsApart) {
+    const auto visit = add_visit(patient);
+    db.insert("ambulantni_vykony", {{"pacient_id", patient}, {"navsteva_id", visit}, {"kod_vykonu", "09543"}});
+    const json reply = save({{"id", visit}, {"dekurz", nullptr}, {"procedures", nullptr}, {"tyden", nullptr}});
+    EXPECT_EQ(reply["dekurz"], "");
+    EXPECT_EQ(count(fmt::format("ambulantni_vykony WHERE navsteva_id = {}", visit)), 1);
+    save({{"id", visit}, {"procedures", json::array()}});
+    EXPECT_EQ(count(fmt::format("ambulantni_vykony WHERE navsteva_id = {}", visit)), 0);
+}
+
+}  // namespace
+}  // namespace talvoran::test
