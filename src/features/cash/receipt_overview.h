@@ -106,6 +106,9 @@ struct CashReceiptsOverview {
     }
 };
 
+/// The receipt list's columns and joins; a condition, the order and a limit follow.
+extern const std::string_view cash_receipt_columns;
+
 /// The receipts that still wait for their fiscal code: signed or failed to sign, no code yet, and not cancelled
 /// unless they are the negative sale of a cancellation. `table` is the alias of the receipts, if any.
 std::string pending_eet_condition(std::string_view table = "");
