@@ -1,7 +1,15 @@
 #include "features/invoices/commands.h"
 
+#include "features/invoices/invoices.h"
+
 namespace talvoran::invoices {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("get_billing_invoices", get_billing_invoices);
+    table.add("get_billing_invoices_page", get_billing_invoices_page, {"input"});
+    table.add("delete_billing_invoice", delete_billing_invoice, {"invoiceId"});
+    table.add("get_billing_invoice_detail", get_billing_invoice_detail, {"invoiceId"});
+    table.add("save_billing_invoice", save_billing_invoice, {"input"});
+}
 
 }  // namespace talvoran::invoices
