@@ -1,10 +1,14 @@
 #include "features/invoices/commands.h"
 
+#include "features/invoices/insurers.h"
 #include "features/invoices/invoices.h"
 
 namespace talvoran::invoices {
 
 void add_commands(CommandTable& table) {
+    table.add("get_insurance_companies", get_insurance_companies);
+    table.add("save_insurance_company", save_insurance_company, {"item"});
+    table.add("delete_insurance_company", delete_insurance_company, {"code"});
     table.add("get_billing_invoices", get_billing_invoices);
     table.add("get_billing_invoices_page", get_billing_invoices_page, {"input"});
     table.add("delete_billing_invoice", delete_billing_invoice, {"invoiceId"});
