@@ -2,6 +2,7 @@
 
 #include "features/invoices/insurers.h"
 #include "features/invoices/invoices.h"
+#include "features/invoices/trips.h"
 
 namespace talvoran::invoices {
 
@@ -14,6 +15,9 @@ void add_commands(CommandTable& table) {
     table.add("delete_billing_invoice", delete_billing_invoice, {"invoiceId"});
     table.add("get_billing_invoice_detail", get_billing_invoice_detail, {"invoiceId"});
     table.add("save_billing_invoice", save_billing_invoice, {"input"});
+    table.add("get_home_visit_trips", get_home_visit_trips);
+    table.add("save_home_visit_trip", save_home_visit_trip, {"input"});
+    table.add("delete_home_visit_trip", delete_home_visit_trip, {"tripId"});
 }
 
 }  // namespace talvoran::invoices
