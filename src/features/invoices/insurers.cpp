@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "features/codebooks/table_upkeep.h"
 
 namespace talvoran::invoices {
 namespace {
@@ -35,15 +36,9 @@ std::optional<Decimal> parse_insurer_number(std::string_view text) {
     return Decimal::from_double(value);
 }
 
-void ensure_transport_codebook(const Db& db) {
-    db.try_execute(
-        "UPDATE pojistovny p JOIN cis_doprava d ON d.kod = p.kod_dopravy SET p.body_od = d.body "
-        "WHERE p.kod_dopravy = '10' AND (p.body_od IS NULL OR p.body_od = 0)");
-}
-
 std::vector<InsuranceCompany> get_insurance_companies(Call& call) {
     const Db db = call.db();
-    ensure_transport_codebook(db);
+    codebooks::ensure_transport_codebook(db);
     return db.on_failure("Chyba při načítání pojišťoven: ")
         .all<InsuranceCompany>(R"(SELECT p.kod AS code, COALESCE(p.nazev, '') AS name,
             COALESCE(p.icz_smluvni, '') AS contract_icz,
@@ -64,7 +59,7 @@ std::vector<InsuranceCompany> get_insurance_companies(Call& call) {
 
 void save_insurance_company(Call& call, const InsuranceCompany& item) {
     const Db db = call.db();
-    ensure_transport_codebook(db);
+    codebooks::ensure_transport_codebook(db);
 
     // A point value that does not read is 1; the others are left empty.
     const Decimal point_value = parse_insurer_number(item.point_value).value_or(Decimal(1));

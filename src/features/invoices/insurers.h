@@ -56,9 +56,6 @@ struct InsuranceCompany {
 /// A number as the insurer form sends it: a decimal comma or point, a sign and an exponent; nothing else.
 std::optional<Decimal> parse_insurer_number(std::string_view text);
 
-/// Fills the insurers' transport points from the codebook where they have none.
-void ensure_transport_codebook(const Db& db);
-
 std::vector<InsuranceCompany> get_insurance_companies(Call& call);
 void save_insurance_company(Call& call, const InsuranceCompany& item);
 void delete_insurance_company(Call& call, const std::string& code);

@@ -11,6 +11,7 @@
 #include "db/transaction.h"
 #include "features/billing/batch_header.h"
 #include "features/billing/billing_values.h"
+#include "features/billing/upkeep_flags.h"
 #include "features/settings/system_parameters.h"
 
 namespace talvoran::invoices {
@@ -26,17 +27,12 @@ const std::string& invoice_by_id_sql() {
     return sql;
 }
 
-constexpr std::string_view repaired_key = "sys_billing_invoices_repaired_ver";
-constexpr std::string_view repaired_value = "2026-12-14";
-
 }  // namespace
 
 void repair_invoice_totals(const Db& db) {
     try {
         db.run_once("invoices.repair_totals", [&] {
-            const auto done =
-                db.first<std::string>("SELECT TRIM(COALESCE(hodnota, '')) FROM parametry WHERE klic = ?", repaired_key);
-            if (done && *done == repaired_value) return;
+            if (billing::upkeep_is_done(db, billing::invoice_totals_flag)) return;
             // The totals and the mark go together, so a failed repair is tried again next time.
             Transaction transaction(db);
             db.execute(R"(UPDATE faktury f
@@ -45,10 +41,7 @@ void repair_invoice_totals(const Db& db) {
                 SET f.celkem_za_davky = s.suma,
                     f.castka_celkem = ROUND(s.suma + COALESCE(f.celkem_za_kapitaci, 0), 2)
                 WHERE s.suma > 0 AND ABS(COALESCE(f.celkem_za_davky, 0) - s.suma) > 0.009)");
-            db.execute(
-                "INSERT INTO parametry (klic, hodnota, datovy_typ, popis) VALUES (?, ?, 'VARCHAR', ?) "
-                "ON DUPLICATE KEY UPDATE hodnota = VALUES(hodnota)",
-                repaired_key, repaired_value, "Interní příznak jednorázové migrace/kontroly hlaviček faktur");
+            billing::mark_upkeep_done(db, billing::invoice_totals_flag);
             transaction.commit();
         });
     } catch (const Failure&) {

@@ -8,6 +8,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "features/billing/billing_values.h"
+#include "features/billing/link_upkeep.h"
 #include "features/invoices/invoices.h"
 
 namespace talvoran::invoices {
@@ -79,6 +80,7 @@ std::vector<std::string> home_visit_procedure_codes(std::string_view setting) {
 
 HomeVisitTripList get_home_visit_trips(Call& call) {
     const Db db = call.db(invoices_not_connected);
+    billing::ensure_billing_composite_keys(db);
     HomeVisitTripList list;
     std::set<std::string> workers;
     static const std::string sql = fmt::format("{} ORDER BY c.datum ASC, c.cas ASC, c.id ASC", trip_select);
