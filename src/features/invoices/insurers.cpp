@@ -61,8 +61,8 @@ void save_insurance_company(Call& call, const InsuranceCompany& item) {
     const Db db = call.db();
     codebooks::ensure_transport_codebook(db);
 
-    // A point value that does not read is 1; the others are left empty.
-    const Decimal point_value = parse_insurer_number(item.point_value).value_or(Decimal(1));
+    // A point value that does not read is 1; the others are left empty. Blanks around it are no reason for 1.
+    const Decimal point_value = parse_insurer_number(trim(item.point_value)).value_or(Decimal(1));
     const auto point_value_ns = parse_insurer_number(trim(item.point_value_ns));
     const auto capitation_fee = parse_insurer_number(trim(item.capitation_fee));
     auto transport_points = parse_insurer_number(trim(item.transport_points));

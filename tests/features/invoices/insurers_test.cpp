@@ -64,13 +64,13 @@ TEST_F(InsurersTest, SavesInPlaceAndDeletes) {
     EXPECT_THAT(listed("111"), Has({{"name", "VZP ČR"}, {"pointValue", "1.1200"}, {"transportPoints", "16.49"}}));
 
     EXPECT_EQ(call("save_insurance_company", {{"item", insurer({{"code", "111"},
-                                                                {"pointValue", " 1.02"},
+                                                                {"pointValue", " 1.02 "},
                                                                 {"capitationFee", "abc"},
                                                                 {"invoiceHeader", "   "},
                                                                 {"otherInsurersTrips", true}})}}),
               nullptr);
     EXPECT_THAT(listed("111"), Has({{"name", "Testovací"},
-                                    {"pointValue", "1.0000"},
+                                    {"pointValue", "1.0200"},
                                     {"capitationFee", ""},
                                     {"invoiceHeader", ""},
                                     {"otherInsurersTrips", true}}));
@@ -78,6 +78,7 @@ TEST_F(InsurersTest, SavesInPlaceAndDeletes) {
                      "WHERE kod = '111'"),
                 ElementsAre("NULL|NULL"));
     EXPECT_EQ(count("limity_pojistoven WHERE pojistovna_kod = '111'"), 1);
+    EXPECT_EQ(saved({{"pointValue", "jedna"}})["pointValue"], "1.0000");
 
     EXPECT_THAT(error_of("save_insurance_company", {{"item", insurer({{"code", "12345"}})}}),
                 StartsWith("Chyba při ukládání pojišťovny: "));

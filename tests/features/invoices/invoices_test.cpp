@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/decimal.h"
+#include "platform/files.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -217,6 +218,23 @@ TEST_F(InvoicesTest, OpensAnInvoiceWithItsBatchesAndFile) {
                                  "     \r\n"));
     EXPECT_THAT(text, HasSubstr("\r\nD     41120261            1500           1000.50\r\n"));
     EXPECT_EQ(call("get_billing_invoice_detail", {{"invoiceId", bare}})["batches"][0]["pointValue"], "1.00");
+
+    // Saved in the insurers' code page, every line keeps its width in bytes.
+    save(invoice({{"id", id}, {"attachedBatchIds", {older, newer}}, {"insurerNote", "Péče za říjen a listopad"}}));
+    const json file = call("save_billing_export_file",
+                           {{"input",
+                             {{"filename", "FDAVKA.211"},
+                              {"content", call("get_billing_invoice_detail", {{"invoiceId", id}})["fdavkaExportText"]},
+                              {"targetDir", sandbox.home().string()},
+                              {"encoding", "CP852"}}}});
+    const std::string bytes = platform::read_file(file["fullPath"].get<std::string>());
+    std::vector<std::size_t> widths;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        widths.push_back(end - start);
+    }
+    EXPECT_THAT(widths, ElementsAre(69, 168, 48, 48));
+    EXPECT_THAT(bytes, HasSubstr("P\x82\x9F"
+                                 "e za \xFD\xA1jen a listopad"));
     EXPECT_THAT(error_of("get_billing_invoice_detail", {{"invoiceId", "x"}}), HasSubstr("invoiceId"));
 }
 
