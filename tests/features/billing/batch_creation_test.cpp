@@ -105,6 +105,15 @@ TEST_F(BatchCreationTest, BillsTheMonthsDueCareOnDocumentsAndMarksIt) {
         EXPECT_EQ(link_of("ambulantni_vykony", untouched), "NULL|NULL|NULL|NULL");
     }
 
+    const json detail = call("get_billing_batch_detail", {{"batchId", batch["id"]}});
+    EXPECT_THAT(detail, Has({{"batch", {{"batchNumber", 1}}}}));
+    EXPECT_EQ(detail["documents"].size(), 3u);
+    EXPECT_EQ(detail["documents"][1]["procedures"].size(), 2u);
+    const std::string text = detail["kdavkaExportText"];
+    EXPECT_THAT(text, StartsWith("DP98000000000000202603     1  3        370            426.901"));
+    EXPECT_EQ(std::ranges::count(text, '\n'), 1 + 3 + 3 + 1 + 1);
+    EXPECT_EQ(error_of("get_billing_batch_detail", {{"batchId", 999}}), "Dávka ID 999 nebyla nalezena.");
+
     // Nothing is due twice.
     EXPECT_EQ(error_of("create_billing_batch", request({{"skipIfEmpty", true}})), "EMPTY_BATCH_SKIPPED");
     EXPECT_EQ(count("davky"), 1);
