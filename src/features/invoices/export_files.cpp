@@ -1,11 +1,10 @@
 #include "features/invoices/export_files.h"
 
-#include <system_error>
 #include <vector>
 
-#include "core/code_pages.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "features/billing/export_encoding.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -18,30 +17,6 @@ constexpr std::string_view default_title = "Uložit datový soubor pro zdravotn�
 constexpr std::string_view default_filter =
     "Dávky a faktury ZP (KDAVKA.*;FDAVKA.*)|KDAVKA.*;FDAVKA.*;*.111;*.201;*.205;*.207;*.209;*.211;*.213|"
     "Všechny soubory (*.*)|*.*";
-
-/// The typographic marks that both code pages write as their ASCII look-alikes.
-std::optional<char> ascii_look_alike(char32_t c, bool ellipsis) {
-    if (c == 0x00A0) return ' ';
-    if (c >= 0x2013 && c <= 0x2015) return '-';
-    if (c >= 0x2018 && c <= 0x201A) return '\'';
-    if (c >= 0x201C && c <= 0x201F) return '"';
-    if (ellipsis && c == 0x2026) return '.';
-    return std::nullopt;
-}
-
-template <class Own>
-std::string encoded(std::string_view text, Own own) {
-    std::string bytes;
-    while (!text.empty()) {
-        const char32_t c = take_char(text);
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else {
-            bytes += own(c).value_or('?');
-        }
-    }
-    return bytes;
-}
 
 std::string as_text(const fs::path& path) {
     return bytes_to_text_lossy(path.string());
@@ -63,7 +38,7 @@ fs::path documents_folder() {
         if (platform::is_folder(*profile / "Documents")) return *profile / "Documents";
         if (platform::is_folder(*profile)) return *profile;
     }
-    return billing_export_folder();
+    return billing::billing_export_folder();
 }
 
 /// "Description|a;b|…" pairs as the dialog shows them: "Description (a b)".
@@ -89,37 +64,12 @@ struct ChosenEncoding {
 ChosenEncoding encoding_of(const std::optional<std::string>& name) {
     const std::string upper = to_upper(trim(name.value_or("CP852")));
     if (upper == "UTF8" || upper == "UTF-8") return {"UTF-8", [](std::string_view text) { return std::string(text); }};
-    if (upper == "CP1250" || upper == "WIN1250" || upper == "WINDOWS-1250") return {"Windows-1250", encode_cp1250};
-    return {"CP852", encode_cp852};
+    if (upper == "CP1250" || upper == "WIN1250" || upper == "WINDOWS-1250")
+        return {"Windows-1250", billing::encode_cp1250};
+    return {"CP852", billing::encode_cp852};
 }
 
 }  // namespace
-
-std::string encode_cp852(std::string_view text) {
-    return encoded(text, [](char32_t c) -> std::optional<char> {
-        if (auto look_alike = ascii_look_alike(c, true)) return look_alike;
-        if (c >= 0x00A0 && c <= 0x02DD) return encode_char(c, CodePage::cp852);
-        return std::nullopt;
-    });
-}
-
-std::string encode_cp1250(std::string_view text) {
-    static const std::u32string own = U"§°ÁÄÉÍÓÔÖÚÜÝßáäéíóôöúüýČčĎďĚěĹĺĽľŇňŔŕŘřŠšŤťŮůŽž";
-    return encoded(text, [](char32_t c) -> std::optional<char> {
-        if (auto look_alike = ascii_look_alike(c, false)) return look_alike;
-        if (own.find(c) != std::u32string::npos) return encode_char(c, CodePage::cp1250);
-        return std::nullopt;
-    });
-}
-
-fs::path billing_export_folder() {
-    if (const auto profile = profile_folder()) {
-        return platform::is_folder(*profile / "Downloads") ? *profile / "Downloads" : *profile;
-    }
-    std::error_code error;
-    const fs::path working = fs::current_path(error);
-    return (error ? fs::path(".") : working) / "export_zp";
-}
 
 SaveBillingExportResult save_billing_export_file(Call& call, const SaveBillingExportInput& input) {
     std::string name = sanitize_file_name(trim(input.filename));
@@ -130,7 +80,7 @@ SaveBillingExportResult save_billing_export_file(Call& call, const SaveBillingEx
     } else if (!is_blank(input.dialog_title.value_or(""))) {
         folder = documents_folder();
     } else {
-        folder = billing_export_folder();
+        folder = billing::billing_export_folder();
     }
     const ChosenEncoding encoding = encoding_of(input.encoding);
 
@@ -169,7 +119,7 @@ bool reveal_export_file_in_explorer(Call&, const std::string& file_path) {
     // There is no selecting a file in a folder here: the desktop opens the folder that holds it.
     const fs::path given = fs::absolute(fs::path(path));
     std::string_view failure = "Nelze otevřít Průzkumník Windows: ";
-    fs::path folder = billing_export_folder();
+    fs::path folder = billing::billing_export_folder();
     if (platform::is_file(given)) {
         folder = given.parent_path();
     } else if (platform::is_folder(given.parent_path())) {

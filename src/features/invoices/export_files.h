@@ -47,12 +47,6 @@ struct SaveBillingExportResult {
     }
 };
 
-/// One byte per character: what the code page lacks becomes a look-alike or "?", so fixed widths hold.
-std::string encode_cp852(std::string_view text);
-std::string encode_cp1250(std::string_view text);
-/// Where exports go when the user has chosen nothing: the Downloads folder, else home, else `export_zp`.
-fs::path billing_export_folder();
-
 SaveBillingExportResult save_billing_export_file(Call& call, const SaveBillingExportInput& input);
 bool reveal_export_file_in_explorer(Call& call, const std::string& file_path);
 

@@ -7,30 +7,6 @@
 namespace talvoran::test {
 namespace {
 
-using invoices::encode_cp1250;
-using invoices::encode_cp852;
-
-TEST(ExportEncodings, WriteOneByteForEachCharacter) {
-    EXPECT_EQ(encode_cp852("ěščřžýáíéůúňťď"), "\xD8\xE7\x9F\xFD\xA7\xEC\xA0\xA1\x82\x85\xA3\xE5\x9C\xD4");
-    EXPECT_EQ(encode_cp1250("ěščřžýáíéůúňťď"), "\xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA\xF2\x9D\xEF");
-    const struct {
-        std::string text;
-        std::string cp852;
-        std::string cp1250;
-    } cases[] = {
-        {"MUDr.\u00A0Malá", "MUDr. Mal\xA0", "MUDr. Mal\xE1"},
-        {"\u201Eslovo\u201C 1.\u20132.", "\"slovo\" 1.-2.", "\"slovo\" 1.-2."},
-        {"a\u2026", "a.", "a?"},
-        {"ł €", "\x88 ?", "? ?"},
-        {"\U0001F600\u2502", "??", "??"},
-        {"§°\r\n", "\xF5\xF8\r\n", "\xA7\xB0\r\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(encode_cp852(c.text), c.cp852) << c.text;
-        EXPECT_EQ(encode_cp1250(c.text), c.cp1250) << c.text;
-    }
-}
-
 class ExportFilesTest : public CommandTest {
 protected:
     json save(const json& input) { return call("save_billing_export_file", {{"input", input}}); }
