@@ -41,14 +41,14 @@ void start_drawing(int& argc, char** argv) {
 }
 
 int print_prescription(const std::string& file) {
+    bool had_title = false;
     const auto job = read_job_file<printing::DirectPrintPrescriptionInput>(
-        std::string(without_byte_order_marks(platform::read_file(file))));
+        std::string(without_byte_order_marks(platform::read_file(file))), &had_title);
     if (!job) {
         say(stderr, "Prázdná tisková data.");
         return empty_job;
     }
     const std::string printer = printing::printer_to_use(job->printer_name);
-    if (job->visual_template != "CLASSIC_VZP") fail("Moderní rozvržení formuláře tento tiskový program nekreslí.");
 
     const Paper paper = paper_for(job->paper_size);
     const auto media = printing::printer_media(printer, paper.media, paper.token);
@@ -67,9 +67,16 @@ int print_prescription(const std::string& file) {
 
     PdfSurface pdf(paper_w, paper_h, area, "Talvoran - Lekarsky predpis");
     MeasuringSurface measuring(pdf);
-    draw_classic(measuring, *job, form);
+    const auto draw = [&](Surface& surface) {
+        if (job->visual_template == "CLASSIC_VZP") {
+            draw_classic(surface, *job, form);
+        } else {
+            draw_modern(surface, *job, form, !had_title);
+        }
+    };
+    draw(measuring);
     if (measuring.lowest > area.height) fail("Položky se nevejdou na zvolený formát papíru.");
-    draw_classic(pdf, *job, form);
+    draw(pdf);
     const QByteArray bytes = pdf.finish();
 
     printing::spool_pdf({printer, "Talvoran - Lekarsky predpis", media ? media->media : paper.media, paper.landscape,

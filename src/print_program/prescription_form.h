@@ -30,5 +30,7 @@ struct PageArea {
 Rect form_rectangle(const DirectPrintPrescriptionInput& job, const PageArea& area);
 
 void draw_classic(Surface& surface, const DirectPrintPrescriptionInput& job, const Rect& form);
+/// `default_title` holds when the job file had no `documentHeaderTitle` at all; an empty one prints none.
+void draw_modern(Surface& surface, const DirectPrintPrescriptionInput& job, const Rect& form, bool default_title);
 
 }  // namespace talvoran::print

@@ -73,6 +73,30 @@ TEST_F(PrintingTest, SpoolsAPrescriptionThatReadsBackAndLeavesNoJobFile) {
     EXPECT_TRUE(job_files().empty());
 }
 
+TEST_F(PrintingTest, PrintsBothLayoutsOnEveryPaperWithAReadableBarcode) {
+    const char* layouts[] = {"CLASSIC_VZP", "MODERN_CLEAN"};
+    const char* papers[] = {"A6_PORTRAIT", "A6_LANDSCAPE", "A5_PORTRAIT", "A4_PORTRAIT"};
+    for (const char* layout : layouts) {
+        for (const char* paper : papers) {
+            auto job = prescription("Nováková Růžena");
+            job.visual_template = layout;
+            job.paper_size = paper;
+            job.workplace_title = "Ordinace Vinohrady";
+            print_prescription(job);
+        }
+    }
+    const auto documents = scheduler_.spooled(8);
+    ASSERT_EQ(documents.size(), 8u);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(documents[i].string());
+        const std::string text = pdf_text(documents[i]);
+        EXPECT_THAT(text, HasSubstr("Nováková Růžena"));
+        EXPECT_THAT(text, HasSubstr("PARALEN 500 MG"));
+        EXPECT_THAT(text, HasSubstr(i < 4 ? "Příjmení a jméno" : "Ordinace Vinohrady • IČZ"));
+        EXPECT_EQ(barcode_on(documents[i]), "ABCD1234EFGH\n");
+    }
+}
+
 TEST_F(PrintingTest, RefusesAnUnknownPrinterAndAFormThatDoesNotFit) {
     auto unknown = prescription("Nováková Růžena");
     unknown.printer_name = " nikde ";
