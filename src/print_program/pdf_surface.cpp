@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPen>
+#include <QTextLayout>
 
 namespace talvoran::print {
 namespace {
@@ -114,6 +115,33 @@ void PdfSurface::frame(const Rect& box, const Pen& pen) {
 
 void PdfSurface::fill(const Rect& box, Color color) {
     painter_->fillRect(device(box), QColor(color.red, color.green, color.blue));
+}
+
+std::vector<std::string> PdfSurface::wrap(const std::string& text, const Font& font, double width) {
+    QString laid = qt_text(text);
+    laid.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(laid, qt_font(font), writer_.get());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<std::string> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(px(width));
+        QString part = laid.mid(line.textStart(), line.textLength());
+        while (part.endsWith(QChar::LineSeparator)) part.chop(1);
+        lines.push_back(part.toStdString());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+double PdfSurface::line_height(const Font& font) {
+    return QFontMetricsF(qt_font(font), writer_.get()).height() * 25.4 / dots_per_inch;
+}
+
+double PdfSurface::text_width(const std::string& text, const Font& font) {
+    return QFontMetricsF(qt_font(font), writer_.get()).horizontalAdvance(qt_text(text)) * 25.4 / dots_per_inch;
 }
 
 void PdfSurface::next_page() {

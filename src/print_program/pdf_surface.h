@@ -26,8 +26,10 @@ public:
     void line(double x1, double y1, double x2, double y2, const Pen& pen) override;
     void frame(const Rect& box, const Pen& pen) override;
     void fill(const Rect& box, Color color) override;
-
-    void next_page();
+    std::vector<std::string> wrap(const std::string& text, const Font& font, double width) override;
+    double line_height(const Font& font) override;
+    double text_width(const std::string& text, const Font& font) override;
+    void next_page() override;
     /// Ends the document.
     QByteArray finish();
 
@@ -56,6 +58,11 @@ public:
     void line(double, double, double, double, const Pen&) override {}
     void frame(const Rect&, const Pen&) override {}
     void fill(const Rect&, Color) override {}
+    std::vector<std::string> wrap(const std::string& text, const Font& font, double width) override {
+        return measure_on_.wrap(text, font, width);
+    }
+    double line_height(const Font& font) override { return measure_on_.line_height(font); }
+    double text_width(const std::string& text, const Font& font) override { return measure_on_.text_width(text, font); }
     void must_fit(double bottom) override { lowest = std::max(lowest, bottom); }
 
     double lowest = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the layouts draw on. Coordinates are millimetres from the corner of the printable area, font sizes points.
 namespace talvoran::print {
@@ -43,8 +44,14 @@ public:
     virtual void line(double x1, double y1, double x2, double y2, const Pen& pen) = 0;
     virtual void frame(const Rect& box, const Pen& pen) = 0;
     virtual void fill(const Rect& box, Color color) = 0;
+    /// The text as the lines that wrapping it to `width` gives, and the distance between two lines.
+    virtual std::vector<std::string> wrap(const std::string& text, const Font& font, double width) = 0;
+    virtual double line_height(const Font& font) = 0;
+    /// The width of the text on one line.
+    virtual double text_width(const std::string& text, const Font& font) = 0;
     /// What must lie wholly inside the printable area, or nothing is printed.
     virtual void must_fit(double bottom) { (void)bottom; }
+    virtual void next_page() {}
 };
 
 }  // namespace talvoran::print

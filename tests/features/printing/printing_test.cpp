@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/failure.h"
@@ -125,6 +126,51 @@ TEST_F(PrintingTest, OverlappingPrintsEachComeOutOnce) {
     const std::string first = pdf_text(documents[0]), second = pdf_text(documents[1]);
     EXPECT_NE(first.find("Alfa Adam") != std::string::npos, second.find("Alfa Adam") != std::string::npos);
     EXPECT_NE(first.find("Beta Bohumil") != std::string::npos, second.find("Beta Bohumil") != std::string::npos);
+    EXPECT_TRUE(job_files().empty());
+}
+
+std::size_t pages_of(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\f'));
+}
+
+TEST_F(PrintingTest, PrintsVisitReportsAndContinuesWhatPassesThePage) {
+    DirectPrintVisitReportInput report;
+    report.report_id = 1;
+    report.workplace_line1 = "Ordinace praktického lékaře";
+    report.patient_full_label = "Nováková Růžena";
+    report.doctor_name = "MUDr. Jiří Čermák";
+    report.report_content = "Bolesti zad, nález klidný.";
+    print_visit_report(report);
+
+    std::string long_content;
+    for (int i = 0; i < 200; ++i) long_content += fmt::format("Věta číslo {} zprávy o pacientce. ", i);
+    report.report_content = long_content + "Konec zprávy.";
+    print_visit_report(report);
+
+    DirectPrintVisitReportInput assessment;
+    assessment.report_id = 7;
+    assessment.patient_given_first = "Růžena Nováková";
+    assessment.zs_date = "28.12.2026";
+    print_visit_report(assessment);
+
+    const auto documents = scheduler_.spooled(3);
+    ASSERT_EQ(documents.size(), 3u);
+    const std::string fits = pdf_text(documents[0]), continued = pdf_text(documents[1]), form = pdf_text(documents[2]);
+    EXPECT_EQ(pages_of(fits), 1u);
+    EXPECT_THAT(fits, HasSubstr("Lékařská zpráva - nález"));
+    EXPECT_THAT(fits, HasSubstr("MUDr. Jiří Čermák"));
+    // Nothing of a long report is lost: its end and the signature come on the next page.
+    EXPECT_EQ(pages_of(continued), 2u);
+    const std::string last_page = continued.substr(continued.find('\f'));
+    EXPECT_THAT(last_page, HasSubstr("Konec zprávy."));
+    EXPECT_THAT(last_page, HasSubstr("MUDr. Jiří Čermák"));
+
+    EXPECT_EQ(pages_of(form), 4u);
+    EXPECT_THAT(form, HasSubstr("Lékařský nález pro posouzení zdravotního stavu"));
+    EXPECT_THAT(form, HasSubstr("Růžena Nováková"));
+    EXPECT_THAT(form, HasSubstr("zjišťovací"));
+    // No town was given, so none is invented on the signed finding.
+    EXPECT_THAT(form, testing::ContainsRegex("V [.]{20} +dne 28[.]12[.]2026"));
     EXPECT_TRUE(job_files().empty());
 }
 
