@@ -55,7 +55,9 @@ Allow all
         .path = "/usr/sbin/cupsd",
         .arguments = {"-f", "-c", (root / "etc/cupsd.conf").string(), "-s", (root / "etc/cups-files.conf").string()}});
     for (int attempt = 0;; ++attempt) {
-        if (platform::run_process({.path = "lpstat", .arguments = {"-h", address_, "-r"}}).succeeded()) break;
+        // It answers with status 0 whether or not the scheduler runs.
+        const auto status = platform::run_process({.path = "lpstat", .arguments = {"-h", address_, "-r"}});
+        if (status.output.find("is running") != std::string::npos) break;
         if (attempt == 100) fail("the print scheduler did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
