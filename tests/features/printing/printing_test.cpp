@@ -112,6 +112,13 @@ TEST_F(PrintingTest, RefusesAnUnknownPrinterAndAFormThatDoesNotFit) {
     EXPECT_EQ(failure_of([&] { print_prescription(crowded); }),
               "Přímý tisk na tiskárnu selhal: Položky se nevejdou na zvolený formát papíru. ");
 
+    // A queue that takes no jobs refuses the print; it does not go anywhere else.
+    ASSERT_TRUE(
+        platform::run_process({.path = "cupsreject", .arguments = {"-h", scheduler_.address(), "pdf"}}).succeeded());
+    const auto rejected = failure_of([&] { print_prescription(prescription("Nováková Růžena")); });
+    ASSERT_TRUE(rejected);
+    EXPECT_THAT(*rejected, HasSubstr("Tiskárna „pdf“ odmítla tiskovou úlohu"));
+
     EXPECT_TRUE(scheduler_.spooled(0).empty());
     EXPECT_TRUE(job_files().empty());
 }
