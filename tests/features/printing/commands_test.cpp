@@ -56,6 +56,9 @@ TEST_F(PrintCommandsTest, RefusesBadArgumentsAndReportsFailedPrints) {
     EXPECT_EQ(call("ensure_printer_a4_portrait"), nullptr);
     EXPECT_TRUE(print_folder_is_empty());
     EXPECT_TRUE(scheduler.spooled(0).empty());
+
+    // Without a window there is no page to print.
+    EXPECT_EQ(error_of("show_print_ui_dialog"), "Nelze získat CoreWebView2.");
 }
 
 TEST_F(PrintCommandsTest, RefusesAPrintFolderThatIsNotTheUsersOwn) {
