@@ -5,6 +5,7 @@
 #include "features/patients/dental_cross.h"
 #include "features/patients/documents.h"
 #include "features/patients/new_patient.h"
+#include "features/patients/patient_deletion.h"
 #include "features/patients/patient_list.h"
 #include "features/patients/pregnancies.h"
 #include "features/patients/registrations.h"
@@ -24,6 +25,7 @@ void add_commands(CommandTable& table) {
     table.add("get_patients", get_patients);
     table.add("create_patient", create_patient, {"input"});
     table.add("update_patient_anamnesis", update_patient_anamnesis, {"input"});
+    table.add("delete_patient", delete_patient, {"patientId", "actorUsername"});
     table.add("update_patient_list_note", update_patient_list_note, {"patientId", "note"});
     table.add("save_patient_registration", save_patient_registration, {"input"});
     table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"});

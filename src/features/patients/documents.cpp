@@ -50,7 +50,7 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
     const auto dot = file_name.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : to_upper(file_name.substr(dot + 1));
     const std::string type = is_blank(input.doc_type) ? extension : to_upper(trim_view(input.doc_type));
-    const std::string name = trim_or(input.name, file_name.empty() ? "Dokument" : last_path_part(file_name));
+    const std::string name = trim_or(input.name, file_name.empty() ? "Dokument" : file_name);
     const std::string date = normalize_date_iso(input.date).value_or(local_today().iso());
     std::optional<std::string> content;
     if (input.content_base64 && !is_blank(*input.content_base64)) {

@@ -4,10 +4,8 @@
 #include "features/patients/sample_patient.h"
 
 namespace talvoran::patients {
-namespace {
 
-// One statement: every count comes from a table aggregated once, never from a query per patient.
-constexpr std::string_view list_query = R"(SELECT
+const std::string_view patient_list_query = R"(SELECT
     CAST(p.id AS SIGNED) AS id,
     COALESCE(p.jmeno, '') AS first_name,
     COALESCE(p.prijmeni, '') AS last_name,
@@ -56,8 +54,6 @@ LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt,
            FROM neschopenky WHERE pacient_id IS NOT NULL GROUP BY pacient_id) ns ON ns.pacient_id = p.id
 ORDER BY p.prijmeni ASC, p.jmeno ASC)";
 
-}  // namespace
-
 bool is_card_active(std::string_view card_state) {
     const std::string state = to_lower(trim_view(card_state));
     return state != "0" && state != "n" && state != "neaktivní";
@@ -70,7 +66,7 @@ std::vector<PatientListRow> get_patients(Call& call) {
     db.ensure_once("patients.visit_list_index", {"CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "
                                                  "ON navstevy (pacient_id, datum, pracoviste_id)"});
     std::vector<PatientListRow> rows;
-    db.each_row(list_query, {}, [&](const Row& row) {
+    db.each_row(patient_list_query, {}, [&](const Row& row) {
         PatientListRow& patient = rows.emplace_back(row.as<PatientListRow>());
         patient.active_card = is_card_active(patient.card_state);
         patient.card_state.clear();

@@ -8,6 +8,9 @@
 
 namespace talvoran::patients {
 
+/// The one statement of the list, every count from a table aggregated once. Its rows are `PatientListRow`s.
+extern const std::string_view patient_list_query;
+
 /// A card is closed only by the few words that the practice uses for it; anything else, nothing included, is open.
 bool is_card_active(std::string_view card_state);
 

@@ -1,7 +1,17 @@
 #include "features/prescriptions/commands.h"
 
+#include "features/prescriptions/prescribing_aids.h"
+#include "features/prescriptions/prescription_save.h"
+
 namespace talvoran::prescriptions {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("save_patient_prescription", save_patient_prescription, {"input"});
+    table.add("delete_patient_prescription", delete_patient_prescription, {"prescriptionId"});
+    table.add("get_magistraliter_templates", get_magistraliter_templates);
+    table.add("save_magistraliter_template", save_magistraliter_template, {"item"});
+    table.add("delete_magistraliter_template", delete_magistraliter_template, {"id"});
+    table.add("get_clinic_frequent_prescriptions", get_clinic_frequent_prescriptions, {"limit"});
+}
 
 }  // namespace talvoran::prescriptions

@@ -1,5 +1,7 @@
 #include "features/prescriptions/prescription_row.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
 
@@ -76,33 +78,38 @@ void normalize_period_days(std::vector<PrescriptionRow>& prescriptions, const st
     }
 }
 
+const std::string_view prescription_columns =
+    "CAST(id AS SIGNED) AS id, COALESCE(typ_dokladu, 'Recept') AS doc_type, "
+    "COALESCE(DATE_FORMAT(datum_vystaveni, '%d.%m.%Y'), '') AS issue_date, "
+    "COALESCE(TIME_FORMAT(cas_vystaveni, '%H:%i'), '') AS issue_time, COALESCE(id_sukl, '') AS id_sukl, "
+    "COALESCE(carovy_kod_sukl, '') AS barcode_sukl, CAST(COALESCE(pocet_opakovani, 0) AS SIGNED) AS repeats, "
+    "COALESCE(platnost_dnu, '14') AS validity_days, COALESCE(modry_pruh, FALSE) AS blue_stripe, "
+    "COALESCE(poznamka_rcp, '') AS note_rcp, COALESCE(pojistovna_kod, '111') AS insurance_code, "
+    "COALESCE(NULLIF(stav_sukl, ''), IF(id_sukl IS NOT NULL AND id_sukl <> '', 'VYSTAVEN', 'NEODESLANO')) "
+    "AS status_sukl, "
+    "COALESCE(DATE_FORMAT(sukl_odeslano_at, '%d.%m.%Y %H:%i'), '') AS sukl_sent_at, "
+    "COALESCE(DATE_FORMAT(sukl_posledni_kontrola, '%d.%m.%Y %H:%i'), '') AS sukl_last_check, "
+    "COALESCE(DATE_FORMAT(datum_vydeje, '%d.%m.%Y %H:%i'), '') AS dispensed_at, "
+    "COALESCE(lekarna_vydeje, '') AS dispensed_pharmacy, COALESCE(duvod_zruseni, '') AS cancel_reason, "
+    "COALESCE(DATE_FORMAT(sukl_zruseno_at, '%d.%m.%Y %H:%i'), '') AS sukl_cancelled_at, "
+    "COALESCE(sukl_komunikace_log, '') AS sukl_communication_log, COALESCE(epoukaz_json, '') AS epoukaz_json ";
+
+const std::string_view prescription_item_columns =
+    "CAST(id AS SIGNED) AS id, CAST(COALESCE(recept_id, 0) AS SIGNED) AS recept_id, "
+    "COALESCE(skupina, '1') AS group_code, COALESCE(kod_sukl, '') AS code_sukl, COALESCE(nazev, '') AS name, "
+    "COALESCE(doplnek, '') AS supplement, COALESCE(davkovani_ds, '') AS dosage_ds, "
+    "COALESCE(CAST(mnozstvi AS CHAR), '1.000') AS quantity, "
+    "COALESCE(CAST(uhrada_jednotka AS CHAR), '0.00') AS price_unit, "
+    "COALESCE(zpusob_uhrady, 'Základní') AS reimbursement_mode, COALESCE(diagnoza_mkn10, '') AS diagnosis, "
+    "COALESCE(nezamenovat_prekroceni, '') AS dont_substitute_note, COALESCE(iplp_json, '') AS iplp_json ";
+
 std::vector<PrescriptionRow> load_patient_prescriptions(const Db& db, std::int64_t patient_id) {
     auto prescriptions = db.all<PrescriptionRow>(
-        "SELECT CAST(id AS SIGNED) AS id, COALESCE(typ_dokladu, 'Recept') AS doc_type, "
-        "COALESCE(DATE_FORMAT(datum_vystaveni, '%d.%m.%Y'), '') AS issue_date, "
-        "COALESCE(TIME_FORMAT(cas_vystaveni, '%H:%i'), '') AS issue_time, COALESCE(id_sukl, '') AS id_sukl, "
-        "COALESCE(carovy_kod_sukl, '') AS barcode_sukl, CAST(COALESCE(pocet_opakovani, 0) AS SIGNED) AS repeats, "
-        "COALESCE(platnost_dnu, '14') AS validity_days, COALESCE(modry_pruh, FALSE) AS blue_stripe, "
-        "COALESCE(poznamka_rcp, '') AS note_rcp, COALESCE(pojistovna_kod, '111') AS insurance_code, "
-        "COALESCE(NULLIF(stav_sukl, ''), IF(id_sukl IS NOT NULL AND id_sukl <> '', 'VYSTAVEN', 'NEODESLANO')) "
-        "AS status_sukl, "
-        "COALESCE(DATE_FORMAT(sukl_odeslano_at, '%d.%m.%Y %H:%i'), '') AS sukl_sent_at, "
-        "COALESCE(DATE_FORMAT(sukl_posledni_kontrola, '%d.%m.%Y %H:%i'), '') AS sukl_last_check, "
-        "COALESCE(DATE_FORMAT(datum_vydeje, '%d.%m.%Y %H:%i'), '') AS dispensed_at, "
-        "COALESCE(lekarna_vydeje, '') AS dispensed_pharmacy, COALESCE(duvod_zruseni, '') AS cancel_reason, "
-        "COALESCE(DATE_FORMAT(sukl_zruseno_at, '%d.%m.%Y %H:%i'), '') AS sukl_cancelled_at, "
-        "COALESCE(sukl_komunikace_log, '') AS sukl_communication_log, COALESCE(epoukaz_json, '') AS epoukaz_json "
-        "FROM recepty WHERE pacient_id = ? ORDER BY datum_vystaveni DESC, id DESC",
+        fmt::format("SELECT {} FROM recepty WHERE pacient_id = ? ORDER BY datum_vystaveni DESC, id DESC",
+                    prescription_columns),
         patient_id);
     const auto items = db.all<PrescriptionItemRow>(
-        "SELECT CAST(id AS SIGNED) AS id, CAST(COALESCE(recept_id, 0) AS SIGNED) AS recept_id, "
-        "COALESCE(skupina, '1') AS group_code, COALESCE(kod_sukl, '') AS code_sukl, COALESCE(nazev, '') AS name, "
-        "COALESCE(doplnek, '') AS supplement, COALESCE(davkovani_ds, '') AS dosage_ds, "
-        "COALESCE(CAST(mnozstvi AS CHAR), '1.000') AS quantity, "
-        "COALESCE(CAST(uhrada_jednotka AS CHAR), '0.00') AS price_unit, "
-        "COALESCE(zpusob_uhrady, 'Základní') AS reimbursement_mode, COALESCE(diagnoza_mkn10, '') AS diagnosis, "
-        "COALESCE(nezamenovat_prekroceni, '') AS dont_substitute_note, COALESCE(iplp_json, '') AS iplp_json "
-        "FROM recept_polozky WHERE pacient_id = ? ORDER BY id ASC",
+        fmt::format("SELECT {} FROM recept_polozky WHERE pacient_id = ? ORDER BY id ASC", prescription_item_columns),
         patient_id);
     normalize_period_days(prescriptions, items);
     return prescriptions;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/db.h"
@@ -64,6 +65,10 @@ struct PrescriptionRow {
 std::string normalize_validity_days(std::string_view stored, std::string_view doc_type);
 /// Gives each prescription its items, its validity in days and its voucher data.
 void normalize_period_days(std::vector<PrescriptionRow>& prescriptions, const std::vector<PrescriptionItemRow>& items);
+
+/// The select lists that `PrescriptionRow` and `PrescriptionItemRow` read by alias.
+extern const std::string_view prescription_columns;
+extern const std::string_view prescription_item_columns;
 
 /// Newest first, each with its items.
 std::vector<PrescriptionRow> load_patient_prescriptions(const Db& db, std::int64_t patient_id);

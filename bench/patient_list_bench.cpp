@@ -1,0 +1,98 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/pool.h"
+#include "features/patients/patient_list.h"
+#include "platform/process.h"
+#include "reference_practice.h"
+#include "support/workstation.h"
+
+using namespace talvoran;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_of(const std::function<void()>& work) {
+    const auto started = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+/// A line of /proc/self/status in MB, such as the peak resident size "VmHWM".
+double status_mb(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(name + ":")) return std::stod(line.substr(name.size() + 1)) / 1024;
+    }
+    return 0;
+}
+
+// In a process of its own, so that its peak memory is the program's and not the generator's.
+int measure(std::uint16_t port, const std::string& database) {
+    test::Workstation workstation;
+    const ServerLogin login{"127.0.0.1", port, "root", test::DatabaseServer::root_password, database};
+    workstation.state().database.change([&](DatabaseState& state) { state.pool = Pool::open(login); });
+    const Db bare = Pool::open(login)->acquire();
+    const auto bare_query = [&] {
+        std::size_t rows = 0;
+        bare.each_row(patients::patient_list_query, {}, [&](const Row&) { ++rows; });
+        return rows;
+    };
+    std::size_t reply_size = 0;
+    const auto command = [&] {
+        const Reply reply = workstation.run("get_patients");
+        if (!reply.ok) throw std::runtime_error(reply.text);
+        reply_size = reply.text.size();
+    };
+
+    // The first call adds the list's index; the server then has the tables in memory for both.
+    command();
+    const std::size_t rows = bare_query();
+    const double idle_mb = status_mb("VmRSS");
+    std::vector<double> bare_times, command_times;
+    for (int round = 0; round < 7; ++round) {
+        bare_times.push_back(seconds_of(bare_query));
+        command_times.push_back(seconds_of(command));
+    }
+    const double bare_s = median(bare_times), command_s = median(command_times);
+    fmt::print("get_patients: {} patients, reply {:.1f} MB\n", rows, reply_size / 1e6);
+    fmt::print("bare query {:.3f} s, command {:.3f} s (medians of 7): {:.2f} times the bare query (at most 1.25)\n",
+               bare_s, command_s, command_s / bare_s);
+    fmt::print("memory: {:.0f} MB before the calls, {:.0f} MB at the peak (under 150)\n", idle_mb, status_mb("VmHWM"));
+    return 0;
+}
+
+}  // namespace
+
+// Builds the reference practice and measures the patient list on it against its own statement run bare.
+int main(int argc, char** argv) {
+    try {
+        if (argc == 4 && std::string_view(argv[1]) == "--measure") {
+            return measure(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3]);
+        }
+        test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
+        const auto practice = bench::generate_reference_practice(server);
+        const auto outcome =
+            platform::run_process({.path = platform::executable_path(),
+                                   .arguments = {"--measure", std::to_string(server.port()), practice.database}});
+        fmt::print("{}{}", outcome.output, outcome.errors);
+        return outcome.exit_code;
+    } catch (const std::exception& failure) {
+        fmt::print(stderr, "{}\n", failure.what());
+        return 1;
+    }
+}

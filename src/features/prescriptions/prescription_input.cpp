@@ -1,0 +1,61 @@
+#include "features/prescriptions/prescription_input.h"
+
+#include "core/text.h"
+#include "records/reader.h"
+
+namespace talvoran::prescriptions {
+
+void SavePrescriptionItemInput::describe(Fields& f) {
+    f.record("SavePrescriptionItemInput");
+    f.defaulted("id", id);
+    f.defaulted("groupCode", group_code).lenient();
+    f.defaulted("codeSukl", code_sukl).lenient();
+    f.defaulted("name", name).lenient();
+    f.defaulted("supplement", supplement).lenient();
+    f.defaulted("dosageDs", dosage_ds).lenient();
+    f.defaulted("quantity", quantity).lenient();
+    f.defaulted("priceUnit", price_unit).lenient();
+    f.defaulted("reimbursementMode", reimbursement_mode).lenient();
+    f.defaulted("diagnosis", diagnosis).lenient();
+    f.defaulted("dontSubstituteNote", dont_substitute_note).lenient();
+    f.defaulted("iplpJson", iplp_json).lenient();
+}
+
+void SavePatientPrescriptionInput::describe(Fields& f) {
+    f.record("SavePatientPrescriptionInput");
+    f.defaulted("id", id);
+    f.required("patientId", patient_id);
+    f.defaulted("workplaceId", workplace_id);
+    f.defaulted("docType", doc_type).lenient();
+    f.defaulted("issueDate", issue_date).lenient();
+    f.defaulted("issueTime", issue_time).lenient();
+    f.defaulted("idSukl", id_sukl).lenient();
+    f.defaulted("barcodeSukl", barcode_sukl).lenient();
+    f.defaulted("repeats", repeats);
+    f.defaulted("validityDays", validity_days).lenient();
+    f.defaulted("blueStripe", blue_stripe).lenient();
+    f.defaulted("noteRcp", note_rcp).lenient();
+    f.defaulted("insuranceCode", insurance_code).lenient();
+    f.defaulted("epoukaz", epoukaz);
+    f.defaulted("patientPhone", patient_phone);
+    f.defaulted("patientEmail", patient_email);
+    f.defaulted("ereceptNotification", erecept_notification);
+    f.defaulted("items", items);
+}
+
+void IplpIngredient::describe(Fields& f) {
+    f.record("IplpIngredient");
+    f.defaulted("code", code);
+    f.defaulted("codeType", code_type);
+    f.defaulted("name", name);
+    f.defaulted("modifier", modifier);
+    f.defaulted("quantity", quantity);
+    f.defaulted("unit", unit);
+}
+
+std::vector<IplpIngredient> read_iplp_ingredients(std::string_view stored) {
+    if (is_blank(stored)) return {};
+    return from_json_text<std::vector<IplpIngredient>>(stored);
+}
+
+}  // namespace talvoran::prescriptions

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "features/prescriptions/epoukaz_metadata.h"
+#include "records/record.h"
+
+namespace talvoran::prescriptions {
+
+/// One prescribed line as the editor sends it.
+struct SavePrescriptionItemInput {
+    std::optional<std::int64_t> id;
+    std::string group_code;
+    std::string code_sukl;
+    std::string name;
+    std::string supplement;
+    std::string dosage_ds;
+    std::string quantity;
+    std::string price_unit;
+    std::string reimbursement_mode;
+    std::string diagnosis;
+    std::string dont_substitute_note;
+    std::string iplp_json;
+
+    void describe(Fields& f);
+};
+
+/// A prescription or voucher with its lines, and the patient's contact data when the editor changed them.
+struct SavePatientPrescriptionInput {
+    std::optional<std::int64_t> id;
+    std::int64_t patient_id = 0;
+    std::optional<std::int64_t> workplace_id;
+    std::string doc_type;
+    std::string issue_date;
+    std::string issue_time;
+    std::string id_sukl;
+    std::string barcode_sukl;
+    std::int64_t repeats = 0;
+    std::string validity_days;
+    bool blue_stripe = false;
+    std::string note_rcp;
+    std::string insurance_code;
+    std::optional<EpoukazMetadata> epoukaz;
+    std::optional<std::string> patient_phone;
+    std::optional<std::string> patient_email;
+    std::optional<std::string> erecept_notification;
+    std::vector<SavePrescriptionItemInput> items;
+
+    void describe(Fields& f);
+};
+
+/// One ingredient of an individually prepared medicine, kept in a line's `iplp_json`.
+struct IplpIngredient {
+    std::string code;
+    std::string code_type;
+    std::string name;
+    std::string modifier;
+    std::string quantity;
+    std::string unit;
+
+    void describe(Fields& f);
+};
+
+/// The ingredients of a line; none for a blank text. An unreadable text fails with the reader's message, so that a
+/// medicine is never sent without the composition that the doctor wrote.
+std::vector<IplpIngredient> read_iplp_ingredients(std::string_view stored);
+
+}  // namespace talvoran::prescriptions

@@ -1,0 +1,27 @@
+#include "features/prescriptions/prescription_loader.h"
+
+#include <fmt/format.h>
+
+#include "core/text.h"
+#include "records/reader.h"
+
+namespace talvoran::prescriptions {
+
+std::string prescription_not_found(std::int64_t prescription_id) {
+    return fmt::format("Recept #{} nebyl v databázi nalezen: ", prescription_id);
+}
+
+PrescriptionRow load_prescription_with_items(const Db& db, std::int64_t prescription_id) {
+    const Db found = db.on_failure(prescription_not_found(prescription_id));
+    auto row = found.one<PrescriptionRow>(
+        fmt::format("SELECT {} FROM recepty WHERE id = ? LIMIT 1", prescription_columns), prescription_id);
+    row.items = found.all<PrescriptionItemRow>(
+        fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC", prescription_item_columns),
+        prescription_id);
+    // Unreadable voucher data leaves the prescription without it; the rest is still worth showing.
+    if (!is_blank(row.epoukaz_json)) row.epoukaz = try_from_json_text<EpoukazMetadata>(row.epoukaz_json);
+    row.epoukaz_json.clear();
+    return row;
+}
+
+}  // namespace talvoran::prescriptions

@@ -1,0 +1,283 @@
+#include "features/prescriptions/prescription_save.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "db/transaction.h"
+#include "features/prescriptions/prescription_loader.h"
+#include "features/visits/care_rules.h"
+#include "features/visits/upkeep.h"
+#include "records/writer.h"
+
+namespace talvoran::prescriptions {
+namespace {
+
+/// A line as `recept_polozky` keeps it.
+struct ItemColumns {
+    std::optional<std::int64_t> id;
+    std::string group;
+    std::string code;
+    std::string name;
+    std::optional<std::string> supplement;
+    std::optional<std::string> dosage;
+    double quantity = 1;
+    double price_unit = 0;
+    std::string reimbursement_mode;
+    std::optional<std::string> diagnosis;
+    std::optional<std::string> dont_substitute_note;
+    std::optional<std::string> iplp_json;
+};
+
+ItemColumns item_columns(const SavePrescriptionItemInput& item, bool is_voucher) {
+    ItemColumns columns{.id = item.id};
+    std::string_view group_text = trim_view(item.group_code);
+    if (group_text.empty()) {
+        columns.group = is_voucher ? "3" : "1";
+    } else {
+        append_char(columns.group, take_char(group_text));
+    }
+    columns.code = truncate_chars(trim(item.code_sukl), 10);
+    if (columns.code.empty()) columns.code = columns.group == "2" ? "IPLP" : "0000000";
+    columns.name = trim_or(item.name, columns.code);
+    columns.supplement = trim_non_empty(item.supplement);
+    columns.dosage = trim_non_empty(item.dosage_ds);
+    columns.quantity = std::max(parse_decimal_lenient(item.quantity).value_or(1), 0.001);
+    columns.price_unit = parse_decimal_lenient(item.price_unit).value_or(0);
+    columns.reimbursement_mode = trim_or(item.reimbursement_mode, "Základní");
+    columns.diagnosis = trim_non_empty(to_upper(trim(item.diagnosis)));
+    columns.dont_substitute_note = trim_non_empty(item.dont_substitute_note);
+    columns.iplp_json = trim_non_empty(item.iplp_json);
+    return columns;
+}
+
+std::optional<std::string> notification_choice(std::string_view text) {
+    const std::string choice = to_upper(trim(text));
+    if (choice == "1" || choice == "SMS") return "SMS";
+    if (choice == "2" || choice == "MAIL" || choice == "EMAIL" || choice == "E-MAIL") return "EMAIL";
+    return std::nullopt;
+}
+
+/// Both sides need an even whole number of pieces.
+bool is_paired_quantity(std::string_view quantity_text) {
+    const double quantity = parse_decimal_lenient(quantity_text).value_or(1);
+    constexpr double limit = 9.2e18;
+    const double rounded = std::round(quantity);
+    const auto whole = static_cast<std::int64_t>(std::clamp(rounded, -limit, limit));
+    return whole >= 2 && whole % 2 == 0 && std::abs(quantity - static_cast<double>(whole)) <= 0.001;
+}
+
+/// Completes and checks the data of a voucher, and gives its stored text.
+std::string voucher_text(std::optional<EpoukazMetadata> sent, const SavePrescriptionItemInput& first_item) {
+    EpoukazMetadata voucher = sent.value_or(EpoukazMetadata{});
+    if (is_blank(voucher.stav_poukazu)) voucher.stav_poukazu = "PREDEPSANY";
+    if (is_blank(voucher.stav_schvalovani)) voucher.stav_schvalovani = "NEVYZADUJE_SCHVALENI";
+
+    if (equals_ignore_case(trim(voucher.parovy_organ), "O") && !is_paired_quantity(first_item.quantity)) {
+        fail(
+            "Při volbě párového orgánu 'O' (obě strany – např. obě kolena, obě končetiny, obě uši) vyžaduje SÚKL "
+            "CÚeP sudé celé množství (např. 2, 4, 6). Pro předepsání 1 ks zvolte stranu 'P' (pravá) nebo 'L' "
+            "(levá).");
+    }
+    if (equals_ignore_case(trim(voucher.stav_schvalovani), "KE_SCHVALENI")) {
+        if (is_blank(voucher.zduvodneni)) {
+            fail(
+                "U poukazu odesílaného ke schválení reviznímu lékaři ZP (KE_SCHVALENI) je povinné vyplnit "
+                "'Zdůvodnění žádosti pro revizního lékaře'.");
+        }
+        if (trim(first_item.code_sukl) == "0082747") {
+            for (const std::string* wound : {&voucher.rana_lokalizace, &voucher.rana_popis, &voucher.rana_delka,
+                                             &voucher.rana_sirka, &voucher.rana_hloubka}) {
+                if (is_blank(*wound)) {
+                    fail(
+                        "Při žádosti o signální kód vlhkého hojení ran (0082747) vyžaduje SÚKL CÚeP vyplnit "
+                        "anatomickou lokalizaci rány, popis rány a okrajů a rozměry rány (délka × šířka × hloubka "
+                        "v cm).");
+                }
+            }
+        } else if (is_blank(voucher.specifikace_pozadavku)) {
+            fail(
+                "U poukazu odesílaného ke schválení reviznímu lékaři ZP (KE_SCHVALENI) je povinné vyplnit "
+                "'Specifikaci požadavku pro revizního lékaře'.");
+        }
+    }
+    if (voucher.blokovat_pro_vydejnu) {
+        if (!voucher.souhlas_pacienta_urcena_vydejna) {
+            fail(
+                "Při blokaci ePoukazu pro smluvní výdejnu (poskytnutí akutního ZP v ordinaci lékaře) je povinné "
+                "potvrdit souhlas pacienta.");
+        }
+        voucher.vydejna_kod_blokace = keep_ascii_digits(voucher.vydejna_kod_blokace);
+        if (voucher.vydejna_kod_blokace.size() != 11) {
+            fail("Při blokaci ePoukazu pro smluvní výdejnu je nutné zadat 11místný SÚKL kód pracoviště výdejny.");
+        }
+    }
+    return to_json(voucher);
+}
+
+/// Writes the given contact data back to the patient; what was not sent keeps its stored value.
+void update_patient_contact(const Db& db, const SavePatientPrescriptionInput& input) {
+    if (!input.patient_phone && !input.patient_email && !input.erecept_notification) return;
+    std::tuple<std::string, std::string, std::string> stored;
+    failure_of([&] {
+        if (auto found = db.first<std::tuple<std::string, std::string, std::string>>(
+                "SELECT COALESCE(telefon, ''), COALESCE(email, ''), COALESCE(notifikace_erecept, '') "
+                "FROM pacienti WHERE id = ?",
+                input.patient_id)) {
+            stored = std::move(*found);
+        }
+    });
+    const auto& [phone, email, notification] = stored;
+    db.try_execute("UPDATE pacienti SET telefon = ?, email = ?, notifikace_erecept = ? WHERE id = ?",
+                   trim_non_empty(input.patient_phone.value_or(phone)),
+                   trim_non_empty(input.patient_email.value_or(email)),
+                   notification_choice(input.erecept_notification.value_or(notification)), input.patient_id);
+}
+
+std::string patient_insurer(const Db& db, std::int64_t patient_id) {
+    std::optional<std::string> insurer;
+    failure_of([&] {
+        insurer =
+            db.first<std::string>("SELECT COALESCE(pojistovna_kod, '111') FROM pacienti WHERE id = ?", patient_id);
+    });
+    return insurer.value_or("111");
+}
+
+void write_item(const Db& db, std::int64_t prescription_id, std::int64_t patient_id, const ItemColumns& item,
+                bool is_stored) {
+    Assignments values{{"skupina", item.group},
+                       {"kod_sukl", item.code},
+                       {"nazev", item.name},
+                       {"doplnek", item.supplement},
+                       {"davkovani_ds", item.dosage},
+                       {"mnozstvi", item.quantity},
+                       {"uhrada_jednotka", item.price_unit},
+                       {"zpusob_uhrady", item.reimbursement_mode},
+                       {"diagnoza_mkn10", item.diagnosis},
+                       {"nezamenovat_prekroceni", item.dont_substitute_note},
+                       {"iplp_json", item.iplp_json}};
+    if (is_stored) {
+        db.on_failure("Chyba při úpravě položky receptu: ")
+            .update("recept_polozky", values, "id = ? AND recept_id = ?", *item.id, prescription_id);
+    } else {
+        values.insert(values.begin(), {{"recept_id", prescription_id}, {"pacient_id", patient_id}});
+        db.on_failure("Chyba při ukládání položky receptu: ").insert("recept_polozky", values);
+    }
+}
+
+}  // namespace
+
+PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInput input) {
+    const Db db = call.db();
+    failure_of([&] { visits::ensure_visit_columns(db); });
+
+    std::vector<const SavePrescriptionItemInput*> kept;
+    for (const auto& item : input.items) {
+        if (!is_blank(item.code_sukl) || !is_blank(item.name)) kept.push_back(&item);
+    }
+    if (kept.empty()) {
+        fail(
+            "Recept musí obsahovat alespoň 1 předepsanou položku (lék, Magistraliter IVLP nebo zdravotnický "
+            "prostředek).");
+    }
+    const std::string doc_type = trim_or(input.doc_type, "Recept");
+    const std::string kind = to_lower(doc_type);
+    const bool is_cannabis = contains(kind, "konop");
+    const bool is_voucher = kind.starts_with("poukaz");
+    if ((is_cannabis || input.blue_stripe || is_voucher) && kept.size() > 1) {
+        fail("Na recept s modrým pruhem, recept na léčebné konopí nebo ePoukaz lze předepsat pouze 1 položku.");
+    }
+    if (kept.size() > 2) fail("Na jeden standardní recept lze předepsat maximálně 2 léčivé přípravky.");
+    const std::optional<std::string> voucher =
+        is_voucher ? std::optional(voucher_text(std::move(input.epoukaz), *kept.front())) : std::nullopt;
+
+    const LocalTime now = local_now();
+    const std::string issue_date = normalize_date_iso(input.issue_date).value_or(now.date.iso());
+    const auto typed_time = parse_time_hms(input.issue_time);
+    const std::string issue_time = typed_time ? typed_time->full : now.format("%H:%M:%S");
+    const std::int64_t repeats = is_cannabis || input.blue_stripe ? 0 : std::max<std::int64_t>(input.repeats, 0);
+    const std::string validity = trim_or(input.validity_days, "14");
+    const std::int64_t workplace = input.workplace_id && *input.workplace_id > 0 ? *input.workplace_id : 1;
+    std::vector<ItemColumns> items;
+    for (const auto* item : kept) items.push_back(item_columns(*item, is_voucher));
+    const bool is_change = input.id && *input.id > 0;
+
+    Transaction transaction(db);
+    std::int64_t prescription_id = 0;
+    std::set<std::int64_t> stored_items;
+    if (is_change) {
+        prescription_id = *input.id;
+        // Locked, so that two saves of one prescription reconcile its lines one after the other.
+        db.on_failure(prescription_not_found(prescription_id))
+            .one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM recepty WHERE id = ? AND pacient_id = ? FOR UPDATE",
+                               prescription_id, input.patient_id);
+    }
+    update_patient_contact(db, input);
+    const std::string insurer = trim(input.insurance_code);
+    Assignments header{{"pracoviste_id", workplace},
+                       {"pojistovna_kod", insurer.empty() ? patient_insurer(db, input.patient_id) : insurer},
+                       {"typ_dokladu", doc_type},
+                       {"datum_vystaveni", issue_date},
+                       {"cas_vystaveni", issue_time},
+                       {"pocet_opakovani", repeats},
+                       {"platnost_dnu", validity},
+                       {"modry_pruh", input.blue_stripe},
+                       {"poznamka_rcp", trim_non_empty(input.note_rcp)},
+                       {"epoukaz_json", voucher}};
+    const auto id_sukl = trim_non_empty(input.id_sukl);
+    const auto barcode_sukl = trim_non_empty(input.barcode_sukl);
+    if (is_change) {
+        const Db header_db = db.on_failure("Chyba při úpravě hlavičky receptu: ");
+        header_db.update("recepty", header, "id = ? AND pacient_id = ?", prescription_id, input.patient_id);
+        // A stale form must not erase the identifiers of a document that the agency holds.
+        header_db.execute(
+            "UPDATE recepty SET id_sukl = IF(sukl_odeslano_at IS NULL, ?, COALESCE(?, id_sukl)), "
+            "carovy_kod_sukl = IF(sukl_odeslano_at IS NULL, ?, COALESCE(?, carovy_kod_sukl)) WHERE id = ?",
+            id_sukl, id_sukl, barcode_sukl, barcode_sukl, prescription_id);
+        const Db items_db = db.on_failure("Chyba při úpravě položky receptu: ");
+        for (const auto id : items_db.all<std::int64_t>(
+                 "SELECT CAST(id AS SIGNED) FROM recept_polozky WHERE recept_id = ? AND pacient_id = ?",
+                 prescription_id, input.patient_id)) {
+            stored_items.insert(id);
+        }
+        std::vector<std::int64_t> dropped;
+        for (const auto id : stored_items) {
+            if (std::none_of(items.begin(), items.end(), [&](const ItemColumns& item) { return item.id == id; })) {
+                dropped.push_back(id);
+            }
+        }
+        if (!dropped.empty()) {
+            items_db.execute(fmt::format("DELETE FROM recept_polozky WHERE recept_id = ? AND id IN ({})",
+                                         placeholders(dropped.size())),
+                             prescription_id, dropped);
+        }
+    } else {
+        header.insert(header.begin(), {"pacient_id", input.patient_id});
+        header.push_back({"id_sukl", id_sukl});
+        header.push_back({"carovy_kod_sukl", barcode_sukl});
+        prescription_id = db.on_failure("Chyba při ukládání hlavičky receptu: ").insert("recepty", header);
+    }
+    for (const auto& item : items) {
+        // A line of another prescription is taken as a new one rather than lost.
+        write_item(db, prescription_id, input.patient_id, item, item.id && stored_items.contains(*item.id));
+    }
+    transaction.commit();
+
+    // The clinic's diagnosis list is bookkeeping; it comes after the save so that a failed save leaves nothing.
+    for (const auto& item : items) {
+        if (item.diagnosis) failure_of([&] { visits::ensure_clinic_diagnosis(db, *item.diagnosis); });
+    }
+    return load_prescription_with_items(db, prescription_id);
+}
+
+void delete_patient_prescription(Call& call, std::int64_t prescription_id) {
+    call.db().on_failure("Chyba při mazání receptu: ").execute("DELETE FROM recepty WHERE id = ?", prescription_id);
+}
+
+}  // namespace talvoran::prescriptions

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "commands/call.h"
+#include "features/prescriptions/prescription_input.h"
+#include "features/prescriptions/prescription_row.h"
+
+namespace talvoran::prescriptions {
+
+/// Checks a prescription or voucher against the prescribing rules and stores it with its lines, all or nothing.
+PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInput input);
+/// Its lines go with it. Whatever the drug agency knows of it is not looked at.
+void delete_patient_prescription(Call& call, std::int64_t prescription_id);
+
+}  // namespace talvoran::prescriptions

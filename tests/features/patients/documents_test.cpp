@@ -1,0 +1,212 @@
+#include <sys/stat.h>
+
+#include "core/encodings.h"
+#include "core/text.h"
+#include "features/patients/documents.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+class DocumentsTest : public CommandTest {
+protected:
+    json save(const json& changes) {
+        json input = {{"patientId", patient}, {"docType", ""}, {"name", ""},
+                      {"description", ""},    {"date", ""},    {"fileName", ""}};
+        if (!changes.is_null()) input.update(changes);
+        return call("save_patient_document", {{"input", input}});
+    }
+    /// A document taken over from the predecessor: a path, no content.
+    std::int64_t exported(const std::string& path) const {
+        return db.insert("dokumenty", {{"pacient_id", patient}, {"nazev", "Zpráva"}, {"cesta_k_souboru", path}});
+    }
+    json content(std::int64_t id) { return call("get_patient_document_content", {{"documentId", id}}); }
+    std::string stored_path(std::int64_t id) const {
+        return rows(fmt::format("SELECT cesta_k_souboru FROM dokumenty WHERE id = {}", id)).at(0);
+    }
+
+    const std::int64_t patient = add_patient();
+};
+
+TEST_F(DocumentsTest, DerivesNameTypeAndDateFromWhatIsSent) {
+    const std::string today = local_today().czech();
+    struct Case {
+        json input;
+        std::string name, type, date, path;
+    };
+    for (const auto& [input, name, type, date, path] : std::initializer_list<Case>{
+             {{{"fileName", " scan.final.pdf "}}, "scan.final.pdf", "PDF", today, "scan.final.pdf"},
+             {{{"docType", " jpg "}, {"fileName", "foto.png"}, {"date", "5.3.2024"}},
+              "foto.png",
+              "JPG",
+              "05.03.2024",
+              "foto.png"},
+             {{{"name", " Zpráva "}, {"fileName", "bez_pripony"}, {"date", "2024-03-05"}},
+              "Zpráva",
+              "",
+              "05.03.2024",
+              "bez_pripony"},
+             {{{"date", "nevím"}}, "Dokument", "", today, ""},
+             // Only the name is kept of a path, so that no load reads a file that the sender chose.
+             {{{"fileName", "/etc/passwd"}}, "passwd", "", today, "passwd"},
+             {{{"fileName", "C:\\Users\\lekar\\zprava.txt"}}, "zprava.txt", "TXT", today, "zprava.txt"},
+         }) {
+        const json row = save(input);
+        EXPECT_THAT(row, Has({{"name", name},
+                              {"docType", type},
+                              {"date", date},
+                              {"filePath", path},
+                              {"fileSize", 0},
+                              {"hasBinary", false}}))
+            << input;
+    }
+    EXPECT_THAT(rows("SELECT typ_dokumentu FROM dokumenty WHERE nazev = 'Dokument'"), ElementsAre("NULL"));
+
+    // The interface sends an imported document's path back as it got it: that path stays.
+    const std::int64_t imported = exported("C:\\Export\\S12_nalez.pdf");
+    save({{"id", imported}, {"name", "Nález"}, {"fileName", "C:\\Export\\S12_nalez.pdf"}});
+    EXPECT_EQ(stored_path(imported), "C:\\Export\\S12_nalez.pdf");
+    save({{"id", imported}, {"name", "Nález"}, {"fileName", "C:\\Jinde\\S12_nalez.pdf"}});
+    EXPECT_EQ(stored_path(imported), "S12_nalez.pdf");
+}
+
+TEST_F(DocumentsTest, KeepsTheContentUntilNewContentIsSent) {
+    const json saved = save({{"fileName", "a.txt"}, {"contentBase64", "data:text/plain;base64,UMWZw61sb2hh"}});
+    EXPECT_THAT(saved, Has({{"fileSize", 9}, {"hasBinary", true}}));
+    const std::int64_t id = saved["id"];
+
+    const json changed = save({{"id", id}, {"name", "Příloha"}, {"fileName", "a.txt"}, {"contentBase64", "  "}});
+    EXPECT_THAT(changed, Has({{"id", id}, {"name", "Příloha"}, {"fileSize", 9}}));
+    EXPECT_THAT(content(id), Has({{"id", id},
+                                  {"name", "Příloha"},
+                                  {"fileName", "a.txt"},
+                                  {"docType", "TXT"},
+                                  {"mimeType", "text/plain; charset=utf-8"},
+                                  {"fileSize", 9},
+                                  {"contentBase64", "UMWZw61sb2hh"}}));
+    save({{"id", id}, {"fileName", "a.txt"}, {"contentBase64", "UMWZw61sb2hhIDI="}});
+    EXPECT_EQ(decode_base64(content(id)["contentBase64"].get<std::string>()), "Příloha 2");
+
+    const auto before = checksums();
+    EXPECT_EQ(error_of("save_patient_document", {{"input", {id, patient, "", "", "", "", "a.txt", "ne*base64"}}}),
+              "Neplatný znak v Base64 obsahu souboru.");
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(DocumentsTest, NeverTouchesAnotherPatientsDocument) {
+    const std::int64_t other = add_patient("Svoboda", "800101/0003");
+    const json theirs = save({{"patientId", other}, {"fileName", "jejich.pdf"}});
+    const auto before = checksums();
+    EXPECT_EQ(error_of("save_patient_document", {{"input", {theirs["id"], patient, "", "", "", "", "x.pdf", "AA=="}}}),
+              "Chyba při čtení uloženého dokumentu: no rows returned by a query that expected to return at least "
+              "one row");
+    EXPECT_THAT(error_of("save_patient_document", {{"input", {999, patient, "", "", "", "", "x.pdf", nullptr}}}),
+                StartsWith("Chyba při čtení uloženého dokumentu: "));
+    EXPECT_EQ(call("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", patient}}), false);
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(call("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", other}}), true);
+    EXPECT_EQ(error_of("get_patient_document_content", {{"documentId", theirs["id"]}}),
+              "Dokument nebyl v databázi nalezen.");
+}
+
+TEST_F(DocumentsTest, ReadsAnExportedFileOnceAndKeepsItsContent) {
+    sandbox.write("work/export/dokumenty/zprava.pdf", "%PDF nálezu");
+    const std::int64_t id = exported("C:\\Export\\dokumenty\\S1234_zprava.pdf");
+    EXPECT_THAT(content(id), Has({{"fileName", "zprava.pdf"},
+                                  {"mimeType", "application/pdf"},
+                                  {"contentBase64", encode_base64("%PDF nálezu")}}));
+    EXPECT_EQ(stored_path(id), "zprava.pdf");
+    fs::remove(sandbox.home() / "work/export/dokumenty/zprava.pdf");
+    EXPECT_EQ(content(id)["fileSize"], 12);
+
+    // An empty file is answered as it is and not kept.
+    sandbox.write("dokumenty/prazdny.txt", "");
+    const std::int64_t empty = exported("prazdny.txt");
+    EXPECT_EQ(content(empty)["fileSize"], 0);
+    EXPECT_THAT(rows(fmt::format("SELECT obsah_binarni IS NULL FROM dokumenty WHERE id = {}", empty)),
+                ElementsAre("1"));
+}
+
+TEST_F(DocumentsTest, TakesAnExportedFileOnlyWhenItIsSurelyThisDocuments) {
+    const std::string missing =
+        "Binární obsah tohoto dokumentu není v databázi ani v podsložce export/dokumenty/ nalezen. Uložte "
+        "vyexportované soubory do export/dokumenty/ nebo soubor nahrajte tlačítkem Upravit.";
+    sandbox.write("work/export/dokumenty/S1_zprava.pdf", "první");
+    sandbox.write("work/export/dokumenty/S2_zprava.pdf", "druhý");
+    sandbox.write("work/export/dokumenty/S7_nalez.pdf", "sedmý");
+    sandbox.write("work/export/dokumenty/Pozvanka.PDF", "pozvánka");
+    sandbox.write("work/tajne.txt", "cizí");
+    sandbox.write("work/S12_zprava", "bez přípony");
+    struct Case {
+        std::string path;
+        std::string found;
+    };
+    for (const auto& [path, found] : std::initializer_list<Case>{
+             {"S2_zprava.pdf", "druhý"},
+             {"s1_ZPRAVA.pdf", "první"},
+             {"pozvanka.pdf", "pozvánka"},
+             {"S7_nalez.pdf", "sedmý"},
+             // Two files share the name, or the only one carries another patient's number.
+             {"S3_zprava.pdf", ""},
+             {"zprava.pdf", ""},
+             {"nalez.pdf", ""},
+             {"S8_nalez.pdf", ""},
+             // A bare name is not read from the working folder; a name needs an extension.
+             {"tajne.txt", ""},
+             {"S12_zprava", ""},
+         }) {
+        const std::int64_t id = exported(path);
+        if (found.empty()) {
+            EXPECT_EQ(error_of("get_patient_document_content", {{"documentId", id}}), missing) << path;
+        } else {
+            EXPECT_EQ(decode_base64(content(id)["contentBase64"].get<std::string>()), found) << path;
+        }
+    }
+    // A number of its own: the file without one is this document's.
+    sandbox.write("dokumenty/zadanka.pdf", "žádanka");
+    EXPECT_EQ(content(exported("S5_zadanka.pdf"))["fileSize"], 9);
+    EXPECT_EQ(content(exported((sandbox.home() / "work/tajne.txt").string()))["fileSize"], 5);
+}
+
+TEST_F(DocumentsTest, NamesTheContentByItsPathOrItsType) {
+    const auto row = [&](const Assignments& columns) {
+        Assignments all{{"pacient_id", patient}, {"obsah_binarni", Blob{"x"}}};
+        all.insert(all.end(), columns.begin(), columns.end());
+        return db.insert("dokumenty", all);
+    };
+    EXPECT_THAT(content(row({{"nazev", "Zpráva"}, {"typ_dokumentu", " PDF "}, {"cesta_k_souboru", ""}})),
+                Has({{"fileName", "Zpráva.pdf"}, {"mimeType", "application/pdf"}, {"docType", " PDF "}}));
+    EXPECT_THAT(content(row({{"nazev", "x"}, {"cesta_k_souboru", "a.b.PNG"}})), Has({{"mimeType", "image/png"}}));
+    EXPECT_THAT(content(row({{"nazev", "report"}})),
+                Has({{"fileName", "report"}, {"mimeType", "application/octet-stream"}}));
+    EXPECT_EQ(patients::mime_type_for_extension("x", " JPEG "), "image/jpeg");
+}
+
+TEST_F(DocumentsTest, OpensAPrivateCopyWithTheDesktopsProgram) {
+    sandbox.stand_in("xdg-open");
+    const json saved = save({{"fileName", "zpráva: \"A&B\" 100%|.pdf"}, {"contentBase64", encode_base64("obsah")}});
+    const std::string path = call("open_patient_document_os", {{"documentId", saved["id"]}});
+    const fs::path folder = sandbox.home() / "tmp" / "TalvoranAIS_Dokumenty";
+    EXPECT_EQ(fs::path(path), folder / fmt::format("dok_{}_zpráva_ _A&B_ 100%_.pdf", saved["id"].get<int>()));
+    EXPECT_THAT(sandbox.arguments_of("xdg-open"), ElementsAre(path));
+    EXPECT_EQ(platform::read_file(path), "obsah");
+    struct stat file {
+    }, dir{};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    ASSERT_EQ(stat(folder.c_str(), &dir), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600);
+    EXPECT_EQ(dir.st_mode & 0777, 0700);
+
+    const std::string long_name = patients::temporary_document_name(7, std::string(300, 'a') + ".pdf");
+    EXPECT_EQ(long_name.size(), 255u);
+    EXPECT_THAT(long_name, testing::AllOf(StartsWith("dok_7_aaa"), EndsWith("a.pdf")));
+    std::string letters;
+    for (int i = 0; i < 150; ++i) letters += "ž";
+    const std::string czech = patients::temporary_document_name(7, letters + ".docx");
+    EXPECT_LE(czech.size(), 255u);
+    EXPECT_TRUE(is_valid_utf8(czech));
+    EXPECT_THAT(czech, EndsWith("ž.docx"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
