@@ -1,4 +1,4 @@
-#include "web_peer.h"
+#include "support/web_peer.h"
 
 #include <fmt/core.h>
 #include <openssl/err.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "net/openssl.h"
 
 namespace talvoran::test {
@@ -145,6 +146,19 @@ void WebPeer::serve_one(int connection) {
         }
         request.head.append(buffer, static_cast<std::size_t>(length));
     }
+    // The body too, so that a test can see what was sent.
+    const std::size_t head_end = request.head.find("\r\n\r\n") + 4;
+    const std::string lower = to_lower(request.head.substr(0, head_end));
+    if (const auto at = lower.find("\r\ncontent-length:"); at != std::string::npos) {
+        const std::size_t length = std::stoul(lower.substr(at + 17));
+        while (request.head.size() < head_end + length) {
+            const long got = channel.read(buffer, sizeof buffer);
+            if (got <= 0) break;
+            request.head.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    request.body = request.head.substr(head_end);
+    request.head.resize(head_end);
     if (tls) {
         const Owned<X509, X509_free> client(SSL_get1_peer_certificate(tls.get()));
         request.client_name = common_name(client.get());

@@ -25,6 +25,7 @@ public:
         std::string head;
         /// The common name of the client's certificate, empty without one.
         std::string client_name;
+        std::string body;
     };
     /// The whole answer, status line and headers included. Empty keeps the connection open and silent.
     using Answer = std::function<std::string(const Request&)>;
