@@ -1,7 +1,13 @@
 #include "features/vaccinations/commands.h"
 
+#include "features/vaccinations/vaccination_save.h"
+#include "features/vaccinations/vaccination_send.h"
+
 namespace talvoran::vaccinations {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("save_patient_vaccination", save_patient_vaccination, {"input"});
+    table.add("send_vaccination_to_isin", send_vaccination_to_isin, {"vaccinationId", "actorUsername"});
+}
 
 }  // namespace talvoran::vaccinations

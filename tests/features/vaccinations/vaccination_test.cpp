@@ -1,0 +1,256 @@
+#include <fmt/core.h>
+
+#include <atomic>
+
+#include "db/parameters.h"
+#include "db/stored_secrets.h"
+#include "features/vaccinations/register_transport.h"
+#include "features/vaccinations/vaccination_save.h"
+#include "support/command_test.h"
+#include "support/test_certificates.h"
+#include "support/timing.h"
+#include "support/web_peer.h"
+
+namespace talvoran::test {
+namespace {
+
+using vaccinations::isin_error_message;
+
+class VaccinationTest : public CommandTest {
+protected:
+    VaccinationTest() {
+        sandbox.set_variable("SSL_CERT_FILE", sandbox.write("autority.pem", servers.own().certificate_pem()).string());
+        set_parameter(db, "isin_url_test", register_peer.url(""), "VARCHAR", "");
+        db.execute("UPDATE pracoviste SET icp = '12345678', pcz = '7' WHERE id = 1");
+        ensure_secret_key(db);
+        db.insert("uzivatele", {{"username", "lekar"},
+                                {"password_hash", ""},
+                                {"cele_jmeno", "MUDr. Jana Nováková"},
+                                {"erp_rezim", "Test"},
+                                {"erp_cert_ssl_data", doctor.pkcs12_base64("heslo")},
+                                {"erp_heslo_ssl", protect_secret(db, "heslo", 255)},
+                                {"erp_nazev_ssl", "lekar_TEST.pfx"}});
+        patient = add_patient("Novák", "780121/1234", {{"rid", "1234567890"}, {"email", " jan@example.cz "}});
+    }
+
+    json save(json fields) {
+        fields["patientId"] = patient;
+        if (!fields.contains("date")) fields["date"] = "5.3.2024";
+        return call("save_patient_vaccination", {{"input", fields}});
+    }
+    json send(std::int64_t id) {
+        return call("send_vaccination_to_isin", {{"vaccinationId", id}, {"actorUsername", "lekar"}});
+    }
+    std::string send_error(std::int64_t id) {
+        return error_of("send_vaccination_to_isin", {{"vaccinationId", id}, {"actorUsername", "lekar"}});
+    }
+    json sent_body(std::size_t index) const { return json::parse(register_peer.requests().at(index).body); }
+
+    const Authority servers{"Autorita serverů"};
+    const Authority doctors{"Autorita lékařů"};
+    const Issued doctor = doctors.client("MUDr. Jana Nováková");
+    const Issued server = servers.server();
+    WebPeer register_peer{WebPeer::Tls{server.certificate_pem(), server.key_pem(), doctors.own().certificate_pem()}};
+    std::int64_t patient = 0;
+};
+
+TEST_F(VaccinationTest, SavesADoseByItsRules) {
+    db.execute("UPDATE pacienti SET pojistovna_kod = '207', datum_tetanus = '2020-01-01' WHERE id = ?", patient);
+    const auto saved = save({{"id", nullptr},
+                             {"workplaceId", -1},
+                             {"vaccineCode", " TETA "},
+                             {"expiration", "31.12.20x5"},
+                             {"doseOrder", 0},
+                             {"vaccinationType", " "},
+                             {"nextDateFrom", "2025-03-05"}});
+    EXPECT_THAT(saved, Has({{"workplaceId", 1},
+                            {"insuranceCode", "207"},
+                            {"date", "05.03.2024"},
+                            {"vaccineCode", "TETA"},
+                            {"vaccineName", "TETA"},
+                            {"expiration", ""},
+                            {"doseOrder", 1},
+                            {"vaccinationType", "PRIMO"},
+                            {"nextDateFrom", "05.03.2025"},
+                            {"sentToIsin", false},
+                            {"isinDocId", ""},
+                            {"communicationLog", ""}}));
+    EXPECT_THAT(rows(fmt::format("SELECT datum_tetanus FROM pacienti WHERE id = {}", patient)),
+                ElementsAre("2024-03-05"));
+    save({{"vaccineCode", "DT"}, {"vaccineName", "Tetanus"}, {"date", "2019-01-01"}});
+    EXPECT_THAT(rows(fmt::format("SELECT datum_tetanus FROM pacienti WHERE id = {}", patient)),
+                ElementsAre("2024-03-05"))
+        << "never lowered";
+    EXPECT_TRUE(vaccinations::is_tetanus_dose("tetra", ""));
+    EXPECT_FALSE(vaccinations::is_tetanus_dose("DT", "Diftérie"));
+
+    const auto id = saved["id"].get<std::int64_t>();
+    db.execute("UPDATE ockovani_isin SET odeslano_sukl_isin = TRUE, sukl_isin_id_dokladu = '55' WHERE id = ?", id);
+    EXPECT_THAT(
+        save({{"id", id}, {"vaccineCode", "X"}, {"doseOrder", 4}, {"vaccinationType", " BOOST "}}),
+        Has({{"id", id}, {"doseOrder", 4}, {"vaccinationType", "BOOST"}, {"sentToIsin", true}, {"isinDocId", "55"}}));
+    EXPECT_THAT(
+        error_of("save_patient_vaccination", {{"input", {{"patientId", patient}, {"date", ""}, {"note", nullptr}}}}),
+        HasSubstr("invalid type: null"));
+}
+
+TEST_F(VaccinationTest, AnotherPatientsRecordIsLeftAlone) {
+    const auto id = save({{"vaccineCode", "X"}})["id"].get<std::int64_t>();
+    const auto other = add_patient("Jiný", "800101/0001");
+    const auto before = checksums();
+    EXPECT_EQ(error_of("save_patient_vaccination",
+                       {{"input", {{"id", id}, {"patientId", other}, {"date", "1.1.2025"}, {"vaccineCode", "TET"}}}}),
+              fmt::format("Chyba při načtení záznamu očkování #{}: {}", id, row_not_found));
+    EXPECT_EQ(checksums(), before) << "no dose and no tetanus date changed";
+    EXPECT_THAT(error_of("save_patient_vaccination", {{"input", {{"patientId", 999}, {"date", ""}}}}),
+                StartsWith("Chyba při ukládání nového očkování: "));
+}
+
+TEST_F(VaccinationTest, SendsTheDoseWithTheDoctorsCertificate) {
+    const auto id = save({{"vaccineCode", "VAK"},
+                          {"suklCode", " 0123456 "},
+                          {"batch", "AB12"},
+                          {"expiration", "2025-07-31"},
+                          {"doseOrder", 2},
+                          {"note", std::string(300, 'n')}})["id"]
+                        .get<std::int64_t>();
+    register_peer.answer(200, R"({"cisloDavky":12345})");
+    const auto sent = send(id);
+    EXPECT_THAT(sent, Has({{"sentToIsin", true}, {"isinDocId", "12345"}}));
+    ASSERT_EQ(register_peer.requests().size(), 1U);
+    const auto request = register_peer.requests().at(0);
+    EXPECT_EQ(request.client_name, "MUDr. Jana Nováková");
+    EXPECT_THAT(request.head, StartsWith("POST /api/v2/vakcinace/VytvoritNeboZmenitDavku HTTP/1.1\r\n"));
+    EXPECT_EQ(request.body,
+              R"({"aplikacniCestaKod":null,"cisloPacienta":"1234567890","datumVakcinace":"2024-03-05T00:00:00+01:00",)"
+              R"("email":"jan@example.cz","expirace":"2025-07-31T00:00:00+01:00","id":null,"mistoAplikaceKod":null,)"
+              R"("ockovaciLatkaKod":null,"ockovaciLatkaSUKLKod":"0123456","poradiPodaneDavky":2,"poznamka":")" +
+                  std::string(256, 'n') +
+                  R"(","pracoviste":{"icp":"12345678","pcz":"007"},"sarze":"AB12","telefon":null,)"
+                  R"("typVakcinaceKod":"PRIMO","zdravotniPojistovnaKod":"111"})");
+    EXPECT_THAT(sent["communicationLog"].get<std::string>(),
+                HasSubstr(fmt::format("] POST {}/api/v2/vakcinace/VytvoritNeboZmenitDavku (režim Test) -> HTTP 200\n"
+                                      "Odesláno: {}\nOdpověď: {{\"cisloDavky\":12345}}",
+                                      register_peer.url(""), request.body)));
+
+    register_peer.answer(200, R"({"cisloDavky":null,"idDavky":77})");
+    EXPECT_THAT(send(id), Has({{"isinDocId", "12345"}})) << "the first key present decides";
+    EXPECT_EQ(sent_body(1)["id"], 12345) << "a resend changes the dose";
+}
+
+TEST_F(VaccinationTest, ADoseTheRegisterRefusedStaysUnsent) {
+    const auto id = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
+    const std::pair<int, std::string> refusals[] = {
+        {422, R"({"errors":[{"field":"sarze","message":"chybí"}]})"},
+        {200, R"({"errors":["Dávka nebyla založena"]})"},
+        {302, ""},
+    };
+    const std::string expected[] = {
+        "ÚZIS ISIN odmítl záznam očkování: Chyba validace údajů v ÚZIS ISIN (HTTP 422):\n• sarze: chybí",
+        "ÚZIS ISIN odmítl záznam očkování: • Dávka nebyla založena",
+        "ÚZIS ISIN odmítl záznam očkování: Odpověď serveru ÚZIS ISIN (stav HTTP 302).",
+    };
+    for (std::size_t i = 0; i < std::size(refusals); ++i) {
+        register_peer.answer(refusals[i].first, refusals[i].second, "Location: /jinam\r\n");
+        EXPECT_EQ(send_error(id), expected[i]);
+        EXPECT_THAT(rows(fmt::format("SELECT odeslano_sukl_isin, COALESCE(sukl_isin_id_dokladu, 'NULL') FROM "
+                                     "ockovani_isin WHERE id = {}",
+                                     id)),
+                    ElementsAre("0|NULL"));
+        EXPECT_THAT(rows(fmt::format("SELECT komunikacni_log FROM ockovani_isin WHERE id = {}", id)).at(0),
+                    HasSubstr(fmt::format("-> HTTP {}", refusals[i].first)));
+    }
+    EXPECT_EQ(register_peer.requests().size(), 3U) << "no redirect is followed";
+
+    register_peer.answer(204, "");
+    EXPECT_THAT(send(id), Has({{"sentToIsin", true}, {"isinDocId", ""}}));
+    register_peer.answer(500, "");
+    EXPECT_THAT(send_error(id), EndsWith("Interní chyba serveru ÚZIS ISIN (stav HTTP 500)."));
+    EXPECT_THAT(rows(fmt::format("SELECT odeslano_sukl_isin FROM ockovani_isin WHERE id = {}", id)), ElementsAre("1"))
+        << "a refused resend leaves a sent dose sent";
+}
+
+TEST_F(VaccinationTest, SimultaneousSendsCreateOneDose) {
+    const auto id = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
+    std::atomic<int> doses = 0;
+    register_peer.answer([&](const WebPeer::Request& request) {
+        const auto body = json::parse(request.body);
+        if (body["id"].is_null()) return http_answer(200, fmt::format(R"({{"cisloDavky":{}}})", 100 + ++doses));
+        return http_answer(200, fmt::format(R"({{"cisloDavky":{}}})", body["id"].get<int>()));
+    });
+    std::vector<std::unique_ptr<Workstation>> stations;
+    for (int i = 0; i < 3; ++i) stations.push_back(another_workstation());
+    concurrently(3, [&](int i) {
+        stations[static_cast<std::size_t>(i)]->call("send_vaccination_to_isin",
+                                                    {{"vaccinationId", id}, {"actorUsername", "lekar"}});
+    });
+    EXPECT_EQ(doses, 1);
+    EXPECT_EQ(register_peer.requests().size(), 3U);
+    EXPECT_THAT(rows(fmt::format("SELECT sukl_isin_id_dokladu FROM ockovani_isin WHERE id = {}", id)),
+                ElementsAre("101"));
+}
+
+TEST_F(VaccinationTest, RefusesWhatCannotBeSent) {
+    const auto id = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
+    const auto before = checksums();
+    db.execute("UPDATE pacienti SET rid = ' ' WHERE id = ?", patient);
+    EXPECT_THAT(send_error(id), StartsWith("Pacient nemá vyplněný Resortní identifikátor (RID)."));
+    db.execute("UPDATE pacienti SET rid = 'R1' WHERE id = ?", patient);
+    db.execute("UPDATE ockovani_isin SET kod_ockovaci_latky = '' WHERE id = ?", id);
+    EXPECT_EQ(send_error(id), "Musí být vyplněn kód očkovací látky nebo SÚKL kód vakcíny.");
+    db.execute("UPDATE ockovani_isin SET kod_ockovaci_latky = 'V', typ_vakcinace_kod = ' ' WHERE id = ?", id);
+    EXPECT_EQ(send_error(id), "Typ vakcinace (Primovakcinace / Přeočkování / Neurčeno) je povinný údaj.");
+    db.execute("UPDATE ockovani_isin SET typ_vakcinace_kod = NULL WHERE id = ?", id);
+    db.execute("UPDATE pracoviste SET icp = '', icz = '' WHERE id = 1");
+    EXPECT_EQ(send_error(id), "Pracoviště nemá vyplněné IČP/IČZ v nastavení pracovišť.");
+    db.execute("UPDATE pracoviste SET icz = '87654321' WHERE id = 1");
+    EXPECT_EQ(error_of("send_vaccination_to_isin", {{"vaccinationId", 999}}),
+              fmt::format("Chyba při načtení záznamu očkování #999: {}", row_not_found));
+    EXPECT_TRUE(register_peer.requests().empty());
+
+    db.execute("UPDATE uzivatele SET erp_heslo_ssl = ? WHERE username = 'lekar'", protect_secret(db, "špatné", 255));
+    EXPECT_THAT(send_error(id),
+                StartsWith(fmt::format("Chyba při komunikaci s ÚZIS ISIN ({}/api/v2/", register_peer.url(""))));
+    db.execute("UPDATE uzivatele SET erp_cert_ssl_data = NULL");
+    EXPECT_THAT(send_error(id), StartsWith("Pro elektronickou komunikaci s ÚZIS ISIN není u přihlášeného lékaře"));
+    const Issued stranger = servers.client("Cizí");
+    db.execute("UPDATE uzivatele SET erp_cert_ssl_data = ?, erp_heslo_ssl = ? WHERE username = 'lekar'",
+               stranger.pkcs12_base64("x"), protect_secret(db, "x", 255));
+    EXPECT_THAT(send_error(id), StartsWith("Chyba při komunikaci s ÚZIS ISIN ("))
+        << "the register checks the certificate";
+    EXPECT_TRUE(register_peer.requests().empty());
+    db.execute("UPDATE pacienti SET rid = '1234567890' WHERE id = ?", patient);
+    db.execute("UPDATE ockovani_isin SET typ_vakcinace_kod = 'PRIMO', kod_ockovaci_latky = 'VAK' WHERE id = ?", id);
+    db.execute("UPDATE pracoviste SET icp = '12345678', icz = '' WHERE id = 1");
+    const std::string doses = database + ".ockovani_isin";
+    EXPECT_EQ(checksums().at(doses), before.at(doses)) << "a send that got no answer stores nothing";
+}
+
+TEST(RegisterMessageTest, DescribesTheRegistersAnswer) {
+    const std::tuple<long, std::string_view, std::string_view> cases[] = {
+        {500, "", "Interní chyba serveru ÚZIS ISIN (stav HTTP 500)."},
+        {403, "Forbidden",
+         "Přístup odepřen – ověřte oprávnění certifikátu, IČP a PČZ (HTTP 403) (HTTP 403): Forbidden"},
+        {403, R"({"title":"Forbidden"})",
+         "Přístup odepřen – ověřte oprávnění certifikátu, IČP a PČZ (HTTP 403): Přístup odepřen (zkontrolujte "
+         "oprávnění pracoviště IČP/PČZ)."},
+        {400, R"({"errors":{"b":["x",""," y "],"a":"chybí","c":1}})",
+         "Neplatný požadavek (HTTP 400):\n• a: chybí\n• b: x, y"},
+        {422, R"({"errors":[{"message":null,"popis":"p"},{"popis":" p ","propertyName":"pole"}," text ",3]})",
+         "Chyba validace údajů v ÚZIS ISIN (HTTP 422):\n• pole: p\n• text"},
+        {200, R"({"vysledek":"PacientNebylNalezen"})", "Pacient nebyl v registru ÚZIS ISIN nalezen."},
+        {404, R"({"vysledek":"CizinecZaloz","vysledekZprava":" RČ "})",
+         "Požadovaný záznam nebo služba nebyla v ÚZIS ISIN nalezena (HTTP 404):\nCizinec nebyl v registru ÚZIS ISIN "
+         "nalezen (RČ). Založte jej volbou „Založit cizince“."},
+        {409, R"({"chyby":[{"zprava":"duplicita"},"jiná"],"vysledek":"Kod","vysledekZprava":"detail"})",
+         "Konflikt dat v registru ÚZIS ISIN (HTTP 409):\n• duplicita\n• jiná\nKod: detail"},
+        {418, "{}", "Odpověď serveru ÚZIS ISIN (HTTP 418)."},
+        {401, "\xEF\xBB\xBF {\"message\":\"Unauthorized\"} ",
+         "Neautorizovaný přístup – ověřte klientský SSL certifikát (HTTP 401): Neautorizovaný přístup (zkontrolujte "
+         "SSL certifikát)."},
+    };
+    for (const auto& [status, body, expected] : cases) EXPECT_EQ(isin_error_message(status, body), expected) << body;
+}
+
+}  // namespace
+}  // namespace talvoran::test
