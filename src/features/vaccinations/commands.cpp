@@ -1,5 +1,6 @@
 #include "features/vaccinations/commands.h"
 
+#include "features/vaccinations/vaccination_delete.h"
 #include "features/vaccinations/vaccination_save.h"
 #include "features/vaccinations/vaccination_send.h"
 
@@ -8,6 +9,8 @@ namespace talvoran::vaccinations {
 void add_commands(CommandTable& table) {
     table.add("save_patient_vaccination", save_patient_vaccination, {"input"});
     table.add("send_vaccination_to_isin", send_vaccination_to_isin, {"vaccinationId", "actorUsername"});
+    table.add("delete_patient_vaccination", delete_patient_vaccination,
+              {"vaccinationId", "deleteRemoteIsin", "actorUsername"});
 }
 
 }  // namespace talvoran::vaccinations

@@ -226,6 +226,37 @@ TEST_F(VaccinationTest, RefusesWhatCannotBeSent) {
     EXPECT_EQ(checksums().at(doses), before.at(doses)) << "a send that got no answer stores nothing";
 }
 
+TEST_F(VaccinationTest, DeletesTheRegistersDoseFirstWhenAsked) {
+    const auto id = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
+    db.execute("UPDATE ockovani_isin SET odeslano_sukl_isin = TRUE, sukl_isin_id_dokladu = ' A/1 2 ' WHERE id = ?", id);
+    const auto remove = [&](const json& remote) {
+        return json{{"vaccinationId", id}, {"deleteRemoteIsin", remote}, {"actorUsername", "lekar"}};
+    };
+    register_peer.answer(404, "");
+    EXPECT_THAT(error_of("delete_patient_vaccination", remove(true)),
+                StartsWith("Chyba při mazání dávky v ÚZIS ISIN ( A/1 2 ): Požadovaný záznam nebo služba nebyla v ÚZIS "
+                           "ISIN nalezena (HTTP 404)"));
+    register_peer.answer(200, R"({"errors":[{"message":"nelze"}]})");
+    EXPECT_THAT(error_of("delete_patient_vaccination", remove(true)), HasSubstr("• nelze"));
+    EXPECT_EQ(count("ockovani_isin"), 1) << "the dose the register kept stays here too";
+    ASSERT_EQ(register_peer.requests().size(), 2U);
+    EXPECT_THAT(register_peer.requests()[0].head,
+                StartsWith("DELETE /api/v2/vakcinace/SmazatDavku/A%2F1%202?pcz=007 HTTP/1.1\r\n"));
+
+    register_peer.answer(204, "");
+    EXPECT_EQ(call("delete_patient_vaccination", remove(true)),
+              "Záznam očkování byl úspěšně smazán (dávka  A/1 2  byla smazána i v ÚZIS ISIN).");
+    EXPECT_EQ(count("ockovani_isin"), 0);
+    EXPECT_THAT(error_of("delete_patient_vaccination", remove(nullptr)),
+                StartsWith(fmt::format("Chyba při načtení záznamu očkování #{}: ", id)));
+
+    const auto local = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
+    EXPECT_EQ(call("delete_patient_vaccination", {{"vaccinationId", local}, {"deleteRemoteIsin", true}}),
+              "Záznam očkování byl úspěšně smazán.")
+        << "a dose never sent is not asked about";
+    EXPECT_EQ(register_peer.requests().size(), 3U);
+}
+
 TEST(RegisterMessageTest, DescribesTheRegistersAnswer) {
     const std::tuple<long, std::string_view, std::string_view> cases[] = {
         {500, "", "Interní chyba serveru ÚZIS ISIN (stav HTTP 500)."},
