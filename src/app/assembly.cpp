@@ -1,6 +1,7 @@
 #include "app/assembly.h"
 
 #include "features/connection/database_url.h"
+#include "features/medical_reports/health_assessment.h"
 #include "features/patients/sample_patient.h"
 #include "schema/schema.h"
 
@@ -10,6 +11,7 @@ namespace {
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
     AreaUpkeep areas;
+    areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
     areas.seed_demo = patients::seed_sample_patient;
     return areas;
 }
