@@ -1,5 +1,7 @@
 #include "app/assembly.h"
 
+#include "features/catalogues/upkeep.h"
+#include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/medical_reports/health_assessment.h"
 #include "features/patients/sample_patient.h"
@@ -11,6 +13,9 @@ namespace {
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
     AreaUpkeep areas;
+    areas.after_migration.push_back(catalogues::run_catalogue_upkeep);
+    areas.after_migration.push_back(codebooks::ensure_transport_codebook);
+    areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
     areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
     areas.seed_demo = patients::seed_sample_patient;
     return areas;
