@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/dates.h"
 #include "db/parameters.h"
 #include "db/stored_secrets.h"
 #include "features/vaccinations/register_transport.h"
@@ -255,6 +256,59 @@ TEST_F(VaccinationTest, DeletesTheRegistersDoseFirstWhenAsked) {
               "Záznam očkování byl úspěšně smazán.")
         << "a dose never sent is not asked about";
     EXPECT_EQ(register_peer.requests().size(), 3U);
+}
+
+TEST_F(VaccinationTest, MergesTheRegistersVaccineCodebook) {
+    register_peer.answer(200, R"({"errors":[],"data":[
+        {"Kod":" ZKA ","kodSukl":"0000001","kodDg":["Z271","","Z238"],"platnostOd":"2021-03-01T00:00:00"},
+        {"kod":"ZKB","nazev":"","suklKod":7,"kodDg":"?","nemociNazev":" [\"Tetanus\"] ","platnostDo":"2021-03"},
+        {"kod":"  "},{"kod":3},5]})");
+    const auto reply = call("sync_uzis_ockovaci_latka", {{"actorUsername", "lekar"}});
+    const std::string address = register_peer.url("/api/v2/ciselniky/OckovaciLatka");
+    EXPECT_THAT(reply, Has({{"codebookKey", "cis_uzis_ockovaci_latka"},
+                            {"endpointUrl", address},
+                            {"erpMode", "Test"},
+                            {"fetchedCount", 2}}));
+    EXPECT_THAT(reply["message"].get<std::string>(),
+                StartsWith(fmt::format("Číselník Očkovací látky ISIN byl úspěšně aktualizován z {} (režim Test): "
+                                       "načteno 2 záznamů, celkem ",
+                                       address)));
+    EXPECT_EQ(register_peer.requests().at(0).client_name, "MUDr. Jana Nováková");
+    EXPECT_THAT(rows("SELECT kod, nazev, kod_sukl, COALESCE(kod_dg, 'NULL'), COALESCE(nemoci_nazev, 'NULL'), "
+                     "COALESCE(platnost_od, 'NULL'), COALESCE(platnost_do, 'NULL') FROM cis_uzis_ockovaci_latka "
+                     "WHERE kod LIKE 'ZK_' ORDER BY kod"),
+                ElementsAre("ZKA|ZKA|0000001|Z271, Z238|NULL|2021-03-01|NULL", "ZKB|||NULL|Tetanus|NULL|2021-03"));
+    EXPECT_THAT(rows("SELECT verze, zdroj_url FROM cis_verze WHERE ciselnik_kod = 'ockolatka'"),
+                ElementsAre(fmt::format("{} (Test)|{}", local_today().iso(), address)));
+
+    register_peer.answer(200, R"({"errors":[{"message":"Neplatný certifikát"}]})");
+    EXPECT_EQ(error_of("sync_uzis_ockovaci_latka"), "ÚZIS API vrátilo chybu: Neplatný certifikát");
+    register_peer.answer(200, R"({"errors":[{}]})");
+    EXPECT_EQ(error_of("sync_uzis_ockovaci_latka"), "ÚZIS API vrátilo chybu: Neznámá chyba ÚZIS API");
+    register_peer.answer(200, R"({"polozky":{}})");
+    EXPECT_EQ(error_of("sync_uzis_ockovaci_latka"),
+              fmt::format("Odpověď z {} neobsahuje pole položek očkovacích látek.", address));
+}
+
+TEST_F(VaccinationTest, AFailedDownloadMergesTheSavedCopyAndSaysSo) {
+    sandbox.set_variable("USERPROFILE", sandbox.home().string());
+    const auto before = rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'ockolatka'");
+    const std::string unreachable = "https://nenastaveno.invalid/api/v2/ciselniky/OckovaciLatka";
+    EXPECT_THAT(error_of("sync_uzis_ockovaci_latka", {{"modeOverride", "Provoz"}}),
+                StartsWith(fmt::format("Aktualizace číselníku Očkovací látky ISIN z {} selhala: ", unreachable)));
+    const auto saved =
+        sandbox.write("Dokumenty/Talvoran3ERP/LekarXML/OckovaciLatka_resp.txt", R"([{"kod":"ZKC","nazev":")"
+                                                                                "\x8E"
+                                                                                R"(loutenkov)"
+                                                                                "\xE1"
+                                                                                R"("}])");
+    const auto reply = call("sync_uzis_ockovaci_latka", {{"modeOverride", "provoz"}});
+    EXPECT_THAT(reply, Has({{"erpMode", "Provoz"}, {"endpointUrl", unreachable}, {"fetchedCount", 1}}));
+    EXPECT_THAT(reply["message"].get<std::string>(),
+                HasSubstr(fmt::format(". Použita uložená kopie {}: načteno 1 záznamů, celkem ", saved.string())));
+    EXPECT_THAT(rows("SELECT nazev FROM cis_uzis_ockovaci_latka WHERE kod = 'ZKC'"), ElementsAre("Žloutenková"));
+    EXPECT_EQ(rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'ockolatka'"), before)
+        << "a saved copy is no new version";
 }
 
 TEST(RegisterMessageTest, DescribesTheRegistersAnswer) {
