@@ -311,6 +311,110 @@ TEST_F(VaccinationTest, AFailedDownloadMergesTheSavedCopyAndSaysSo) {
         << "a saved copy is no new version";
 }
 
+TEST_F(VaccinationTest, FindsThePatientAtTheRegisterAndKeepsTheIdentifier) {
+    db.execute(
+        "UPDATE pacienti SET rid = NULL, jmeno = 'Jan Pavel', datum_narozeni = '1978-01-21', cislo_pasu = 'MŮJ' "
+        "WHERE id = ?",
+        patient);
+    register_peer.answer(200,
+                         R"({"pacient":{"id":4711,"cisloObcanskehoPrukazu":" OP1 ","cisloPasu":"P1",)"
+                         R"("prijmeni":"Novák","jmeno":"Jan","datumNarozeni":"1978-01-21T00:00:00","pohlavi":"M"}})");
+    const json search{{"patientId", patient},
+                      {"serviceAction", " VyhledatDleJmenoPrijmeniDatumNarozeni "},
+                      {"actorUsername", "lekar"}};
+    const auto found = call("execute_isin_patient_service", {{"input", search}});
+    EXPECT_THAT(register_peer.requests().at(0).head,
+                StartsWith("GET /api/v2/pacienti/VyhledatDleJmenoPrijmeniDatumNarozeni/Jan%20Pavel/Nov%C3%A1k/"
+                           "1978-01-21?pcz=007 HTTP/1.1\r\n"));
+    EXPECT_THAT(found, Has({{"action", "VyhledatDleJmenoPrijmeniDatumNarozeni"},
+                            {"rid", "4711"},
+                            {"updatedFields", {"RID (4711)", "Číslo OP (OP1)"}}}));
+    EXPECT_EQ(found["message"],
+              "Pacient byl v registru ÚZIS ISIN nalezen.\n\n• Resortní identifikátor (RID): 4711\n"
+              "• Jméno a příjmení v ÚZIS: Novák Jan\n• Datum narození: 21.01.1978\n• Pohlaví: Muž"
+              "\n\nUloženo do karty pacienta: RID (4711), Číslo OP (OP1)");
+    EXPECT_THAT(rows(fmt::format("SELECT rid, cislo_op, cislo_pasu FROM pacienti WHERE id = {}", patient)),
+                ElementsAre("4711|OP1|MŮJ"))
+        << "a number the card has is kept";
+    const auto again = call("execute_isin_patient_service", {{"input", search}});
+    EXPECT_THAT(again, Has({{"updatedFields", json::array()}}));
+    EXPECT_THAT(again["message"].get<std::string>(), StartsWith("Pacient byl v registru ÚZIS ISIN nalezen a ověřen."));
+
+    db.execute("UPDATE pacienti SET cislo_op = NULL WHERE id = ?", patient);
+    fail_on("UPDATE ON pacienti", "NEW.cislo_op IS NOT NULL");
+    EXPECT_THAT(call("execute_isin_patient_service", {{"input", search}}), Has({{"updatedFields", json::array()}}))
+        << "a number that could not be written is not listed";
+}
+
+TEST_F(VaccinationTest, RefusesWhatThePatientServicesCannotDo) {
+    const auto error = [&](const std::string& action, const json& extra = json::object()) {
+        json input{{"patientId", patient}, {"serviceAction", action}, {"actorUsername", "lekar"}};
+        input.update(extra);
+        return error_of("execute_isin_patient_service", {{"input", input}});
+    };
+    EXPECT_EQ(error("vyhledatdlecislapasu"), "Neznámá servisní funkce ÚZIS ISIN: vyhledatdlecislapasu");
+    EXPECT_EQ(error("VyhledatDleCislaPasu", {{"overrideDocNumber", " "}}), "Pacient nemá v kartě vyplněné Číslo pasu.");
+    EXPECT_EQ(error("VytvorNovorozence"),
+              "Pacient již má přidělený RID (1234567890). Novorozence lze založit jen pokud RID dosud nemá.");
+    db.execute("UPDATE pacienti SET rid = '' WHERE id = ?", patient);
+    EXPECT_THAT(error("VytvorPacientaCizince"), HasSubstr("státní příslušnost mimo ČR"));
+    EXPECT_THAT(error_of("execute_isin_patient_service", {{"input", {{"patientId", 999}, {"serviceAction", "x"}}}}),
+                StartsWith("Pacient #999 nebyl nalezen: "));
+    EXPECT_TRUE(register_peer.requests().empty());
+
+    register_peer.answer(422, R"({"errors":{"cisloPasu":"chybí"}})");
+    EXPECT_EQ(error("VyhledatDleCislaPasu", {{"overrideDocNumber", "P 1/2"}}),
+              "Vyhledání pacienta dle čísla pasu se nezdařilo:\nChyba validace údajů v ÚZIS ISIN (HTTP 422):\n• "
+              "cisloPasu: chybí");
+    EXPECT_THAT(register_peer.requests().at(0).head,
+                StartsWith("GET /api/v2/pacienti/VyhledatDleCislaPasu/P%201%2F2?"));
+    register_peer.answer(200, R"([{"vysledek":"pacientnebylnalezen","id":5}])");
+    EXPECT_THAT(error("VyhledatDleCislaPasu", {{"overrideDocNumber", "P1"}}),
+                StartsWith("Pacient nebyl v registru ÚZIS ISIN nalezen.\n\nZkontrolujte"));
+    register_peer.answer(200, "[]");
+    EXPECT_THAT(error("VyhledatDleCislaPasu", {{"overrideDocNumber", "P1"}}),
+                StartsWith("Vyhledání pacienta dle čísla pasu:\n"));
+    register_peer.answer(204, "");
+    EXPECT_EQ(error("VyhledatDleCislaPasu", {{"overrideDocNumber", "P1"}}),
+              "Server ÚZIS ISIN vrátil nečitelnou odpověď.");
+    EXPECT_THAT(rows(fmt::format("SELECT rid FROM pacienti WHERE id = {}", patient)), ElementsAre(""));
+}
+
+TEST_F(VaccinationTest, RegistersANewborn) {
+    db.execute("UPDATE pacienti SET rid = NULL, datum_narozeni = '2026-12-01', pohlavi = 'm' WHERE id = ?", patient);
+    register_peer.answer(200, R"({"id":"RN-1"})");
+    const auto reply =
+        call("execute_isin_patient_service",
+             {{"input", {{"patientId", patient}, {"serviceAction", "VytvorNovorozence"}, {"actorUsername", "lekar"}}}});
+    EXPECT_EQ(reply["rid"], "RN-1");
+    EXPECT_EQ(
+        register_peer.requests().at(0).body,
+        R"({"datumNarozeni":"2026-12-01T00:00:00+01:00","jmeno":"Jan","pohlavi":"Muz","pracoviste":{"pcz":"007"},)"
+        R"("prijmeni":"Novák","zemeObcanstviKod":"CZ"})");
+}
+
+TEST_F(VaccinationTest, TheProbeReportsTheSettingsAndTheRegistersState) {
+    register_peer.answer(200, R"({"verzeAplikace":"2.1","subjektIco":12345678})");
+    const auto reply =
+        call("execute_isin_patient_service",
+             {{"input", {{"patientId", patient}, {"serviceAction", " PROBE "}, {"actorUsername", "lekar"}}}});
+    EXPECT_THAT(
+        reply, Has({{"action", "PROBE"}, {"rid", "1234567890"}, {"rawResponse", "Připojeno přes mTLS (HTTP 200 OK)"}}));
+    const auto message = reply["message"].get<std::string>();
+    EXPECT_THAT(message,
+                StartsWith(fmt::format("Informace o verzích a konfiguraci ÚZIS ISIN:\n• Režim komunikace: Test\n"
+                                       "• Endpoint ÚZIS API: {}/api/v2/\n• Pracoviště IČP / PČZ: 12345678 / 007\n",
+                                       register_peer.url(""))));
+    EXPECT_THAT(message, EndsWith("\n• Verze aplikace ÚZIS: 2.1\n• IČO subjektu: 12345678\n• Název pracoviště: -"));
+    EXPECT_THAT(register_peer.requests().at(0).head, StartsWith("GET /api/v2/Probe HTTP/1.1"));
+
+    db.execute("UPDATE uzivatele SET erp_cert_ssl_data = NULL");
+    const auto unset =
+        call("execute_isin_patient_service", {{"input", {{"patientId", patient}, {"serviceAction", "probe"}}}});
+    EXPECT_EQ(unset["rawResponse"], "Nepřipojeno (SSL certifikát není nastaven)");
+    EXPECT_EQ(register_peer.requests().size(), 1U);
+}
+
 TEST(RegisterMessageTest, DescribesTheRegistersAnswer) {
     const std::tuple<long, std::string_view, std::string_view> cases[] = {
         {500, "", "Interní chyba serveru ÚZIS ISIN (stav HTTP 500)."},
