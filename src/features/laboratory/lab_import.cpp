@@ -95,8 +95,12 @@ void archive(const fs::path& file) {
         std::error_code error;
         fs::create_hard_link(file, target, error);
         if (error == std::errc::file_exists) continue;
+        if (error == std::errc::no_such_file_or_directory && !fs::exists(file)) return;  // another workstation took it
         if (error) fail("nelze přesunout do archivu: {}", error.message());
-        fs::remove(file, error);
+        if (!fs::remove(file, error) && !error) {
+            fs::remove(target, error);  // another workstation archived it at the same moment: one copy is enough
+            return;
+        }
         if (error) fail("nelze odstranit po archivaci: {}", error.message());
         return;
     }
@@ -249,6 +253,8 @@ LabImportResult import_lab_results_dasta(Call& call, std::optional<std::string> 
         };
         const auto bytes = platform::try_read_file(path);
         if (!bytes) {
+            std::error_code error;
+            if (!fs::exists(path, error)) continue;  // archived meanwhile by another workstation
             report("soubor nelze přečíst");
             continue;
         }

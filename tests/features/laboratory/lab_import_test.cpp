@@ -121,7 +121,6 @@ TEST_F(LabImportTest, AResultSentAgainIsStoredOnce) {
 
 TEST_F(LabImportTest, TwoWorkstationsImportingAtOnceStoreEachResultOnce) {
     add_patient("Novák", "780121/1234");
-    set_parameter(db, "archivovat_xml_po_importu", "0", "BOOL", "");
     for (int i = 0; i < 30; ++i) put(fmt::format("f{:02}.xml", i), lab_file("780121/1234", std::to_string(i)));
     auto other = another_workstation();
     auto there =
@@ -132,7 +131,8 @@ TEST_F(LabImportTest, TwoWorkstationsImportingAtOnceStoreEachResultOnce) {
     EXPECT_EQ(here["resultsImported"].get<int>() + elsewhere["resultsImported"].get<int>(), 30);
     EXPECT_EQ(here["errors"], json::array());
     EXPECT_EQ(elsewhere["errors"], json::array());
-    EXPECT_EQ(names_in(folder).size(), 30U) << "archiving is off";
+    EXPECT_THAT(names_in(folder), IsEmpty());
+    EXPECT_EQ(names_in(folder / "archiv").size(), 30U) << "each file archived once";
 }
 
 TEST_F(LabImportTest, ADamagedFileStaysAndStopsNoOther) {
