@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "db/parameters.h"
 #include "db/stored_secrets.h"
+#include "features/vaccinations/register_settings.h"
 #include "features/vaccinations/register_transport.h"
 #include "features/vaccinations/vaccination_save.h"
 #include "support/command_test.h"
@@ -413,6 +414,49 @@ TEST_F(VaccinationTest, TheProbeReportsTheSettingsAndTheRegistersState) {
         call("execute_isin_patient_service", {{"input", {{"patientId", patient}, {"serviceAction", "probe"}}}});
     EXPECT_EQ(unset["rawResponse"], "Nepřipojeno (SSL certifikát není nastaven)");
     EXPECT_EQ(register_peer.requests().size(), 1U);
+}
+
+TEST_F(VaccinationTest, ChoosesTheCertificateModeAndWorkplace) {
+    using vaccinations::resolve_isin_certificate_and_workplace;
+    const std::string own = rows("SELECT erp_cert_ssl_data FROM uzivatele WHERE username = 'lekar'").at(0);
+    const std::string test_copy = doctors.client("Testovací").pkcs12_base64("t");
+    db.insert("uzivatele", {{"username", "sestra"},
+                            {"password_hash", ""},
+                            {"cele_jmeno", "Sestra Eva"},
+                            {"erp_rezim", "Vypnuto"},
+                            {"erp_cert_ssl_data", "MIIkrátký"}});
+    db.insert("uzivatele", {{"username", "provoz"},
+                            {"password_hash", ""},
+                            {"cele_jmeno", "Provozní"},
+                            {"erp_rezim", "provoz"},
+                            {"erp_cert_ssl_data", own},
+                            {"erp_nazev_ssl", "ostry.pfx"}});
+
+    auto settings = resolve_isin_certificate_and_workplace(db, std::nullopt, " SESTRA EVA ");
+    EXPECT_EQ(settings.mode, "Test") << "the account's own mode is off: another account's";
+    EXPECT_EQ(settings.certificate, own) << "a short text is no certificate";
+    EXPECT_EQ(settings.password, "heslo");
+    EXPECT_EQ(settings.base_address, register_peer.url("") + "/api/v2/");
+
+    settings = resolve_isin_certificate_and_workplace(db, 0, "provoz");
+    EXPECT_EQ(settings.mode, "Provoz");
+    EXPECT_EQ(settings.base_address, "https://nenastaveno.invalid/api/v2/") << "no production address is set";
+    EXPECT_EQ(settings.workplace_code, "12345678") << "no workplace of the account: workplace 1";
+
+    db.execute("UPDATE uzivatele SET erp_rezim = ' TEST ' WHERE username = 'provoz'");
+    db.execute(
+        "UPDATE uzivatele SET erp_cert_ssl_data = ?, erp_nazev_ssl = 'zkusebni_test.pfx', erp_heslo_ssl = ? "
+        "WHERE username = 'lekar'",
+        test_copy, protect_secret(db, "t", 255));
+    settings = resolve_isin_certificate_and_workplace(db, 99, "provoz");
+    EXPECT_EQ(settings.mode, "Test");
+    EXPECT_EQ(settings.certificate, test_copy) << "a production certificate is swapped for the test one";
+    EXPECT_EQ(settings.password, "t");
+    EXPECT_EQ(settings.workplace_code, "12345678") << "an unknown workplace: the lowest";
+
+    const std::pair<std::string_view, std::string_view> pcz[] = {
+        {"7", "007"}, {" 1a2 ", "012"}, {"1234", "1234"}, {"x", "000"}, {"", "000"}};
+    for (const auto& [stored, shown] : pcz) EXPECT_EQ(vaccinations::padded_pcz(stored), shown) << stored;
 }
 
 TEST(RegisterMessageTest, DescribesTheRegistersAnswer) {
