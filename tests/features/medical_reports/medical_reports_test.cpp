@@ -53,12 +53,12 @@ TEST_F(MedicalReportsTest, AnEmptyAddresseeListFillsItself) {
 
     db.execute("DELETE FROM adresy_posouzeni_zs");
     sandbox.write("export/Adresy_posouzeni_zs.xml",
-                  "<FMPXMLRESULT><RESULTSET>"
+                  "<RESULTSET>"
                   "<ROW MODID=\"1\"><COL><DATA> OSSZ Praha &amp; okolí </DATA></COL>"
                   "<COL><DATA> OSSZ Praha\r\nKřižíkova 1\rPraha </DATA></COL><COL><DATA>x</DATA></COL></ROW>"
                   "<ROW><COL><DATA></DATA></COL><COL><DATA> </DATA></COL></ROW>"
                   "<ROW><COL><DATA>&amp;lt;Brno</DATA></COL></ROW>"
-                  "</RESULTSET></FMPXMLRESULT>");
+                  "</RESULTSET>");
     call("get_patient_posouzeni_zs", {{"patientId", 1}});
     EXPECT_THAT(addresses(), ElementsAre("OSSZ Praha & okolí|OSSZ Praha/Křižíkova 1/Praha|1", "&lt;Brno||2"));
     call("get_patient_posouzeni_zs", {{"patientId", 1}});
