@@ -1,5 +1,8 @@
 #include "support/web_peer.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fmt/core.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -11,7 +14,6 @@
 #include <chrono>
 
 #include "core/failure.h"
-#include "core/text.h"
 #include "net/openssl.h"
 
 namespace talvoran::test {
@@ -146,19 +148,18 @@ void WebPeer::serve_one(int connection) {
         }
         request.head.append(buffer, static_cast<std::size_t>(length));
     }
-    // The body too, so that a test can see what was sent.
-    const std::size_t head_end = request.head.find("\r\n\r\n") + 4;
-    const std::string lower = to_lower(request.head.substr(0, head_end));
-    if (const auto at = lower.find("\r\ncontent-length:"); at != std::string::npos) {
-        const std::size_t length = std::stoul(lower.substr(at + 17));
-        while (request.head.size() < head_end + length) {
-            const long got = channel.read(buffer, sizeof buffer);
-            if (got <= 0) break;
-            request.head.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t body_start = request.head.find("\r\n\r\n") + 4;
+    request.body = request.head.substr(body_start);
+    std::string lower_head = request.head.substr(0, body_start);
+    std::ranges::transform(lower_head, lower_head.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (const auto at = lower_head.find("\r\ncontent-length:"); at != std::string::npos) {
+        const std::size_t length = std::stoul(lower_head.substr(at + 17));
+        while (request.body.size() < length) {
+            const long read = channel.read(buffer, sizeof buffer);
+            if (read <= 0) break;
+            request.body.append(buffer, static_cast<std::size_t>(read));
         }
     }
-    request.body = request.head.substr(head_end);
-    request.head.resize(head_end);
     if (tls) {
         const Owned<X509, X509_free> client(SSL_get1_peer_certificate(tls.get()));
         request.client_name = common_name(client.get());
