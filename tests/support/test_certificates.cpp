@@ -18,8 +18,8 @@ void check(bool succeeded, std::string_view step) {
     if (!succeeded) fail("test certificate: {} failed", step);
 }
 
-std::shared_ptr<evp_pkey_st> new_key() {
-    std::shared_ptr<evp_pkey_st> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+std::shared_ptr<evp_pkey_st> new_key(bool rsa = false) {
+    std::shared_ptr<evp_pkey_st> key(rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"), EVP_PKEY_free);
     check(key != nullptr, "key generation");
     return key;
 }
@@ -100,9 +100,14 @@ Issued Authority::client(std::string_view name, const Validity& validity) const 
     return issue(name, validity, "");
 }
 
-Issued Authority::issue(std::string_view name, const Validity& validity, std::string_view alternative_name) const {
+Issued Authority::rsa_client(std::string_view name, const Validity& validity) const {
+    return issue(name, validity, "", true);
+}
+
+Issued Authority::issue(std::string_view name, const Validity& validity, std::string_view alternative_name,
+                        bool rsa) const {
     Issued issued;
-    issued.key_ = new_key();
+    issued.key_ = new_key(rsa);
     issued.certificate_ = new_certificate(name, issued.key_.get(), validity);
     X509* x = issued.certificate_.get();
     X509* issuer = own_.certificate_.get();

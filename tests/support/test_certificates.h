@@ -40,10 +40,13 @@ public:
     /// A server of 127.0.0.1, unless `host` names another.
     Issued server(std::string_view host = "IP:127.0.0.1") const;
     Issued client(std::string_view name, const Validity& validity = {}) const;
+    /// With an RSA key, as signatures of XML documents need.
+    Issued rsa_client(std::string_view name, const Validity& validity = {}) const;
     const Issued& own() const { return own_; }
 
 private:
-    Issued issue(std::string_view name, const Validity& validity, std::string_view extra_extension) const;
+    Issued issue(std::string_view name, const Validity& validity, std::string_view extra_extension,
+                 bool rsa = false) const;
 
     Issued own_;
 };
