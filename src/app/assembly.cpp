@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "features/catalogues/upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/patients/sample_patient.h"
 #include "schema/schema.h"
@@ -10,6 +11,7 @@ namespace {
 /// The areas' own tables and defaults, run after the migrations.
 AreaUpkeep area_upkeep() {
     AreaUpkeep areas;
+    areas.after_migration.push_back(catalogues::run_catalogue_upkeep);
     areas.seed_demo = patients::seed_sample_patient;
     return areas;
 }

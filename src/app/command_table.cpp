@@ -1,4 +1,5 @@
 #include "app/assembly.h"
+#include "app/external_address.h"
 #include "features/backup/commands.h"
 #include "features/billing/commands.h"
 #include "features/cash/commands.h"
@@ -48,6 +49,7 @@ CommandTable build_command_table() {
     backup::add_commands(table);
     legacy_import::add_commands(table);
     updates::add_commands(table);
+    add_external_address_commands(table);
     return table;
 }
 

@@ -1,7 +1,63 @@
 #include "features/catalogues/commands.h"
 
+#include "features/catalogues/blood_groups.h"
+#include "features/catalogues/clinic_diagnoses.h"
+#include "features/catalogues/day_care.h"
+#include "features/catalogues/dental_marks.h"
+#include "features/catalogues/device_launch.h"
+#include "features/catalogues/medical_devices.h"
+#include "features/catalogues/prepared_texts.h"
+#include "features/catalogues/referring_doctors.h"
+#include "features/catalogues/transport_and_marital.h"
+#include "features/catalogues/workplace_procedure_import.h"
+#include "features/catalogues/workplace_procedures.h"
+
 namespace talvoran::catalogues {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("get_workplace_procedures", get_workplace_procedures, {"workplaceId"});
+    table.add("save_workplace_procedure", save_workplace_procedure, {"input"});
+    table.add("delete_workplace_procedure", delete_workplace_procedure, {"workplaceId", "code"});
+    table.add("search_visit_procedures_codebook", search_visit_procedures_codebook, {"workplaceId", "query", "limit"});
+    table.add("validate_workplace_procedures", validate_workplace_procedures, {"workplaceId", "codes"});
+    table.add("populate_workplace_procedures_from_history", populate_workplace_procedures_from_history,
+              {"workplaceId", "yearsBack"});
+    table.add("import_workplace_procedures_xml", import_workplace_procedures_xml,
+              {"xmlContent", "replaceExisting", "ignoreObsolete"});
+
+    table.add("get_medical_devices", get_medical_devices);
+    table.add("save_medical_device", save_medical_device, {"item"});
+    table.add("delete_medical_device", delete_medical_device, {"id"});
+    table.add("launch_medical_device", launch_medical_device, {"input"});
+    table.add("pick_medical_device_exe", pick_medical_device_exe, {"initialPath"});
+    table.add("pick_medical_device_dir", pick_medical_device_dir, {"initialDir"});
+
+    table.add("get_day_care_procedures", get_day_care_procedures);
+    table.add("save_day_care_procedure", save_day_care_procedure, {"input"});
+    table.add("delete_day_care_procedure", delete_day_care_procedure, {"id"});
+
+    table.add("get_transport_codes", get_transport_codes);
+    table.add("get_marital_statuses", get_marital_statuses);
+
+    table.add("get_referring_doctors", get_referring_doctors);
+    table.add("save_referring_doctor", save_referring_doctor, {"item"});
+    table.add("delete_referring_doctor", delete_referring_doctor, {"id"});
+
+    table.add("get_prepared_texts", get_prepared_texts);
+    table.add("save_prepared_text", save_prepared_text, {"item"});
+    table.add("delete_prepared_text", delete_prepared_text, {"id"});
+
+    table.add("get_clinic_diagnoses", get_clinic_diagnoses);
+    table.add("save_clinic_diagnosis", save_clinic_diagnosis, {"input"});
+    table.add("delete_clinic_diagnosis", delete_clinic_diagnosis, {"facilityId", "code"});
+
+    table.add("get_stom_znacky", get_stom_znacky);
+    table.add("save_stom_znacka", save_stom_znacka, {"item"});
+    table.add("delete_stom_znacka", delete_stom_znacka, {"key"});
+
+    table.add("get_blood_groups", get_blood_groups);
+    table.add("save_blood_group", save_blood_group, {"item"});
+    table.add("delete_blood_group", delete_blood_group, {"code"});
+}
 
 }  // namespace talvoran::catalogues

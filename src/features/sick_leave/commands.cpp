@@ -1,7 +1,21 @@
 #include "features/sick_leave/commands.h"
 
+#include "features/sick_leave/active_list.h"
+#include "features/sick_leave/bulk_extension.h"
+#include "features/sick_leave/certificate_save.h"
+#include "features/sick_leave/decision_numbers.h"
+#include "features/sick_leave/service_actions.h"
+
 namespace talvoran::sick_leave {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("save_patient_sick_leave", save_patient_sick_leave, {"input"});
+    table.add("generate_sick_leave_decision_number", generate_sick_leave_decision_number,
+              {"workplaceId", "issueDate", "pnType", "actorUsername"});
+    table.add("get_active_sick_leaves", get_active_sick_leaves);
+    table.add("delete_patient_sick_leave", delete_patient_sick_leave, {"patientId", "sickLeaveId"});
+    table.add("bulk_extend_sick_leaves", bulk_extend_sick_leaves, {"input"});
+    table.add("execute_cssz_epn_service", execute_cssz_epn_service, {"input"});
+}
 
 }  // namespace talvoran::sick_leave

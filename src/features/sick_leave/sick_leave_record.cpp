@@ -148,6 +148,11 @@ void SickLeaveRecord::describe(Fields& f) {
     f.field("notes", notes);
 }
 
+SickLeaveRecord load_sick_leave(const Db& db, std::int64_t id) {
+    static const std::string sql = fmt::format("{} WHERE id = ?", sick_leave_select);
+    return db.on_failure(fmt::format("Chyba při načtení záznamu neschopenky #{}: ", id)).one<SickLeaveRecord>(sql, id);
+}
+
 std::vector<SickLeaveRecord> load_patient_sick_leaves(const Db& db, std::int64_t patient_id) {
     static const std::string sql = fmt::format(
         "{} WHERE pacient_id = ? ORDER BY COALESCE(datum_vystaveni, neschopnost_od) DESC, id DESC", sick_leave_select);

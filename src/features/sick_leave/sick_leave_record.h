@@ -93,6 +93,9 @@ struct SickLeaveRecord {
 /// "SELECT … FROM neschopenky": the one reading of a certificate, by id or by patient.
 extern const std::string_view sick_leave_select;
 
+/// Fails with "Chyba při načtení záznamu neschopenky #…: " and the cause, also when no certificate has the id.
+SickLeaveRecord load_sick_leave(const Db& db, std::int64_t id);
+
 /// Newest issue first, else newest start of incapacity.
 std::vector<SickLeaveRecord> load_patient_sick_leaves(const Db& db, std::int64_t patient_id);
 

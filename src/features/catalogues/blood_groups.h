@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/call.h"
+#include "records/record.h"
+
+// Blood groups with their Rh factor. The standard eight are written again by the upkeep after a migration.
+namespace talvoran::catalogues {
+
+struct BloodGroupItem {
+    std::string code;
+    std::string name;
+    std::int64_t sort_order = 0;
+
+    void describe(Fields& f) {
+        f.record("BloodGroupItem");
+        f.required("code", code);
+        f.required("name", name);
+        f.required("sortOrder", sort_order);
+    }
+};
+
+std::vector<BloodGroupItem> get_blood_groups(Call& call);
+void save_blood_group(Call& call, const BloodGroupItem& item);
+void delete_blood_group(Call& call, const std::string& code);
+
+}  // namespace talvoran::catalogues

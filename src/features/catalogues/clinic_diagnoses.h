@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/call.h"
+#include "records/record.h"
+
+// The diagnoses each workplace works with, under names of its own.
+namespace talvoran::catalogues {
+
+struct ClinicDiagnosis {
+    std::int64_t facility_id = 0;
+    std::string code;
+    std::string custom_name;
+    std::string official_name;
+    std::string note;
+
+    void describe(Fields& f) {
+        f.field("facilityId", facility_id);
+        f.field("code", code);
+        f.field("customName", custom_name);
+        f.field("officialName", official_name);
+        f.field("note", note);
+    }
+};
+
+struct SaveClinicDiagnosisInput {
+    std::int64_t facility_id = 0;
+    std::string code;
+    std::string custom_name;
+    std::string note;
+
+    void describe(Fields& f) {
+        f.record("SaveClinicDiagnosisInput");
+        f.required("facilityId", facility_id);
+        f.required("code", code);
+        f.required("customName", custom_name);
+        f.required("note", note);
+    }
+};
+
+std::vector<ClinicDiagnosis> get_clinic_diagnoses(Call& call);
+void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input);
+void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code);
+
+}  // namespace talvoran::catalogues

@@ -1,0 +1,64 @@
+#include "features/catalogues/dental_marks.h"
+
+#include "core/text.h"
+
+namespace talvoran::catalogues {
+namespace {
+
+void ensure_dental_marks_table(const Db& db) {
+    db.ensure_once(
+        "dental_marks",
+        {"CREATE TABLE IF NOT EXISTS `stom_znacky` (`klic` VARCHAR(10) NOT NULL "
+         "COMMENT 'Klíč stomatologické značky (Key ze Stom_znacky.xml, 01..20)', "
+         "`znak` VARCHAR(16) NOT NULL DEFAULT '' COMMENT 'Textová značka (Znak ze Stom_znacky.xml, např. PL, ░░, ┌┐)', "
+         "`nazev` VARCHAR(100) NOT NULL DEFAULT '' COMMENT 'Název stomatologického stavu (Název ze Stom_znacky.xml)', "
+         "`ikona` VARCHAR(40) NOT NULL DEFAULT '' "
+         "COMMENT 'Identifikátor grafického zobrazení (ikony) zubu v zubním kříži', "
+         "`poradi` INT NOT NULL DEFAULT 1 COMMENT 'Pořadí zobrazení v číselníku', "
+         "`preneseno` VARCHAR(20) NULL COMMENT 'Přeneseno', PRIMARY KEY (`klic`)) "
+         "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci"});
+    std::int64_t count = 0;
+    failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM `stom_znacky`"); });
+    if (count != 0) return;
+    db.try_execute(
+        "INSERT IGNORE INTO `stom_znacky` (`klic`, `znak`, `nazev`, `ikona`, `poradi`) VALUES "
+        "('01', '░░', 'Kaz', 'caries', 1), ('02', 'PL', 'Plomba', 'filling', 2), "
+        "('03', '()', 'Zub neprořezaný', 'unerupted', 3), ('04', '><', 'Zub k extrakci', 'to_extract', 4), "
+        "('05', '██', 'Zub extrahovaný', 'extracted', 5), ('06', '┌┐', 'Korunka', 'crown', 6), "
+        "('07', '/\\\\', 'Inlay', 'inlay', 7), ('08', 'IČ', 'Inlay čepová-nástavba', 'post_inlay', 8), "
+        "('09', '▄▀', 'Zub nahrazený sním.prot.', 'denture', 9), ('10', '', 'Zdravý zub', 'healthy', 10), "
+        "('11', '╔╗', 'Fasetová korunka', 'veneer_crown', 11), ('12', 'ML', 'Mezičlen litý', 'cast_pontic', 12), "
+        "('13', 'MF', 'Mezičlen s fasetou', 'veneer_pontic', 13), ('14', '══', 'Gangréna', 'gangrene', 14), "
+        "('15', '', '', 'custom', 15), ('16', '', '', 'custom', 16), ('17', '', '', 'custom', 17), "
+        "('18', '', '', 'custom', 18), ('19', '', '', 'custom', 19), ('20', '', '', 'custom', 20)");
+}
+
+}  // namespace
+
+std::vector<StomZnackaItem> get_stom_znacky(Call& call) {
+    const Db db = call.db();
+    ensure_dental_marks_table(db);
+    return db.on_failure("Chyba při načítání číselníku stomatologických značek: ")
+        .all<StomZnackaItem>(
+            "SELECT klic AS `key`, COALESCE(znak, '') AS mark, COALESCE(nazev, '') AS name, "
+            "COALESCE(NULLIF(ikona, ''), 'custom') AS icon, CAST(COALESCE(poradi, 1) AS SIGNED) AS sort_order "
+            "FROM stom_znacky ORDER BY poradi ASC, klic ASC");
+}
+
+void save_stom_znacka(Call& call, const StomZnackaItem& item) {
+    const Db db = call.db();
+    ensure_dental_marks_table(db);
+    const std::string key = trim(item.key);
+    if (key.empty()) fail("Zadejte klíč stomatologické značky (např. 01 až 20).");
+    db.on_failure("Chyba při ukládání stomatologické značky: ")
+        .execute("REPLACE INTO `stom_znacky` (`klic`, `znak`, `nazev`, `ikona`, `poradi`) VALUES (?, ?, ?, ?, ?)", key,
+                 trim(item.mark), trim(item.name), trim_or(item.icon, "custom"), item.sort_order);
+}
+
+void delete_stom_znacka(Call& call, const std::string& key) {
+    call.db()
+        .on_failure("Chyba při mazání stomatologické značky: ")
+        .execute("DELETE FROM stom_znacky WHERE klic = ?", trim(key));
+}
+
+}  // namespace talvoran::catalogues

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/call.h"
+#include "records/record.h"
+
+// The marks of a tooth's state in the dental cross.
+namespace talvoran::catalogues {
+
+struct StomZnackaItem {
+    std::string key;
+    std::string mark;
+    std::string name;
+    std::string icon;
+    std::int64_t sort_order = 0;
+
+    void describe(Fields& f) {
+        f.record("StomZnackaItem");
+        f.required("key", key);
+        f.required("mark", mark);
+        f.required("name", name);
+        f.required("icon", icon);
+        f.required("sortOrder", sort_order);
+    }
+};
+
+std::vector<StomZnackaItem> get_stom_znacky(Call& call);
+void save_stom_znacka(Call& call, const StomZnackaItem& item);
+void delete_stom_znacka(Call& call, const std::string& key);
+
+}  // namespace talvoran::catalogues

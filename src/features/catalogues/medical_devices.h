@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/call.h"
+#include "platform/folders.h"
+#include "records/record.h"
+
+// The practice's medical devices, whose control programs are started from a patient's card.
+namespace talvoran::catalogues {
+
+struct MedicalDeviceItem {
+    std::int64_t id = 0;
+    std::string name;
+    std::string program_path;
+    std::string working_dir;
+    std::string parameters;
+    std::string encoding;
+    std::string notes;
+
+    void describe(Fields& f) {
+        f.record("MedicalDeviceItem");
+        f.required("id", id);
+        f.required("name", name);
+        f.required("programPath", program_path);
+        f.required("workingDir", working_dir);
+        f.required("parameters", parameters);
+        f.required("encoding", encoding);
+        f.required("notes", notes);
+    }
+};
+
+/// Where an empty table is seeded from: the older generation's export of its devices.
+std::vector<fs::path> legacy_device_exports();
+
+/// The table without placeholder rows, seeded from the first export found while it is empty.
+void ensure_medical_devices_table(const Db& db, const std::vector<fs::path>& exports = legacy_device_exports());
+/// Every device, by name and then id.
+std::vector<MedicalDeviceItem> list_medical_devices(const Db& db);
+
+std::vector<MedicalDeviceItem> get_medical_devices(Call& call);
+void save_medical_device(Call& call, const MedicalDeviceItem& item);
+void delete_medical_device(Call& call, std::int64_t id);
+
+}  // namespace talvoran::catalogues

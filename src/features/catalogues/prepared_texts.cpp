@@ -1,0 +1,77 @@
+#include "features/catalogues/prepared_texts.h"
+
+#include <fmt/format.h>
+
+#include "core/text.h"
+
+namespace talvoran::catalogues {
+namespace {
+
+constexpr std::string_view all_screens =
+    "'Ambulantní karta\\nTisk žádanky obecné\\nTisk Poukaz na pomůcku\\nTisk Poukaz FT\\nTisk Poukaz Z\\n"
+    "Tisk Poukaz K\\nTisk Žádanka laboratoř\\nTisk Lékařské zprávy\\nCesty\\nNepravidelná péče'";
+
+void ensure_prepared_texts_table(const Db& db) {
+    db.ensure_once("prepared_texts",
+                   {"CREATE TABLE IF NOT EXISTS `texty` (`id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT, "
+                    "`nazev` VARCHAR(100) NOT NULL COMMENT 'Zkratka / název předpřipraveného textu (Název)', "
+                    "`obsah` TEXT NOT NULL COMMENT 'Vlastní text k převzetí do textového pole (Obsah)', "
+                    "`obsah_html` MEDIUMTEXT NULL COMMENT 'Sanitizované formátované HTML předpřipraveného textu', "
+                    "`kde` TEXT NULL COMMENT 'Určení / oblast použití (Kde)', "
+                    "`preneseno` VARCHAR(50) NULL COMMENT 'Přeneseno', "
+                    "`poradi` INT NOT NULL DEFAULT 1 COMMENT 'Pořadí zobrazení', PRIMARY KEY (`id`), "
+                    "UNIQUE KEY `uq_texty_nazev` (`nazev`), INDEX `idx_texty_poradi` (`poradi`, `nazev`)) "
+                    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci",
+                    "ALTER TABLE `texty` ADD COLUMN IF NOT EXISTS `obsah_html` MEDIUMTEXT NULL "
+                    "COMMENT 'Sanitizované formátované HTML předpřipraveného textu'"});
+    std::int64_t count = 0;
+    failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM `texty`"); });
+    if (count != 0) return;
+    db.try_execute(fmt::format(
+        "INSERT IGNORE INTO `texty` (`nazev`, `obsah`, `kde`, `preneseno`, `poradi`) VALUES "
+        "('acyl', '1 x ACYLPYRIN ....', {0}, '', 1), ('baba', 'babaka gg', {0}, '', 2), "
+        "('tab', 'Obj:  fffjj\\n\\nSub:\\n                 ──┐\\nZávěr:             │\\n                 ┌─┘\\n"
+        "sdfjhdfjs:       │\\nddjsd:- ─────────┼─────┐\\n                 │     │\\n                 │     │\\n"
+        "                 └─────┘\\n\\n\\n', {0}, '', 3), "
+        "('aaa', 'aaaaa\\nsssss', 'Ambulantní karta', '', 4)",
+        all_screens));
+}
+
+}  // namespace
+
+std::vector<PreparedTextItem> get_prepared_texts(Call& call) {
+    const Db db = call.db();
+    ensure_prepared_texts_table(db);
+    return db.on_failure("Chyba při načítání číselníku předpřipravených textů: ")
+        .all<PreparedTextItem>(
+            "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, COALESCE(obsah, '') AS content, "
+            "COALESCE(obsah_html, '') AS content_html, COALESCE(kde, '') AS scope, "
+            "CAST(COALESCE(poradi, 1) AS SIGNED) AS sort_order FROM texty ORDER BY poradi ASC, nazev ASC, id ASC");
+}
+
+void save_prepared_text(Call& call, const PreparedTextItem& item) {
+    const Db db = call.db();
+    ensure_prepared_texts_table(db);
+    const std::string name = trim(item.name);
+    if (name.empty()) fail("Zadejte název / zkratku předpřipraveného textu (např. acyl, obj...).");
+    const auto html = trim_non_empty(item.content_html);
+    const std::string scope = trim(item.scope);
+    if (item.id > 0) {
+        db.on_failure("Chyba při aktualizaci předpřipraveného textu: ")
+            .execute("UPDATE texty SET nazev = ?, obsah = ?, obsah_html = ?, kde = ?, poradi = ? WHERE id = ?", name,
+                     item.content, html, scope, item.sort_order, item.id);
+    } else {
+        db.on_failure("Chyba při ukládání předpřipraveného textu: ")
+            .execute(
+                "INSERT INTO texty (nazev, obsah, obsah_html, kde, poradi) VALUES (?, ?, ?, ?, ?) "
+                "ON DUPLICATE KEY UPDATE obsah = VALUES(obsah), obsah_html = VALUES(obsah_html), kde = VALUES(kde), "
+                "poradi = VALUES(poradi)",
+                name, item.content, html, scope, item.sort_order);
+    }
+}
+
+void delete_prepared_text(Call& call, std::int64_t id) {
+    call.db().on_failure("Chyba při mazání předpřipraveného textu: ").execute("DELETE FROM texty WHERE id = ?", id);
+}
+
+}  // namespace talvoran::catalogues

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/call.h"
+#include "records/record.h"
+
+// Named snippets that a user takes over into a text field. The HTML is stored as received; the page sanitises it
+// before showing it.
+namespace talvoran::catalogues {
+
+struct PreparedTextItem {
+    std::int64_t id = 0;
+    std::string name;
+    std::string content;
+    std::string content_html;
+    std::string scope;
+    std::int64_t sort_order = 0;
+
+    void describe(Fields& f) {
+        f.record("PreparedTextItem");
+        f.required("id", id);
+        f.required("name", name);
+        f.required("content", content);
+        f.defaulted("contentHtml", content_html);
+        f.required("scope", scope);
+        f.required("sortOrder", sort_order);
+    }
+};
+
+std::vector<PreparedTextItem> get_prepared_texts(Call& call);
+void save_prepared_text(Call& call, const PreparedTextItem& item);
+void delete_prepared_text(Call& call, std::int64_t id);
+
+}  // namespace talvoran::catalogues

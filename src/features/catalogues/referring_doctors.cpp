@@ -1,0 +1,52 @@
+#include "features/catalogues/referring_doctors.h"
+
+#include <tuple>
+
+#include "core/text.h"
+
+namespace talvoran::catalogues {
+
+std::vector<ReferringDoctor> get_referring_doctors(Call& call) {
+    return call.db()
+        .on_failure("Chyba při načítání spolupracujících lékařů: ")
+        .all<ReferringDoctor>(
+            "SELECT CAST(id AS SIGNED) AS id, COALESCE(oznaceni, '') AS label, COALESCE(jmeno, '') AS name, "
+            "COALESCE(icz, '') AS icz, COALESCE(odbornost, '') AS specialty, COALESCE(ulice, '') AS street, "
+            "COALESCE(psc, '') AS zip, COALESCE(obec, '') AS city, COALESCE(telefon, '') AS phone, "
+            "COALESCE(mobil, '') AS mobile, COALESCE(email, '') AS email, COALESCE(poznamky, '') AS notes "
+            "FROM osetrujici_lekari ORDER BY jmeno ASC, id ASC");
+}
+
+void save_referring_doctor(Call& call, const ReferringDoctor& item) {
+    const Db db = call.db();
+    const auto texts = std::make_tuple(trim(item.label), trim(item.name), trim(item.icz), trim(item.specialty),
+                                       trim(item.street), trim(item.zip), trim(item.city), trim(item.phone),
+                                       trim(item.mobile), trim(item.email), trim(item.notes));
+    if (item.id > 0) {
+        std::apply(
+            [&](const auto&... values) {
+                db.on_failure("Chyba při aktualizaci lékaře: ")
+                    .execute(
+                        "UPDATE osetrujici_lekari SET oznaceni = ?, jmeno = ?, icz = ?, odbornost = ?, ulice = ?, "
+                        "psc = ?, obec = ?, telefon = ?, mobil = ?, email = ?, poznamky = ? WHERE id = ?",
+                        values..., item.id);
+            },
+            texts);
+    } else {
+        std::apply(
+            [&](const auto&... values) {
+                db.on_failure("Chyba při vkládání lékaře: ")
+                    .execute(
+                        "INSERT INTO osetrujici_lekari (oznaceni, jmeno, icz, odbornost, ulice, psc, obec, telefon, "
+                        "mobil, email, poznamky) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        values...);
+            },
+            texts);
+    }
+}
+
+void delete_referring_doctor(Call& call, std::int64_t id) {
+    call.db().on_failure("Chyba při mazání lékaře: ").execute("DELETE FROM osetrujici_lekari WHERE id = ?", id);
+}
+
+}  // namespace talvoran::catalogues

@@ -1,0 +1,44 @@
+#include "features/catalogues/transport_and_marital.h"
+
+namespace talvoran::catalogues {
+
+std::vector<TransportCode> get_transport_codes(Call& call) {
+    return call.db()
+        .on_failure("Chyba při načítání číselníku dopravy (cis_doprava): ")
+        .all<TransportCode>(
+            "SELECT kod AS code, COALESCE(nazev, '') AS name, COALESCE(popis, '') AS description, "
+            "COALESCE(CAST(NULLIF(body, 0) AS CHAR), '') AS points, "
+            "COALESCE(CAST(NULLIF(cena_kc, 0) AS CHAR), '') AS price_kc, "
+            "CAST(COALESCE(cislo_dokladu, 36) AS SIGNED) AS document_number, "
+            "COALESCE(pvkm, '') AS pvkm, COALESCE(pvkc, '') AS pvkc, COALESCE(vakm, '') AS vakm, "
+            "COALESCE(vakc, '') AS vakc, COALESCE(smsaz, '') AS smsaz, COALESCE(smbod, '') AS smbod, "
+            "COALESCE(smpau, '') AS smpau, COALESCE(smpmn, '') AS smpmn, "
+            "CAST(COALESCE(minuh, 0) AS SIGNED) AS minuh, CAST(COALESCE(max_km, 0) AS SIGNED) AS max_km "
+            "FROM cis_doprava ORDER BY FIELD(kod, '06', '08', '10') DESC, kod ASC");
+}
+
+std::vector<MaritalStatus> get_marital_statuses(Call& call) {
+    const Db db = call.db();
+    db.ensure_once("marital_statuses",
+                   {"CREATE TABLE IF NOT EXISTS `cis_uzis_stav` (`kod` VARCHAR(10) NOT NULL, "
+                    "`popis` VARCHAR(150) NOT NULL, `zkraceny` VARCHAR(60) NULL, `poradi` INT NULL DEFAULT 0, "
+                    "`platnost_od` VARCHAR(30) NULL, `platnost_do` VARCHAR(30) NULL, PRIMARY KEY (`kod`)) "
+                    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci"});
+    std::int64_t count = 0;
+    failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM cis_uzis_stav"); });
+    if (count == 0) {
+        db.try_execute(
+            "INSERT IGNORE INTO `cis_uzis_stav` (`kod`, `popis`, `zkraceny`, `poradi`) VALUES "
+            "('0', 'nezjištěno', 'nezjišt.', 0), ('1', 'svobodný, svobodná', 'svobodný/á', 1), "
+            "('2', 'ženatý, vdaná', 'ženatý/vdaná', 2), ('3', 'rozvedený, rozvedená', 'rozvedený/á', 3), "
+            "('4', 'ovdovělý, ovdovělá', 'vdovec/vdova', 4), ('5', 'druh, družka', 'druh/družka', 5), "
+            "('6', 'registrované partnerství', 'reg. part.', 6)");
+    }
+    return db.on_failure("Chyba při načítání číselníku rodinného stavu (cis_uzis_stav): ")
+        .all<MaritalStatus>(
+            "SELECT kod AS code, popis AS description, COALESCE(zkraceny, '') AS short_name, "
+            "CAST(COALESCE(poradi, 0) AS SIGNED) AS sort_order, COALESCE(platnost_od, '') AS valid_from, "
+            "COALESCE(platnost_do, '') AS valid_to FROM cis_uzis_stav ORDER BY poradi ASC, kod ASC");
+}
+
+}  // namespace talvoran::catalogues

@@ -1,0 +1,83 @@
+#include "shell/application.h"
+
+#include <QApplication>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/assembly.h"
+#include "commands/dispatcher.h"
+#include "features/connection/connect.h"
+#include "platform/environment.h"
+#include "shell/bridge.h"
+#include "shell/desktop_window.h"
+#include "shell/main_window.h"
+#include "shell/page.h"
+#include "shell/start_failure.h"
+
+namespace talvoran::shell {
+namespace {
+
+/// The window with its page, and the commands that it runs. Commands end before the window goes.
+class Shell {
+public:
+    Shell(AppState& state, const SavedWindowState& remembered)
+        : window_(remembered), dispatcher_(build_command_table(), state, desktop_) {
+        window_.setCentralWidget(view_);
+        auto* channel = new QWebChannel(page_);
+        channel->registerObject(QStringLiteral("talvoran"), bridge_);
+        page_->setWebChannel(channel);
+        view_->setPage(page_);
+        view_->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+
+    ~Shell() { main_thread_.close(); }
+
+    void open() {
+        window_.restore_and_show();
+        page_->load(start_page_url());
+    }
+
+private:
+    // Outlives the page, whose end may still answer a request that waits for the page.
+    MainThread main_thread_{window_};
+    MainWindow window_;
+    QWebEngineView* view_ = new QWebEngineView(&window_);
+    Page* page_ = new Page(QWebEngineProfile::defaultProfile(), view_);
+    // The dispatcher is made after the bridge, but the bridge first uses it when the page calls.
+    Bridge* bridge_ = new Bridge(dispatcher_, page_);
+    DesktopWindow desktop_{main_thread_, *bridge_, window_, *page_};
+    Dispatcher dispatcher_;
+};
+
+std::vector<std::string> arguments_of(int argc, char** argv) {
+    return {argv + std::min(argc, 1), argv + argc};
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv) {
+    before_window_opens();
+    const auto state = build_app_state(arguments_of(argc, argv));
+
+    // The engine's own sandbox refuses to run for the superuser.
+    if (platform::runs_as_superuser() && !platform::environment_variable("QTWEBENGINE_DISABLE_SANDBOX")) {
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    }
+    register_page_scheme();
+    const StartFailures start_failures;
+    QApplication application(argc, argv);
+    PageFiles page_files;
+    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("talvoran", &page_files);
+
+    Shell shell(*state, load_window_state().value_or(SavedWindowState{}));
+    shell.open();
+    std::jthread connecting([&] { connection::connect_database(*state); });
+    start_failures.end();
+    return application.exec();
+}
+
+}  // namespace talvoran::shell

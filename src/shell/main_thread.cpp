@@ -1,0 +1,29 @@
+#include "shell/main_thread.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+namespace talvoran::shell {
+
+void MainThread::close() {
+    {
+        const std::lock_guard lock(mutex_);
+        is_closed_ = true;
+    }
+    settled_.notify_all();
+}
+
+void MainThread::post(std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, work = std::move(work)] {
+            {
+                const std::lock_guard lock(mutex_);
+                if (is_closed_) return;
+            }
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace talvoran::shell

@@ -1,0 +1,99 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace talvoran::shell {
+namespace {
+
+constexpr int settle_ms = 150;
+
+// Qt speaks in logical pixels, the saved file in physical ones.
+std::int64_t physical(int logical, double ratio) {
+    return std::llround(logical * ratio);
+}
+
+int logical(std::int64_t physical, double ratio) {
+    return static_cast<int>(std::lround(static_cast<double>(physical) / ratio));
+}
+
+std::vector<Rectangle> monitors() {
+    std::vector<Rectangle> found;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        found.push_back({physical(area.x(), ratio), physical(area.y(), ratio), physical(area.width(), ratio),
+                         physical(area.height(), ratio)});
+    }
+    return found;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const SavedWindowState& remembered) : remembered_(remembered) {
+    setWindowTitle(QStringLiteral("Talvoran – Ambulantní informační systém"));
+    resize(1440, 880);
+    setMinimumSize(1024, 640);
+    settle_.setSingleShot(true);
+    settle_.setInterval(settle_ms);
+    connect(&settle_, &QTimer::timeout, this, &MainWindow::save);
+}
+
+void MainWindow::restore_and_show() {
+    // Without a readable file the window stays as it was made: neither moved nor maximized.
+    const auto saved = load_window_state();
+    if (!saved) return show();
+    remembered_ = *saved;
+    if (fits_on_monitors(remembered_, monitors())) {
+        const double ratio = devicePixelRatioF();
+        resize(logical(remembered_.width, ratio), logical(remembered_.height, ratio));
+        move(logical(remembered_.x, ratio), logical(remembered_.y, ratio));
+    }
+    show();
+    if (remembered_.maximized) maximize_soon();
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Once the page first draws, the view gives the window a new native window, and a maximized state asked of the
+    // old one is lost.
+    if (event->type() == QEvent::WinIdChange && internalWinId() != 0 && remembered_.maximized) maximize_soon();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    settle_.start();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    settle_.start();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    settle_.stop();
+    save();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::maximize_soon() {
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) showMaximized();
+    });
+}
+
+void MainWindow::save() {
+    const double ratio = devicePixelRatioF();
+    const QPoint outer = frameGeometry().topLeft();
+    const WindowSnapshot now{
+        .minimized = isMinimized(),
+        .maximized = isMaximized(),
+        .normal = {physical(outer.x(), ratio), physical(outer.y(), ratio), physical(width(), ratio),
+                   physical(height(), ratio)},
+    };
+    if (remember_window(remembered_, now)) write_window_state(remembered_);
+}
+
+}  // namespace talvoran::shell

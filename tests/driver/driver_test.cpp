@@ -1,0 +1,73 @@
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/text.h"
+#include "platform/process.h"
+#include "support/database_server.h"
+#include "support/sandbox.h"
+#include "support/workstation.h"
+
+namespace talvoran::test {
+namespace {
+
+using nlohmann::json;
+
+class DriverTest : public testing::Test {
+protected:
+    /// What the driver wrote for this input, line by line, once it has ended by itself.
+    std::vector<json> run_driver(const std::string& input, std::vector<std::string> arguments = {}) {
+        const auto outcome = platform::run_process(
+            {.path = built_program("talvoran-driver"), .arguments = std::move(arguments), .input = input},
+            std::chrono::seconds(120));
+        EXPECT_FALSE(outcome.timed_out);
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+        // Every line is whole, and is one of the protocol's objects.
+        if (!outcome.output.empty()) {
+            EXPECT_THAT(outcome.output, testing::EndsWith("\n"));
+        }
+        std::vector<json> lines;
+        for (const auto line : split(outcome.output, '\n')) {
+            if (!line.empty()) lines.push_back(json::parse(line));
+        }
+        return lines;
+    }
+
+    Sandbox sandbox;
+    DatabaseServer& server = DatabaseServer::shared();
+};
+
+TEST_F(DriverTest, ConnectsFirstAndWritesNothingButReplies) {
+    const std::string database = create_migrated_database(server);
+    sandbox.set_variable("DATABASE_URL", server.url(database));
+    sandbox.stand_in("xdg-open");
+    const auto lines = run_driver(R"({"id":1,"command":"get_system_status","args":{}}
+{"id":2,"command":"open_external_url","args":{"url":"https://www.example.cz"}}
+{"id":3,"command":"Get_system_status"}
+)");
+    ASSERT_EQ(lines.size(), 3);
+    std::map<int, json> by_id;
+    for (const json& line : lines) by_id[line.at("id").get<int>()] = line;
+    EXPECT_EQ(by_id[1]["ok"]["dbConnected"], true);
+    EXPECT_THAT(by_id[1]["ok"]["dbMessage"].get<std::string>(), testing::StartsWith("Připojeno k MariaDB "));
+    EXPECT_EQ(by_id[2], (json{{"id", 2}, {"ok", true}}));
+    EXPECT_EQ(by_id[3], (json{{"id", 3}, {"error", "Command Get_system_status not found"}}));
+    EXPECT_THAT(sandbox.arguments_of("xdg-open"), testing::ElementsAre("https://www.example.cz"));
+}
+
+TEST_F(DriverTest, TakesTheDatabaseNameFromItsCommandLine) {
+    const std::string database = create_migrated_database(server);
+    sandbox.set_variable("DATABASE_URL", server.url("jina_databaze"));
+    const auto lines = run_driver(R"({"id":1,"command":"get_system_status"})", {"--db", database});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0]["ok"]["dbConnected"], true);
+    EXPECT_THAT(lines[0]["ok"]["dbUrlMasked"].get<std::string>(), testing::EndsWith("/" + database));
+}
+
+TEST_F(DriverTest, EndsAtOnceWithoutInput) {
+    sandbox.set_variable("DATABASE_URL", "mysql://talvoran:heslo@127.0.0.1:1/talvoran");
+    EXPECT_THAT(run_driver(""), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,79 @@
+#include "desktop.h"
+
+#include <unistd.h>
+
+#include <regex>
+
+#include "core/failure.h"
+#include "platform/files.h"
+#include "support/timing.h"
+
+namespace talvoran::test {
+namespace {
+
+/// A display number that no other server holds just now.
+int free_display() {
+    for (int number = 100 + getpid() % 400;; ++number) {
+        if (!platform::path_exists(fmt::format("/tmp/.X{}-lock", number)) &&
+            !platform::path_exists(fmt::format("/tmp/.X11-unix/X{}", number))) {
+            return number;
+        }
+    }
+}
+
+int field(const std::string& text, const std::string& name) {
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex(name + R"(:\s+(-?\d+))"))) fail("no {} in {}", name, text);
+    return std::stoi(found[1]);
+}
+
+}  // namespace
+
+Desktop::Desktop() : display_(fmt::format(":{}", free_display())) {
+    server_ = std::make_unique<platform::Process>(
+        platform::Program{.path = "Xvfb", .arguments = {display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}});
+    wait_until("the screen is up", [&] {
+        return !server_->is_running() ||
+               platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();
+    });
+    if (!server_->is_running()) fail("Xvfb ended: {}", server_->finish().errors);
+    window_manager_ = std::make_unique<platform::Process>(
+        platform::Program{.path = "openbox", .environment = {{"DISPLAY", display_}}});
+    wait_until("the window manager runs", [&] {
+        return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+    });
+}
+
+std::string Desktop::run(const std::string& program, const std::vector<std::string>& arguments) const {
+    return platform::run_process({.path = program, .arguments = arguments, .environment = {{"DISPLAY", display_}}},
+                                 std::chrono::seconds(30))
+        .output;
+}
+
+std::string Desktop::window_titled(const std::string& title_start) const {
+    std::string window;
+    wait_until("a window titled " + title_start + "…", [&] {
+        const std::string found = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title_start});
+        window = found.substr(0, found.find('\n'));
+        return !window.empty();
+    });
+    return window;
+}
+
+WindowGeometry Desktop::geometry_of(const std::string& window) const {
+    const std::string info = run("xwininfo", {"-id", window});
+    return {field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"), field(info, "Width"),
+            field(info, "Height")};
+}
+
+bool Desktop::is_maximized(const std::string& window) const {
+    const std::string state = run("xprop", {"-id", window, "_NET_WM_STATE"});
+    return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+           state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+}
+
+void Desktop::close(const std::string& window) const {
+    run("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+}
+
+}  // namespace talvoran::test

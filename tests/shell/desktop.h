@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace talvoran::test {
+
+struct WindowGeometry {
+    /// The inner area's place on the screen and its size.
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const WindowGeometry&) const = default;
+};
+
+/// A screen of its own, under a window manager, as a person's desktop has one.
+class Desktop {
+public:
+    Desktop();
+
+    const std::string& display() const { return display_; }
+    /// Runs an X client such as xdotool on this screen and gives its output.
+    std::string run(const std::string& program, const std::vector<std::string>& arguments) const;
+
+    /// The visible window whose title begins so; waits for it.
+    std::string window_titled(const std::string& title_start) const;
+    WindowGeometry geometry_of(const std::string& window) const;
+    bool is_maximized(const std::string& window) const;
+    /// As the user would, with the window manager's keys.
+    void close(const std::string& window) const;
+
+private:
+    std::string display_;
+    std::unique_ptr<platform::Process> server_;
+    std::unique_ptr<platform::Process> window_manager_;
+};
+
+}  // namespace talvoran::test

@@ -1,0 +1,200 @@
+#include <gmock/gmock.h>
+
+#include "desktop.h"
+#include "devtools.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "records/reader.h"
+#include "records/writer.h"
+#include "shell/window_state.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+
+namespace talvoran::test {
+namespace {
+
+using nlohmann::json;
+using shell::SavedWindowState;
+
+constexpr char title[] = "Talvoran – Ambulantní informační systém";
+constexpr char page_url[] = "talvoran://app/index.html";
+
+class WindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(); }
+    static void TearDownTestSuite() { delete desktop; }
+
+    WindowTest() { sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string()); }
+
+    /// The program as a user starts it, with the debugging port open for the test.
+    std::unique_ptr<platform::Process> start(std::map<std::string, std::string> environment = {}) {
+        debugging_port = free_port();
+        environment.merge(std::map<std::string, std::string>{
+            {"DISPLAY", desktop->display()},
+            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
+            // Nothing listens there, so the start-up connect fails at once.
+            {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
+            // The web engine frees some objects as another type than it made them, and it and the desktop's
+            // libraries keep memory to the end: a build with the sanitizers would fail the window for either.
+            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                 ":new_delete_type_mismatch=0:detect_leaks=0"},
+        });
+        return std::make_unique<platform::Process>(
+            platform::Program{.path = built_program("talvoran"), .environment = std::move(environment)});
+    }
+
+    /// Closes the window as the user would, and waits for the program to end.
+    void close(platform::Process& program, const std::string& window) {
+        desktop->close(window);
+        const auto outcome = program.finish(std::chrono::seconds(60));
+        EXPECT_FALSE(outcome.timed_out);
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    }
+
+    /// The page, once its scripts have run.
+    std::unique_ptr<DevTools> attach() const {
+        auto page = std::make_unique<DevTools>(debugging_port, page_url);
+        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+        return page;
+    }
+
+    /// The window once its page has loaded: the view replaces the first native window when the page first draws.
+    std::string window_with_page() const {
+        attach();
+        return desktop->window_titled(title);
+    }
+
+    std::optional<SavedWindowState> saved() const {
+        const auto text = platform::try_read_file(shell::window_state_path());
+        return text ? try_from_json_text<SavedWindowState>(*text) : std::nullopt;
+    }
+
+    static Desktop* desktop;
+    Sandbox sandbox;
+    std::uint16_t debugging_port = 0;
+};
+
+Desktop* WindowTest::desktop = nullptr;
+
+TEST_F(WindowTest, AnswersThePageThroughTheBridge) {
+    sandbox.stand_in("xdg-open");
+    const auto program = start();
+    const auto page = attach();
+
+    EXPECT_EQ(page->evaluate("talvoran.invoke('open_external_url', {url: ' https://www.example.cz/ '})"), true);
+    EXPECT_THAT(sandbox.arguments_of("xdg-open"), testing::ElementsAre("https://www.example.cz/"));
+    EXPECT_EQ(page->evaluate("talvoran.invoke('open_external_url', {url: 'file:///etc/passwd'}).catch(String)"),
+              "Povoleno je pouze otevírání webových adres http(s)://");
+    EXPECT_EQ(page->evaluate("talvoran.invoke('Open_external_url', {}).catch(String)"),
+              "Command Open_external_url not found");
+    // Replies come back to their own calls, whatever order they end in.
+    EXPECT_EQ(page->evaluate("Promise.all([1, 2, 3, 4, 5, 6, 7, 8].map((n) => "
+                             "talvoran.invoke(n % 2 ? 'open_external_url' : 'no_such_command', "
+                             "{url: 'mailto:' + n}).catch((error) => error + n)))"),
+              json::parse(R"([
+                  "Povoleno je pouze otevírání webových adres http(s)://1", "Command no_such_command not found2",
+                  "Povoleno je pouze otevírání webových adres http(s)://3", "Command no_such_command not found4",
+                  "Povoleno je pouze otevírání webových adres http(s)://5", "Command no_such_command not found6",
+                  "Povoleno je pouze otevírání webových adres http(s)://7", "Command no_such_command not found8"])"));
+
+    // The page shows what the status command answers, once the start-up connect has given up.
+    wait_until("the page shows the connection status", [&] {
+        const json shown = page->evaluate("document.getElementById('status').textContent");
+        const json answered =
+            page->evaluate("talvoran.invoke('get_system_status').then((status) => status.dbMessage, String)");
+        return shown == answered && answered != "Inicializace připojení k MariaDB...";
+    });
+}
+
+TEST_F(WindowTest, HandsEventsToThePageBeforeTheReply) {
+    // Without the server's programs the installation asks for the packages, and the stand-in refuses.
+    sandbox.stand_in("pkexec", "echo 'Požadavek byl zamítnut.' >&2; exit 1");
+    platform::create_folders(sandbox.home() / "tools");
+    fs::create_symlink("/bin/mv", sandbox.home() / "tools/mv");  // for the stand-in
+    const auto program =
+        start({{"PATH", (sandbox.home() / "bin").string() + ":" + (sandbox.home() / "tools").string()}});
+    const auto page = attach();
+    const json outcome = page->evaluate(R"(new Promise((resolve) => {
+        const percents = [];
+        talvoran.on('mariadb-install-progress', (progress) => percents.push(progress.percent));
+        talvoran.invoke('install_mariadb_silent', {})
+            .then(() => resolve(['no failure', percents]), (error) => resolve([error, percents]));
+    }))");
+    EXPECT_THAT(outcome[0].get<std::string>(), testing::EndsWith("UAC): Požadavek byl zamítnut."));
+    EXPECT_EQ(outcome[1], json::array({4, 50}));
+    EXPECT_THAT(sandbox.arguments_of("pkexec"), testing::Contains("apt-get"));
+}
+
+TEST_F(WindowTest, ShowsNoOtherPage) {
+    const auto program = start();
+    const auto page = attach();
+
+    page->evaluate("location.href = 'https://www.example.cz/'; null");
+    page->evaluate("location.href = 'file:///etc/passwd'; null");
+    page->evaluate("window.open('https://www.example.cz/'); null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(page->evaluate("location.href"), page_url);
+    EXPECT_THAT(DevTools::pages(debugging_port), testing::ElementsAre(page_url));
+    EXPECT_EQ(page->evaluate("typeof talvoran.invoke"), "function");
+}
+
+TEST_F(WindowTest, ComesBackWhereItWasLeft) {
+    // First start: nothing saved, so the window is made as its definition says.
+    auto program = start();
+    std::string window = window_with_page();
+    EXPECT_EQ(desktop->geometry_of(window).width, 1440);
+    EXPECT_EQ(desktop->geometry_of(window).height, 880);
+    desktop->run("xdotool", {"windowsize", window, "1100", "720", "windowmove", window, "150", "90"});
+    wait_until("the new size is saved", [&] {
+        const auto state = saved();
+        return state && state->width == 1100 && state->height == 720 && state->x == 149;
+    });
+    const WindowGeometry left = desktop->geometry_of(window);
+    EXPECT_EQ(left, (WindowGeometry{150, 90, 1100, 720}));
+    close(*program, window);
+
+    program = start();
+    window = window_with_page();
+    wait_until("the window is back", [&] { return desktop->geometry_of(window) == left; });
+    EXPECT_FALSE(desktop->is_maximized(window));
+    close(*program, window);
+
+    // Maximized, it keeps the normal geometry for later.
+    SavedWindowState state = saved().value();
+    state.maximized = true;
+    platform::write_file(shell::window_state_path(), to_json(state, JsonLayout::indented));
+    program = start();
+    window = window_with_page();
+    wait_until("the window is maximized", [&] { return desktop->is_maximized(window); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    close(*program, window);
+    EXPECT_EQ(saved(), state);
+}
+
+TEST_F(WindowTest, StaysWhereTheManagerPutItWhenTheSavedPlaceIsGone) {
+    platform::create_folders(shell::window_state_path().parent_path());
+    platform::write_file(shell::window_state_path(),
+                         R"({"x":4000,"y":60,"width":1000,"height":700,"maximized":false})");
+    const auto program = start();
+    const std::string window = window_with_page();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const WindowGeometry placed = desktop->geometry_of(window);
+    EXPECT_EQ(placed.width, 1440);
+    EXPECT_EQ(placed.height, 880);
+    EXPECT_LT(placed.x, 1920);
+    close(*program, window);
+}
+
+TEST(WindowStartTest, EndsWithTheStartFailureWithoutAScreen) {
+    Sandbox sandbox;
+    const auto outcome = platform::run_process(
+        {.path = built_program("talvoran"), .environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
+        std::chrono::seconds(60));
+    EXPECT_EQ(outcome.exit_code, 101);
+    EXPECT_THAT(outcome.errors, testing::HasSubstr("Chyba při spouštění aplikace Talvoran: "));
+    EXPECT_EQ(outcome.output, "");
+}
+
+}  // namespace
+}  // namespace talvoran::test
