@@ -1,11 +1,14 @@
 #include "features/drug_agency/commands.h"
 
+#include "features/drug_agency/prescription_cancel.h"
 #include "features/drug_agency/prescription_send.h"
 
 namespace talvoran::drug_agency {
 
 void add_commands(CommandTable& table) {
     table.add("send_prescription_to_sukl", send_prescription_to_sukl, {"prescriptionId", "actorUsername"});
+    table.add("cancel_prescription_in_sukl", cancel_prescription_in_sukl,
+              {"prescriptionId", "reason", "actorUsername"});
 }
 
 }  // namespace talvoran::drug_agency
