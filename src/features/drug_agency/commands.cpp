@@ -1,5 +1,6 @@
 #include "features/drug_agency/commands.h"
 
+#include "features/drug_agency/connection_test.h"
 #include "features/drug_agency/prescription_cancel.h"
 #include "features/drug_agency/prescription_send.h"
 
@@ -9,6 +10,7 @@ void add_commands(CommandTable& table) {
     table.add("send_prescription_to_sukl", send_prescription_to_sukl, {"prescriptionId", "actorUsername"});
     table.add("cancel_prescription_in_sukl", cancel_prescription_in_sukl,
               {"prescriptionId", "reason", "actorUsername"});
+    table.add("test_user_sukl_connection", test_user_sukl_connection, {"userId"});
 }
 
 }  // namespace talvoran::drug_agency
