@@ -3,6 +3,7 @@
 #include "features/drug_agency/connection_test.h"
 #include "features/drug_agency/prescription_cancel.h"
 #include "features/drug_agency/prescription_send.h"
+#include "features/drug_agency/status_check.h"
 
 namespace talvoran::drug_agency {
 
@@ -10,6 +11,8 @@ void add_commands(CommandTable& table) {
     table.add("send_prescription_to_sukl", send_prescription_to_sukl, {"prescriptionId", "actorUsername"});
     table.add("cancel_prescription_in_sukl", cancel_prescription_in_sukl,
               {"prescriptionId", "reason", "actorUsername"});
+    table.add("check_prescription_status_in_sukl", check_prescription_status_in_sukl,
+              {"prescriptionId", "simulateDispense", "actorUsername"});
     table.add("test_user_sukl_connection", test_user_sukl_connection, {"userId"});
 }
 
