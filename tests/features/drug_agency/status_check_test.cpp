@@ -88,6 +88,7 @@ TEST_F(StatusCheckTest, AVoucherTakesTheInsurersDecision) {
     EXPECT_THAT(peer.requests().back().head, HasSubstr("SOAPAction: \"NacistPoukaz\""));
 
     db.execute("UPDATE recepty SET epoukaz_json = NULL WHERE id = ?", id);
+    peer.answer(500, "");
     reply = check(id, "schvaleny");
     EXPECT_EQ(reply["statusSukl"], "SCHVALENY");
     EXPECT_EQ(reply["epoukaz"]["zadankaZp"], std::to_string(4000000 + id % 900000));
