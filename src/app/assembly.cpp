@@ -1,6 +1,7 @@
 #include "app/assembly.h"
 
 #include "features/catalogues/upkeep.h"
+#include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/patients/sample_patient.h"
 #include "schema/schema.h"
@@ -12,6 +13,8 @@ namespace {
 AreaUpkeep area_upkeep() {
     AreaUpkeep areas;
     areas.after_migration.push_back(catalogues::run_catalogue_upkeep);
+    areas.after_migration.push_back(codebooks::ensure_transport_codebook);
+    areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
     areas.seed_demo = patients::seed_sample_patient;
     return areas;
 }
