@@ -1,6 +1,7 @@
 #include "features/drug_agency/commands.h"
 
 #include "features/drug_agency/connection_test.h"
+#include "features/drug_agency/medication_record.h"
 #include "features/drug_agency/prescription_cancel.h"
 #include "features/drug_agency/prescription_send.h"
 #include "features/drug_agency/status_check.h"
@@ -13,6 +14,7 @@ void add_commands(CommandTable& table) {
               {"prescriptionId", "reason", "actorUsername"});
     table.add("check_prescription_status_in_sukl", check_prescription_status_in_sukl,
               {"prescriptionId", "simulateDispense", "actorUsername"});
+    table.add("get_patient_medication_record_sukl", get_patient_medication_record_sukl, {"input"});
     table.add("test_user_sukl_connection", test_user_sukl_connection, {"userId"});
 }
 

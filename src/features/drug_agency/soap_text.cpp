@@ -67,6 +67,29 @@ std::optional<std::string> find_soap_element_text(std::string_view document, std
     return std::nullopt;
 }
 
+std::vector<std::string_view> collect_soap_elements(std::string_view document, std::string_view name) {
+    for (const std::string_view prefix : {"ns:", "er:", "erp2:", ""}) {
+        const std::string start = "<" + std::string(prefix) + std::string(name);
+        const std::string end = "</" + std::string(prefix) + std::string(name) + ">";
+        std::vector<std::string_view> found;
+        for (std::size_t at = document.find(start); at != std::string_view::npos;) {
+            const std::size_t after = at + start.size();
+            const char next = after < document.size() ? document[after] : '\0';
+            if (next == '\t' || next == '\n' || next == '\r' || next == ' ' || next == '>') {
+                const std::size_t closing = document.find(end, at);
+                if (closing != std::string_view::npos) {
+                    found.push_back(document.substr(at, closing + end.size() - at));
+                    at = document.find(start, closing + end.size());
+                    continue;
+                }
+            }
+            at = document.find(start, after);
+        }
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
 bool soap_answer_accepted(std::string_view status, std::string_view response_xml) {
     if (status.size() != 8 || !status.starts_with("HTTP_2")) return false;
     for (const std::string_view fault : {"faultstring", "ChybaText"}) {
