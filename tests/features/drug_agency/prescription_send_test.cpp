@@ -151,3 +151,28 @@ TEST_F(PrescriptionSendTest, TwoSimultaneousSendsIssueOnePrescription) {
 
 }  // namespace
 }  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+TEST_F(PrescriptionSendTest, ASlowAgencyHoldsUpNoOtherCommand) {
+    const auto slow = add_prescription();
+    const auto other = add_prescription();
+    peer.answer([](const WebPeer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return http_answer(200, accepted_answer);
+    });
+    auto sending = std::async(std::launch::async, [&] {
+        return workstation.run("send_prescription_to_sukl", {{"prescriptionId", slow}, {"actorUsername", "lekar"}});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto started = std::chrono::steady_clock::now();
+    db.execute("UPDATE recepty SET poznamka_rcp = 'upraveno' WHERE id = ?", slow);
+    EXPECT_EQ(error_of("check_prescription_status_in_sukl", {{"prescriptionId", other}}),
+              "Tento doklad nemá přidělené ID SÚKL (nebyl odeslán do SÚKL).");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
+    EXPECT_TRUE(sending.get().ok);
+}
+
+}  // namespace
+}  // namespace talvoran::test
