@@ -128,7 +128,7 @@ std::string response_message(const std::string& status_code) {
 }
 
 SuklSoapResult exchange(const ErpUserSettings& settings, const std::string& url, std::string_view soap_action,
-                        std::string_view request) {
+                        std::string_view request, std::chrono::seconds time_limit) {
     const Certificate client = Certificate::open(remove_whitespace(settings.erp_ssl_b64), trim(settings.erp_ssl_pass));
     std::string message;
     if (contains(request, "<ds:Signature")) {
@@ -154,7 +154,7 @@ SuklSoapResult exchange(const ErpUserSettings& settings, const std::string& url,
         http.headers.push_back("Authorization: Basic " + encode_base64(doctor + ":" + account_password));
     http.body = std::move(message);
     http.client_certificate = client;
-    http.time_limit = std::chrono::seconds(45);
+    http.time_limit = time_limit;
 
     HttpResponse response;
     if (const auto cause = failure_of([&] { response = http_send(http); })) return {"WEB_ERROR", *cause, ""};
@@ -190,7 +190,8 @@ std::string plain_soap_message(std::string_view request) {
 }
 
 SuklSoapResult run_sukl_soap_exchange(const ErpUserSettings& settings, const std::string& url,
-                                      std::string_view soap_action, std::string_view request) {
+                                      std::string_view soap_action, std::string_view request,
+                                      std::chrono::seconds time_limit) {
     if (erp_mode_of(settings.erp_mode) == ErpMode::off && trim_view(settings.erp_mode).size() == 7)
         return {"DISABLED", "Režim SÚKL eRecept je u přihlášeného uživatele nastaven na 'Vypnuto'.", ""};
     if (is_blank(settings.erp_ssl_b64) || is_blank(settings.erp_ssl_pass))
@@ -199,7 +200,7 @@ SuklSoapResult run_sukl_soap_exchange(const ErpUserSettings& settings, const std
                             settings.username),
                 ""};
     SuklSoapResult result;
-    if (const auto cause = failure_of([&] { result = exchange(settings, url, soap_action, request); }))
+    if (const auto cause = failure_of([&] { result = exchange(settings, url, soap_action, request, time_limit); }))
         return {"ERROR", *cause, ""};
     for (const std::string_view name : {"faultstring", "ChybaText", "Popis"}) {
         const auto text = find_soap_element_text(result.response_xml, name);

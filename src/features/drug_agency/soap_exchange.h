@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,8 @@ struct SuklSoapResult {
 
 /// Never fails: every outcome is a status and a message. The request is signed when it holds "<ds:Signature".
 SuklSoapResult run_sukl_soap_exchange(const ErpUserSettings& settings, const std::string& url,
-                                      std::string_view soap_action, std::string_view request);
+                                      std::string_view soap_action, std::string_view request,
+                                      std::chrono::seconds time_limit = std::chrono::seconds(45));
 
 /// The payload of the request's body, blank text removed and its placeholder signature replaced by an enveloped one
 /// of `signer`, in a bare envelope. Fails with the reason.

@@ -189,6 +189,14 @@ TEST_F(SoapExchangeTest, FaultsAndUnreachablePeersAreNeverAccepted) {
 
     result = run_sukl_soap_exchange(settings, "https://nenastaveno.invalid/", "ZalozitPredpis", signed_request);
     EXPECT_EQ(result.status, "WEB_ERROR");
+
+    WebPeer silent(tls());
+    silent.answer([](const WebPeer::Request&) { return std::string(); });
+    result =
+        run_sukl_soap_exchange(settings, silent.url("/"), "ZalozitPredpis", signed_request, std::chrono::seconds(1));
+    EXPECT_EQ(result.status, "WEB_ERROR");
+    EXPECT_THAT(result.message, HasSubstr("imed out"));
+    EXPECT_FALSE(result.accepted());
 }
 
 }  // namespace
