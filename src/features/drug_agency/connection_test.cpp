@@ -79,8 +79,6 @@ SuklConnectionDiagnostics test_user_sukl_connection(Call& call, std::int64_t use
     result.ssl_cert = check_pkcs12_certificate(settings.erp_ssl_name, settings.erp_ssl_b64, settings.erp_ssl_pass,
                                                "Klientský SSL certifikát SÚKL");
     const std::string namespace_base = sukl_namespace_base(db);
-    // Nothing is written, and the pings may take their time.
-    call.release_db();
 
     const std::string sent = sending_time(local_now());
     const std::string ping = ping_request(settings, result.endpoint_url, namespace_base, sent, false);
@@ -123,7 +121,7 @@ SuklConnectionDiagnostics test_user_sukl_connection(Call& call, std::int64_t use
         result.summary_message = "Klientský SSL certifikát SÚKL: " + result.ssl_cert.status_message;
     } else {
         result.summary_message = fmt::format(
-            "SÚKL CÚER (.NET Core) konfigurace lékaře {} (režim {}, endpoint {}) je kompletní. Oba certifikáty (CA: "
+            "SÚKL CÚER konfigurace lékaře {} (režim {}, endpoint {}) je kompletní. Oba certifikáty (CA: "
             "{}, SSL: {}) jsou platné a připravené k elektronickému podpisu a mTLS komunikaci (operace AppPing, "
             "AppPingZEP, ZalozitPredpis, ZmenitPredpis, ZrusitPredpis, NacistPredpis).{}",
             settings.full_name, settings.erp_mode, result.endpoint_url, result.ca_cert.valid_to,

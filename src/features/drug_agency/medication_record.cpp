@@ -241,10 +241,18 @@ std::vector<SuklMedicationRecordItem> rows_from_answer(std::string_view answer, 
         if (!seen.state.empty()) known.state = seen.state;
     }
 
+    const auto prescriptions = collect_soap_elements(answer, "Predpis");
+    std::set<std::string> codes;
+    for (const auto part : prescriptions) {
+        if (auto code = find_or_empty(part, {"Kod", "KodSUKL", "KodCLP"}); !code.empty()) codes.insert(std::move(code));
+    }
+    const std::map<std::string, CodebookDrug> codebook =
+        codes.empty() || !lookup ? std::map<std::string, CodebookDrug>{}
+                                 : lookup(std::vector<std::string>(codes.begin(), codes.end()));
+
     std::unordered_set<std::string> made;
-    std::map<std::string, std::optional<CodebookDrug>, std::less<>> codebook;
     const std::string own_doctor = trim(doctor_code);
-    for (const auto part : collect_soap_elements(answer, "Predpis")) {
+    for (const auto part : prescriptions) {
         const std::string id = find_or_empty(part, {"ID_LP_Predpis", "IDDokladu", "IDPredpisu", "Identifikator"});
         if (id.empty() || !made.insert(id).second) continue;
         SuklMedicationRecordItem row;
@@ -280,12 +288,7 @@ std::vector<SuklMedicationRecordItem> rows_from_answer(std::string_view answer, 
         }
 
         std::optional<CodebookDrug> record;
-        if (!row.sukl_code.empty()) {
-            auto cached = codebook.find(row.sukl_code);
-            if (cached == codebook.end())
-                cached = codebook.emplace(row.sukl_code, lookup ? lookup(row.sukl_code) : std::nullopt).first;
-            record = cached->second;
-        }
+        if (const auto found = codebook.find(row.sukl_code); found != codebook.end()) record = found->second;
         const std::string name = find_or_empty(part, {"Nazev", "NazevLP", "PostupPripravy"});
         const std::string strength = find_or_empty(part, {"Sila"});
         const std::string form = find_or_empty(part, {"Forma", "LekovaForma"});
@@ -450,6 +453,24 @@ std::vector<SuklMedicationRecordItem> demo_rows(std::int64_t patient_id, const D
     return rows;
 }
 
+std::map<std::string, CodebookDrug> read_codebook(const Db& db, const std::vector<std::string>& codes) {
+    std::map<std::string, CodebookDrug> drugs;
+    // A codebook that cannot be read leaves the answer's own drug data.
+    failure_of([&] {
+        using Row =
+            std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, std::string>;
+        for (auto& [code, name, strength, form, package, atc, substances] :
+             db.all<Row>(fmt::format("SELECT kod_sukl, COALESCE(nazev, ''), COALESCE(sila, ''), COALESCE(forma, ''), "
+                                     "COALESCE(COALESCE(NULLIF(baleni, ''), doplnek), ''), COALESCE(atc_who, ''), "
+                                     "COALESCE(lecive_latky, '') FROM cis_sukl_lp WHERE kod_sukl IN ({})",
+                                     placeholders(codes.size())),
+                         codes)) {
+            drugs.try_emplace(code, CodebookDrug{name, strength, form, package, atc, substances});
+        }
+    });
+    return drugs;
+}
+
 std::string identity_element(const std::string& mode, const std::string& first, const std::string& last,
                              const std::string& birth, const AddressParts& address, const std::string& town,
                              const std::string& postcode, const std::string& card) {
@@ -556,30 +577,13 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
         erecept_schema_version, sukl_escape_xml(now.format("%Y-%m-%dT%H:%M:%S")),
         sukl_escape_xml(sukl_client_software_id()));
 
-    // Nothing is held while the agency answers.
-    call.release_db();
     const SuklSoapResult exchange = run_sukl_soap_exchange(settings, result.endpoint_url, "", request);
     result.live_sukl_status = exchange.status;
     result.live_sukl_message = exchange.message;
 
-    const Db reading = call.db();
-    result.items = rows_from_answer(
-        exchange.response_xml, result.date_to, settings.erp_doctor_code, practice_icz, [&](const std::string& code) {
-            std::optional<CodebookDrug> drug;
-            failure_of([&] {
-                if (const auto row =
-                        reading.first<
-                            std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>>(
-                            "SELECT COALESCE(nazev, ''), COALESCE(sila, ''), COALESCE(forma, ''), "
-                            "COALESCE(COALESCE(NULLIF(baleni, ''), doplnek), ''), COALESCE(atc_who, ''), "
-                            "COALESCE(lecive_latky, '') FROM cis_sukl_lp WHERE kod_sukl = ? LIMIT 1",
-                            code)) {
-                    const auto& [name, strength, form, package, atc, substances] = *row;
-                    drug = CodebookDrug{name, strength, form, package, atc, substances};
-                }
-            });
-            return drug;
-        });
+    result.items =
+        rows_from_answer(exchange.response_xml, result.date_to, settings.erp_doctor_code, practice_icz,
+                         [&](const std::vector<std::string>& codes) { return read_codebook(call.db(), codes); });
 
     // Own prescriptions are matched against the agency's rows only, so that every line of one shows.
     std::unordered_set<std::string> answered_ids;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,7 +88,8 @@ struct CodebookDrug {
     std::string atc;
     std::string substances;
 };
-using CodebookLookup = std::function<std::optional<CodebookDrug>(const std::string& code)>;
+/// The codebook's drugs among these codes, read at once.
+using CodebookLookup = std::function<std::map<std::string, CodebookDrug>(const std::vector<std::string>& codes)>;
 
 /// One row per prescription of the agency's answer, in its order.
 std::vector<SuklMedicationRecordItem> rows_from_answer(std::string_view answer, std::string_view date_to,

@@ -24,11 +24,13 @@ constexpr std::string_view sample_answer = R"(<soap:Envelope><soap:Body><ns:Naci
 
 TEST(MedicationRecordRowsTest, MakesOneRowPerPrescriptionOfTheAnswer) {
     int lookups = 0;
-    const auto rows = rows_from_answer(sample_answer, "2026-02-01", " d123 ", "", [&](const std::string& code) {
-        ++lookups;
-        return code == "0012345" ? std::optional(CodebookDrug{"Ramipril", "5MG", "TBL NOB", "30", "C09AA99", ""})
-                                 : std::nullopt;
-    });
+    const auto rows =
+        rows_from_answer(sample_answer, "2026-02-01", " d123 ", "", [&](const std::vector<std::string>& codes) {
+            ++lookups;
+            EXPECT_THAT(codes, ElementsAre("0012345"));
+            return std::map<std::string, CodebookDrug>{
+                {"0012345", CodebookDrug{"Ramipril", "5MG", "TBL NOB", "30", "C09AA99", ""}}};
+        });
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(lookups, 1);
     const auto& own = rows[0];
