@@ -82,7 +82,8 @@ int main() {
         settings.erp_ssl_pass = "klient";
         settings.erp_ssl_b64 = doctors.client("MUDr. Eva Malá").pkcs12_base64("klient");
         settings.erp_ca_pass = "podpis";
-        settings.erp_ca_b64 = doctors.rsa_client("MUDr. Eva Malá, podpis").pkcs12_base64("podpis", true);
+        settings.erp_ca_b64 =
+            doctors.client("MUDr. Eva Malá, podpis", {}, test::KeyKind::rsa).pkcs12_base64("podpis", true);
         const std::string request = typical_request();
         const std::string url = peer.url("/");
 

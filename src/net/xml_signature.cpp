@@ -10,6 +10,7 @@
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
@@ -66,6 +67,16 @@ xmlSecKeyPtr key_of(const Certificate& certificate) {
         if (key != nullptr) xmlSecKeyDestroy(key);
         fail("Klíč certifikátu nelze použít k podpisu.");
     }
+    // With the certificate beside the key, a template's X509Data is filled in.
+    xmlSecKeyDataPtr certificates = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
+    X509* copy_of_certificate = X509_dup(certificate.x509());
+    if (certificates == nullptr || copy_of_certificate == nullptr ||
+        xmlSecOpenSSLKeyDataX509AdoptCert(certificates, copy_of_certificate) < 0 ||
+        xmlSecKeyAdoptData(key, certificates) < 0) {
+        if (certificates != nullptr) xmlSecKeyDataDestroy(certificates);
+        xmlSecKeyDestroy(key);
+        fail("Certifikát nelze připojit k podpisu.");
+    }
     return key;
 }
 
@@ -85,7 +96,8 @@ std::string written(xmlDocPtr document) {
 std::string sign_xml_templates(std::string_view xml, const Certificate& certificate,
                                const std::vector<XmlIdAttribute>& id_attributes) {
     prepare_xmlsec();
-    const Document document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET));
+    const Document document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!document) fail("Dokument k podpisu není platné XML.");
     register_ids(document.get(), xmlDocGetRootElement(document.get()), id_attributes);
     xmlNodePtr signature = xmlSecFindNode(xmlDocGetRootElement(document.get()), xmlSecNodeSignature, xmlSecDSigNs);

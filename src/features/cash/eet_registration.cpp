@@ -30,8 +30,9 @@ constexpr const char* default_playground_password = "zwxq7350";
 // A reserved name that never resolves, so that without a setting the sales wait instead of going astray.
 constexpr const char* unset_service = "https://eet.invalid";
 
-/// The public test certificate, from the working folder or else from beside the program.
-std::string read_playground_certificate(const std::string& name) {
+}  // namespace
+
+std::string read_eet_playground_certificate(const std::string& name) {
     for (const fs::path& folder : {fs::current_path(), platform::executable_path().parent_path()}) {
         std::ifstream file(folder / "eet-playground" / name, std::ios::binary);
         if (!file) continue;
@@ -39,8 +40,16 @@ std::string read_playground_certificate(const std::string& name) {
         bytes << file.rdbuf();
         return encode_base64(bytes.str());
     }
-    fail("{}{} není nahrán v databázi.", signing_failure, name);
+    fail("{} není nahrán v databázi.", name);
 }
+
+std::string eet_playground_password(const Db& db) {
+    std::string password = default_playground_password;
+    failure_of([&] { password = trim_or(get_parameter(db, "eet_playground_heslo").value_or(""), password); });
+    return password;
+}
+
+namespace {
 
 std::string attribute(std::string_view value) {
     std::string escaped;
@@ -97,7 +106,8 @@ PreparedSale prepare_eet_sale(const EetSale& sale, const std::string& playground
     prepared.password = trim(sale.password);
     const bool is_test_tax_id = std::ranges::find(playground_tax_ids, prepared.tax_id) != playground_tax_ids.end();
     if (!prepared.production && !(is_test_tax_id && prepared.certificate_base64.size() >= 4000)) {
-        prepared.certificate_base64 = read_playground_certificate(playground_certificate);
+        on_failure(signing_failure,
+                   [&] { prepared.certificate_base64 = read_eet_playground_certificate(playground_certificate); });
         prepared.password = playground_password;
         prepared.tax_id = "CZ00000019";
     }
@@ -173,12 +183,7 @@ EetReply read_eet_reply(const std::string& reply) {
 }
 
 SignedSale sign_eet_sale(const Db& db, const EetSale& sale) {
-    std::string playground_password = default_playground_password;
-    failure_of([&] {
-        playground_password =
-            trim_or(get_parameter(db, "eet_playground_heslo").value_or(""), default_playground_password);
-    });
-    const PreparedSale prepared = prepare_eet_sale(sale, playground_password);
+    const PreparedSale prepared = prepare_eet_sale(sale, eet_playground_password(db));
     const EetService service = load_eet_service(db);
     try {
         const Certificate certificate = Certificate::open(prepared.certificate_base64, prepared.password);

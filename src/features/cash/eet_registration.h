@@ -42,6 +42,11 @@ struct EetService {
 
 EetService load_eet_service(const Db& db);
 
+/// The public test certificate as base64, from "eet-playground" in the working folder or else beside the program.
+std::string read_eet_playground_certificate(const std::string& name);
+/// The password of the public test certificates, a parameter of the practice.
+std::string eet_playground_password(const Db& db);
+
 /// The sale ready to be signed: the endpoint's certificate, tax id and premises settled.
 struct PreparedSale {
     bool production = false;

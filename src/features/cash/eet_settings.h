@@ -19,7 +19,7 @@ struct FacilityEetSettings {
     std::string cert_password;
 };
 
-/// The registration columns of the workplaces. Call it before a transaction.
+/// The workplaces' capitation flag, registration columns and receipt header. Call it before a transaction.
 void ensure_facility_eet_columns(const Db& db);
 
 /// The workplace's own settings, else those of another workplace of the same IČO, one with registration on first.

@@ -9,9 +9,8 @@
 #include "features/cash/receipt_tables.h"
 
 namespace talvoran::cash {
-namespace {
 
-constexpr std::string_view receipt_columns = R"(SELECT CAST(pd.id AS SIGNED) AS id,
+const std::string_view cash_receipt_columns = R"(SELECT CAST(pd.id AS SIGNED) AS id,
   COALESCE(pd.cislo_dokladu, '') AS cislo_dokladu,
   CAST(pd.pacient_id AS SIGNED) AS pacient_id,
   TRIM(CONCAT(COALESCE(p.prijmeni, ''), ' ', COALESCE(p.jmeno, ''))) AS pacient_jmeno,
@@ -49,13 +48,15 @@ LEFT JOIN pacienti p ON p.id = pd.pacient_id
 LEFT JOIN pracoviste pr ON pr.id = pd.pracoviste_id
 )";
 
+namespace {
+
 /// `tail` holds the condition, the order and the limit.
 std::vector<CashReceipt> read_receipts(const Db& db, std::string_view tail, const std::string& practice_ico,
                                        const Params& more) {
     Params params{practice_ico};
     params.insert(params.end(), more.begin(), more.end());
     std::vector<CashReceipt> receipts;
-    db.each_row(fmt::format("{}{}", receipt_columns, tail), params, [&](const Row& row) {
+    db.each_row(fmt::format("{}{}", cash_receipt_columns, tail), params, [&](const Row& row) {
         CashReceipt receipt = row.as<CashReceipt>();
         receipt.items = attach_cash_receipt_items(receipt.stored_items, receipt.purpose_summary, receipt.total_amount);
         receipt.stored_items.clear();
@@ -85,6 +86,14 @@ TextsById proposed_numbers(const Db& db, int year) {
 
 }  // namespace
 
+std::string pending_eet_condition(std::string_view table) {
+    const std::string t = table.empty() ? "" : std::string(table) + ".";
+    return fmt::format(
+        "TRIM({0}fik) = '' AND (TRIM({0}bkp) <> '' OR BINARY {0}eet_stav = 'OFFLINE_BKP') AND (NOT {0}storno OR "
+        "{0}storno_doklad_id IS NOT NULL)",
+        t);
+}
+
 CashReceiptsOverview get_cash_receipts_overview(Call& call, std::int64_t patient_id) {
     const int year = local_today().year;
     CashReceiptsOverview overview;
@@ -108,7 +117,7 @@ CashReceiptsOverview get_cash_receipts_overview(Call& call, std::int64_t patient
     overview.fee_templates = list_cash_fee_templates(db);
     failure_of([&] {
         overview.pending_eet_count = db.one<std::int64_t>(
-            fmt::format("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_doklady WHERE {}", pending_eet_condition));
+            fmt::format("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_doklady WHERE {}", pending_eet_condition()));
     });
     return overview;
 }

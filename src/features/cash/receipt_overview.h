@@ -106,11 +106,12 @@ struct CashReceiptsOverview {
     }
 };
 
-/// How many receipts still wait for their fiscal code: signed or failed to sign, no code yet, and not cancelled
-/// unless they are the negative sale of a cancellation.
-inline constexpr const char* pending_eet_condition =
-    "TRIM(fik) = '' AND (TRIM(bkp) <> '' OR BINARY eet_stav = 'OFFLINE_BKP') AND (NOT storno OR storno_doklad_id IS "
-    "NOT NULL)";
+/// The receipt list's columns and joins; a condition, the order and a limit follow.
+extern const std::string_view cash_receipt_columns;
+
+/// The receipts that still wait for their fiscal code: signed or failed to sign, no code yet, and not cancelled
+/// unless they are the negative sale of a cancellation. `table` is the alias of the receipts, if any.
+std::string pending_eet_condition(std::string_view table = "");
 
 /// Without a database an empty overview, since the screen opens before a connection exists.
 CashReceiptsOverview get_cash_receipts_overview(Call& call, std::int64_t patient_id);

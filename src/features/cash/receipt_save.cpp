@@ -12,6 +12,7 @@
 #include "db/parameters.h"
 #include "db/transaction.h"
 #include "features/cash/eet_registration.h"
+#include "features/cash/eet_resend.h"
 #include "features/cash/eet_settings.h"
 #include "features/cash/receipt_number.h"
 #include "features/cash/receipt_tables.h"
@@ -309,6 +310,12 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     }
     if (stored.sale) send_stored(db, receipt, *stored.sale, stored.id);
     sending.reset();
+    // The service answers again: the sales that waited for it go now.
+    if (!receipt.fik.empty() && stored.sale)
+        failure_of([&] {
+            resend_pending_eet_cash_receipts(
+                call, {.workplace_ico = trim_non_empty(receipt.ico), .patient_id = input.patient_id});
+        });
     return get_cash_receipts_overview(call, input.patient_id);
 }
 

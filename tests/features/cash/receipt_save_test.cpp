@@ -162,5 +162,19 @@ TEST_F(ReceiptSaveTest, AWorkplaceWithRegistrationOnCompletesTheIdentifiers) {
     EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', dic_poplatnika, id_pokladny)"), "CZ1|P1");
 }
 
+TEST_F(ReceiptSaveTest, ASecondSaveRunsNoDdl) {
+    const auto ddl = [&] {
+        return db.one<std::int64_t>(
+            "SELECT CAST(SUM(VARIABLE_VALUE) AS SIGNED) FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME IN "
+            "('COM_ALTER_TABLE', 'COM_CREATE_TABLE', 'COM_CREATE_INDEX', 'COM_DROP_TABLE')");
+    };
+    save();
+    const std::int64_t before = ddl();
+    save();
+    call("get_patient_cash_receipts", {{"patientId", patient}});
+    call("get_clinic_facilities");
+    EXPECT_EQ(ddl(), before);
+}
+
 }  // namespace
 }  // namespace talvoran::test

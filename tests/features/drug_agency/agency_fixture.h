@@ -87,7 +87,7 @@ protected:
     const Authority doctors{"Testovací autorita lékařů"};
     const Issued server_certificate = servers.server();
     const Issued client = doctors.client("MUDr. Jana Nováková");
-    const Issued signer = doctors.rsa_client("MUDr. Jana Nováková, podpis");
+    const Issued signer = doctors.client("MUDr. Jana Nováková, podpis", {}, test::KeyKind::rsa);
     WebPeer peer{WebPeer::Tls{server_certificate.certificate_pem(), server_certificate.key_pem(),
                               doctors.own().certificate_pem()}};
     std::int64_t doctor = 0;

@@ -77,7 +77,7 @@ protected:
     const Authority doctors{"Testovací autorita lékařů"};
     const Issued server = servers.server();
     const Issued client = doctors.client("MUDr. Jana Nováková");
-    const Issued signer = doctors.rsa_client("MUDr. Jana Nováková, podpis");
+    const Issued signer = doctors.client("MUDr. Jana Nováková, podpis", {}, test::KeyKind::rsa);
     ErpUserSettings settings;
 };
 
