@@ -4,6 +4,7 @@
 
 #include "db/parameters.h"
 #include "db/stored_secrets.h"
+#include "features/drug_agency/signature_check.h"
 #include "support/command_test.h"
 #include "support/test_certificates.h"
 #include "support/web_peer.h"

@@ -34,6 +34,7 @@ TEST_F(PrescriptionSendTest, StoresTheAgencysIdentifierAndASignedRequestInTheLog
     EXPECT_EQ(request.client_name, "MUDr. Jana Nováková");
     EXPECT_THAT(request.body, HasSubstr("<er:Lekar>D123</er:Lekar>"));
     EXPECT_THAT(request.body, HasSubstr("<ds:SignatureValue>"));
+    EXPECT_EQ(verify_with_xmlsec(sandbox, payload_of(request.body), doctors.own().certificate_pem()), 0);
 
     // No secret in the reply, the log or the request.
     const std::string everything = reply.dump() + request.head + request.body;

@@ -6,6 +6,7 @@
 
 #include "core/encodings.h"
 #include "core/text.h"
+#include "features/drug_agency/signature_check.h"
 #include "support/sandbox.h"
 #include "support/test_certificates.h"
 #include "support/web_peer.h"
@@ -34,20 +35,6 @@ constexpr std::string_view signed_request = R"(<?xml version="1.0" encoding="UTF
   </soapenv:Body>
 </soapenv:Envelope>
 )";
-
-/// 0 when `xmlsec1` verifies the signed document by the certificate inside it, issued by `authority_pem`.
-int verify_with_xmlsec(const Sandbox& sandbox, std::string_view document, const std::string& authority_pem) {
-    const auto file = sandbox.write("payload.xml", document);
-    const auto authority = sandbox.write("authority.pem", authority_pem);
-    const std::string command = "xmlsec1 --verify --enabled-key-data x509 --trusted-pem '" + authority.string() +
-                                "' '" + file.string() + "' >/dev/null 2>&1";
-    return std::system(command.c_str());
-}
-
-std::string payload_of(std::string_view body) {
-    const auto start = body.find("<soap:Body>") + std::string_view("<soap:Body>").size();
-    return std::string(body.substr(start, body.rfind("</soap:Body>") - start));
-}
 
 class SoapExchangeTest : public testing::Test {
 protected:
