@@ -177,3 +177,28 @@ TEST_F(PrescriptionSendTest, ASlowAgencyHoldsUpNoOtherCommand) {
 
 }  // namespace
 }  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+TEST_F(PrescriptionSendTest, AVoucherForApprovalGoesToTheVoucherServiceAndWaitsForTheInsurer) {
+    set_parameter(db, "sukl_epoukaz_url_provoz", address_of(peer), "TEXT", "");
+    const auto id = add_prescription();
+    db.execute("UPDATE recepty SET typ_dokladu = 'Poukaz-B' WHERE id = ?", id);
+    db.execute("UPDATE recept_polozky SET kod_sukl = '0082747' WHERE recept_id = ?", id);
+    peer.answer(200,
+                "<cuep:ZalozeniPredpisuOdpoved><cuep:Doklad><cuep:ID_Dokladu>V12345678</cuep:ID_Dokladu>"
+                "</cuep:Doklad></cuep:ZalozeniPredpisuOdpoved>");
+    const json reply = send(id);
+    EXPECT_EQ(reply["idSukl"], "V12345678");
+    EXPECT_EQ(reply["statusSukl"], "KE_SCHVALENI");
+    EXPECT_THAT(reply["suklCommunicationLog"].get<std::string>(),
+                HasSubstr("ZALOŽENÍ DOKLADU V CÚeP (ePoukaz 202605A) SÚKL (Režim: Provoz, Endpoint: "));
+    const auto request = peer.requests().back();
+    EXPECT_THAT(request.head, HasSubstr("SOAPAction: \"ZalozitPoukaz\""));
+    EXPECT_THAT(request.body, HasSubstr("<cuep:StavSchvalovani>KE_SCHVALENI</cuep:StavSchvalovani>"));
+    EXPECT_EQ(verify_with_xmlsec(sandbox, payload_of(request.body), doctors.own().certificate_pem()), 0);
+}
+
+}  // namespace
+}  // namespace talvoran::test
