@@ -66,7 +66,7 @@ TEST_F(CalendarTest, RefusesWhatCannotBeSaved) {
               "Uložená událost nebyla nalezena v databázi.");
     EXPECT_THAT(save_error({{"patientId", 999}, {"dateStart", "2024-03-05"}, {"summary", "Cizí"}}),
                 StartsWith("Chyba při ukládání události do diáře: "));
-    EXPECT_THAT(save_error({{"dateStart", "2024-03-05"}, {"summary", nullptr}}), HasSubstr("summary"));
+    EXPECT_THAT(save_error({{"dateStart", "2024-03-05"}, {"summary", nullptr}}), HasSubstr("invalid type: null"));
     EXPECT_THAT(save_error({nullptr, nullptr, nullptr, nullptr, "2024-03-05", "", "", ""}), HasSubstr("length"));
     EXPECT_EQ(count("kalendar_udalosti"), 0);
 
