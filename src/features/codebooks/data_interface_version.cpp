@@ -30,7 +30,7 @@ std::string set_vzp_dr_version(const Db& db, std::string_view version) {
             'Verze datového rozhraní VZP ČR (např. 6.2.48) pro větu D v dávkách KDAVKA')
             ON DUPLICATE KEY UPDATE hodnota = VALUES(hodnota))",
                  stored);
-    write_vzp_dr_version_to_local_manifests(stored);
+    read_local_codebook_manifest(stored);
     return stored;
 }
 

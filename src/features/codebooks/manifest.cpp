@@ -187,7 +187,7 @@ CodebookManifest build_codebook_folder_manifest(const fs::path& folder,
     return manifest;
 }
 
-void write_vzp_dr_version_to_local_manifests(std::string_view version) {
+void read_local_codebook_manifest(std::string_view version) {
     const std::string stamped = truncate_chars(trim_view(version), 10);
     if (stamped.empty()) return;
     std::vector<fs::path> folders = {installation::codebook_folder()};

@@ -20,9 +20,9 @@ std::optional<CodebookManifest> read_codebook_manifest(const fs::path& file);
 CodebookManifest build_codebook_folder_manifest(const fs::path& folder,
                                                 const std::optional<std::string>& version_override);
 
-/// Stamps the insurers' data-interface version into the manifests of the local codebook folders. A folder without a
-/// manifest that can be read is left as it is.
-void write_vzp_dr_version_to_local_manifests(std::string_view version);
+/// Stamps the insurers' data-interface version into the manifest of each local codebook folder: it reads the manifest
+/// and writes it back. A folder without a manifest that can be read is left as it is.
+void read_local_codebook_manifest(std::string_view version);
 
 /// "6.2.50" is above "6.2.9".
 bool is_higher_version(std::string_view candidate, std::string_view current);
