@@ -42,14 +42,15 @@ std::string list_sql(std::string_view extra_condition) {
 
 }  // namespace
 
+const std::string calendar_list_query = list_sql("");
+
 std::vector<CalendarEvent> list_calendar_events(const Db& db, const std::optional<std::string>& from,
                                                 const std::optional<std::string>& to,
                                                 std::optional<std::int64_t> patient_id) {
     const auto first = range_bound(from);
     const auto last = range_bound(to);
-    static const std::string sql = list_sql("");
     return db.on_failure("Chyba při načítání událostí kalendáře: ")
-        .all<CalendarEvent>(sql, first, first, last, last, patient_id, patient_id);
+        .all<CalendarEvent>(calendar_list_query, first, first, last, last, patient_id, patient_id);
 }
 
 std::vector<CalendarEvent> get_calendar_events(Call& call, const std::optional<std::string>& from_date,

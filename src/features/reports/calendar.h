@@ -91,4 +91,7 @@ bool delete_calendar_event(Call& call, std::int64_t event_id);
 
 void add_calendar_commands(CommandTable& table);
 
+/// The listing, also run bare by the measurements.
+extern const std::string calendar_list_query;
+
 }  // namespace talvoran::reports

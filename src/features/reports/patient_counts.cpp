@@ -2,11 +2,10 @@
 
 #include "core/text.h"
 #include "features/reports/report_days.h"
+#include "features/reports/report_indexes.h"
 
 namespace talvoran::reports {
-namespace {
-
-constexpr std::string_view counts_query = R"(
+const std::string_view patient_counts_query = R"(
     SELECT CAST(t.pracoviste_id AS SIGNED) AS workplace_id,
            COALESCE(NULLIF(TRIM(pr.nazev), ''), CONCAT('Pracoviště ', t.pracoviste_id)) AS workplace_name,
            CAST(COUNT(*) AS SIGNED) AS patient_count
@@ -19,11 +18,10 @@ constexpr std::string_view counts_query = R"(
     GROUP BY t.pracoviste_id, pr.nazev
     ORDER BY t.pracoviste_id ASC)";
 
-}  // namespace
-
 ReportPatientCounts get_report_patient_counts(Call& call, const std::string& date_from, const std::string& date_to,
                                               const std::optional<std::string>& insurance_code) {
     const Db db = call.db(report_not_connected);
+    ensure_report_indexes(db);
     ReportPatientCounts report{.date_from = report_day_or(date_from, "2000-01-01"),
                                .date_to = report_day_or(date_to, "2099-12-31"),
                                .insurance_code = trim(insurance_code.value_or(""))};
@@ -35,8 +33,8 @@ ReportPatientCounts get_report_patient_counts(Call& call, const std::string& dat
         });
     }
     report.rows = db.on_failure("Chyba při výpočtu sestavy Kolik pacientů: ")
-                      .all<WorkplacePatientCount>(counts_query, report.date_from, report.date_to, report.insurance_code,
-                                                  report.insurance_code);
+                      .all<WorkplacePatientCount>(patient_counts_query, report.date_from, report.date_to,
+                                                  report.insurance_code, report.insurance_code);
     for (const auto& row : report.rows) report.total_patients += row.patient_count;
     return report;
 }

@@ -48,4 +48,7 @@ ReportPatientCounts get_report_patient_counts(Call& call, const std::string& dat
 
 void add_patient_counts_commands(CommandTable& table);
 
+// The statements, also run bare by the measurements.
+extern const std::string_view patient_counts_query;
+
 }  // namespace talvoran::reports

@@ -122,4 +122,9 @@ std::vector<RegistryZulpRow> material_journal(const Db& db, const std::string& f
 std::vector<RegistryPrescriptionRow> prescription_journal(const Db& db, const std::string& first,
                                                           const std::string& last);
 
+// The statements, also run bare by the measurements.
+extern const std::string_view procedures_query;
+extern const std::string_view material_query;
+extern const std::string_view prescriptions_query;
+
 }  // namespace talvoran::reports

@@ -7,63 +7,10 @@
 #include "core/text.h"
 #include "features/reports/patient_counts.h"
 #include "features/reports/report_days.h"
+#include "features/reports/report_indexes.h"
 
 namespace talvoran::reports {
 namespace {
-
-constexpr std::string_view patients_with_procedure_query = R"(
-    SELECT DISTINCT CAST(pacient_id AS SIGNED) AS pid FROM ambulantni_vykony
-    WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ? AND TRIM(COALESCE(kod_vykonu, '')) = ?)";
-
-constexpr std::string_view patients_treated_query = R"(
-    SELECT DISTINCT CAST(u.pacient_id AS SIGNED) AS pid
-    FROM (SELECT pacient_id FROM navstevy WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?
-          UNION
-          SELECT pacient_id FROM ambulantni_vykony WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?) u
-    WHERE u.pacient_id IS NOT NULL)";
-
-constexpr std::string_view scopes_query = R"(
-    SELECT DISTINCT CAST(u.pacient_id AS SIGNED) AS patient_id,
-           CAST(COALESCE(NULLIF(u.pracoviste_id, 0), NULLIF(p.pracoviste_id, 0), 1) AS SIGNED) AS workplace_id,
-           TRIM(COALESCE(NULLIF(TRIM(u.pojistovna_kod), ''), NULLIF(TRIM(p.pojistovna_kod), ''), '111'))
-               AS insurance_code
-    FROM (SELECT pacient_id, pracoviste_id, '' AS pojistovna_kod FROM navstevy
-          WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?
-          UNION ALL
-          SELECT pacient_id, pracoviste_id, pojistovna_kod FROM ambulantni_vykony
-          WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?) u
-    LEFT JOIN pacienti p ON p.id = u.pacient_id
-    WHERE u.pacient_id IS NOT NULL)";
-
-// Only a patient with a visit in the period can have a diagnosis of the period, but all of that patient's visits
-// count, since a diagnosis may first be known before the period.
-constexpr std::string_view visit_diagnoses_query = R"(
-    SELECT CAST(n.pacient_id AS SIGNED) AS patient_id,
-           COALESCE(DATE_FORMAT(n.datum, '%Y-%m-%d'), '') AS date_iso,
-           TRIM(COALESCE(n.hlavni_diagnoza, '')) AS hlavni_dg,
-           TRIM(COALESCE(n.vedlejsi_diagnozy, '')) AS vedlejsi_dg,
-           TRIM(COALESCE(NULLIF(TRIM(p.pojistovna_kod), ''), '')) AS insurance_code
-    FROM navstevy n
-    LEFT JOIN pacienti p ON p.id = n.pacient_id
-    WHERE n.pacient_id IN (SELECT pacient_id FROM navstevy WHERE datum >= ? AND datum <= ?)
-      AND n.datum IS NOT NULL
-    ORDER BY n.datum ASC, n.id ASC)";
-
-constexpr std::string_view standing_diagnoses_query = R"(
-    SELECT CAST(pd.pacient_id AS SIGNED) AS patient_id,
-           UPPER(TRIM(COALESCE(pd.kod_mkn10, ''))) AS dg_code,
-           TRIM(COALESCE(NULLIF(TRIM(m.nazev), ''), NULLIF(TRIM(pd.nazev_diagnozy), ''), '')) AS dg_name,
-           TRIM(COALESCE(pd.legacy_id, '')) AS legacy_id,
-           TRIM(COALESCE(NULLIF(TRIM(p.pojistovna_kod), ''), '')) AS insurance_code
-    FROM pacient_diagnozy pd
-    LEFT JOIN pacienti p ON p.id = pd.pacient_id
-    LEFT JOIN cis_mkn10 m ON m.kod = UPPER(TRIM(pd.kod_mkn10))
-    WHERE pd.pacient_id IN (SELECT pacient_id FROM navstevy WHERE datum >= ? AND datum <= ?)
-      AND TRIM(COALESCE(pd.kod_mkn10, '')) <> '')";
-
-constexpr std::string_view diagnosis_names_query = R"(
-    SELECT UPPER(TRIM(kod)) AS kod, TRIM(COALESCE(nazev, '')) AS nazev
-    FROM cis_mkn10 WHERE kod IS NOT NULL AND TRIM(kod) <> '')";
 
 void name_diagnoses(const Db& db, std::vector<RegistryDiagnosisOccurrence>& occurrences) {
     const bool lacks_name = std::ranges::any_of(occurrences, [](const auto& o) { return o.diagnosis_name.empty(); });
@@ -85,10 +32,65 @@ void name_diagnoses(const Db& db, std::vector<RegistryDiagnosisOccurrence>& occu
 
 }  // namespace
 
+const std::string_view diagnosis_names_query = R"(
+    SELECT UPPER(TRIM(kod)) AS kod, TRIM(COALESCE(nazev, '')) AS nazev
+    FROM cis_mkn10 WHERE kod IS NOT NULL AND TRIM(kod) <> '')";
+
+const std::string_view standing_diagnoses_query = R"(
+    SELECT CAST(pd.pacient_id AS SIGNED) AS patient_id,
+           UPPER(TRIM(COALESCE(pd.kod_mkn10, ''))) AS dg_code,
+           TRIM(COALESCE(NULLIF(TRIM(m.nazev), ''), NULLIF(TRIM(pd.nazev_diagnozy), ''), '')) AS dg_name,
+           TRIM(COALESCE(pd.legacy_id, '')) AS legacy_id,
+           TRIM(COALESCE(NULLIF(TRIM(p.pojistovna_kod), ''), '')) AS insurance_code
+    FROM (SELECT DISTINCT pacient_id FROM navstevy WHERE datum >= ? AND datum <= ? AND pacient_id IS NOT NULL) t
+    JOIN pacient_diagnozy pd ON pd.pacient_id = t.pacient_id
+    LEFT JOIN pacienti p ON p.id = pd.pacient_id
+    LEFT JOIN cis_mkn10 m ON m.kod = UPPER(TRIM(pd.kod_mkn10))
+    WHERE TRIM(COALESCE(pd.kod_mkn10, '')) <> '')";
+
+// Only a patient with a visit in the period can have a diagnosis of the period, but all of that patient's visits
+// count, since a diagnosis may first be known before the period. The pass keeps the earliest day whatever the order,
+// so the rows are not sorted.
+const std::string_view visit_diagnoses_query = R"(
+    SELECT CAST(n.pacient_id AS SIGNED) AS patient_id,
+           COALESCE(DATE_FORMAT(n.datum, '%Y-%m-%d'), '') AS date_iso,
+           TRIM(COALESCE(n.hlavni_diagnoza, '')) AS hlavni_dg,
+           TRIM(COALESCE(n.vedlejsi_diagnozy, '')) AS vedlejsi_dg,
+           TRIM(COALESCE(NULLIF(TRIM(p.pojistovna_kod), ''), '')) AS insurance_code
+    FROM (SELECT DISTINCT pacient_id FROM navstevy WHERE datum >= ? AND datum <= ? AND pacient_id IS NOT NULL) t
+    JOIN navstevy n ON n.pacient_id = t.pacient_id
+    LEFT JOIN pacienti p ON p.id = n.pacient_id
+    WHERE n.datum IS NOT NULL)";
+
+const std::string_view scopes_query = R"(
+    SELECT DISTINCT CAST(u.pacient_id AS SIGNED) AS patient_id,
+           CAST(COALESCE(NULLIF(u.pracoviste_id, 0), NULLIF(p.pracoviste_id, 0), 1) AS SIGNED) AS workplace_id,
+           TRIM(COALESCE(NULLIF(TRIM(u.pojistovna_kod), ''), NULLIF(TRIM(p.pojistovna_kod), ''), '111'))
+               AS insurance_code
+    FROM (SELECT pacient_id, pracoviste_id, '' AS pojistovna_kod FROM navstevy
+          WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?
+          UNION ALL
+          SELECT pacient_id, pracoviste_id, pojistovna_kod FROM ambulantni_vykony
+          WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?) u
+    LEFT JOIN pacienti p ON p.id = u.pacient_id
+    WHERE u.pacient_id IS NOT NULL)";
+
+const std::string_view patients_treated_query = R"(
+    SELECT DISTINCT CAST(u.pacient_id AS SIGNED) AS pid
+    FROM (SELECT pacient_id FROM navstevy WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?
+          UNION
+          SELECT pacient_id FROM ambulantni_vykony WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ?) u
+    WHERE u.pacient_id IS NOT NULL)";
+
+const std::string_view patients_with_procedure_query = R"(
+    SELECT DISTINCT CAST(pacient_id AS SIGNED) AS pid FROM ambulantni_vykony
+    WHERE pacient_id IS NOT NULL AND datum >= ? AND datum <= ? AND TRIM(COALESCE(kod_vykonu, '')) = ?)";
+
 RegistryPeriodPatientsReport get_registry_period_patients(Call& call, const std::string& date_from,
                                                           const std::string& date_to,
                                                           const std::optional<std::string>& procedure_code) {
     const Db db = call.db(report_not_connected);
+    ensure_report_indexes(db);
     RegistryPeriodPatientsReport report{.date_from = report_day_or(date_from, "2000-01-01"),
                                         .date_to = report_day_or(date_to, "2099-12-31"),
                                         .procedure_code = trim(procedure_code.value_or(""))};

@@ -58,4 +58,12 @@ RegistryPeriodPatientsReport get_registry_period_patients(Call& call, const std:
 
 void add_period_patients_commands(CommandTable& table);
 
+// The statements, also run bare by the measurements.
+extern const std::string_view patients_with_procedure_query;
+extern const std::string_view patients_treated_query;
+extern const std::string_view scopes_query;
+extern const std::string_view visit_diagnoses_query;
+extern const std::string_view standing_diagnoses_query;
+extern const std::string_view diagnosis_names_query;
+
 }  // namespace talvoran::reports

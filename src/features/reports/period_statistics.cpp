@@ -1,12 +1,11 @@
 #include "features/reports/period_statistics.h"
 
 #include "core/dates.h"
+#include "features/reports/report_indexes.h"
 
 namespace talvoran::reports {
-namespace {
-
 // The latest visit is grouped once and serves both patient counts.
-constexpr std::string_view statistics_query = R"(
+const std::string_view statistics_query = R"(
     WITH last_visit AS (
         SELECT p.aktivni_stav, COALESCE(nv.max_dt, p.posledni_navsteva) AS last_day
         FROM pacienti p
@@ -33,8 +32,6 @@ constexpr std::string_view statistics_query = R"(
     FROM last_visit
     WHERE last_day BETWEEN ? AND ?)";
 
-}  // namespace
-
 ClinicPeriodStats get_clinic_period_stats(Call& call, const std::string& date_from, const std::string& date_to) {
     const Date first = parse_date_ymd_or_dmy(date_from);
     const Date last = parse_date_ymd_or_dmy(date_to);
@@ -42,6 +39,7 @@ ClinicPeriodStats get_clinic_period_stats(Call& call, const std::string& date_fr
 
     ClinicPeriodStats stats;
     if (call.has_database()) {
+        ensure_report_indexes(call.db());
         stats = call.db()
                     .on_failure("Chyba dotazu do MariaDB (statistiky za období): ")
                     .one<ClinicPeriodStats>(statistics_query, first, last, first, last, first, last, first, last, first,

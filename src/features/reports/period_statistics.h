@@ -41,4 +41,7 @@ ClinicPeriodStats get_clinic_period_stats(Call& call, const std::string& date_fr
 
 void add_period_statistics_commands(CommandTable& table);
 
+// The statements, also run bare by the measurements.
+extern const std::string_view statistics_query;
+
 }  // namespace talvoran::reports

@@ -7,7 +7,13 @@
 namespace talvoran::reports {
 namespace {
 
-constexpr std::string_view report_query = R"(
+std::string contains_pattern(std::string_view filter) {
+    return filter.empty() ? std::string() : "%" + to_lower(filter) + "%";
+}
+
+}  // namespace
+
+const std::string_view visit_fields_query = R"(
     SELECT CAST(n.id AS SIGNED) AS visit_id,
            CAST(COALESCE(n.pacient_id, 0) AS SIGNED) AS patient_id,
            COALESCE(DATE_FORMAT(n.datum, '%Y-%m-%d'), '') AS date_iso,
@@ -24,12 +30,6 @@ constexpr std::string_view report_query = R"(
       AND (? = '' OR LOWER(TRIM(COALESCE(n.pole_2, ''))) LIKE ?)
     ORDER BY n.datum ASC, n.id ASC)";
 
-std::string contains_pattern(std::string_view filter) {
-    return filter.empty() ? std::string() : "%" + to_lower(filter) + "%";
-}
-
-}  // namespace
-
 RegistryVisitFieldsReport get_registry_visit_fields_report(Call& call, const std::optional<std::string>& date_from,
                                                            const std::optional<std::string>& date_to,
                                                            const std::optional<std::string>& code_filter,
@@ -44,8 +44,8 @@ RegistryVisitFieldsReport get_registry_visit_fields_report(Call& call, const std
     const std::string code = contains_pattern(report.code_filter);
     const std::string diagnosis = contains_pattern(report.diagnosis_filter);
     report.rows = db.on_failure("Chyba při načítání sestavy Seznam pacientů: ")
-                      .all<RegistryVisitFieldsRow>(report_query, report.date_from, first, report.date_to, last, code,
-                                                   code, diagnosis, diagnosis);
+                      .all<RegistryVisitFieldsRow>(visit_fields_query, report.date_from, first, report.date_to, last,
+                                                   code, code, diagnosis, diagnosis);
     return report;
 }
 

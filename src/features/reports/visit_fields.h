@@ -56,4 +56,7 @@ RegistryVisitFieldsReport get_registry_visit_fields_report(Call& call, const std
 
 void add_visit_fields_commands(CommandTable& table);
 
+// The statements, also run bare by the measurements.
+extern const std::string_view visit_fields_query;
+
 }  // namespace talvoran::reports
