@@ -3,6 +3,7 @@
 #include "features/billing/batch_changes.h"
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_detail.h"
+#include "features/billing/batch_list.h"
 
 namespace talvoran::billing {
 
@@ -10,6 +11,8 @@ void add_commands(CommandTable& table) {
     table.add("create_billing_batch", create_billing_batch, {"input"});
     table.add("generate_bulk_billing_batches", generate_bulk_billing_batches, {"input"});
     table.add("get_billing_batch_detail", get_billing_batch_detail, {"batchId"});
+    table.add("get_billing_batches", get_billing_batches);
+    table.add("get_billing_batches_page", get_billing_batches_page, {"input"});
     table.add("update_billing_batch_status", update_billing_batch_status, {"input"});
     table.add("delete_billing_batch", delete_billing_batch, {"batchId"});
     table.add("set_billing_batch_exclude_invoicing", set_billing_batch_exclude_invoicing, {"batchId", "excluded"});
