@@ -4,6 +4,7 @@
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_detail.h"
 #include "features/billing/batch_list.h"
+#include "features/billing/document_release.h"
 
 namespace talvoran::billing {
 
@@ -15,6 +16,9 @@ void add_commands(CommandTable& table) {
     table.add("get_billing_batches_page", get_billing_batches_page, {"input"});
     table.add("update_billing_batch_status", update_billing_batch_status, {"input"});
     table.add("delete_billing_batch", delete_billing_batch, {"batchId"});
+    table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"});
+    table.add("release_patient_item_for_correction", release_patient_item_for_correction, {"input"});
+    table.add("delete_billing_document_from_batch", delete_billing_document_from_batch, {"documentId"});
     table.add("set_billing_batch_exclude_invoicing", set_billing_batch_exclude_invoicing, {"batchId", "excluded"});
     table.add("bulk_exclude_old_unbilled_batches", bulk_exclude_old_unbilled_batches, {"beforeYear", "insurerCode"});
 }

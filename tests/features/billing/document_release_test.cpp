@@ -1,0 +1,104 @@
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+class DocumentReleaseTest : public CommandTest {
+protected:
+    DocumentReleaseTest() {
+        db.execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
+        for (const char* birth_number : {"780121/1234", "6001011234", "7502021111"}) {
+            const auto patient = add_patient("Novák", birth_number);
+            procedures.push_back(db.insert("ambulantni_vykony", {{"pacient_id", patient},
+                                                                 {"datum", "2026-03-02"},
+                                                                 {"kod_vykonu", "09543"},
+                                                                 {"pojistovna_kod", "111"}}));
+        }
+        batch = call("create_billing_batch", {{"input",
+                                               {{"insuranceCode", "111"},
+                                                {"batchType", "98"},
+                                                {"batchCharacter", "P"},
+                                                {"year", 2026},
+                                                {"month", 3},
+                                                {"pointValue", ""},
+                                                {"icz", ""},
+                                                {"branchCode", ""},
+                                                {"collectUnbilledProcedures", true},
+                                                {"notes", ""}}}})["id"];
+    }
+
+    std::int64_t document_at(int position) const {
+        return db.one<std::int64_t>(
+            "SELECT CAST(id AS SIGNED) FROM davka_doklady WHERE davka_id = ? AND poradi_v_davce = ?", batch, position);
+    }
+    std::string state_of(std::int64_t procedure) const {
+        return rows(
+                   fmt::format("SELECT stav_vyuctovani, davka_cislo, doklad_cislo FROM ambulantni_vykony WHERE id = {}",
+                               procedure))
+            .at(0);
+    }
+
+    std::vector<std::int64_t> procedures;
+    std::int64_t batch = 0;
+};
+
+TEST_F(DocumentReleaseTest, ReleasedCareIsBilledAgainAndRemovedCareIsFree) {
+    // Documents go by insured number: 6001011234, 7502021111, 7801211234.
+    const json kept = call("release_billing_document_for_correction", {{"input", {{"documentId", document_at(1)}}}});
+    EXPECT_EQ(kept["documents"].size(), 3u);
+    EXPECT_EQ(state_of(procedures[1]), "O|NULL|NULL");
+
+    const json removed = call("delete_billing_document_from_batch", {{"documentId", document_at(2)}});
+    EXPECT_THAT(removed, Has({{"batch", {{"documentCount", 2}, {"totalPoints", 60}, {"totalAmountKc", "67.20"}}}}));
+    EXPECT_EQ(removed["documents"][1]["orderInBatch"], 2);
+    EXPECT_EQ(state_of(procedures[2]), "NULL|NULL|NULL");
+    EXPECT_EQ(state_of(procedures[0]), "U|1|1003");
+
+    const json taken_out = call("release_billing_document_for_correction",
+                                {{"input", {{"documentId", document_at(1)}, {"removeFromBatch", true}}}});
+    EXPECT_EQ(taken_out["documents"].size(), 1u);
+    EXPECT_EQ(taken_out["documents"][0]["documentNumber"], 1003);
+    EXPECT_EQ(taken_out["documents"][0]["orderInBatch"], 1);
+    EXPECT_EQ(error_of("delete_billing_document_from_batch", {{"documentId", document_at(1) + 100}}),
+              "Doklad nebyl v databázi nalezen.");
+}
+
+// The document's link no longer names the care: its patient and line find it.
+TEST_F(DocumentReleaseTest, ReleaseFindsCareByPatientAndLine) {
+    db.execute("UPDATE ambulantni_vykony SET doklad_cislo = 5 WHERE id = ?", procedures[1]);
+    db.execute("UPDATE pacienti SET rodne_cislo = '600101 1234' WHERE rodne_cislo = '6001011234'");
+    call("release_billing_document_for_correction", {{"input", {{"documentId", document_at(1)}}}});
+    EXPECT_EQ(state_of(procedures[1]), "O|NULL|NULL");
+}
+
+TEST_F(DocumentReleaseTest, AFailedStepKeepsTheDocumentAndItsCare) {
+    const auto before = checksums();
+    for (const char* write :
+         {"UPDATE ON ambulantni_vykony", "DELETE ON davka_vykony", "DELETE ON davka_doklady", "UPDATE ON davky"}) {
+        fail_on(write);
+        EXPECT_THAT(error_of("release_billing_document_for_correction",
+                             {{"input", {{"documentId", document_at(1)}, {"removeFromBatch", true}}}}),
+                    StartsWith("Chyba načtení dokladu: "))
+            << write;
+        EXPECT_THAT(error_of("delete_billing_document_from_batch", {{"documentId", document_at(1)}}),
+                    StartsWith("Chyba načtení dokladu: "))
+            << write;
+        stop_failing();
+        EXPECT_EQ(checksums(), before) << write;
+    }
+}
+
+TEST_F(DocumentReleaseTest, OnePatientItemIsReleasedByItsType) {
+    const auto trip = db.insert("cesty", {{"datum", "2026-03-03"}, {"stav_vyuctovani", "U"}, {"davka_cislo", 1}});
+    EXPECT_EQ(call("release_patient_item_for_correction", {{"input", {{"itemType", " trip "}, {"itemId", trip}}}}),
+              nullptr);
+    EXPECT_THAT(rows(fmt::format("SELECT stav_vyuctovani, davka_cislo FROM cesty WHERE id = {}", trip)),
+                ElementsAre("O|NULL"));
+    call("release_patient_item_for_correction", {{"input", {{"itemType", "Vykon"}, {"itemId", procedures[0]}}}});
+    EXPECT_EQ(state_of(procedures[0]), "O|NULL|NULL");
+    EXPECT_EQ(error_of("release_patient_item_for_correction", {{"input", {{"itemType", "VÝKON"}, {"itemId", 1}}}}),
+              "Neznámý typ položky k uvolnění: VÝKON");
+}
+
+}  // namespace
+}  // namespace talvoran::test
