@@ -4,6 +4,7 @@
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_detail.h"
 #include "features/billing/batch_list.h"
+#include "features/billing/corrective_batch.h"
 #include "features/billing/document_release.h"
 
 namespace talvoran::billing {
@@ -11,6 +12,7 @@ namespace talvoran::billing {
 void add_commands(CommandTable& table) {
     table.add("create_billing_batch", create_billing_batch, {"input"});
     table.add("generate_bulk_billing_batches", generate_bulk_billing_batches, {"input"});
+    table.add("create_corrective_batch_from_documents", create_corrective_batch_from_documents, {"input"});
     table.add("get_billing_batch_detail", get_billing_batch_detail, {"batchId"});
     table.add("get_billing_batches", get_billing_batches);
     table.add("get_billing_batches_page", get_billing_batches_page, {"input"});

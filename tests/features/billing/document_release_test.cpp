@@ -100,5 +100,55 @@ TEST_F(DocumentReleaseTest, OnePatientItemIsReleasedByItsType) {
               "Neznámý typ položky k uvolnění: VÝKON");
 }
 
+TEST_F(DocumentReleaseTest, CorrectiveBatchTakesTheChosenDocumentsWithTheirCare) {
+    db.execute("UPDATE pojistovny SET hodnota_bodu = 1.05 WHERE kod = '111'");
+    const auto first = document_at(1);
+    const auto third = document_at(3);
+    db.insert("davka_nahrady", {{"doklad_id", third}, {"davka_id", batch}, {"typ_nahrady", "X"}});
+    const json input = {{"sourceBatchId", batch},
+                        {"documentIds", {third, first, third, 424242}},
+                        {"removeFromSourceBatch", true},
+                        {"notes", "  "}};
+
+    const auto before = checksums();
+    for (const char* write : {"INSERT ON davky", "INSERT ON davka_vykony", "INSERT ON davka_nahrady",
+                              "UPDATE ON ambulantni_vykony", "DELETE ON davka_doklady"}) {
+        fail_on(write);
+        EXPECT_THAT(error_of("create_corrective_batch_from_documents", {{"input", input}}),
+                    testing::AnyOf(StartsWith("Chyba kopírování dokladu do opravné dávky: "),
+                                   StartsWith("Chyba při zakládání opravné dávky: ")))
+            << write;
+        stop_failing();
+        EXPECT_EQ(checksums(), before) << write;
+    }
+
+    const json corrective = call("create_corrective_batch_from_documents", {{"input", input}});
+    EXPECT_THAT(corrective, Has({{"batchNumber", 2},
+                                 {"batchCharacter", "O"},
+                                 {"month", 3},
+                                 {"documentCount", 2},
+                                 {"totalPoints", 60},
+                                 {"totalAmountKc", "63.00"},
+                                 {"pointValue", "1.05"},
+                                 {"notes", "Opravná dávka k dávce č. 1 (03/2026)"}}));
+    EXPECT_THAT(rows(fmt::format("SELECT cislo_dokladu, cislo_pojistence FROM davka_doklady WHERE davka_id = {} "
+                                 "ORDER BY poradi_v_davce",
+                                 corrective["id"].get<std::int64_t>())),
+                ElementsAre("2001|6001011234", "2002|7801211234"));
+    EXPECT_EQ(state_of(procedures[1]), "U|2|2001");
+    EXPECT_EQ(state_of(procedures[0]), "U|2|2002");
+    EXPECT_EQ(state_of(procedures[2]), "U|1|1002");
+    EXPECT_EQ(count(fmt::format("davka_doklady WHERE davka_id = {}", batch)), 1);
+    EXPECT_EQ(count("davka_nahrady"), 1);
+    EXPECT_EQ(count("davka_vykony"), 3);
+
+    EXPECT_EQ(error_of("create_corrective_batch_from_documents",
+                       {{"input", {{"sourceBatchId", batch}, {"documentIds", json::array()}}}}),
+              "Vyberte alespoň jeden doklad k vyčlenění do opravné dávky.");
+    EXPECT_EQ(
+        error_of("create_corrective_batch_from_documents", {{"input", {{"sourceBatchId", 999}, {"documentIds", {1}}}}}),
+        "Zdrojová dávka nebyla nalezena.");
+}
+
 }  // namespace
 }  // namespace talvoran::test
