@@ -6,6 +6,7 @@
 #include "features/billing/batch_list.h"
 #include "features/billing/corrective_batch.h"
 #include "features/billing/document_release.h"
+#include "features/billing/document_update.h"
 
 namespace talvoran::billing {
 
@@ -18,6 +19,7 @@ void add_commands(CommandTable& table) {
     table.add("get_billing_batches_page", get_billing_batches_page, {"input"});
     table.add("update_billing_batch_status", update_billing_batch_status, {"input"});
     table.add("delete_billing_batch", delete_billing_batch, {"batchId"});
+    table.add("update_billing_document", update_billing_document, {"input"});
     table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"});
     table.add("release_patient_item_for_correction", release_patient_item_for_correction, {"input"});
     table.add("delete_billing_document_from_batch", delete_billing_document_from_batch, {"documentId"});

@@ -150,5 +150,90 @@ TEST_F(DocumentReleaseTest, CorrectiveBatchTakesTheChosenDocumentsWithTheirCare)
         "Zdrojová dávka nebyla nalezena.");
 }
 
+TEST_F(DocumentReleaseTest, AnEditRewritesTheDocumentsLinesAndPrice) {
+    const auto document = document_at(1);
+    json input = {{"documentId", document},
+                  {"insuredNumber", "600101 / 1234"},
+                  {"primaryDiagnosis", "j06.9 akutní"},
+                  {"icp", " 21345001 "},
+                  {"specialtyCode", "001"},
+                  {"requesterIcp", " "},
+                  {"requestDate", "5.3.2026"},
+                  {"secondaryDiagnoses", {"J06.9; i10, J06.9", "E11.9 K29"}},
+                  {"procedures",
+                   {{{"date", "5.3.2026"},
+                     {"code", "09543"},
+                     {"count", 15},
+                     {"specialty", ""},
+                     {"points", 30},
+                     {"diagnosis", "I10"},
+                     {"insuredNumber", ""},
+                     {"quadrant", " 12"}},
+                    {{"date", "slovo"},
+                     {"code", "09511"},
+                     {"count", -3},
+                     {"specialty", "002"},
+                     {"points", -5},
+                     {"diagnosis", ""},
+                     {"insuredNumber", "780121/1234"}},
+                    {{"date", ""},
+                     {"code", " "},
+                     {"count", 1},
+                     {"specialty", ""},
+                     {"points", 99},
+                     {"diagnosis", ""},
+                     {"insuredNumber", ""}}}}};
+    const json detail = call("update_billing_document", {{"input", input}});
+    EXPECT_THAT(detail["documents"][0], Has({{"insuredNumber", "6001011234"},
+                                             {"primaryDiagnosis", "J069"},
+                                             {"requesterIcp", ""},
+                                             {"requestDate", "05.03.2026"},
+                                             {"totalPoints", 30},
+                                             {"totalPriceKc", "33.60"},
+                                             {"secondaryDiagnoses", {"I10", "E119", "K29"}}}));
+    EXPECT_THAT(rows(fmt::format("SELECT datum_vykonu, kod_vykonu, pocet, odbornost, body, diagnoza, cislo_pojistence, "
+                                 "kvadrant FROM davka_vykony WHERE doklad_id = {} ORDER BY id",
+                                 document)),
+                ElementsAre("2026-03-05|09543|9|001|30|I10|6001011234|1", "2026-01-01|09511|1|002|0||7801211234|NULL"));
+
+    // Items alone price the document; with points the batch's repricing would price it from them.
+    json with_items = input;
+    with_items["procedures"] = json::array();
+    with_items["zulpItems"] = {{{"date", "5.3.2026"},
+                                {"groupCode", "3x"},
+                                {"itemCode", "0012345"},
+                                {"quantity", "0"},
+                                {"reimbursementKc", "12,505"},
+                                {"increasedReimbursement", " z "}},
+                               {{"date", "5.3.2026"},
+                                {"groupCode", ""},
+                                {"itemCode", "0012346"},
+                                {"quantity", "2,5"},
+                                {"reimbursementKc", "-10"},
+                                {"increasedReimbursement", "DZ"}}};
+    EXPECT_THAT(call("update_billing_document", {{"input", with_items}})["documents"][0],
+                Has({{"totalPriceKc", "12.51"}, {"totalPoints", 0}}));
+    EXPECT_THAT(rows(fmt::format("SELECT skupina_ltpr, mnozstvi, uhrada_kc, zvysena_uhrada FROM davka_polozky_l "
+                                 "WHERE doklad_id = {} ORDER BY id",
+                                 document)),
+                ElementsAre("3|0.001|12.51|Z", "1|2.500|0.00|NULL"));
+
+    // An over-long code is refused, not cut, and nothing of the edit stays.
+    const auto before = checksums();
+    input["procedures"][0]["code"] = "095430";
+    EXPECT_THAT(error_of("update_billing_document", {{"input", input}}),
+                StartsWith("Chyba uložení hlavičky dokladu: "));
+    input["procedures"][0]["code"] = "09543";
+    with_items["procedures"] = input["procedures"];
+    input = with_items;
+    fail_on("INSERT ON davka_polozky_l");
+    EXPECT_THAT(error_of("update_billing_document", {{"input", input}}),
+                StartsWith("Chyba uložení hlavičky dokladu: "));
+    stop_failing();
+    EXPECT_EQ(checksums(), before);
+    input["documentId"] = document + 1000;
+    EXPECT_EQ(error_of("update_billing_document", {{"input", input}}), "Doklad nebyl v databázi nalezen.");
+}
+
 }  // namespace
 }  // namespace talvoran::test
