@@ -4,6 +4,7 @@
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_detail.h"
 #include "features/billing/batch_list.h"
+#include "features/billing/batch_preferences.h"
 #include "features/billing/corrective_batch.h"
 #include "features/billing/document_release.h"
 #include "features/billing/document_update.h"
@@ -17,6 +18,7 @@ void add_commands(CommandTable& table) {
     table.add("get_billing_batch_detail", get_billing_batch_detail, {"batchId"});
     table.add("get_billing_batches", get_billing_batches);
     table.add("get_billing_batches_page", get_billing_batches_page, {"input"});
+    table.add("get_user_billing_batch_prefs", get_user_billing_batch_prefs, {"username"});
     table.add("update_billing_batch_status", update_billing_batch_status, {"input"});
     table.add("delete_billing_batch", delete_billing_batch, {"batchId"});
     table.add("update_billing_document", update_billing_document, {"input"});
