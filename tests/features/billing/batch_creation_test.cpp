@@ -204,5 +204,28 @@ TEST_F(BatchCreationTest, BulkRunMakesABatchPerCombinationAndRemembersTheChoice)
                 Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
 }
 
+// Opening the batch fills the lines of an item document once, and prices what has no price from the codebook.
+TEST_F(BatchCreationTest, OpeningABatchFillsAndPricesItsItemLinesOnce) {
+    db.execute(
+        "INSERT INTO cis_vzp_pzt (kod, nazev, max_uhrada_vzp, konecna_cena_mfc) VALUES ('0012345', 'Obvaz', 0, 18.9)");
+    const auto patient = add_patient("Novák", "780121/1234");
+    const auto visit = add_visit(patient, "2026-03-02");
+    add_procedure(patient, visit, "2026-03-02");
+    const auto item = add_item(patient, visit, "2026-03-02");
+    db.execute("UPDATE ambulantni_zulp_zum SET cena_uhrada = 0, mnozstvi = 1.5 WHERE id = ?", item);
+    const std::int64_t id = call("create_billing_batch", request())["id"];
+    db.execute("DELETE FROM davka_polozky_l");
+    db.execute("UPDATE davka_doklady SET celkem_cena_kc = 0 WHERE typ_vety = 'Z'");
+
+    for (int opening = 0; opening < 2; ++opening) {
+        const json detail = call("get_billing_batch_detail", {{"batchId", id}});
+        EXPECT_THAT(detail["documents"][1], Has({{"sentenceType", "Z"}, {"totalPriceKc", "28.35"}}));
+        EXPECT_EQ(detail["documents"][1]["zulpItems"].size(), 1u);
+        EXPECT_THAT(detail["batch"], Has({{"totalAmountKc", "61.95"}}));
+    }
+    EXPECT_THAT(rows(fmt::format("SELECT cena_uhrada FROM ambulantni_zulp_zum WHERE id = {}", item)),
+                ElementsAre("28.35"));
+}
+
 }  // namespace
 }  // namespace talvoran::test
