@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "features/billing/batch_header.h"
+#include "features/billing/billing_repairs.h"
 #include "features/settings/system_parameters.h"
 
 namespace talvoran::billing {
@@ -55,6 +56,7 @@ std::vector<BillingBatch> decoded(std::vector<BillingBatch> rows) {
 
 std::vector<BillingBatch> get_billing_batches(Call& call) {
     const Db db = call.db(not_connected);
+    repair_billing_batch_headers(db);
     ensure_batch_exclude_column(db);
     const std::string version = settings::ensure_vzp_dr_version(db);
     return decoded(db.on_failure("Chyba čtení dávek z MariaDB: ")
@@ -63,6 +65,7 @@ std::vector<BillingBatch> get_billing_batches(Call& call) {
 
 BillingBatchesPage get_billing_batches_page(Call& call, const BillingBatchesPageInput& input) {
     const Db db = call.db(not_connected);
+    repair_billing_batch_headers(db);
     ensure_batch_exclude_column(db);
     BillingBatchesPage page;
     page.page_size = normalized_page_size(input.page_size);
