@@ -1,4 +1,4 @@
-#include "test_certificates.h"
+#include "support/test_certificates.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -18,8 +18,8 @@ void check(bool succeeded, std::string_view step) {
     if (!succeeded) fail("test certificate: {} failed", step);
 }
 
-std::shared_ptr<evp_pkey_st> new_key() {
-    std::shared_ptr<evp_pkey_st> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+std::shared_ptr<evp_pkey_st> new_key(KeyKind kind = KeyKind::ec) {
+    std::shared_ptr<evp_pkey_st> key(kind == KeyKind::rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"), EVP_PKEY_free);
     check(key != nullptr, "key generation");
     return key;
 }
@@ -96,13 +96,14 @@ Issued Authority::server(std::string_view host) const {
     return issue("server", {}, host);
 }
 
-Issued Authority::client(std::string_view name, const Validity& validity) const {
-    return issue(name, validity, "");
+Issued Authority::client(std::string_view name, const Validity& validity, KeyKind kind) const {
+    return issue(name, validity, "", kind);
 }
 
-Issued Authority::issue(std::string_view name, const Validity& validity, std::string_view alternative_name) const {
+Issued Authority::issue(std::string_view name, const Validity& validity, std::string_view alternative_name,
+                        KeyKind kind) const {
     Issued issued;
-    issued.key_ = new_key();
+    issued.key_ = new_key(kind);
     issued.certificate_ = new_certificate(name, issued.key_.get(), validity);
     X509* x = issued.certificate_.get();
     X509* issuer = own_.certificate_.get();

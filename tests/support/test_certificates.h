@@ -32,6 +32,9 @@ struct Validity {
     std::string to = "20991231120000Z";
 };
 
+/// RSA where a service demands it; EC is quicker to make.
+enum class KeyKind { ec, rsa };
+
 /// A certificate authority of its own.
 class Authority {
 public:
@@ -39,11 +42,12 @@ public:
 
     /// A server of 127.0.0.1, unless `host` names another.
     Issued server(std::string_view host = "IP:127.0.0.1") const;
-    Issued client(std::string_view name, const Validity& validity = {}) const;
+    Issued client(std::string_view name, const Validity& validity = {}, KeyKind kind = KeyKind::ec) const;
     const Issued& own() const { return own_; }
 
 private:
-    Issued issue(std::string_view name, const Validity& validity, std::string_view extra_extension) const;
+    Issued issue(std::string_view name, const Validity& validity, std::string_view extra_extension,
+                 KeyKind kind = KeyKind::ec) const;
 
     Issued own_;
 };

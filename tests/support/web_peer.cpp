@@ -1,4 +1,7 @@
-#include "web_peer.h"
+#include "support/web_peer.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include <fmt/core.h>
 #include <openssl/err.h>
@@ -144,6 +147,18 @@ void WebPeer::serve_one(int connection) {
             return;
         }
         request.head.append(buffer, static_cast<std::size_t>(length));
+    }
+    const std::size_t body_start = request.head.find("\r\n\r\n") + 4;
+    request.body = request.head.substr(body_start);
+    std::string lower_head = request.head.substr(0, body_start);
+    std::ranges::transform(lower_head, lower_head.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (const auto at = lower_head.find("\r\ncontent-length:"); at != std::string::npos) {
+        const std::size_t length = std::stoul(lower_head.substr(at + 17));
+        while (request.body.size() < length) {
+            const long read = channel.read(buffer, sizeof buffer);
+            if (read <= 0) break;
+            request.body.append(buffer, static_cast<std::size_t>(read));
+        }
     }
     if (tls) {
         const Owned<X509, X509_free> client(SSL_get1_peer_certificate(tls.get()));

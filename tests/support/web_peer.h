@@ -22,7 +22,10 @@ public:
         std::optional<std::string> client_authority_pem;
     };
     struct Request {
+        /// What came before the body, and perhaps some of it.
         std::string head;
+        /// The whole body, by its Content-Length.
+        std::string body;
         /// The common name of the client's certificate, empty without one.
         std::string client_name;
     };
