@@ -8,6 +8,7 @@
 #include "features/billing/corrective_batch.h"
 #include "features/billing/document_release.h"
 #include "features/billing/document_update.h"
+#include "features/billing/zulp_price_sync.h"
 
 namespace talvoran::billing {
 
@@ -21,6 +22,7 @@ void add_commands(CommandTable& table) {
     table.add("get_user_billing_batch_prefs", get_user_billing_batch_prefs, {"username"});
     table.add("update_billing_batch_status", update_billing_batch_status, {"input"});
     table.add("delete_billing_batch", delete_billing_batch, {"batchId"});
+    table.add("sync_stomag_prices_for_billing", sync_stomag_prices_for_billing, {"input"});
     table.add("update_billing_document", update_billing_document, {"input"});
     table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"});
     table.add("release_patient_item_for_correction", release_patient_item_for_correction, {"input"});
