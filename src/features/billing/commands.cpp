@@ -8,6 +8,7 @@
 #include "features/billing/corrective_batch.h"
 #include "features/billing/document_release.h"
 #include "features/billing/document_update.h"
+#include "features/billing/insurer_check.h"
 #include "features/billing/zulp_price_sync.h"
 
 namespace talvoran::billing {
@@ -22,6 +23,8 @@ void add_commands(CommandTable& table) {
     table.add("get_user_billing_batch_prefs", get_user_billing_batch_prefs, {"username"});
     table.add("update_billing_batch_status", update_billing_batch_status, {"input"});
     table.add("delete_billing_batch", delete_billing_batch, {"batchId"});
+    table.add("check_billing_batch_vzp_kontrol", check_billing_batch_vzp_kontrol, {"input"});
+    table.add("launch_vzp_kontrol", launch_vzp_kontrol);
     table.add("sync_stomag_prices_for_billing", sync_stomag_prices_for_billing, {"input"});
     table.add("update_billing_document", update_billing_document, {"input"});
     table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"});
