@@ -117,7 +117,9 @@ TEST_F(BatchCreationTest, BillsTheMonthsDueCareOnDocumentsAndMarksIt) {
     // Nothing is due twice.
     EXPECT_EQ(error_of("create_billing_batch", request({{"skipIfEmpty", true}})), "EMPTY_BATCH_SKIPPED");
     EXPECT_EQ(count("davky"), 1);
-    EXPECT_THAT(call("create_billing_batch", request()), Has({{"batchNumber", 2}, {"documentCount", 0}}));
+    EXPECT_THAT(call("create_billing_batch", request({{"vzpDrVersion", " 6.2.50-beta-1 "}})),
+                Has({{"batchNumber", 2}, {"documentCount", 0}, {"vzpDrVersion", "6.2.50-bet"}}));
+    EXPECT_THAT(rows("SELECT hodnota FROM parametry WHERE klic = 'verze_dr_vzp'"), ElementsAre("6.2.50-bet"));
     EXPECT_EQ(count("davka_vykony"), 3);
 }
 
