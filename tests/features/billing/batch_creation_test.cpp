@@ -1,5 +1,7 @@
 #include <thread>
 
+#include "features/billing/export_encoding.h"
+
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -227,6 +229,64 @@ TEST_F(BatchCreationTest, OpeningABatchFillsAndPricesItsItemLinesOnce) {
     }
     EXPECT_THAT(rows(fmt::format("SELECT cena_uhrada FROM ambulantni_zulp_zum WHERE id = {}", item)),
                 ElementsAre("28.35"));
+}
+
+// The whole road: a visit recorded on the card, its batch, and the batch file's bytes as the insurer receives them.
+TEST_F(BatchCreationTest, AVisitReachesTheInsurersFileInItsCodePage) {
+    const auto patient = add_patient("Šťastný", "780121/1234");
+    call("create_patient_visit", {{"input",
+                                   {{"patientId", patient},
+                                    {"date", "2026-03-05"},
+                                    {"time", "08:30"},
+                                    {"primaryDiagnosis", "I10"},
+                                    {"procedures", {{{"code", "09543"}, {"diagnosis", "I10"}}}}}}});
+    const json batch = call("create_billing_batch", request({{"icz", "21345678"}}));
+    const json detail = call("get_billing_batch_detail", {{"batchId", batch["id"]}});
+    EXPECT_EQ(detail["documents"][0]["patientName"], "Šťastný Jan");
+    const std::string bytes = billing::encode_cp852(detail["kdavkaExportText"].get<std::string>());
+    EXPECT_EQ(bytes,
+              "D"
+              "P"
+              "98"
+              "21345678"
+              "2100"
+              "2026"
+              "03"
+              "     1"
+              "  1"
+              "         30"
+              "             33.60"
+              "1"
+              "01:6.2.48    "
+              "03:6.2.48    "
+              " "
+              "\r\n"
+              "A"
+              "   1001"
+              " "
+              " "
+              "  1"
+              "111"
+              "1"
+              "21345001"
+              "765432"
+              "001"
+              "7801211234"
+              "I10  "
+              "                          "
+              "     33.60"
+              "     30"
+              " "
+              "\r\n"
+              "V"
+              "05032026"
+              "09543"
+              "1"
+              "   "
+              "     "
+              "     30"
+              " "
+              "\r\n");
 }
 
 }  // namespace
