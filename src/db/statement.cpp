@@ -235,14 +235,17 @@ void Statement::fetch_rows(const RowVisitor& visit) {
 
     for (int status = 0; (status = mysql_stmt_fetch(handle)) != MYSQL_NO_DATA;) {
         if (status != MYSQL_DATA_TRUNCATED) check(status);
+        // Binding again forgets where the row's other values lie, so it waits until every long one is fetched.
+        bool is_grown = false;
         for (unsigned i = 0; i < count; ++i) {
             if (buffers[i].grow_to_fit()) {
                 binds[i] = buffers[i].bind();
                 check(mysql_stmt_fetch_column(handle, &binds[i], i, 0));
-                check(mysql_stmt_bind_result(handle, binds.data()));
+                is_grown = true;
             }
             row.cells_[i] = buffers[i].cell();
         }
+        if (is_grown) check(mysql_stmt_bind_result(handle, binds.data()));
         visit(row);
     }
 }

@@ -132,6 +132,19 @@ TEST_F(RowsTest, ReadsLongTextsWhole) {
     while (document.size() < 3'000'000) document += "Příliš žluťoučký kůň úpěl ďábelské ódy. ";
     db.execute("UPDATE polozky SET text = ?", document);
     EXPECT_EQ(db.one<One<std::string>>("SELECT text AS value FROM polozky").value, document);
+    // Two long values in one row.
+    const auto [first, second] =
+        db.one<std::tuple<std::string, std::string>>("SELECT REPEAT('a', 600), REPEAT('b', 700)");
+    EXPECT_EQ(first, std::string(600, 'a'));
+    EXPECT_EQ(second, std::string(700, 'b'));
+}
+
+TEST_F(RowsTest, ReadsSeveralLongTextsOfOneRow) {
+    const auto [first, second, last] = db.one<std::tuple<std::string, std::optional<std::string>, std::string>>(
+        "SELECT REPEAT('a', 300), REPEAT('b', 300), 'c'");
+    EXPECT_EQ(first, std::string(300, 'a'));
+    EXPECT_EQ(second, std::string(300, 'b'));
+    EXPECT_EQ(last, "c");
 }
 
 TEST_F(RowsTest, PlainValuesByPositionConvertFromAnyColumn) {

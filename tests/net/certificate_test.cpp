@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "core/failure.h"
-#include "test_certificates.h"
+#include "support/test_certificates.h"
 
 namespace talvoran::test {
 namespace {

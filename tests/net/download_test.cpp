@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "support/loopback.h"
 #include "support/sandbox.h"
-#include "web_peer.h"
+#include "support/web_peer.h"
 
 namespace talvoran::test {
 namespace {

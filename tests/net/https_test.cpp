@@ -5,8 +5,8 @@
 #include "core/failure.h"
 #include "net/http.h"
 #include "support/sandbox.h"
-#include "test_certificates.h"
-#include "web_peer.h"
+#include "support/test_certificates.h"
+#include "support/web_peer.h"
 
 namespace talvoran::test {
 namespace {

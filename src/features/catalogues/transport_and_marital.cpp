@@ -1,10 +1,14 @@
 #include "features/catalogues/transport_and_marital.h"
 
+#include "features/codebooks/table_upkeep.h"
+
 namespace talvoran::catalogues {
 
 std::vector<TransportCode> get_transport_codes(Call& call) {
-    return call.db()
-        .on_failure("Chyba při načítání číselníku dopravy (cis_doprava): ")
+    const Db db = call.db();
+    // Puts back the basic rows that an emptied codebook lost; the list is answered whatever it reports.
+    failure_of([&] { codebooks::ensure_transport_codebook(db); });
+    return db.on_failure("Chyba při načítání číselníku dopravy (cis_doprava): ")
         .all<TransportCode>(
             "SELECT kod AS code, COALESCE(nazev, '') AS name, COALESCE(popis, '') AS description, "
             "COALESCE(CAST(NULLIF(body, 0) AS CHAR), '') AS points, "

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "features/codebooks/records.h"
 #include "records/record.h"
 
 // The procedures each workplace may perform, the codebook search that a visit's procedures are picked from, and
@@ -52,41 +53,9 @@ struct SaveWorkplaceProcedureInput {
     }
 };
 
-struct CodebookSearchRow {
-    std::string code;
-    std::string name;
-    std::string col1;
-    std::string col2;
-    std::string col3;
-    std::string col4;
-    std::string col5;
-    std::string badge;
-
-    void describe(Fields& f) {
-        f.field("code", code);
-        f.field("name", name);
-        f.field("col1", col1);
-        f.field("col2", col2);
-        f.field("col3", col3);
-        f.field("col4", col4);
-        f.field("col5", col5);
-        f.field("badge", badge);
-    }
-};
-
-struct CodebookSearchResult {
-    std::string codebook_key;
-    std::int64_t total_count = 0;
-    std::vector<std::string> columns;
-    std::vector<CodebookSearchRow> rows;
-
-    void describe(Fields& f) {
-        f.field("codebookKey", codebook_key);
-        f.field("totalCount", total_count);
-        f.field("columns", columns);
-        f.field("rows", rows);
-    }
-};
+// The search answers in the external codebooks' own form.
+using codebooks::CodebookSearchResult;
+using codebooks::CodebookSearchRow;
 
 struct WorkplaceProcedureCheck {
     std::string code;

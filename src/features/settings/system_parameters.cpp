@@ -4,7 +4,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "features/settings/codebook_manifests.h"
+#include "features/codebooks/manifest.h"
 
 namespace talvoran::settings {
 namespace {
@@ -139,7 +139,7 @@ SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterI
 
     if ((equals_ignore_case(key, vzp_version_key) || equals_ignore_case(stored_key, vzp_version_key)) &&
         !is_blank(value)) {
-        read_local_codebook_manifest(value);
+        codebooks::read_local_codebook_manifest(value);
     }
     return {key, value, type, description};
 }

@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 
 #include "core/text.h"
-#include "features/catalogues/codebook_version_input.h"
+#include "features/codebooks/records.h"
 #include "records/reader.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
 namespace {
 
-using catalogues::UpdateCodebookVersionInput;
+using codebooks::UpdateCodebookVersionInput;
 
 class SmallCodebooksTest : public CommandTest {
 protected:
@@ -32,6 +32,11 @@ TEST_F(SmallCodebooksTest, ListsTransportCodesWithTheirOwnOrder) {
         "documentNumber":36,"pvkm":"A","pvkc":"","vakm":"","vakc":"","smsaz":"","smbod":"","smpau":"","smpmn":"",
         "minuh":0,"maxKm":0})"));
     EXPECT_THAT(codes[2], Has({{"points", ""}, {"priceKc", "12.50"}, {"documentNumber", 34}, {"maxKm", 30}}));
+}
+
+TEST_F(SmallCodebooksTest, AnEmptiedTransportCodebookGetsItsBasicRowsBack) {
+    db.execute("DELETE FROM cis_doprava");
+    EXPECT_THAT(values_of(call("get_transport_codes"), "code"), ElementsAre("10", "08", "06"));
 }
 
 TEST_F(SmallCodebooksTest, SeedsTheMaritalStatusesOfAnEmptyTable) {

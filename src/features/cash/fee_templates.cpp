@@ -1,0 +1,43 @@
+#include "features/cash/fee_templates.h"
+
+#include "core/text.h"
+#include "features/cash/receipt_tables.h"
+
+namespace talvoran::cash {
+
+std::vector<CashFeeTemplate> list_cash_fee_templates(const Db& db) {
+    std::vector<CashFeeTemplate> templates;
+    failure_of([&] {
+        templates = db.all<CashFeeTemplate>(
+            "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS purpose, CAST(COALESCE(castka, 0) AS DOUBLE) "
+            "AS amount, CAST(COALESCE(poradi, 0) AS SIGNED) AS sort_order FROM pokladni_cenik ORDER BY poradi, id");
+    });
+    return templates;
+}
+
+std::vector<CashFeeTemplate> save_cash_fee_template(Call& call, SaveCashFeeTemplateInput input) {
+    const Db db = call.db();
+    ensure_cash_receipt_tables(db);
+    const std::string purpose = trim(input.purpose);
+    if (purpose.empty()) fail("Zadejte prosím název šablony poplatku (účel platby).");
+    if (input.id && *input.id > 0) {
+        db.on_failure("Chyba při úpravě šablony poplatku: ")
+            .execute("UPDATE pokladni_cenik SET nazev = ?, castka = ?, poradi = ? WHERE id = ?", purpose, input.amount,
+                     input.sort_order, *input.id);
+    } else {
+        db.on_failure("Chyba při ukládání šablony poplatku: ")
+            .execute("INSERT INTO pokladni_cenik (nazev, castka, poradi) VALUES (?, ?, ?)", purpose, input.amount,
+                     input.sort_order);
+    }
+    return list_cash_fee_templates(db);
+}
+
+std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t template_id) {
+    const Db db = call.db();
+    ensure_cash_receipt_tables(db);
+    db.on_failure("Chyba při mazání šablony poplatku: ")
+        .execute("DELETE FROM pokladni_cenik WHERE id = ?", template_id);
+    return list_cash_fee_templates(db);
+}
+
+}  // namespace talvoran::cash

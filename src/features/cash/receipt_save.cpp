@@ -1,0 +1,322 @@
+#include "features/cash/receipt_save.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "core/dates.h"
+#include "core/text.h"
+#include "db/named_lock.h"
+#include "db/parameters.h"
+#include "db/transaction.h"
+#include "features/cash/eet_registration.h"
+#include "features/cash/eet_resend.h"
+#include "features/cash/eet_settings.h"
+#include "features/cash/receipt_number.h"
+#include "features/cash/receipt_tables.h"
+#include "records/writer.h"
+
+namespace talvoran::cash {
+namespace {
+
+constexpr const char* fiscalised_refusal =
+    "Fiskalizovaný pokladní doklad s FIK/BKP nelze za žádných okolností upravovat ani obnovovat ze storna. Pro "
+    "opravu vystavte nový doklad.";
+constexpr const char* update_failure = "Chyba při aktualizaci pokladního dokladu: ";
+constexpr const char* insert_failure = "Chyba při ukládání pokladního dokladu: ";
+
+Date issue_date_of(std::string_view typed) {
+    const std::string_view text = trim_view(typed);
+    if (const auto date = Date::parse_iso(text)) return *date;
+    if (const auto date = Date::parse_czech(text)) return *date;
+    return local_today();
+}
+
+std::string workplace_ico_of(const Db& db, std::string_view typed, std::int64_t workplace) {
+    if (auto ico = trim_non_empty(typed)) return *ico;
+    std::string ico;
+    failure_of([&] {
+        ico = db.first<std::string>("SELECT COALESCE(TRIM(ico), '') FROM pracoviste WHERE id = ? LIMIT 1", workplace)
+                  .value_or("");
+    });
+    if (ico.empty()) failure_of([&] { ico = trim(get_parameter(db, "ico").value_or("")); });
+    return ico;
+}
+
+/// What the save writes, settled from the input before any lock is taken.
+struct Receipt {
+    std::optional<std::int64_t> stored_id;
+    std::string number;
+    std::int64_t patient_id = 0;
+    std::int64_t workplace = 1;
+    std::string ico;
+    Date issue_date;
+    std::string issue_time;
+    ReceiptLines lines;
+    std::string payment_method;
+    std::string received_by_name;
+    std::string received_by_username;
+    bool is_cancelled = false;
+    std::optional<std::int64_t> cancelled_receipt_id;
+    std::string dic;
+    std::string premises;
+    std::string till;
+    std::string fik;
+    std::string bkp;
+    std::string pkp;
+    std::string eet_status;
+    std::string payer_type;
+    std::string payer_ico;
+    std::string payer_dic;
+    std::string payer_name;
+    std::string payer_street;
+    std::string payer_zip;
+    std::string payer_city;
+
+    Assignments columns() const {
+        return {{"cislo_dokladu", number},
+                {"pracoviste_id", workplace},
+                {"ico_pracoviste", ico},
+                {"datum_vystaveni", issue_date},
+                {"cas_vystaveni", issue_time},
+                {"castka_celkem", lines.total},
+                {"ucel_souhrn", lines.purpose_summary},
+                {"polozky_json", lines.items_text},
+                {"zpusob_uhrady", payment_method},
+                {"prijal_jmeno", received_by_name},
+                {"prijal_username", received_by_username},
+                {"storno", is_cancelled},
+                {"storno_doklad_id", cancelled_receipt_id},
+                {"dic_poplatnika", dic},
+                {"id_provozovny", premises},
+                {"id_pokladny", till},
+                {"fik", fik},
+                {"bkp", bkp},
+                {"pkp", pkp},
+                {"eet_stav", eet_status},
+                {"platce_typ", payer_type},
+                {"platce_ico", payer_ico},
+                {"platce_dic", payer_dic},
+                {"platce_nazev", payer_name},
+                {"platce_ulice", payer_street},
+                {"platce_psc", payer_zip},
+                {"platce_obec", payer_city}};
+    }
+};
+
+Receipt settle_receipt(const Db& db, const SavePatientCashReceiptInput& input) {
+    Receipt receipt;
+    receipt.lines = settle_receipt_lines(input.items);
+    if (input.id && *input.id >= 1) receipt.stored_id = input.id;
+    receipt.number = trim(input.receipt_number.value_or(""));
+    receipt.patient_id = input.patient_id;
+    receipt.workplace = std::max<std::int64_t>(input.workplace_id, 1);
+    receipt.ico = workplace_ico_of(db, input.workplace_ico, receipt.workplace);
+    receipt.issue_date = issue_date_of(input.issue_date);
+    receipt.issue_time = trim(input.issue_time.value_or(""));
+    if (receipt.issue_time.empty()) receipt.issue_time = local_now().format("%H:%M:%S");
+    receipt.payment_method = trim_or(input.payment_method, "Hotově");
+    receipt.received_by_name = trim(input.received_by_name);
+    receipt.received_by_username = trim(input.received_by_username);
+    receipt.is_cancelled = input.is_cancelled;
+    receipt.cancelled_receipt_id = input.cancelled_receipt_id;
+    receipt.dic = trim(input.dic_poplatnika);
+    receipt.premises = trim(input.id_provozovny);
+    receipt.till = trim(input.id_pokladny);
+    receipt.fik = trim(input.fik);
+    receipt.bkp = trim(input.bkp);
+    receipt.pkp = trim(input.pkp);
+    receipt.eet_status = trim_or(input.eet_status, input.is_cancelled ? "STORNO" : "MIMO_EET");
+    receipt.payer_type = equals_ignore_case(trim(input.payer_type), "EMPLOYER") ? "EMPLOYER" : "PATIENT";
+    receipt.payer_ico = trim(input.payer_ico);
+    receipt.payer_dic = trim(input.payer_dic);
+    receipt.payer_name = trim(input.payer_name);
+    receipt.payer_street = trim(input.payer_street);
+    receipt.payer_zip = trim(input.payer_zip);
+    receipt.payer_city = trim(input.payer_city);
+    return receipt;
+}
+
+/// Fills the registration identifiers from the workplace, and gives its settings when the sale is to be registered.
+std::optional<FacilityEetSettings> apply_eet_settings(const Db& db, Receipt& receipt) {
+    auto settings = load_facility_eet_settings(db, receipt.ico, receipt.workplace);
+    if (!settings || !settings->enabled) return std::nullopt;
+    if (receipt.dic.empty()) receipt.dic = settings->dic_poplatnika;
+    if (receipt.premises.empty()) receipt.premises = trim_or(settings->id_provozovny, "11");
+    if (receipt.till.empty()) receipt.till = trim_or(settings->id_pokladny, fmt::format("PRAC-{}", receipt.workplace));
+    const bool has_all_codes = !receipt.bkp.empty() && !receipt.pkp.empty() && !receipt.fik.empty();
+    if (has_all_codes || settings->cert_base64.empty() || settings->cert_password.empty() || receipt.dic.empty())
+        return std::nullopt;
+    return settings;
+}
+
+/// Signs the sale before it is stored; one that cannot be signed waits without codes, and the resending tells why.
+std::optional<SignedSale> sign_receipt(const Db& db, Receipt& receipt, const FacilityEetSettings& settings) {
+    const double amount = receipt.is_cancelled ? -std::abs(receipt.lines.total) : receipt.lines.total;
+    std::optional<SignedSale> signed_sale;
+    failure_of([&] {
+        signed_sale = sign_eet_sale(db, {.mode = settings.mode,
+                                         .certificate_base64 = settings.cert_base64,
+                                         .password = settings.cert_password,
+                                         .tax_id = receipt.dic,
+                                         .premises_id = receipt.premises,
+                                         .till_id = receipt.till,
+                                         .receipt_number = receipt.number,
+                                         .sale_time = eet_sale_time(receipt.issue_date, receipt.issue_time),
+                                         .amount = amount,
+                                         .first_sending = true});
+    });
+    if (signed_sale) {
+        receipt.pkp = signed_sale->codes.pkp;
+        receipt.bkp = signed_sale->codes.bkp;
+        if (receipt.fik.empty() && !receipt.is_cancelled) receipt.eet_status = "OFFLINE_BKP";
+    } else if (receipt.fik.empty()) {
+        receipt.eet_status = "OFFLINE_BKP";
+    }
+    return signed_sale;
+}
+
+/// The stored row that a save of an existing receipt compares with.
+struct StoredReceipt {
+    std::string fik;
+    std::string bkp;
+    bool is_cancelled = false;
+    std::string number;
+    double total = 0;
+    std::string items_text;
+    std::string issue_date;
+    std::string payer_type;
+    std::string payer_ico;
+    std::string payer_name;
+
+    bool is_fiscalised() const { return !fik.empty() || !bkp.empty(); }
+};
+
+StoredReceipt read_stored(const Db& db, std::int64_t id) {
+    using Columns = std::tuple<std::string, std::string, bool, std::string, double, std::string, std::string,
+                               std::string, std::string, std::string>;
+    const auto [fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name] =
+        db.on_failure(update_failure)
+            .one<Columns>(
+                "SELECT TRIM(COALESCE(fik, '')), TRIM(COALESCE(bkp, '')), COALESCE(storno, FALSE), "
+                "COALESCE(cislo_dokladu, ''), CAST(COALESCE(castka_celkem, 0) AS DOUBLE), COALESCE(polozky_json, "
+                "'[]'), COALESCE(DATE_FORMAT(datum_vystaveni, '%Y-%m-%d'), ''), COALESCE(NULLIF(TRIM(platce_typ), "
+                "''), 'PATIENT'), TRIM(COALESCE(platce_ico, '')), TRIM(COALESCE(platce_nazev, '')) FROM "
+                "pokladni_doklady WHERE id = ? FOR UPDATE",
+                id);
+    return {fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name};
+}
+
+bool leaves_unchanged(const StoredReceipt& stored, const Receipt& receipt) {
+    return stored.number == receipt.number && std::abs(stored.total - receipt.lines.total) < 0.005 &&
+           stored.items_text == receipt.lines.items_text && stored.issue_date == receipt.issue_date.iso() &&
+           equals_ignore_case(stored.payer_type, receipt.payer_type) && stored.payer_ico == receipt.payer_ico &&
+           stored.payer_name == receipt.payer_name;
+}
+
+/// The sale to send once the receipt is stored.
+struct Stored {
+    std::int64_t id = 0;
+    std::optional<SignedSale> sale;
+};
+
+Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
+    const std::int64_t id = *receipt.stored_id;
+    const StoredReceipt stored = read_stored(db, id);
+    if (stored.is_fiscalised()) {
+        if (stored.is_cancelled || !receipt.is_cancelled || !leaves_unchanged(stored, receipt))
+            fail("{}", fiscalised_refusal);
+        db.on_failure("Chyba při stornování fiskalizovaného dokladu: ")
+            .execute("UPDATE pokladni_doklady SET storno = TRUE, eet_stav = 'STORNO' WHERE id = ?", id);
+        receipt.fik = stored.fik;
+        return {id, std::nullopt};
+    }
+    if (receipt.number.empty())
+        receipt.number =
+            next_cash_receipt_number(db.on_failure(update_failure), receipt.workplace, receipt.issue_date.year);
+    std::optional<SignedSale> sale;
+    if (settings) sale = sign_receipt(db, receipt, *settings);
+    // The condition is repeated, so that nothing can change a receipt that the tax office knows.
+    db.on_failure(update_failure)
+        .update("pokladni_doklady", receipt.columns(),
+                "id = ? AND TRIM(COALESCE(fik, '')) = '' AND TRIM(COALESCE(bkp, '')) = ''", id);
+    return {id, std::move(sale)};
+}
+
+Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
+    const Db inserting = db.on_failure(insert_failure);
+    const bool is_taken =
+        !receipt.number.empty() &&
+        inserting.one<std::int64_t>(
+            "SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_doklady WHERE pracoviste_id = ? AND cislo_dokladu = ?",
+            receipt.workplace, receipt.number) > 0;
+    if (receipt.number.empty() || is_taken)
+        receipt.number = next_cash_receipt_number(inserting, receipt.workplace, receipt.issue_date.year);
+    std::optional<SignedSale> sale;
+    if (settings) sale = sign_receipt(db, receipt, *settings);
+    Assignments columns = receipt.columns();
+    columns.push_back({"pacient_id", receipt.patient_id});
+    return {inserting.insert("pokladni_doklady", columns), std::move(sale)};
+}
+
+/// Sends a stored sale and keeps its fiscal code. Without an answer it waits for the resending.
+void send_stored(const Db& db, Receipt& receipt, const SignedSale& sale, std::int64_t id) {
+    const EetSendOutcome outcome = send_eet_sale(sale);
+    if (!outcome.fik) return;
+    receipt.fik = *outcome.fik;
+    failure_of([&] {
+        db.execute("UPDATE pokladni_doklady SET fik = ?, eet_stav = ? WHERE id = ? AND TRIM(fik) = ''", receipt.fik,
+                   receipt.is_cancelled ? "STORNO" : "ODESLANO", id);
+    });
+}
+
+}  // namespace
+
+ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items) {
+    ReceiptLines lines;
+    for (const CashReceiptLineItem& item : items) {
+        std::string purpose = trim(item.purpose);
+        if (!purpose.empty() || item.amount != 0) lines.kept.push_back({std::move(purpose), item.amount});
+    }
+    if (lines.kept.empty()) fail("Zadejte prosím alespoň jednu položku pokladního dokladu (účel a částku).");
+    std::vector<std::string> pieces;
+    for (const CashReceiptLineItem& item : lines.kept) {
+        lines.total += item.amount;
+        // Rounded half to even, as the summary has always shown it.
+        pieces.push_back(fmt::format("{} ({:.0f} Kč)", item.purpose, std::nearbyint(item.amount)));
+    }
+    lines.purpose_summary = truncate_chars(lines.kept.size() == 1 ? lines.kept[0].purpose : join(pieces, "; "), 500);
+    lines.items_text = to_json(lines.kept);
+    return lines;
+}
+
+CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input) {
+    const Db db = call.db();
+    ensure_cash_receipt_tables(db);
+    Receipt receipt = settle_receipt(db, input);
+    const auto settings = apply_eet_settings(db, receipt);
+    // The sale is numbered, signed and stored before the tax office hears of it, and sent with no transaction
+    // open and no numbering lock held; its own lock keeps a resending from sending it too meanwhile.
+    std::optional<NamedLock> sending;
+    Stored stored;
+    {
+        const NamedLock numbering(db, receipt_numbering_lock);
+        Transaction transaction(db);
+        stored = receipt.stored_id ? update_stored(db, receipt, settings) : insert_new(db, receipt, settings);
+        if (stored.sale) sending.emplace(db, receipt_sending_lock(stored.id));
+        transaction.commit();
+    }
+    if (stored.sale) send_stored(db, receipt, *stored.sale, stored.id);
+    sending.reset();
+    // The service answers again: the sales that waited for it go now.
+    if (!receipt.fik.empty() && stored.sale)
+        failure_of([&] {
+            resend_pending_eet_cash_receipts(
+                call, {.workplace_ico = trim_non_empty(receipt.ico), .patient_id = input.patient_id});
+        });
+    return get_cash_receipts_overview(call, input.patient_id);
+}
+
+}  // namespace talvoran::cash

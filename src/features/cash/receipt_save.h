@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/call.h"
+#include "features/cash/receipt_items.h"
+#include "features/cash/receipt_overview.h"
+#include "records/record.h"
+
+namespace talvoran::cash {
+
+/// A whole receipt as the screen edited it. Texts arrive untrimmed; the save settles them.
+struct SavePatientCashReceiptInput {
+    std::optional<std::int64_t> id;
+    std::optional<std::string> receipt_number;
+    std::int64_t patient_id = 0;
+    std::int64_t workplace_id = 1;
+    std::string workplace_ico;
+    std::string issue_date;
+    std::optional<std::string> issue_time;
+    std::vector<CashReceiptLineItem> items;
+    std::string payment_method;
+    std::string received_by_name;
+    std::string received_by_username;
+    bool is_cancelled = false;
+    std::optional<std::int64_t> cancelled_receipt_id;
+    std::string dic_poplatnika;
+    std::string id_provozovny;
+    std::string id_pokladny;
+    std::string fik;
+    std::string bkp;
+    std::string pkp;
+    std::string eet_status;
+    std::string payer_type;
+    std::string payer_ico;
+    std::string payer_dic;
+    std::string payer_name;
+    std::string payer_street;
+    std::string payer_zip;
+    std::string payer_city;
+
+    void describe(Fields& f) {
+        // The leading fields may be left out of an object but not of the array form.
+        const auto in_array = [](Field& field) { field.presence = Presence::optional; };
+        f.record("SavePatientCashReceiptInput");
+        f.optional("id", id);
+        f.optional("receiptNumber", receipt_number);
+        f.required("patientId", patient_id);
+        in_array(f.defaulted("workplaceId", workplace_id));
+        in_array(f.defaulted("workplaceIco", workplace_ico));
+        f.required("issueDate", issue_date);
+        f.optional("issueTime", issue_time);
+        f.required("items", items);
+        in_array(f.defaulted("paymentMethod", payment_method));
+        in_array(f.defaulted("receivedByName", received_by_name));
+        in_array(f.defaulted("receivedByUsername", received_by_username));
+        in_array(f.defaulted("isCancelled", is_cancelled));
+        f.optional("cancelledReceiptId", cancelled_receipt_id);
+        f.defaulted("dicPoplatnika", dic_poplatnika);
+        f.defaulted("idProvozovny", id_provozovny);
+        f.defaulted("idPokladny", id_pokladny);
+        f.defaulted("fik", fik);
+        f.defaulted("bkp", bkp);
+        f.defaulted("pkp", pkp);
+        f.defaulted("eetStatus", eet_status);
+        f.defaulted("payerType", payer_type);
+        f.defaulted("payerIco", payer_ico);
+        f.defaulted("payerDic", payer_dic);
+        f.defaulted("payerName", payer_name);
+        f.defaulted("payerStreet", payer_street);
+        f.defaulted("payerZip", payer_zip);
+        f.defaulted("payerCity", payer_city);
+    }
+};
+
+/// The kept lines of a receipt with what is stored of them.
+struct ReceiptLines {
+    std::vector<CashReceiptLineItem> kept;
+    double total = 0;
+    std::string purpose_summary;
+    std::string items_text;
+};
+
+/// Drops the lines with neither a purpose nor an amount; fails when none is left.
+ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items);
+
+/// Stores the receipt under a number of its own and answers the patient's overview.
+CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input);
+
+}  // namespace talvoran::cash

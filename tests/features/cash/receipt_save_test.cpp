@@ -1,0 +1,180 @@
+#include "cash_fixture.h"
+#include "core/dates.h"
+
+namespace talvoran::test {
+namespace {
+
+using ReceiptSaveTest = CashTest;
+
+TEST_F(ReceiptSaveTest, StoresANewReceiptWithItsSettledValues) {
+    const json overview = save({{"items",
+                                 {{{"purpose", " A "}, {"amount", 100}},
+                                  {{"purpose", " "}, {"amount", 0}},
+                                  {{"purpose", "B"}, {"amount", 50.5}}}},
+                                {"workplaceId", 0},
+                                {"paymentMethod", " "},
+                                {"payerType", " employer "},
+                                {"payerName", " Firma s.r.o. "},
+                                {"receivedByName", " Sestra "}});
+    const std::int64_t id = last_receipt_id();
+    EXPECT_EQ(stored(id,
+                     "CONCAT_WS('|', cislo_dokladu, pracoviste_id, ico_pracoviste, datum_vystaveni, "
+                     "cas_vystaveni, castka_celkem, ucel_souhrn, zpusob_uhrady, platce_typ, platce_nazev, "
+                     "prijal_jmeno, eet_stav, storno)"),
+              "2026-1-0001|1|11111111|2026-01-05|10:20|150.50|A (100 Kč); B (50 Kč)|Hotově|EMPLOYER|Firma s.r.o.|"
+              "Sestra|MIMO_EET|0");
+    EXPECT_EQ(stored(id, "polozky_json"), R"([{"purpose":"A","amount":100.0},{"purpose":"B","amount":50.5}])");
+    EXPECT_THAT(overview, Has({{"receipts",
+                                {{{"id", id},
+                                  {"receiptNumber", "2026-1-0001"},
+                                  {"patientName", "Dvořák Jan"},
+                                  {"items", {{{"purpose", "A"}}, {{"purpose", "B"}}}}}}}}));
+}
+
+TEST_F(ReceiptSaveTest, SettlesSummaryDateTimeAndIco) {
+    struct Case {
+        json changes;
+        std::string column;
+        std::string expected;
+    };
+    const std::string today = local_today().iso();
+    db.execute("UPDATE pracoviste SET ico = ' ' WHERE id = 2");
+    db.execute(
+        "INSERT INTO parametry (klic, hodnota) VALUES ('ico', ' 99999999 ') ON DUPLICATE KEY UPDATE hodnota = ' "
+        "99999999 '");
+    for (const auto& [changes, column, expected] : std::initializer_list<Case>{
+             {{{"items", {{{"purpose", " Vyšetření "}, {"amount", 500}}}}}, "ucel_souhrn", "Vyšetření"},
+             {{{"items", {{{"purpose", "A"}, {"amount", 100}}, {{"purpose", "B"}, {"amount", 51.5}}}}},
+              "ucel_souhrn",
+              "A (100 Kč); B (52 Kč)"},
+             {{{"items", {{{"amount", 200}}}}}, "CONCAT_WS('|', ucel_souhrn, castka_celkem)", "|200.00"},
+             {{{"items", {{{"purpose", "Potvrzení"}, {"amount", 0}}}}}, "castka_celkem", "0.00"},
+             {{{"items", {{{"purpose", std::string(600, 'x')}, {"amount", 1}}}}},
+              "CONCAT(CHAR_LENGTH(ucel_souhrn), '|', CHAR_LENGTH(polozky_json))",
+              "500|629"},
+             {{{"issueDate", "2026-1-5"}}, "datum_vystaveni", "2026-01-05"},
+             {{{"issueDate", " 05.01.2026 "}}, "datum_vystaveni", "2026-01-05"},
+             {{{"issueDate", "2026-02-30"}}, "datum_vystaveni", today},
+             {{{"issueDate", "2026-01-05T10:00"}}, "datum_vystaveni", today},
+             {{{"issueTime", " 9:05 "}}, "cas_vystaveni", "9:05"},
+             {{{"workplaceIco", " 12345678 "}}, "ico_pracoviste", "12345678"},
+             {{{"workplaceId", 2}}, "ico_pracoviste", "99999999"},
+             {{{"payerType", "Firma"}}, "platce_typ", "PATIENT"},
+             {{{"paymentMethod", "QR platba"}}, "zpusob_uhrady", "QR platba"},
+             {{{"isCancelled", true}, {"cancelledReceiptId", 7}},
+              "CONCAT_WS('|', eet_stav, storno, storno_doklad_id)",
+              "STORNO|1|7"},
+             {{{"eetStatus", " VLASTNI "}}, "eet_stav", "VLASTNI"},
+         }) {
+        save(changes);
+        EXPECT_EQ(stored(last_receipt_id(), column), expected) << changes.dump();
+    }
+    save({{"issueTime", nullptr}});
+    EXPECT_THAT(stored(last_receipt_id(), "cas_vystaveni"), testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+}
+
+TEST_F(ReceiptSaveTest, ATakenNumberIsReplacedOnlyForANewReceiptOfTheSameWorkplace) {
+    save({{"receiptNumber", " R-1 "}});
+    const std::int64_t first = last_receipt_id();
+    save({{"receiptNumber", "R-1"}});
+    EXPECT_EQ(stored(last_receipt_id(), "cislo_dokladu"), "2026-1-0001");
+    save({{"receiptNumber", "R-1"}, {"workplaceId", 2}});
+    EXPECT_EQ(stored(last_receipt_id(), "cislo_dokladu"), "R-1");
+    // A stored receipt keeps its own number, and one saved without a number gets the next.
+    save({{"id", first}, {"receiptNumber", "R-1"}});
+    EXPECT_EQ(stored(first, "cislo_dokladu"), "R-1");
+    save({{"id", first}, {"receiptNumber", " "}});
+    EXPECT_EQ(stored(first, "cislo_dokladu"), "2026-1-0002");
+    save({{"issueDate", "2025-12-31"}});
+    EXPECT_EQ(stored(last_receipt_id(), "cislo_dokladu"), "2025-1-0001");
+}
+
+TEST_F(ReceiptSaveTest, RefusesAReceiptWithoutLinesAndReportsFailedWrites) {
+    save();  // the first save brings the registration columns of the workplaces
+    db.execute("DELETE FROM pokladni_doklady");
+    const auto before = checksums();
+    EXPECT_EQ(error_of("save_patient_cash_receipt",
+                       {{"input", receipt_input({{"items", {{{"purpose", " "}, {"amount", 0}}}}})}}),
+              "Zadejte prosím alespoň jednu položku pokladního dokladu (účel a částku).");
+    fail_on("INSERT ON pokladni_doklady");
+    EXPECT_THAT(error_of("save_patient_cash_receipt", {{"input", receipt_input()}}),
+                forced_failure("Chyba při ukládání pokladního dokladu: "));
+    stop_failing();
+    EXPECT_EQ(checksums(), before);
+
+    save();
+    const std::int64_t id = last_receipt_id();
+    fail_on("UPDATE ON pokladni_doklady");
+    EXPECT_THAT(error_of("save_patient_cash_receipt", {{"input", receipt_input({{"id", id}, {"issueTime", "11:00"}})}}),
+                forced_failure("Chyba při aktualizaci pokladního dokladu: "));
+    stop_failing();
+    EXPECT_THAT(error_of("save_patient_cash_receipt", {{"input", receipt_input({{"id", 999}})}}),
+                StartsWith("Chyba při aktualizaci pokladního dokladu: "));
+    EXPECT_EQ(count("pokladni_doklady"), 1);
+
+    Workstation offline;
+    EXPECT_EQ(offline.error_of("save_patient_cash_receipt", {{"input", receipt_input()}}),
+              "MariaDB databáze není připojena.");
+}
+
+TEST_F(ReceiptSaveTest, AFiscalisedReceiptCanOnlyBeCancelledUnchanged) {
+    save({{"payerType", "patient"}});
+    const std::int64_t id = last_receipt_id();
+    db.execute("UPDATE pokladni_doklady SET fik = 'f-1', eet_stav = 'ODESLANO', platce_typ = 'patient' WHERE id = ?",
+               id);
+    const std::string number = stored(id, "cislo_dokladu");
+    const json same = {{"id", id}, {"receiptNumber", number}, {"issueTime", "12:00"}};
+    const std::string refusal =
+        "Fiskalizovaný pokladní doklad s FIK/BKP nelze za žádných okolností upravovat ani obnovovat ze storna. Pro "
+        "opravu vystavte nový doklad.";
+    json changed_amount = same;
+    changed_amount["items"] = {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 301}}};
+    changed_amount["isCancelled"] = true;
+    json changed_payer = same;
+    changed_payer["payerName"] = "Jiný";
+    changed_payer["isCancelled"] = true;
+    const auto before = checksums();
+    for (const json& changes : {changed_amount, changed_payer, same})
+        EXPECT_EQ(error_of("save_patient_cash_receipt", {{"input", receipt_input(changes)}}), refusal)
+            << changes.dump();
+    EXPECT_EQ(checksums(), before);
+
+    json cancel = same;
+    cancel["isCancelled"] = true;
+    save(cancel);
+    EXPECT_EQ(stored(id, "CONCAT_WS('|', storno, eet_stav, fik, cas_vystaveni)"), "1|STORNO|f-1|10:20");
+    cancel["isCancelled"] = false;
+    EXPECT_EQ(error_of("save_patient_cash_receipt", {{"input", receipt_input(cancel)}}), refusal);
+    EXPECT_EQ(error_of("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", id}}),
+              "Fiskalizovaný pokladní doklad (s FIK/BKP) nelze z evidence smazat. Pro zrušení použijte Storno.");
+}
+
+TEST_F(ReceiptSaveTest, AWorkplaceWithRegistrationOnCompletesTheIdentifiers) {
+    call("get_patient_cash_receipts", {{"patientId", patient}});
+    save();  // the registration columns of the workplaces come with the first save
+    db.execute(
+        "UPDATE pracoviste SET eet_aktivni = 1, eet_dic_poplatnika = 'CZ00000019', eet_id_pokladny = '' "
+        "WHERE id = 2");
+    save({{"workplaceId", 2}});
+    EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', dic_poplatnika, id_provozovny, id_pokladny, eet_stav)"),
+              "CZ00000019|11|AMBULANCE-2|MIMO_EET");
+    save({{"workplaceId", 2}, {"idPokladny", " P1 "}, {"dicPoplatnika", "CZ1"}});
+    EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', dic_poplatnika, id_pokladny)"), "CZ1|P1");
+}
+
+TEST_F(ReceiptSaveTest, ASecondSaveRunsNoDdl) {
+    const auto ddl = [&] {
+        return db.one<std::int64_t>(
+            "SELECT CAST(SUM(VARIABLE_VALUE) AS SIGNED) FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME IN "
+            "('COM_ALTER_TABLE', 'COM_CREATE_TABLE', 'COM_CREATE_INDEX', 'COM_DROP_TABLE')");
+    };
+    save();
+    const std::int64_t before = ddl();
+    save();
+    call("get_patient_cash_receipts", {{"patientId", patient}});
+    call("get_clinic_facilities");
+    EXPECT_EQ(ddl(), before);
+}
+
+}  // namespace
+}  // namespace talvoran::test
