@@ -153,12 +153,17 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
                     testing::HasSubstr("penicilin"));
 
         practice().execute("INSERT INTO cis_vykony (kod, nazev) VALUES ('09513', 'TELEFONICKÁ KONZULTACE')");
+        practice().execute(
+            "INSERT INTO cis_mkn10 (kod, nazev) VALUES ('J06.9', 'Akutní infekce horních dýchacích cest')");
         page->evaluate("press('#new-visit')");
         wait_for(*page, "!!document.getElementById('visit-form')");
-        page->evaluate("type('[name=primaryDiagnosis]', 'J06.9') && type('[name=dekurz]', 'Kašel tři dny.')");
+        page->evaluate("type('[name=dekurz]', 'Kašel tři dny.') && type('#diagnosis-search', 'J069')");
+        wait_for(*page, "!!document.querySelector('#diagnosis-search-hits button')");
+        page->evaluate("press('#diagnosis-search-hits button')");
+        wait_for(*page, "document.querySelector('[name=primaryDiagnosis]').value === 'J06.9'");
         page->evaluate("type('#procedure-search', '0951')");
-        wait_for(*page, "!!document.querySelector('#procedure-hits button')");
-        page->evaluate("press('#procedure-hits button')");
+        wait_for(*page, "!!document.querySelector('#procedure-search-hits button')");
+        page->evaluate("press('#procedure-search-hits button')");
         picture(*page, "visit");
         page->evaluate("press('#save-visit')");
         wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");

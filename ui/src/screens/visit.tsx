@@ -47,6 +47,42 @@ function today() {
 }
 
 /// One visit: its report and vital signs, and the care that it bills.
+/// Searches a codebook as the user types and offers the first rows; Enter takes the first.
+function CodebookPicker(props: { id: string; label: string; search: (query: string) => Promise<Hit[]>; onPick: (hit: Hit) => void }) {
+    const [query, setQuery] = useState('');
+    const [hits, setHits] = useState<Hit[]>([]);
+    const [error, setError] = useState('');
+    const serial = useRef(0);
+    useEffect(() => {
+        const words = query.trim();
+        if (words.length < 2) return setHits([]);
+        const mine = ++serial.current;
+        const timer = window.setTimeout(() => {
+            props.search(words).then((rows) => mine === serial.current && (setHits(rows), setError('')),
+                (failure) => setError(errorText(failure)));
+        }, 150);
+        return () => clearTimeout(timer);
+    }, [query]);
+    const pick = (hit: Hit) => {
+        props.onPick(hit);
+        setQuery('');
+        setHits([]);
+    };
+    return (
+        <div class="search">
+            <label for={props.id}>{props.label}</label>
+            <input id={props.id} value={query} autocomplete="off" onInput={(event) => setQuery(event.currentTarget.value)}
+                onKeyDown={(event) => { if (event.key === 'Enter' && hits[0]) { event.preventDefault(); pick(hits[0]); } }} />
+            {error && <p class="error">{error}</p>}
+            {hits.length > 0 && (
+                <ul class="hits" id={`${props.id}-hits`}>
+                    {hits.map((hit) => <li><button type="button" class="quiet" onClick={() => pick(hit)}>{hit.code} – {hit.name}</button></li>)}
+                </ul>
+            )}
+        </div>
+    );
+}
+
 export function VisitForm(props: {
     session: Session; patient: PatientRow; card: ClinicalCard; visit: VisitRow | null;
     onDirty: (dirty: boolean) => void; onDone: () => void; onCancel: () => void;
@@ -57,26 +93,10 @@ export function VisitForm(props: {
         id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis, billingStatus: p.billingStatus })));
     const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
         id: z.id, groupCode: z.groupCode, code: z.code, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
-    const [query, setQuery] = useState('');
-    const [hits, setHits] = useState<Hit[]>([]);
-    const [searchError, setSearchError] = useState('');
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const save = useSave();
-    const searchSerial = useRef(0);
 
     const touch = () => props.onDirty(true);
-    useEffect(() => {
-        const words = query.trim();
-        if (words.length < 2) return setHits([]);
-        const serial = ++searchSerial.current;
-        const timer = window.setTimeout(() => {
-            invoke<{ rows: Hit[] }>('search_visit_procedures_codebook', { workplaceId: props.session.workplaceId, query: words, limit: 20 })
-                .then((result) => serial === searchSerial.current && (setHits(result.rows), setSearchError('')),
-                    (error) => setSearchError(errorText(error)));
-        }, 150);
-        return () => clearTimeout(timer);
-    }, [query]);
-
     useEffect(() => {
         invoke<Bundle[]>('get_procedure_bundles').then(setBundles, () => setBundles([]));
     }, []);
@@ -96,10 +116,20 @@ export function VisitForm(props: {
     const diagnosisOf = () => String(values.primaryDiagnosis ?? '');
     function addItem(hit: Hit) {
         setItems([...items, { id: null, code: hit.code, name: hit.name, count: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
-        setQuery('');
-        setHits([]);
         touch();
     }
+    function addDiagnosis(hit: Hit) {
+        setValues((now) => {
+            if (!String(now.primaryDiagnosis ?? '').trim()) return { ...now, primaryDiagnosis: hit.code };
+            const others = String(now.secondaryDiagnoses ?? '').split(',').map((code) => code.trim()).filter(Boolean);
+            return { ...now, secondaryDiagnoses: [...others, hit.code].join(', ') };
+        });
+        touch();
+    }
+    const searchProcedures = (query: string) =>
+        invoke<{ rows: Hit[] }>('search_visit_procedures_codebook', { workplaceId: props.session.workplaceId, query, limit: 20 }).then((r) => r.rows);
+    const searchDiagnoses = (query: string) =>
+        invoke<{ rows: Hit[] }>('search_external_codebook', { codebookKey: 'cis_mkn10', query, limit: 20 }).then((r) => r.rows);
 
     const submit = () =>
         save.run(async () => {
@@ -129,6 +159,7 @@ export function VisitForm(props: {
         <form class="tab-body visit-form" id="visit-form" onSubmit={(event) => { event.preventDefault(); void submit(); }}>
             <h2>{stored ? `Návštěva ${stored.date}` : 'Nová návštěva'}</h2>
             <FieldGrid fields={visitFields} values={values} onChange={(key, value) => { setValues((now) => ({ ...now, [key]: value })); touch(); }} />
+            <CodebookPicker id="diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" search={searchDiagnoses} onPick={addDiagnosis} />
             <h3>Výkony</h3>
             <table class="data" id="visit-procedures">
                 <thead><tr><th>Kód</th><th>Název</th><th>Počet</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
@@ -147,17 +178,7 @@ export function VisitForm(props: {
                     </tr>
                 ))}</tbody>
             </table>
-            <div class="search">
-                <label for="procedure-search">Přidat výkon (kód nebo název)</label>
-                <input id="procedure-search" value={query} autocomplete="off" onInput={(event) => setQuery(event.currentTarget.value)}
-                    onKeyDown={(event) => { if (event.key === 'Enter' && hits[0]) { event.preventDefault(); addItem(hits[0]); } }} />
-                {searchError && <p class="error">{searchError}</p>}
-                {hits.length > 0 && (
-                    <ul class="hits" id="procedure-hits">
-                        {hits.map((hit) => <li><button type="button" class="quiet" onClick={() => addItem(hit)}>{hit.code} – {hit.name}</button></li>)}
-                    </ul>
-                )}
-            </div>
+            <CodebookPicker id="procedure-search" label="Přidat výkon (kód nebo název)" search={searchProcedures} onPick={addItem} />
             {bundles.length > 0 && (
                 <div class="search">
                     <label for="bundle-pick">Přidat balíček výkonů</label>
