@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { errorText, invoke } from '../bridge';
+import { mayLeave } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
 import type { PatientListRow, Session } from '../types';
 
@@ -116,7 +117,10 @@ export function PatientList(props: { session: Session; onOpen: (patientId: numbe
                     <FieldGrid fields={newPatientFields} values={creating} onChange={(key, value) => setCreating((now) => ({ ...now, [key]: value }))} />
                     <div class="actions">
                         <button type="submit" id="create-patient" disabled={save.busy}>Založit pacienta</button>
-                        <button type="button" class="quiet" onClick={() => setCreating(null)}>Zpět</button>
+                        <button type="button" class="quiet" onClick={async () => {
+                            const typed = Object.entries(creating).some(([key, value]) => key !== 'sex' && String(value ?? '').trim());
+                            if (await mayLeave(typed)) setCreating(null);
+                        }}>Zpět</button>
                     </div>
                     <ErrorLine text={save.error} />
                 </form>
