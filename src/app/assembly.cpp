@@ -4,6 +4,7 @@
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/patients/sample_patient.h"
+#include "features/updates/program_files.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -35,6 +36,8 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
     return state;
 }
 
-void before_window_opens() {}
+void before_window_opens() {
+    updates::remove_old_executables();
+}
 
 }  // namespace talvoran
