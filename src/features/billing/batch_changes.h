@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/call.h"
+#include "records/record.h"
+
+// What happens to a whole batch after it was built: payment and header corrections, deletion, invoicing exclusion.
+namespace talvoran::billing {
+
+struct UpdateBillingBatchStatusInput {
+    std::int64_t batch_id = 0;
+    std::string paid_amount_kc;
+    std::string paid_date;
+    std::string submitted_info;
+    std::string notes;
+    std::optional<std::string> vzp_dr_version;
+    std::optional<std::string> point_value;
+    std::optional<std::string> icz;
+
+    void describe(Fields& f) {
+        f.record("UpdateBillingBatchStatusInput");
+        f.required("batchId", batch_id);
+        f.required("paidAmountKc", paid_amount_kc);
+        f.required("paidDate", paid_date);
+        f.required("submittedInfo", submitted_info);
+        f.required("notes", notes);
+        f.optional("vzpDrVersion", vzp_dr_version);
+        f.optional("pointValue", point_value);
+        f.optional("icz", icz);
+    }
+};
+
+void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput& input);
+/// Frees the care that the batch billed, so that it can be billed again.
+void delete_billing_batch(Call& call, std::int64_t batch_id);
+void set_billing_batch_exclude_invoicing(Call& call, std::int64_t batch_id, bool excluded);
+std::int64_t bulk_exclude_old_unbilled_batches(Call& call, std::int32_t before_year,
+                                               const std::optional<std::string>& insurer_code);
+
+}  // namespace talvoran::billing

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "commands/call.h"
+#include "features/billing/batch_inputs.h"
+
+namespace talvoran::billing {
+
+/// Answers the first batch made, or fails with "EMPTY_BATCH_SKIPPED" when `skipIfEmpty` left nothing to store.
+BillingBatch create_billing_batch(Call& call, const CreateBillingBatchInput& input);
+BulkBillingBatchesResult generate_bulk_billing_batches(Call& call, const BulkCreateBillingBatchesInput& input);
+
+}  // namespace talvoran::billing

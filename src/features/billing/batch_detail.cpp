@@ -1,0 +1,23 @@
+#include "features/billing/batch_detail.h"
+
+#include "core/failure.h"
+#include "features/billing/batch_header.h"
+#include "features/billing/kdavka.h"
+#include "features/billing/link_upkeep.h"
+
+namespace talvoran::billing {
+
+BillingBatchDetail load_batch_detail(const Db& db, std::int64_t batch_id) {
+    ensure_billing_composite_keys(db);
+    auto batch = load_billing_batch(db, batch_id);
+    if (!batch) fail("Dávka ID {} nebyla nalezena.", batch_id);
+    BillingBatchDetail detail{.batch = std::move(*batch), .documents = load_batch_documents(db, batch_id)};
+    detail.kdavka_export_text = build_kdavka_text(detail.batch, detail.documents);
+    return detail;
+}
+
+BillingBatchDetail get_billing_batch_detail(Call& call, std::int64_t batch_id) {
+    return load_batch_detail(call.db("MariaDB není připojena."), batch_id);
+}
+
+}  // namespace talvoran::billing

@@ -1,0 +1,17 @@
+#include "features/billing/billing_lock.h"
+
+#include "core/failure.h"
+
+namespace talvoran::billing {
+
+BillingLock::BillingLock(Db db) : db_(std::move(db)) {
+    const bool is_taken = db_.one<bool>("SELECT COALESCE(GET_LOCK(CONCAT(DATABASE(), '.davky'), 60), 0)");
+    if (!is_taken) db_.fail("s dávkami právě pracuje jiná stanice.");
+}
+
+BillingLock::~BillingLock() {
+    // Closing the connection releases the lock too.
+    if (failure_of([&] { db_.execute("DO RELEASE_LOCK(CONCAT(DATABASE(), '.davky'))"); })) db_.close_after_use();
+}
+
+}  // namespace talvoran::billing

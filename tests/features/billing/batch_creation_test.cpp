@@ -1,0 +1,208 @@
+#include <thread>
+
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+class BatchCreationTest : public CommandTest {
+protected:
+    BatchCreationTest() {
+        db.execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30), ('09511', 'Jiný', 10)");
+        db.execute(
+            "UPDATE pracoviste SET icz = '21345678', icp = '21345001', variabilni_symbol = '7654321' WHERE id = 1");
+    }
+
+    std::int64_t add_visit(std::int64_t patient, std::string_view date, const Assignments& more = {}) const {
+        const auto id = db.insert("navstevy", {{"pacient_id", patient}, {"datum", date}, {"hlavni_diagnoza", "I10"}});
+        if (!more.empty()) db.update("navstevy", more, "id = ?", id);
+        return id;
+    }
+    std::int64_t add_procedure(std::int64_t patient, std::int64_t visit, std::string_view date,
+                               const Assignments& more = {}) const {
+        const auto id = db.insert("ambulantni_vykony", {{"pacient_id", patient},
+                                                        {"navsteva_id", visit},
+                                                        {"datum", date},
+                                                        {"kod_vykonu", "09543"},
+                                                        {"pojistovna_kod", "111"}});
+        if (!more.empty()) db.update("ambulantni_vykony", more, "id = ?", id);
+        return id;
+    }
+    std::int64_t add_item(std::int64_t patient, std::int64_t visit, std::string_view date) const {
+        return db.insert("ambulantni_zulp_zum", {{"pacient_id", patient},
+                                                 {"navsteva_id", visit},
+                                                 {"datum", date},
+                                                 {"skupina", "3"},
+                                                 {"kod_polozky", "0012345"},
+                                                 {"cena_uhrada", 12.5}});
+    }
+
+    static json request(const json& more = json::object()) {
+        json input = {{"insuranceCode", "111"},
+                      {"batchType", "98"},
+                      {"batchCharacter", "P"},
+                      {"year", 2026},
+                      {"month", 3},
+                      {"pointValue", ""},
+                      {"icz", ""},
+                      {"branchCode", ""},
+                      {"collectUnbilledProcedures", true},
+                      {"notes", ""}};
+        input.update(more);
+        return {{"input", input}};
+    }
+
+    std::string link_of(std::string_view table, std::int64_t id) const {
+        return rows(fmt::format("SELECT stav_vyuctovani, davka_rok, davka_cislo, doklad_cislo FROM {} WHERE id = {}",
+                                table, id))
+            .at(0);
+    }
+};
+
+TEST_F(BatchCreationTest, BillsTheMonthsDueCareOnDocumentsAndMarksIt) {
+    const auto novak = add_patient("Novák", "780121/1234");
+    const auto dvorak = add_patient("Dvořák", "6001011234");
+    const auto visit = add_visit(novak, "2026-03-02", {{"vedlejsi_diagnozy", "E11"}});
+    const auto many = add_procedure(novak, visit, "2026-03-02", {{"pocet", 12}});
+    const auto item = add_item(novak, visit, "2026-03-02");
+    const auto other = add_procedure(dvorak, add_visit(dvorak, "2026-03-09"), "2026-03-09", {{"kod_vykonu", "09511"}});
+    const auto billed = add_procedure(novak, visit, "2026-03-03", {{"stav_vyuctovani", "U"}, {"davka_cislo", 99}});
+    const auto april = add_procedure(novak, visit, "2026-04-01");
+    const auto not_billable = add_procedure(novak, visit, "2026-03-04", {{"uctovat_pojistovne", false}});
+    const auto other_insurer = add_procedure(novak, visit, "2026-03-05", {{"pojistovna_kod", "201"}});
+
+    const json batch = call("create_billing_batch", request());
+    EXPECT_THAT(batch, Has({{"batchNumber", 1},
+                            {"insuranceCode", "111"},
+                            {"batchType", "98"},
+                            {"icz", "00000000"},
+                            {"branchCode", "0000"},
+                            {"documentCount", 3},
+                            {"totalPoints", 370},
+                            {"totalAmountKc", "426.90"},
+                            {"periodFrom", "01.03.2026"},
+                            {"periodTo", "31.03.2026"},
+                            {"pointValue", "1.12"},
+                            {"vzpDrVersion", "6.2.48"},
+                            {"notes", ""}}));
+    EXPECT_THAT(rows("SELECT typ_vety, cislo_dokladu, poradi_v_davce, cislo_pojistence, icp, variabilni_symbol, "
+                     "zakladni_diagnoza, celkem_body, celkem_cena_kc, nadrazeny_doklad_id IS NOT NULL "
+                     "FROM davka_doklady ORDER BY poradi_v_davce"),
+                ElementsAre("A|1001|1|6001011234|21345001|765432|I10|10|11.20|0",
+                            "A|1002|2|7801211234|21345001|765432|I10|360|403.20|0",
+                            "Z|1003|3|7801211234|21345001|765432|I10|0|12.50|1"));
+    EXPECT_THAT(rows("SELECT pocet, body, diagnoza, cislo_pojistence FROM davka_vykony ORDER BY id"),
+                ElementsAre("1|10|I10|6001011234", "9|270|I10|7801211234", "3|90|I10|7801211234"));
+    EXPECT_THAT(rows("SELECT kod_diagnozy FROM davka_diagnozy"), ElementsAre("E11"));
+    EXPECT_THAT(rows("SELECT skupina_ltpr, kod_polozky, uhrada_kc FROM davka_polozky_l"),
+                ElementsAre("3|0012345|12.50"));
+
+    EXPECT_EQ(link_of("ambulantni_vykony", many), "U|2026|1|1002");
+    EXPECT_EQ(link_of("ambulantni_vykony", other), "U|2026|1|1001");
+    EXPECT_EQ(link_of("ambulantni_zulp_zum", item), "U|2026|1|1003");
+    EXPECT_EQ(link_of("ambulantni_vykony", billed), "U|2026|99|NULL");
+    for (const auto untouched : {april, not_billable, other_insurer}) {
+        EXPECT_EQ(link_of("ambulantni_vykony", untouched), "NULL|NULL|NULL|NULL");
+    }
+
+    const json detail = call("get_billing_batch_detail", {{"batchId", batch["id"]}});
+    EXPECT_THAT(detail, Has({{"batch", {{"batchNumber", 1}}}}));
+    EXPECT_EQ(detail["documents"].size(), 3u);
+    EXPECT_EQ(detail["documents"][1]["procedures"].size(), 2u);
+    const std::string text = detail["kdavkaExportText"];
+    EXPECT_THAT(text, StartsWith("DP98000000000000202603     1  3        370            426.901"));
+    EXPECT_EQ(std::ranges::count(text, '\n'), 1 + 3 + 3 + 1 + 1);
+    EXPECT_EQ(error_of("get_billing_batch_detail", {{"batchId", 999}}), "Dávka ID 999 nebyla nalezena.");
+
+    // Nothing is due twice.
+    EXPECT_EQ(error_of("create_billing_batch", request({{"skipIfEmpty", true}})), "EMPTY_BATCH_SKIPPED");
+    EXPECT_EQ(count("davky"), 1);
+    EXPECT_THAT(call("create_billing_batch", request()), Has({{"batchNumber", 2}, {"documentCount", 0}}));
+    EXPECT_EQ(count("davka_vykony"), 3);
+}
+
+TEST_F(BatchCreationTest, RefusalsWriteNothing) {
+    const auto patient = add_patient();
+    add_procedure(patient, add_visit(patient, "2026-03-02"), "2026-03-02");
+    call("create_billing_batch", request({{"batchNumber", 4}, {"insuranceKind", "1"}}));
+    add_procedure(patient, add_visit(patient, "2026-03-03"), "2026-03-03");
+    const auto before = checksums();
+    const std::pair<json, std::string> refusals[] = {
+        {request({{"batchNumber", 4}}), "Chyba při zakládání dávky: číslo dávky 4 je v roce 2026 již použito."},
+        {request({{"month", 13}}), "Chyba při zakládání dávky: neplatné období."},
+        {request({{"insuranceKind", " Samoplátce "}}),
+         "Samoplátci (druh pojištění 9) hradí péči přímo a nevykazují se v dávkách zdravotním pojišťovnám."},
+    };
+    for (const auto& [input, text] : refusals) EXPECT_EQ(error_of("create_billing_batch", input), text);
+    EXPECT_THAT(error_of("create_billing_batch", {{"input", {{"insuranceCode", "111"}}}}), HasSubstr("invalid args"));
+    EXPECT_EQ(checksums(), before);
+}
+
+// Whichever write fails, the care stays free and no batch is left behind.
+TEST_F(BatchCreationTest, AFailedWriteLeavesEverythingAsItWas) {
+    const auto patient = add_patient();
+    const auto visit = add_visit(patient, "2026-03-02", {{"vedlejsi_diagnozy", "E11"}});
+    add_procedure(patient, visit, "2026-03-02");
+    add_item(patient, visit, "2026-03-02");
+    call("create_billing_batch", request({{"month", 2}}));
+    const auto before = checksums();
+    for (const char* write : {"INSERT ON davky", "INSERT ON davka_doklady", "INSERT ON davka_vykony",
+                              "INSERT ON davka_diagnozy", "INSERT ON davka_polozky_l", "UPDATE ON ambulantni_vykony",
+                              "UPDATE ON ambulantni_zulp_zum", "UPDATE ON davka_doklady", "UPDATE ON davky"}) {
+        fail_on(write);
+        EXPECT_THAT(error_of("create_billing_batch", request()), StartsWith("Chyba při zakládání dávky: ")) << write;
+        stop_failing();
+        EXPECT_EQ(checksums(), before) << write;
+    }
+    EXPECT_THAT(call("create_billing_batch", request()), Has({{"documentCount", 2}}));
+}
+
+TEST_F(BatchCreationTest, WorkstationsCreatingAtOnceBillCareOnce) {
+    for (int i = 0; i < 30; ++i) {
+        const auto patient = add_patient(fmt::format("Pacient{}", i), fmt::format("80010{:04}", i));
+        add_procedure(patient, add_visit(patient, "2026-03-02"), "2026-03-02");
+    }
+    std::vector<std::unique_ptr<Workstation>> stations;
+    for (int i = 0; i < 4; ++i) stations.push_back(another_workstation());
+    std::vector<std::thread> threads;
+    for (auto& station : stations) {
+        threads.emplace_back([&station] { station->run("create_billing_batch", request({{"skipIfEmpty", true}})); });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(count("davka_vykony"), 30);
+    EXPECT_EQ(count("davky"), 1);
+    EXPECT_EQ(count("ambulantni_vykony WHERE stav_vyuctovani = 'U' AND davka_cislo = 1"), 30);
+}
+
+TEST_F(BatchCreationTest, BulkRunMakesABatchPerCombinationAndRemembersTheChoice) {
+    const auto public_patient = add_patient("Veřejný", "780121/1234");
+    const auto contract_patient = add_patient("Smluvní", "6001011234", {{"typ_pojisteni", "2"}});
+    add_procedure(public_patient, add_visit(public_patient, "2026-03-02"), "2026-03-02");
+    add_procedure(contract_patient, add_visit(contract_patient, "2026-03-02"), "2026-03-02");
+    const json input = {{"username", "TALVORAN"},
+                        {"insurerCodes", {"111", " "}},
+                        {"batchTypes", {"98", "81"}},
+                        {"insuranceKinds", {"1", "2", "9"}},
+                        {"workplaceIds", {1}},
+                        {"year", 2026},
+                        {"month", 3},
+                        {"batchCharacter", ""}};
+    const json result = call("generate_bulk_billing_batches", {{"input", input}});
+    EXPECT_THAT(result, Has({{"checkedCombinations", 4},
+                             {"skippedEmptyCombinations", 2},
+                             {"summaryMessage",
+                              "Vytvořené dávky: #1 (ZP 111, typ P98, DDPP 1, 1 dokl.), #2 (ZP 111, typ P98, DDPP 2, 1 "
+                              "dokl.)."}}));
+    EXPECT_EQ(result["createdBatches"].size(), 2u);
+    EXPECT_THAT(rows("SELECT vyber_typu_davek, vyber_pracovist_davky FROM uzivatele WHERE id = 1"),
+                ElementsAre("98\n81|1"));
+    json no_insurer = input;
+    no_insurer["insurerCodes"] = json::array();
+    EXPECT_EQ(error_of("generate_bulk_billing_batches", {{"input", no_insurer}}),
+              "Zaškrtněte alespoň jednu zdravotní pojišťovnu.");
+    EXPECT_THAT(call("generate_bulk_billing_batches", {{"input", input}}),
+                Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,242 @@
+#include <gmock/gmock.h>
+
+#include "core/decimal.h"
+#include "platform/files.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+class InvoicesTest : public CommandTest {
+protected:
+    std::int64_t add_batch(std::int64_t number, int month, std::string_view amount, std::int64_t points = 100,
+                           std::string_view insurer = "111") const {
+        return db.insert("davky", {{"pojistovna_kod", insurer},
+                                   {"typ_davky", "98"},
+                                   {"icz", "12345678"},
+                                   {"rok", 2026},
+                                   {"mesic", month},
+                                   {"cislo_davky", number},
+                                   {"celkem_bodu", points},
+                                   {"celkem_fin_kc", *Decimal::parse(amount)}});
+    }
+
+    static json invoice(json changes = json::object()) {
+        json input = {{"invoiceNumber", 15},
+                      {"invoiceType", "Faktura ZP"},
+                      {"insuranceCode", " 111 "},
+                      {"icz", "12345678"},
+                      {"ico", "12345678"},
+                      {"recipientIco", "41197518"},
+                      {"issueDate", "21. 12. 2026"},
+                      {"dueDate", ""},
+                      {"periodFrom", "1.11.2026"},
+                      {"periodTo", ""},
+                      {"batchesTotalKc", "1 234,50"},
+                      {"capitationTotalKc", "abc"},
+                      {"totalAmountKc", "1234.5"},
+                      {"careType", "1"},
+                      {"paymentType", "1"},
+                      {"addressName", ""},
+                      {"addressStreet", " Orlická 4 "},
+                      {"addressZip", "13000"},
+                      {"addressCity", "Praha 3"},
+                      {"headerText", ""},
+                      {"footerText", ""},
+                      {"signatureText", ""},
+                      {"insurerNote", "Za listopad"},
+                      {"internalNotes", ""},
+                      {"attachedBatchIds", json::array()}};
+        input.update(changes);
+        return input;
+    }
+
+    json save(const json& input) { return call("save_billing_invoice", {{"input", input}}); }
+
+    std::vector<std::string> invoice_of_batches() const {
+        return rows("SELECT id, COALESCE(faktura_id, 0) FROM davky ORDER BY id");
+    }
+};
+
+TEST_F(InvoicesTest, SavesAnInvoiceAndTheBatchesItCovers) {
+    const auto first = add_batch(1, 11, "1000.50");
+    const auto second = add_batch(2, 11, "234.00");
+    const auto other = add_batch(3, 10, "50.00");
+
+    const json saved = save(invoice({{"attachedBatchIds", {first, first, second}}}));
+    EXPECT_THAT(saved, Has({{"invoiceNumber", 15},
+                            {"insuranceCode", "111"},
+                            {"insuranceName", "VZP ČR"},
+                            {"issueDate", "21.12.2026"},
+                            {"dueDate", "21.12.2026"},
+                            {"periodFrom", "01.11.2026"},
+                            {"periodTo", ""},
+                            {"batchesTotalKc", "1234.50"},
+                            {"capitationTotalKc", "0.00"},
+                            {"totalAmountKc", "1234.50"},
+                            {"addressName", ""},
+                            {"addressStreet", "Orlická 4"},
+                            {"batchCount", 2}}));
+    const auto id = saved["id"].get<std::int64_t>();
+
+    const json changed = save(invoice({{"id", id}, {"issueDate", "32.1.2026"}, {"attachedBatchIds", {other}}}));
+    EXPECT_THAT(changed, Has({{"id", id}, {"issueDate", "01.01.2026"}, {"batchCount", 1}}));
+    EXPECT_THAT(invoice_of_batches(),
+                ElementsAre(fmt::format("{}|0", first), fmt::format("{}|0", second), fmt::format("{}|{}", other, id)));
+    EXPECT_EQ(save(invoice({{"id", nullptr}}))["batchCount"], 0);
+    EXPECT_EQ(count("faktury"), 2);
+
+    const auto before = checksums();
+    EXPECT_EQ(error_of("save_billing_invoice", {{"input", invoice({{"id", 999999}, {"attachedBatchIds", {first}}})}}),
+              "Nepodařilo se načíst uloženou fakturu.");
+    EXPECT_THAT(error_of("save_billing_invoice", {{"input", invoice({{"invoiceNumber", "15"}})}}),
+                StartsWith("invalid args `input` for command `save_billing_invoice`: invalid type"));
+    json incomplete = invoice();
+    incomplete.erase("icz");
+    incomplete.erase("ico");
+    EXPECT_THAT(error_of("save_billing_invoice", {{"input", incomplete}}), HasSubstr("missing field `icz`"));
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(InvoicesTest, AFailedAttachLeavesNothingBehind) {
+    const auto batch = add_batch(1, 11, "100.00");
+    const auto kept = add_batch(2, 11, "200.00");
+    const auto id = save(invoice({{"attachedBatchIds", {kept}}}))["id"].get<std::int64_t>();
+    const auto before = checksums();
+
+    fail_on("UPDATE ON davky", fmt::format("NEW.id = {}", batch));
+    EXPECT_THAT(error_of("save_billing_invoice", {{"input", invoice({{"attachedBatchIds", {batch}}})}}),
+                StartsWith("Chyba při vytváření faktury: "));
+    EXPECT_THAT(error_of("save_billing_invoice",
+                         {{"input", invoice({{"id", id}, {"invoiceNumber", 16}, {"attachedBatchIds", {batch}}})}}),
+                AllOf(StartsWith("Chyba při úpravě faktury: "), HasSubstr("forced failure")));
+    EXPECT_EQ(checksums(), before);
+    stop_failing();
+
+    fail_on("DELETE ON faktury");
+    EXPECT_THAT(error_of("delete_billing_invoice", {{"invoiceId", id}}), StartsWith("Chyba při mazání faktury: "));
+    EXPECT_EQ(checksums(), before);
+    stop_failing();
+
+    EXPECT_EQ(call("delete_billing_invoice", {{"invoiceId", id}}), nullptr);
+    EXPECT_EQ(call("delete_billing_invoice", {{"invoiceId", id}}), nullptr);
+    EXPECT_THAT(invoice_of_batches(), ElementsAre(fmt::format("{}|0", batch), fmt::format("{}|0", kept)));
+}
+
+TEST_F(InvoicesTest, PagesThroughTheFilteredInvoices) {
+    for (int i = 1; i <= 25; ++i) {
+        save(invoice({{"invoiceNumber", i},
+                      {"insuranceCode", i <= 3 ? "211" : "111"},
+                      {"issueDate", fmt::format("{}.3.{}", 1 + i % 28, i % 2 == 0 ? 2024 : 2025)}}));
+    }
+    const auto page = [&](const json& input) { return call("get_billing_invoices_page", {{"input", input}}); };
+
+    const json all = page(json::object());
+    EXPECT_THAT(all, Has({{"totalCount", 25},
+                          {"totalAllCount", 25},
+                          {"totalAmountKc", 25 * 1234.5},
+                          {"maxInvoiceNumber", 25},
+                          {"availableYears", {2025, 2024}},
+                          {"appliedYear", nullptr},
+                          {"page", 1},
+                          {"pageSize", 200}}));
+    EXPECT_EQ(all["rows"].size(), 25u);
+
+    const json last = page({{"page", 9}, {"pageSize", 5}});
+    EXPECT_THAT(last, Has({{"page", 3}, {"pageSize", 10}}));
+    EXPECT_EQ(last["rows"].size(), 5u);
+    EXPECT_EQ(page({{"pageSize", 1000}})["pageSize"], 500);
+
+    const json newest = page({{"year", -1}, {"insurerCode", " All "}});
+    EXPECT_THAT(newest, Has({{"totalCount", 13}, {"appliedYear", 2025}}));
+    // Newest first, then by number: 25 is 26.3.2025, 23 is 24.3.2025.
+    EXPECT_EQ(newest["rows"][0]["invoiceNumber"], 25);
+    EXPECT_EQ(newest["rows"][1]["invoiceNumber"], 23);
+    EXPECT_THAT(page({{"year", 2023}}),
+                Has({{"totalCount", 0}, {"appliedYear", 2023}, {"page", 1}, {"rows", json::array()}}));
+    EXPECT_EQ(page({{"insurerCode", "211"}})["totalCount"], 3);
+    EXPECT_EQ(page({{"search", "%"}})["totalCount"], 25);
+    EXPECT_EQ(page({{"search", "05.03.2024"}})["rows"], json::array({page({{"search", "05.03.2024"}})["rows"][0]}));
+    EXPECT_EQ(page({{"search", "05.03.2024"}})["rows"][0]["invoiceNumber"], 4);
+    EXPECT_THAT(error_of("get_billing_invoices_page", {{"input", {{"page", -1}}}}), HasSubstr("invalid"));
+
+    EXPECT_EQ(call("get_billing_invoices").size(), 25u);
+    EXPECT_EQ(call("get_billing_invoices")[0]["invoiceNumber"], 25);
+}
+
+TEST_F(InvoicesTest, RepairsTheStoredTotalsOnce) {
+    const auto batch = add_batch(1, 11, "300.00");
+    const auto id =
+        save(invoice({{"batchesTotalKc", "100"}, {"capitationTotalKc", "62"}, {"attachedBatchIds", {batch}}}))["id"]
+            .get<std::int64_t>();
+    db.execute("DELETE FROM parametry WHERE klic = 'sys_billing_invoices_repaired_ver'");
+    const auto computer = another_workstation();
+    EXPECT_THAT(computer->call("get_billing_invoices")[0],
+                Has({{"id", id}, {"batchesTotalKc", "300.00"}, {"totalAmountKc", "362.00"}}));
+    EXPECT_THAT(rows("SELECT hodnota, datovy_typ FROM parametry WHERE klic = 'sys_billing_invoices_repaired_ver'"),
+                ElementsAre("2026-12-14|VARCHAR"));
+    db.execute("UPDATE faktury SET celkem_za_davky = 1");
+    EXPECT_EQ(another_workstation()->call("get_billing_invoices")[0]["batchesTotalKc"], "1.00");
+}
+
+TEST_F(InvoicesTest, OpensAnInvoiceWithItsBatchesAndFile) {
+    EXPECT_EQ(error_of("get_billing_invoice_detail", {{"invoiceId", 42}}), "Faktura ID 42 nebyla nalezena.");
+
+    db.execute(
+        "REPLACE INTO parametry (klic, hodnota) VALUES ('cislo_uctu', ' 19-123456/5100 '), ('kod_banky', ''), "
+        "('specificky_symbol', '77'), ('penezni_ustav', 'Banka'), ('ico', '11111111')");
+    db.execute(
+        "INSERT INTO pracoviste (id, icz, icp, odbornost_kod, ico, nazev) VALUES (7, '12345678', '12345001', "
+        "'001', '', 'Ordinace')");
+    const auto older = add_batch(3, 10, "50.00", 10);
+    const auto newer = add_batch(4, 11, "1000.50", 1500);
+    db.execute("UPDATE davky SET verze_dr = ' ' WHERE id = ?", newer);
+    const auto other = add_batch(5, 11, "1.00", 1, "999");
+    const auto id = save(invoice({{"attachedBatchIds", {older, newer}}, {"insuranceCode", "211"}}))["id"];
+    const auto bare = save(invoice({{"invoiceNumber", 16}, {"attachedBatchIds", {other}}}))["id"];
+
+    const json detail = call("get_billing_invoice_detail", {{"invoiceId", id}});
+    EXPECT_THAT(detail, Has({{"invoice", {{"id", id}, {"batchCount", 2}}},
+                             {"batches", {{{"id", newer}, {"vzpDrVersion", "6.2.48"}}, {{"id", older}}}},
+                             {"bankName", "Banka"},
+                             {"accountNumber", "19-123456"},
+                             {"bankCode", "5100"},
+                             {"specificSymbol", "77"}}));
+    const std::string text = detail["fdavkaExportText"];
+    EXPECT_THAT(text, StartsWith("F2.00"
+                                 "12345678"
+                                 "12345678"
+                                 "  "
+                                 "211"
+                                 "1200"
+                                 " 1"
+                                 " 0"
+                                 "5100"
+                                 "0000000077"
+                                 "000019"
+                                 "0000123456"
+                                 "     \r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nD     41120261            1500           1000.50\r\n"));
+    EXPECT_EQ(call("get_billing_invoice_detail", {{"invoiceId", bare}})["batches"][0]["pointValue"], "1.00");
+
+    // Saved in the insurers' code page, every line keeps its width in bytes.
+    save(invoice({{"id", id}, {"attachedBatchIds", {older, newer}}, {"insurerNote", "Péče za říjen a listopad"}}));
+    const json file = call("save_billing_export_file",
+                           {{"input",
+                             {{"filename", "FDAVKA.211"},
+                              {"content", call("get_billing_invoice_detail", {{"invoiceId", id}})["fdavkaExportText"]},
+                              {"targetDir", sandbox.home().string()},
+                              {"encoding", "CP852"}}}});
+    const std::string bytes = platform::read_file(file["fullPath"].get<std::string>());
+    std::vector<std::size_t> widths;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        widths.push_back(end - start);
+    }
+    EXPECT_THAT(widths, ElementsAre(69, 168, 48, 48));
+    EXPECT_THAT(bytes, HasSubstr("P\x82\x9F"
+                                 "e za \xFD\xA1jen a listopad"));
+    EXPECT_THAT(error_of("get_billing_invoice_detail", {{"invoiceId", "x"}}), HasSubstr("invoiceId"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
