@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "features/updates/apply_update.h"
+#include "features/updates/publishing.h"
 #include "features/updates/update_check.h"
 #include "platform/folders.h"
 
@@ -19,11 +20,19 @@ std::string apply_staged_app_update(Call&) {
     return apply_staged_update(program, restart_this_program());
 }
 
+AppUpdatePublishResult publish_app_update_to_ftp(Call&, std::optional<std::string> custom_version,
+                                                 std::optional<std::string> release_notes,
+                                                 std::optional<bool> manifest_only) {
+    return publish_app_release(custom_version, release_notes, manifest_only.value_or(false));
+}
+
 }  // namespace
 
 void add_commands(CommandTable& table) {
     table.add("check_and_prepare_app_update", check_and_prepare_app_update, {"forceDownload"});
     table.add("apply_staged_app_update", apply_staged_app_update);
+    table.add("publish_app_update_to_ftp", publish_app_update_to_ftp,
+              {"customVersion", "releaseNotes", "manifestOnly"});
 }
 
 }  // namespace talvoran::updates
