@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "features/updates/apply_update.h"
 #include "features/updates/publishing.h"
+#include "features/updates/remote_support.h"
 #include "features/updates/update_check.h"
 #include "platform/folders.h"
 
@@ -26,6 +27,10 @@ AppUpdatePublishResult publish_app_update_to_ftp(Call&, std::optional<std::strin
     return publish_app_release(custom_version, release_notes, manifest_only.value_or(false));
 }
 
+std::string launch_remote_support(Call&) {
+    return setup_remote_support(start_client);
+}
+
 }  // namespace
 
 void add_commands(CommandTable& table) {
@@ -33,6 +38,7 @@ void add_commands(CommandTable& table) {
     table.add("apply_staged_app_update", apply_staged_app_update);
     table.add("publish_app_update_to_ftp", publish_app_update_to_ftp,
               {"customVersion", "releaseNotes", "manifestOnly"});
+    table.add("launch_remote_support", launch_remote_support);
 }
 
 }  // namespace talvoran::updates
