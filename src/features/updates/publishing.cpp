@@ -62,7 +62,8 @@ AppUpdatePublishResult publish_app_release(const std::optional<std::string>& cus
                            .port = info.ftp_port,
                            .username = info.ftp_username,
                            .password = info.ftp_password,
-                           .remote_path = info.remote_path};
+                           .remote_path = info.remote_path,
+                           .passive = info.ftp_passive_mode};
     if (!manifest_only) curl_ftp_upload(server, *built, info.exe_file_name);
     curl_ftp_upload(server, uploaded, info.manifest_file_name);
     if (manifest.version != info.app_version || manifest.release_notes != info.release_notes) {

@@ -23,16 +23,19 @@ protected:
         sandbox.write("work/build/release/bin/talvoran", program);
     }
 
-    void write_settings(const std::string& user) const {
-        sandbox.write("work/app-info.json",
-                      json{{"version", "4.0.33"},
-                           {"appUpdate",
-                            {{"webBaseUrl", "https://soubory.example/didevovadade/"},
-                             {"remotePath", "/aktualizace/"},
-                             {"releaseNotes", "Předchozí"}}},
-                           {"ftpPublish",
-                            {{"host", "127.0.0.1"}, {"port", ftp.port()}, {"username", user}, {"password", password}}}}
-                          .dump());
+    void write_settings(const std::string& user, bool passive = true) const {
+        sandbox.write("work/app-info.json", json{{"version", "4.0.33"},
+                                                 {"appUpdate",
+                                                  {{"webBaseUrl", "https://soubory.example/didevovadade/"},
+                                                   {"remotePath", "/aktualizace/"},
+                                                   {"releaseNotes", "Předchozí"}}},
+                                                 {"ftpPublish",
+                                                  {{"host", "127.0.0.1"},
+                                                   {"port", ftp.port()},
+                                                   {"username", user},
+                                                   {"password", password},
+                                                   {"passiveMode", passive}}}}
+                                                .dump());
     }
     std::string failure_publishing() {
         return failure_of([&] { publish_app_release(std::nullopt, std::nullopt, false); }).value_or("no failure");
@@ -73,6 +76,7 @@ TEST_F(Publishing, UploadsTheBuildAndItsManifestAndRecordsTheVersion) {
 }
 
 TEST_F(Publishing, UploadsOnlyTheManifestWhenAskedAndKeepsTheSettingsWhenNothingChanged) {
+    write_settings("publikace", false);
     const std::string before = platform::read_file(sandbox.home() / "work/app-info.json");
     const auto result = publish_app_release(" ", std::nullopt, true);
     EXPECT_EQ(result.version, "4.0.33");
