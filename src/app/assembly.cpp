@@ -3,7 +3,9 @@
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
+#include "features/medical_reports/health_assessment.h"
 #include "features/patients/sample_patient.h"
+#include "features/printing/print_preview.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -15,6 +17,7 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(catalogues::run_catalogue_upkeep);
     areas.after_migration.push_back(codebooks::ensure_transport_codebook);
     areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
+    areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
     areas.seed_demo = patients::seed_sample_patient;
     return areas;
 }
@@ -35,6 +38,8 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
     return state;
 }
 
-void before_window_opens() {}
+void before_window_opens() {
+    printing::apply_print_preview_defaults_at_start();
+}
 
 }  // namespace talvoran

@@ -1,0 +1,142 @@
+#include "features/printing/cups_queue.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "core/failure.h"
+#include "core/text.h"
+
+namespace talvoran::printing {
+namespace {
+
+struct Destinations {
+    cups_dest_t* list = nullptr;
+    int count = 0;
+
+    Destinations() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &list); }
+    ~Destinations() { cupsFreeDests(count, list); }
+    Destinations(const Destinations&) = delete;
+    Destinations& operator=(const Destinations&) = delete;
+
+    cups_dest_t* named(const std::string& name) const { return cupsGetDest(name.c_str(), nullptr, count, list); }
+};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+/// The printer's connection and what it supports; both freed at the end of the scope.
+struct Connection {
+    cups_dest_t* dest = nullptr;
+    // The scheduler of `CUPS_SERVER`, which knows the queue by the name asked for.
+    http_t* http = CUPS_HTTP_DEFAULT;
+    cups_dinfo_t* info = nullptr;
+
+    explicit Connection(const std::string& printer) {
+        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+        if (dest == nullptr) fail("Tiskárna „{}“ neexistuje.", printer);
+        info = cupsCopyDestInfo(http, dest);
+        if (info == nullptr) fail("Tiskárna „{}“ není dostupná: {}", printer, cupsLastErrorString());
+    }
+    ~Connection() {
+        if (info != nullptr) cupsFreeDestInfo(info);
+        if (dest != nullptr) cupsFreeDests(1, dest);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
+
+MediaMargins margins_of(const cups_size_t& size) {
+    // CUPS counts in hundredths of a millimetre.
+    return {size.media,       size.width / 100.0, size.length / 100.0, size.left / 100.0,
+            size.top / 100.0, size.right / 100.0, size.bottom / 100.0};
+}
+
+}  // namespace
+
+PrinterList installed_printers() {
+    const Destinations destinations;
+    PrinterList list;
+    for (int i = 0; i < destinations.count; ++i) {
+        const cups_dest_t& dest = destinations.list[i];
+        if (dest.instance != nullptr) continue;
+        list.printers.emplace_back(dest.name);
+        if (dest.is_default) list.default_printer = dest.name;
+    }
+    return list;
+}
+
+std::string printer_to_use(const std::string& name) {
+    const std::string trimmed = trim(name);
+    if (!trimmed.empty()) return trimmed;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest == nullptr) fail("Není nastavena výchozí tiskárna.");
+    std::string chosen = dest->name;
+    cupsFreeDests(1, dest);
+    return chosen;
+}
+
+std::optional<MediaMargins> printer_media(const std::string& printer, const std::string& standard_name,
+                                          const std::string& token) {
+    const Connection connection(printer);
+    cups_size_t size{};
+    if (cupsGetDestMediaByName(connection.http, connection.dest, connection.info, standard_name.c_str(),
+                               CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
+        return margins_of(size);
+    }
+    const int count =
+        cupsGetDestMediaCount(connection.http, connection.dest, connection.info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        if (cupsGetDestMediaByIndex(connection.http, connection.dest, connection.info, i, CUPS_MEDIA_FLAGS_DEFAULT,
+                                    &size) != 0 &&
+            lower(size.media).find(lower(token)) != std::string::npos) {
+            return margins_of(size);
+        }
+    }
+    return std::nullopt;
+}
+
+void spool_pdf(const SpoolJob& job) {
+    const Connection connection(job.printer);
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (!job.media.empty()) count = cupsAddOption("media", job.media.c_str(), count, &options);
+    count = cupsAddOption("orientation-requested", job.landscape ? "4" : "3", count, &options);
+    const auto refused = [&](std::string_view step) {
+        const std::string cause = cupsLastErrorString();
+        cupsFreeOptions(count, options);
+        fail("Tiskárna „{}“ {}: {}", job.printer, step, cause);
+    };
+    int job_id = 0;
+    if (cupsCreateDestJob(connection.http, connection.dest, connection.info, &job_id, job.title.c_str(), count,
+                          options) != IPP_STATUS_OK) {
+        refused("odmítla tiskovou úlohu");
+    }
+    if (cupsStartDestDocument(connection.http, connection.dest, connection.info, job_id, job.title.c_str(),
+                              CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE ||
+        cupsWriteRequestData(connection.http, job.pdf.data(), job.pdf.size()) != HTTP_STATUS_CONTINUE) {
+        refused("nepřijala tiskovou úlohu");
+    }
+    if (cupsFinishDestDocument(connection.http, connection.dest, connection.info) != IPP_STATUS_OK) {
+        refused("nepřijala tiskovou úlohu");
+    }
+    cupsFreeOptions(count, options);
+}
+
+void set_a4_portrait_default(const std::string& printer) {
+    failure_of([&] {
+        const std::string target = printer_to_use(printer);
+        Destinations destinations;
+        cups_dest_t* dest = destinations.named(target);
+        if (dest == nullptr) return;
+        dest->num_options = cupsAddOption("media", "A4", dest->num_options, &dest->options);
+        dest->num_options = cupsAddOption("orientation-requested", "3", dest->num_options, &dest->options);
+        cupsSetDests2(CUPS_HTTP_DEFAULT, destinations.count, destinations.list);
+    });
+}
+
+}  // namespace talvoran::printing

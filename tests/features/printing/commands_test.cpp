@@ -1,0 +1,108 @@
+#include "features/printing/direct_print.h"
+#include "platform/process.h"
+#include "print_scheduler.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+json prescription_job(const std::string& printer = "") {
+    json job = json::parse(to_json(printing::DirectPrintPrescriptionInput{}));
+    job["printerName"] = printer;
+    job["visualTemplate"] = "MODERN_CLEAN";
+    job["patientSurnameFirst"] = "Nováková Růžena";
+    return job;
+}
+
+class PrintCommandsTest : public CommandTest {
+protected:
+    PrintCommandsTest() {
+        sandbox.set_variable("CUPS_SERVER", scheduler.address());
+        sandbox.set_variable("TALVORAN_PRINT_PROGRAM", built_program(printing::print_program_name).string());
+    }
+
+    bool print_folder_is_empty() const { return fs::is_empty(printing::print_folder()); }
+
+    PrintScheduler scheduler;
+};
+
+TEST_F(PrintCommandsTest, AnswersPrintsAndListsAsTheInterfaceExpects) {
+    EXPECT_EQ(call("get_system_printers"), json::parse(R"({"defaultPrinter":"pdf","printers":["pdf"]})"));
+    EXPECT_EQ(call("print_prescription_direct", {{"input", prescription_job()}}), nullptr);
+    EXPECT_EQ(call("print_visit_report_direct", {{"input", {{"reportId", 5}}}}), nullptr);
+    EXPECT_EQ(call("ensure_printer_a4_portrait", {{"printerName", nullptr}}), nullptr);
+    EXPECT_EQ(scheduler.spooled(2).size(), 2u);
+    EXPECT_TRUE(print_folder_is_empty());
+}
+
+TEST_F(PrintCommandsTest, RefusesBadArgumentsAndReportsFailedPrints) {
+    EXPECT_EQ(error_of("print_prescription_direct"),
+              "invalid args `input` for command `print_prescription_direct`: command print_prescription_direct "
+              "missing required key input");
+    EXPECT_THAT(error_of("print_visit_report_direct", {{"input", {{"printerName", "x"}}}}),
+                StartsWith("invalid args `input` for command `print_visit_report_direct`: missing field `reportId`"));
+    EXPECT_THAT(error_of("ensure_printer_a4_portrait", {{"printerName", 5}}),
+                StartsWith("invalid args `printerName` for command `ensure_printer_a4_portrait`: "));
+
+    EXPECT_EQ(error_of("print_prescription_direct", {{"input", prescription_job("nikde")}}),
+              "Přímý tisk na tiskárnu selhal: Tiskárna „nikde“ neexistuje. ");
+    EXPECT_TRUE(print_folder_is_empty());
+
+    // A print program that cannot start leaves no patient data behind either.
+    sandbox.set_variable("TALVORAN_PRINT_PROGRAM", (sandbox.home() / "missing").string());
+    EXPECT_THAT(error_of("print_visit_report_direct", {{"input", {{"reportId", 1}}}}),
+                StartsWith("Chyba při volání přímého tisku sestavy: "));
+    EXPECT_THAT(error_of("get_system_printers"), StartsWith("Chyba při zjišťování tiskáren: "));
+    EXPECT_EQ(call("ensure_printer_a4_portrait"), nullptr);
+    EXPECT_TRUE(print_folder_is_empty());
+    EXPECT_TRUE(scheduler.spooled(0).empty());
+
+    // Without a window there is no page to print.
+    EXPECT_EQ(error_of("show_print_ui_dialog"), "Nelze získat CoreWebView2.");
+}
+
+TEST_F(PrintCommandsTest, RefusesAPrintFolderThatIsNotTheUsersOwn) {
+    fs::create_directories(sandbox.home() / "elsewhere");
+    fs::create_directory_symlink(sandbox.home() / "elsewhere", fs::temp_directory_path() / "TalvoranAIS_Print");
+    EXPECT_THAT(error_of("print_prescription_direct", {{"input", prescription_job()}}),
+                StartsWith("Nelze vytvořit dočasnou složku pro tisk: "));
+    EXPECT_TRUE(fs::is_empty(sandbox.home() / "elsewhere"));
+}
+
+TEST(PrintProgramTest, AnswersThroughItsExitCodeAndOutputs) {
+    Sandbox sandbox;
+    const PrintScheduler scheduler;
+    sandbox.set_variable("CUPS_SERVER", scheduler.address());
+    const fs::path empty = sandbox.write("null.json", "null");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string output, errors;
+    };
+    const Case cases[] = {
+        {{}, 1, "", "Neznámé parametry.\r\n"},
+        {{"--PRINT", empty.string()}, 1, "", "Neznámé parametry.\r\n"},
+        {{"--print"}, 1, "", "Neznámé parametry.\r\n"},
+        {{"--print", empty.string()}, 2, "", "Prázdná tisková data.\r\n"},
+        {{"--print-visit", empty.string()}, 2, "", "Prázdná tisková data sestavy.\r\n"},
+        {{"--ensure-a4", "nikde"}, 0, "OK\r\n", ""},
+        {{"--list-printers", "navíc"}, 0, "{\"defaultPrinter\":\"pdf\",\"printers\":[\"pdf\"]}\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const auto outcome =
+            platform::run_process({.path = built_program(printing::print_program_name), .arguments = c.arguments});
+        EXPECT_EQ(outcome.exit_code, c.exit_code);
+        EXPECT_EQ(outcome.output, c.output);
+        EXPECT_EQ(outcome.errors, c.errors);
+    }
+    const auto missing = platform::run_process(
+        {.path = built_program(printing::print_program_name), .arguments = {"--print", "/nonexistent.json"}});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.output, "");
+    EXPECT_THAT(missing.errors, EndsWith("\r\n"));
+    EXPECT_TRUE(scheduler.spooled(0).empty());
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,64 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include "desktop.h"
+#include "devtools.h"
+#include "platform/environment.h"
+#include "print_scheduler.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+
+namespace talvoran::test {
+namespace {
+
+/// The real window, printing what it shows on the scheduler's default printer.
+class DisplayedPageTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(); }
+    static void TearDownTestSuite() { delete desktop; }
+
+    std::unique_ptr<platform::Process> start(const PrintScheduler& scheduler) {
+        debugging_port = free_port();
+        return std::make_unique<platform::Process>(platform::Program{
+            .path = built_program("talvoran"),
+            .environment = {
+                {"DISPLAY", desktop->display()},
+                {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
+                {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
+                {"CUPS_SERVER", scheduler.address()},
+                {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                     ":new_delete_type_mismatch=0:detect_leaks=0"},
+            }});
+    }
+
+    nlohmann::json print_page() {
+        DevTools page(debugging_port, "talvoran://app/index.html");
+        page.wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+        return page.evaluate("talvoran.invoke('show_print_ui_dialog').then((answer) => answer, String)");
+    }
+
+    static Desktop* desktop;
+    Sandbox sandbox;
+    std::uint16_t debugging_port = 0;
+};
+
+Desktop* DisplayedPageTest::desktop = nullptr;
+
+TEST_F(DisplayedPageTest, PrintsTheShownPageOnTheDefaultPrinter) {
+    const PrintScheduler scheduler;
+    const auto program = start(scheduler);
+    EXPECT_EQ(print_page(), nullptr);
+    const auto documents = scheduler.spooled(1);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_THAT(pdf_text(documents[0]), testing::HasSubstr("Talvoran"));
+}
+
+TEST_F(DisplayedPageTest, SaysSoWhenThereIsNoPrinter) {
+    const PrintScheduler scheduler(false);
+    const auto program = start(scheduler);
+    EXPECT_EQ(print_page(), "Tiskárna není dostupná nebo tisk selhal (kód 1).");
+    EXPECT_TRUE(scheduler.spooled(0).empty());
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,101 @@
+#include "print_scheduler.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "core/failure.h"
+#include "support/loopback.h"
+
+namespace talvoran::test {
+namespace {
+
+std::string checked_output(platform::Program program) {
+    const platform::Outcome outcome = platform::run_process(program, std::chrono::seconds(30));
+    if (!outcome.succeeded()) fail("{} failed: {}{}", program.path.string(), outcome.output, outcome.errors);
+    return outcome.output;
+}
+
+}  // namespace
+
+PrintScheduler::PrintScheduler(bool with_queue) {
+    const fs::path root = root_.path();
+    for (const char* folder : {"etc", "spool", "tmp", "cache", "state", "log", "out"})
+        fs::create_directories(root / folder);
+    // The filters run as the scheduler's own user.
+    fs::permissions(root, fs::perms::all);
+    for (const char* folder : {"tmp", "out", "log"}) fs::permissions(root / folder, fs::perms::all);
+    const std::uint16_t port = free_port();
+    address_ = fmt::format("127.0.0.1:{}", port);
+    platform::write_file(root / "etc/cupsd.conf", fmt::format(R"(Listen {}
+LogLevel warn
+PreserveJobFiles Yes
+DefaultAuthType None
+<Location />
+Order allow,deny
+Allow all
+</Location>
+<Policy default>
+<Limit All>
+Order allow,deny
+Allow all
+</Limit>
+</Policy>
+)",
+                                                              address_));
+    platform::write_file(root / "etc/cups-files.conf",
+                         fmt::format("FileDevice Yes\nServerRoot {0}/etc\nRequestRoot {0}/spool\nTempDir {0}/tmp\n"
+                                     "CacheDir {0}/cache\nStateDir {0}/state\nErrorLog {0}/log/error_log\n"
+                                     "AccessLog {0}/log/access_log\nPageLog {0}/log/page_log\n"
+                                     "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n",
+                                     root.string()));
+    daemon_ = std::make_unique<platform::Process>(platform::Program{
+        .path = "/usr/sbin/cupsd",
+        .arguments = {"-f", "-c", (root / "etc/cupsd.conf").string(), "-s", (root / "etc/cups-files.conf").string()}});
+    for (int attempt = 0;; ++attempt) {
+        // It answers with status 0 whether or not the scheduler runs.
+        const auto status = platform::run_process({.path = "lpstat", .arguments = {"-h", address_, "-r"}});
+        if (status.output.find("is running") != std::string::npos) break;
+        if (attempt == 100) fail("the print scheduler did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!with_queue) return;
+    checked_output({.path = "lpadmin",
+                    .arguments = {"-h", address_, "-p", queue, "-E", "-v", "file://" + (root / "out/page.pdf").string(),
+                                  "-P", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}});
+    checked_output({.path = "lpadmin", .arguments = {"-h", address_, "-d", queue}});
+}
+
+PrintScheduler::~PrintScheduler() {
+    daemon_->ask_to_stop();
+    daemon_->finish(std::chrono::seconds(10));
+}
+
+std::vector<fs::path> PrintScheduler::spooled(std::size_t expected) const {
+    std::vector<fs::path> documents;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        documents.clear();
+        for (const auto& entry : fs::directory_iterator(root_.path() / "spool")) {
+            if (entry.path().filename().string().starts_with("d")) documents.push_back(entry.path());
+        }
+        if (documents.size() >= expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::sort(documents.begin(), documents.end());
+    return documents;
+}
+
+std::string pdf_text(const fs::path& pdf) {
+    return checked_output({.path = "pdftotext", .arguments = {"-layout", pdf.string(), "-"}});
+}
+
+std::string barcode_on(const fs::path& pdf) {
+    const fs::path image = pdf.parent_path().parent_path() / "tmp" / (pdf.filename().string() + "-page");
+    checked_output(
+        {.path = "pdftoppm", .arguments = {"-r", "600", "-png", "-singlefile", pdf.string(), image.string()}});
+    return checked_output({.path = "zbarimg", .arguments = {"-q", "--raw", image.string() + ".png"}});
+}
+
+}  // namespace talvoran::test

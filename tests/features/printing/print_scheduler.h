@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace talvoran::test {
+
+/// A private print scheduler on 127.0.0.1 with one PDF queue, which keeps every spooled document.
+class PrintScheduler {
+public:
+    explicit PrintScheduler(bool with_queue = true);
+    ~PrintScheduler();
+
+    /// "127.0.0.1:port", for `CUPS_SERVER`.
+    const std::string& address() const { return address_; }
+    static constexpr const char* queue = "pdf";
+    /// The documents that the scheduler took, oldest first; waits a little for the expected number.
+    std::vector<fs::path> spooled(std::size_t expected) const;
+
+private:
+    platform::TemporaryFolder root_{"talvoran-cups-"};
+    std::string address_;
+    std::unique_ptr<platform::Process> daemon_;
+};
+
+/// The text of a PDF, and what `zbarimg` reads off its first page.
+std::string pdf_text(const fs::path& pdf);
+std::string barcode_on(const fs::path& pdf);
+
+}  // namespace talvoran::test
