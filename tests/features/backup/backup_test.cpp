@@ -209,6 +209,15 @@ TEST_F(BackupTest, TheNewArchiveReplacesTheOldOnlyWhenWhole) {
               "Není zadána cílová cesta pro uložení ZIP souboru zálohy.");
 }
 
+TEST_F(BackupTest, ATableThatCannotBeCountedCountsNothing) {
+    add_practice_data();
+    db.execute("SET FOREIGN_KEY_CHECKS = 0");
+    db.execute("DROP TABLE dokumenty");
+    const json made = backup_to(sandbox.home() / "bez.zip");
+    EXPECT_EQ(made["patientsCount"], 1);
+    EXPECT_THAT(made["summaryMessage"].get<std::string>(), EndsWith(" 0 dokumentů)."));
+}
+
 TEST_F(BackupTest, NoBackupWithoutADatabase) {
     workstation.disconnect();
     EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", sandbox.home() / "a.zip"}}),
