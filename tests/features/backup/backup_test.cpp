@@ -88,6 +88,27 @@ TEST_F(BackupTest, TheArchiveRestoresByHandWithUnzipAndTheClient) {
     EXPECT_EQ(server.connect(copy).one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
 }
 
+TEST_F(BackupTest, TheClientLoadsWithoutThePasswordOnItsCommandLineAndUpkeepRunsAgain) {
+    const auto has_index = [&] {
+        return count(
+                   "information_schema.statistics WHERE table_schema = DATABASE() AND index_name = "
+                   "'idx_navstevy_pacient_datum_prac'") > 0;
+    };
+    call("get_patients");
+    db.execute("DROP INDEX idx_navstevy_pacient_datum_prac ON navstevy");
+    const fs::path archive = make_backup();
+    sandbox.stand_in("mariadb", R"(exec /usr/bin/mariadb "$@")");
+    call("restore_database_backup_zip", {{"zipPath", archive}});
+    const auto arguments = sandbox.arguments_of("mariadb");
+    EXPECT_EQ(arguments.front(), "--no-defaults");
+    EXPECT_THAT(arguments,
+                testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--local-infile=0", "--", database}));
+    for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
+    EXPECT_FALSE(has_index());
+    call("get_patients");
+    EXPECT_TRUE(has_index()) << "the upkeep of the restored database ran again";
+}
+
 TEST_F(BackupTest, TheManifestDescribesTheBackup) {
     add_practice_data();
     const fs::path archive = make_backup();
