@@ -1,0 +1,84 @@
+#include "db/transaction.h"
+#include "features/legacy_import/export_file.h"
+#include "features/legacy_import/mapping.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+using legacy_import::catalogue_mappings;
+using legacy_import::ImportContext;
+
+class CatalogueMapping : public CommandTest {
+protected:
+    fs::path folder = sandbox.home() / "export";
+
+    std::map<std::string, std::int64_t> import_all() {
+        const auto mappings = catalogue_mappings();
+        legacy_import::prepare_schema(db, mappings);
+        ImportContext context;
+        std::map<std::string, std::int64_t> counts;
+        Transaction transaction(db);
+        for (const auto& mapping : mappings)
+            counts[std::string(mapping.table)] = legacy_import::import_table(db, folder, mapping, context);
+        transaction.commit();
+        return counts;
+    }
+};
+
+TEST_F(CatalogueMapping, SetsAreNumberedAndTheirItemsFollowThem) {
+    fs::create_directories(folder);
+    sandbox.write(
+        "export/soubory_vykonu.XML",
+        export_xml({"Id", "Název", "XXXT1"}, {{"s1", "Prohlídka", "Z00"}, {"s2", " ", ""}, {"S1", "Kontrola", "?"}}));
+    sandbox.write("export/Soubory_vykonu_polozky.xml",
+                  export_xml({"Id souboru", "Typ", "Skupina", "Kód", "Množství", "Cena", "Pč"},
+                             {{"s1", "z", "A1", "01021", "2,5", "1 234,5", "3"},
+                              {"S1#2", "V", "B", "09543", "", "", ""},
+                              {"s2", "V", "", "09111", "1", "1", "1"},
+                              {"S1", "v", "B", "09513", "x", "?", "2,5"}}));
+    const auto counts = import_all();
+    EXPECT_EQ(counts.at("soubory_vykonu"), 2);
+    EXPECT_EQ(counts.at("soubory_vykonu_polozky"), 2);
+    // The second set's id is its number among the rows written; its repeated identifier gets a suffix.
+    EXPECT_THAT(rows("SELECT id, legacy_id, nazev, diagnoza_vychozi, poradi FROM soubory_vykonu ORDER BY id"),
+                ElementsAre("1|s1|Prohlídka|Z00|1", "2|S1#2|Kontrola|NULL|2"));
+    // "s1" and "S1" are one identifier; the later set holds it. The set "s2" gave no row, so its item gives none.
+    EXPECT_THAT(rows("SELECT soubor_id, typ, skupina, kod, nazev, mnozstvi, cena_mj, poradi FROM "
+                     "soubory_vykonu_polozky ORDER BY kod"),
+                ElementsAre("2|Z|A1|01021|NULL|2.500|1234.50|3", "2|V|NULL|09513|NULL|1.000|NULL|2"));
+}
+
+TEST_F(CatalogueMapping, MissingFilesStillEmptyTheirTables) {
+    fs::create_directories(folder);
+    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('EKG', '/usr/bin/ekg')");
+    sandbox.write(
+        "export/Jednodenni_pece.xml",
+        export_xml({"Id", "Pojišťovna", "Výkon", "Odb", "Cena"},
+                   {{"a", "111", "51", "001", "100,5"}, {"b", "111", "51", "", "1"}, {"c", "", "52", "", ""}}));
+    sandbox.write("export/Adresy_posouzeni_zs.xml",
+                  export_xml({"Popis", "Adresa"}, {{"", "Nádražní 1\r\nPraha"}, {"", ""}, {"Úřad", ""}}));
+    sandbox.write("export/Pristroje.xml", "");
+    fs::remove(folder / "Pristroje.xml");
+    import_all();
+    EXPECT_EQ(count("pristroje"), 0);
+    // The second price of the same insurer and procedure is passed over.
+    EXPECT_THAT(rows("SELECT legacy_id, pojistovna_kod, kod_vykonu, cena_kc FROM jednodenni_pece"),
+                ElementsAre("a|111|51|100.50"));
+    EXPECT_THAT(rows("SELECT popis, adresa, poradi FROM adresy_posouzeni_zs ORDER BY poradi"),
+                ElementsAre("|Nádražní 1\nPraha|1", "Úřad||2"));
+}
+
+TEST_F(CatalogueMapping, DevicesKeepOnlyTheKnownEncodings) {
+    fs::create_directories(folder);
+    sandbox.write("export/Pristroje.xml",
+                  export_xml({"Název", "Cesta", "Kódování", "Poznámky"}, {{"EKG", "C:\\ekg.exe", " cp852 ", "O'Brien"},
+                                                                          {"Spiro", "spiro", "latin2", ""},
+                                                                          {"Bez cesty", "", "", ""}}));
+    import_all();
+    EXPECT_THAT(rows("SELECT nazev, cesta, kodovani, poznamky FROM pristroje ORDER BY id"),
+                ElementsAre("EKG|C:\\ekg.exe|CP852|O'Brien", "Spiro|spiro|UTF-8|NULL"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
