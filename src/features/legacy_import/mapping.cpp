@@ -22,9 +22,17 @@ void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings) {
     }
 }
 
-std::int64_t import_table(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
+void empty_table(const Db& db, const TableMapping& mapping) {
     // DELETE rather than TRUNCATE, which would end the transaction that keeps a failed import from emptying tables.
     if (mapping.emptied) db.execute("DELETE FROM `" + std::string(mapping.table) + "`");
+}
+
+std::int64_t import_table(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
+    empty_table(db, mapping);
+    return write_rows(db, folder, mapping, context);
+}
+
+std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
     std::string head = std::string(mapping.verb) + " `" + std::string(mapping.table) + "` (";
     for (std::size_t i = 0; i < mapping.columns.size(); ++i)
         head += (i > 0 ? ",`" : "`") + std::string(mapping.columns[i].name) + "`";

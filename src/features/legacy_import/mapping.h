@@ -61,7 +61,11 @@ struct TableMapping {
 
 /// Runs every mapping's schema statements.
 void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings);
-/// Empties the table as its mapping says and writes the rows of its file from the folder. Gives the rows made.
+/// Empties the table when its mapping says so.
+void empty_table(const Db& db, const TableMapping& mapping);
+/// Writes the rows of the mapping's file from the folder. Gives the rows made.
+std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context);
+/// Both.
 std::int64_t import_table(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context);
 
 // The column sources that the mappings are built from. Every field is converted as its helper's value function says.

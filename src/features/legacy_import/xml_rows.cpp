@@ -3,6 +3,7 @@
 #include <libxml/xmlreader.h>
 
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <memory>
 
@@ -341,7 +342,22 @@ void stream_export_rows(const fs::path& folder, std::string_view name,
                         const std::function<void(const ExportRow&)>& visit) {
     const auto file = find_ignoring_case(folder, name);
     if (!file) return;
-    on_failure("Soubor " + std::string(name) + ": ", [&] { stream_rows(*file, visit); });
+    // What the rows are taken to fails as itself; only the reading is the file's fault.
+    std::exception_ptr visit_failure;
+    const auto guarded = [&](const ExportRow& row) {
+        try {
+            visit(row);
+        } catch (...) {
+            visit_failure = std::current_exception();
+            throw;
+        }
+    };
+    try {
+        stream_rows(*file, guarded);
+    } catch (const std::runtime_error& cause) {
+        if (visit_failure) std::rethrow_exception(visit_failure);
+        throw ExportReadFailure("Soubor " + std::string(name) + ": " + cause.what());
+    }
 }
 
 }  // namespace talvoran::legacy_import

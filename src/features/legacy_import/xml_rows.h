@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failure.h"
 #include "platform/folders.h"
 
 // The older program's exports: one XML file per table, its fields named once under METADATA and each ROW giving their
@@ -52,11 +53,18 @@ struct ExportRow {
     std::string_view get_any(std::initializer_list<std::string_view> names) const;
 };
 
+/// What made an export file unreadable, as against a failure of the database.
+class ExportReadFailure : public Failure {
+public:
+    using Failure::Failure;
+};
+
 /// A file of the folder, its name compared without regard to letter case.
 std::optional<fs::path> find_ignoring_case(const fs::path& folder, std::string_view name);
 
 /// Hands each row of the folder's file of this name to `visit`, in order. A file that is not there has no rows. What
-/// the XML reader cannot read fails with "Soubor <name>: " and its reason.
+/// the XML reader cannot read fails with an `ExportReadFailure`: "Soubor <name>: " and its reason; a failure of
+/// `visit` passes unchanged.
 void stream_export_rows(const fs::path& folder, std::string_view name,
                         const std::function<void(const ExportRow&)>& visit);
 
