@@ -3,6 +3,7 @@
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
+#include "features/medical_reports/health_assessment.h"
 #include "features/patients/sample_patient.h"
 #include "features/printing/print_preview.h"
 #include "schema/schema.h"
@@ -16,6 +17,7 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(catalogues::run_catalogue_upkeep);
     areas.after_migration.push_back(codebooks::ensure_transport_codebook);
     areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
+    areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
     areas.seed_demo = patients::seed_sample_patient;
     return areas;
 }

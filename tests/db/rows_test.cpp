@@ -139,6 +139,14 @@ TEST_F(RowsTest, ReadsLongTextsWhole) {
     EXPECT_EQ(second, std::string(700, 'b'));
 }
 
+TEST_F(RowsTest, ReadsSeveralLongTextsOfOneRow) {
+    const auto [first, second, last] = db.one<std::tuple<std::string, std::optional<std::string>, std::string>>(
+        "SELECT REPEAT('a', 300), REPEAT('b', 300), 'c'");
+    EXPECT_EQ(first, std::string(300, 'a'));
+    EXPECT_EQ(second, std::string(300, 'b'));
+    EXPECT_EQ(last, "c");
+}
+
 TEST_F(RowsTest, PlainValuesByPositionConvertFromAnyColumn) {
     const auto [id, amount, weight] =
         db.one<std::tuple<std::int64_t, std::string, Decimal>>("SELECT id, castka, castka FROM polozky");

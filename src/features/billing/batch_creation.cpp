@@ -16,6 +16,7 @@
 #include "features/billing/billing_values.h"
 #include "features/billing/link_upkeep.h"
 #include "features/billing/renumbering.h"
+#include "features/codebooks/data_interface_version.h"
 #include "features/settings/system_parameters.h"
 
 namespace talvoran::billing {
@@ -125,10 +126,7 @@ std::string settle_version(const Db& db, const std::optional<std::string>& given
     const std::string version = truncate_chars(trim(given.value_or("")), 10);
     if (version.empty()) return settings::ensure_vzp_dr_version(db);
     // A failed save leaves the version given for this batch all the same.
-    db.try_execute(R"(INSERT INTO parametry (klic, hodnota, datovy_typ, popis) VALUES ('verze_dr_vzp', ?, 'VARCHAR',
-        'Verze datového rozhraní VZP ČR (např. 6.2.48) pro větu D v dávkách KDAVKA')
-        ON DUPLICATE KEY UPDATE hodnota = VALUES(hodnota))",
-                   version);
+    failure_of([&] { codebooks::set_vzp_dr_version(db, version); });
     return version;
 }
 

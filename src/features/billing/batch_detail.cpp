@@ -4,11 +4,13 @@
 #include "features/billing/batch_header.h"
 #include "features/billing/kdavka.h"
 #include "features/billing/link_upkeep.h"
+#include "features/billing/price_refresh.h"
 
 namespace talvoran::billing {
 
 BillingBatchDetail load_batch_detail(const Db& db, std::int64_t batch_id) {
     ensure_billing_composite_keys(db);
+    refresh_batch_prices(db, batch_id);
     auto batch = load_billing_batch(db, batch_id);
     if (!batch) fail("Dávka ID {} nebyla nalezena.", batch_id);
     BillingBatchDetail detail{.batch = std::move(*batch), .documents = load_batch_documents(db, batch_id)};

@@ -38,11 +38,15 @@ WHERE d.id = ?)";
 
 }  // namespace
 
+void price_point_documents(const Db& db, std::int64_t batch_id) {
+    db.execute(ordinary_prices, batch_id);
+    db.execute(dental_prices, batch_id, batch_id);
+}
+
 void renumber_batch_documents(const Db& db, std::int64_t batch_id) {
     const Db writing = db.on_failure("Chyba přepočtu součtů dávky: ");
     writing.execute(positions, batch_id);
-    writing.execute(ordinary_prices, batch_id);
-    writing.execute(dental_prices, batch_id, batch_id);
+    price_point_documents(writing, batch_id);
     writing.execute(totals, batch_id);
 }
 

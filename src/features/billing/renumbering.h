@@ -13,5 +13,7 @@ inline constexpr std::string_view effective_point_value =
 /// Numbers a batch's documents 1..n in their order, prices those priced from points and stores the batch's three
 /// totals. It runs in its caller's transaction; any failure fails with "Chyba přepočtu součtů dávky: ".
 void renumber_batch_documents(const Db& db, std::int64_t batch_id);
+/// Prices the documents priced from points: ordinary ones by points, dental ones with their material.
+void price_point_documents(const Db& db, std::int64_t batch_id);
 
 }  // namespace talvoran::billing

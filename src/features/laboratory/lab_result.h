@@ -28,6 +28,9 @@ struct LabResult {
 /// Newest first.
 std::vector<LabResult> load_patient_lab_results(const Db& db, std::int64_t patient_id);
 
+/// Fails when there is no such row.
+LabResult load_lab_result(const Db& db, std::int64_t id);
+
 /// Gives the patient the results that arrived without one but carry the patient's birth number. Nothing is linked
 /// when that number is a filler or another patient has the same digits: the result could be either's.
 void link_orphan_lab_results(const Db& db, std::int64_t patient_id);

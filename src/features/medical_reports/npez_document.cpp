@@ -1,5 +1,7 @@
 #include "features/medical_reports/npez_document.h"
 
+#include <fmt/core.h>
+
 namespace talvoran::medical_reports {
 
 void NpezDocument::describe(Fields& f) {
@@ -39,15 +41,18 @@ void NpezDocument::describe(Fields& f) {
     f.field("communicationLog", communication_log);
 }
 
-std::vector<NpezDocument> load_npez_documents(const Db& db, std::int64_t patient_id) {
-    return db.all<NpezDocument>(
+namespace {
+
+/// The select list with the issue and expiry dates in `date_format`.
+std::string npez_select(std::string_view date_format) {
+    return fmt::format(
         "SELECT CAST(id AS SIGNED) AS id, CAST(pacient_id AS SIGNED) AS patient_id, "
         "CAST(COALESCE(pracoviste_id, 1) AS SIGNED) AS workplace_id, COALESCE(kategorie, 'ELP') AS category, "
         "COALESCE(podtyp, 'ELP_RP') AS doc_subtype, COALESCE(cislo_dokladu, '') AS doc_number, "
         "COALESCE(npez_id, '') AS npez_id, "
-        "COALESCE(DATE_FORMAT(datum_vystaveni, '%d.%m.%Y'), '') AS issue_date, "
+        "COALESCE(DATE_FORMAT(datum_vystaveni, '{0}'), '') AS issue_date, "
         "COALESCE(TIME_FORMAT(cas_vystaveni, '%H:%i'), '') AS issue_time, "
-        "COALESCE(DATE_FORMAT(platnost_do, '%d.%m.%Y'), '') AS valid_until, "
+        "COALESCE(DATE_FORMAT(platnost_do, '{0}'), '') AS valid_until, "
         "COALESCE(druh_prohlidky, 'PRAVIDELNA') AS exam_type, "
         "COALESCE(rezim_skupiny, 'SKUPINA_1') AS driver_group_mode, "
         "COALESCE(skupiny_rp, 'B') AS license_categories, COALESCE(doklad_typ, 'OP') AS identity_doc_type, "
@@ -66,9 +71,22 @@ std::vector<NpezDocument> load_npez_documents(const Db& db, std::int64_t patient
         "COALESCE(duvod_zneplatneni, '') AS invalidation_reason, "
         "CAST(COALESCE(nahrazuje_id, 0) AS SIGNED) AS replaces_id, "
         "COALESCE(metadata_json, '') AS metadata_json, COALESCE(komunikacni_log, '') AS communication_log FROM "
-        "npez_posudky_zadanky"
-        " WHERE pacient_id = ? ORDER BY datum_vystaveni DESC, id DESC",
-        patient_id);
+        "npez_posudky_zadanky",
+        date_format);
+}
+
+}  // namespace
+
+std::vector<NpezDocument> load_npez_documents(const Db& db, std::int64_t patient_id) {
+    static const std::string sql =
+        npez_select("%d.%m.%Y") + " WHERE pacient_id = ? ORDER BY datum_vystaveni DESC, id DESC";
+    return db.all<NpezDocument>(sql, patient_id);
+}
+
+std::optional<NpezDocument> find_npez_document(const Db& db, std::int64_t id, bool iso_dates) {
+    static const std::string iso = npez_select("%Y-%m-%d") + " WHERE id = ?";
+    static const std::string czech = npez_select("%d.%m.%Y") + " WHERE id = ?";
+    return db.first<NpezDocument>(iso_dates ? iso : czech, id);
 }
 
 }  // namespace talvoran::medical_reports

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,7 @@ struct NpezDocument {
 
 /// Newest issue date first, dates as "%d.%m.%Y".
 std::vector<NpezDocument> load_npez_documents(const Db& db, std::int64_t patient_id);
+/// One document, its dates as "%Y-%m-%d" or as "%d.%m.%Y".
+std::optional<NpezDocument> find_npez_document(const Db& db, std::int64_t id, bool iso_dates);
 
 }  // namespace talvoran::medical_reports

@@ -9,19 +9,9 @@
 #include "features/patients/patient_list.h"
 #include "features/patients/pregnancies.h"
 #include "features/patients/registrations.h"
-#include "features/patients/sample_patient.h"
 
 namespace talvoran::patients {
-namespace {
-
-std::vector<PatientListRow> sample_patient(Call&) {
-    return build_sample_patient();
-}
-
-}  // namespace
-
 void add_commands(CommandTable& table) {
-    table.add("build_sample_patient", sample_patient);
     table.add("get_patients", get_patients);
     table.add("create_patient", create_patient, {"input"});
     table.add("update_patient_anamnesis", update_patient_anamnesis, {"input"});

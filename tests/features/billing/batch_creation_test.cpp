@@ -1,5 +1,7 @@
 #include <thread>
 
+#include "features/billing/export_encoding.h"
+
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -117,7 +119,9 @@ TEST_F(BatchCreationTest, BillsTheMonthsDueCareOnDocumentsAndMarksIt) {
     // Nothing is due twice.
     EXPECT_EQ(error_of("create_billing_batch", request({{"skipIfEmpty", true}})), "EMPTY_BATCH_SKIPPED");
     EXPECT_EQ(count("davky"), 1);
-    EXPECT_THAT(call("create_billing_batch", request()), Has({{"batchNumber", 2}, {"documentCount", 0}}));
+    EXPECT_THAT(call("create_billing_batch", request({{"vzpDrVersion", " 6.2.50-beta-1 "}})),
+                Has({{"batchNumber", 2}, {"documentCount", 0}, {"vzpDrVersion", "6.2.50-bet"}}));
+    EXPECT_THAT(rows("SELECT hodnota FROM parametry WHERE klic = 'verze_dr_vzp'"), ElementsAre("6.2.50-bet"));
     EXPECT_EQ(count("davka_vykony"), 3);
 }
 
@@ -202,6 +206,87 @@ TEST_F(BatchCreationTest, BulkRunMakesABatchPerCombinationAndRemembersTheChoice)
               "Zaškrtněte alespoň jednu zdravotní pojišťovnu.");
     EXPECT_THAT(call("generate_bulk_billing_batches", {{"input", input}}),
                 Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
+}
+
+// Opening the batch fills the lines of an item document once, and prices what has no price from the codebook.
+TEST_F(BatchCreationTest, OpeningABatchFillsAndPricesItsItemLinesOnce) {
+    db.execute(
+        "INSERT INTO cis_vzp_pzt (kod, nazev, max_uhrada_vzp, konecna_cena_mfc) VALUES ('0012345', 'Obvaz', 0, 18.9)");
+    const auto patient = add_patient("Novák", "780121/1234");
+    const auto visit = add_visit(patient, "2026-03-02");
+    add_procedure(patient, visit, "2026-03-02");
+    const auto item = add_item(patient, visit, "2026-03-02");
+    db.execute("UPDATE ambulantni_zulp_zum SET cena_uhrada = 0, mnozstvi = 1.5 WHERE id = ?", item);
+    const std::int64_t id = call("create_billing_batch", request())["id"];
+    db.execute("DELETE FROM davka_polozky_l");
+    db.execute("UPDATE davka_doklady SET celkem_cena_kc = 0 WHERE typ_vety = 'Z'");
+
+    for (int opening = 0; opening < 2; ++opening) {
+        const json detail = call("get_billing_batch_detail", {{"batchId", id}});
+        EXPECT_THAT(detail["documents"][1], Has({{"sentenceType", "Z"}, {"totalPriceKc", "28.35"}}));
+        EXPECT_EQ(detail["documents"][1]["zulpItems"].size(), 1u);
+        EXPECT_THAT(detail["batch"], Has({{"totalAmountKc", "61.95"}}));
+    }
+    EXPECT_THAT(rows(fmt::format("SELECT cena_uhrada FROM ambulantni_zulp_zum WHERE id = {}", item)),
+                ElementsAre("28.35"));
+}
+
+// The whole road: a visit recorded on the card, its batch, and the batch file's bytes as the insurer receives them.
+TEST_F(BatchCreationTest, AVisitReachesTheInsurersFileInItsCodePage) {
+    const auto patient = add_patient("Šťastný", "780121/1234");
+    call("create_patient_visit", {{"input",
+                                   {{"patientId", patient},
+                                    {"date", "2026-03-05"},
+                                    {"time", "08:30"},
+                                    {"primaryDiagnosis", "I10"},
+                                    {"procedures", {{{"code", "09543"}, {"diagnosis", "I10"}}}}}}});
+    const json batch = call("create_billing_batch", request({{"icz", "21345678"}}));
+    const json detail = call("get_billing_batch_detail", {{"batchId", batch["id"]}});
+    EXPECT_EQ(detail["documents"][0]["patientName"], "Šťastný Jan");
+    const std::string bytes = billing::encode_cp852(detail["kdavkaExportText"].get<std::string>());
+    EXPECT_EQ(bytes,
+              "D"
+              "P"
+              "98"
+              "21345678"
+              "2100"
+              "2026"
+              "03"
+              "     1"
+              "  1"
+              "         30"
+              "             33.60"
+              "1"
+              "01:6.2.48    "
+              "03:6.2.48    "
+              " "
+              "\r\n"
+              "A"
+              "   1001"
+              " "
+              " "
+              "  1"
+              "111"
+              "1"
+              "21345001"
+              "765432"
+              "001"
+              "7801211234"
+              "I10  "
+              "                          "
+              "     33.60"
+              "     30"
+              " "
+              "\r\n"
+              "V"
+              "05032026"
+              "09543"
+              "1"
+              "   "
+              "     "
+              "     30"
+              " "
+              "\r\n");
 }
 
 }  // namespace

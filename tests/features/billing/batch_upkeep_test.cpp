@@ -1,4 +1,5 @@
 #include "db/transaction.h"
+#include "features/billing/billing_repairs.h"
 #include "features/billing/link_upkeep.h"
 #include "features/billing/renumbering.h"
 #include "support/command_test.h"
@@ -8,6 +9,8 @@ namespace {
 
 using billing::ensure_billing_composite_keys;
 using billing::renumber_batch_documents;
+using billing::repair_billing_batch_headers;
+using billing::repair_invoice_totals;
 
 /// The given columns, and each default that they do not name.
 Assignments with_defaults(const Assignments& given, const Assignments& defaults) {
@@ -189,6 +192,46 @@ TEST_F(BatchUpkeepTest, AFailedLinkUpkeepLeavesNoMarkAndRunsAgain) {
     ensure_billing_composite_keys(db);
     EXPECT_EQ(count("davka_vykony"), 0);
     EXPECT_EQ(count("parametry WHERE klic = 'sys_billing_composite_keys_ver'"), 1);
+}
+
+TEST_F(BatchUpkeepTest, HeaderRepairsRunOncePerDatabase) {
+    db.insert("pojistovny", {{"kod", "901"}, {"nazev", "První"}, {"hodnota_bodu", 1.02}, {"icz_smluvni", "icp"}});
+    db.insert("pojistovny", {{"kod", "902"}, {"nazev", "Druhá"}, {"hodnota_bodu", 1.05}, {"icz_smluvni", "55555555"}});
+    const auto icp_batch = add_batch(
+        "98", {{"pojistovna_kod", "901"}, {"icz", "00000000"}, {"hodnota_bodu", 1.12}, {"pobocka_kod", "12"}});
+    const auto document = add_document(icp_batch, "A", 1, 12001, 10, 100.004);
+    db.execute("UPDATE davka_doklady SET icp = '31234001' WHERE id = ?", document);
+    add_document(icp_batch, "A", 2, 12002, 10, 3);
+    const auto fixed_batch = add_batch("98", {{"pojistovna_kod", "902"}, {"icz", "?"}, {"hodnota_bodu", 1.15}});
+    const auto unknown = add_batch("98", {{"pojistovna_kod", "999"}, {"icz", ""}, {"celkem_bodu", 10}});
+    const auto invoice = db.insert("faktury", {{"cislo_faktury", 1},
+                                               {"pojistovna_kod", "201"},
+                                               {"icz", "1"},
+                                               {"datum_vystaveni", "2026-04-01"},
+                                               {"datum_splatnosti", "2026-04-15"},
+                                               {"celkem_za_kapitaci", 5}});
+    db.execute("UPDATE davky SET faktura_id = ? WHERE id = ?", invoice, icp_batch);
+
+    repair_billing_batch_headers(db);
+    const auto header = [&](std::int64_t id) {
+        return rows(
+            fmt::format("SELECT icz, pobocka_kod, hodnota_bodu, celkem_fin_kc FROM davky WHERE id = {}", id))[0];
+    };
+    EXPECT_EQ(header(icp_batch), "31234001|3100|1.0200|20.40");
+    EXPECT_THAT(documents_of(icp_batch), ElementsAre("A|1|12001|10|10.20", "A|2|12002|10|10.20"));
+    EXPECT_EQ(header(fixed_batch), "55555555|5500|1.1500|0.00");
+    EXPECT_EQ(header(unknown), "|NULL|NULL|10.20");
+    repair_invoice_totals(db);
+    EXPECT_THAT(rows(fmt::format("SELECT celkem_za_davky, castka_celkem FROM faktury WHERE id = {}", invoice)),
+                ElementsAre("20.40|25.40"));
+
+    // Marked done: another workstation changes nothing.
+    db.execute("UPDATE davky SET icz = '' WHERE id = ?", fixed_batch);
+    repair_billing_batch_headers(server.connect(database));
+    EXPECT_EQ(header(fixed_batch), "|5500|1.1500|0.00");
+    EXPECT_EQ(count("parametry WHERE klic IN ('sys_billing_batches_repaired_ver', 'sys_billing_invoices_repaired_ver') "
+                    "AND hodnota = '2026-12-14'"),
+              2);
 }
 
 }  // namespace

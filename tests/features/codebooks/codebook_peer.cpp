@@ -74,7 +74,9 @@ std::string CodebookPeer::url(std::string_view path) const {
 
 std::vector<std::string> CodebookPeer::requests() const {
     std::vector<std::string> paths;
-    for (const auto line : split(platform::try_read_file(work_.path() / "requests.log").value_or(""), '\n'))
+    // The views point into the text, so it must outlive the loop.
+    const std::string log = platform::try_read_file(work_.path() / "requests.log").value_or("");
+    for (const auto line : split(log, '\n'))
         if (!line.empty()) paths.emplace_back(line);
     return paths;
 }

@@ -1,4 +1,6 @@
 #include "features/patients/patient_list.h"
+#include "features/patients/sample_patient.h"
+#include "records/writer.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -119,7 +121,7 @@ TEST(PatientListWithoutDatabase, IsTheWorkstationsOwnListUntilItIsEmptied) {
     Workstation offline;
     const json list = offline.call("get_patients");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list, offline.call("build_sample_patient"));
+    EXPECT_EQ(list, json::parse(to_json(patients::build_sample_patient())));
 
     EXPECT_EQ(offline.call("update_patient_list_note", {{"patientId", 1}, {"note", "  zavolat zítra "}}), nullptr);
     EXPECT_EQ(offline.call("update_patient_list_note", {{"patientId", 99}, {"note", "nikdo"}}), nullptr);

@@ -2,19 +2,19 @@
 
 #include "core/birth_number.h"
 #include "core/dates.h"
+#include "records/writer.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
 namespace {
 
 TEST(SamplePatient, IsOneFictitiousWomanWithEveryFieldOfTheListRow) {
-    Workstation workstation;
-    const json list = workstation.call("build_sample_patient");
+    // The keys come in the row's own order.
+    const std::string text = to_json(patients::build_sample_patient());
+    const json list = json::parse(text);
     ASSERT_EQ(list.size(), 1u);
     const json& row = list[0];
 
-    // The keys come in the row's own order.
-    const std::string text = workstation.run("build_sample_patient").text;
     std::size_t at = 0;
     for (const char* key : {"id",
                             "firstName",

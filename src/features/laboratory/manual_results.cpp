@@ -1,0 +1,59 @@
+#include "features/laboratory/manual_results.h"
+
+#include "core/dates.h"
+#include "core/failure.h"
+#include "core/text.h"
+#include "schema/sick_leave_columns.h"
+
+namespace talvoran::laboratory {
+
+void SavePatientLabResultInput::describe(Fields& f) {
+    f.record("SavePatientLabResultInput");
+    f.optional("id", id);
+    f.required("patientId", patient_id);
+    f.required("category", category);
+    f.required("date", date);
+    f.required("time", time);
+    f.required("resultText", result_text);
+    f.optional("senderName", sender_name);
+}
+
+LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& input) {
+    const Db db = call.db();
+    return on_failure("Chyba při uložení laboratorního výsledku: ", [&] {
+        ensure_sick_leave_columns(db);
+        const std::string category = trim_or(input.category, "OBECNE");
+        const std::string sender = trim(input.sender_name.value_or(""));
+        const std::string date = is_blank(input.date) ? local_today().iso() : parse_date_ymd_or_dmy(input.date).iso();
+        const auto time = parse_time_hms(input.time);
+        const std::optional<std::string> time_column = time ? std::optional(time->full) : std::nullopt;
+        if (!input.id || *input.id < 1) {
+            const auto id = db.insert("laborator_vysledky", {{"pacient_id", input.patient_id},
+                                                             {"kategorie", category},
+                                                             {"datum", date},
+                                                             {"cas", time_column},
+                                                             {"vysledek_text", input.result_text},
+                                                             {"dasta_verze", "RUCNI"},
+                                                             {"odesilatel", sender.empty() ? "Ruční zápis" : sender}});
+            return load_lab_result(db, id);
+        }
+        Assignments changes{
+            {"kategorie", category}, {"datum", date}, {"cas", time_column}, {"vysledek_text", input.result_text}};
+        if (!sender.empty()) changes.push_back({"odesilatel", sender});
+        if (!db.exists("SELECT 1 FROM laborator_vysledky WHERE id = ? AND pacient_id = ?", *input.id,
+                       input.patient_id)) {
+            fail("záznam nebyl nalezen");
+        }
+        db.update("laborator_vysledky", changes, "id = ? AND pacient_id = ?", *input.id, input.patient_id);
+        return load_lab_result(db, *input.id);
+    });
+}
+
+bool delete_patient_lab_result(Call& call, std::int64_t lab_result_id) {
+    call.db()
+        .on_failure("Chyba při mazání laboratorního výsledku: ")
+        .execute("DELETE FROM laborator_vysledky WHERE id = ?", lab_result_id);
+    return true;
+}
+
+}  // namespace talvoran::laboratory

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/call.h"
+#include "features/laboratory/lab_result.h"
+#include "records/record.h"
+
+namespace talvoran::laboratory {
+
+/// A laboratory result entered by hand.
+struct SavePatientLabResultInput {
+    std::optional<std::int64_t> id;
+    std::int64_t patient_id = 0;
+    std::string category;
+    std::string date;
+    std::string time;
+    std::string result_text;
+    std::optional<std::string> sender_name;
+
+    void describe(Fields& f);
+};
+
+LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& input);
+bool delete_patient_lab_result(Call& call, std::int64_t lab_result_id);
+
+}  // namespace talvoran::laboratory

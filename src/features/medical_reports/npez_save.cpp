@@ -1,0 +1,121 @@
+#include "features/medical_reports/npez_save.h"
+
+#include "core/dates.h"
+#include "core/failure.h"
+#include "core/text.h"
+#include "features/medical_reports/npez_service.h"
+
+namespace talvoran::medical_reports {
+
+void SavePatientNpezDocumentInput::describe(Fields& f) {
+    f.record("SavePatientNpezDocumentInput");
+    f.defaulted("id", id);
+    f.required("patientId", patient_id);
+    f.defaulted("workplaceId", workplace_id);
+    f.defaulted("category", category).lenient();
+    f.defaulted("docSubtype", doc_subtype).lenient();
+    f.defaulted("docNumber", doc_number).lenient();
+    f.defaulted("npezId", npez_id).lenient();
+    f.defaulted("issueDate", issue_date).lenient();
+    f.defaulted("issueTime", issue_time).lenient();
+    f.defaulted("validUntil", valid_until).lenient();
+    f.defaulted("examType", exam_type).lenient();
+    f.defaulted("driverGroupMode", driver_group_mode).lenient();
+    f.defaulted("licenseCategories", license_categories).lenient();
+    f.defaulted("identityDocType", identity_doc_type).lenient();
+    f.defaulted("identityDocNumber", identity_doc_number).lenient();
+    f.defaulted("specialistExamPerformed", specialist_exam_performed).lenient();
+    f.defaulted("specialistExamDetail", specialist_exam_detail).lenient();
+    f.defaulted("trafficPsychExamPerformed", traffic_psych_exam_performed).lenient();
+    f.defaulted("assessmentResult", assessment_result).lenient();
+    f.defaulted("harmonizedCodes", harmonized_codes).lenient();
+    f.defaulted("conditionText", condition_text).lenient();
+    f.defaulted("internalNote", internal_note).lenient();
+    f.defaulted("issuedByDoctor", issued_by_doctor).lenient();
+    f.defaulted("issuedByIcz", issued_by_icz).lenient();
+    f.defaulted("issuedByIcp", issued_by_icp).lenient();
+    f.defaulted("replacesId", replaces_id);
+    f.defaulted("metadataJson", metadata_json).lenient();
+    f.defaulted("sendToNpezNow", send_to_npez_now).lenient();
+    f.defaulted("actorUsername", actor_username);
+}
+
+namespace {
+
+constexpr std::string_view save_failed = "Chyba při aktualizaci posudku / žádanky: ";
+
+std::optional<std::string> trimmed(std::string_view text) {
+    return trim_non_empty(text);
+}
+
+Assignments columns_of(const SavePatientNpezDocumentInput& in) {
+    const auto or_default = [](std::string_view text, std::string_view fallback) { return trim_or(text, fallback); };
+    const auto time = normalize_time_to_hms(trim(in.issue_time));
+    return {
+        {"pracoviste_id", in.workplace_id && *in.workplace_id > 0 ? *in.workplace_id : 1},
+        {"kategorie", or_default(in.category, "ELP")},
+        {"podtyp", or_default(in.doc_subtype, "ELP_RP")},
+        {"cislo_dokladu", in.doc_number.empty() ? std::nullopt : std::optional(in.doc_number)},
+        {"datum_vystaveni", normalize_date_iso(in.issue_date).value_or(local_today().iso())},
+        {"cas_vystaveni", time},
+        {"platnost_do", normalize_date_iso(in.valid_until)},
+        {"druh_prohlidky", or_default(in.exam_type, "PRAVIDELNA")},
+        {"rezim_skupiny", or_default(in.driver_group_mode, "SKUPINA_1")},
+        {"skupiny_rp", or_default(in.license_categories, "B")},
+        {"doklad_typ", or_default(in.identity_doc_type, "OP")},
+        {"doklad_cislo", trimmed(in.identity_doc_number)},
+        {"odborne_vysetreni", in.specialist_exam_performed},
+        {"odborne_vysetreni_specifikace", trimmed(in.specialist_exam_detail)},
+        {"dopravne_psychologicke_vysetreni", in.traffic_psych_exam_performed},
+        {"vysledek_posudku", or_default(in.assessment_result, "ZPUSOBILY")},
+        {"harmonizovane_kody", trimmed(in.harmonized_codes)},
+        {"podminka_text", trimmed(in.condition_text)},
+        {"poznamka_interni", trimmed(in.internal_note)},
+        {"vystavil_lekar", trimmed(in.issued_by_doctor)},
+        {"vystavil_icz", trimmed(in.issued_by_icz)},
+        {"vystavil_icp", trimmed(in.issued_by_icp)},
+        {"nahrazuje_id", in.replaces_id && *in.replaces_id > 0 ? in.replaces_id : std::nullopt},
+        {"metadata_json", trimmed(in.metadata_json)},
+    };
+}
+
+}  // namespace
+
+NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumentInput& input) {
+    const Db db = call.db();
+    const Db saving = db.on_failure(std::string(save_failed));
+    std::int64_t id = 0;
+    bool only_note = false;
+    if (input.id && *input.id > 0) {
+        id = *input.id;
+        const auto state = saving.first<std::tuple<bool, std::string>>(
+            "SELECT COALESCE(odeslano_npez, FALSE), COALESCE(stav_npez, 'LOKALNI') FROM npez_posudky_zadanky "
+            "WHERE id = ? AND pacient_id = ?",
+            id, input.patient_id);
+        if (!state) fail("Doklad NPEZ nebyl v databázi nalezen.");
+        // What the portal holds is not changed here: a valid document takes only the doctor's own note.
+        only_note = std::get<0>(*state) && std::get<1>(*state) == "ODESLANO_NPEZ";
+        if (only_note) {
+            saving.execute("UPDATE npez_posudky_zadanky SET poznamka_interni = ? WHERE id = ?",
+                           trimmed(input.internal_note), id);
+        } else {
+            saving.update("npez_posudky_zadanky", columns_of(input), "id = ? AND pacient_id = ?", id, input.patient_id);
+        }
+    } else {
+        Assignments row{{"pacient_id", input.patient_id}};
+        const auto columns = columns_of(input);
+        row.insert(row.end(), columns.begin(), columns.end());
+        id = saving.insert("npez_posudky_zadanky", row);
+    }
+    if (only_note || input.send_to_npez_now) {
+        run_npez_service(db, {.document_id = id,
+                              .service_action = only_note ? "OVERIT_STAV" : "ODESLAT_ELP",
+                              .reason = "",
+                              .actor_username = input.actor_username});
+    }
+    const auto read = find_npez_document(saving, id, false);
+    if (!read) fail("Doklad NPEZ nebyl v databázi nalezen.");
+    return *read;
+}
+
+}  // namespace talvoran::medical_reports

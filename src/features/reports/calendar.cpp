@@ -1,0 +1,118 @@
+#include "features/reports/calendar.h"
+
+#include "core/dates.h"
+#include "core/text.h"
+
+namespace talvoran::reports {
+namespace {
+
+constexpr std::string_view list_query = R"(
+    SELECT CAST(k.id AS SIGNED) AS id,
+           COALESCE(k.legacy_id, '') AS legacy_id,
+           CAST(k.pacient_id AS SIGNED) AS patient_id,
+           COALESCE(CONCAT(p.prijmeni, ' ', p.jmeno), '') AS patient_name,
+           COALESCE(p.rodne_cislo, '') AS patient_birth_number,
+           COALESCE(TRIM(p.telefon), '') AS patient_phone,
+           COALESCE(p.pojistovna_kod, '') AS patient_insurance_code,
+           CAST(k.uzivatel_id AS SIGNED) AS user_id,
+           CAST(k.pracoviste_id AS SIGNED) AS workplace_id,
+           DATE_FORMAT(k.datum_od, '%Y-%m-%d') AS date_start,
+           COALESCE(TIME_FORMAT(k.cas_od, '%H:%i'), '') AS time_start,
+           COALESCE(DATE_FORMAT(k.datum_do, '%Y-%m-%d'), '') AS date_end,
+           COALESCE(TIME_FORMAT(k.cas_do, '%H:%i'), '') AS time_end,
+           COALESCE(k.predmet, '') AS summary,
+           COALESCE(k.popis, '') AS description,
+           k.splneno <> 0 AS completed
+    FROM kalendar_udalosti k
+    LEFT JOIN pacienti p ON p.id = k.pacient_id
+    WHERE (? IS NULL OR k.datum_od >= ?)
+      AND (? IS NULL OR k.datum_od <= ?)
+      AND (? IS NULL OR k.pacient_id = ?)
+      {}
+    ORDER BY k.datum_od ASC, COALESCE(k.cas_od, '00:00:00') ASC, k.id ASC)";
+
+std::optional<std::string> range_bound(const std::optional<std::string>& text) {
+    if (!text || is_blank(*text)) return std::nullopt;
+    return normalize_date_iso(*text);
+}
+
+std::string list_sql(std::string_view extra_condition) {
+    return fmt::format(fmt::runtime(list_query), extra_condition);
+}
+
+}  // namespace
+
+const std::string calendar_list_query = list_sql("");
+
+std::vector<CalendarEvent> list_calendar_events(const Db& db, const std::optional<std::string>& from,
+                                                const std::optional<std::string>& to,
+                                                std::optional<std::int64_t> patient_id) {
+    const auto first = range_bound(from);
+    const auto last = range_bound(to);
+    return db.on_failure("Chyba při načítání událostí kalendáře: ")
+        .all<CalendarEvent>(calendar_list_query, first, first, last, last, patient_id, patient_id);
+}
+
+std::vector<CalendarEvent> get_calendar_events(Call& call, const std::optional<std::string>& from_date,
+                                               const std::optional<std::string>& to_date,
+                                               std::optional<std::int64_t> patient_id) {
+    return list_calendar_events(call.db(), from_date, to_date, patient_id);
+}
+
+CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& input) {
+    const Db db = call.db();
+    const auto start = normalize_date_iso(input.date_start);
+    if (!start) fail("Zadejte platné datum začátku události.");
+    const auto end = is_blank(input.date_end) ? std::nullopt : normalize_date_iso(input.date_end);
+    const auto time_start = time_with_seconds(input.time_start);
+    const auto time_end = time_with_seconds(input.time_end);
+    const std::string summary = trim(input.summary);
+    if (summary.empty()) fail("Zadejte název události nebo vyberte pacienta.");
+    const auto description = trim_non_empty(input.description);
+
+    std::int64_t id = 0;
+    if (input.id && *input.id > 0) {
+        id = *input.id;
+        db.on_failure("Chyba při aktualizaci události v diáři: ")
+            .execute(
+                "UPDATE kalendar_udalosti SET pacient_id = ?, uzivatel_id = ?, pracoviste_id = ?, datum_od = ?, "
+                "cas_od = ?, datum_do = ?, cas_do = ?, predmet = ?, popis = ?, splneno = ? WHERE id = ?",
+                input.patient_id, input.user_id, input.workplace_id, start, time_start, end, time_end, summary,
+                description, input.completed, id);
+    } else {
+        id = db.on_failure("Chyba při ukládání události do diáře: ")
+                 .insert("kalendar_udalosti", {{"pacient_id", input.patient_id},
+                                               {"uzivatel_id", input.user_id},
+                                               {"pracoviste_id", input.workplace_id},
+                                               {"datum_od", start},
+                                               {"cas_od", time_start},
+                                               {"datum_do", end},
+                                               {"cas_do", time_end},
+                                               {"predmet", summary},
+                                               {"popis", description},
+                                               {"splneno", input.completed}});
+    }
+
+    // Read back by id, not by listing the whole day.
+    static const std::string by_id = list_sql("AND k.id = ?");
+    const std::optional<std::int64_t> no_patient;
+    auto saved = db.on_failure("Chyba při načítání událostí kalendáře: ")
+                     .first<CalendarEvent>(by_id, start, start, start, start, no_patient, no_patient, id);
+    if (!saved) fail("Uložená událost nebyla nalezena v databázi.");
+    return std::move(*saved);
+}
+
+bool delete_calendar_event(Call& call, std::int64_t event_id) {
+    call.db()
+        .on_failure("Chyba při mazání události z diáře: ")
+        .execute("DELETE FROM kalendar_udalosti WHERE id = ?", event_id);
+    return true;
+}
+
+void add_calendar_commands(CommandTable& table) {
+    table.add("get_calendar_events", get_calendar_events, {"fromDate", "toDate", "patientId"});
+    table.add("save_calendar_event", save_calendar_event, {"input"});
+    table.add("delete_calendar_event", delete_calendar_event, {"eventId"});
+}
+
+}  // namespace talvoran::reports

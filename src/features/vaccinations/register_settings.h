@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "db/db.h"
+
+namespace talvoran::vaccinations {
+
+/// What every request to the vaccination register needs.
+struct RegisterSettings {
+    std::string mode;          // "Test" or "Provoz"
+    std::string base_address;  // ends with "/api/v2/"
+    std::string certificate;
+    std::string password;
+    std::string workplace_code;  // ICP, else ICZ
+    std::string pcz;             // at least three digits
+};
+
+/// The acting user's own mode and certificate, else those of another account of the practice. Never fails: what
+/// cannot be read stays empty, and the transport refuses a missing certificate.
+RegisterSettings resolve_isin_certificate_and_workplace(const Db& db, std::optional<std::int64_t> workplace,
+                                                        const std::optional<std::string>& acting_user);
+
+/// Three digits at least, "000" without any.
+std::string padded_pcz(std::string_view stored);
+
+}  // namespace talvoran::vaccinations

@@ -1,0 +1,99 @@
+#include "features/vaccinations/vaccination_save.h"
+
+#include <fmt/core.h>
+
+#include "core/dates.h"
+#include "core/failure.h"
+#include "core/text.h"
+
+namespace talvoran::vaccinations {
+
+void SavePatientVaccinationInput::describe(Fields& f) {
+    f.record("SavePatientVaccinationInput");
+    f.defaulted("id", id);
+    f.required("patientId", patient_id);
+    f.defaulted("workplaceId", workplace_id);
+    f.defaulted("insuranceCode", insurance_code);
+    f.required("date", date);
+    f.defaulted("vaccineCode", vaccine_code);
+    f.defaulted("suklCode", sukl_code);
+    f.defaulted("vaccineName", vaccine_name);
+    f.defaulted("batch", batch);
+    f.defaulted("expiration", expiration);
+    f.defaulted("doseOrder", dose_order);
+    f.defaulted("route", route);
+    f.defaulted("siteAndDisease", site_and_disease);
+    f.defaulted("vaccinationType", vaccination_type);
+    f.defaulted("selfPayer", self_payer);
+    f.defaulted("nextDateFrom", next_date_from);
+    f.defaulted("nextDateTo", next_date_to);
+    f.defaulted("note", note);
+}
+
+VaccinationRow load_vaccination(const Db& db, std::int64_t id) {
+    static const std::string sql = fmt::format("{} WHERE id = ?", vaccination_select);
+    return on_failure(fmt::format("Chyba při načtení záznamu očkování #{}: ", id),
+                      [&] { return db.one<VaccinationRow>(sql, id); });
+}
+
+bool is_tetanus_dose(std::string_view vaccine_code, std::string_view vaccine_name) {
+    return to_upper(trim(vaccine_code)).starts_with("TET") || contains(to_upper(vaccine_name), "TETAN");
+}
+
+VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccinationInput& input) {
+    const Db db = call.db();
+    const std::string date = normalize_date_iso(input.date).value_or(local_today().iso());
+    const auto optional_date = [](const std::string& text) { return normalize_date_iso(text); };
+    const std::int64_t workplace = input.workplace_id && *input.workplace_id > 0 ? *input.workplace_id : 1;
+    const std::int64_t dose_order = input.dose_order >= 2 ? input.dose_order : 1;
+    const std::string type = trim_or(input.vaccination_type, "PRIMO");
+    const std::string name = trim_or(input.vaccine_name, trim(input.vaccine_code));
+    std::string insurer = trim(input.insurance_code);
+    if (insurer.empty()) {
+        failure_of([&] {
+            insurer = db.first<std::string>("SELECT COALESCE(pojistovna_kod, '111') FROM pacienti WHERE id = ?",
+                                            input.patient_id)
+                          .value_or("111");
+        });
+        if (insurer.empty()) insurer = "111";
+    }
+    const Assignments values{{"pracoviste_id", workplace},
+                             {"pojistovna_kod", insurer},
+                             {"datum_aplikace", date},
+                             {"kod_ockovaci_latky", trim(input.vaccine_code)},
+                             {"sukl_kod_vakciny", trim(input.sukl_code)},
+                             {"nazev_vakciny", name},
+                             {"sarze", trim(input.batch)},
+                             {"expirace", optional_date(input.expiration)},
+                             {"poradi_davky", dose_order},
+                             {"cesta_podani_kod", trim(input.route)},
+                             {"misto_aplikace_kod", trim(input.site_and_disease)},
+                             {"typ_vakcinace_kod", type},
+                             {"samoplatce", input.self_payer},
+                             {"datum_pristi_od", optional_date(input.next_date_from)},
+                             {"datum_pristi_do", optional_date(input.next_date_to)},
+                             {"poznamka", trim(input.note)}};
+    std::int64_t id = 0;
+    if (input.id && *input.id > 0) {
+        id = *input.id;
+        // Another patient's record, or none: nothing is changed, and the answer says the record is not there.
+        if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ? AND pacient_id = ?", id, input.patient_id)) {
+            fail("Chyba při načtení záznamu očkování #{}: {}", id, row_not_found);
+        }
+        db.on_failure("Chyba při aktualizaci očkování: ")
+            .update("ockovani_isin", values, "id = ? AND pacient_id = ?", id, input.patient_id);
+    } else {
+        Assignments row{{"pacient_id", input.patient_id}};
+        row.insert(row.end(), values.begin(), values.end());
+        row.push_back({"odeslano_sukl_isin", false});
+        id = db.on_failure("Chyba při ukládání nového očkování: ").insert("ockovani_isin", row);
+    }
+    if (is_tetanus_dose(input.vaccine_code, name)) {
+        db.try_execute(
+            "UPDATE pacienti SET datum_tetanus = ? WHERE id = ? AND (datum_tetanus IS NULL OR datum_tetanus < ?)", date,
+            input.patient_id, date);
+    }
+    return load_vaccination(db, id);
+}
+
+}  // namespace talvoran::vaccinations

@@ -1,0 +1,124 @@
+#include <fmt/core.h>
+
+#include "features/medical_reports/health_assessment.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+class MedicalReportsTest : public CommandTest {
+protected:
+    std::int64_t add_document(std::int64_t patient, const std::string& state, bool sent) const {
+        return db.insert("npez_posudky_zadanky", {{"pacient_id", patient},
+                                                  {"datum_vystaveni", "2024-03-01"},
+                                                  {"stav_npez", state},
+                                                  {"odeslano_npez", sent}});
+    }
+    std::vector<std::string> addresses() const {
+        return rows("SELECT popis, REPLACE(adresa, '\\n', '/'), poradi FROM adresy_posouzeni_zs ORDER BY poradi, id");
+    }
+};
+
+TEST_F(MedicalReportsTest, ADocumentSentAndValidIsNotDeleted) {
+    const auto patient = add_patient();
+    const auto other = add_patient("Jiný", "800101/0001");
+    const std::tuple<std::string, bool, bool> cases[] = {
+        {"ODESLANO_NPEZ", true, false}, {"ODESLANO_NPEZ", false, true}, {"LOKALNI", true, true},
+        {"ZNEPLATNENO", true, true},    {"CHYBA", false, true},
+    };
+    for (const auto& [state, sent, deleted] : cases) {
+        const auto id = add_document(patient, state, sent);
+        const json arguments{{"documentId", id}, {"patientId", patient}};
+        if (deleted) {
+            EXPECT_EQ(call("delete_patient_npez_document", arguments), true) << state;
+        } else {
+            EXPECT_THAT(error_of("delete_patient_npez_document", arguments),
+                        StartsWith("Posudek již byl odeslán do centrálního systému NPEZ (eZdraví) a je platný."));
+        }
+        EXPECT_EQ(count(fmt::format("npez_posudky_zadanky WHERE id = {}", id)), deleted ? 0 : 1) << state;
+    }
+    const auto foreign = add_document(other, "LOKALNI", false);
+    EXPECT_EQ(call("delete_patient_npez_document", {{"documentId", foreign}, {"patientId", patient}}), true);
+    EXPECT_EQ(count(fmt::format("npez_posudky_zadanky WHERE id = {}", foreign)), 1) << "another patient's document";
+}
+
+TEST_F(MedicalReportsTest, AnEmptyAddresseeListFillsItself) {
+    db.execute("DELETE FROM adresy_posouzeni_zs");
+    const auto reply = call("get_patient_posouzeni_zs", {{"patientId", 999}});
+    EXPECT_EQ(reply["data"].size(), 17U);
+    EXPECT_EQ(reply["data"]["posouzeniZsAdresa"], "");
+    EXPECT_THAT(reply["addresses"],
+                Has(json::array({{{"popis", "OSSZ Chrudim"}, {"adresa", "OSSZ Chrudim\n53755 Chrudim"}, {"poradi", 1}},
+                                 {{"popis", "OSSZ Jihlava"}, {"poradi", 2}}})));
+
+    db.execute("DELETE FROM adresy_posouzeni_zs");
+    sandbox.write("export/Adresy_posouzeni_zs.xml",
+                  "<RESULTSET>"
+                  "<ROW MODID=\"1\"><COL><DATA> OSSZ Praha &amp; okolí </DATA></COL>"
+                  "<COL><DATA> OSSZ Praha\r\nKřižíkova 1\rPraha </DATA></COL><COL><DATA>x</DATA></COL></ROW>"
+                  "<ROW><COL><DATA></DATA></COL><COL><DATA> </DATA></COL></ROW>"
+                  "<ROW><COL><DATA>&amp;lt;Brno</DATA></COL></ROW>"
+                  "</RESULTSET>");
+    call("get_patient_posouzeni_zs", {{"patientId", 1}});
+    EXPECT_THAT(addresses(), ElementsAre("OSSZ Praha & okolí|OSSZ Praha/Křižíkova 1/Praha|1", "&lt;Brno||2"));
+    call("get_patient_posouzeni_zs", {{"patientId", 1}});
+    EXPECT_EQ(count("adresy_posouzeni_zs"), 2) << "a list that has rows is left alone";
+
+    db.execute("DELETE FROM adresy_posouzeni_zs");
+    sandbox.write("export/Adresy_posouzeni_zs.xml", "<ROW><COL><DATA>\xFF</DATA></COL></ROW>");
+    call("get_patient_posouzeni_zs", {{"patientId", 1}});
+    EXPECT_THAT(addresses(),
+                ElementsAre("OSSZ Chrudim|OSSZ Chrudim/53755 Chrudim|1", "OSSZ Jihlava|OSSZ Jihlava/58601 Jihlava|2"))
+        << "a file that is not UTF-8 gives the built-in offices";
+}
+
+TEST_F(MedicalReportsTest, SavesTheAddresseeListWholeOrNotAtAll) {
+    call("get_patient_posouzeni_zs", {{"patientId", 1}});
+    const json items = json::array({{{"id", 7}, {"popis", " "}, {"adresa", " OSSZ Kolín \nNádražní 2 "}, {"poradi", 9}},
+                                    {{"popis", ""}, {"adresa", ""}},
+                                    {{"popis", "OSSZ Beroun"}, {"adresa", ""}}});
+    const auto saved = call("save_adresy_posouzeni_zs", {{"items", items}});
+    EXPECT_THAT(saved, Has(json::array({{{"popis", "OSSZ Kolín"}, {"adresa", "OSSZ Kolín \nNádražní 2"}, {"poradi", 1}},
+                                        {{"popis", "OSSZ Beroun"}, {"adresa", ""}, {"poradi", 3}}})));
+
+    fail_on("INSERT ON adresy_posouzeni_zs", "NEW.poradi = 2");
+    EXPECT_THAT(
+        error_of("save_adresy_posouzeni_zs",
+                 {{"items", json::array({{{"popis", "A"}, {"adresa", "a"}}, {{"popis", "B"}, {"adresa", "b"}}})}}),
+        StartsWith("Chyba při ukládání adresy OSSZ: "));
+    EXPECT_THAT(addresses(), ElementsAre("OSSZ Kolín|OSSZ Kolín /Nádražní 2|1", "OSSZ Beroun||3"))
+        << "the former list stays whole";
+    stop_failing();
+    EXPECT_THAT(error_of("save_adresy_posouzeni_zs", {{"items", json::array({{{"popis", nullptr}, {"adresa", "a"}}})}}),
+                HasSubstr("invalid type: null"));
+    EXPECT_EQ(count("adresy_posouzeni_zs"), 2);
+    EXPECT_EQ(call("save_adresy_posouzeni_zs", {{"items", json::array()}}), json::array());
+}
+
+TEST_F(MedicalReportsTest, SavesThePatientsFinding) {
+    const auto patient = add_patient();
+    call("save_patient_posouzeni_zs", {{"input",
+                                        {{"patientId", patient},
+                                         {"contactAddress", " Hlavní 1 "},
+                                         {"posouzeniZsVyzadano", "5.3.2024"},
+                                         {"posouzeniZsLhuta", "nevím"},
+                                         {"posouzeniZsDg", "I10"},
+                                         {"posouzeniZsSubj", "  "}}}});
+    EXPECT_THAT(
+        rows(fmt::format("SELECT kontaktni_adresa, posouzeni_zs_vyzadano, COALESCE(posouzeni_zs_lhuta, 'NULL'), "
+                         "COALESCE(posouzeni_zs_subj, 'NULL') FROM pacienti WHERE id = {}",
+                         patient)),
+        ElementsAre("Hlavní 1|2024-03-05|NULL|NULL"));
+    EXPECT_THAT(call("get_patient_posouzeni_zs", {{"patientId", patient}})["data"],
+                Has({{"contactAddress", "Hlavní 1"},
+                     {"posouzeniZsVyzadano", "2024-03-05"},
+                     {"posouzeniZsLhuta", ""},
+                     {"posouzeniZsDg", "I10"}}));
+    EXPECT_EQ(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", 999}}}}), "Pacient #999 nebyl nalezen.");
+    fail_on("UPDATE ON pacienti");
+    EXPECT_THAT(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", patient}}}}),
+                StartsWith("Chyba při ukládání Lékařského nálezu pro posouzení ZS: "));
+}
+
+}  // namespace
+}  // namespace talvoran::test
