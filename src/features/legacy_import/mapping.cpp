@@ -42,6 +42,13 @@ std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping
     context.row_number = 0;
     stream_export_rows(folder, mapping.file, [&](const ExportRow& row) {
         if (mapping.keep && !mapping.keep(row, context)) return;
+        if (mapping.rows_of) {
+            for (auto& values : mapping.rows_of(row, context)) {
+                ++context.row_number;
+                rows.add(std::move(values));
+            }
+            return;
+        }
         ++context.row_number;
         Params values;
         values.reserve(mapping.columns.size());

@@ -55,6 +55,8 @@ struct TableMapping {
     std::vector<MappedColumn> columns;
     /// Which records become rows; all when empty.
     std::function<bool(const ExportRow&, const ImportContext&)> keep;
+    /// For a record that gives several rows: their values, in the order of `columns`, whose own values are then unused.
+    std::function<std::vector<Params>(const ExportRow&, ImportContext&)> rows_of;
     /// After a row is made, as to enter its new id in a map.
     std::function<void(const ExportRow&, ImportContext&)> made;
 };
@@ -85,6 +87,8 @@ ColumnValue reference(std::string_view map, std::string_view field);
 ColumnValue row_number();
 ColumnValue fixed(Param value);
 
+/// The practice's settings.
+std::vector<TableMapping> settings_mappings();
 /// The practice's own catalogues: devices, sets of procedures, day care prices, assessment addresses.
 std::vector<TableMapping> catalogue_mappings();
 

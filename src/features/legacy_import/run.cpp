@@ -1,5 +1,8 @@
 #include "features/legacy_import/run.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/named_lock.h"
@@ -19,8 +22,11 @@ std::int64_t count_or_zero(const Db& db, std::string_view sql) {
     return count;
 }
 
+/// In the order that their references need.
 std::vector<TableMapping> all_mappings() {
-    return catalogue_mappings();
+    std::vector<TableMapping> all = settings_mappings();
+    std::ranges::move(catalogue_mappings(), std::back_inserter(all));
+    return all;
 }
 
 /// The load's own session: lenient about values, as the export is, and long-suffering about slow statements. The

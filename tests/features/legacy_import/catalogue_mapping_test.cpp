@@ -82,3 +82,34 @@ TEST_F(CatalogueMapping, DevicesKeepOnlyTheKnownEncodings) {
 
 }  // namespace
 }  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+TEST_F(CatalogueMapping, SettingsBecomeOneRowPerKey) {
+    fs::create_directories(folder);
+    sandbox.write("export/Parametry.xml",
+                  export_xml({"Titulek programu", "XXXT10", "Název pole3", "Název pole 2 sekundární", "Zálohovat",
+                              "Adresná hlavička"},
+                             {{"Ordinace O'Brien", "ano", "Alergie", "Tlak", "ne", "MUDr. X\r\nPraha"}}));
+    ImportContext context;
+    for (const auto& mapping : legacy_import::settings_mappings())
+        legacy_import::import_table(db, folder, mapping, context);
+    const auto value_of = [&](const std::string& key) {
+        const auto found = rows("SELECT hodnota, datovy_typ FROM parametry WHERE klic = '" + key + "'");
+        return found.empty() ? std::string("(none)") : found.front();
+    };
+    EXPECT_EQ(value_of("titulek_programu"), "Ordinace O'Brien|VARCHAR");
+    EXPECT_EQ(value_of("adresna_hlavicka"), "MUDr. X\nPraha|TEXT");
+    EXPECT_EQ(value_of("cekarna_podle_pracoviste"), "1|BOOL");
+    EXPECT_EQ(value_of("archivovat_xml_po_importu"), "1|BOOL");
+    EXPECT_EQ(value_of("zalohovat"), "0|BOOL");
+    EXPECT_EQ(value_of("nazev_pole_3"), "Alergie|VARCHAR");
+    EXPECT_EQ(value_of("nazev_pole_1"), "Pole 1|VARCHAR");
+    EXPECT_EQ(value_of("nazev_pole_2_sekundarni"), "Tlak|VARCHAR");
+    EXPECT_EQ(value_of("nazev_pole_1_sekundarni"), "(none)");
+    EXPECT_EQ(value_of("ico"), "NULL|VARCHAR");
+}
+
+}  // namespace
+}  // namespace talvoran::test
