@@ -70,6 +70,13 @@ ColumnValue text_else(std::string_view field, std::string fallback, std::size_t 
     };
 }
 
+ColumnValue text_else_field(std::string_view field, std::string_view fallback_field, std::size_t limit) {
+    // The fallback is escaped like any value, so a name with an apostrophe cannot break the row.
+    return [=](const ExportRow& row, ImportContext&) {
+        return Param(legacy_import::text_or(row.get(field), trim(row.get(fallback_field)), limit));
+    };
+}
+
 ColumnValue number(std::string_view field, Value fallback, std::string_view max_abs, int max_decimals) {
     return [=](const ExportRow& row, ImportContext&) {
         return Param(number_value(row.get(field), fallback, max_abs, max_decimals));

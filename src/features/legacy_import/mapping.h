@@ -73,6 +73,8 @@ std::int64_t import_table(const Db& db, const fs::path& folder, const TableMappi
 // The column sources that the mappings are built from. Every field is converted as its helper's value function says.
 ColumnValue text(std::string_view field, std::size_t limit = 0);
 ColumnValue text_else(std::string_view field, std::string fallback, std::size_t limit = 0);
+/// The field's text, else that of another field, both cut to the limit.
+ColumnValue text_else_field(std::string_view field, std::string_view fallback_field, std::size_t limit = 0);
 ColumnValue number(std::string_view field, Value fallback = std::nullopt, std::string_view max_abs = "999999999.99",
                    int max_decimals = 4);
 ColumnValue integer(std::string_view field, Value fallback = std::nullopt);
@@ -89,7 +91,8 @@ ColumnValue fixed(Param value);
 
 /// The practice's settings.
 std::vector<TableMapping> settings_mappings();
-/// The practice's own catalogues: devices, sets of procedures, day care prices, assessment addresses.
+/// The practice's own catalogues: insurers, doctors, compounded drugs, devices, sets of procedures, day care prices,
+/// assessment addresses.
 std::vector<TableMapping> catalogue_mappings();
 
 }  // namespace talvoran::legacy_import

@@ -113,3 +113,29 @@ TEST_F(CatalogueMapping, SettingsBecomeOneRowPerKey) {
 
 }  // namespace
 }  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+TEST_F(CatalogueMapping, InsurersAreMergedByCodeAndDrugTemplatesReplaced) {
+    fs::create_directories(folder);
+    db.execute("INSERT INTO magistraliter_sablony (nazev, rozpis) VALUES ('Stará', 'x')");
+    const auto insurers_before = count("pojistovny");
+    sandbox.write("export/Pojistovny.xml",
+                  export_xml({"Kód", "Id", "Název", "Hodnota bodu", "BodyOD", "Jiné pojišťovny"},
+                             {{"999", "p1", "", "1,05", "?", "ano"}, {"998", "p2", "Pojišťovna O'Neill", "", "", ""}}));
+    sandbox.write("export/Osetrujici_lekari.xml",
+                  export_xml({"Id", "Jméno", "Jiné"}, {{"l1", "MUDr. Dvořák", "po domluvě"}, {"l2", " ", ""}}));
+    sandbox.write("export/Magistraliter.xml", export_xml({"Název", "Rozpis", "Množství"}, {{"Mast", "Rp. ...", ""}}));
+    import_all();
+    EXPECT_EQ(count("pojistovny"), insurers_before + 2);
+    EXPECT_THAT(rows("SELECT kod, nazev, hodnota_bodu, body_od, jine_pojistovny_cesty FROM pojistovny WHERE kod IN "
+                     "('998', '999') ORDER BY kod"),
+                ElementsAre("998|Pojišťovna O'Neill|1.0000|0.00|0", "999|999|1.0500|0.00|1"));
+    EXPECT_THAT(rows("SELECT jmeno, jine FROM osetrujici_lekari WHERE legacy_id = 'l1'"),
+                ElementsAre("MUDr. Dvořák|po domluvě"));
+    EXPECT_THAT(rows("SELECT nazev, typ_uhrady FROM magistraliter_sablony"), ElementsAre("Mast|Základní"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
