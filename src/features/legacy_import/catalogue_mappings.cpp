@@ -177,6 +177,23 @@ std::vector<TableMapping> catalogue_mappings() {
                     {"poradi", row_number()}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Popis") || has(row, "Adresa"); },
     });
+    mappings.push_back({
+        .file = "Vykony_pracoviste.xml",
+        .table = "pracoviste_vykony",
+        .schema = {"CREATE TABLE IF NOT EXISTS `pracoviste_vykony` (`pracoviste_id` INT UNSIGNED NOT NULL, "
+                   "`kod_vykonu` VARCHAR(10) NOT NULL, `poznamka` VARCHAR(255) NULL, PRIMARY KEY (`pracoviste_id`, "
+                   "`kod_vykonu`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci",
+                   "ALTER TABLE `pracoviste_vykony` ADD COLUMN IF NOT EXISTS `poznamka` VARCHAR(255) NULL",
+                   "ALTER TABLE `pracoviste_vykony` MODIFY COLUMN `kod_vykonu` VARCHAR(10) NOT NULL"},
+        .emptied = false,
+        .emptied_for_rows = true,
+        .verb = "INSERT IGNORE INTO",
+        .columns = {{"pracoviste_id", integer("Pracoviště")}, {"kod_vykonu", text_else("Kód výkonu", "", 10)}},
+        .keep =
+            [](const ExportRow& row, const ImportContext&) {
+                return has(row, "Kód výkonu") && integer_value(row.get("Pracoviště")).has_value();
+            },
+    });
     return mappings;
 }
 

@@ -42,6 +42,8 @@ std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping
     context.row_number = 0;
     stream_export_rows(folder, mapping.file, [&](const ExportRow& row) {
         if (mapping.keep && !mapping.keep(row, context)) return;
+        if (mapping.emptied_for_rows && context.row_number == 0)
+            db.execute("DELETE FROM `" + std::string(mapping.table) + "`");
         if (mapping.rows_of) {
             for (auto& values : mapping.rows_of(row, context)) {
                 ++context.row_number;

@@ -50,6 +50,8 @@ struct TableMapping {
     std::vector<std::string_view> schema;
     /// Emptied in the transaction before its rows, also when the file is missing.
     bool emptied = true;
+    /// Emptied only once the file gives a row, so that an export without any keeps the table as it is.
+    bool emptied_for_rows = false;
     /// "INSERT INTO", "INSERT IGNORE INTO" or "REPLACE INTO".
     std::string_view verb = "INSERT INTO";
     std::vector<MappedColumn> columns;

@@ -139,3 +139,22 @@ TEST_F(CatalogueMapping, InsurersAreMergedByCodeAndDrugTemplatesReplaced) {
 
 }  // namespace
 }  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+TEST_F(CatalogueMapping, WorkplaceProceduresAreReplacedOnlyByAnExportThatHasSome) {
+    fs::create_directories(folder);
+    db.execute("INSERT INTO pracoviste_vykony (pracoviste_id, kod_vykonu) VALUES (1, '09513')");
+    sandbox.write("export/Vykony_pracoviste.xml",
+                  export_xml({"Pracoviště", "Kód výkonu"}, {{"x", "01021"}, {"1", ""}}));
+    import_all();
+    EXPECT_THAT(rows("SELECT pracoviste_id, kod_vykonu FROM pracoviste_vykony"), ElementsAre("1|09513"));
+    sandbox.write("export/Vykony_pracoviste.xml",
+                  export_xml({"Pracoviště", "Kód výkonu"}, {{"2", "01021"}, {"2", "01021"}}));
+    import_all();
+    EXPECT_THAT(rows("SELECT pracoviste_id, kod_vykonu FROM pracoviste_vykony"), ElementsAre("2|01021"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
