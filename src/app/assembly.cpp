@@ -6,6 +6,7 @@
 #include "features/medical_reports/health_assessment.h"
 #include "features/patients/sample_patient.h"
 #include "features/printing/print_preview.h"
+#include "features/updates/program_files.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -39,6 +40,7 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
 }
 
 void before_window_opens() {
+    updates::remove_old_executables();
     printing::apply_print_preview_defaults_at_start();
 }
 

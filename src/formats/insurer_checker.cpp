@@ -119,6 +119,28 @@ void pack(const fs::path& folder, const fs::path& archive) {
 
 }  // namespace
 
+std::optional<std::string> modular_checker_main_class(const fs::path& folder) {
+    for (const char* library : {"Lib", "lib"}) {
+        const fs::path jar = folder / library / "sgkontrol.jar";
+        if (!platform::is_file(jar)) continue;
+        int code = 0;
+        const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(jar.c_str(), ZIP_RDONLY, &code),
+                                                                 &zip_discard);
+        if (!zip) return std::nullopt;
+        constexpr std::string_view entry_class = "/sgkontrol/Program.class";
+        const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), 0);
+            if (!name || !std::string_view(name).ends_with(entry_class)) continue;
+            std::string dotted(std::string_view(name).substr(0, std::string_view(name).size() - 6));
+            std::replace(dotted.begin(), dotted.end(), '/', '.');
+            return dotted;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<CheckerVersion> vzpkontrol_version_and_zip(const fs::path& folder, const std::optional<fs::path>& archive,
                                                          std::string_view previous_version, bool force) {
     if (!holds_checker(folder)) return std::nullopt;

@@ -36,6 +36,10 @@ struct CheckerVersion {
 std::optional<CheckerVersion> vzpkontrol_version_and_zip(const fs::path& folder, const std::optional<fs::path>& archive,
                                                          std::string_view previous_version, bool force);
 
+/// The class that starts a checker of the modular layout: the one named `Program` in the package `sgkontrol`, looked up
+/// in the checker's own `sgkontrol.jar`. Nothing when the jar cannot be read or holds no such class.
+std::optional<std::string> modular_checker_main_class(const fs::path& folder);
+
 /// Installs the checker from its archive into the shared folder and gives the number of its files. An entry that
 /// would land outside the staging folder fails the whole unpacking.
 std::uint64_t unpack_vzpkontrol_zip(const fs::path& archive);

@@ -62,6 +62,7 @@ void curl_ftp_upload(const FtpServer& server, const fs::path& file, const std::s
         transfer.set(CURLOPT_CONNECTTIMEOUT, 15L);
         transfer.set(CURLOPT_USERNAME, trim(server.username).c_str());
         transfer.set(CURLOPT_PASSWORD, server.password.c_str());
+        if (!server.passive) transfer.set(CURLOPT_FTPPORT, "-");
         transfer.set(CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
         transfer.set(CURLOPT_UPLOAD, 1L);
         transfer.set(CURLOPT_READDATA, source.get());

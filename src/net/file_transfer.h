@@ -19,9 +19,11 @@ struct FtpServer {
     std::string username;
     std::string password;
     std::string remote_path;
+    /// Off, the server connects back to this computer for the data.
+    bool passive = true;
 };
 
-/// Always in passive mode. `remote_name` is relative to the server's `remote_path`; missing folders are created.
+/// `remote_name` is relative to the server's `remote_path`; missing folders are created.
 void curl_ftp_upload(const FtpServer& server, const fs::path& file, const std::string& remote_name);
 
 }  // namespace talvoran

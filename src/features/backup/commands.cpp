@@ -1,7 +1,45 @@
 #include "features/backup/commands.h"
 
-namespace talvoran::backup {
+#include "features/backup/backup.h"
+#include "features/backup/inspection.h"
+#include "features/backup/restore.h"
 
-void add_commands(CommandTable&) {}
+namespace talvoran::backup {
+namespace {
+
+std::string get_default_backup_filename(Call& call) {
+    return default_backup_file_name(call.state());
+}
+
+DbBackupResult create_database_backup_zip(Call& call, std::string target_zip_path) {
+    return create_backup_zip_body(call, target_zip_path);
+}
+
+std::optional<std::string> pick_save_path(Call& call, std::optional<std::string> default_dir) {
+    return pick_backup_save_path(call, default_dir);
+}
+
+std::optional<std::string> pick_open_path(Call& call, std::optional<std::string> default_dir) {
+    return pick_backup_open_path(call, default_dir);
+}
+
+DbBackupInspection inspect_database_backup_zip(Call& call, std::string zip_path) {
+    return inspect_backup_zip(call.state(), zip_path);
+}
+
+DbRestoreResult restore_database_backup_zip(Call& call, std::string zip_path) {
+    return restore_backup_zip(call, zip_path);
+}
+
+}  // namespace
+
+void add_commands(CommandTable& table) {
+    table.add("get_default_backup_filename", get_default_backup_filename);
+    table.add("create_database_backup_zip", create_database_backup_zip, {"targetZipPath"});
+    table.add("pick_backup_save_path", pick_save_path, {"defaultDir"});
+    table.add("pick_backup_open_path", pick_open_path, {"defaultDir"});
+    table.add("inspect_database_backup_zip", inspect_database_backup_zip, {"zipPath"});
+    table.add("restore_database_backup_zip", restore_database_backup_zip, {"zipPath"});
+}
 
 }  // namespace talvoran::backup

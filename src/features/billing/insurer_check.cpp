@@ -121,10 +121,14 @@ VzpKontrolCheckResult check_billing_batch_vzp_kontrol(Call&, const CheckBatchVzp
         platform::is_file(checker / "Lib" / "sgkontrol.jar") || platform::is_file(checker / "lib" / "sgkontrol.jar");
     std::vector<std::string> arguments;
     if (modular) {
+        // The checker's own jar names the class that starts it.
+        const auto main_class = formats::modular_checker_main_class(checker);
+        if (!main_class)
+            fail("Program VZPKontrol ve složce {} je poškozený: chybí jeho spouštěcí třída.", checker.string());
         arguments = {"-Xmx256m",
                      "-cp",
                      "sgkontrol-gui.jar:Lib/*:lib/*",
-                     "com.pikeelectronic.vzp.cvc.online.sgkontrol.Program",
+                     *main_class,
                      "/kontrola",
                      "/jen-pro-vzp:N",
                      "/unikatni-jmeno-souboru:" + file_name,

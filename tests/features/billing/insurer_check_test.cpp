@@ -24,11 +24,21 @@ protected:
         sandbox.set_variable("PROGRAMDATA", (sandbox.home() / "shared").string());
         sandbox.stand_in("xdg-open");
     }
-    void install_checker(bool modular) const {
+    /// The modular layout keeps its classes in a jar of their own; `entry` is the class that starts it.
+    void install_checker(bool modular, const std::string& entry = "org/example/sgkontrol/Program.class") const {
         const fs::path folder = formats::shared_checker_folder();
         platform::create_folders(folder / "lib");
         platform::write_file(folder / "sgkontrol-gui.jar", "jar");
-        if (modular) platform::write_file(folder / "lib" / "sgkontrol.jar", "jar");
+        if (!modular) return;
+        const auto packed = platform::run_process(
+            {.path = "/usr/bin/python3",
+             .arguments = {"-c",
+                           "import sys, zipfile\n"
+                           "with zipfile.ZipFile(sys.argv[1], 'w') as jar:\n"
+                           "    jar.writestr('META-INF/MANIFEST.MF', 'Manifest-Version: 1.0\\n')\n"
+                           "    jar.writestr(sys.argv[2], 'class')\n",
+                           (folder / "lib" / "sgkontrol.jar").string(), entry}});
+        ASSERT_TRUE(packed.succeeded()) << packed.errors;
     }
     /// A stand-in runtime that writes the protocol it is asked for, unless told to fail.
     void stand_in_java(int exit_code, bool writes_pdf) const {
@@ -65,6 +75,14 @@ TEST_F(InsurerCheckTest, RunsTheCheckerOnTheFileInTheInsurersCodePage) {
     EXPECT_EQ(fs::status(fs::path(input_path).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+TEST_F(InsurerCheckTest, AModularCheckerWithoutItsStartingClassIsNotRun) {
+    install_checker(true, "org/example/sgkontrol/Other.class");
+    stand_in_java(0, true);
+    EXPECT_THAT(error_of("check_billing_batch_vzp_kontrol", {{"input", {{"filename", "KDAVKA"}, {"content", "x"}}}}),
+                EndsWith("je poškozený: chybí jeho spouštěcí třída."));
+    EXPECT_FALSE(sandbox.was_started("java"));
+}
+
 TEST_F(InsurerCheckTest, AModularCheckerWithoutAProtocolIsAnError) {
     install_checker(true);
     stand_in_java(0, false);
@@ -75,6 +93,7 @@ TEST_F(InsurerCheckTest, AModularCheckerWithoutAProtocolIsAnError) {
     const auto arguments = sandbox.arguments_of("java");
     ASSERT_EQ(arguments.size(), 9u);
     EXPECT_EQ(arguments[2], "sgkontrol-gui.jar:Lib/*:lib/*");
+    EXPECT_EQ(arguments[3], "org.example.sgkontrol.Program");
     EXPECT_EQ(arguments[6], "/unikatni-jmeno-souboru:FDAVKA.111");
 }
 

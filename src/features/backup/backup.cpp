@@ -1,0 +1,142 @@
+#include "features/backup/backup.h"
+
+#include <fmt/format.h>
+
+#include "commands/outside_failures.h"
+#include "core/dates.h"
+#include "core/failure.h"
+#include "core/text.h"
+#include "core/version.h"
+#include "db/named_lock.h"
+#include "features/backup/zip_archive.h"
+#include "features/connection/database_url.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "records/writer.h"
+
+namespace talvoran::backup {
+namespace {
+
+std::int64_t count_of(const Db& db, std::string_view table) {
+    std::int64_t count = 0;
+    failure_of([&] { count = db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM `{}`", table)); });
+    return count;
+}
+
+std::string tool_errors(const platform::Outcome& outcome) {
+    return trim(bytes_to_text_lossy(outcome.errors));
+}
+
+}  // namespace
+
+ClientLogin client_login(const AppState& state) {
+    const auto config = connection::parse_database_url(state.database.get().url);
+    return {.host = trim_or(config.host, "localhost"),
+            .port = config.port == 0 ? std::uint16_t{3306} : config.port,
+            .database = trim_or(config.database, "talvoranais"),
+            .user = trim_or(config.username, "talvoran"),
+            .password = config.password};
+}
+
+std::optional<fs::path> find_mariadb_client_tools(const std::vector<std::string_view>& names) {
+    for (const std::string_view name : names) {
+        if (auto found = platform::find_program(name)) return found;
+    }
+    return std::nullopt;
+}
+
+TableCounts count_tables(const Db& db) {
+    return {.patients = count_of(db, "pacienti"),
+            .visits = count_of(db, "navstevy"),
+            .procedures = count_of(db, "ambulantni_vykony"),
+            .prescriptions = count_of(db, "recepty"),
+            .documents = count_of(db, "dokumenty")};
+}
+
+void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file) {
+    platform::Program dump{
+        .path = tool,
+        // An option file read first could replace the password or the server.
+        .arguments = {"--no-defaults", "--host=" + login.host, fmt::format("--port={}", login.port),
+                      "--user=" + login.user, "--default-character-set=utf8mb4", "--single-transaction", "--quick",
+                      "--hex-blob", "--routines", "--triggers", "--add-drop-table", "--max-allowed-packet=512M",
+                      "--result-file=" + file.string(), "--", login.database}};
+    if (!login.password.empty()) dump.environment["MYSQL_PWD"] = login.password;
+    const auto outcome = on_failure(starting_mariadb_dump, [&] { return platform::run_process(dump); });
+    if (!outcome.succeeded()) fail("Chyba při exportu databáze (mariadb-dump): {}", tool_errors(outcome));
+    if (!platform::is_file(file)) fail("Soubor SQL exportu nebyl vytvořen.");
+}
+
+std::string default_backup_file_name(const AppState& state) {
+    const auto config = connection::parse_database_url(state.database.get().url);
+    return fmt::format("Zaloha_{}_{}.zip", sanitize_token_underscore(config.database),
+                       local_now().format("%Y%m%d_%H%M%S"));
+}
+
+DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_path) {
+    std::string zip_path = trim(target_zip_path);
+    if (zip_path.empty()) fail("Není zadána cílová cesta pro uložení ZIP souboru zálohy.");
+    if (!to_lower(zip_path).ends_with(".zip")) zip_path += ".zip";
+    const fs::path target = zip_path;
+
+    const Db db = call.db();
+    const ClientLogin login = client_login(call.state());
+    const NamedLock whole_database(db, std::string(whole_database_lock));
+    const TableCounts counts = count_tables(db);
+
+    const auto tool = find_mariadb_client_tools({"mariadb-dump", "mysqldump"});
+    if (!tool) {
+        fail("V počítači nebyl nalezen nástroj mariadb-dump (ani mysqldump). Zkontrolujte prosím instalaci MariaDB.");
+    }
+
+    const LocalTime now = local_now();
+    const DbBackupManifest manifest{.app_name = "Talvoran AIS",
+                                    .app_version = std::string(program_version),
+                                    .database_name = login.database,
+                                    .created_at_iso = now.format("%Y-%m-%dT%H:%M:%S"),
+                                    .created_at_cz = now.czech(),
+                                    .patients_count = counts.patients,
+                                    .visits_count = counts.visits,
+                                    .procedures_count = counts.procedures,
+                                    .prescriptions_count = counts.prescriptions,
+                                    .documents_count = counts.documents,
+                                    .sql_file_name = std::string(dump_entry)};
+
+    // Only this user can enter it, and it goes on every way out.
+    const auto work = on_failure("Nelze vytvořit pracovní složku pro zálohu: ", [&] {
+        return platform::TemporaryFolder(fmt::format(
+            "TalvoranAIS_Backup_{}_", now.format("%Y%m%d_%H%M%S_") + fmt::format("{:03}", now.millisecond)));
+    });
+    const fs::path dump_file = work.path() / dump_entry;
+    dump_database(login, *tool, dump_file);
+
+    if (target.has_parent_path()) {
+        on_failure(creating_backup_folder, [&] { platform::create_folders(target.parent_path()); });
+    }
+    if (platform::is_folder(target)) fail("{}{}", overwriting_backup_zip(target), std::strerror(EISDIR));
+    // The earlier archive stays until the new one is whole.
+    std::optional<platform::PendingFile> packed;
+    on_failure("Chyba při vytváření ZIP souboru zálohy: ", [&] {
+        packed.emplace(target);
+        write_zip(packed->path(), {{std::string(dump_entry), dump_file}},
+                  {{std::string(manifest_entry), to_json(manifest, JsonLayout::indented)}});
+    });
+    on_failure(overwriting_backup_zip(target), [&] { packed->commit(); });
+
+    std::error_code size_error;
+    const std::uintmax_t size = fs::file_size(target, size_error);
+    const std::uint64_t bytes = size_error ? 0 : size;
+    return {.zip_path = zip_path,
+            .file_size_bytes = bytes,
+            .database_name = login.database,
+            .created_at_cz = manifest.created_at_cz,
+            .patients_count = counts.patients,
+            .visits_count = counts.visits,
+            .summary_message = fmt::format(
+                "Záloha databáze '{}' byla úspěšně uložena do souboru {} ({:.2f} MB • {} pacientů, {} návštěv, {} "
+                "výkonů, {} receptů, {} dokumentů).",
+                login.database, zip_path, static_cast<double>(bytes) / 1048576.0, counts.patients, counts.visits,
+                counts.procedures, counts.prescriptions, counts.documents)};
+}
+
+}  // namespace talvoran::backup

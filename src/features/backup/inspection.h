@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/call.h"
+#include "features/backup/backup.h"
+
+namespace talvoran::backup {
+
+struct DbBackupInspection {
+    std::string zip_path;
+    std::uint64_t file_size_bytes = 0;
+    bool has_manifest = false;
+    std::optional<DbBackupManifest> manifest;
+    std::string sql_entry_name;
+    std::string active_database_name;
+
+    void describe(Fields& f) {
+        f.field("zipPath", zip_path);
+        f.field("fileSizeBytes", file_size_bytes);
+        f.field("hasManifest", has_manifest);
+        f.field("manifest", manifest);
+        f.field("sqlEntryName", sql_entry_name);
+        f.field("activeDatabaseName", active_database_name);
+    }
+};
+
+/// Names the dump inside and reads the manifest, without unpacking; needs no connection.
+DbBackupInspection inspect_backup_zip(const AppState& state, const std::string& zip_path);
+/// Nothing when the user cancels.
+std::optional<std::string> pick_backup_save_path(Call& call, const std::optional<std::string>& default_dir);
+std::optional<std::string> pick_backup_open_path(Call& call, const std::optional<std::string>& default_dir);
+
+}  // namespace talvoran::backup

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "commands/call.h"
+#include "records/record.h"
+
+namespace talvoran::backup {
+
+struct DbRestoreResult {
+    std::string zip_path;
+    std::string database_name;
+    std::int64_t patients_count = 0;
+    std::int64_t visits_count = 0;
+    std::int64_t procedures_count = 0;
+    std::int64_t prescriptions_count = 0;
+    std::int64_t documents_count = 0;
+    std::string summary_message;
+
+    void describe(Fields& f) {
+        f.field("zipPath", zip_path);
+        f.field("databaseName", database_name);
+        f.field("patientsCount", patients_count);
+        f.field("visitsCount", visits_count);
+        f.field("proceduresCount", procedures_count);
+        f.field("prescriptionsCount", prescriptions_count);
+        f.field("documentsCount", documents_count);
+        f.field("summaryMessage", summary_message);
+    }
+};
+
+/// Replaces the tables that the archive's dump holds. A restore that fails leaves the data as it was.
+DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path);
+
+}  // namespace talvoran::backup

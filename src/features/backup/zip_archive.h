@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/folders.h"
+
+struct zip;
+
+// Zip files through libzip, streamed from and to disk, with ZIP64 where the sizes need it. Failures are libzip's
+// own words; callers put what they were doing before them.
+namespace talvoran::backup {
+
+struct ZipEntryFile {
+    std::string name;
+    fs::path source;
+};
+
+struct ZipEntryText {
+    std::string name;
+    std::string content;
+};
+
+/// Writes a new archive at `target`, replacing a file there.
+void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, const std::vector<ZipEntryText>& texts);
+
+/// An archive open for reading.
+class ZipReader {
+public:
+    explicit ZipReader(const fs::path& archive);
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+    ~ZipReader();
+
+    /// Full names in the archive's own order, folders included.
+    std::vector<std::string> names() const;
+    /// Copies the entry to `target`, checking its CRC.
+    void extract(const std::string& name, const fs::path& target) const;
+    /// At most `limit` bytes; a longer entry is nothing.
+    std::optional<std::string> read_small(const std::string& name, std::size_t limit) const;
+
+private:
+    ::zip* archive_ = nullptr;
+};
+
+}  // namespace talvoran::backup

@@ -1,0 +1,278 @@
+#include <fmt/format.h>
+
+#include "commands/app_state.h"
+#include "features/backup/backup.h"
+#include "features/backup/zip_archive.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+using backup::ZipReader;
+
+std::string all_bytes() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes + bytes;
+}
+
+class BackupTest : public CommandTest {
+protected:
+    void add_practice_data() {
+        const auto patient = add_patient("Žluťoučký kůň", "780121/1234");
+        db.insert("dokumenty", {{"pacient_id", patient}, {"nazev", "Zpráva – příjem"}, {"obsah_binarni", all_bytes()}});
+    }
+
+    json backup_to(const fs::path& target) { return call("create_database_backup_zip", {{"targetZipPath", target}}); }
+    fs::path make_backup() {
+        const fs::path archive = sandbox.home() / "praxe.zip";
+        backup_to(archive);
+        return archive;
+    }
+    std::string restore_error(const fs::path& archive) {
+        return error_of("restore_database_backup_zip", {{"zipPath", archive}});
+    }
+    fs::path zip_with_dump(const std::string& dump, const std::string& name = "talvoranais_dump.sql") const {
+        const fs::path source = sandbox.write("dump-source.sql", dump);
+        const fs::path archive = sandbox.home() / "vyrobena.zip";
+        platform::remove_quietly(archive);
+        backup::write_zip(archive, {{name, source}}, {});
+        return archive;
+    }
+};
+
+TEST_F(BackupTest, ARestoreGivesBackEveryByteOfTheBackup) {
+    add_practice_data();
+    const auto before = checksums();
+    const json made = backup_to(sandbox.home() / "zalohy" / "nove" / "praxe");
+    const fs::path archive = sandbox.home() / "zalohy/nove/praxe.zip";
+    EXPECT_EQ(made["zipPath"], archive.string());
+    EXPECT_EQ(made["fileSizeBytes"], fs::file_size(archive));
+    EXPECT_EQ(made["patientsCount"], 1);
+    EXPECT_EQ(made["databaseName"], database);
+    EXPECT_THAT(made["summaryMessage"].get<std::string>(),
+                AllOf(StartsWith(fmt::format("Záloha databáze '{}' byla úspěšně uložena do souboru {} (", database,
+                                             archive.string())),
+                      EndsWith(" MB • 1 pacientů, 0 návštěv, 0 výkonů, 0 receptů, 1 dokumentů).")));
+    const ZipReader reader(archive);
+    EXPECT_THAT(reader.names(), testing::UnorderedElementsAre("talvoranais_dump.sql", "backup_info.json"));
+
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    db.execute("DELETE FROM dokumenty");
+    add_patient("Nový", "800101/0006");
+    const json restored = call("restore_database_backup_zip", {{"zipPath", "  " + archive.string() + " "}});
+    EXPECT_EQ(restored["zipPath"], archive.string());
+    EXPECT_EQ(restored["patientsCount"], 1);
+    EXPECT_EQ(restored["documentsCount"], 1);
+    EXPECT_EQ(checksums(), before);
+    EXPECT_THAT(rows("SELECT prijmeni, nazev FROM pacienti JOIN dokumenty ON dokumenty.pacient_id = pacienti.id"),
+                ElementsAre("Žluťoučký kůň|Zpráva – příjem"));
+    EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+    EXPECT_EQ(call("get_system_status")["dbConnected"], true) << "the program connected anew";
+}
+
+TEST_F(BackupTest, TheArchiveRestoresByHandWithUnzipAndTheClient) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const std::string copy = server.create_empty_database();
+    const auto restored = platform::run_process(
+        {.path = "sh",
+         .arguments = {"-c",
+                       R"(unzip -p "$1" talvoranais_dump.sql | mariadb --no-defaults -h127.0.0.1 -P"$2" -uroot "$3")",
+                       "sh", archive.string(), std::to_string(server.port()), copy},
+         .environment = {{"MYSQL_PWD", DatabaseServer::root_password}}});
+    ASSERT_TRUE(restored.succeeded()) << restored.errors;
+    EXPECT_EQ(server.connect(copy).one<std::string>("SELECT prijmeni FROM pacienti"), "Žluťoučký kůň");
+    EXPECT_EQ(server.connect(copy).one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+}
+
+TEST_F(BackupTest, TheClientLoadsWithoutThePasswordOnItsCommandLineAndUpkeepRunsAgain) {
+    const auto has_index = [&] {
+        return count(
+                   "information_schema.statistics WHERE table_schema = DATABASE() AND index_name = "
+                   "'idx_navstevy_pacient_datum_prac'") > 0;
+    };
+    call("get_patients");
+    db.execute("DROP INDEX idx_navstevy_pacient_datum_prac ON navstevy");
+    const fs::path archive = make_backup();
+    sandbox.stand_in("mariadb", R"(exec /usr/bin/mariadb "$@")");
+    call("restore_database_backup_zip", {{"zipPath", archive}});
+    const auto arguments = sandbox.arguments_of("mariadb");
+    EXPECT_EQ(arguments.front(), "--no-defaults");
+    EXPECT_THAT(arguments,
+                testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--local-infile=0", "--", database}));
+    for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
+    EXPECT_FALSE(has_index());
+    call("get_patients");
+    EXPECT_TRUE(has_index()) << "the upkeep of the restored database ran again";
+}
+
+TEST_F(BackupTest, TheManifestDescribesTheBackup) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const json inspected = call("inspect_database_backup_zip", {{"zipPath", archive}});
+    EXPECT_THAT(inspected, Has({{"zipPath", archive.string()},
+                                {"fileSizeBytes", fs::file_size(archive)},
+                                {"hasManifest", true},
+                                {"sqlEntryName", "talvoranais_dump.sql"},
+                                {"activeDatabaseName", database},
+                                {"manifest",
+                                 {{"appName", "Talvoran AIS"},
+                                  {"appVersion", "4.0.33"},
+                                  {"databaseName", database},
+                                  {"patientsCount", 1},
+                                  {"documentsCount", 1},
+                                  {"sqlFileName", "talvoranais_dump.sql"}}}}));
+    const std::string manifest = *ZipReader(archive).read_small("backup_info.json", 10000);
+    EXPECT_THAT(manifest, StartsWith("{\n  \"appName\": \"Talvoran AIS\",\n  \"appVersion\""));
+    EXPECT_THAT(manifest, EndsWith("\"sqlFileName\": \"talvoranais_dump.sql\"\n}"));
+}
+
+TEST_F(BackupTest, AnArchiveMadeElsewhereIsInspectedByWhatItHolds) {
+    const fs::path source = sandbox.write("d.sql", "SELECT 1;");
+    const fs::path archive = sandbox.home() / "jina.zip";
+    const auto inspect = [&] { return call("inspect_database_backup_zip", {{"zipPath", archive}}); };
+    backup::write_zip(archive, {{"export/Praxe.SQL", source}}, {{"backup_info.json", R"({"appName": "x"})"}});
+    EXPECT_THAT(inspect(), Has({{"sqlEntryName", "export/Praxe.SQL"}, {"hasManifest", false}, {"manifest", nullptr}}));
+
+    platform::remove_quietly(archive);
+    backup::write_zip(archive, {{"readme.txt", source}}, {});
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+              "Nelze otevřít ZIP soubor zálohy: Vybraný ZIP archiv neobsahuje žádný databázový soubor (.sql).");
+    EXPECT_THAT(error_of("inspect_database_backup_zip", {{"zipPath", source}}),
+                StartsWith("Nelze otevřít ZIP soubor zálohy: "));
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", sandbox.home()}}),
+              "Zadaný soubor zálohy neexistuje: " + sandbox.home().string());
+}
+
+TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
+    add_practice_data();
+    const std::string good = platform::read_file(make_backup());
+    const std::string header = "-- MariaDB dump 10.19\n";
+    const fs::path touched = sandbox.home() / "spusteno";
+    struct Case {
+        std::string name;
+        std::function<fs::path()> archive;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"cut archive", [&] { return sandbox.write("cut.zip", good.substr(0, good.size() / 2)); },
+         "Nelze otevřít ZIP soubor zálohy: "},
+        {"corrupted dump",
+         [&] {
+             std::string bad = good;
+             bad[200] = static_cast<char>(bad[200] ^ 0x55);
+             return sandbox.write("bad.zip", bad);
+         },
+         "Nelze rozbalit ZIP soubor zálohy: "},
+        {"not a zip", [&] { return sandbox.write("text.zip", "dobrý den"); }, "Nelze otevřít ZIP soubor zálohy: "},
+        {"no dump", [&] { return zip_with_dump("SELECT 1;", "sub/talvoranais_dump.sql"); },
+         "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql)."},
+        {"dump without its end",
+         [&] {
+             return zip_with_dump(header + "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (id INT);\n");
+         },
+         "Chyba při obnově databáze ze zálohy: soubor SQL v záloze je neúplný"},
+        {"failing statement",
+         [&] {
+             return zip_with_dump(header +
+                                  "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (id INT);\n"
+                                  "DELETE FROM dokumenty;\nTOHLE NENI SQL;\n-- Dump completed on 2026\n");
+         },
+         "Chyba při obnově databáze ze zálohy: "},
+        {"shell command",
+         [&] { return zip_with_dump("DELETE FROM dokumenty;\n\\! touch " + touched.string() + "\nSELECT 1;\n"); },
+         "Chyba při obnově databáze ze zálohy: "},
+    };
+    const auto before = checksums();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(restore_error(c.archive()), AllOf(StartsWith(c.error), Not(HasSubstr("Původní data"))));
+        EXPECT_EQ(checksums(), before);
+    }
+    EXPECT_FALSE(platform::path_exists(touched));
+    EXPECT_EQ(error_of("restore_database_backup_zip", {{"zipPath", sandbox.home().string()}}),
+              "Vybraný soubor zálohy neexistuje: " + sandbox.home().string());
+}
+
+TEST_F(BackupTest, ADumpOfAnotherNameAtTheTopIsRestored) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const std::string dump = *ZipReader(archive).read_small("talvoranais_dump.sql", 1 << 24);
+    db.execute("DELETE FROM dokumenty");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", zip_with_dump(dump, "Praxe.SQL")}})["documentsCount"],
+              1);
+}
+
+TEST_F(BackupTest, TheNewArchiveReplacesTheOldOnlyWhenWhole) {
+    const fs::path archive = sandbox.home() / "praxe.ZIP";
+    sandbox.write("praxe.ZIP", "stará záloha");
+    EXPECT_EQ(backup_to(archive)["zipPath"], archive.string());
+    EXPECT_NO_THROW(ZipReader{archive});
+
+    fs::create_directory(sandbox.home() / "slozka.zip");
+    EXPECT_THAT(error_of("create_database_backup_zip", {{"targetZipPath", sandbox.home() / "slozka.zip"}}),
+                StartsWith("Nelze přepsat existující ZIP soubor ("));
+    sandbox.write("praxe.ZIP", "stará záloha");
+    sandbox.stand_in("mariadb-dump", "echo 'Access denied' >&2; exit 2");
+    EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", archive}}),
+              "Chyba při exportu databáze (mariadb-dump): Access denied");
+    EXPECT_EQ(platform::read_file(archive), "stará záloha");
+    const auto arguments = sandbox.arguments_of("mariadb-dump");
+    EXPECT_EQ(arguments.front(), "--no-defaults");
+    EXPECT_EQ(arguments.at(arguments.size() - 2), "--");
+    EXPECT_EQ(arguments.back(), database);
+    for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
+
+    EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", "   "}}),
+              "Není zadána cílová cesta pro uložení ZIP souboru zálohy.");
+}
+
+TEST_F(BackupTest, ATableThatCannotBeCountedCountsNothing) {
+    add_practice_data();
+    db.execute("SET FOREIGN_KEY_CHECKS = 0");
+    db.execute("DROP TABLE dokumenty");
+    const json made = backup_to(sandbox.home() / "bez.zip");
+    EXPECT_EQ(made["patientsCount"], 1);
+    EXPECT_THAT(made["summaryMessage"].get<std::string>(), EndsWith(" 0 dokumentů)."));
+}
+
+TEST_F(BackupTest, NoBackupWithoutADatabase) {
+    workstation.disconnect();
+    EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", sandbox.home() / "a.zip"}}),
+              "MariaDB databáze není připojena.");
+    EXPECT_FALSE(sandbox.was_started("mariadb-dump"));
+}
+
+TEST_F(BackupTest, TheProposedNameIsMadeOfTheDatabaseAndTheTime) {
+    AppState state;
+    state.database.change([](DatabaseState& s) { s.url = "mysql://u:p@host:3306/praxe 2č"; });
+    EXPECT_THAT(backup::default_backup_file_name(state),
+                testing::MatchesRegex("Zaloha_praxe_2__[0-9]{8}_[0-9]{6}\\.zip"));
+}
+
+TEST_F(BackupTest, TheDialogsProposeTheNameAndGiveTheChoiceTrimmed) {
+    std::vector<platform::FileDialog> asked;
+    std::optional<fs::path> answer = fs::path("  /zalohy/a.zip ");
+    workstation.window().on_dialog = [&](const platform::FileDialog& dialog) {
+        asked.push_back(dialog);
+        return answer;
+    };
+    EXPECT_EQ(call("pick_backup_save_path", {{"defaultDir", sandbox.home()}}), "/zalohy/a.zip");
+    EXPECT_EQ(asked.back().kind, platform::FileDialog::save_file);
+    EXPECT_EQ(asked.back().start.parent_path(), sandbox.home());
+    EXPECT_THAT(asked.back().start.filename().string(), StartsWith("Zaloha_" + database + "_"));
+    EXPECT_EQ(call("pick_backup_save_path", {{"defaultDir", "/neni/takova"}}), "/zalohy/a.zip");
+    EXPECT_EQ(asked.back().start.parent_path(), "");
+
+    answer.reset();
+    EXPECT_EQ(call("pick_backup_open_path", {{"defaultDir", sandbox.home()}}), nullptr);
+    EXPECT_EQ(asked.back().kind, platform::FileDialog::open_file);
+    EXPECT_EQ(asked.back().start, sandbox.home());
+    EXPECT_EQ(call("pick_backup_open_path"), nullptr);
+}
+
+}  // namespace
+}  // namespace talvoran::test
