@@ -36,6 +36,14 @@ fs::path home_dir() {
     return found ? found->pw_dir : "/";
 }
 
+fs::path legacy_export_parent_dir() {
+    return home_dir() / "KORVI";
+}
+
+fs::path legacy_export_dir() {
+    return legacy_export_parent_dir() / "ExportVODID";
+}
+
 fs::path user_config_root() {
     return root_from("APPDATA", "XDG_CONFIG_HOME", ".config");
 }
