@@ -36,12 +36,13 @@ fs::path home_dir() {
     return found ? found->pw_dir : "/";
 }
 
+// The older generation ran elsewhere; its export is copied here, where a user looks first.
 fs::path legacy_export_parent_dir() {
-    return home_dir() / "KORVI";
+    return home_dir();
 }
 
 fs::path legacy_export_dir() {
-    return legacy_export_parent_dir() / "ExportVODID";
+    return legacy_export_parent_dir() / "Export";
 }
 
 fs::path user_config_root() {

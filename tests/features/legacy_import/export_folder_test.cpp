@@ -29,7 +29,7 @@ TEST_F(ExportFolder, ListsTheExportsAndCountsTheDocuments) {
 }
 
 TEST_F(ExportFolder, BlankMeansTheDefaultFolderAndNothingThereIsNoFailure) {
-    const std::string default_folder = (sandbox.home() / "KORVI" / "ExportVODID").string();
+    const std::string default_folder = (sandbox.home() / "Export").string();
     for (const json& path : {json("   "), json(nullptr)}) {
         EXPECT_THAT(call("check_fm_export_folder", {{"customPath", path}}), Has({{"folderPath", default_folder},
                                                                                  {"folderExists", false},
@@ -50,12 +50,11 @@ TEST_F(ExportFolder, DialogStartsInTheExportFolderAndCancelAnswersNull) {
         return answer;
     };
     EXPECT_EQ(call("pick_fm_export_folder"), json(nullptr));
-    fs::create_directories(sandbox.home() / "KORVI");
-    answer = sandbox.home() / "KORVI";
+    answer = sandbox.home();
     EXPECT_EQ(call("pick_fm_export_folder"), answer->string());
-    fs::create_directories(sandbox.home() / "KORVI" / "ExportVODID");
+    fs::create_directories(sandbox.home() / "Export");
     call("pick_fm_export_folder");
-    EXPECT_THAT(starts, ElementsAre(fs::path(), sandbox.home() / "KORVI", sandbox.home() / "KORVI" / "ExportVODID"));
+    EXPECT_THAT(starts, ElementsAre(sandbox.home(), sandbox.home(), sandbox.home() / "Export"));
 }
 
 }  // namespace
