@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "db/named_lock.h"
 #include "db/transaction.h"
+#include "features/backup/backup.h"
 #include "features/legacy_import/export_folder.h"
 #include "features/legacy_import/mapping.h"
 #include "platform/files.h"
@@ -85,7 +86,8 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     db.close_after_use();
     relax_session(db);
     {
-        const NamedLock transfer(db, std::string(data_transfer_lock));
+        // Backup and restore take the same lock: none of the three may run beside another.
+        const NamedLock transfer(db, std::string(backup::whole_database_lock));
         load(db, folder, all_mappings());
     }
     db.forget_upkeep();

@@ -9,9 +9,6 @@
 
 namespace talvoran::legacy_import {
 
-/// Taken by whatever replaces the practice's data wholesale: backup, restore and this import.
-inline constexpr std::string_view data_transfer_lock = "talvoran_prenos_dat";
-
 struct FmImportResult {
     std::string folder_path;
     std::int64_t patients_count = 0;
