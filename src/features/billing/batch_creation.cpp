@@ -16,6 +16,7 @@
 #include "features/billing/billing_values.h"
 #include "features/billing/link_upkeep.h"
 #include "features/billing/renumbering.h"
+#include "features/cash/eet_settings.h"
 #include "features/codebooks/data_interface_version.h"
 #include "features/settings/system_parameters.h"
 
@@ -134,6 +135,7 @@ std::string settle_version(const Db& db, const std::optional<std::string>& given
 void prepare(const Db& db) {
     ensure_billing_composite_keys(db);
     ensure_batch_exclude_column(db);
+    cash::ensure_facility_eet_columns(db);
 }
 
 WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input, std::string_view type) {
@@ -322,6 +324,141 @@ std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number
     return batch_id;
 }
 
+/// A registration due for capitation, with what its H document and I line need.
+struct DueRegistration {
+    std::int64_t id = 0;
+    std::int64_t workplace = 1;
+    std::string insurance_type;
+    std::string birth_number;
+    std::string surname;
+    std::string first_name;
+    std::optional<std::string> registered;  // ISO
+    std::string icp;
+    std::string specialty;
+    std::string variable_symbol;
+
+    void describe(Fields& f) {
+        f.field("id", id);
+        f.field("workplace", workplace);
+        f.field("insuranceType", insurance_type);
+        f.field("birthNumber", birth_number);
+        f.field("surname", surname);
+        f.field("firstName", first_name);
+        f.field("registered", registered);
+        f.field("icp", icp);
+        f.field("specialty", specialty);
+        f.field("variableSymbol", variable_symbol);
+    }
+};
+
+std::string insured_number_of(std::string_view birth_number) {
+    std::string number;
+    for (const char c : birth_number) {
+        if (c != '/' && c != ' ') number += c;
+    }
+    return number;
+}
+
+/// Capitation: one H document per workplace, one I line per registration not yet billed.
+std::vector<std::int64_t> build_capitation_batches(const Db& db, const CreateBillingBatchInput& input,
+                                                   const Header& header, std::optional<std::int64_t>& number) {
+    const auto requested_kind = requested_insurance_kind(input.insurance_kind);
+    const Decimal fee = parse_decimal_amount(db.one<std::string>(
+        "SELECT COALESCE((SELECT CAST(kapitacni_poplatek AS CHAR) FROM pojistovny WHERE TRIM(kod) = ? LIMIT 1), '0')",
+        header.insurer));
+    std::vector<DueRegistration> due;
+    if (input.collect_unbilled_procedures) {
+        due = db.all<DueRegistration>(
+            R"(SELECT CAST(r.id AS SIGNED) AS id, CAST(r.pracoviste_id AS SIGNED) AS workplace,
+    COALESCE(p.typ_pojisteni, '') AS insurance_type, COALESCE(p.rodne_cislo, '') AS birth_number,
+    COALESCE(p.prijmeni, '') AS surname, COALESCE(p.jmeno, '') AS first_name,
+    DATE_FORMAT(r.datum_registrace, '%Y-%m-%d') AS registered, COALESCE(w.icp, '') AS icp,
+    COALESCE(w.odbornost_kod, '') AS specialty, COALESCE(w.variabilni_symbol, '') AS variable_symbol
+FROM registrace_kapitace r JOIN pacienti p ON p.id = r.pacient_id JOIN pracoviste w ON w.id = r.pracoviste_id
+WHERE COALESCE(r.drok, 0) = 0 AND COALESCE(r.dcid, 0) = 0 AND w.zahrnout_do_kapitace AND TRIM(p.pojistovna_kod) = ?
+    AND (r.datum_registrace IS NULL OR r.datum_registrace <= ?)
+    AND (r.datum_ukonceni_registrace IS NULL OR r.datum_ukonceni_registrace >= ?)
+ORDER BY r.pracoviste_id, p.prijmeni, p.jmeno, r.id)",
+            header.insurer, header.to, header.from);
+        std::erase_if(due, [&](const DueRegistration& one) {
+            const bool listed = input.workplace_ids.empty() ||
+                                std::ranges::find(input.workplace_ids, one.workplace) != input.workplace_ids.end();
+            return !listed;
+        });
+    }
+    std::vector<std::string> kinds;
+    if (requested_kind) {
+        kinds.push_back(*requested_kind);
+    } else {
+        for (const char kind : std::string_view("1234")) {
+            if (std::ranges::any_of(due, [&](const DueRegistration& one) {
+                    return insurance_kind_code(one.insurance_type) == std::string(1, kind);
+                }))
+                kinds.emplace_back(1, kind);
+        }
+        if (kinds.empty()) kinds.emplace_back("1");
+    }
+
+    std::vector<std::int64_t> batches;
+    for (const std::string& kind : kinds) {
+        std::vector<const DueRegistration*> of_kind;
+        for (const DueRegistration& one : due) {
+            if (insurance_kind_code(one.insurance_type) == kind) of_kind.push_back(&one);
+        }
+        if (of_kind.empty() && input.skip_if_empty) continue;
+        if (!number) number = next_batch_number(db, header.year);
+        check_number_free(db, *number, header.year);
+        const std::string notes = settle_notes(input.notes, header.batch_type, false, kind);
+        const std::int64_t batch_id = write_batch(db, header, *number, kind, notes, {});
+        std::int64_t position = 0;
+        for (std::size_t at = 0; at < of_kind.size();) {
+            const DueRegistration& first = *of_kind[at];
+            std::size_t end = at;
+            while (end < of_kind.size() && of_kind[end]->workplace == first.workplace) ++end;
+            ++position;
+            const std::int64_t document_number = *number * 1000 + position;
+            Decimal total;
+            for (std::size_t i = at; i < end; ++i) total = total + fee;
+            const std::int64_t document_id =
+                db.insert("davka_doklady", {{"davka_id", batch_id},
+                                            {"typ_vety", "H"},
+                                            {"cislo_dokladu", document_number},
+                                            {"poradi_v_davce", position},
+                                            {"pojistovna_kod", header.insurer},
+                                            {"icp", first.icp},
+                                            {"variabilni_symbol", truncate_chars(first.variable_symbol, 6)},
+                                            {"odbornost_kod", first.specialty},
+                                            {"celkem_cena_kc", total},
+                                            {"celkem_body", 0}});
+            BulkInsert lines(db,
+                             "INSERT INTO davka_registrace (doklad_id, davka_id, typ_vety, poradi_radku, "
+                             "cislo_pojistence, prijmeni, jmeno, datum_registrace, cena_kapitace_kc)");
+            std::vector<std::int64_t> ids;
+            for (std::size_t i = at; i < end; ++i) {
+                const DueRegistration& one = *of_kind[i];
+                lines.add({document_id, batch_id, "I", static_cast<std::int64_t>(i - at + 1),
+                           insured_number_of(one.birth_number), truncate_chars(one.surname, 50),
+                           truncate_chars(one.first_name, 50), one.registered, fee});
+                ids.push_back(one.id);
+            }
+            lines.flush();
+            Params params;
+            params.push_back(header.branch_code);
+            params.push_back(header.year);
+            params.push_back(*number);
+            for (const std::int64_t id : ids) params.push_back(id);
+            db.each_row(fmt::format("UPDATE registrace_kapitace SET dpob = ?, drok = ?, dcid = ? WHERE id IN ({})",
+                                    placeholders(ids.size())),
+                        params, [](const Row&) {});
+            at = end;
+        }
+        renumber_batch_documents(db, batch_id);
+        batches.push_back(batch_id);
+        ++*number;
+    }
+    return batches;
+}
+
 /// Builds the batches of one request under the lock and in the caller's transaction; none when all were empty and
 /// `skipIfEmpty` is set.
 std::vector<std::int64_t> build_batches(const Db& db, const CreateBillingBatchInput& input, const std::string& version,
@@ -329,7 +466,9 @@ std::vector<std::int64_t> build_batches(const Db& db, const CreateBillingBatchIn
     check_period(input.year, input.month);
     const auto requested_kind = requested_insurance_kind(input.insurance_kind);
     const Header header = settle_header(db, input, version);
-    if (input.is_day_care_batch || header.batch_type == "36" || header.batch_type == "80") {
+    if (header.batch_type == "80" && !input.is_day_care_batch)
+        return build_capitation_batches(db, input, header, number);
+    if (input.is_day_care_batch || header.batch_type == "36") {
         fail("{}dávky tohoto typu zatím nelze sestavit.", creation_failed);
     }
     const auto care = read_due_care(db, input, header);

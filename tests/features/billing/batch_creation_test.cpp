@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "features/billing/export_encoding.h"
+#include "features/cash/eet_settings.h"
 
 #include "support/command_test.h"
 
@@ -205,6 +206,54 @@ TEST_F(BatchCreationTest, BulkRunMakesABatchPerCombinationAndRemembersTheChoice)
     EXPECT_EQ(error_of("generate_bulk_billing_batches", {{"input", no_insurer}}),
               "Zaškrtněte alespoň jednu zdravotní pojišťovnu.");
     EXPECT_THAT(call("generate_bulk_billing_batches", {{"input", input}}),
+                Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
+}
+
+// Capitation bills each open registration of a capitation workplace once, at the insurer's fee.
+TEST_F(BatchCreationTest, CapitationBillsEachRegistrationOnce) {
+    db.execute("UPDATE pojistovny SET kapitacni_poplatek = 56.50 WHERE TRIM(kod) = '111'");
+    cash::ensure_facility_eet_columns(db);
+    db.execute("UPDATE pracoviste SET zahrnout_do_kapitace = 1 WHERE id = 1");
+    const auto add_registration = [&](std::int64_t patient, std::string_view from, const Assignments& more = {}) {
+        const auto id = db.insert("registrace_kapitace",
+                                  {{"pacient_id", patient}, {"pracoviste_id", 1}, {"datum_registrace", from}});
+        if (!more.empty()) db.update("registrace_kapitace", more, "id = ?", id);
+        return id;
+    };
+    add_registration(add_patient("Zelený", "780121/1234"), "2020-01-01");
+    add_registration(add_patient("Adámek", "6001011234"), "2026-03-31");
+    add_registration(add_patient("Budoucí", "6001021234"), "2026-04-01");
+    add_registration(add_patient("Ukončený", "6001031234"), "2019-01-01",
+                     {{"datum_ukonceni_registrace", "2026-02-28"}});
+    add_registration(add_patient("Vyúčtovaný", "6001041234"), "2019-01-01", {{"drok", 2026}, {"dcid", 7}});
+    add_registration(add_patient("Smluvní", "6001051234", {{"typ_pojisteni", "2"}}), "2019-01-01");
+
+    // Settles the data interface version, which the failures below leave as it is.
+    EXPECT_EQ(error_of("create_billing_batch", request({{"skipIfEmpty", true}})), "EMPTY_BATCH_SKIPPED");
+    const auto before = checksums();
+    for (const char* write : {"INSERT ON davky", "INSERT ON davka_doklady", "INSERT ON davka_registrace",
+                              "UPDATE ON registrace_kapitace"}) {
+        fail_on(write);
+        EXPECT_THAT(error_of("create_billing_batch", request({{"batchType", "80"}, {"insuranceKind", "1"}})),
+                    StartsWith("Chyba při zakládání dávky: "))
+            << write;
+        stop_failing();
+        EXPECT_EQ(checksums(), before) << write;
+    }
+
+    const json bulk = {{"insurerCodes", {"111"}}, {"batchTypes", {"80"}}, {"insuranceKinds", {"1"}},
+                       {"workplaceIds", {1}},     {"year", 2026},         {"month", 3},
+                       {"batchCharacter", ""}};
+    EXPECT_THAT(call("generate_bulk_billing_batches", {{"input", bulk}}),
+                Has({{"checkedCombinations", 1}, {"skippedEmptyCombinations", 0}}));
+    EXPECT_THAT(rows("SELECT typ_davky, druh_pojisteni, celkem_fin_kc FROM davky"), ElementsAre("80|1|113.00"));
+    EXPECT_THAT(rows("SELECT typ_vety, cislo_dokladu, celkem_cena_kc, celkem_body FROM davka_doklady"),
+                ElementsAre("H|1001|113.00|0"));
+    EXPECT_THAT(rows("SELECT poradi_radku, cislo_pojistence, prijmeni, cena_kapitace_kc FROM davka_registrace "
+                     "ORDER BY poradi_radku"),
+                ElementsAre("1|6001011234|Adámek|56.50", "2|7801211234|Zelený|56.50"));
+    EXPECT_EQ(count("registrace_kapitace WHERE drok = 2026 AND dcid = 1 AND dpob IS NOT NULL"), 2);
+    EXPECT_THAT(call("generate_bulk_billing_batches", {{"input", bulk}}),
                 Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
 }
 
