@@ -244,8 +244,8 @@ TEST_F(BatchCreationTest, CapitationBillsEachRegistrationOnce) {
     const json bulk = {{"insurerCodes", {"111"}}, {"batchTypes", {"80"}}, {"insuranceKinds", {"1"}},
                        {"workplaceIds", {1}},     {"year", 2026},         {"month", 3},
                        {"batchCharacter", ""}};
-    EXPECT_THAT(call("generate_bulk_billing_batches", {{"input", bulk}}),
-                Has({{"checkedCombinations", 1}, {"skippedEmptyCombinations", 0}}));
+    const json made = call("generate_bulk_billing_batches", {{"input", bulk}});
+    EXPECT_THAT(made, Has({{"checkedCombinations", 1}, {"skippedEmptyCombinations", 0}}));
     EXPECT_THAT(rows("SELECT typ_davky, druh_pojisteni, celkem_fin_kc FROM davky"), ElementsAre("80|1|113.00"));
     EXPECT_THAT(rows("SELECT typ_vety, cislo_dokladu, celkem_cena_kc, celkem_body FROM davka_doklady"),
                 ElementsAre("H|1001|113.00|0"));
@@ -253,6 +253,12 @@ TEST_F(BatchCreationTest, CapitationBillsEachRegistrationOnce) {
                      "ORDER BY poradi_radku"),
                 ElementsAre("1|6001011234|Adámek|56.50", "2|7801211234|Zelený|56.50"));
     EXPECT_EQ(count("registrace_kapitace WHERE drok = 2026 AND dcid = 1 AND dpob IS NOT NULL"), 2);
+    const json detail = call("get_billing_batch_detail", {{"batchId", made["createdBatches"][0]["id"]}});
+    EXPECT_EQ(detail["kdavkaExportText"],
+              "DP80000000000000202603     1  1                             180:6.2.48                  \r\n"
+              "H11121345001   1001202603001 \r\n"
+              "I   1Adámek                        Jan                     600101123431032026 \r\n"
+              "I   2Zelený                        Jan                     780121123401012020 \r\n");
     EXPECT_THAT(call("generate_bulk_billing_batches", {{"input", bulk}}),
                 Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
 }
