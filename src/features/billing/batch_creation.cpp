@@ -17,6 +17,7 @@
 #include "features/billing/link_upkeep.h"
 #include "features/billing/renumbering.h"
 #include "features/cash/eet_settings.h"
+#include "features/catalogues/day_care.h"
 #include "features/codebooks/data_interface_version.h"
 #include "features/settings/system_parameters.h"
 
@@ -56,7 +57,10 @@ std::string procedure_select(std::string_view condition) {
     return fmt::format(R"(SELECT {}, FALSE AS is_item, a.kod_vykonu AS code, a.pocet AS count,
     COALESCE(a.vedlejsi_diagnoza, '') AS diagnosis, COALESCE(a.vedlejsi_odbornost, '') AS specialty,
     COALESCE(a.kvadrant, '') AS quadrant, COALESCE(a.zub, '') AS tooth,
-    CAST(COALESCE(c.body, 0) AS SIGNED) AS unit_points, '' AS `group`, '' AS quantity, '' AS price_kc,
+    CAST(COALESCE(c.body, 0) AS SIGNED) AS unit_points,
+    COALESCE(CAST(a.cena_jednodenni_kc AS CHAR), (SELECT CAST(j.cena_kc AS CHAR) FROM jednodenni_pece j
+        WHERE TRIM(j.pojistovna_kod) = TRIM(a.pojistovna_kod) AND j.kod_vykonu = a.kod_vykonu LIMIT 1), '0')
+        AS day_care_price, '' AS `group`, '' AS quantity, '' AS price_kc,
     '' AS increased_reimbursement
 FROM ambulantni_vykony a {} LEFT JOIN cis_vykony c ON c.kod = a.kod_vykonu
 WHERE {} ORDER BY a.datum, a.id)",
@@ -66,7 +70,7 @@ WHERE {} ORDER BY a.datum, a.id)",
 std::string item_select(std::string_view condition) {
     return fmt::format(R"(SELECT {}, TRUE AS is_item, a.kod_polozky AS code, 1 AS count,
     COALESCE(a.diagnoza_mkn10, '') AS diagnosis, '' AS specialty, COALESCE(a.kvadrant, '') AS quadrant,
-    COALESCE(a.zub, '') AS tooth, CAST(0 AS SIGNED) AS unit_points, COALESCE(a.skupina, '1') AS `group`,
+    COALESCE(a.zub, '') AS tooth, CAST(0 AS SIGNED) AS unit_points, '' AS day_care_price, COALESCE(a.skupina, '1') AS `group`,
     CAST(a.mnozstvi AS CHAR) AS quantity, CAST(a.cena_uhrada AS CHAR) AS price_kc,
     COALESCE(a.zvysena_uhrada_kod, '') AS increased_reimbursement
 FROM ambulantni_zulp_zum a {}
@@ -136,6 +140,7 @@ void prepare(const Db& db) {
     ensure_billing_composite_keys(db);
     ensure_batch_exclude_column(db);
     cash::ensure_facility_eet_columns(db);
+    catalogues::ensure_day_care_table(db);
 }
 
 WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input, std::string_view type) {
@@ -157,6 +162,8 @@ Header settle_header(const Db& db, const CreateBillingBatchInput& input, const s
     Header header;
     header.insurer = trim(input.insurance_code);
     header.batch_type = trim_or(input.batch_type, "98");
+    // Stored as dental, a day-care batch would be priced by points.
+    if (input.is_day_care_batch && header.batch_type == "81") header.batch_type = "98";
     header.character = trim_or(input.batch_character, "P");
     header.year = input.year;
     header.month = input.month;
@@ -181,6 +188,7 @@ bool takes(const CreateBillingBatchInput& input, std::string_view type, const Du
     const std::optional<std::int64_t> dental_workplace =
         type == "81" && input.workplace_id && *input.workplace_id > 0 ? input.workplace_id : std::nullopt;
     const CareRow row = care_row_of(care, dental_workplace);
+    if (input.is_day_care_batch) return row == CareRow::day_care;
     if (type == "81") return row == CareRow::dental;
     if (type == "05") return row == CareRow::irregular && !care.is_item;
     if (row != CareRow::ordinary) return false;
@@ -468,7 +476,7 @@ std::vector<std::int64_t> build_batches(const Db& db, const CreateBillingBatchIn
     const Header header = settle_header(db, input, version);
     if (header.batch_type == "80" && !input.is_day_care_batch)
         return build_capitation_batches(db, input, header, number);
-    if (input.is_day_care_batch || header.batch_type == "36") {
+    if (header.batch_type == "36") {
         fail("{}dávky tohoto typu zatím nelze sestavit.", creation_failed);
     }
     const auto care = read_due_care(db, input, header);

@@ -69,6 +69,10 @@ FormedDocument document_for(const DueCare& care, std::string_view sentence_type,
 }
 
 void add_procedure(FormedDocument& document, const DueCare& care) {
+    // Day care is priced per procedure, not by points.
+    const bool day_care = care.workplace_type == day_care_workplace;
+    const std::int64_t unit_points = day_care ? 0 : care.unit_points;
+    const Decimal unit_price = day_care ? parse_decimal_amount(care.day_care_price) : Decimal{};
     const std::int32_t limit = line_limit(document.sentence_type);
     std::int32_t left = std::max(care.count, 1);
     const std::string specialty = is_blank(care.specialty) ? document.specialty : trim(care.specialty);
@@ -80,12 +84,13 @@ void add_procedure(FormedDocument& document, const DueCare& care) {
                                        .code = care.code,
                                        .count = count,
                                        .specialty = specialty,
-                                       .points = care.unit_points * count,
+                                       .points = unit_points * count,
                                        .diagnosis = diagnosis_of(care),
                                        .insured_number = insured_number_of(care),
                                        .quadrant = first_char(care.quadrant),
                                        .tooth = first_char(care.tooth)});
-        document.points += care.unit_points * count;
+        document.points += unit_points * count;
+        for (std::int32_t i = 0; i < count; ++i) document.price += unit_price;
     }
 }
 

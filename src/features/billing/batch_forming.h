@@ -41,6 +41,7 @@ struct DueCare {
     std::string quadrant;
     std::string tooth;
     std::int64_t unit_points = 0;
+    std::string day_care_price;  // the unit price at a day-care workplace
     // An item's
     std::string group;
     std::string quantity;
@@ -75,6 +76,7 @@ struct DueCare {
         f.field("quadrant", quadrant);
         f.field("tooth", tooth);
         f.field("unitPoints", unit_points);
+        f.field("dayCarePrice", day_care_price);
         f.field("group", group);
         f.field("quantity", quantity);
         f.field("priceKc", price_kc);

@@ -209,6 +209,34 @@ TEST_F(BatchCreationTest, BulkRunMakesABatchPerCombinationAndRemembersTheChoice)
                 Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
 }
 
+// Day care is priced per procedure, its own price first, else the insurer's, and never taken by ordinary batches.
+TEST_F(BatchCreationTest, DayCareIsPricedPerProcedureAndBilledOnlyAsDayCare) {
+    const std::int64_t workplace = 5;
+    db.execute(
+        "INSERT INTO pracoviste (id, nazev, icz, icp, odbornost_kod, typ_pracoviste) "
+        "VALUES (5, 'Stacionář', '21345678', '21345009', '6J6', 'Jednodenní péče')");
+    const auto patient = add_patient();
+    const auto visit = add_visit(patient, "2026-03-02");
+    const auto own = add_procedure(patient, visit, "2026-03-02",
+                                   {{"pracoviste_id", workplace}, {"cena_jednodenni_kc", 99.5}, {"pocet", 2}});
+    const auto listed =
+        add_procedure(patient, visit, "2026-03-03", {{"pracoviste_id", workplace}, {"kod_vykonu", "06318"}});
+    const auto unknown = add_procedure(patient, visit, "2026-03-04", {{"pracoviste_id", workplace}});
+    const auto ordinary = add_procedure(patient, visit, "2026-03-05");
+
+    EXPECT_THAT(call("create_billing_batch", request()), Has({{"documentCount", 1}, {"totalPoints", 30}}));
+    EXPECT_EQ(count("ambulantni_vykony WHERE stav_vyuctovani = 'U'"), 1);
+    const json batch = call("create_billing_batch", request({{"isDayCareBatch", true}, {"batchType", "81"}}));
+    EXPECT_THAT(batch,
+                Has({{"batchType", "98"}, {"documentCount", 1}, {"totalPoints", 0}, {"totalAmountKc", "349.00"}}));
+    EXPECT_THAT(
+        rows("SELECT icp, celkem_body, celkem_cena_kc FROM davka_doklady WHERE davka_id = " + batch["id"].dump()),
+        ElementsAre("21345009|0|349.00"));
+    for (const auto id : {own, listed, unknown})
+        EXPECT_THAT(link_of("ambulantni_vykony", id), StartsWith("U|2026|2|")) << id;
+    EXPECT_THAT(link_of("ambulantni_vykony", ordinary), StartsWith("U|2026|1|"));
+}
+
 // Capitation bills each open registration of a capitation workplace once, at the insurer's fee.
 TEST_F(BatchCreationTest, CapitationBillsEachRegistrationOnce) {
     db.execute("UPDATE pojistovny SET kapitacni_poplatek = 56.50 WHERE TRIM(kod) = '111'");
