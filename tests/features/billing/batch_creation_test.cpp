@@ -291,6 +291,29 @@ TEST_F(BatchCreationTest, CapitationBillsEachRegistrationOnce) {
                 Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
 }
 
+TEST_F(BatchCreationTest, WorkstationsBillingCapitationAtOnceBillEachRegistrationOnce) {
+    cash::ensure_facility_eet_columns(db);
+    db.execute("UPDATE pracoviste SET zahrnout_do_kapitace = 1 WHERE id = 1");
+    for (int i = 0; i < 20; ++i) {
+        db.insert("registrace_kapitace",
+                  {{"pacient_id", add_patient(fmt::format("Pacient{}", i), fmt::format("80010{:04}", i))},
+                   {"pracoviste_id", 1},
+                   {"datum_registrace", "2025-01-01"}});
+    }
+    std::vector<std::unique_ptr<Workstation>> stations;
+    for (int i = 0; i < 4; ++i) stations.push_back(another_workstation());
+    std::vector<std::thread> threads;
+    for (auto& station : stations) {
+        threads.emplace_back([&station] {
+            station->run("create_billing_batch", request({{"batchType", "80"}, {"skipIfEmpty", true}}));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(count("davky"), 1);
+    EXPECT_EQ(count("davka_registrace"), 20);
+    EXPECT_EQ(count("registrace_kapitace WHERE drok = 2026 AND dcid = 1"), 20);
+}
+
 // Opening the batch fills the lines of an item document once, and prices what has no price from the codebook.
 TEST_F(BatchCreationTest, OpeningABatchFillsAndPricesItsItemLinesOnce) {
     db.execute(
