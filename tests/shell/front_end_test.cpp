@@ -170,6 +170,11 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
         page->evaluate("press('#material-search-hits button')");
         wait_for(*page, "document.getElementById('visit-materials').textContent.includes('0012345')");
         picture(*page, "visit");
+        // Logging out of the unsaved visit asks first; declining keeps it.
+        page->evaluate("press('#logout')");
+        wait_for(*page, "!!document.getElementById('question-text')");
+        page->evaluate("press('#question-no')");
+        wait_for(*page, "!document.getElementById('question-text') && !!document.getElementById('visit-form')");
         page->evaluate("press('#save-visit')");
         wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
         picture(*page, "patient-card");

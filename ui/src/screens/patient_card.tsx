@@ -33,7 +33,7 @@ const diagnosisFields: Field[] = [
 type Tab = 'visits' | 'card' | 'contacts' | 'diagnoses' | 'other';
 const tabs: [Tab, string][] = [['visits', 'Návštěvy'], ['card', 'Karta a anamnéza'], ['contacts', 'Kontakty'], ['diagnoses', 'Trvalé diagnózy'], ['other', 'Další záznamy']];
 
-export function PatientCard(props: { session: Session; patientId: number; onClose: () => void }) {
+export function PatientCard(props: { session: Session; patientId: number; onDirty: (dirty: boolean) => void; onClose: () => void }) {
     const [card, setCard] = useState<ClinicalCard | null>(null);
     const [loadError, setLoadError] = useState('');
     const [tab, setTab] = useState<Tab>('visits');
@@ -49,6 +49,9 @@ export function PatientCard(props: { session: Session; patientId: number; onClos
     useEffect(() => void reload(), [props.patientId]);
 
     const dirty = draft !== null || contact !== null || diagnosis !== null || visitDirty;
+    // The window's logout asks about the same changes before it drops them.
+    useEffect(() => props.onDirty(dirty), [dirty]);
+    useEffect(() => () => props.onDirty(false), []);
     async function go(action: () => void) {
         if (await mayLeave(dirty)) {
             setDraft(null); setContact(null); setDiagnosis(null); setVisit(null); setVisitDirty(false);
