@@ -96,6 +96,14 @@ protected:
         }
     }
 
+    /// Logging out of unsaved changes asks first; declining keeps the form.
+    static void decline_logout(DevTools& page, const std::string& form) {
+        page.evaluate("press('#logout')");
+        wait_for(page, "!!document.getElementById('question-text')");
+        page.evaluate("press('#question-no')");
+        wait_for(page, "!document.getElementById('question-text') && !!document.getElementById('" + form + "')");
+    }
+
     void log_in(DevTools& page) {
         wait_for(page, "!!document.getElementById('login')");
         page.evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
@@ -146,6 +154,7 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
             "type('[name=lastName]', 'Nováková') && type('[name=firstName]', 'Jana') && "
             "type('[name=birthNumber]', '8555011234') && type('[name=allergies]', 'penicilin')");
         picture(*page, "new-patient");
+        decline_logout(*page, "new-patient");
         // A double click saves once.
         page->evaluate("press('#create-patient') && press('#create-patient')");
         wait_for(*page, "!!document.getElementById('patient-card')");
@@ -170,11 +179,7 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
         page->evaluate("press('#material-search-hits button')");
         wait_for(*page, "document.getElementById('visit-materials').textContent.includes('0012345')");
         picture(*page, "visit");
-        // Logging out of the unsaved visit asks first; declining keeps it.
-        page->evaluate("press('#logout')");
-        wait_for(*page, "!!document.getElementById('question-text')");
-        page->evaluate("press('#question-no')");
-        wait_for(*page, "!document.getElementById('question-text') && !!document.getElementById('visit-form')");
+        decline_logout(*page, "visit-form");
         page->evaluate("press('#save-visit')");
         wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
         picture(*page, "patient-card");

@@ -42,7 +42,7 @@ function App() {
             />
         );
     else if (screen.name === 'list')
-        body = <PatientList session={session} onOpen={(patientId) => setScreen({ name: 'card', patientId })} />;
+        body = <PatientList session={session} onDirty={setDirty} onOpen={(patientId) => setScreen({ name: 'card', patientId })} />;
     else
         body = (
             <PatientCard session={session} patientId={screen.patientId} onDirty={setDirty} onClose={() => setScreen({ name: 'list' })} />
