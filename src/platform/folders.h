@@ -21,6 +21,11 @@ fs::path user_config_dir();
 fs::path user_cache_dir();
 
 fs::path executable_path();
+
+/// Where the older generation of the program left its data export, and the folder above it, which a folder dialog
+/// falls back to.
+fs::path legacy_export_dir();
+fs::path legacy_export_parent_dir();
 /// A folder of this name in the temporary folder that only this user can enter. Fails when the name is taken by a
 /// link or by another user.
 fs::path private_temp_dir(std::string_view name);

@@ -6,6 +6,7 @@
 #include "core/xml_text.h"
 #include "formats/filemaker_export.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 
 namespace talvoran::catalogues {
 namespace {
@@ -38,7 +39,7 @@ void seed_from_export(const Db& db, const std::vector<fs::path>& exports) {
 }  // namespace
 
 std::vector<fs::path> legacy_device_exports() {
-    return {"export/Pristroje.xml", "../export/Pristroje.xml"};
+    return {platform::legacy_export_dir() / "Pristroje.xml", "export/Pristroje.xml", "../export/Pristroje.xml"};
 }
 
 void ensure_medical_devices_table(const Db& db, const std::vector<fs::path>& exports) {

@@ -9,6 +9,7 @@
 #include "features/codebooks/table_upkeep.h"
 #include "formats/filemaker_rows.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 
 namespace talvoran::codebooks {
 namespace {
@@ -25,7 +26,8 @@ std::optional<std::string> cell(const formats::FileMakerRow& row, std::optional<
 
 std::string import_legacy_diagnoses(const Db& db) {
     std::optional<fs::path> file;
-    for (const fs::path& candidate : {fs::path("../export/Jdg4.xml"), fs::path("export/Jdg4.xml")})
+    for (const fs::path& candidate :
+         {platform::legacy_export_dir() / "Jdg4.xml", fs::path("../export/Jdg4.xml"), fs::path("export/Jdg4.xml")})
         if (platform::path_exists(candidate)) {
             file = candidate;
             break;

@@ -11,6 +11,7 @@
 #include "features/codebooks/vaccine_seed.h"
 #include "formats/filemaker_rows.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/installation_settings.h"
 
 namespace talvoran::codebooks {
@@ -205,7 +206,8 @@ constexpr std::size_t icp_widths[] = {10, 5, 15, 15, 255, 255, 150, 100, 10, 5};
 
 void import_legacy_icp_export(const Db& db) {
     std::optional<fs::path> file;
-    for (const fs::path& candidate : {fs::path("export/Platna_icp.xml"), fs::path("../export/Platna_icp.xml")})
+    for (const fs::path& candidate : {platform::legacy_export_dir() / "Platna_icp.xml",
+                                      fs::path("export/Platna_icp.xml"), fs::path("../export/Platna_icp.xml")})
         if (platform::path_exists(candidate)) {
             file = candidate;
             break;

@@ -1,7 +1,12 @@
 #include "features/legacy_import/commands.h"
 
+#include "features/legacy_import/export_folder.h"
+
 namespace talvoran::legacy_import {
 
-void add_commands(CommandTable&) {}
+void add_commands(CommandTable& table) {
+    table.add("check_fm_export_folder", check_fm_export_folder, {"customPath"});
+    table.add("pick_fm_export_folder", pick_fm_export_folder);
+}
 
 }  // namespace talvoran::legacy_import

@@ -36,6 +36,15 @@ fs::path home_dir() {
     return found ? found->pw_dir : "/";
 }
 
+// The older generation ran elsewhere; its export is copied here, where a user looks first.
+fs::path legacy_export_parent_dir() {
+    return home_dir();
+}
+
+fs::path legacy_export_dir() {
+    return legacy_export_parent_dir() / "Export";
+}
+
 fs::path user_config_root() {
     return root_from("APPDATA", "XDG_CONFIG_HOME", ".config");
 }

@@ -99,6 +99,10 @@ TEST_F(CodebookUpkeepTest, TheLegacyDiagnosisExportFillsTheCodebookAndTheOwnName
     EXPECT_EQ(error_of("import_jdg4_xml"), "Soubor export/Jdg4.xml nebyl nalezen.");
     sandbox.write("work/export/Jdg4.xml", "\xff\xfe");
     EXPECT_THAT(error_of("import_jdg4_xml"), StartsWith("Nelze přečíst Jdg4.xml: "));
+    // The older generation's export folder comes first.
+    sandbox.write("Export/Jdg4.xml", "<FMPXMLRESULT><RESULTSET></RESULTSET></FMPXMLRESULT>");
+    EXPECT_THAT(call("import_jdg4_xml").get<std::string>(), StartsWith("Zpracován soubor Jdg4.xml (0 XML řádků"));
+    fs::remove(sandbox.home() / "Export/Jdg4.xml");
 
     sandbox.write("work/export/Jdg4.xml",
                   R"(<FMPXMLRESULT><METADATA><FIELD NAME="Kod"/><FIELD NAME="Diag::Naz"/><FIELD NAME="Nazev"/>

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/db.h"
+#include "features/legacy_import/values.h"
+#include "features/legacy_import/xml_rows.h"
+
+// One engine takes every export file into its table; each table is declared once, as data: its file, what an older
+// schema may lack, whether it is emptied, which records become rows and where each column's value comes from.
+namespace talvoran::legacy_import {
+
+/// The older program's identifiers, in any letter case, and the new row ids they became.
+class IdMap {
+public:
+    void set(std::string_view legacy_id, std::int64_t id);
+    std::optional<std::int64_t> find(std::string_view legacy_id) const;
+
+private:
+    std::map<std::string, std::int64_t, std::less<>> ids_;
+};
+
+/// What one import keeps from table to table.
+struct ImportContext {
+    LegacyIds legacy_ids;
+    DiagnosisHarvest diagnoses;
+    std::map<std::string, IdMap, std::less<>> id_maps;
+    /// The table being written, and the number of the row being made, from 1.
+    std::string_view table;
+    std::int64_t row_number = 0;
+};
+
+using ColumnValue = std::function<Param(const ExportRow&, ImportContext&)>;
+
+struct MappedColumn {
+    std::string_view name;
+    ColumnValue value;
+};
+
+struct TableMapping {
+    std::string_view file;
+    std::string_view table;
+    /// Tables and columns that an older schema may lack. They run before any row changes, outside the transaction.
+    std::vector<std::string_view> schema;
+    /// Emptied in the transaction before its rows, also when the file is missing.
+    bool emptied = true;
+    /// Emptied only once the file gives a row, so that an export without any keeps the table as it is.
+    bool emptied_for_rows = false;
+    /// "INSERT INTO", "INSERT IGNORE INTO" or "REPLACE INTO".
+    std::string_view verb = "INSERT INTO";
+    std::vector<MappedColumn> columns;
+    /// Which records become rows; all when empty.
+    std::function<bool(const ExportRow&, const ImportContext&)> keep;
+    /// For a record that gives several rows: their values, in the order of `columns`, whose own values are then unused.
+    std::function<std::vector<Params>(const ExportRow&, ImportContext&)> rows_of;
+    /// After a row is made, as to enter its new id in a map.
+    std::function<void(const ExportRow&, ImportContext&)> made;
+};
+
+/// Runs every mapping's schema statements.
+void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings);
+/// Empties the table when its mapping says so.
+void empty_table(const Db& db, const TableMapping& mapping);
+/// Writes the rows of the mapping's file from the folder. Gives the rows made.
+std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context);
+/// Both.
+std::int64_t import_table(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context);
+
+// The column sources that the mappings are built from. Every field is converted as its helper's value function says.
+ColumnValue text(std::string_view field, std::size_t limit = 0);
+ColumnValue text_else(std::string_view field, std::string fallback, std::size_t limit = 0);
+/// The field's text, else that of another field, both cut to the limit.
+ColumnValue text_else_field(std::string_view field, std::string_view fallback_field, std::size_t limit = 0);
+ColumnValue number(std::string_view field, Value fallback = std::nullopt, std::string_view max_abs = "999999999.99",
+                   int max_decimals = 4);
+ColumnValue integer(std::string_view field, Value fallback = std::nullopt);
+ColumnValue flag(std::string_view field, bool fallback = false);
+ColumnValue date(std::string_view field);
+ColumnValue time(std::string_view field);
+ColumnValue date_time(std::string_view field);
+/// The row's identifier in the older program, unique within the table.
+ColumnValue legacy_id(std::string_view field);
+/// The new id of the record that the field names, through the map of that table; NULL when it is not known.
+ColumnValue reference(std::string_view map, std::string_view field);
+ColumnValue row_number();
+ColumnValue fixed(Param value);
+
+/// The practice's settings.
+std::vector<TableMapping> settings_mappings();
+/// The practice's own catalogues: insurers, doctors, compounded drugs, devices, sets of procedures, day care prices,
+/// assessment addresses.
+std::vector<TableMapping> catalogue_mappings();
+
+}  // namespace talvoran::legacy_import
