@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { errorText, invoke } from '../bridge';
 import { ask, mayLeave } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
@@ -49,9 +49,9 @@ export function PatientCard(props: { session: Session; patientId: number; onDirt
     useEffect(() => void reload(), [props.patientId]);
 
     const dirty = draft !== null || contact !== null || diagnosis !== null || visitDirty;
-    // The window's logout asks about the same changes before it drops them.
-    useEffect(() => props.onDirty(dirty), [dirty]);
-    useEffect(() => () => props.onDirty(false), []);
+    // The window's logout asks about the same changes; told at once, as an effect may wait for a frame.
+    useLayoutEffect(() => props.onDirty(dirty), [dirty]);
+    useLayoutEffect(() => () => props.onDirty(false), []);
     async function go(action: () => void) {
         if (await mayLeave(dirty)) {
             setDraft(null); setContact(null); setDiagnosis(null); setVisit(null); setVisitDirty(false);

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { errorText, invoke } from '../bridge';
 import { mayLeave } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
@@ -42,9 +42,9 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
     const [height, setHeight] = useState(400);
     const [creating, setCreating] = useState<Values | null>(null);
     const typed = creating !== null && Object.entries(creating).some(([key, value]) => key !== 'sex' && String(value ?? '').trim());
-    // The window's logout asks about the typed patient before it drops it.
-    useEffect(() => props.onDirty(typed), [typed]);
-    useEffect(() => () => props.onDirty(false), []);
+    // The window's logout asks about the typed patient; told at once, as an effect may wait for a frame.
+    useLayoutEffect(() => props.onDirty(typed), [typed]);
+    useLayoutEffect(() => () => props.onDirty(false), []);
     const [note, setNote] = useState<string | null>(null);
     const save = useSave();
     const viewport = useRef<HTMLDivElement>(null);
