@@ -96,6 +96,14 @@ protected:
         }
     }
 
+    /// Logging out of unsaved changes asks first; declining keeps the form.
+    static void decline_logout(DevTools& page, const std::string& form) {
+        page.evaluate("press('#logout')");
+        wait_for(page, "!!document.getElementById('question-text')");
+        page.evaluate("press('#question-no')");
+        wait_for(page, "!document.getElementById('question-text') && !!document.getElementById('" + form + "')");
+    }
+
     void log_in(DevTools& page) {
         wait_for(page, "!!document.getElementById('login')");
         page.evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
@@ -146,6 +154,7 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
             "type('[name=lastName]', 'Nováková') && type('[name=firstName]', 'Jana') && "
             "type('[name=birthNumber]', '8555011234') && type('[name=allergies]', 'penicilin')");
         picture(*page, "new-patient");
+        decline_logout(*page, "new-patient");
         // A double click saves once.
         page->evaluate("press('#create-patient') && press('#create-patient')");
         wait_for(*page, "!!document.getElementById('patient-card')");
@@ -155,6 +164,7 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
         practice().execute("INSERT INTO cis_vykony (kod, nazev) VALUES ('09513', 'TELEFONICKÁ KONZULTACE')");
         practice().execute(
             "INSERT INTO cis_mkn10 (kod, nazev) VALUES ('J06.9', 'Akutní infekce horních dýchacích cest')");
+        practice().execute("INSERT INTO cis_vzp_leky (kod, nazev) VALUES ('0012345', 'OBVAZ STERILNÍ')");
         page->evaluate("press('#new-visit')");
         wait_for(*page, "!!document.getElementById('visit-form')");
         page->evaluate("type('[name=dekurz]', 'Kašel tři dny.') && type('#diagnosis-search', 'J069')");
@@ -164,7 +174,12 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
         page->evaluate("type('#procedure-search', '0951')");
         wait_for(*page, "!!document.querySelector('#procedure-search-hits button')");
         page->evaluate("press('#procedure-search-hits button')");
+        page->evaluate("type('#material-search', 'obvaz')");
+        wait_for(*page, "!!document.querySelector('#material-search-hits button')");
+        page->evaluate("press('#material-search-hits button')");
+        wait_for(*page, "document.getElementById('visit-materials').textContent.includes('0012345')");
         picture(*page, "visit");
+        decline_logout(*page, "visit-form");
         page->evaluate("press('#save-visit')");
         wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
         picture(*page, "patient-card");
@@ -173,6 +188,9 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
     const auto counts =
         practice().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE kod_vykonu = '09513'");
     EXPECT_EQ(counts, 1);
+    EXPECT_EQ(practice().one<std::string>(
+                  "SELECT CONCAT(skupina, ':', kod_polozky, ':', diagnoza_mkn10) FROM ambulantni_zulp_zum"),
+              "1:0012345:J06.9");
 
     const auto program = start();
     const auto page = attach();

@@ -1,6 +1,6 @@
 import { render } from 'preact';
 import { useState } from 'preact/hooks';
-import { QuestionBox } from './confirm';
+import { QuestionBox, mayLeave } from './confirm';
 import { Start } from './screens/start';
 import { Login } from './screens/login';
 import { PatientList } from './screens/patient_list';
@@ -14,8 +14,10 @@ function App() {
     const [screen, setScreen] = useState<Screen>({ name: 'start' });
     const [status, setStatus] = useState<SystemStatus | null>(null);
     const [session, setSession] = useState<Session | null>(null);
+    const [dirty, setDirty] = useState(false);
 
-    const logout = () => {
+    const logout = async () => {
+        if (!(await mayLeave(dirty))) return;
         setSession(null);
         setScreen({ name: 'login' });
     };
@@ -40,10 +42,10 @@ function App() {
             />
         );
     else if (screen.name === 'list')
-        body = <PatientList session={session} onOpen={(patientId) => setScreen({ name: 'card', patientId })} />;
+        body = <PatientList session={session} onDirty={setDirty} onOpen={(patientId) => setScreen({ name: 'card', patientId })} />;
     else
         body = (
-            <PatientCard session={session} patientId={screen.patientId} onClose={() => setScreen({ name: 'list' })} />
+            <PatientCard session={session} patientId={screen.patientId} onDirty={setDirty} onClose={() => setScreen({ name: 'list' })} />
         );
     return (
         <>
@@ -54,7 +56,7 @@ function App() {
                         <span class="who" id="session-user">
                             {session.fullName || session.username} · {session.workplaceName}
                         </span>
-                        <button type="button" class="quiet" id="logout" onClick={logout}>Odhlásit</button>
+                        <button type="button" class="quiet" id="logout" onClick={() => void logout()}>Odhlásit</button>
                     </>
                 )}
             </header>

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { errorText, invoke } from '../bridge';
 import { ask, mayLeave } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
@@ -33,7 +33,7 @@ const diagnosisFields: Field[] = [
 type Tab = 'visits' | 'card' | 'contacts' | 'diagnoses' | 'other';
 const tabs: [Tab, string][] = [['visits', 'Návštěvy'], ['card', 'Karta a anamnéza'], ['contacts', 'Kontakty'], ['diagnoses', 'Trvalé diagnózy'], ['other', 'Další záznamy']];
 
-export function PatientCard(props: { session: Session; patientId: number; onClose: () => void }) {
+export function PatientCard(props: { session: Session; patientId: number; onDirty: (dirty: boolean) => void; onClose: () => void }) {
     const [card, setCard] = useState<ClinicalCard | null>(null);
     const [loadError, setLoadError] = useState('');
     const [tab, setTab] = useState<Tab>('visits');
@@ -49,6 +49,9 @@ export function PatientCard(props: { session: Session; patientId: number; onClos
     useEffect(() => void reload(), [props.patientId]);
 
     const dirty = draft !== null || contact !== null || diagnosis !== null || visitDirty;
+    // The window's logout asks about the same changes; told at once, as an effect may wait for a frame.
+    useLayoutEffect(() => props.onDirty(dirty), [dirty]);
+    useLayoutEffect(() => () => props.onDirty(false), []);
     async function go(action: () => void) {
         if (await mayLeave(dirty)) {
             setDraft(null); setContact(null); setDiagnosis(null); setVisit(null); setVisitDirty(false);

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { errorText, invoke } from '../bridge';
 import { mayLeave } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
@@ -32,7 +32,7 @@ function fullName(row: PatientListRow) {
     return [row.titleBefore, row.lastName, row.firstName].filter(Boolean).join(' ');
 }
 
-export function PatientList(props: { session: Session; onOpen: (patientId: number) => void }) {
+export function PatientList(props: { session: Session; onDirty: (dirty: boolean) => void; onOpen: (patientId: number) => void }) {
     const [rows, setRows] = useState<PatientListRow[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [query, setQuery] = useState('');
@@ -41,6 +41,10 @@ export function PatientList(props: { session: Session; onOpen: (patientId: numbe
     const [scroll, setScroll] = useState(0);
     const [height, setHeight] = useState(400);
     const [creating, setCreating] = useState<Values | null>(null);
+    const typed = creating !== null && Object.entries(creating).some(([key, value]) => key !== 'sex' && String(value ?? '').trim());
+    // The window's logout asks about the typed patient; told at once, as an effect may wait for a frame.
+    useLayoutEffect(() => props.onDirty(typed), [typed]);
+    useLayoutEffect(() => () => props.onDirty(false), []);
     const [note, setNote] = useState<string | null>(null);
     const save = useSave();
     const viewport = useRef<HTMLDivElement>(null);
@@ -118,7 +122,6 @@ export function PatientList(props: { session: Session; onOpen: (patientId: numbe
                     <div class="actions">
                         <button type="submit" id="create-patient" disabled={save.busy}>Založit pacienta</button>
                         <button type="button" class="quiet" onClick={async () => {
-                            const typed = Object.entries(creating).some(([key, value]) => key !== 'sex' && String(value ?? '').trim());
                             if (await mayLeave(typed)) setCreating(null);
                         }}>Zpět</button>
                     </div>

@@ -26,6 +26,7 @@ interface Material {
     id: number | null;
     groupCode: string;
     code: string;
+    name: string;
     quantity: string;
     diagnosis: string;
     billingStatus: string;
@@ -40,6 +41,12 @@ interface Hit {
     code: string;
     name: string;
 }
+
+// The material groups of the billing and the codebook that each is picked from.
+const materialGroups: [string, string, string][] = [
+    ['1', 'Léky', 'cis_vzp_leky'], ['2', 'IVLP', 'cis_vzp_ivlp'], ['3', 'PZT', 'cis_vzp_pzt'], ['4', 'Stomatologické výrobky', 'cis_vzp_stomag'],
+];
+const groupName = (code: string) => materialGroups.find(([group]) => group === code)?.[1] ?? code;
 
 function today() {
     const now = new Date();
@@ -92,8 +99,9 @@ export function VisitForm(props: {
     const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
         id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis, billingStatus: p.billingStatus })));
     const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
-        id: z.id, groupCode: z.groupCode, code: z.code, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
+        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
     const [bundles, setBundles] = useState<Bundle[]>([]);
+    const [materialGroup, setMaterialGroup] = useState('1');
     const save = useSave();
 
     const touch = () => props.onDirty(true);
@@ -109,7 +117,7 @@ export function VisitForm(props: {
         setItems([...items, ...bundle.items.filter((item) => item.itemType !== 'Z').map((item) => ({
             id: null, code: item.code, name: item.name, count: String(Math.max(1, Math.round(item.quantity))), diagnosis: diagnosis(item), billingStatus: '' }))]);
         setMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
-            id: null, groupCode: item.groupCode, code: item.code, quantity: String(item.quantity), diagnosis: diagnosis(item), billingStatus: '' }))]);
+            id: null, groupCode: item.groupCode, code: item.code, name: item.name, quantity: String(item.quantity), diagnosis: diagnosis(item), billingStatus: '' }))]);
         touch();
     }
 
@@ -126,10 +134,18 @@ export function VisitForm(props: {
         });
         touch();
     }
+    function addMaterial(hit: Hit) {
+        setMaterials([...materials, { id: null, groupCode: materialGroup, code: hit.code, name: hit.name, quantity: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
+        touch();
+    }
     const searchProcedures = (query: string) =>
         invoke<{ rows: Hit[] }>('search_visit_procedures_codebook', { workplaceId: props.session.workplaceId, query, limit: 20 }).then((r) => r.rows);
     const searchDiagnoses = (query: string) =>
         invoke<{ rows: Hit[] }>('search_external_codebook', { codebookKey: 'cis_mkn10', query, limit: 20 }).then((r) => r.rows);
+    const searchMaterials = (query: string) => {
+        const codebookKey = materialGroups.find(([group]) => group === materialGroup)![2];
+        return invoke<{ rows: Hit[] }>('search_external_codebook', { codebookKey, query, limit: 20 }).then((r) => r.rows);
+    };
 
     const submit = () =>
         save.run(async () => {
@@ -190,23 +206,27 @@ export function VisitForm(props: {
             )}
             <h3>Materiál (ZÚLP)</h3>
             <table class="data" id="visit-materials">
-                <thead><tr><th>Skupina</th><th>Kód</th><th>Množství</th><th>Diagnóza</th><th /></tr></thead>
+                <thead><tr><th>Skupina</th><th>Kód</th><th>Název</th><th>Množství</th><th>Diagnóza</th><th /></tr></thead>
                 <tbody>{materials.map((item, index) => {
                     const set = (key: keyof Material, value: string) => { const next = [...materials]; next[index] = { ...item, [key]: value }; setMaterials(next); touch(); };
                     return (
                         <tr>
-                            <td><input aria-label="Skupina" value={item.groupCode} size={4} onInput={(event) => set('groupCode', event.currentTarget.value)} /></td>
-                            <td><input aria-label="Kód materiálu" value={item.code} size={8} onInput={(event) => set('code', event.currentTarget.value)} /></td>
-                            <td><input aria-label="Množství" value={item.quantity} size={4} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
-                            <td><input aria-label="Diagnóza materiálu" value={item.diagnosis} size={6} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
+                            <td>{groupName(item.groupCode)}</td><td>{item.code}</td><td>{item.name}</td>
+                            <td><input aria-label={`Množství materiálu ${item.code}`} value={item.quantity} size={4} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Diagnóza materiálu ${item.code}`} value={item.diagnosis} size={6} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
                             <td><button type="button" class="quiet" onClick={() => { setMaterials(materials.filter((_, at) => at !== index)); touch(); }}>Odebrat</button></td>
                         </tr>
                     );
                 })}</tbody>
             </table>
-            <div class="actions">
-                <button type="button" class="quiet" onClick={() => { setMaterials([...materials, { id: null, groupCode: '', code: '', quantity: '1', diagnosis: diagnosisOf(), billingStatus: '' }]); touch(); }}>Přidat materiál</button>
+            <div class="search">
+                <label for="material-group">Skupina materiálu</label>
+                <select id="material-group" value={materialGroup} onChange={(event) => setMaterialGroup(event.currentTarget.value)}>
+                    {materialGroups.map(([group, name]) => <option value={group}>{name}</option>)}
+                </select>
             </div>
+            {/* A new group starts a new search, so that no hit of the other codebook is taken. */}
+            <CodebookPicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" search={searchMaterials} onPick={addMaterial} />
             <div class="actions">
                 <button type="submit" id="save-visit" disabled={save.busy}>Uložit návštěvu</button>
                 <button type="button" class="quiet" onClick={props.onCancel}>Zpět</button>
