@@ -206,7 +206,7 @@ export function VisitForm(props: {
             )}
             <h3>Materiál (ZÚLP)</h3>
             <table class="data" id="visit-materials">
-                <thead><tr><th>Skupina</th><th>Kód</th><th>Název</th><th>Množství</th><th>Diagnóza</th><th /></tr></thead>
+                <thead><tr><th>Skupina</th><th>Kód</th><th>Název</th><th>Množství</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
                 <tbody>{materials.map((item, index) => {
                     const set = (key: keyof Material, value: string) => { const next = [...materials]; next[index] = { ...item, [key]: value }; setMaterials(next); touch(); };
                     return (
@@ -214,7 +214,11 @@ export function VisitForm(props: {
                             <td>{groupName(item.groupCode)}</td><td>{item.code}</td><td>{item.name}</td>
                             <td><input aria-label={`Množství materiálu ${item.code}`} value={item.quantity} size={4} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
                             <td><input aria-label={`Diagnóza materiálu ${item.code}`} value={item.diagnosis} size={6} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
-                            <td><button type="button" class="quiet" onClick={() => { setMaterials(materials.filter((_, at) => at !== index)); touch(); }}>Odebrat</button></td>
+                            <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
+                            <td><button type="button" class="quiet" onClick={async () => {
+                                if (item.billingStatus === 'U' && !(await ask(`Materiál ${item.code} je již vyúčtován. Opravdu jej odebrat?`))) return;
+                                setMaterials(materials.filter((_, at) => at !== index)); touch();
+                            }}>Odebrat</button></td>
                         </tr>
                     );
                 })}</tbody>
