@@ -30,15 +30,19 @@ int field(const std::string& text, const std::string& name) {
 }  // namespace
 
 Desktop::Desktop() : display_(fmt::format(":{}", free_display())) {
-    server_ = std::make_unique<platform::Process>(
-        platform::Program{.path = "Xvfb", .arguments = {display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}});
+    // Both die with the test program, even when it crashes.
+    server_ = std::make_unique<platform::Process>(platform::Program{
+        .path = "/usr/bin/setpriv",
+        .arguments = {"--pdeathsig=KILL", "Xvfb", display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}});
     wait_until("the screen is up", [&] {
         return !server_->is_running() ||
                platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();
     });
     if (!server_->is_running()) fail("Xvfb ended: {}", server_->finish().errors);
-    window_manager_ = std::make_unique<platform::Process>(
-        platform::Program{.path = "openbox", .environment = {{"DISPLAY", display_}}});
+    window_manager_ =
+        std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
+                                                              .arguments = {"--pdeathsig=KILL", "openbox"},
+                                                              .environment = {{"DISPLAY", display_}}});
     wait_until("the window manager runs", [&] {
         return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
     });

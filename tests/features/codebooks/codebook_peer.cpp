@@ -54,9 +54,11 @@ CodebookPeer::CodebookPeer(const fs::path& folder, bool tls) {
               "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate_.string()}});
         EXPECT_TRUE(made.succeeded()) << made.errors;
     }
-    platform::Program program{"python3",
-                              {"-c", std::string(server_script), folder.string(), std::to_string(port),
-                               (work_.path() / "requests.log").string(), tls ? certificate_.string() : "", key}};
+    // The peer dies with the test program, even when it crashes.
+    platform::Program program{
+        "/usr/bin/setpriv",
+        {"--pdeathsig=KILL", "python3", "-c", std::string(server_script), folder.string(), std::to_string(port),
+         (work_.path() / "requests.log").string(), tls ? certificate_.string() : "", key}};
     program.output_file = work_.path() / "ready";
     process_ = std::make_unique<platform::Process>(program);
     base_ = fmt::format("{}://127.0.0.1:{}", tls ? "https" : "http", port);
