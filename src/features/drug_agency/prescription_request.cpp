@@ -202,6 +202,29 @@ std::string patient_sex(std::string_view stored, std::string_view birth_number) 
     return "";
 }
 
+void write_patient_identity(XmlLines& xml, std::string_view prefix, const PatientCard& patient) {
+    const auto name = [&](std::string_view element) { return fmt::format("{}{}", prefix, element); };
+    xml.open(5, name("Totoznost"));
+    xml.open(6, name("Jmeno"));
+    xml.text(7, name("Prijmeni"), patient.prijmeni);
+    xml.text(7, name("Jmena"), patient.jmeno);
+    xml.close(6, name("Jmeno"));
+    xml.text(6, name("DatumNarozeni"), patient.datum_narozeni);
+    const AddressParts address = split_address_line(patient.ulice);
+    const std::string postcode = keep_ascii_digits(patient.psc);
+    const std::string city = trim(patient.obec);
+    // A partial address is refused by the agency, so none is sent.
+    if (!city.empty() && !address.house_number.empty() && postcode.size() == 5) {
+        xml.open(6, name("Adresa"));
+        xml.optional(7, name("NazevUlice"), address.street);
+        xml.text(7, name("CisloPopisne"), address.house_number);
+        xml.text(7, name("NazevObce"), city);
+        xml.raw(7, name("PSC"), postcode);
+        xml.close(6, name("Adresa"));
+    }
+    xml.close(5, name("Totoznost"));
+}
+
 std::string build_prescription_create_request(const prescriptions::PrescriptionRow& prescription,
                                               const PatientCard& patient, const SendValues& values,
                                               const ErpUserSettings& doctor, const DrugLookup& lookup) {
@@ -223,24 +246,7 @@ std::string build_prescription_create_request(const prescriptions::PrescriptionR
     if (prescription.repeats >= 2) xml.raw(4, "er:Opakovani", std::to_string(prescription.repeats));
 
     xml.open(4, "er:Pacient");
-    xml.open(5, "er:Totoznost");
-    xml.open(6, "er:Jmeno");
-    xml.text(7, "er:Prijmeni", patient.prijmeni);
-    xml.text(7, "er:Jmena", patient.jmeno);
-    xml.close(6, "er:Jmeno");
-    xml.text(6, "er:DatumNarozeni", patient.datum_narozeni);
-    const AddressParts address = split_address_line(patient.ulice);
-    const std::string postcode = keep_ascii_digits(patient.psc);
-    const std::string city = trim(patient.obec);
-    if (!city.empty() && !address.house_number.empty() && postcode.size() == 5) {
-        xml.open(6, "er:Adresa");
-        xml.optional(7, "er:NazevUlice", address.street);
-        xml.text(7, "er:CisloPopisne", address.house_number);
-        xml.text(7, "er:NazevObce", city);
-        xml.raw(7, "er:PSC", postcode);
-        xml.close(6, "er:Adresa");
-    }
-    xml.close(5, "er:Totoznost");
+    write_patient_identity(xml, "er:", patient);
     xml.text(5, "er:CP", patient.rodne_cislo);
     xml.text(5, "er:ZP", values.insurer_code);
     xml.optional(5, "er:Telefon", values.notification_phone);

@@ -73,6 +73,8 @@ class XmlLines;
 std::optional<double> read_number(std::string_view text);
 void write_signature_template(XmlLines& xml, int level, std::string_view subject);
 std::string contact_address(const PatientCard& patient);
+/// The patient's identity at level 5, its elements named with `prefix` ("er:" or "erp2:").
+void write_patient_identity(XmlLines& xml, std::string_view prefix, const PatientCard& patient);
 /// Whole kilograms; empty for no weight.
 std::string weight_kg(std::string_view stored);
 std::string package_count(std::string_view quantity);

@@ -113,24 +113,7 @@ VoucherRequest build_voucher_create_request(const prescriptions::PrescriptionRow
     xml.raw(4, "cuep:Rodina", values.family ? "true" : "false");
 
     xml.open(4, "cuep:Pacient");
-    xml.open(5, "erp2:Totoznost");
-    xml.open(6, "erp2:Jmeno");
-    xml.text(7, "erp2:Prijmeni", patient.prijmeni);
-    xml.text(7, "erp2:Jmena", patient.jmeno);
-    xml.close(6, "erp2:Jmeno");
-    xml.text(6, "erp2:DatumNarozeni", patient.datum_narozeni);
-    const AddressParts address = split_address_line(patient.ulice);
-    const std::string postcode = keep_ascii_digits(patient.psc);
-    const std::string city = trim(patient.obec);
-    if (!city.empty() && !address.house_number.empty() && postcode.size() == 5) {
-        xml.open(6, "erp2:Adresa");
-        xml.optional(7, "erp2:NazevUlice", address.street);
-        xml.text(7, "erp2:CisloPopisne", address.house_number);
-        xml.text(7, "erp2:NazevObce", city);
-        xml.raw(7, "erp2:PSC", postcode);
-        xml.close(6, "erp2:Adresa");
-    }
-    xml.close(5, "erp2:Totoznost");
+    write_patient_identity(xml, "erp2:", patient);
     xml.text(5, "cuep:CP", patient.rodne_cislo);
     xml.text(5, "cuep:ZP", values.insurer_code);
     xml.optional(5, "cuep:Telefon", values.notification_phone);
