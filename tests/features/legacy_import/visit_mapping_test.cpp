@@ -3,6 +3,7 @@
 #include "db/transaction.h"
 #include "features/legacy_import/export_file.h"
 #include "features/legacy_import/mapping.h"
+#include "features/legacy_import/run.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -168,6 +169,22 @@ TEST_F(VisitMapping, MissingFilesStillEmptyTheirTables) {
     context = ImportContext{};
     import_care();
     for (const auto& table : tables) EXPECT_EQ(count(table), 0) << table;
+}
+
+TEST_F(VisitMapping, TheImportRunCarriesTheCare) {
+    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
+    sandbox.write("export/Navstevy.xml", export_xml({"Id"}, {{"n1"}, {"n2"}}));
+    sandbox.write("export/Ambulantni_vykony.xml", export_xml({"Id", "Id návštěvy"}, {{"v1", "n2"}}));
+    sandbox.write("export/Ambulantni_ZULP.xml", export_xml({"Id"}, {{"z1"}, {"z2"}, {"z3"}}));
+    sandbox.write("export/Rcp.xml", export_xml({"Id"}, {{"r1"}}));
+    db.execute("DELETE FROM pacienti");
+    Call call(workstation.state(), workstation.window());
+    const auto result = legacy_import::import_fm_export(call, folder.string(), false);
+    EXPECT_EQ(result.visits_count, 2);
+    EXPECT_EQ(result.procedures_count, 1);
+    EXPECT_EQ(result.zulp_count, 3);
+    EXPECT_EQ(result.prescriptions_count, 1);
+    EXPECT_THAT(rows("SELECT navsteva_id FROM ambulantni_vykony"), ElementsAre("2"));
 }
 
 }  // namespace
