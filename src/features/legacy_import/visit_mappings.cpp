@@ -96,8 +96,6 @@ std::vector<TableMapping> visit_mappings() {
                     {"doklad_legacy_id", text("Id dokladu", 64)},
                     {"polozka_legacy_id", text("Id položky", 64)},
                     {"davka_pobocka", text("Dávka pojišťovně", 10)}},
-        // Secondary diagnoses reach the codebook too, without a name of their own.
-        .made = harvest("Vedlejší diagnóza"),
     });
     mappings.push_back({
         .file = "Ambulantni_ZULP.xml",

@@ -80,7 +80,7 @@ TEST_F(VisitMapping, VisitsAreNumberedAndTheirCareFindsThem) {
         rows("SELECT legacy_id, navsteva_id, pacient_id, skupina, kod_polozky, mnozstvi, cena_uhrada, "
              "diagnoza_mkn10 FROM ambulantni_zulp_zum ORDER BY id"),
         ElementsAre(fmt::format("z1|3|{}|3|0012345|1.000|0.00|i10", svoboda), "z2|NULL|NULL|3||2.500|1234.50|NULL"));
-    EXPECT_THAT(harvested(), ElementsAre("J06.9 Diagnóza J06.9", "I10 Diagnóza I10"));
+    EXPECT_THAT(harvested(), ElementsAre("I10 Diagnóza I10"));
 }
 
 TEST_F(VisitMapping, PrescriptionsTakeTheirKindAndValidityFromFreeText) {
