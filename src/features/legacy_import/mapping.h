@@ -96,5 +96,9 @@ std::vector<TableMapping> settings_mappings();
 /// The practice's own catalogues: insurers, doctors, compounded drugs, devices, sets of procedures, day care prices,
 /// assessment addresses.
 std::vector<TableMapping> catalogue_mappings();
+/// The recorded care: visits, procedures, billed material, trips, vaccinations; prescriptions; sick leave.
+std::vector<TableMapping> visit_mappings();
+std::vector<TableMapping> prescription_mappings();
+std::vector<TableMapping> sick_leave_mappings();
 
 }  // namespace talvoran::legacy_import
