@@ -65,6 +65,7 @@ private:
                               const std::array<std::string_view, sizeof...(Args)>& keys, std::index_sequence<I...>) {
         std::vector<Parameter> parameters{{keys[I], &type_of<std::decay_t<Args>>()}...};
         const auto run = [handler, keys](Call& call, [[maybe_unused]] Arguments& arguments) -> std::string {
+            static_cast<void>(keys);  // a handler without arguments takes no key
             // Braces take the arguments from left to right, so the first bad one is reported.
             std::tuple<Call&, std::decay_t<Args>...> values{call, arguments.take<std::decay_t<Args>>(keys[I])...};
             if constexpr (std::is_void_v<Result>) {

@@ -10,10 +10,14 @@ namespace {
 constexpr int max_depth = 127;
 
 void sort_keeping_last(Json::Object& members) {
-    constexpr auto key = &Json::Object::value_type::first;
-    std::ranges::reverse(members);
-    std::ranges::stable_sort(members, {}, key);
-    members.erase(std::ranges::unique(members, {}, key).begin(), members.end());
+    // Iterator pairs rather than ranges: clang 14 cannot take the ranges of libstdc++ 12 here.
+    using Member = Json::Object::value_type;
+    std::reverse(members.begin(), members.end());
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return a.first < b.first; });
+    members.erase(std::unique(members.begin(), members.end(),
+                              [](const Member& a, const Member& b) { return a.first == b.first; }),
+                  members.end());
 }
 
 class Parser {

@@ -132,9 +132,10 @@ LoadedDocument load_patient_document(const Db& db, std::int64_t document_id) {
         document.bytes = on_failure(reading_document_file(*file), [&] { return platform::read_file(*file); });
         if (!document.bytes.empty()) {
             // The content is answered even when it cannot be kept; the next load looks again.
+            const std::string stored_path = strip_legacy_document_prefix(path);
             failure_of([&] {
                 db.execute("UPDATE dokumenty SET obsah_binarni = ?, cesta_k_souboru = ? WHERE id = ?",
-                           Blob{document.bytes}, strip_legacy_document_prefix(path), document_id);
+                           Blob{document.bytes}, stored_path, document_id);
             });
         }
     }

@@ -67,7 +67,8 @@ std::vector<RegistryDiagnosisOccurrence> diagnosis_occurrences(const std::vector
     for (const auto& visit : visits) {
         if (visit.patient_id <= 0 || visit.date_iso.empty()) continue;
         const bool in_period = visit.date_iso >= first && visit.date_iso <= last;
-        auto [patient, created] = patients.try_emplace(visit.patient_id, visit.date_iso, visit.insurance_code);
+        auto [patient, created] =
+            patients.try_emplace(visit.patient_id, PatientEntry{visit.date_iso, visit.insurance_code});
         if (!created) {
             if (visit.date_iso < patient->second.first_visit) patient->second.first_visit = visit.date_iso;
             if (patient->second.insurance_code.empty()) patient->second.insurance_code = visit.insurance_code;
