@@ -232,10 +232,13 @@ void stream_rows(const fs::path& file, const std::function<void(const ExportRow&
                 if (!fields) fields.emplace(names);
                 row.emplace(ExportRow{*fields, std::vector<std::string>(fields->names().size())});
                 column = -1;
+                in_data = false;
                 if (empty) finish_row();
             } else if (row && named(reader.get(), "COL")) {
+                // A column opened inside a value ends that value: its text is no part of any other column.
                 ++column;
                 data_in_column = 0;
+                in_data = false;
             } else if (row && named(reader.get(), "DATA") && column >= 0 &&
                        static_cast<std::size_t>(column) < row->values.size()) {
                 if (data_in_column++ > 0) row->values[static_cast<std::size_t>(column)] += '|';

@@ -83,6 +83,18 @@ TEST_F(ExportFile, RowsGiveTheirValuesByFieldName) {
     EXPECT_TRUE(rows_of("Navstevy.xml", {"Id"}).empty());
 }
 
+TEST_F(ExportFile, AColumnInsideAValueEndsTheValue) {
+    platform::write_file(folder.path() / "Dg.xml",
+                         "<R><METADATA><FIELD NAME='a'/><FIELD NAME='b'/></METADATA>"
+                         "<ROW><COL><DATA>x<COL>y</COL>z</DATA></COL></ROW></R>");
+    EXPECT_EQ(rows_of("Dg.xml", {"a", "b"}), (std::vector<std::vector<std::string>>{{"x", ""}}));
+    // With one field the nested column lies beyond the row.
+    platform::write_file(
+        folder.path() / "Dg.xml",
+        "<R><METADATA><FIELD NAME='a'/></METADATA><ROW><COL><DATA>x<COL>y</COL></DATA></COL></ROW></R>");
+    EXPECT_EQ(rows_of("Dg.xml", {"a"}), (std::vector<std::vector<std::string>>{{"x"}}));
+}
+
 TEST_F(ExportFile, ReadsUtf16ByItsByteOrderMark) {
     const std::string text =
         "<R><METADATA><FIELD NAME='Jméno'/></METADATA><ROW><COL><DATA>Žofie</DATA></COL></ROW></R>";
