@@ -103,8 +103,12 @@ ColumnValue fixed(Param value);
 
 /// The practice's settings.
 std::vector<TableMapping> settings_mappings();
+/// The public codebooks that the export carries, and the columns that older codebooks lack.
+std::vector<TableMapping> codebook_mappings();
 /// The practice's own catalogues: insurers, doctors, compounded drugs, devices, sets of procedures, day care prices,
 /// assessment addresses.
 std::vector<TableMapping> catalogue_mappings();
+/// The workplaces, the accounts and the workplaces that each account may work at.
+std::vector<TableMapping> staff_mappings();
 
 }  // namespace talvoran::legacy_import
