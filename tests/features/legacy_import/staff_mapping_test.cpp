@@ -107,6 +107,7 @@ TEST_F(StaffMapping, CardTypesFollowTheBeginningOfTheOlderWording) {
 }
 
 TEST_F(StaffMapping, AccountsAreLinkedToTheirDefaultAndBatchWorkplaces) {
+    db.execute("DELETE FROM uzivatele_pracoviste");
     sandbox.write("export/Pracoviste.xml", export_xml({"Číslo pracoviště"}, {{"2"}, {"3"}}));
     sandbox.write("export/Uzivatele.xml",
                   export_xml({"Uživatel", "Pracoviště", "Výběr pracovišť pro dávky"},
@@ -120,11 +121,13 @@ TEST_F(StaffMapping, AccountsAreLinkedToTheirDefaultAndBatchWorkplaces) {
     };
     EXPECT_THAT(links("novak"), ElementsAre("1|0", "2|1", "3|0"));
     EXPECT_THAT(links("svoboda"), ElementsAre("1|1"));
-    // An account that the export does not name keeps its links and gets its default one.
-    EXPECT_THAT(links("talvoran"), Not(IsEmpty()));
+    // An account that the export does not name is linked to its default workplace too.
+    EXPECT_THAT(links("talvoran"), ElementsAre("1|1"));
 }
 
 TEST_F(StaffMapping, PublicCodebooksAreMergedByCodeAndOlderCodebooksGetTheirColumns) {
+    db.execute("ALTER TABLE cis_odbornosti DROP COLUMN ph3, DROP COLUMN ph5");
+    db.execute("ALTER TABLE cis_pobocky_vzp DROP COLUMN banka_psc");
     db.execute("INSERT INTO cis_sukl_kraje (kod, nazev) VALUES ('PHA', 'Stará Praha'), ('STC', 'Středočeský')");
     sandbox.write("export/Suklodb.xml",
                   export_xml({"kod", "popis"}, {{" 001 ", "Všeobecné praktické lékařství"}, {"603", ""}, {" ", "x"}}));
