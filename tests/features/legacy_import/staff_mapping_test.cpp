@@ -3,6 +3,7 @@
 #include "db/transaction.h"
 #include "features/legacy_import/export_file.h"
 #include "features/legacy_import/mapping.h"
+#include "features/legacy_import/run.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -139,6 +140,33 @@ TEST_F(StaffMapping, PublicCodebooksAreMergedByCodeAndOlderCodebooksGetTheirColu
                 ElementsAre("PHA|Hlavní město Praha", "STC|Středočeský"));
     EXPECT_NO_THROW(db.execute("SELECT ph3, ph4, ph5 FROM cis_odbornosti"));
     EXPECT_NO_THROW(db.execute("SELECT banka_adresa_1, banka_adresa_2, banka_psc FROM cis_pobocky_vzp"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+TEST_F(StaffMapping, AnExportThatWouldMergeTwoAccountsChangesNothing) {
+    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
+    sandbox.write("export/Uzivatele.xml",
+                  export_xml({"ID", "Uživatel", "Erp Heslo CA"}, {{"L1", "novak", "pin"}, {"L2", "svoboda", ""}}));
+    const auto run = [&] {
+        Call call(workstation.state(), workstation.window());
+        legacy_import::import_fm_export(call, folder.string(), true);
+    };
+    run();
+    EXPECT_EQ(open_secret(db, user_column("erp_heslo_ca", "novak")), "pin");
+    // The export's "L1" is now called "novak2", and another account has taken the name that the export gives it:
+    // one row cannot become both accounts.
+    db.execute("UPDATE uzivatele SET username = 'novak2' WHERE username = 'novak'");
+    db.execute("UPDATE uzivatele SET legacy_id = NULL WHERE username = 'svoboda'");
+    sandbox.write("export/Uzivatele.xml", export_xml({"ID", "Uživatel"}, {{"L1", "svoboda"}}));
+    const auto before = checksums();
+    EXPECT_THAT(failure_of(run).value_or("(imported)"),
+                StartsWith("Chyba SQL při importu (INSERT INTO `uzivatele`...): "));
+    EXPECT_EQ(checksums(), before);
 }
 
 }  // namespace
