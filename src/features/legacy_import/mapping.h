@@ -110,5 +110,9 @@ std::vector<TableMapping> codebook_mappings();
 std::vector<TableMapping> catalogue_mappings();
 /// The workplaces, the accounts and the workplaces that each account may work at.
 std::vector<TableMapping> staff_mappings();
+/// The recorded care: visits, procedures, billed material, trips, vaccinations; prescriptions; sick leave.
+std::vector<TableMapping> visit_mappings();
+std::vector<TableMapping> prescription_mappings();
+std::vector<TableMapping> sick_leave_mappings();
 
 }  // namespace talvoran::legacy_import
