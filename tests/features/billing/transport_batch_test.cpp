@@ -197,6 +197,17 @@ TEST_F(TransportBatchTest, TripsOfTheMonthReachTheInsurersFileByTheKilometre) {
     EXPECT_EQ(error_of("create_billing_batch", request({{"workplaceIds", {1}}, {"skipIfEmpty", true}})),
               "EMPTY_BATCH_SKIPPED");
     EXPECT_EQ(count("davka_doprava"), 3);
+
+    // An edit of the document keeps the price of its rides, which no points give.
+    const json edited = call("update_billing_document", {{"input",
+                                                          {{"documentId", detail["documents"][0]["id"]},
+                                                           {"insuredNumber", ""},
+                                                           {"primaryDiagnosis", ""},
+                                                           {"icp", "21345009"},
+                                                           {"specialtyCode", "001"}}}});
+    EXPECT_THAT(edited, Has({{"batch", {{"totalAmountKc", "277.05"}}},
+                             {"documents", {{{"icp", "21345009"}, {"totalPriceKc", "277.05"}, {"totalPoints", 0}}}}}));
+    EXPECT_EQ(edited["documents"][0]["transportRows"].size(), 3u);
 }
 
 // Without a code, with a code that the codebook lacks, or without a rate, no transport batch is formed.
