@@ -534,6 +534,10 @@ constexpr std::string_view insurer_transport = R"(SELECT COALESCE(TRIM(p.kod_dop
 FROM pojistovny p LEFT JOIN cis_doprava d ON d.kod = TRIM(p.kod_dopravy)
 WHERE TRIM(p.kod) = ? LIMIT 1)";
 
+constexpr std::string_view flat_rate_of_month = R"(SELECT 1 FROM davky b JOIN davka_doklady d ON d.davka_id = b.id
+WHERE TRIM(b.pojistovna_kod) = ? AND b.rok = ? AND b.mesic = ? AND d.typ_vety = 'J'
+    AND TRIM(d.kod_druhu_dopravy) = '08')";
+
 /// Transport: the trips of the home-visit service on J documents, priced by the insurer's transport tariff.
 std::vector<std::int64_t> build_transport_batches(const Db& db, const CreateBillingBatchInput& input,
                                                   const Header& header, std::optional<std::int64_t>& number) {
@@ -551,10 +555,7 @@ std::vector<std::int64_t> build_transport_batches(const Db& db, const CreateBill
         const Date from = input.only_correction_items ? Date{input.year - 3, 1, 1} : header.from;
         // The monthly flat rate is billed once a month, whichever batch holds it.
         const bool flat_rate_billed = tariff->code == "08" && !input.only_correction_items &&
-                                      db.exists(R"(SELECT 1 FROM davky b JOIN davka_doklady d ON d.davka_id = b.id
-                WHERE TRIM(b.pojistovna_kod) = ? AND b.rok = ? AND b.mesic = ? AND d.typ_vety = 'J'
-                    AND TRIM(d.kod_druhu_dopravy) = '08')",
-                                                header.insurer, header.year, header.month);
+                                      db.exists(flat_rate_of_month, header.insurer, header.year, header.month);
         if (!flat_rate_billed) {
             const auto condition = input.only_correction_items ? correction_trip_condition : due_trip_condition;
             due = filter_rows_by_workplaces(
