@@ -1,5 +1,7 @@
 #include "features/legacy_import/mapping.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "db/bulk_insert.h"
 
@@ -23,6 +25,7 @@ void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings) {
 }
 
 void empty_table(const Db& db, const TableMapping& mapping) {
+    for (const auto statement : mapping.before) db.execute(statement);
     // DELETE rather than TRUNCATE, which would end the transaction that keeps a failed import from emptying tables.
     if (mapping.emptied) db.execute("DELETE FROM `" + std::string(mapping.table) + "`");
 }
@@ -32,18 +35,67 @@ std::int64_t import_table(const Db& db, const fs::path& folder, const TableMappi
     return write_rows(db, folder, mapping, context);
 }
 
-std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
-    std::string head = std::string(mapping.verb) + " `" + std::string(mapping.table) + "` (";
+namespace {
+
+std::string statement_head(const TableMapping& mapping) {
+    const std::string table = "`" + std::string(mapping.table) + "`";
+    std::string head;
+    if (mapping.verb == "UPDATE") {
+        head = "UPDATE " + table + " SET ";
+        for (std::size_t i = 1; i < mapping.columns.size(); ++i)
+            head += (i > 1 ? ",`" : "`") + std::string(mapping.columns[i].name) + "`=?";
+        return head + " WHERE `" + std::string(mapping.columns.front().name) + "`=?";
+    }
+    head = std::string(mapping.verb) + " " + table + " (";
     for (std::size_t i = 0; i < mapping.columns.size(); ++i)
         head += (i > 0 ? ",`" : "`") + std::string(mapping.columns[i].name) + "`";
-    head += ")";
-    BulkInsert rows(db, head);
+    return head + ")";
+}
+
+/// Rows many to a statement, or one statement each for updates.
+class RowWriter {
+public:
+    RowWriter(const Db& db, const TableMapping& mapping)
+        : db_(db), head_(statement_head(mapping)), updating_(mapping.verb == "UPDATE"), rows_(db, head_) {}
+
+    void add(Params values) {
+        if (!updating_) return rows_.add(std::move(values));
+        std::rotate(values.begin(), values.begin() + 1, values.end());
+        db_.execute(head_, values);
+    }
+    void flush() { rows_.flush(); }
+
+private:
+    const Db& db_;
+    std::string head_;
+    bool updating_;
+    BulkInsert rows_;
+};
+
+}  // namespace
+
+std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
+    for (const auto& scan : mapping.scans)
+        stream_export_rows(folder, scan.file, [&](const ExportRow& row) { scan.visit(row, context); });
+    RowWriter rows(db, mapping);
     context.table = mapping.table;
     context.row_number = 0;
-    stream_export_rows(folder, mapping.file, [&](const ExportRow& row) {
-        if (mapping.keep && !mapping.keep(row, context)) return;
+    const auto start_rows = [&] {
         if (mapping.emptied_for_rows && context.row_number == 0)
             db.execute("DELETE FROM `" + std::string(mapping.table) + "`");
+    };
+    if (const auto held = context.held_rows.find(mapping.table); held != context.held_rows.end()) {
+        for (auto& values : held->second) {
+            start_rows();
+            ++context.row_number;
+            rows.add(std::move(values));
+        }
+        context.held_rows.erase(held);
+    }
+    const bool use_fallback = !mapping.fallback_file.empty() && !find_ignoring_case(folder, mapping.file);
+    stream_export_rows(folder, use_fallback ? mapping.fallback_file : mapping.file, [&](const ExportRow& row) {
+        if (mapping.keep && !mapping.keep(row, context)) return;
+        start_rows();
         if (mapping.rows_of) {
             for (auto& values : mapping.rows_of(row, context)) {
                 ++context.row_number;
@@ -59,6 +111,7 @@ std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping
         if (mapping.made) mapping.made(row, context);
     });
     rows.flush();
+    for (const auto statement : mapping.after) db.execute(statement);
     return context.row_number;
 }
 
