@@ -129,5 +129,9 @@ std::vector<TableMapping> catalogue_mappings();
 /// The patients with their cards, contacts, standing diagnoses, registrations, pregnancies, dental records, prepared
 /// texts, documents, calendar and laboratory results.
 std::vector<TableMapping> patient_mappings();
+/// The recorded care: visits, procedures, billed material, trips, vaccinations; prescriptions; sick leave.
+std::vector<TableMapping> visit_mappings();
+std::vector<TableMapping> prescription_mappings();
+std::vector<TableMapping> sick_leave_mappings();
 
 }  // namespace talvoran::legacy_import

@@ -28,6 +28,9 @@ std::vector<TableMapping> all_mappings() {
     std::vector<TableMapping> all = settings_mappings();
     std::ranges::move(catalogue_mappings(), std::back_inserter(all));
     std::ranges::move(patient_mappings(), std::back_inserter(all));
+    std::ranges::move(visit_mappings(), std::back_inserter(all));
+    std::ranges::move(prescription_mappings(), std::back_inserter(all));
+    std::ranges::move(sick_leave_mappings(), std::back_inserter(all));
     return all;
 }
 
