@@ -167,19 +167,21 @@ TEST_F(PatientMapping, DentalMarksAreMergedByKeyAndTheCrossKeepsTheLastOfEachLin
 
 TEST_F(PatientMapping, PreparedTextsAreReplacedOnlyByAnExportThatHasSome) {
     db.execute("INSERT INTO texty (nazev, obsah) VALUES ('Vlastní', 'text praxe')");
-    write("Texty.xml", {"Název", "Obsah", "XXXT6"}, {{"", "", ""}, {" ", " ", ""}});
-    import_all();
-    // A text of blanks still counts as content, as the older program had it.
-    EXPECT_THAT(rows("SELECT nazev, obsah, poradi FROM texty ORDER BY poradi"), ElementsAre("text_1||1"));
     write("Texty.xml", {"Název", "Obsah", "XXXT6"}, {{"", "", ""}});
-    fs::copy_file(folder / "Texty.xml", folder / "Text.xml");
+    write("Text.xml", {"Název", "Obsah"}, {{"Starý", "ze staršího souboru"}});
+    const auto practice_texts = rows("SELECT nazev, obsah FROM texty ORDER BY nazev");
     import_all();
-    EXPECT_THAT(rows("SELECT nazev, obsah, poradi FROM texty ORDER BY poradi"), ElementsAre("text_1||1"));
+    EXPECT_EQ(rows("SELECT nazev, obsah FROM texty ORDER BY nazev"), practice_texts);
+    // The older name of the file is read only when the usual one is missing.
+    fs::remove(folder / "Texty.xml");
+    import_all();
+    EXPECT_THAT(rows("SELECT nazev, obsah, poradi FROM texty"), ElementsAre("Starý|ze staršího souboru|1"));
+    // Content of blanks still makes a text; a later one of the same name replaces an earlier.
     write("Texty.xml", {"Název", "Obsah", "XXXT6"},
-          {{"Recept", "", "Rp.\r\nS."}, {"", "Bez názvu", ""}, {"recept", "Druhý", ""}});
+          {{"Recept", "První", ""}, {" ", " ", ""}, {"", "Bez názvu", ""}, {"recept", "", "Druhý"}});
     import_all();
     EXPECT_THAT(rows("SELECT nazev, obsah, poradi FROM texty ORDER BY poradi"),
-                ElementsAre("text_2|Bez názvu|2", "recept|Druhý|3"));
+                ElementsAre("text_2||2", "text_3|Bez názvu|3", "recept|Druhý|4"));
 }
 
 TEST_F(PatientMapping, DocumentsNeedAFileWithAnExtension) {
