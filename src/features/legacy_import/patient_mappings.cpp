@@ -1,4 +1,3 @@
-#include <array>
 #include <utility>
 
 #include "core/dates.h"
@@ -21,7 +20,7 @@ std::string first_filled(const ExportRow& row, std::initializer_list<std::string
 }
 
 /// A patient by the older program's id, taken from the first of the fields that has one.
-ColumnValue patient(std::initializer_list<std::string_view> fields) {
+ColumnValue patient_by_any(std::initializer_list<std::string_view> fields) {
     return [fields = std::vector<std::string_view>(fields)](const ExportRow& row, ImportContext& context) {
         const auto patients = context.id_maps.find("pacienti");
         if (patients == context.id_maps.end()) return Param();
@@ -107,22 +106,14 @@ Params relative(const ExportRow& row, std::int64_t patient_id) {
             Param("Aktivní")};
 }
 
+constexpr std::pair<std::string_view, std::string_view> dental_icons[] = {
+    {"01", "caries"},       {"02", "filling"},     {"03", "unerupted"},     {"04", "to_extract"}, {"05", "extracted"},
+    {"06", "crown"},        {"07", "inlay"},       {"08", "post_inlay"},    {"09", "denture"},    {"10", "healthy"},
+    {"11", "veneer_crown"}, {"12", "cast_pontic"}, {"13", "veneer_pontic"}, {"14", "gangrene"},
+};
+
 std::string_view dental_icon(std::string_view key) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> icons{{{"01", "caries"},
-                                                                                          {"02", "filling"},
-                                                                                          {"03", "unerupted"},
-                                                                                          {"04", "to_extract"},
-                                                                                          {"05", "extracted"},
-                                                                                          {"06", "crown"},
-                                                                                          {"07", "inlay"},
-                                                                                          {"08", "post_inlay"},
-                                                                                          {"09", "denture"},
-                                                                                          {"10", "healthy"},
-                                                                                          {"11", "veneer_crown"},
-                                                                                          {"12", "cast_pontic"},
-                                                                                          {"13", "veneer_pontic"},
-                                                                                          {"14", "gangrene"}}};
-    for (const auto& [code, icon] : icons) {
+    for (const auto& [code, icon] : dental_icons) {
         if (code == key) return icon;
     }
     return "custom";
@@ -373,7 +364,7 @@ TableMapping diabetes() {
         .verb = "UPDATE",
         .columns =
             {
-                {"id", patient({"Id pacienta"})},
+                {"id", reference("pacienti", "Id pacienta")},
                 {"dia_rok_vzniku", integer("Rok vzniku")},
                 {"dia_zarazeni", date("Zařazení")},
                 {"dia_nove_diagnostikovan", flag("Nově diagnostikován")},
@@ -426,7 +417,7 @@ std::vector<TableMapping> patient_mappings() {
         .file = "Kontakty.xml",
         .table = "pacient_kontakty",
         .columns = {{"legacy_id", legacy_id("Id")},
-                    {"pacient_id", patient({"Id pacienta"})},
+                    {"pacient_id", reference("pacienti", "Id pacienta")},
                     {"prijmeni", text_else("Příjmení", "", 100)},
                     {"jmeno", text("Jméno", 100)},
                     {"vztah", text("Vztah", 50)},
@@ -442,7 +433,7 @@ std::vector<TableMapping> patient_mappings() {
         .table = "pacient_diagnozy",
         .schema = {"ALTER TABLE `pacient_diagnozy` ADD COLUMN IF NOT EXISTS `skupina` VARCHAR(20) NULL"},
         .columns = {{"legacy_id", legacy_id("Id")},
-                    {"pacient_id", patient({"Id pacienta", "IdPacienta"})},
+                    {"pacient_id", patient_by_any({"Id pacienta", "IdPacienta"})},
                     {"pracoviste_id", integer("Pracoviště", "1")},
                     {"kod_mkn10",
                      [](const ExportRow& row, ImportContext&) {
@@ -470,7 +461,7 @@ std::vector<TableMapping> patient_mappings() {
     mappings.push_back({
         .file = "Registrace.xml",
         .table = "registrace_kapitace",
-        .columns = {{"pacient_id", patient({"Id pacienta"})},
+        .columns = {{"pacient_id", reference("pacienti", "Id pacienta")},
                     {"pracoviste_id", integer("Číslo pracoviště", "1")},
                     {"datum_registrace", date("Datum registrace")},
                     {"datum_ukonceni_registrace", date("Datum ukončení registrace")},
@@ -483,7 +474,7 @@ std::vector<TableMapping> patient_mappings() {
         .table = "seznam_gravidit",
         .columns = {{"id", row_number()},
                     {"legacy_id", legacy_id("Id")},
-                    {"pacient_id", patient({"Id pacienta", "IdPacienta"})},
+                    {"pacient_id", patient_by_any({"Id pacienta", "IdPacienta"})},
                     {"poradi", integer("Pořadí", "1")},
                     {"zahajeni", date("Zahájení")},
                     {"ukonceni", date("Ukončení")},
@@ -540,7 +531,7 @@ std::vector<TableMapping> patient_mappings() {
         .table = "zubni_kriz",
         .verb = "REPLACE INTO",
         .columns = {{"legacy_id", legacy_id("Id")},
-                    {"pacient_id", patient({"Id pacienta", "IdPacienta"})},
+                    {"pacient_id", patient_by_any({"Id pacienta", "IdPacienta"})},
                     {"kriz", integer("Kříž", "1")},
                     {"line", integer("Line", "1")},
                     {"za8", text("ZA8", 16)},
@@ -593,7 +584,7 @@ std::vector<TableMapping> patient_mappings() {
         .table = "dokumenty",
         .schema = {"ALTER TABLE `dokumenty` ADD COLUMN IF NOT EXISTS `pracoviste_id` INT UNSIGNED NULL"},
         .columns = {{"legacy_id", legacy_id("Id")},
-                    {"pacient_id", patient({"IdPacienta", "Id pacienta"})},
+                    {"pacient_id", patient_by_any({"IdPacienta", "Id pacienta"})},
                     {"typ_dokumentu",
                      [](const ExportRow& row, ImportContext&) {
                          const std::string kind = trim(row.get("Typ"));
@@ -627,7 +618,7 @@ std::vector<TableMapping> patient_mappings() {
                   "REPLACE(TRIM(k.`popis`), '/', '') SET k.`pacient_id` = p.`id` WHERE k.`pacient_id` IS NULL AND "
                   "TRIM(k.`popis`) <> '' AND p.`rc_bez_lomitka` <> ''"},
         .columns = {{"legacy_id", legacy_id("_id")},
-                    {"pacient_id", patient({"Id pacienta"})},
+                    {"pacient_id", reference("pacienti", "Id pacienta")},
                     {"datum_od", date("DateStart")},
                     {"cas_od", time("TimeStart")},
                     {"datum_do", date("DateEnd")},
@@ -642,7 +633,7 @@ std::vector<TableMapping> patient_mappings() {
         .file = "Laborky.xml",
         .table = "laborator_vysledky",
         .columns = {{"legacy_id", legacy_id("Id")},
-                    {"pacient_id", patient({"Id pacienta"})},
+                    {"pacient_id", reference("pacienti", "Id pacienta")},
                     {"kategorie", fixed("OBECNE")},
                     {"datum", date("Datum")},
                     {"cas", time("Čas")},
