@@ -29,6 +29,7 @@ std::vector<TableMapping> all_mappings() {
     std::ranges::move(codebook_mappings(), std::back_inserter(all));
     std::ranges::move(catalogue_mappings(), std::back_inserter(all));
     std::ranges::move(staff_mappings(), std::back_inserter(all));
+    std::ranges::move(patient_mappings(), std::back_inserter(all));
     std::ranges::move(visit_mappings(), std::back_inserter(all));
     std::ranges::move(prescription_mappings(), std::back_inserter(all));
     std::ranges::move(sick_leave_mappings(), std::back_inserter(all));
