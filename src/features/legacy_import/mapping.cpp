@@ -33,6 +33,8 @@ std::int64_t import_table(const Db& db, const fs::path& folder, const TableMappi
 }
 
 std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
+    for (const auto& scan : mapping.scans)
+        stream_export_rows(folder, scan.file, [&](const ExportRow& row) { scan.visit(row, context); });
     std::string head = std::string(mapping.verb) + " `" + std::string(mapping.table) + "` (";
     for (std::size_t i = 0; i < mapping.columns.size(); ++i)
         head += (i > 0 ? ",`" : "`") + std::string(mapping.columns[i].name) + "`";
@@ -58,6 +60,12 @@ std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping
         rows.add(std::move(values));
         if (mapping.made) mapping.made(row, context);
     });
+    if (mapping.gathered) {
+        for (auto& values : mapping.gathered(context)) {
+            ++context.row_number;
+            rows.add(std::move(values));
+        }
+    }
     rows.flush();
     return context.row_number;
 }

@@ -43,6 +43,12 @@ struct MappedColumn {
     ColumnValue value;
 };
 
+/// A file read only for what the rows of a later one need of it.
+struct FileScan {
+    std::string_view file;
+    std::function<void(const ExportRow&, ImportContext&)> visit;
+};
+
 struct TableMapping {
     std::string_view file;
     std::string_view table;
@@ -52,6 +58,8 @@ struct TableMapping {
     bool emptied = true;
     /// Emptied only once the file gives a row, so that an export without any keeps the table as it is.
     bool emptied_for_rows = false;
+    /// Read before the file, in this order.
+    std::vector<FileScan> scans;
     /// "INSERT INTO", "INSERT IGNORE INTO" or "REPLACE INTO".
     std::string_view verb = "INSERT INTO";
     std::vector<MappedColumn> columns;
@@ -61,6 +69,8 @@ struct TableMapping {
     std::function<std::vector<Params>(const ExportRow&, ImportContext&)> rows_of;
     /// After a row is made, as to enter its new id in a map.
     std::function<void(const ExportRow&, ImportContext&)> made;
+    /// Rows gathered on the way through earlier files, written after those of the file, in the order of `columns`.
+    std::function<std::vector<Params>(const ImportContext&)> gathered;
 };
 
 /// Runs every mapping's schema statements.
