@@ -106,5 +106,7 @@ std::vector<TableMapping> settings_mappings();
 /// The practice's own catalogues: insurers, doctors, compounded drugs, devices, sets of procedures, day care prices,
 /// assessment addresses.
 std::vector<TableMapping> catalogue_mappings();
+/// The invoices and billing batches with all their records, then the diagnosis codes met on the way.
+std::vector<TableMapping> batch_mappings();
 
 }  // namespace talvoran::legacy_import

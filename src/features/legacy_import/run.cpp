@@ -27,6 +27,7 @@ std::int64_t count_or_zero(const Db& db, std::string_view sql) {
 std::vector<TableMapping> all_mappings() {
     std::vector<TableMapping> all = settings_mappings();
     std::ranges::move(catalogue_mappings(), std::back_inserter(all));
+    std::ranges::move(batch_mappings(), std::back_inserter(all));
     return all;
 }
 
