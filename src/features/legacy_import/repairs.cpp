@@ -159,6 +159,8 @@ void load_document_files(const Db& db, const fs::path& export_folder, const fs::
 }
 
 std::string repair_imported_data(Call& call, const fs::path& export_folder) {
+    // On a connection of the ordinary session: the load's own is lenient about values and checks no references.
+    call.release_db();
     std::optional<Db> found;
     (void)failure_of([&] { found = call.db(); });
     if (!found)

@@ -11,7 +11,8 @@ namespace talvoran::legacy_import {
 
 /// The default administrator, birth numbers with their slash, the document files, the one-time billing repairs, the
 /// public and vaccine codebooks and the diagnosis names. Gives the text about the public codebooks that ends the
-/// import's summary, beginning with a blank.
+/// import's summary, beginning with a blank. The call's connection is let go first, so that the repairs run on one of
+/// the ordinary session.
 std::string repair_imported_data(Call& call, const fs::path& export_folder);
 
 /// Fills the documents that have no content from the files of the export's documents folder, each committed on its
