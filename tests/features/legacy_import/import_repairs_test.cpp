@@ -161,9 +161,10 @@ TEST_F(ImportRepairs, TheSummaryTellsOfThePublicCodebooksAndDiagnosesTakeTheirNa
     EXPECT_GT(count("cis_uzis_ockovaci_latka"), 0);
 }
 
-TEST_F(ImportRepairs, AnImportWhoseCodebooksFailStillSucceedsAndSaysWhy) {
+TEST_F(ImportRepairs, AnImportFillsItsDocumentsAndSucceedsWhenTheCodebooksFail) {
     sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
     sandbox.write("export/Davky.xml", export_xml({"ID", "DTYP"}, {{"d1", "98"}}));
+    sandbox.write("export/Dokumenty.xml", export_xml({"Id", "C_Soubor"}, {{"k1", "C:\\Stara\\S1_zprava.pdf"}}));
     sandbox.write("export/dokumenty/zprava.pdf", "ZPRAVA");
     db.execute("RENAME TABLE cis_verze TO cis_verze_stranou");
     Call call(workstation.state(), workstation.window());
