@@ -109,41 +109,33 @@ std::optional<std::int64_t> batch_of(const ExportRow& row, ImportContext& contex
     return std::nullopt;
 }
 
-ColumnValue any_text(std::initializer_list<std::string_view> fields, std::size_t limit) {
-    return [fields = std::vector<std::string_view>(fields), limit](const ExportRow& row, ImportContext&) {
-        for (const auto field : fields) {
-            if (!row.get(field).empty()) return Param(text_value(row.get(field), limit));
-        }
-        return Param();
-    };
+using FieldList = std::vector<std::string_view>;
+
+/// The first of the fields that is not empty. One of blanks counts, and then converts to NULL or the default.
+std::string_view first_given(const ExportRow& row, const FieldList& fields) {
+    for (const auto field : fields) {
+        if (!row.get(field).empty()) return row.get(field);
+    }
+    return {};
 }
 
-ColumnValue any_text_else(std::initializer_list<std::string_view> fields, std::string fallback, std::size_t limit) {
-    return [fields = std::vector<std::string_view>(fields), fallback = std::move(fallback), limit](const ExportRow& row,
-                                                                                                   ImportContext&) {
-        for (const auto field : fields) {
-            if (!row.get(field).empty()) return Param(text_or(row.get(field), fallback, limit));
-        }
-        return Param(fallback);
-    };
+ColumnValue any_text(FieldList fields, std::size_t limit) {
+    return [=](const ExportRow& row, ImportContext&) { return Param(text_value(first_given(row, fields), limit)); };
 }
 
-ColumnValue any_integer(std::initializer_list<std::string_view> fields, Value fallback) {
-    return [fields = std::vector<std::string_view>(fields), fallback](const ExportRow& row, ImportContext&) {
-        for (const auto field : fields) {
-            if (!row.get(field).empty()) return Param(integer_value(row.get(field), fallback));
-        }
-        return Param(fallback);
-    };
+ColumnValue any_text_else(FieldList fields, std::string fallback, std::size_t limit) {
+    return
+        [=](const ExportRow& row, ImportContext&) { return Param(text_or(first_given(row, fields), fallback, limit)); };
 }
 
-ColumnValue any_number(std::initializer_list<std::string_view> fields, Value fallback) {
-    return [fields = std::vector<std::string_view>(fields), fallback](const ExportRow& row, ImportContext&) {
-        for (const auto field : fields) {
-            if (!row.get(field).empty()) return Param(number_value(row.get(field), fallback));
-        }
-        return Param(fallback);
-    };
+ColumnValue any_integer(FieldList fields, Value fallback) {
+    return
+        [=](const ExportRow& row, ImportContext&) { return Param(integer_value(first_given(row, fields), fallback)); };
+}
+
+ColumnValue any_number(FieldList fields, Value fallback) {
+    return
+        [=](const ExportRow& row, ImportContext&) { return Param(number_value(first_given(row, fields), fallback)); };
 }
 
 ColumnValue date_else(std::string_view field, std::string fallback) {

@@ -149,7 +149,8 @@ std::vector<TableMapping> staff_mappings();
 std::vector<TableMapping> visit_mappings();
 std::vector<TableMapping> prescription_mappings();
 std::vector<TableMapping> sick_leave_mappings();
-/// The invoices and billing batches with all their records, then the diagnosis codes met on the way.
+/// The invoices and billing batches with all their records, then the diagnosis codes met on the way. They share
+/// what the batch files tell of each other, so each call serves one import.
 std::vector<TableMapping> batch_mappings();
 
 }  // namespace talvoran::legacy_import
