@@ -156,6 +156,8 @@ WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input
         condition = "typ_pracoviste = 'Jednodenní péče'";
     } else if (type == "81") {
         condition = "(typ_pracoviste = 'Stomatologie' OR odbornost_kod IN ('014', '015', '016', '019'))";
+    } else if (type == "80") {
+        condition = "zahrnout_do_kapitace = 1";
     }
     auto found = db.first<WorkplaceRow>(fmt::format("{} WHERE {} ORDER BY id LIMIT 1", workplace_columns, condition));
     return found ? *found : WorkplaceRow{.id = input.is_day_care_batch ? 2 : 1};
