@@ -178,3 +178,29 @@ TEST_F(ImportRepairs, AnImportFillsItsDocumentsAndSucceedsWhenTheCodebooksFail) 
 
 }  // namespace
 }  // namespace talvoran::test
+
+namespace talvoran::test {
+namespace {
+
+TEST_F(ImportRepairs, ADocumentTooLargeForTheServerCostsOnlyItself) {
+    const auto before = db.one<std::int64_t>("SELECT CAST(@@GLOBAL.max_allowed_packet AS SIGNED)");
+    db.execute("SET GLOBAL max_allowed_packet = 1048576");
+    struct Restore {
+        const Db& db;
+        std::int64_t value;
+        ~Restore() { db.try_execute("SET GLOBAL max_allowed_packet = ?", value); }
+    } restore{db, before};
+    sandbox.write("export/dokumenty/a.pdf", "A");
+    sandbox.write("export/dokumenty/velky.pdf", std::string(3 * 1048576, 'x'));
+    sandbox.write("export/dokumenty/c.pdf", "C");
+    const auto a = add_document("a.pdf");
+    const auto large = add_document("velky.pdf");
+    const auto c = add_document("c.pdf");
+    repair();
+    EXPECT_EQ(document(a), "a.pdf|A");
+    EXPECT_EQ(document(large), "velky.pdf|NULL");
+    EXPECT_EQ(document(c), "c.pdf|C");
+}
+
+}  // namespace
+}  // namespace talvoran::test
