@@ -317,11 +317,9 @@ void add_records(std::vector<TableMapping>& mappings, std::initializer_list<std:
     }
 }
 
-ColumnValue harvested(std::string_view field) {
-    return [field](const ExportRow& row, ImportContext& context) {
-        context.diagnoses.add(row.get(field));
-        return Param(text_value(trim(row.get(field)), 10));
-    };
+/// The record's diagnosis joins the codebook's, without a name.
+std::function<void(const ExportRow&, ImportContext&)> harvest(std::string_view field) {
+    return [field](const ExportRow& row, ImportContext& context) { context.diagnoses.add(row.get(field)); };
 }
 
 }  // namespace
@@ -336,33 +334,31 @@ std::vector<TableMapping> batch_mappings() {
         mappings.push_back(documents(state, file, first));
         first = false;
     }
-    add_records(
-        mappings, {"D98V.xml", "D90V.xml", "D05V.xml", "D81V.xml"},
-        {.table = "davka_vykony",
-         .columns = {{"legacy_id", legacy_id("ID")},
-                     {"doklad_id", record_document()},
-                     {"davka_id", record_batch(state)},
-                     {"typ_vety", fixed("V")},
-                     {"datum_vykonu", date("VDAT")},
-                     {"kod_vykonu", text_else("VKOD", "", 5)},
-                     {"pocet", integer("VPOC", "1")},
-                     {"odbornost", text("VODB", 3)},
-                     {"body", integer("VBOD")},
-                     {"diagnoza", harvested("VDIA")},
-                     {"cislo_pojistence", text("VROD", 20)},
-                     {"kvadrant", text("VKVA", 1)},
-                     {"zub", text("VZUB", 1)}},
-         .keep = [](const ExportRow& row, const ImportContext&) { return !trim_view(row.get("VKOD")).empty(); }});
+    add_records(mappings, {"D98V.xml", "D90V.xml", "D05V.xml", "D81V.xml"},
+                {.table = "davka_vykony",
+                 .columns = {{"legacy_id", legacy_id("ID")},
+                             {"doklad_id", record_document()},
+                             {"davka_id", record_batch(state)},
+                             {"typ_vety", fixed("V")},
+                             {"datum_vykonu", date("VDAT")},
+                             {"kod_vykonu", text_else("VKOD", "", 5)},
+                             {"pocet", integer("VPOC", "1")},
+                             {"odbornost", text("VODB", 3)},
+                             {"body", integer("VBOD")},
+                             {"diagnoza", text("VDIA", 10)},
+                             {"cislo_pojistence", text("VROD", 20)},
+                             {"kvadrant", text("VKVA", 1)},
+                             {"zub", text("VZUB", 1)}},
+                 .keep = [](const ExportRow& row, const ImportContext&) { return !trim_view(row.get("VKOD")).empty(); },
+                 .made = harvest("VDIA")});
     add_records(mappings, {"D98G.xml", "D90G.xml", "D81G.xml"},
                 {.table = "davka_diagnozy",
                  .columns = {{"legacy_id", legacy_id("ID")},
                              {"doklad_id", record_document()},
                              {"davka_id", record_batch(state)},
                              {"typ_vety", fixed("G")},
-                             {"kod_diagnozy", [](const ExportRow& row, ImportContext& context) {
-                                  context.diagnoses.add(row.get("GCIS"));
-                                  return Param(text_or(trim(row.get("GCIS")), "", 10));
-                              }}}});
+                             {"kod_diagnozy", text_else("GCIS", "", 10)}},
+                 .made = harvest("GCIS")});
     add_records(mappings, {"D98L.xml", "D90L.xml", "D81L.xml"},
                 {.table = "davka_polozky_l",
                  .columns = {{"legacy_id", legacy_id("ID")},
@@ -424,6 +420,7 @@ std::vector<TableMapping> batch_mappings() {
         .table = "cis_mkn10",
         .emptied = false,
         .verb = "INSERT IGNORE INTO",
+        // The values come from `gathered`.
         .columns = {{"kod", {}},
                     {"znak_hvezdicka", {}},
                     {"pohlavi_omezeni", {}},
