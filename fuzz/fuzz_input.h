@@ -1,10 +1,15 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "core/failure.h"
+#include "platform/folders.h"
 
 namespace talvoran::fuzz {
 
@@ -34,6 +39,21 @@ void refusal_allowed(Step&& step) {
         step();
     } catch (const Failure&) {
     }
+}
+
+/// A folder of this run for readers that take a file, removed at the end.
+inline const fs::path& scratch_folder() {
+    // Never destroyed, so that it is still there when the run ends.
+    static const fs::path* folder = [] {
+        std::string name = (fs::temp_directory_path() / "talvoran-fuzz-XXXXXX").string();
+        if (!mkdtemp(name.data())) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(scratch_folder(), ignored);
+        });
+        return new fs::path(name);
+    }();
+    return *folder;
 }
 
 }  // namespace talvoran::fuzz

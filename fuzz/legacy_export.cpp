@@ -1,32 +1,13 @@
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "features/legacy_import/values.h"
 #include "features/legacy_import/xml_rows.h"
 #include "fuzz_input.h"
+#include "platform/files.h"
 
-namespace talvoran::fuzz {
-namespace {
-
-// The rows are read from a folder, as the import reads them; one folder serves the whole run.
-const fs::path& export_folder() {
-    static const fs::path folder = [] {
-        std::string name = (fs::temp_directory_path() / "talvoran-fuzz-XXXXXX").string();
-        if (!mkdtemp(name.data())) std::abort();
-        return fs::path(name);
-    }();
-    return folder;
-}
-
-}  // namespace
-}  // namespace talvoran::fuzz
-
-// An export file of the older program: first mended in pieces of a chosen size, as it streams, then read row by row
-// with each value taken the ways the import takes them.
+// An export file of the older program, read from a folder as the import reads it: first mended in pieces of a chosen
+// size, as it streams, then read row by row with each value taken the ways the import takes them.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace talvoran;
     using namespace talvoran::legacy_import;
@@ -40,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mending.feed(text.substr(at, piece), at + piece >= text.size(), mended);
     if (text.empty()) mending.feed({}, true, mended);
 
-    std::ofstream(fuzz::export_folder() / "Pacienti.xml", std::ios::binary | std::ios::trunc) << text;
+    platform::write_file(fuzz::scratch_folder() / "Pacienti.xml", text);
     LegacyIds ids;
     DiagnosisHarvest harvest;
     fuzz::refusal_allowed([&] {
-        stream_export_rows(fuzz::export_folder(), "pacienti.xml", [&](const ExportRow& row) {
+        stream_export_rows(fuzz::scratch_folder(), "pacienti.xml", [&](const ExportRow& row) {
             for (const std::string& value : row.values) {
                 text_value(value, 20);
                 number_value(value);
