@@ -19,11 +19,12 @@ std::optional<std::string> find_with_prefix(std::string_view document, std::stri
         if (rest.starts_with("/>")) return std::string();
         const char next = rest.front();
         if (next != '\t' && next != '\n' && next != '\r' && next != ' ' && next != '>' && next != '/') continue;
+        // Nothing that is missing here can follow a later opening either: stop rather than search again.
         const std::size_t tag_end = document.find('>', after);
-        if (tag_end == std::string_view::npos) continue;
+        if (tag_end == std::string_view::npos) break;
         const std::size_t content = tag_end + 1;
         const std::size_t closing = document.find(end, content);
-        if (closing == std::string_view::npos) continue;
+        if (closing == std::string_view::npos) break;
         return trim(document.substr(content, closing - content));
     }
     return std::nullopt;
@@ -50,11 +51,11 @@ std::vector<std::string_view> collect_soap_elements(std::string_view document, s
             const char next = after < document.size() ? document[after] : '\0';
             if (next == '\t' || next == '\n' || next == '\r' || next == ' ' || next == '>') {
                 const std::size_t closing = document.find(end, at);
-                if (closing != std::string_view::npos) {
-                    found.push_back(document.substr(at, closing + end.size() - at));
-                    at = document.find(start, closing + end.size());
-                    continue;
-                }
+                // No later opening has an end either.
+                if (closing == std::string_view::npos) break;
+                found.push_back(document.substr(at, closing + end.size() - at));
+                at = document.find(start, closing + end.size());
+                continue;
             }
             at = document.find(start, after);
         }

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <regex>
 
 namespace talvoran::test {
@@ -25,6 +26,18 @@ TEST(SoapTextTest, FindsAnElementByItsLocalNameUnderTheKnownPrefixes) {
         {"<Stav>unclosed", "Stav", std::nullopt},          {"<Popis>P</Popis><er:Popis>Q</er:Popis>", "Popis", "Q"},
     };
     for (const auto& c : cases) EXPECT_EQ(find_soap_element_text(c.document, c.name), c.found) << c.document;
+}
+
+TEST(SoapTextTest, ElementsThatNeverCloseAreReadInOnePass) {
+    // A broken answer of a few hundred kilobytes used to take minutes: each opening looked for its end to the last
+    // byte.
+    std::string answer;
+    for (int i = 0; i < 40'000; ++i) answer += "<Predpis><er:Stav ";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(find_soap_element_text(answer, "Stav"), std::nullopt);
+    EXPECT_TRUE(collect_soap_elements(answer, "Predpis").empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_THAT(collect_soap_elements("<er:P>a</er:P><er:P>b", "P"), testing::ElementsAre("<er:P>a</er:P>"));
 }
 
 TEST(SoapTextTest, AcceptsOnlyASuccessfulAnswerWithoutAFault) {
