@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::array<std::string_view, 8> names = {"Stav",      "StavPoukazu", "StavSchvalovani", "ID_Dokladu",
                                                        "ID_Podani", "Chyba",       "Predpis",         "Fault"};
     fuzz::Input input(data, size);
-    const std::string_view status = input.choose(2) ? "200" : "500";
+    const std::string_view status = input.choose(2) ? "HTTP_200" : "HTTP_500";
     const std::string_view answer = input.rest();
     for (const auto name : names) {
         find_soap_element_text(answer, name);

@@ -12,7 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::refusal_allowed([&] {
         auto values = parse_json(fuzz::Input(data, size).rest());
         Arguments arguments("fuzz", values);
-        fuzz::refusal_allowed([&] { arguments.take<prescriptions::SavePatientPrescriptionInput>("input"); });
+        fuzz::refusal_allowed([&] {
+            const auto prescription = arguments.take<prescriptions::SavePatientPrescriptionInput>("input");
+            // The composition of a prepared medicine travels as text inside its line.
+            for (const auto& item : prescription.items)
+                fuzz::refusal_allowed([&] { prescriptions::read_iplp_ingredients(item.iplp_json); });
+        });
         fuzz::refusal_allowed([&] { arguments.take<billing::CreateBillingBatchInput>("batch"); });
         fuzz::refusal_allowed([&] { arguments.take<std::optional<std::int64_t>>("patientId"); });
     });
