@@ -141,6 +141,10 @@ void prepare(const Db& db) {
     ensure_batch_exclude_column(db);
     cash::ensure_facility_eet_columns(db);
     catalogues::ensure_day_care_table(db);
+    // The insurer is compared trimmed, which no index serves, so the month's care is found by its date.
+    db.ensure_once("billing.care_dates",
+                   {"CREATE INDEX IF NOT EXISTS idx_amb_vyk_datum ON ambulantni_vykony (datum)",
+                    "CREATE INDEX IF NOT EXISTS idx_amb_zulp_datum ON ambulantni_zulp_zum (datum)"});
 }
 
 WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input, std::string_view type) {
