@@ -1,0 +1,90 @@
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+// Reading and exporting a batch costs the same few statements however many documents it holds.
+class BatchStatementsTest : public CommandTest {
+protected:
+    BatchStatementsTest() { db.execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)"); }
+
+    /// A batch of March's care of `patients` patients, each with a procedure and an item: an A and a Z document
+    /// apiece, with procedure, diagnosis and item lines.
+    json batch_of(int patients, int month) {
+        for (int i = 0; i < patients; ++i) {
+            const auto patient =
+                add_patient(fmt::format("Pacient{}", i), fmt::format("78{:02}{:02}/{:04}", month, i % 28 + 1, i));
+            const std::string date = fmt::format("2026-{:02}-02", month);
+            const auto visit = db.insert(
+                "navstevy",
+                {{"pacient_id", patient}, {"datum", date}, {"hlavni_diagnoza", "I10"}, {"vedlejsi_diagnozy", "E11"}});
+            db.insert("ambulantni_vykony", {{"pacient_id", patient},
+                                            {"navsteva_id", visit},
+                                            {"datum", date},
+                                            {"kod_vykonu", "09543"},
+                                            {"pojistovna_kod", "111"}});
+            db.insert("ambulantni_zulp_zum", {{"pacient_id", patient},
+                                              {"navsteva_id", visit},
+                                              {"datum", date},
+                                              {"skupina", "3"},
+                                              {"kod_polozky", "0012345"},
+                                              {"cena_uhrada", 12.5}});
+        }
+        return call("create_billing_batch", {{"input",
+                                              {{"insuranceCode", "111"},
+                                               {"batchType", "98"},
+                                               {"batchCharacter", "P"},
+                                               {"pointValue", ""},
+                                               {"icz", ""},
+                                               {"branchCode", ""},
+                                               {"notes", ""},
+                                               {"year", 2026},
+                                               {"month", month},
+                                               {"collectUnbilledProcedures", true}}}});
+    }
+
+    struct Counted {
+        std::int64_t detail = 0;
+        std::int64_t export_file = 0;
+        std::size_t documents = 0;
+    };
+
+    Counted counted(const json& batch) {
+        json detail;
+        Counted counts;
+        counts.detail =
+            server.count_statements([&] {
+                      detail = call("get_billing_batch_detail", {{"batchId", batch["id"]}});
+                  })
+                .statements;
+        counts.documents = detail["documents"].size();
+        counts.export_file = server
+                                 .count_statements([&] {
+                                     call("save_billing_export_file",
+                                          {{"input",
+                                            {{"filename", fmt::format("KDAVKA.{}", batch["batchNumber"].get<int>())},
+                                             {"content", detail["kdavkaExportText"]},
+                                             {"targetDir", sandbox.home().string()}}}});
+                                 })
+                                 .statements;
+        return counts;
+    }
+};
+
+TEST_F(BatchStatementsTest, DetailAndExportSendNoStatementPerDocument) {
+    const json small = batch_of(1, 3);
+    const json large = batch_of(100, 4);
+    // The first detail of a connected database does its upkeep.
+    call("get_billing_batch_detail", {{"batchId", small["id"]}});
+
+    const Counted one = counted(small);
+    const Counted many = counted(large);
+    EXPECT_EQ(one.documents, 2u);
+    EXPECT_EQ(many.documents, 200u);
+    EXPECT_GT(one.detail, 0);
+    EXPECT_EQ(many.detail, one.detail);
+    EXPECT_EQ(many.export_file, one.export_file);
+}
+
+}  // namespace
+}  // namespace talvoran::test
