@@ -3,14 +3,14 @@
 namespace talvoran::test {
 namespace {
 
-// Reading and exporting a batch costs the same few statements however many documents it holds.
+// Making, reading and exporting a batch cost the same few statements however many documents it holds.
 class BatchStatementsTest : public CommandTest {
 protected:
     BatchStatementsTest() { db.execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)"); }
 
-    /// A batch of March's care of `patients` patients, each with a procedure and an item: an A and a Z document
-    /// apiece, with procedure, diagnosis and item lines.
-    json batch_of(int patients, int month) {
+    /// A month's care of `patients` patients, each with a procedure and an item: an A and a Z document apiece, with
+    /// procedure, diagnosis and item lines.
+    void add_care(int patients, int month) {
         for (int i = 0; i < patients; ++i) {
             const auto patient =
                 add_patient(fmt::format("Pacient{}", i), fmt::format("78{:02}{:02}/{:04}", month, i % 28 + 1, i));
@@ -30,6 +30,9 @@ protected:
                                               {"kod_polozky", "0012345"},
                                               {"cena_uhrada", 12.5}});
         }
+    }
+
+    json create(int month) {
         return call("create_billing_batch", {{"input",
                                               {{"insuranceCode", "111"},
                                                {"batchType", "98"},
@@ -71,9 +74,27 @@ protected:
     }
 };
 
+TEST_F(BatchStatementsTest, CreationSendsNoStatementPerDocument) {
+    add_care(1, 3);
+    add_care(100, 4);
+    create(2);  // the first creation of a connected database does its upkeep
+    json small, large;
+    const auto one = server.count_statements([&] { small = create(3); }).statements;
+    const auto many = server.count_statements([&] { large = create(4); }).statements;
+    EXPECT_EQ(small["documentCount"], 2);
+    EXPECT_EQ(large["documentCount"], 200);
+    // Each Z document names the A document of its patient.
+    EXPECT_EQ(count("davka_doklady z JOIN davka_doklady a ON a.id = z.nadrazeny_doklad_id WHERE z.typ_vety = 'Z' "
+                    "AND a.typ_vety = 'A' AND a.davka_id = z.davka_id AND a.cislo_pojistence = z.cislo_pojistence"),
+              101);
+    EXPECT_EQ(many, one);
+}
+
 TEST_F(BatchStatementsTest, DetailAndExportSendNoStatementPerDocument) {
-    const json small = batch_of(1, 3);
-    const json large = batch_of(100, 4);
+    add_care(1, 3);
+    add_care(100, 4);
+    const json small = create(3);
+    const json large = create(4);
     // The first detail of a connected database does its upkeep.
     call("get_billing_batch_detail", {{"batchId", small["id"]}});
 
