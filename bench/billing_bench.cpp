@@ -12,6 +12,7 @@
 
 #include "db/bulk_insert.h"
 #include "db/pool.h"
+#include "figure.h"
 #include "platform/process.h"
 #include "reference_practice.h"
 #include "support/workstation.h"
@@ -210,12 +211,28 @@ int main(int argc, char** argv) {
                 "{} procedures: bare {:.3f} s, create_billing_batch {:.3f} s: {:.2f} times (at most 5); "
                 "peak {:.0f} MB (under 200)\n",
                 one.procedures, one.bare_s, one.command_s, one.command_s / one.bare_s, one.peak_mb);
+            bench::print_figure({.name = fmt::format("Billing a month of {} procedures on the reference practice, "
+                                                     "median of 3",
+                                                     one.procedures),
+                                 .measured = one.command_s,
+                                 .unit = "s",
+                                 .bare = one.bare_s,
+                                 .aim = "ratio <= 5"});
             measured.push_back(one);
         }
-        const auto per_procedure = [](const Measured& one) { return one.command_s / one.procedures; };
-        fmt::print("time per procedure at {} against at {}: {:.2f} times (linear: near 1)\n",
-                   measured.back().procedures, measured.front().procedures,
-                   per_procedure(measured.back()) / per_procedure(measured.front()));
+        const Measured& largest = measured.back();
+        const Measured& smallest = measured.front();
+        const double growth = (largest.command_s / largest.procedures) / (smallest.command_s / smallest.procedures);
+        fmt::print("time per procedure at {} against at {}: {:.2f} times (linear: near 1)\n", largest.procedures,
+                   smallest.procedures, growth);
+        bench::print_figure({.name = fmt::format("Billing time per procedure at {} over that at {}: linear near 1",
+                                                 largest.procedures, smallest.procedures),
+                             .measured = growth,
+                             .aim = "<= 1.5"});
+        bench::print_figure({.name = fmt::format("Peak memory of billing {} procedures", largest.procedures),
+                             .measured = largest.peak_mb,
+                             .unit = "MB",
+                             .aim = "< 200"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());
