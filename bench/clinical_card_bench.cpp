@@ -97,6 +97,17 @@ int main() {
                              .aim = "<= bare"});
         bench::print_figure(
             {.name = "DDL in a later card load", .measured = static_cast<double>(first_again.ddl), .aim = "<= 0"});
+
+        const auto save_visit = [&] {
+            const Reply reply = workstation.dispatcher().run(
+                "create_patient_visit", fmt::format(R"({{"input":{{"patientId":{},"date":"5.3.2024"}}}})", small));
+            if (!reply.ok) fail("{}", reply.text);
+        };
+        save_visit();  // the first save of a connected database looks after its columns
+        const auto later_save = server.count_statements(save_visit);
+        fmt::print("DDL in a later visit save: {}\n", later_save.ddl);
+        bench::print_figure(
+            {.name = "DDL in a later visit save", .measured = static_cast<double>(later_save.ddl), .aim = "<= 0"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());
