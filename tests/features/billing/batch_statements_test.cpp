@@ -61,15 +61,18 @@ protected:
                   })
                 .statements;
         counts.documents = detail["documents"].size();
-        counts.export_file = server
-                                 .count_statements([&] {
-                                     call("save_billing_export_file",
-                                          {{"input",
-                                            {{"filename", fmt::format("KDAVKA.{}", batch["batchNumber"].get<int>())},
-                                             {"content", detail["kdavkaExportText"]},
-                                             {"targetDir", sandbox.home().string()}}}});
-                                 })
-                                 .statements;
+        json saved;
+        counts.export_file =
+            server
+                .count_statements([&] {
+                    saved = call("save_billing_export_file",
+                                 {{"input",
+                                   {{"filename", fmt::format("KDAVKA.{}", batch["batchNumber"].get<int>())},
+                                    {"content", detail["kdavkaExportText"]},
+                                    {"targetDir", sandbox.home().string()}}}});
+                })
+                .statements;
+        EXPECT_TRUE(saved["saved"]);
         return counts;
     }
 };
