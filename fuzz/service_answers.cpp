@@ -1,5 +1,7 @@
 #include <cstdint>
 
+#include "core/text.h"
+#include "features/billing/insurer_check.h"
 #include "features/cash/eet_registration.h"
 #include "features/codebooks/vaccine_batches.h"
 #include "features/updates/update_check.h"
@@ -9,12 +11,13 @@
 #include "records/json.h"
 #include "records/reader.h"
 
-// The answers of the other services: the sales registration, the vaccine batches and the vaccination register, and
-// the manifest of a published release. The first byte chooses the reader.
+// The answers of the other services: the sales registration, the vaccine batches and the vaccination register, the
+// manifest of a published release, and the insurer's checker with the name of the file that it is given. The first
+// byte chooses the reader.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace talvoran;
     fuzz::Input input(data, size);
-    const std::size_t reader = input.choose(4);
+    const std::size_t reader = input.choose(5);
     const std::string answer(input.rest());
     fuzz::refusal_allowed([&] {
         switch (reader) {
@@ -29,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 vaccinations::isin_error_message(400, answer);
                 vaccinations::isin_accepted({200, answer});
                 vaccinations::vaccine_codebook_rows(parse_json(answer), "https://register.invalid/");
+                break;
+            case 3:
+                billing::checker_file_name(answer);
+                bytes_to_text_lossy(answer);
                 break;
             default: {
                 const auto manifest = from_json_text<updates::AppUpdateManifest>(answer);
