@@ -1,9 +1,9 @@
 #include "records/json.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "core/text.h"
-#include "records/writer.h"
+#include "core/failure.h"
 
 namespace talvoran {
 
@@ -35,23 +35,6 @@ void JsonFault::fail_in(std::string_view text) const {
     const std::string_view read = text.substr(0, offset);
     const std::size_t line_start = read.rfind('\n') + 1;
     fail("{} at line {} column {}", what(), std::ranges::count(read, '\n') + 1, read.size() - line_start);
-}
-
-std::optional<std::string> json_value_text(const Json& value) {
-    if (value.is_null()) return std::nullopt;
-    if (const auto* text = value.as<std::string>()) {
-        const auto bare = trim_non_empty(trim_matches(trim_view(*text), "\"[]"));
-        return bare == "?" ? std::nullopt : bare;
-    }
-    if (const auto* elements = value.as<Json::Array>()) {
-        std::vector<std::string> texts;
-        for (const Json& element : *elements) {
-            const auto* text = element.as<std::string>();
-            if (text && !is_blank(*text)) texts.push_back(trim(*text));
-        }
-        return trim_non_empty(join(texts, ", "));
-    }
-    return to_json(value);
 }
 
 }  // namespace talvoran
