@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "core/care_codes.h"
 #include "core/numbers.h"
@@ -220,26 +221,28 @@ ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyPr
             if (const auto unit_price = parse_double(item.unit_price_kc)) {
                 price = format_cents(round_to_cents(*unit_price * quantity));
             }
-            result.zulp_items.push_back(save_patient_zulp(db, {.patient_id = input.patient_id,
-                                                               .visit_id = input.visit_id,
-                                                               .workplace_id = input.workplace_id,
-                                                               .date = input.date,
-                                                               .group_code = item.group_code,
-                                                               .code = item.code,
-                                                               .quantity = item.quantity,
-                                                               .price_kc = price,
-                                                               .diagnosis = diagnosis,
-                                                               .insurance_code = input.insurance_code}));
+            SavePatientZulpInput zulp{.patient_id = input.patient_id,
+                                      .visit_id = input.visit_id,
+                                      .workplace_id = input.workplace_id,
+                                      .date = input.date,
+                                      .insurance_code = input.insurance_code};
+            static_cast<ZulpFields&>(zulp) = {.group_code = item.group_code,
+                                              .code = item.code,
+                                              .quantity = item.quantity,
+                                              .price_kc = price,
+                                              .diagnosis = diagnosis};
+            result.zulp_items.push_back(save_patient_zulp(db, std::move(zulp)));
         } else {
-            result.procedures.push_back(save_patient_procedure(db, {.patient_id = input.patient_id,
-                                                                    .visit_id = input.visit_id,
-                                                                    .workplace_id = input.workplace_id,
-                                                                    .date = input.date,
-                                                                    .code = item.code,
-                                                                    .count = std::llround(quantity),
-                                                                    .diagnosis = diagnosis,
-                                                                    .specialty = input.specialty,
-                                                                    .insurance_code = input.insurance_code}));
+            SavePatientProcedureInput procedure{.patient_id = input.patient_id,
+                                                .visit_id = input.visit_id,
+                                                .workplace_id = input.workplace_id,
+                                                .date = input.date,
+                                                .insurance_code = input.insurance_code};
+            static_cast<ProcedureFields&>(procedure) = {.code = item.code,
+                                                        .count = std::llround(quantity),
+                                                        .diagnosis = diagnosis,
+                                                        .specialty = input.specialty};
+            result.procedures.push_back(save_patient_procedure(db, std::move(procedure)));
         }
     }
     transaction.commit();

@@ -154,23 +154,12 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
                  .finding = std::move(input.finding),
                  .finding_html = finding_html.value.value_or(""),
                  .weight_kg = std::move(input.weight_kg),
-                 .blood_pressure = std::move(input.blood_pressure),
-                 .glycemic = std::move(input.glycemic),
-                 .tyden = week,
-                 .pm = pm ? iso_date_to_czech(*pm) : "",
-                 .moc_b = std::move(input.moc_b),
-                 .moc_c = std::move(input.moc_c),
-                 .pole1 = std::move(input.pole1),
-                 .pole2 = std::move(input.pole2),
-                 .pole3 = std::move(input.pole3),
-                 .pole4 = std::move(input.pole4),
-                 .spiro = std::move(input.spiro),
-                 .rtg = std::move(input.rtg),
-                 .fr = std::move(input.fr),
-                 .referring_doctor = std::move(input.referring_doctor),
-                 .referring_icz = std::move(input.referring_icz),
-                 .referring_specialty = std::move(input.referring_specialty),
-                 .referring_request_date = request_date ? iso_date_to_czech(*request_date) : ""};
+                 .blood_pressure = std::move(input.blood_pressure)};
+    // The shared fields answer as they were sent, but for the dates and the week that the save settles.
+    static_cast<VisitDetails&>(row) = std::move(input);
+    row.tyden = week;
+    row.pm = pm ? iso_date_to_czech(*pm) : "";
+    row.referring_request_date = request_date ? iso_date_to_czech(*request_date) : "";
     failure_of([&] {
         if (auto workplace = db.first<std::tuple<std::string, std::string, std::string>>(
                 "SELECT COALESCE(nazev, 'Ambulance'), COALESCE(icz, ''), COALESCE(odbornost_kod, '001') "
