@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "core/text.h"
+#include "records/writer.h"
 
 namespace talvoran {
 
@@ -35,6 +37,25 @@ void JsonFault::fail_in(std::string_view text) const {
     const std::string_view read = text.substr(0, offset);
     const std::size_t line_start = read.rfind('\n') + 1;
     fail("{} at line {} column {}", what(), std::ranges::count(read, '\n') + 1, read.size() - line_start);
+}
+
+std::optional<std::string> json_value_text(const Json* value) {
+    if (!value || value->is_null()) return std::nullopt;
+    std::string text;
+    if (const auto* string = value->as<std::string>()) {
+        text = trim(trim_matches(trim(*string), "\"[]"));
+        if (text == "?") return std::nullopt;
+    } else if (const auto* list = value->as<Json::Array>()) {
+        std::vector<std::string> parts;
+        for (const Json& element : *list) {
+            if (const auto* part = element.as<std::string>(); part && !is_blank(*part)) parts.push_back(trim(*part));
+        }
+        text = join(parts, ", ");
+    } else {
+        text = trim_matches(to_json(*value), "\"");
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 }  // namespace talvoran
