@@ -131,6 +131,12 @@ std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping
             if (mapping.made) mapping.made(row, context);
         });
     }
+    if (mapping.gathered) {
+        for (auto& values : mapping.gathered(context)) {
+            ++context.row_number;
+            rows.add(std::move(values));
+        }
+    }
     rows.flush();
     for (const auto statement : mapping.after) db.execute(statement);
     return context.row_number;

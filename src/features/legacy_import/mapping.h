@@ -101,6 +101,8 @@ struct TableMapping {
     std::function<std::vector<Params>(const ExportRow&, ImportContext&)> rows_of;
     /// After a row is made, as to enter its new id in a map.
     std::function<void(const ExportRow&, ImportContext&)> made;
+    /// Rows gathered on the way through earlier files, written after those of the file, in the order of `columns`.
+    std::function<std::vector<Params>(const ImportContext&)> gathered;
 };
 
 /// Runs every mapping's schema statements.
@@ -147,5 +149,8 @@ std::vector<TableMapping> staff_mappings();
 std::vector<TableMapping> visit_mappings();
 std::vector<TableMapping> prescription_mappings();
 std::vector<TableMapping> sick_leave_mappings();
+/// The invoices and billing batches with all their records, then the diagnosis codes met on the way. They share
+/// what the batch files tell of each other, so each call serves one import.
+std::vector<TableMapping> batch_mappings();
 
 }  // namespace talvoran::legacy_import
