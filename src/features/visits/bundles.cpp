@@ -146,7 +146,7 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
     const Db db = call.db();
     ensure_procedure_bundle_tables(db);
     if (input.bundle_id < 1) fail("Nejprve vyberte soubor výkonů a ZULP.");
-    const bool is_material = equals_ascii_ignore_case(trim(input.item_type), "z");
+    const bool is_material = equals_ignoring_ascii_case(trim(input.item_type), "z");
     const std::string code = truncate_chars(trim(input.code), is_material ? 10 : 5);
     if (code.empty()) throw Failure(is_material ? "Zadejte 7místný kód položky ZULP." : "Zadejte 5místný kód výkonu.");
 

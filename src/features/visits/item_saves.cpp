@@ -192,7 +192,7 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
     const std::int64_t count =
         is_under_irregular_care(db, input.patient_id) ? 1 : std::clamp<std::int64_t>(input.count, 1, 9);
     std::string diagnosis = first_code_token(input.diagnosis);
-    if (placement.visit && equals_ascii_ignore_case(diagnosis, placement.visit->primary_diagnosis)) diagnosis.clear();
+    if (placement.visit && equals_ignoring_ascii_case(diagnosis, placement.visit->primary_diagnosis)) diagnosis.clear();
     std::string specialty = three_char_code(input.specialty);
     std::optional<double> price = parse_decimal_lenient(input.price_kc);
     if (price && *price < 0) price.reset();

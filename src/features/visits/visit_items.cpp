@@ -46,7 +46,7 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
         if (code.empty()) continue;
         const std::int64_t count = patient.irregular_care ? 1 : std::clamp<std::int64_t>(item.count, 1, 9);
         std::string diagnosis = first_code_token(item.diagnosis);
-        if (equals_ascii_ignore_case(diagnosis, visit.primary_diagnosis_code)) diagnosis.clear();
+        if (equals_ignoring_ascii_case(diagnosis, visit.primary_diagnosis_code)) diagnosis.clear();
         std::string specialty = three_char_code(item.specialty);
         std::optional<double> price = parse_decimal_lenient(item.price_kc);
         if (price && *price < 0) price.reset();
