@@ -91,7 +91,7 @@ std::optional<double> parse_typed_decimal(std::string_view text) {
 
 /// The first code of a typed diagnosis, or NULL.
 std::optional<std::string> item_diagnosis(std::string_view text) {
-    return trimmed_or_null(first_code_token(text));
+    return trim_non_empty(first_code_token(text));
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput in
     ensure_procedure_bundle_tables(db);
     const std::string name = trim(input.name);
     if (name.empty()) fail("Zadejte název souboru výkonů a ZULP.");
-    const auto default_diagnosis = trimmed_or_null(truncate_chars(to_upper(trim(input.default_diagnosis)), 10));
+    const auto default_diagnosis = trim_non_empty(truncate_chars(to_upper(trim(input.default_diagnosis)), 10));
 
     std::int64_t id = 0;
     if (input.id && *input.id > 0) {
@@ -155,7 +155,7 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
         const std::string typed = trim(input.group_code);
         group = typed == "2" || typed == "3" || typed == "4" ? typed : "1";
     }
-    const auto name = trimmed_or_null(truncate_chars(trim(input.name), 255));
+    const auto name = trim_non_empty(truncate_chars(trim(input.name), 255));
     double quantity = parse_typed_decimal(input.quantity).value_or(0.0);
     if (quantity <= 0) quantity = 1;
     if (!is_material) quantity = std::max(1.0, std::round(quantity));

@@ -22,10 +22,6 @@ std::pair<std::string_view, std::optional<std::string>> split_diagnosis(std::str
 
 }  // namespace
 
-std::optional<std::string> trimmed_or_null(std::string_view text) {
-    return trim_non_empty(text);
-}
-
 std::string first_char_or(std::string_view text, std::string_view fallback) {
     std::string_view rest = trim_view(text);
     if (rest.empty()) return std::string(fallback);

@@ -59,10 +59,10 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"datum", visit.date},
                            {"kod_vykonu", code},
                            {"pocet", count},
-                           {"vedlejsi_diagnoza", trimmed_or_null(diagnosis)},
+                           {"vedlejsi_diagnoza", trim_non_empty(diagnosis)},
                            {"vedlejsi_odbornost", specialty},
-                           {"kvadrant", trimmed_or_null(truncate_chars(trim(item.quadrant), 5))},
-                           {"zub", trimmed_or_null(truncate_chars(trim(item.tooth), 5))},
+                           {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
+                           {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))},
                            {"cena_jednodenni_kc", price}};
         if (item.id && *item.id >= 1) {
             db.on_failure(fmt::format("Chyba při úpravě výkonu {} u návštěvy: ", code))
@@ -102,9 +102,9 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"kod_polozky", code},
                            {"mnozstvi", quantity},
                            {"cena_uhrada", price},
-                           {"diagnoza_mkn10", trimmed_or_null(diagnosis)},
-                           {"kvadrant", trimmed_or_null(truncate_chars(trim(item.quadrant), 5))},
-                           {"zub", trimmed_or_null(truncate_chars(trim(item.tooth), 5))}};
+                           {"diagnoza_mkn10", trim_non_empty(diagnosis)},
+                           {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
+                           {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))}};
         if (item.id && *item.id >= 1) {
             db.on_failure(fmt::format("Chyba při úpravě položky ZULP {} u návštěvy: ", code))
                 .update("ambulantni_zulp_zum", values, "id = ? AND pacient_id = ?", *item.id, visit.patient_id);
