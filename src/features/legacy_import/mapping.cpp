@@ -19,6 +19,7 @@ std::optional<std::int64_t> IdMap::find(std::string_view legacy_id) const {
 void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings) {
     for (const auto& mapping : mappings) {
         for (const auto statement : mapping.schema) db.execute(statement);
+        if (mapping.prepare) mapping.prepare(db);
     }
 }
 
@@ -37,9 +38,19 @@ std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping
     for (std::size_t i = 0; i < mapping.columns.size(); ++i)
         head += (i > 0 ? ",`" : "`") + std::string(mapping.columns[i].name) + "`";
     head += ")";
-    BulkInsert rows(db, head);
+    std::string tail;
+    if (mapping.update_in_place) {
+        for (const auto& column : mapping.columns) {
+            const std::string name = "`" + std::string(column.name) + "`";
+            tail += (tail.empty() ? "ON DUPLICATE KEY UPDATE " : ", ") + name + " = VALUES(" + name + ")";
+        }
+    }
+    BulkInsert rows(db, head, tail);
     context.table = mapping.table;
     context.row_number = 0;
+    context.db = &db;
+    for (const auto statement : mapping.before_rows) db.execute(statement);
+    if (mapping.file.empty()) return 0;
     stream_export_rows(folder, mapping.file, [&](const ExportRow& row) {
         if (mapping.keep && !mapping.keep(row, context)) return;
         if (mapping.emptied_for_rows && context.row_number == 0)

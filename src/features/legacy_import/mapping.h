@@ -31,6 +31,8 @@ struct ImportContext {
     LegacyIds legacy_ids;
     DiagnosisHarvest diagnoses;
     std::map<std::string, IdMap, std::less<>> id_maps;
+    /// The connection that the rows go to while they are written, for values that the database helps to form.
+    const Db* db = nullptr;
     /// The table being written, and the number of the row being made, from 1.
     std::string_view table;
     std::int64_t row_number = 0;
@@ -44,16 +46,24 @@ struct MappedColumn {
 };
 
 struct TableMapping {
+    /// Empty for a table that gets only its schema additions.
     std::string_view file;
     std::string_view table;
     /// Tables and columns that an older schema may lack. They run before any row changes, outside the transaction.
     std::vector<std::string_view> schema;
+    /// Upkeep that the values rely on, run with the schema statements.
+    std::function<void(const Db&)> prepare;
     /// Emptied in the transaction before its rows, also when the file is missing.
     bool emptied = true;
     /// Emptied only once the file gives a row, so that an export without any keeps the table as it is.
     bool emptied_for_rows = false;
     /// "INSERT INTO", "INSERT IGNORE INTO" or "REPLACE INTO".
     std::string_view verb = "INSERT INTO";
+    /// A row whose key is already there updates the mapped columns of that row, which keeps its id and its other
+    /// columns; the verb is then "INSERT INTO".
+    bool update_in_place = false;
+    /// Run in the transaction after the emptying and before the rows.
+    std::vector<std::string_view> before_rows;
     std::vector<MappedColumn> columns;
     /// Which records become rows; all when empty.
     std::function<bool(const ExportRow&, const ImportContext&)> keep;
@@ -93,8 +103,16 @@ ColumnValue fixed(Param value);
 
 /// The practice's settings.
 std::vector<TableMapping> settings_mappings();
+/// The public codebooks that the export carries, and the columns that older codebooks lack.
+std::vector<TableMapping> codebook_mappings();
 /// The practice's own catalogues: insurers, doctors, compounded drugs, devices, sets of procedures, day care prices,
 /// assessment addresses.
 std::vector<TableMapping> catalogue_mappings();
+/// The workplaces, the accounts and the workplaces that each account may work at.
+std::vector<TableMapping> staff_mappings();
+/// The recorded care: visits, procedures, billed material, trips, vaccinations; prescriptions; sick leave.
+std::vector<TableMapping> visit_mappings();
+std::vector<TableMapping> prescription_mappings();
+std::vector<TableMapping> sick_leave_mappings();
 
 }  // namespace talvoran::legacy_import

@@ -29,7 +29,12 @@ std::int64_t count_or_zero(const Db& db, std::string_view sql) {
 /// In the order that their references need.
 std::vector<TableMapping> all_mappings() {
     std::vector<TableMapping> all = settings_mappings();
+    std::ranges::move(codebook_mappings(), std::back_inserter(all));
     std::ranges::move(catalogue_mappings(), std::back_inserter(all));
+    std::ranges::move(staff_mappings(), std::back_inserter(all));
+    std::ranges::move(visit_mappings(), std::back_inserter(all));
+    std::ranges::move(prescription_mappings(), std::back_inserter(all));
+    std::ranges::move(sick_leave_mappings(), std::back_inserter(all));
     return all;
 }
 
