@@ -67,9 +67,10 @@ TEST_F(ImportRun, WithConsentReplacesTheCataloguesTellsItsProgressAndSumsUp) {
     EXPECT_EQ(result["folderPath"], folder.string());
     EXPECT_EQ(result["patientsCount"], count("pacienti"));
     EXPECT_THAT(result["summaryMessage"].get<std::string>(),
-                StartsWith(fmt::format("Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, 0 návštěv, 0 "
-                                       "výkonů, 0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur.",
-                                       folder.string(), count("pacienti"))));
+                StartsWith(fmt::format(
+                    "Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, 0 návštěv, 0 "
+                    "výkonů, 0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. Veřejné číselníky: ",
+                    folder.string(), count("pacienti"))));
 
     const auto lines = progress();
     ASSERT_THAT(lines, Not(IsEmpty()));
