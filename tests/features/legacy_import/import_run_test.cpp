@@ -113,5 +113,22 @@ TEST_F(ImportRun, RaisesThePacketSizeButNeverLowersIt) {
     db.execute("SET GLOBAL max_allowed_packet = ?", server_start);
 }
 
+TEST_F(ImportRun, StoresADocumentLargerThanThePacketThatTheServerStartedWith) {
+    const auto server_start = db.one<std::int64_t>("SELECT @@GLOBAL.max_allowed_packet");
+    db.execute("SET GLOBAL max_allowed_packet = 1048576");
+    {
+        // Connections opened meanwhile wait in the pool, as on a workstation in use.
+        const auto pool = workstation.state().database.get().pool;
+        std::vector<Db> held;
+        for (int i = 0; i < 4; ++i) held.push_back(pool->acquire());
+    }
+    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
+    sandbox.write("export/Dokumenty.xml", export_xml({"Id", "C_Soubor"}, {{"k1", "C:\\Stara\\velky.pdf"}}));
+    sandbox.write("export/dokumenty/velky.pdf", std::string(3 << 20, 'x'));
+    run(true);
+    db.execute("SET GLOBAL max_allowed_packet = ?", server_start);
+    EXPECT_THAT(rows("SELECT OCTET_LENGTH(obsah_binarni) FROM dokumenty"), ElementsAre(std::to_string(3 << 20)));
+}
+
 }  // namespace
 }  // namespace talvoran::test
