@@ -74,6 +74,8 @@ Measured measure(test::DatabaseServer& server, const fs::path& work, const fs::p
     measured.peak_mb = peak_mb();
     if (!reply.ok) fail("{}", reply.text);
 
+    // Emptying a table must not cascade into the next one before it is written out.
+    db.execute("SET FOREIGN_KEY_CHECKS = 0");
     std::vector<std::string> written;
     for (const auto& [table, sum] : checksums(db)) {
         const auto earlier = before.find(table);
@@ -86,7 +88,6 @@ Measured measure(test::DatabaseServer& server, const fs::path& work, const fs::p
         db.execute(fmt::format("SELECT * INTO OUTFILE '{}' FROM `{}`", (work / (table + ".tsv")).string(), table));
         db.execute(fmt::format("DELETE FROM `{}`", table));
     }
-    db.execute("SET FOREIGN_KEY_CHECKS = 0");
     const auto bare_started = Clock::now();
     {
         Transaction transaction(db);
