@@ -352,6 +352,57 @@ void write_sick_leave(const fs::path& folder, const LegacyExportSize& size) {
     }
 }
 
+void write_calendar(const fs::path& folder, const LegacyExportSize& size) {
+    ExportFile file(folder / "Kalendar.xml", {"_id", "Id pacienta", "DateStart", "TimeStart", "DateEnd", "TimeEnd",
+                                              "Summary", "Description", "XXXT1", "Id uživatele"});
+    for (int p = 0; p < size.patients; ++p) {
+        file.row({fmt::format("K{}", p), fmt::format("P{}", p), day_of(p), "8:30", day_of(p), "8:45", "Kontrola tlaku",
+                  "Přinést výsledky z laboratoře", p % 3 == 0 ? "ano" : "", "U1"});
+    }
+}
+
+/// A month's invoice and batch for each insurer, and a batch document for every other visit with its procedures.
+void write_billing(const fs::path& folder, const LegacyExportSize& size) {
+    constexpr int months = 24;
+    ExportFile invoices(folder / "Faktury.xml", {"Id", "Číslo", "Typ faktury", "Pojišťovna", "IČZ", "IČO",
+                                                 "Datum vystavení", "Datum splatnosti", "Datum od", "Datum do",
+                                                 "CelkemZaDávky", "Částka", "Druh péče", "Splatnost ve dnech"});
+    ExportFile batches(folder / "Davky.xml",
+                       {"ID", "ID Faktury", "Pracoviště", "C_Poj", "TYP", "CHAR", "DTYP", "DICO", "DPOB", "DROK",
+                        "DMES", "DCID", "DPOC", "DBODY", "DFIN", "DDPP", "Od data", "Do data", "Hodnota bodu"});
+    for (int m = 0; m < months; ++m) {
+        for (std::size_t i = 0; i < insurers.size(); ++i) {
+            const int n = m * static_cast<int>(insurers.size()) + static_cast<int>(i);
+            const std::string month = fmt::format("1.{}.{}", 1 + m % 12, 2022 + m / 12);
+            invoices.row({fmt::format("F{}", n), std::to_string(20220000 + n), "D", std::string(insurers[i]),
+                          "12345678", "87654321", month, month, month, month, "15 234,50", "15 234,50", "1", "30"});
+            batches.row({fmt::format("B{}", n), fmt::format("F{}", n), "1", std::string(insurers[i]), "D", "1", "98",
+                         "12345678", "0100", std::to_string(2022 + m / 12), std::to_string(1 + m % 12),
+                         std::to_string(n), "100", "14510", "15234,50", "1", month, month, "1,05"});
+        }
+    }
+    ExportFile documents(folder / "D98A.xml",
+                         {"ID", "ID dávky", "ID dokladu", "HCID", "HSTR", "HPOC", "HPOR", "HCPO", "HTPP", "HICO",
+                          "HVAR", "HODB", "HROD", "HZDG", "HICZ", "HCCEL", "HCBOD"});
+    ExportFile records(folder / "D98V.xml", {"ID", "ID dokladu", "ID dávky", "VDAT", "VKOD", "VPOC", "VODB", "VBOD",
+                                             "VDIA", "VROD", "VKVA", "VZUB"});
+    const int visits = size.patients * size.visits_per_patient;
+    const int batch_count = months * static_cast<int>(insurers.size());
+    int record = 0;
+    for (int d = 0; d < visits / 2; ++d) {
+        const int patient = d * 2 / size.visits_per_patient;
+        const std::string batch = fmt::format("B{}", d % batch_count);
+        documents.row({fmt::format("DA{}", d), batch, "", std::to_string(d), "1", "1", std::to_string(1 + d % 100),
+                       pick(insurers, patient), "", "12345678", "", "001", birth_number_of(patient),
+                       pick(diagnoses, patient), "", "245,50", "234"});
+        for (int r = 0; r < size.procedures_per_visit; ++r, ++record) {
+            records.row({fmt::format("DV{}", record), fmt::format("DA{}", d), batch, day_of(d),
+                         pick(procedures, record), "1", "001", "117", pick(diagnoses, patient + r),
+                         birth_number_of(patient), "", ""});
+        }
+    }
+}
+
 }  // namespace
 
 std::uintmax_t write_legacy_export(const fs::path& folder, const LegacyExportSize& size) {
@@ -362,6 +413,8 @@ std::uintmax_t write_legacy_export(const fs::path& folder, const LegacyExportSiz
     write_visits(folder, size);
     write_prescriptions(folder, size);
     write_sick_leave(folder, size);
+    write_calendar(folder, size);
+    write_billing(folder, size);
     std::uintmax_t bytes = 0;
     for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
     return bytes;
