@@ -95,7 +95,7 @@ public:
     }
 
     void table_written(const TableMapping& mapping, std::int64_t rows) {
-        if (mapping.file.empty()) return;  // only the table's schema
+        if (mapping.file.empty() && !mapping.gathered) return;  // only the table's schema
         const auto line = std::ranges::find_if(progress_lines, [&](const ProgressLine& candidate) {
             return candidate.table == mapping.table &&
                    (candidate.file.empty() || equals_ignore_case(candidate.file, mapping.file));

@@ -24,7 +24,7 @@ protected:
         }
         return lines;
     }
-    /// A small export: two devices, a set of two procedures and a day care price.
+    /// A small export: two devices, a set of two procedures, a day care price and a diagnosis to harvest.
     void write_export() {
         sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
         sandbox.write("export/Pristroje.xml", export_xml({"Název", "Cesta"}, {{"EKG", "ekg"}, {"Spirometr", "spiro"}}));
@@ -33,6 +33,7 @@ protected:
                       export_xml({"Id souboru", "Kód"}, {{"S1", "01021"}, {"S1", "09513"}}));
         sandbox.write("export/Jednodenni_pece.xml",
                       export_xml({"Pojišťovna", "Výkon", "Cena"}, {{"111", "51851", "1200"}}));
+        sandbox.write("export/Rcp_polozky.xml", export_xml({"Kód", "Diagnóza"}, {{"0012345", "X99.9"}}));
     }
 };
 
@@ -78,6 +79,8 @@ TEST_F(ImportRun, WithConsentReplacesTheCataloguesTellsItsProgressAndSumsUp) {
     EXPECT_THAT(lines, Contains("soubory_vykonu: 1, polozky: 2"));
     EXPECT_THAT(lines, Contains("jednodenni_pece: 1"));
     EXPECT_THAT(lines, Contains("adresy_posouzeni_zs: 0")) << "a table without rows is still told";
+    EXPECT_THAT(lines, Contains("cis_mkn10 (harvested INSERT IGNORE): 1"));
+    EXPECT_EQ(std::ranges::count_if(lines, [](const auto& line) { return line.starts_with("pacienti: "); }), 1);
     EXPECT_THAT(lines, Not(Contains(StartsWith("stom_znacky")))) << "these are told only with rows";
 }
 
