@@ -6,10 +6,12 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/transaction.h"
+#include "figure.h"
 #include "legacy_export.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -112,21 +114,40 @@ int main(int argc, char** argv) {
         const platform::TemporaryFolder work("legacy-import-bench-");
         bench::LegacyExportSize full;
         if (argc > 1) full.patients = std::stoi(argv[1]);
+        struct Size {
+            double mb;
+            Measured measured;
+        };
+        std::vector<Size> sizes;
         for (const int patients : {full.patients / 2, full.patients}) {
             bench::LegacyExportSize size = full;
             size.patients = patients;
             const fs::path folder = work.path() / fmt::format("export-{}", patients);
-            const auto bytes = bench::write_legacy_export(folder, size);
+            const double mb = static_cast<double>(bench::write_legacy_export(folder, size)) / 1e6;
             const Measured m = measure(server, work.path(), folder);
             fmt::print(
-                "{} patients, export {:.0f} MB: import {:.2f} s ({:.2f} s per 100 MB), bare LOAD DATA of the same "
-                "{} rows {:.2f} s, ratio {:.2f}; peak memory {:.0f} MB ({:.0f} MB above the start; aim under 200)\n"
-                "  rows: {}\n",
-                patients, static_cast<double>(bytes) / 1e6, m.import_s, m.import_s * 1e8 / static_cast<double>(bytes),
-                m.rows, m.bare_s, m.import_s / m.bare_s, m.peak_mb, m.peak_mb - m.start_mb, m.tables);
-            std::fflush(stdout);
+                "{} patients, export {:.0f} MB: import {:.2f} s, LOAD DATA of the same {} rows {:.2f} s\n  rows: {}\n",
+                patients, mb, m.import_s, m.rows, m.bare_s, m.tables);
+            bench::print_figure({.name = fmt::format("Importing a generated {:.0f} MB export of the older program, "
+                                                     "against `LOAD DATA` of the {} rows that it made",
+                                                     mb, m.rows),
+                                 .measured = m.import_s,
+                                 .unit = "s",
+                                 .bare = m.bare_s});
+            sizes.push_back({mb, m});
             fs::remove_all(folder);
         }
+        const auto& smaller = sizes.front();
+        const auto& larger = sizes.back();
+        bench::print_figure(
+            {.name = fmt::format("Import time per MB at {:.0f} MB over that at {:.0f} MB: linear near 1", larger.mb,
+                                 smaller.mb),
+             .measured = (larger.measured.import_s / larger.mb) / (smaller.measured.import_s / smaller.mb),
+             .aim = "<= 1.5"});
+        bench::print_figure({.name = fmt::format("Peak memory of the {:.0f} MB import", larger.mb),
+                             .measured = larger.measured.peak_mb,
+                             .unit = "MB",
+                             .aim = "< 200"});
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

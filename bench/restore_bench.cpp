@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "reference_practice.h"
@@ -57,8 +58,17 @@ void run(const platform::Program& program) {
     if (!outcome.succeeded()) throw std::runtime_error(program.path.string() + " failed: " + outcome.errors);
 }
 
-/// Restores a backup of a practice of that size three times, against the client tool loading the same dump as often.
-void measure(test::DatabaseServer& server, const bench::PracticeSize& size) {
+struct Measured {
+    int visits = 0;
+    int rounds = 0;
+    double dump_mib = 0;
+    double ours_s = 0;
+    double bare_s = 0;
+    double peak_mb = 0;
+};
+
+/// Restores a backup of a practice of that size, against the client tool loading the same dump as often.
+Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, int rounds) {
     const auto practice = bench::generate_reference_practice(server, size);
     test::Workstation workstation(server, practice.database);
     const platform::TemporaryFolder folder("restore-bench-");
@@ -75,20 +85,22 @@ void measure(test::DatabaseServer& server, const bench::PracticeSize& size) {
         .input_file = dump};
     std::vector<double> ours;
     std::vector<double> theirs;
-    double our_peak = 0;
-    for (int round = 0; round < 3; ++round) {
+    Measured measured{.visits = size.visits, .rounds = rounds};
+    for (int round = 0; round < rounds; ++round) {
         theirs.push_back(seconds_of([&] { run(bare); }));
         reset_peak();
         ours.push_back(seconds_of([&] { workstation.call("restore_database_backup_zip", {{"zipPath", archive}}); }));
-        our_peak = std::max(our_peak, peak_mb());
+        measured.peak_mb = std::max(measured.peak_mb, peak_mb());
     }
     const double mib = 1024.0 * 1024.0;
-    fmt::print(
-        "{} visits: restore of a {:.1f} MiB archive ({:.1f} MiB dump) {:.2f} s; mariadb < dump {:.2f} s; ratio "
-        "{:.2f}; peak memory {:.0f} MB, largest child process so far {:.0f} MB (aim under 200)\n",
-        size.visits, static_cast<double>(fs::file_size(archive)) / mib, static_cast<double>(fs::file_size(dump)) / mib,
-        median(ours), median(theirs), median(ours) / median(theirs), our_peak, largest_child_mb());
+    measured.dump_mib = static_cast<double>(fs::file_size(dump)) / mib;
+    measured.ours_s = median(ours);
+    measured.bare_s = median(theirs);
+    fmt::print("{} visits: restore of a {:.1f} MiB archive ({:.1f} MiB dump) {:.2f} s; mariadb < dump {:.2f} s\n",
+               size.visits, static_cast<double>(fs::file_size(archive)) / mib, measured.dump_mib, measured.ours_s,
+               measured.bare_s);
     std::fflush(stdout);
+    return measured;
 }
 
 }  // namespace
@@ -103,8 +115,31 @@ int main() {
                                        .visits = full.visits / 2,
                                        .procedures = full.procedures / 2,
                                        .prescriptions = full.prescriptions / 2};
-        measure(server, half);
-        measure(server, full);
+        const Measured smaller = measure(server, half, 1);
+        const Measured larger = measure(server, full, 3);
+        for (const Measured& m : {smaller, larger}) {
+            bench::print_figure(
+                {.name = fmt::format("A restore of the backup of a practice with {} visits ({:.0f} MiB dump), against "
+                                     "`mariadb < dump`{}",
+                                     m.visits, m.dump_mib, m.rounds > 1 ? fmt::format(", median of {}", m.rounds) : ""),
+                 .measured = m.ours_s,
+                 .unit = "s",
+                 .bare = m.bare_s});
+        }
+        bench::print_figure(
+            {.name = fmt::format("Restore time per MiB of dump at {} visits over that at {}: linear near 1",
+                                 larger.visits, smaller.visits),
+             .measured = (larger.ours_s / larger.dump_mib) / (smaller.ours_s / smaller.dump_mib),
+             .aim = "<= 1.5"});
+        bench::print_figure({.name = "Peak memory of the restores",
+                             .measured = std::max(smaller.peak_mb, larger.peak_mb),
+                             .unit = "MB",
+                             .aim = "< 200"});
+        bench::print_figure(
+            {.name = "Peak memory of the largest client tool that the backups, restores and bare loads started",
+             .measured = largest_child_mb(),
+             .unit = "MB",
+             .aim = "< 200"});
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

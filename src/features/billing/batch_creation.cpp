@@ -144,6 +144,10 @@ void prepare(const Db& db) {
     cash::ensure_facility_eet_columns(db);
     catalogues::ensure_day_care_table(db);
     codebooks::ensure_transport_codebook(db);
+    // The insurer is compared trimmed, which no index serves, so the month's care is found by its date.
+    db.ensure_once("billing.care_dates",
+                   {"CREATE INDEX IF NOT EXISTS idx_amb_vyk_datum ON ambulantni_vykony (datum)",
+                    "CREATE INDEX IF NOT EXISTS idx_amb_zulp_datum ON ambulantni_zulp_zum (datum)"});
 }
 
 WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input, std::string_view type) {
@@ -229,25 +233,32 @@ std::optional<std::string> non_empty(std::string_view text) {
     return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
-/// Marks care as billed on the documents that took it, many rows per statement.
-void mark_billed(const Db& db, std::string_view table, const std::vector<std::pair<std::int64_t, std::int64_t>>& marks,
-                 std::int32_t year, std::int64_t number) {
+/// Sets a column to each row's own value, many rows per statement. `head` ends with "column =", and `fixed` binds
+/// its placeholders.
+void update_by_id(const Db& db, std::string_view head, const Params& fixed,
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& values) {
     constexpr std::size_t chunk = 500;
-    for (std::size_t at = 0; at < marks.size(); at += chunk) {
-        const std::size_t end = std::min(marks.size(), at + chunk);
-        Params params{year, number};
+    for (std::size_t at = 0; at < values.size(); at += chunk) {
+        const std::size_t end = std::min(values.size(), at + chunk);
+        Params params = fixed;
         std::string cases;
         for (std::size_t i = at; i < end; ++i) {
             cases += " WHEN ? THEN ?";
-            params.push_back(marks[i].first);
-            params.push_back(marks[i].second);
+            params.push_back(values[i].first);
+            params.push_back(values[i].second);
         }
-        for (std::size_t i = at; i < end; ++i) params.push_back(marks[i].first);
-        db.each_row(fmt::format("UPDATE {} SET stav_vyuctovani = 'U', davka_rok = ?, davka_cislo = ?, "
-                                "doklad_cislo = CASE id{} END WHERE id IN ({})",
-                                table, cases, placeholders(end - at)),
-                    params, [](const Row&) {});
+        for (std::size_t i = at; i < end; ++i) params.push_back(values[i].first);
+        db.each_row(fmt::format("{} CASE id{} END WHERE id IN ({})", head, cases, placeholders(end - at)), params,
+                    [](const Row&) {});
     }
+}
+
+/// Marks care as billed on the documents that took it.
+void mark_billed(const Db& db, std::string_view table, const std::vector<std::pair<std::int64_t, std::int64_t>>& marks,
+                 std::int32_t year, std::int64_t number) {
+    update_by_id(
+        db, fmt::format("UPDATE {} SET stav_vyuctovani = 'U', davka_rok = ?, davka_cislo = ?, doklad_cislo =", table),
+        {year, number}, marks);
 }
 
 std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number, std::string_view kind,
@@ -335,9 +346,7 @@ std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number
     diagnoses.flush();
     items.flush();
     trips.flush();
-    for (const auto& [child, parent] : parents) {
-        db.execute("UPDATE davka_doklady SET nadrazeny_doklad_id = ? WHERE id = ?", parent, child);
-    }
+    update_by_id(db, "UPDATE davka_doklady SET nadrazeny_doklad_id =", {}, parents);
     // A procedure split over several lines is marked once, with its document.
     std::erase_if(procedure_marks, [last = std::int64_t{-1}](const auto& mark) mutable {
         const bool repeated = mark.first == last;
