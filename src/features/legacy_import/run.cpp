@@ -174,6 +174,9 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
             "složku s XML exportem z programu Talvoran 3.",
             result.folder_path);
     const Db db = call.db();
+    // Backup and restore take the same lock: none of the three may run beside another, and the count below stays true
+    // until the load.
+    const NamedLock transfer(db, std::string(backup::whole_database_lock));
     // A count that cannot be taken must not pass for an empty database.
     const auto patients = on_failure("Chyba dotazu do MariaDB (pacienti): ",
                                      [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM `pacienti`"); });
@@ -193,8 +196,6 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
             on_failure("Nelze získat databázové spojení pro import: ", [&] { return db.pool().acquire_new(); });
         loading.close_after_use();
         relax_session(loading);
-        // Backup and restore take the same lock: none of the three may run beside another.
-        const NamedLock transfer(loading, std::string(backup::whole_database_lock));
         Progress progress(call.window());
         load(loading, folder, all_mappings(), progress);
     }
