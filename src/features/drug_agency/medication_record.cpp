@@ -37,8 +37,8 @@ void MedicationRecordQueryInput::describe(Fields& f) {
     f.defaulted("city", city);
     f.defaulted("zip", zip);
     f.defaulted("monthsBack", months_back);
-    f.optional("actorUsername", actor_username);
-    f.optional("includeDemoSamples", include_demo_samples);
+    f.defaulted("actorUsername", actor_username);
+    f.defaulted("includeDemoSamples", include_demo_samples);
 }
 
 void SuklMedicationRecordItem::describe(Fields& f) {
