@@ -1,9 +1,9 @@
 #include <cstdint>
 
 #include "core/encodings.h"
-#include "features/drug_agency/certificate_check.h"
 #include "fuzz_input.h"
 #include "net/certificate.h"
+#include "net/certificate_check.h"
 
 // A doctor's PKCS#12 file as uploaded, opened with the password that the seeds were written with.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         certificate.is_valid_now();
         certificate.chain_pem();
     });
-    drug_agency::check_pkcs12_certificate("lekar.p12", base64, "secret", "Certifikát");
+    check_pkcs12_certificate("lekar.p12", base64, "secret", "Certifikát");
     return 0;
 }
