@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "reference_practice.h"
@@ -66,6 +67,16 @@ int main() {
             "1.5, under 200 MB)\n",
             median(ours), static_cast<double>(fs::file_size(archive)) / mib, median(theirs),
             static_cast<double>(fs::file_size(gzipped)) / mib, median(ours) / median(theirs));
+        bench::print_figure(
+            {.name = "A backup of the reference practice, against `mariadb-dump | gzip -6`, median of 3",
+             .measured = median(ours),
+             .unit = "s",
+             .bare = median(theirs),
+             .aim = "ratio <= 1.5"});
+        bench::print_figure({.name = "The size of that backup",
+                             .measured = static_cast<double>(fs::file_size(archive)) / mib,
+                             .unit = "MiB",
+                             .bare = static_cast<double>(fs::file_size(gzipped)) / mib});
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

@@ -1,17 +1,21 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "db/bulk_insert.h"
 #include "db/pool.h"
+#include "figure.h"
 #include "platform/process.h"
-#include "support/database_server.h"
+#include "reference_practice.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
@@ -19,6 +23,16 @@ using namespace talvoran;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The reference practice ends in December 2026, so each size bills a month of its own after it.
+constexpr int year = 2027;
+constexpr std::string_view insurer = "111";
+
+struct Size {
+    int month = 1;
+    int procedures = 0;
+};
+constexpr std::array<Size, 3> sizes = {{{1, 5'000}, {2, 10'000}, {3, 20'000}}};
 
 double seconds_of(const std::function<void()>& work) {
     const auto started = Clock::now();
@@ -39,52 +53,108 @@ double status_mb(const std::string& name) {
     return 0;
 }
 
-/// Five procedures in March for each patient, as a practice records them.
-void fill(const Db& db, int procedures) {
-    const int patients = procedures / 5;
-    db.execute(
-        fmt::format("INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) "
-                    "SELECT 'Jan', CONCAT('Pacient', seq), LPAD(seq, 10, '0'), '111' FROM seq_1_to_{}",
-                    patients));
-    db.execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
-    db.execute(
-        "INSERT INTO navstevy (pacient_id, datum, hlavni_diagnoza) SELECT id, '2026-03-02', 'I10' FROM pacienti");
-    db.execute(
-        "INSERT INTO ambulantni_vykony (pacient_id, navsteva_id, datum, kod_vykonu, pojistovna_kod) "
-        "SELECT n.pacient_id, n.id, DATE_ADD('2026-03-01', INTERVAL s.seq * 5 DAY), '09543', '111' "
-        "FROM navstevy n JOIN seq_1_to_5 s");
+Date first_of(int month) {
+    return {year, month, 1};
 }
 
-void unbill(const Db& db) {
-    db.execute("DELETE FROM davky");
-    db.execute("DELETE FROM davka_vykony");
+Date last_of(int month) {
+    return Date{year, month + 1, 1}.plus_days(-1);
+}
+
+/// A month of the insurer's care: two procedures a visit and about three visits for two patients, so that the
+/// documents grow with the procedures as in a practice.
+void add_month(const Db& db, Size size) {
+    db.execute(
+        "INSERT INTO cis_vykony (kod, nazev, body) SELECT * FROM (SELECT '09543', 'Kontrola', 30 UNION ALL "
+        "SELECT '01021', 'Komplexní vyšetření', 555) codes WHERE NOT EXISTS (SELECT 1 FROM cis_vykony "
+        "WHERE kod IN ('09543', '01021'))");
+    const auto patients =
+        db.all<std::int64_t>("SELECT CAST(id AS SIGNED) FROM pacienti WHERE pojistovna_kod = ? ORDER BY id", insurer);
+    const auto patients_of_month = std::min<std::size_t>(patients.size(), size.procedures / 3);
+    BulkInsert visits(db,
+                      "INSERT INTO navstevy (pacient_id, pracoviste_id, typ_navstevy, datum, cas, hlavni_diagnoza)");
+    for (int visit = 0; visit < size.procedures / 2; ++visit) {
+        visits.add({patients[static_cast<std::size_t>(visit) % patients_of_month], 1, "A",
+                    first_of(size.month).plus_days(visit % 28), "08:00:00", visit % 3 == 0 ? "I10" : "J06.9"});
+    }
+    visits.flush();
+    db.execute(
+        "INSERT INTO ambulantni_vykony (navsteva_id, pacient_id, pracoviste_id, pojistovna_kod, datum, kod_vykonu, "
+        "pocet) SELECT n.id, n.pacient_id, 1, ?, n.datum, IF(s.seq = 1, '01021', '09543'), 1 "
+        "FROM navstevy n JOIN seq_1_to_2 s WHERE n.datum BETWEEN ? AND ?",
+        insurer, first_of(size.month), last_of(size.month));
+}
+
+void unbill(const Db& db, Size size) {
+    db.execute("DELETE FROM davky WHERE rok = ?", year);
     db.execute(
         "UPDATE ambulantni_vykony SET stav_vyuctovani = NULL, davka_rok = NULL, davka_cislo = NULL, "
-        "doklad_cislo = NULL");
+        "doklad_cislo = NULL WHERE datum BETWEEN ? AND ?",
+        first_of(size.month), last_of(size.month));
 }
 
-// The same rows as the batch holds, written and marked by two bare statements.
-void bare_billing(const Db& db) {
-    db.execute(R"(INSERT INTO davka_vykony (davka_id, datum_vykonu, kod_vykonu, pocet, body, diagnoza, cislo_pojistence)
-        SELECT NULL, a.datum, a.kod_vykonu, a.pocet, c.body * a.pocet, n.hlavni_diagnoza, p.rodne_cislo
-        FROM ambulantni_vykony a JOIN pacienti p ON p.id = a.pacient_id LEFT JOIN navstevy n ON n.id = a.navsteva_id
-        LEFT JOIN cis_vykony c ON c.kod = a.kod_vykonu
-        WHERE a.pojistovna_kod = '111' AND a.datum BETWEEN '2026-03-01' AND '2026-03-31')");
-    db.execute(
-        "UPDATE ambulantni_vykony SET stav_vyuctovani = 'U', davka_rok = 2026, davka_cislo = 1, "
-        "doklad_cislo = 1001 WHERE pojistovna_kod = '111' AND datum BETWEEN '2026-03-01' AND '2026-03-31'");
+// As the command's own condition, but written so that the billing index serves all of it.
+constexpr std::string_view due = R"(a.pojistovna_kod = ? AND a.uctovat_pojistovne = TRUE
+    AND (a.stav_vyuctovani IS NULL OR a.stav_vyuctovani IN ('', 'O')) AND a.datum BETWEEN ? AND ?)";
+
+// The batch that the command makes, written by the bare database: its header, a document per patient, a line per
+// procedure, and the care marked with its document.
+void bare_billing(const Db& db, Size size) {
+    const std::int64_t number = 900 + size.month;
+    const std::int64_t batch = db.insert("davky", {{"pracoviste_kod", "1"},
+                                                   {"pojistovna_kod", std::string(insurer)},
+                                                   {"typ_vety", "D"},
+                                                   {"charakter_davky", "P"},
+                                                   {"typ_davky", "98"},
+                                                   {"icz", "00000000"},
+                                                   {"pobocka_kod", "7600"},
+                                                   {"rok", year},
+                                                   {"mesic", size.month},
+                                                   {"cislo_davky", number},
+                                                   {"druh_pojisteni", "1"},
+                                                   {"obdobi_od", first_of(size.month)},
+                                                   {"obdobi_do", last_of(size.month)},
+                                                   {"hodnota_bodu", "1"}});
+    const Date from = first_of(size.month), to = last_of(size.month);
+    // Each patient's document by its place, which the index of the documents finds.
+    const std::string positioned = fmt::format(
+        "SELECT a.*, DENSE_RANK() OVER (ORDER BY a.pacient_id) AS position FROM ambulantni_vykony a WHERE {}", due);
+    db.execute(fmt::format(R"(INSERT INTO davka_doklady (davka_id, typ_vety, cislo_dokladu, poradi_v_davce,
+        pojistovna_kod, cislo_pojistence, zakladni_diagnoza, celkem_cena_kc, celkem_body)
+    SELECT ?, 'A', ? * 1000 + a.position, a.position, ?, REPLACE(MIN(p.rodne_cislo), '/', ''),
+        MIN(n.hlavni_diagnoza), SUM(COALESCE(c.body, 0) * a.pocet), SUM(COALESCE(c.body, 0) * a.pocet)
+    FROM ({}) a JOIN pacienti p ON p.id = a.pacient_id LEFT JOIN navstevy n ON n.id = a.navsteva_id
+    LEFT JOIN cis_vykony c ON c.kod = a.kod_vykonu GROUP BY a.position)",
+                           positioned),
+               batch, number, insurer, insurer, from, to);
+    db.execute(fmt::format(R"(INSERT INTO davka_vykony (doklad_id, davka_id, datum_vykonu, kod_vykonu, pocet, body,
+        diagnoza, cislo_pojistence)
+    SELECT d.id, d.davka_id, a.datum, a.kod_vykonu, a.pocet, COALESCE(c.body, 0) * a.pocet, n.hlavni_diagnoza,
+        d.cislo_pojistence
+    FROM ({}) a JOIN davka_doklady d ON d.davka_id = ? AND d.poradi_v_davce = a.position
+    LEFT JOIN navstevy n ON n.id = a.navsteva_id LEFT JOIN cis_vykony c ON c.kod = a.kod_vykonu
+    ORDER BY a.datum, a.id)",
+                           positioned),
+               insurer, from, to, batch);
+    db.execute(fmt::format(R"(UPDATE ambulantni_vykony a SET a.stav_vyuctovani = 'U', a.davka_rok = ?,
+        a.davka_cislo = ?, a.doklad_cislo = (SELECT d.cislo_dokladu FROM pacienti p JOIN davka_doklady d
+            ON d.davka_id = ? AND d.cislo_pojistence = REPLACE(p.rodne_cislo, '/', '') WHERE p.id = a.pacient_id)
+    WHERE {})",
+                           due),
+               year, number, batch, insurer, from, to);
 }
 
-int measure(std::uint16_t port, const std::string& database, int procedures) {
+/// Prints "procedures bare command peak" for one size, from a process of its own so that its peak is its own.
+int measure(std::uint16_t port, const std::string& database, Size size) {
     test::Workstation workstation;
     const ServerLogin login{"127.0.0.1", port, "root", test::DatabaseServer::root_password, database};
     workstation.state().database.change([&](DatabaseState& state) { state.pool = Pool::open(login); });
     const Db bare = Pool::open(login)->acquire();
-    const nlohmann::json input = {{"insuranceCode", "111"},
+    const nlohmann::json input = {{"insuranceCode", insurer},
                                   {"batchType", "98"},
                                   {"batchCharacter", "P"},
-                                  {"year", 2026},
-                                  {"month", 3},
+                                  {"year", year},
+                                  {"month", size.month},
                                   {"pointValue", ""},
                                   {"icz", ""},
                                   {"branchCode", ""},
@@ -95,39 +165,75 @@ int measure(std::uint16_t port, const std::string& database, int procedures) {
         if (!reply.ok) throw std::runtime_error(reply.text);
     };
     command();  // the upkeep of a first connection
-    unbill(bare);
+    unbill(bare, size);
     std::vector<double> bare_times, command_times;
     for (int round = 0; round < 3; ++round) {
-        bare_times.push_back(seconds_of([&] { bare_billing(bare); }));
-        unbill(bare);
+        bare_times.push_back(seconds_of([&] { bare_billing(bare, size); }));
+        unbill(bare, size);
         command_times.push_back(seconds_of(command));
-        unbill(bare);
+        unbill(bare, size);
     }
-    const double bare_s = median(bare_times), command_s = median(command_times);
-    fmt::print(
-        "{} procedures: bare {:.3f} s, create_billing_batch {:.3f} s: {:.2f} times (at most 5); peak {:.0f} MB\n",
-        procedures, bare_s, command_s, command_s / bare_s, status_mb("VmHWM"));
+    fmt::print("{} {} {} {}\n", size.procedures, median(bare_times), median(command_times), status_mb("VmHWM"));
     return 0;
 }
 
+struct Measured {
+    int procedures = 0;
+    double bare_s = 0;
+    double command_s = 0;
+    double peak_mb = 0;
+};
+
 }  // namespace
 
-// Billing a month's procedures against the bare statements that copy and mark the same rows, at three sizes.
+// Billing a month's procedures on the reference practice against the bare statements that write the same batch, at
+// three sizes.
 int main(int argc, char** argv) {
     try {
-        if (argc == 5 && std::string_view(argv[1]) == "--measure") {
-            return measure(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
+        if (argc == 6 && std::string_view(argv[1]) == "--measure") {
+            return measure(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3],
+                           {.month = std::stoi(argv[4]), .procedures = std::stoi(argv[5])});
         }
         test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
-        for (const int procedures : {5'000, 10'000, 20'000}) {
-            const std::string database = test::create_migrated_database(server);
-            fill(server.connect(database), procedures);
-            const auto outcome = platform::run_process(
-                {.path = platform::executable_path(),
-                 .arguments = {"--measure", std::to_string(server.port()), database, std::to_string(procedures)}});
-            fmt::print("{}{}", outcome.output, outcome.errors);
+        const auto practice = bench::generate_reference_practice(server);
+        const Db db = server.connect(practice.database);
+        for (const Size size : sizes) add_month(db, size);
+        std::vector<Measured> measured;
+        for (const Size size : sizes) {
+            const auto outcome =
+                platform::run_process({.path = platform::executable_path(),
+                                       .arguments = {"--measure", std::to_string(server.port()), practice.database,
+                                                     std::to_string(size.month), std::to_string(size.procedures)}});
+            fmt::print("{}", outcome.errors);
             if (!outcome.succeeded()) return outcome.exit_code;
+            Measured one;
+            std::istringstream(outcome.output) >> one.procedures >> one.bare_s >> one.command_s >> one.peak_mb;
+            fmt::print(
+                "{} procedures: bare {:.3f} s, create_billing_batch {:.3f} s: {:.2f} times (at most 5); "
+                "peak {:.0f} MB (under 200)\n",
+                one.procedures, one.bare_s, one.command_s, one.command_s / one.bare_s, one.peak_mb);
+            bench::print_figure({.name = fmt::format("Billing a month of {} procedures on the reference practice, "
+                                                     "median of 3",
+                                                     one.procedures),
+                                 .measured = one.command_s,
+                                 .unit = "s",
+                                 .bare = one.bare_s,
+                                 .aim = "ratio <= 5"});
+            measured.push_back(one);
         }
+        const Measured& largest = measured.back();
+        const Measured& smallest = measured.front();
+        const double growth = (largest.command_s / largest.procedures) / (smallest.command_s / smallest.procedures);
+        fmt::print("time per procedure at {} against at {}: {:.2f} times (linear: near 1)\n", largest.procedures,
+                   smallest.procedures, growth);
+        bench::print_figure({.name = fmt::format("Billing time per procedure at {} over that at {}: linear near 1",
+                                                 largest.procedures, smallest.procedures),
+                             .measured = growth,
+                             .aim = "<= 1.5"});
+        bench::print_figure({.name = fmt::format("Peak memory of billing {} procedures", largest.procedures),
+                             .measured = largest.peak_mb,
+                             .unit = "MB",
+                             .aim = "< 200"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

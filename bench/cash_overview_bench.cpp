@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "db/pool.h"
 #include "features/cash/receipt_overview.h"
+#include "figure.h"
 #include "support/database_server.h"
 #include "support/workstation.h"
 
@@ -125,14 +126,21 @@ int main() {
         fmt::print("bare statements {:.1f} ms, command {:.1f} ms (medians of 9): {:.2f} times (at most 1.5)\n",
                    bare_s * 1000, command_s * 1000, command_s / bare_s);
         const std::string order = "ORDER BY pd.datum_vystaveni DESC, pd.id DESC";
-        fmt::print("sorts a whole table: practice list {}, patient list {}\n",
-                   sorts_a_table(db, fmt::format("{}{} LIMIT 1000", cash::cash_receipt_columns, order), {std::string()})
-                       ? "yes"
-                       : "no",
-                   sorts_a_table(db, fmt::format("{}WHERE pd.pacient_id = ? {}", cash::cash_receipt_columns, order),
-                                 {std::string(), busiest})
-                       ? "yes"
-                       : "no");
+        const bool practice_sorts =
+            sorts_a_table(db, fmt::format("{}{} LIMIT 1000", cash::cash_receipt_columns, order), {std::string()});
+        const bool patient_sorts =
+            sorts_a_table(db, fmt::format("{}WHERE pd.pacient_id = ? {}", cash::cash_receipt_columns, order),
+                          {std::string(), busiest});
+        fmt::print("sorts a whole table: practice list {}, patient list {}\n", practice_sorts ? "yes" : "no",
+                   patient_sorts ? "yes" : "no");
+        bench::print_figure({.name = fmt::format("The receipt overview at {} receipts, median of 9", receipts),
+                             .measured = command_s * 1000,
+                             .unit = "ms",
+                             .bare = bare_s * 1000,
+                             .aim = "ratio <= 1.5"});
+        bench::print_figure({.name = "Whole-table sorts of the practice's and the patient's receipt lists",
+                             .measured = static_cast<double>(practice_sorts) + static_cast<double>(patient_sorts),
+                             .aim = "<= 0"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

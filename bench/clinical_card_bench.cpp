@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "reference_practice.h"
 #include "support/workstation.h"
 
@@ -85,6 +86,28 @@ int main() {
         fmt::print("statements: {} for the busiest card, {} for a card with one visit\n", busy_counts.statements,
                    small_counts.statements);
         fmt::print("DDL in a later load: {}\n", first_again.ddl);
+        bench::print_figure({.name = "The 700-visit card, median of 15",
+                             .measured = card_ms,
+                             .unit = "ms",
+                             .bare = bare_ms,
+                             .aim = "ratio <= 3"});
+        bench::print_figure({.name = "Statements of the 700-visit card, against a one-visit card",
+                             .measured = static_cast<double>(busy_counts.statements),
+                             .bare = static_cast<double>(small_counts.statements),
+                             .aim = "<= bare"});
+        bench::print_figure(
+            {.name = "DDL in a later card load", .measured = static_cast<double>(first_again.ddl), .aim = "<= 0"});
+
+        const auto save_visit = [&] {
+            const Reply reply = workstation.dispatcher().run(
+                "create_patient_visit", fmt::format(R"({{"input":{{"patientId":{},"date":"5.3.2024"}}}})", small));
+            if (!reply.ok) fail("{}", reply.text);
+        };
+        save_visit();  // the first save of a connected database looks after its columns
+        const auto later_save = server.count_statements(save_visit);
+        fmt::print("DDL in a later visit save: {}\n", later_save.ddl);
+        bench::print_figure(
+            {.name = "DDL in a later visit save", .measured = static_cast<double>(later_save.ddl), .aim = "<= 0"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

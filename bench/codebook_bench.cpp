@@ -14,6 +14,7 @@
 #include "db/pool.h"
 #include "features/codebooks/codebook_import.h"
 #include "features/codebooks/codebook_search.h"
+#include "figure.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/database_server.h"
@@ -107,6 +108,14 @@ int measure(std::uint16_t port, const std::string& database, const fs::path& fil
         "{:.2f} times LOAD DATA (at most 4)\n",
         codes, imported, import_s, load_s, import_s / load_s);
     fmt::print("memory at the peak of the imports: {:.0f} MB (under 200)\n", status_mb("VmHWM"));
+    bench::print_figure(
+        {.name = fmt::format("Importing {} procedure codes from a CP852 file, against `LOAD DATA`", codes),
+         .measured = import_s,
+         .unit = "s",
+         .bare = load_s,
+         .aim = "ratio <= 4"});
+    bench::print_figure(
+        {.name = "Peak memory of that import", .measured = status_mb("VmHWM"), .unit = "MB", .aim = "< 200"});
 
     test::Workstation workstation;
     workstation.state().database.change([&](DatabaseState& state) { state.pool = Pool::open(login); });
@@ -138,6 +147,14 @@ int measure(std::uint16_t port, const std::string& database, const fs::path& fil
             "search {} for '{}': bare query {:.4f} s, command {:.4f} s (medians of 15): {:.2f} times the bare "
             "query (at most 1.5); DDL: {} on the first call of the connected database, {} on the 15 after\n",
             key, query, bare_s, command_s, command_s / bare_s, ddl_first, ddl_later);
+        bench::print_figure({.name = fmt::format("Codebook search of `{}`", key),
+                             .measured = command_s * 1000,
+                             .unit = "ms",
+                             .bare = bare_s * 1000,
+                             .aim = "ratio <= 1.5"});
+        bench::print_figure({.name = fmt::format("DDL in later searches of `{}`", key),
+                             .measured = static_cast<double>(ddl_later),
+                             .aim = "<= 0"});
     }
     return 0;
 }

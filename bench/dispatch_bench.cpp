@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <future>
+#include <map>
 #include <thread>
 
 #include "app/assembly.h"
 #include "commands/dispatcher.h"
 #include "core/text.h"
+#include "figure.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/database_server.h"
@@ -104,7 +106,42 @@ BENCHMARK(dispatch_as_the_window_does)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bare_database_round_trip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(driver_idle_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/// The console's table, and each run kept for the figures.
+class FigureReporter : public benchmark::ConsoleReporter {
+public:
+    // Without colours, which would run into the figure lines.
+    FigureReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) this->runs[run.benchmark_name()] = run;
+    }
+    std::map<std::string, Run> runs;
+};
+
 }  // namespace
 }  // namespace talvoran::test
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using talvoran::bench::print_figure;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    talvoran::test::FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto& runs = reporter.runs;
+    const auto microseconds = [&](const std::string& name) { return runs.at(name).GetAdjustedRealTime(); };
+    print_figure({.name = "A command that does no work, on the calling thread",
+                  .measured = microseconds("dispatch_on_this_thread"),
+                  .unit = "µs",
+                  .aim = "< 100"});
+    print_figure({.name = "The same through a worker thread, against `SELECT 1`",
+                  .measured = microseconds("dispatch_as_the_window_does"),
+                  .unit = "µs",
+                  .bare = microseconds("bare_database_round_trip"),
+                  .aim = "< 100"});
+    print_figure({.name = "The driver idling, connected",
+                  .measured = runs.at("driver_idle_memory/iterations:1").counters.at("resident_MiB").value,
+                  .unit = "MiB",
+                  .aim = "< 60"});
+    return 0;
+}

@@ -9,6 +9,7 @@
 
 #include "core/failure.h"
 #include "features/drug_agency/soap_exchange.h"
+#include "figure.h"
 #include "net/http.h"
 #include "support/sandbox.h"
 #include "support/test_certificates.h"
@@ -108,6 +109,11 @@ int main() {
         std::printf("opening both certificates, signing and sending: %.1f ms (limit 100 ms)\n", signed_ms);
         std::printf("the same post, already open and unsigned:      %.1f ms\n", bare_ms);
         std::printf("ratio: %.2f\n", signed_ms / bare_ms);
+        bench::print_figure({.name = "Signing a prescription and sending it, against the same post unsigned",
+                             .measured = signed_ms,
+                             .unit = "ms",
+                             .bare = bare_ms,
+                             .aim = "< 100"});
         return signed_ms < 100 ? 0 : 1;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

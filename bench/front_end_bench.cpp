@@ -11,6 +11,7 @@
 
 #include "desktop.h"
 #include "devtools.h"
+#include "figure.h"
 #include "reference_practice.h"
 #include "support/loopback.h"
 #include "support/sandbox.h"
@@ -118,6 +119,11 @@ int main() {
         }
         fmt::print("bare web view: {:.0f} ms; login screen: {:.0f} ms; ratio {:.2f} (at most 3)\n", median(bare_ms),
                    median(login_ms), median(login_ms) / median(bare_ms));
+        bench::print_figure({.name = "The login screen up, from the program's start, against a bare web view's page",
+                             .measured = median(login_ms),
+                             .unit = "ms",
+                             .bare = median(bare_ms),
+                             .aim = "ratio <= 3"});
 
         Started started = start(desktop, program, url);
         test::DevTools page(started.port, "talvoran://app/index.html");
@@ -143,6 +149,10 @@ int main() {
         }
         fmt::print("a keystroke in the list of 20,000: median {:.1f} ms, slowest {:.1f} ms (at most 50)\n",
                    median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()));
+        bench::print_figure({.name = "A keystroke filtering 20,000 patients, to the next drawn frame, median of 12",
+                             .measured = median(keystrokes),
+                             .unit = "ms",
+                             .aim = "< 50"});
 
         std::vector<double> cards;
         for (int run = 0; run < 5; ++run) {
@@ -163,6 +173,10 @@ int main() {
             page.wait_for("document.getElementById('patient-count')?.textContent.includes(' z 20000')");
         }
         fmt::print("the 700-visit card on screen: median {:.0f} ms (at most 300)\n", median(cards));
+        bench::print_figure({.name = "The 700-visit card on screen after the click, median of 5",
+                             .measured = median(cards),
+                             .unit = "ms",
+                             .aim = "< 300"});
         started.process->kill();
         return 0;
     } catch (const std::exception& failure) {

@@ -9,6 +9,7 @@
 #include "core/failure.h"
 #include "db/parameters.h"
 #include "db/transaction.h"
+#include "figure.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "support/database_server.h"
@@ -88,6 +89,7 @@ int main() {
         };
         import();  // the upkeep of a connected database
 
+        double first_per_file = 0, last_per_file = 0, highest_peak = 0;
         for (const int files : {250, 500, 1000}) {
             db.execute("DELETE FROM laborator_vysledky");
             for (int i = 0; i < files; ++i) {
@@ -120,7 +122,19 @@ int main() {
                 "{} files: import {:.0f} ms ({:.2f} ms a file), bare inserts {:.0f} ms, ratio {:.2f}; "
                 "{} results, peak memory {:.1f} MB ({:.1f} MB above the start), reply {} bytes\n",
                 files, import_ms, import_ms / files, bare_ms, import_ms / bare_ms, stored, peak, peak - before, reply);
+            bench::print_figure({.name = fmt::format("Importing {} laboratory files, one result each", files),
+                                 .measured = import_ms,
+                                 .unit = "ms",
+                                 .bare = bare_ms});
+            if (first_per_file == 0) first_per_file = import_ms / files;
+            last_per_file = import_ms / files;
+            highest_peak = std::max(highest_peak, peak);
         }
+        bench::print_figure({.name = "Time per file at 1,000 files over that at 250: linear near 1",
+                             .measured = last_per_file / first_per_file,
+                             .aim = "<= 1.5"});
+        bench::print_figure(
+            {.name = "Peak memory of the imports", .measured = highest_peak, .unit = "MB", .aim = "< 100"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

@@ -11,6 +11,7 @@
 
 #include "db/pool.h"
 #include "features/patients/patient_list.h"
+#include "figure.h"
 #include "platform/process.h"
 #include "reference_practice.h"
 #include "support/workstation.h"
@@ -73,6 +74,13 @@ int measure(std::uint16_t port, const std::string& database) {
     fmt::print("bare query {:.3f} s, command {:.3f} s (medians of 7): {:.2f} times the bare query (at most 1.25)\n",
                bare_s, command_s, command_s / bare_s);
     fmt::print("memory: {:.0f} MB before the calls, {:.0f} MB at the peak (under 150)\n", idle_mb, status_mb("VmHWM"));
+    bench::print_figure({.name = fmt::format("`get_patients`, {} patients, median of 7", rows),
+                         .measured = command_s,
+                         .unit = "s",
+                         .bare = bare_s,
+                         .aim = "ratio <= 1.25"});
+    bench::print_figure(
+        {.name = "`get_patients` peak memory", .measured = status_mb("VmHWM"), .unit = "MB", .aim = "< 150"});
     return 0;
 }
 

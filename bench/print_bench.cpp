@@ -9,6 +9,7 @@
 
 #include "core/failure.h"
 #include "features/printing/direct_print.h"
+#include "figure.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "print_scheduler.h"
@@ -66,6 +67,11 @@ int main() {
         std::printf("A prescription spooled, median of %d:   %.1f ms\n", runs, print_ms);
         std::printf("A bare Qt program drawing one line:    %.1f ms\n", bare_ms);
         std::printf("Ratio:                                 %.2f (aim: at most 3)\n", print_ms / bare_ms);
+        bench::print_figure({.name = "A prescription from the command to the print queue, against a bare Qt program",
+                             .measured = print_ms,
+                             .unit = "ms",
+                             .bare = bare_ms,
+                             .aim = "ratio <= 3"});
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

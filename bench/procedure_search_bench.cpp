@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
@@ -92,8 +93,15 @@ int main() {
             const double bare_ms = median_ms(41, [&] { bare(query); });
             fmt::print("search \"{}\": {:.2f} ms, its bare select {:.2f} ms; ratio {:.2f} (at most 1.5)\n", query,
                        search_ms, bare_ms, search_ms / bare_ms);
+            bench::print_figure({.name = fmt::format("Procedure search \"{}\"", query),
+                                 .measured = search_ms,
+                                 .unit = "ms",
+                                 .bare = bare_ms,
+                                 .aim = "ratio <= 1.5"});
         }
         fmt::print("a later search: {} statements, {} of them DDL\n", later.statements, later.ddl);
+        bench::print_figure(
+            {.name = "DDL in a later procedure search", .measured = static_cast<double>(later.ddl), .aim = "<= 0"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

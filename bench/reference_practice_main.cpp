@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "figure.h"
 #include "reference_practice.h"
 
 using namespace talvoran;
@@ -26,6 +27,7 @@ int main() {
             "patient {} has {} visits\n", practice.busiest_patient_id,
             db.one<std::int64_t>("SELECT COUNT(*) FROM navstevy WHERE pacient_id = ?", practice.busiest_patient_id));
         fmt::print("generated in {:.1f} s, migration included\n", took.count());
+        bench::print_figure({.name = "Building the reference practice", .measured = took.count(), .unit = "s"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

@@ -15,6 +15,7 @@
 #include "features/reports/period_patients.h"
 #include "features/reports/period_statistics.h"
 #include "features/reports/visit_fields.h"
+#include "figure.h"
 #include "reference_practice.h"
 #include "support/workstation.h"
 
@@ -139,6 +140,16 @@ int main() {
                 "(at most 1.5); statements {} bare, {} by the command, {} over one day, {} DDL\n",
                 report.name, rows, reply_size / 1e6, bare_s * 1e3, command_s * 1e3, command_s / bare_s,
                 report.statements.size(), counted.statements, counted_day.statements, counted.ddl);
+            bench::print_figure({.name = fmt::format("`{}`, median of 5", report.name),
+                                 .measured = command_s * 1e3,
+                                 .unit = "ms",
+                                 .bare = bare_s * 1e3,
+                                 .aim = "ratio <= 1.5"});
+            bench::print_figure(
+                {.name = fmt::format("Statements of `{}` over the period, against over one day", report.name),
+                 .measured = static_cast<double>(counted.statements),
+                 .bare = static_cast<double>(counted_day.statements),
+                 .aim = "<= bare"});
             if (report.statements.size() < 3) continue;
             for (const Bare& statement : report.statements) {
                 const double took =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "figure.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
@@ -91,6 +92,18 @@ int main() {
                    bulk_counts.statements, bulk_counts.ddl, bulk_ms);
         fmt::print("bulk confirmation of all with an empty selection: {} statements, {} DDL\n",
                    bulk_all_counts.statements, bulk_all_counts.ddl);
+        const auto count = [](std::int64_t value) { return static_cast<double>(value); };
+        bench::print_figure({.name = fmt::format("Listing {} running certificates, against a simpler join", ids.size()),
+                             .measured = list_ms,
+                             .unit = "ms",
+                             .bare = bare_list_ms});
+        bench::print_figure({.name = "Statements of that listing", .measured = count(list_counts.statements)});
+        bench::print_figure({.name = "DDL of the listing and the confirmations",
+                             .measured = count(list_counts.ddl + bulk_counts.ddl + bulk_all_counts.ddl),
+                             .aim = "<= 0"});
+        bench::print_figure(
+            {.name = fmt::format("Confirming {} certificates at once", ids.size()), .measured = bulk_ms, .unit = "ms"});
+        bench::print_figure({.name = "Statements of that confirmation", .measured = count(bulk_counts.statements)});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

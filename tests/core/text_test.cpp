@@ -9,6 +9,7 @@
 #include "core/failure.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 
 namespace talvoran {
 namespace {
@@ -62,6 +63,11 @@ TEST(Text, CaseMappingIsUnicode) {
     EXPECT_EQ(to_upper("žluťoučký kůň"), "ŽLUŤOUČKÝ KŮŇ");
     EXPECT_EQ(to_lower("ŘÍČANY"), "říčany");
     EXPECT_TRUE(equals_ignore_case("NEAKTIVNÍ", "neaktivní"));
+}
+
+TEST(XmlText, EscapesEachSpecialCharacterOnce) {
+    EXPECT_EQ(xml_escape(R"(a&b<c>d"e'f &amp;)"), "a&amp;b&lt;c&gt;d&quot;e&apos;f &amp;amp;");
+    EXPECT_EQ(xml_escape(" \t\x01 "), " \t\x01 ");
 }
 
 TEST(Numbers, ReadsDecimalsAsPeopleTypeThem) {

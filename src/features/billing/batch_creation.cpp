@@ -16,9 +16,11 @@
 #include "features/billing/billing_values.h"
 #include "features/billing/link_upkeep.h"
 #include "features/billing/renumbering.h"
+#include "features/billing/transport_forming.h"
 #include "features/cash/eet_settings.h"
 #include "features/catalogues/day_care.h"
 #include "features/codebooks/data_interface_version.h"
+#include "features/codebooks/table_upkeep.h"
 #include "features/settings/system_parameters.h"
 
 namespace talvoran::billing {
@@ -141,6 +143,11 @@ void prepare(const Db& db) {
     ensure_batch_exclude_column(db);
     cash::ensure_facility_eet_columns(db);
     catalogues::ensure_day_care_table(db);
+    codebooks::ensure_transport_codebook(db);
+    // The insurer is compared trimmed, which no index serves, so the month's care is found by its date.
+    db.ensure_once("billing.care_dates",
+                   {"CREATE INDEX IF NOT EXISTS idx_amb_vyk_datum ON ambulantni_vykony (datum)",
+                    "CREATE INDEX IF NOT EXISTS idx_amb_zulp_datum ON ambulantni_zulp_zum (datum)"});
 }
 
 WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input, std::string_view type) {
@@ -153,6 +160,8 @@ WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input
         condition = "typ_pracoviste = 'Jednodenní péče'";
     } else if (type == "81") {
         condition = "(typ_pracoviste = 'Stomatologie' OR odbornost_kod IN ('014', '015', '016', '019'))";
+    } else if (type == "80") {
+        condition = "zahrnout_do_kapitace = 1";
     }
     auto found = db.first<WorkplaceRow>(fmt::format("{} WHERE {} ORDER BY id LIMIT 1", workplace_columns, condition));
     return found ? *found : WorkplaceRow{.id = input.is_day_care_batch ? 2 : 1};
@@ -224,25 +233,32 @@ std::optional<std::string> non_empty(std::string_view text) {
     return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
-/// Marks care as billed on the documents that took it, many rows per statement.
-void mark_billed(const Db& db, std::string_view table, const std::vector<std::pair<std::int64_t, std::int64_t>>& marks,
-                 std::int32_t year, std::int64_t number) {
+/// Sets a column to each row's own value, many rows per statement. `head` ends with "column =", and `fixed` binds
+/// its placeholders.
+void update_by_id(const Db& db, std::string_view head, const Params& fixed,
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& values) {
     constexpr std::size_t chunk = 500;
-    for (std::size_t at = 0; at < marks.size(); at += chunk) {
-        const std::size_t end = std::min(marks.size(), at + chunk);
-        Params params{year, number};
+    for (std::size_t at = 0; at < values.size(); at += chunk) {
+        const std::size_t end = std::min(values.size(), at + chunk);
+        Params params = fixed;
         std::string cases;
         for (std::size_t i = at; i < end; ++i) {
             cases += " WHEN ? THEN ?";
-            params.push_back(marks[i].first);
-            params.push_back(marks[i].second);
+            params.push_back(values[i].first);
+            params.push_back(values[i].second);
         }
-        for (std::size_t i = at; i < end; ++i) params.push_back(marks[i].first);
-        db.each_row(fmt::format("UPDATE {} SET stav_vyuctovani = 'U', davka_rok = ?, davka_cislo = ?, "
-                                "doklad_cislo = CASE id{} END WHERE id IN ({})",
-                                table, cases, placeholders(end - at)),
-                    params, [](const Row&) {});
+        for (std::size_t i = at; i < end; ++i) params.push_back(values[i].first);
+        db.each_row(fmt::format("{} CASE id{} END WHERE id IN ({})", head, cases, placeholders(end - at)), params,
+                    [](const Row&) {});
     }
+}
+
+/// Marks care as billed on the documents that took it.
+void mark_billed(const Db& db, std::string_view table, const std::vector<std::pair<std::int64_t, std::int64_t>>& marks,
+                 std::int32_t year, std::int64_t number) {
+    update_by_id(
+        db, fmt::format("UPDATE {} SET stav_vyuctovani = 'U', davka_rok = ?, davka_cislo = ?, doklad_cislo =", table),
+        {year, number}, marks);
 }
 
 std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number, std::string_view kind,
@@ -269,14 +285,14 @@ std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number
                              "INSERT INTO davka_doklady (davka_id, typ_vety, cislo_dokladu, poradi_v_davce, "
                              "pojistovna_kod, icp, variabilni_symbol, odbornost_kod, cislo_pojistence, "
                              "zakladni_diagnoza, icp_zadatele, odbornost_zadatele, datum_pozadavku, "
-                             "celkem_cena_kc, celkem_body)");
+                             "kod_druhu_dopravy, pausal_doprava_kc, celkem_cena_kc, celkem_body)");
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const FormedDocument& d = documents[i];
         const auto position = static_cast<std::int64_t>(i + 1);
         document_rows.add({batch_id, d.sentence_type, number * 1000 + position, position, header.insurer, d.icp,
                            d.variable_symbol, d.specialty, non_empty(d.insured_number), non_empty(d.primary_diagnosis),
                            non_empty(d.requester_icp), non_empty(d.requester_specialty), non_empty(d.request_date),
-                           d.price, d.points});
+                           non_empty(d.transport_code), d.transport_flat_price, d.price, d.points});
     }
     document_rows.flush();
     std::map<std::int64_t, std::int64_t> id_at;
@@ -292,8 +308,12 @@ std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number
     BulkInsert items(db,
                      "INSERT INTO davka_polozky_l (doklad_id, davka_id, datum_podani, skupina_ltpr, kod_polozky, "
                      "mnozstvi, uhrada_kc, zvysena_uhrada, diagnoza, kvadrant, zub)");
+    BulkInsert trips(db,
+                     "INSERT INTO davka_doprava (doklad_id, davka_id, datum, km, cislo_pojistence, pojistovna_kod, "
+                     "odkud_obec, odkud_ulice, odkud_psc, kam_obec, kam_ulice, kam_psc, cena_kc)");
     std::vector<std::pair<std::int64_t, std::int64_t>> procedure_marks;
     std::vector<std::pair<std::int64_t, std::int64_t>> item_marks;
+    std::vector<std::pair<std::int64_t, std::int64_t>> trip_marks;
     std::vector<std::pair<std::int64_t, std::int64_t>> parents;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const FormedDocument& d = documents[i];
@@ -314,13 +334,19 @@ std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number
                        non_empty(item.tooth)});
             item_marks.emplace_back(item.care_id, document_number);
         }
+        for (const FormedTrip& t : d.trips) {
+            trips.add({document_id, batch_id, non_empty(t.date), t.km, non_empty(t.insured_number),
+                       non_empty(t.other_insurer), non_empty(t.from_city), non_empty(t.from_street),
+                       non_empty(t.from_zip), non_empty(t.to_city), non_empty(t.to_street), non_empty(t.to_zip),
+                       t.price});
+        }
+        for (const std::int64_t trip : d.billed_trips) trip_marks.emplace_back(trip, document_number);
     }
     procedures.flush();
     diagnoses.flush();
     items.flush();
-    for (const auto& [child, parent] : parents) {
-        db.execute("UPDATE davka_doklady SET nadrazeny_doklad_id = ? WHERE id = ?", parent, child);
-    }
+    trips.flush();
+    update_by_id(db, "UPDATE davka_doklady SET nadrazeny_doklad_id =", {}, parents);
     // A procedure split over several lines is marked once, with its document.
     std::erase_if(procedure_marks, [last = std::int64_t{-1}](const auto& mark) mutable {
         const bool repeated = mark.first == last;
@@ -329,7 +355,40 @@ std::int64_t write_batch(const Db& db, const Header& header, std::int64_t number
     });
     mark_billed(db, "ambulantni_vykony", procedure_marks, header.year, number);
     mark_billed(db, "ambulantni_zulp_zum", item_marks, header.year, number);
+    mark_billed(db, "cesty", trip_marks, header.year, number);
     return batch_id;
+}
+
+/// The requested kind, else each kind found among the due rows in ascending order, else public insurance.
+template <class Row, class KindOf>
+std::vector<std::string> kinds_to_bill(const std::optional<std::string>& requested, const std::vector<Row>& due,
+                                       KindOf kind_of) {
+    if (requested) return {*requested};
+    std::vector<std::string> kinds;
+    for (const char kind : std::string_view("1234")) {
+        const bool found =
+            std::ranges::any_of(due, [&](const Row& one) { return kind_of(one) == std::string(1, kind); });
+        if (found) kinds.emplace_back(1, kind);
+    }
+    if (kinds.empty()) kinds.emplace_back("1");
+    return kinds;
+}
+
+/// Writes the documents of one kind as one batch, or as several when they are too many for one; an empty header
+/// when there are none.
+void write_batches(const Db& db, const Header& header, std::string_view kind, const std::string& notes,
+                   std::vector<FormedDocument> documents, std::optional<std::int64_t>& number,
+                   std::vector<std::int64_t>& batches) {
+    auto parts = split_into_batches(std::move(documents));
+    if (parts.empty()) parts.emplace_back();
+    for (const auto& part : parts) {
+        if (!number) number = next_batch_number(db, header.year);
+        check_number_free(db, *number, header.year);
+        const std::int64_t batch_id = write_batch(db, header, *number, kind, notes, part);
+        renumber_batch_documents(db, batch_id);
+        batches.push_back(batch_id);
+        ++*number;
+    }
 }
 
 /// A registration due for capitation, with what its H document and I line need.
@@ -394,18 +453,8 @@ ORDER BY r.pracoviste_id, p.prijmeni, p.jmeno, r.id)",
             return !listed;
         });
     }
-    std::vector<std::string> kinds;
-    if (requested_kind) {
-        kinds.push_back(*requested_kind);
-    } else {
-        for (const char kind : std::string_view("1234")) {
-            if (std::ranges::any_of(due, [&](const DueRegistration& one) {
-                    return insurance_kind_code(one.insurance_type) == std::string(1, kind);
-                }))
-                kinds.emplace_back(1, kind);
-        }
-        if (kinds.empty()) kinds.emplace_back("1");
-    }
+    const auto kinds = kinds_to_bill(
+        requested_kind, due, [](const DueRegistration& one) { return insurance_kind_code(one.insurance_type); });
 
     std::vector<std::int64_t> batches;
     for (const std::string& kind : kinds) {
@@ -467,6 +516,85 @@ ORDER BY r.pracoviste_id, p.prijmeni, p.jmeno, r.id)",
     return batches;
 }
 
+// Trips with what their J documents and lines need; `{}` is the condition.
+constexpr std::string_view trip_select = R"(SELECT CAST(c.id AS SIGNED) AS id,
+    CAST(COALESCE(c.pracoviste_id, 1) AS SIGNED) AS workplace_id, TRIM(c.pojistovna_kod) AS insurer,
+    DATE_FORMAT(c.datum, '%Y-%m-%d') AS date, COALESCE(TIME_FORMAT(c.cas, '%H:%i:%s'), '') AS time, c.km AS km,
+    p.id IS NOT NULL AS has_patient, COALESCE(p.typ_pojisteni, '') AS insurance_type,
+    COALESCE(p.rodne_cislo, '') AS birth_number, COALESCE(c.odkud_obec, '') AS from_city,
+    COALESCE(c.odkud_adresa, '') AS from_street, COALESCE(c.odkud_psc, '') AS from_zip,
+    COALESCE(c.kam_obec, '') AS to_city, COALESCE(c.kam_adresa, '') AS to_street, COALESCE(c.kam_psc, '') AS to_zip,
+    w.id IS NOT NULL AS workplace_found, COALESCE(w.icp, '') AS workplace_icp,
+    COALESCE(w.odbornost_kod, '') AS workplace_specialty, COALESCE(w.variabilni_symbol, '') AS workplace_vs
+FROM cesty c LEFT JOIN pacienti p ON p.id = c.pacient_id LEFT JOIN pracoviste w ON w.id = COALESCE(c.pracoviste_id, 1)
+WHERE {} ORDER BY c.datum, c.cas, c.id)";
+
+constexpr std::string_view due_trip_condition = R"(TRIM(c.pojistovna_kod) = ? AND c.uctovat_pojistovne
+    AND (c.stav_vyuctovani IS NULL OR c.stav_vyuctovani IN ('', 'O')) AND c.datum BETWEEN ? AND ?)";
+constexpr std::string_view correction_trip_condition = R"(TRIM(c.pojistovna_kod) = ? AND c.uctovat_pojistovne
+    AND c.stav_vyuctovani = 'O' AND c.datum BETWEEN ? AND ?)";
+constexpr std::string_view other_insurers_trip_condition =
+    "TRIM(c.pojistovna_kod) <> ? AND c.uctovat_pojistovne AND c.datum BETWEEN ? AND ?";
+
+constexpr std::string_view insurer_transport = R"(SELECT COALESCE(TRIM(p.kod_dopravy), '') AS code,
+    CAST(p.kc_dopravy AS CHAR) AS rate_kc, CAST(p.body_od AS CHAR) AS points,
+    CAST(p.hodnota_bodu_ns AS CHAR) AS home_visit_point_value,
+    COALESCE(CAST(p.hodnota_bodu AS CHAR), '') AS point_value,
+    COALESCE(p.jine_pojistovny_cesty, 0) != 0 AS other_insurers_trips, d.kod IS NOT NULL AS in_codebook,
+    CAST(d.body AS CHAR) AS codebook_points, COALESCE(d.smbod, '') AS codebook_point_rate
+FROM pojistovny p LEFT JOIN cis_doprava d ON d.kod = TRIM(p.kod_dopravy)
+WHERE TRIM(p.kod) = ? LIMIT 1)";
+
+constexpr std::string_view flat_rate_of_month = R"(SELECT 1 FROM davky b JOIN davka_doklady d ON d.davka_id = b.id
+WHERE TRIM(b.pojistovna_kod) = ? AND b.rok = ? AND b.mesic = ? AND d.typ_vety = 'J'
+    AND TRIM(d.kod_druhu_dopravy) = '08')";
+
+/// Transport: the trips of the home-visit service on J documents, priced by the insurer's transport tariff.
+std::vector<std::int64_t> build_transport_batches(const Db& db, const CreateBillingBatchInput& input,
+                                                  const Header& header, std::optional<std::int64_t>& number) {
+    const auto requested_kind = requested_insurance_kind(input.insurance_kind);
+    std::optional<TransportTariff> tariff;
+    std::vector<DueTrip> due;
+    std::vector<DueTrip> other_insurers;
+    if (input.collect_unbilled_procedures) {
+        const auto settings = db.first<InsurerTransport>(insurer_transport, header.insurer);
+        if (settings) tariff = settle_transport_tariff(*settings);
+        if (!tariff) {
+            if (input.skip_if_empty) return {};
+            fail("{}Pojišťovna {} nemá nastaven kód dopravy nebo jeho sazbu.", creation_failed, header.insurer);
+        }
+        const Date from = input.only_correction_items ? Date{input.year - 3, 1, 1} : header.from;
+        // The monthly flat rate is billed once a month, whichever batch holds it.
+        const bool flat_rate_billed = tariff->code == "08" && !input.only_correction_items &&
+                                      db.exists(flat_rate_of_month, header.insurer, header.year, header.month);
+        if (!flat_rate_billed) {
+            const auto condition = input.only_correction_items ? correction_trip_condition : due_trip_condition;
+            due = filter_rows_by_workplaces(
+                db.all<DueTrip>(fmt::format(trip_select, condition), header.insurer, from, header.to),
+                input.workplace_ids);
+        }
+        if (tariff->lists_other_insurers && !due.empty()) {
+            other_insurers = db.all<DueTrip>(fmt::format(trip_select, other_insurers_trip_condition), header.insurer,
+                                             from, header.to);
+        }
+    }
+
+    const BatchWorkplace fallback{header.workplace.icp, header.workplace.specialty, header.workplace.variable_symbol};
+    std::vector<std::int64_t> batches;
+    for (const std::string& kind : kinds_to_bill(requested_kind, due, trip_insurance_kind)) {
+        std::vector<DueTrip> of_kind;
+        for (const DueTrip& trip : due) {
+            if (trip_insurance_kind(trip) == kind) of_kind.push_back(trip);
+        }
+        auto documents = tariff ? form_transport_documents(of_kind, other_insurers, *tariff, fallback)
+                                : std::vector<FormedDocument>{};
+        if (documents.empty() && input.skip_if_empty) continue;
+        const std::string notes = settle_notes(input.notes, header.batch_type, false, kind);
+        write_batches(db, header, kind, notes, std::move(documents), number, batches);
+    }
+    return batches;
+}
+
 /// Builds the batches of one request under the lock and in the caller's transaction; none when all were empty and
 /// `skipIfEmpty` is set.
 std::vector<std::int64_t> build_batches(const Db& db, const CreateBillingBatchInput& input, const std::string& version,
@@ -476,26 +604,12 @@ std::vector<std::int64_t> build_batches(const Db& db, const CreateBillingBatchIn
     const Header header = settle_header(db, input, version);
     if (header.batch_type == "80" && !input.is_day_care_batch)
         return build_capitation_batches(db, input, header, number);
-    if (header.batch_type == "36") {
-        fail("{}dávky tohoto typu zatím nelze sestavit.", creation_failed);
-    }
+    if (header.batch_type == "36") return build_transport_batches(db, input, header, number);
     const auto care = read_due_care(db, input, header);
 
-    std::vector<std::string> kinds;
-    if (requested_kind) {
-        kinds.push_back(*requested_kind);
-    } else {
-        for (const char kind : std::string_view("1234")) {
-            const bool found = std::ranges::any_of(care, [&](const DueCare& one) {
-                return insurance_kind_code(one.insurance_type) == std::string(1, kind);
-            });
-            if (found) kinds.emplace_back(1, kind);
-        }
-        if (kinds.empty()) kinds.emplace_back("1");
-    }
-
     std::vector<std::int64_t> batches;
-    for (const std::string& kind : kinds) {
+    for (const std::string& kind : kinds_to_bill(
+             requested_kind, care, [](const DueCare& one) { return insurance_kind_code(one.insurance_type); })) {
         std::vector<DueCare> of_kind;
         for (const DueCare& one : care) {
             if (insurance_kind_code(one.insurance_type) == kind) of_kind.push_back(one);
@@ -505,16 +619,7 @@ std::vector<std::int64_t> build_batches(const Db& db, const CreateBillingBatchIn
         auto documents = form_documents(of_kind, header.batch_type, fallback);
         if (documents.empty() && input.skip_if_empty) continue;
         const std::string notes = settle_notes(input.notes, header.batch_type, input.is_day_care_batch, kind);
-        auto parts = split_into_batches(std::move(documents));
-        if (parts.empty()) parts.emplace_back();
-        for (const auto& part : parts) {
-            if (!number) number = next_batch_number(db, header.year);
-            check_number_free(db, *number, header.year);
-            const std::int64_t batch_id = write_batch(db, header, *number, kind, notes, part);
-            renumber_batch_documents(db, batch_id);
-            batches.push_back(batch_id);
-            ++*number;
-        }
+        write_batches(db, header, kind, notes, std::move(documents), number, batches);
     }
     return batches;
 }

@@ -114,6 +114,21 @@ struct FormedItem {
     std::string tooth;
 };
 
+/// One ride on a transport document; one that bills nothing still shows the route.
+struct FormedTrip {
+    std::string date;  // ISO, empty for the monthly flat rate
+    std::int32_t km = 0;
+    std::string insured_number;
+    std::string other_insurer;
+    std::string from_city;
+    std::string from_street;
+    std::string from_zip;
+    std::string to_city;
+    std::string to_street;
+    std::string to_zip;
+    Decimal price;
+};
+
 struct FormedDocument {
     std::string sentence_type;
     /// The index of its parent among the formed documents, for a Z document that has one.
@@ -133,6 +148,11 @@ struct FormedDocument {
     std::vector<FormedProcedure> procedures;
     std::vector<std::string> secondary_diagnoses;
     std::vector<FormedItem> items;
+    std::string transport_code;
+    std::optional<Decimal> transport_flat_price;
+    std::vector<FormedTrip> trips;
+    /// The trips that the document bills, which its lines need not name one by one.
+    std::vector<std::int64_t> billed_trips;
 };
 
 struct BatchWorkplace {

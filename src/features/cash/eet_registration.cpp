@@ -11,6 +11,7 @@
 
 #include "core/encodings.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "crypto/hashes.h"
 #include "crypto/random.h"
 #include "db/parameters.h"
@@ -50,32 +51,6 @@ std::string eet_playground_password(const Db& db) {
 }
 
 namespace {
-
-std::string attribute(std::string_view value) {
-    std::string escaped;
-    for (const char c : value) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string compact_uuid() {
     return replace_all(random_uuid(), "-", "");
@@ -158,14 +133,14 @@ std::string eet_envelope(const PreparedSale& sale, const Certificate& certificat
         R"(<v4:Hlavicka dat_odesl="{sent}" overeni="false" prvni_zaslani="{first}" uuid_zpravy="{uuid}"/>)"
         R"(<v4:Data celk_trzba="{amount}" dat_trzby="{time}" eic_popl="{dic}" id_jednotky="{premises}" id_pokl="{till}" porad_cis="{number}"/>)"
         R"(</v4:Trzba></soapenv:Body></soapenv:Envelope>)",
-        fmt::arg("ns", attribute(namespace_authority)), fmt::arg("wsu", wsu), fmt::arg("vt", value_type),
+        fmt::arg("ns", xml_escape(namespace_authority)), fmt::arg("wsu", wsu), fmt::arg("vt", value_type),
         fmt::arg("token", ids.token_id), fmt::arg("der", encode_base64(certificate_der(certificate))),
         fmt::arg("sig", ids.signature_id), fmt::arg("ex", exclusive), fmt::arg("body", ids.body_id),
-        fmt::arg("ki", ids.key_info_id), fmt::arg("str", ids.reference_id), fmt::arg("sent", attribute(ids.sent_at)),
-        fmt::arg("first", first_sending ? "true" : "false"), fmt::arg("uuid", attribute(ids.message_uuid)),
-        fmt::arg("amount", attribute(sale.amount)), fmt::arg("time", attribute(sale.sale_time)),
-        fmt::arg("dic", attribute(sale.tax_id)), fmt::arg("premises", attribute(sale.premises_id)),
-        fmt::arg("till", attribute(till)), fmt::arg("number", attribute(number)));
+        fmt::arg("ki", ids.key_info_id), fmt::arg("str", ids.reference_id), fmt::arg("sent", xml_escape(ids.sent_at)),
+        fmt::arg("first", first_sending ? "true" : "false"), fmt::arg("uuid", xml_escape(ids.message_uuid)),
+        fmt::arg("amount", xml_escape(sale.amount)), fmt::arg("time", xml_escape(sale.sale_time)),
+        fmt::arg("dic", xml_escape(sale.tax_id)), fmt::arg("premises", xml_escape(sale.premises_id)),
+        fmt::arg("till", xml_escape(till)), fmt::arg("number", xml_escape(number)));
     return sign_xml_templates(envelope, certificate, {{"Id", wsu}});
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "features/drug_agency/erp_settings.h"
 #include "features/drug_agency/message_header.h"
 #include "features/drug_agency/soap_exchange.h"
@@ -34,10 +35,10 @@ std::string ping_request(const ErpUserSettings& settings, const std::string& end
     XmlLines xml;
     xml.line(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
     xml.line(0, fmt::format(R"(<!-- HTTP POST {} | Content-Type: text/xml;charset=UTF-8 | SOAPAction: "{}" -->)",
-                            sukl_escape_xml(endpoint), action));
+                            xml_escape(endpoint), action));
     xml.line(0, fmt::format(R"(<soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/" )"
                             R"(xmlns:er="{}/erp/201704"{}>)",
-                            sukl_escape_xml(namespace_base),
+                            xml_escape(namespace_base),
                             signed_ping ? R"( xmlns:ds="http://www.w3.org/2000/09/xmldsig#")" : ""));
     xml.line(1, "<soapenv:Header/>");
     xml.open(1, "soapenv:Body");

@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "features/drug_agency/atc_codes.h"
 #include "features/drug_agency/erp_settings.h"
 #include "features/drug_agency/message_header.h"
@@ -475,20 +476,20 @@ std::string identity_element(const std::string& mode, const std::string& first, 
                              const std::string& birth, const AddressParts& address, const std::string& town,
                              const std::string& postcode, const std::string& card) {
     if (mode == "ID_CARD")
-        return "<ns:DruhDokladu>ID</ns:DruhDokladu>\n        <ns:CisloDokladu>" + sukl_escape_xml(card) +
+        return "<ns:DruhDokladu>ID</ns:DruhDokladu>\n        <ns:CisloDokladu>" + xml_escape(card) +
                "</ns:CisloDokladu>";
     std::string text = fmt::format(
         "<ns:Jmeno>\n          <ns:Prijmeni>{}</ns:Prijmeni>\n          <ns:Jmena>{}</ns:Jmena>\n        </ns:Jmeno>\n"
         "        <ns:DatumNarozeni>{}</ns:DatumNarozeni>",
-        sukl_escape_xml(last), sukl_escape_xml(first), sukl_escape_xml(birth));
+        xml_escape(last), xml_escape(first), xml_escape(birth));
     if (mode == "NAME_DOB_ADDRESS") {
         text += "\n        <ns:Adresa>\n";
         if (!address.street.empty())
-            text += "          <ns:NazevUlice>" + sukl_escape_xml(address.street) + "</ns:NazevUlice>\n";
+            text += "          <ns:NazevUlice>" + xml_escape(address.street) + "</ns:NazevUlice>\n";
         text += fmt::format(
             "          <ns:CisloPopisne>{}</ns:CisloPopisne>\n          <ns:NazevObce>{}</ns:NazevObce>\n"
             "          <ns:PSC>{}</ns:PSC>\n        </ns:Adresa>",
-            sukl_escape_xml(address.house_number), sukl_escape_xml(town), sukl_escape_xml(postcode));
+            xml_escape(address.house_number), xml_escape(town), xml_escape(postcode));
     }
     return text;
 }
@@ -570,12 +571,11 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
         "  </ns:Doklad>\n  <ns:Zprava>\n    <ns:ID_Zpravy>{}</ns:ID_Zpravy>\n    <ns:Verze>{}</ns:Verze>\n"
         "    <ns:Odeslano>{}</ns:Odeslano>\n    <ns:SW_Klienta>{}</ns:SW_Klienta>\n  </ns:Zprava>\n"
         "</ns:NacistLekovyZaznamLekarDotaz></soap:Body></soap:Envelope>",
-        sukl_escape_xml(sukl_namespace_base(db)), sukl_escape_xml(settings.erp_doctor_code),
-        sukl_escape_xml(settings.erp_workplace_code), result.months_back,
+        xml_escape(sukl_namespace_base(db)), xml_escape(settings.erp_doctor_code),
+        xml_escape(settings.erp_workplace_code), result.months_back,
         identity_element(mode, first, last, birth.iso, address, town, compact_postcode, card),
-        sukl_escape_xml(new_soap_message_id(static_cast<std::uint64_t>(input.patient_id) + seed_medication_record)),
-        erecept_schema_version, sukl_escape_xml(now.format("%Y-%m-%dT%H:%M:%S")),
-        sukl_escape_xml(sukl_client_software_id()));
+        xml_escape(new_soap_message_id(static_cast<std::uint64_t>(input.patient_id) + seed_medication_record)),
+        erecept_schema_version, xml_escape(now.format("%Y-%m-%dT%H:%M:%S")), xml_escape(sukl_client_software_id()));
 
     const SuklSoapResult exchange = run_sukl_soap_exchange(settings, result.endpoint_url, "", request);
     result.live_sukl_status = exchange.status;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/version.h"
+#include "core/xml_text.h"
 #include "features/drug_agency/soap_text.h"
 
 namespace talvoran::drug_agency {
@@ -81,8 +82,8 @@ std::string message_header_block(std::string_view prefix, std::string_view versi
         "{2}<{1}Odeslano>{5}</{1}Odeslano>\n"
         "{2}<{1}SW_Klienta>{6}</{1}SW_Klienta>\n"
         "{0}</{1}Zprava>\n",
-        outer, prefix, inner, sukl_escape_xml(new_soap_message_id(seed)), version, sukl_escape_xml(sent),
-        sukl_escape_xml(sukl_client_software_id()));
+        outer, prefix, inner, xml_escape(new_soap_message_id(seed)), version, xml_escape(sent),
+        xml_escape(sukl_client_software_id()));
 }
 
 }  // namespace talvoran::drug_agency

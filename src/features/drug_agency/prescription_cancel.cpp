@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "db/named_lock.h"
 #include "features/drug_agency/document_lock.h"
 #include "features/drug_agency/erp_settings.h"
@@ -32,11 +33,11 @@ struct CancelValues {
 std::string cancel_request(const PrescriptionRow& prescription, const ErpUserSettings& settings, bool voucher,
                            const CancelValues& values) {
     const std::string_view action = voucher ? "ZrusitPoukaz" : "ZrusitPredpis";
-    const std::string base = sukl_escape_xml(values.namespace_base);
+    const std::string base = xml_escape(values.namespace_base);
     XmlLines xml;
     xml.line(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
     xml.line(0, fmt::format(R"(<!-- HTTP POST {} | Content-Type: text/xml;charset=UTF-8 | SOAPAction: "{}" -->)",
-                            sukl_escape_xml(values.endpoint), action));
+                            xml_escape(values.endpoint), action));
     if (voucher) {
         xml.line(0, fmt::format(R"(<soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/" )"
                                 R"(xmlns:cuep="{0}/erp/cuep" xmlns:erp2="{0}/erp/common">)",

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "features/drug_agency/message_header.h"
 #include "features/drug_agency/patient_identification.h"
 #include "features/drug_agency/xml_lines.h"
@@ -232,10 +233,10 @@ std::string build_prescription_create_request(const prescriptions::PrescriptionR
     xml.line(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
     xml.line(
         0, fmt::format(R"(<!-- HTTP POST {} | Content-Type: text/xml;charset=UTF-8 | SOAPAction: "ZalozitPredpis" -->)",
-                       sukl_escape_xml(values.endpoint)));
+                       xml_escape(values.endpoint)));
     xml.line(0, fmt::format(R"(<soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/" )"
                             R"(xmlns:er="{}/erp/201704" xmlns:ds="http://www.w3.org/2000/09/xmldsig#">)",
-                            sukl_escape_xml(values.namespace_base)));
+                            xml_escape(values.namespace_base)));
     xml.line(1, "<soapenv:Header/>");
     xml.open(1, "soapenv:Body");
     xml.open(2, "er:ZalozeniPredpisuDotaz");

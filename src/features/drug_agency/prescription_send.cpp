@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "db/named_lock.h"
 #include "features/drug_agency/certificate_check.h"
 #include "features/drug_agency/document_lock.h"
@@ -128,7 +129,7 @@ int validity_days(std::string_view stored, bool voucher) {
 std::string local_answer(const PrescriptionRow& prescription, bool voucher, const SendValues& values,
                          const std::string& document_id) {
     const std::string answer_id = new_soap_message_id(static_cast<std::uint64_t>(prescription.id) + seed_local_answer);
-    const std::string base = sukl_escape_xml(values.namespace_base);
+    const std::string base = xml_escape(values.namespace_base);
     const std::string prefix = voucher ? "cuep" : "er";
     const std::string header = voucher ? "erp2" : "er";
     std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>)"
@@ -142,7 +143,7 @@ std::string local_answer(const PrescriptionRow& prescription, bool voucher, cons
     text += "\n  <soapenv:Body>\n";
     text += fmt::format(
         "    <{0}:ZalozeniPredpisuOdpoved>\n      <{0}:Doklad>\n        <{0}:ID_Dokladu>{1}</{0}:ID_Dokladu>\n", prefix,
-        sukl_escape_xml(document_id));
+        xml_escape(document_id));
     if (voucher) {
         const std::int64_t first_item =
             prescription.items.empty() ? 1 : std::max<std::int64_t>(prescription.items.front().id, 1);
@@ -156,8 +157,8 @@ std::string local_answer(const PrescriptionRow& prescription, bool voucher, cons
         "        <{0}:ID_Zpravy>{1}</{0}:ID_Zpravy>\n        <{0}:Verze>{2}</{0}:Verze>\n"
         "        <{0}:Odeslano>{3}</{0}:Odeslano>\n        <{0}:Prijato>{3}</{0}:Prijato>\n"
         "        <{0}:ID_Podani>{4}</{0}:ID_Podani>\n",
-        header, sukl_escape_xml(answer_id), voucher ? epoukaz_schema_version : erecept_schema_version,
-        sukl_escape_xml(values.sending_time_stamp), sukl_escape_xml(values.message_id));
+        header, xml_escape(answer_id), voucher ? epoukaz_schema_version : erecept_schema_version,
+        xml_escape(values.sending_time_stamp), xml_escape(values.message_id));
     text +=
         fmt::format("      </{0}:Zprava>\n    </{1}:ZalozeniPredpisuOdpoved>\n  </soapenv:Body>\n</soapenv:Envelope>",
                     header, prefix);

@@ -10,6 +10,7 @@
 #include "core/encodings.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "features/drug_agency/soap_text.h"
 #include "net/http.h"
 #include "net/openssl.h"
@@ -119,7 +120,7 @@ void add_signature_template(xmlDocPtr document, const Certificate& signer) {
     xmlNodePtr key_info = child(signature, "KeyInfo");
     child(key_info, "KeyValue");
     xmlNodePtr x509 = child(key_info, "X509Data");
-    child(x509, "X509SubjectName", nullptr, sukl_escape_xml(subject_of(signer)));
+    child(x509, "X509SubjectName", nullptr, xml_escape(subject_of(signer)));
     child(x509, "X509Certificate", nullptr, encode_base64(certificate_der(signer)));
 }
 

@@ -9,9 +9,6 @@
 // prefixes are fixed.
 namespace talvoran::drug_agency {
 
-/// Every text value put into a request goes through this.
-std::string sukl_escape_xml(std::string_view text);
-
 /// The trimmed raw content of the first element of that local name, under the agency's usual prefixes. Entities are
 /// not decoded. A self-closing element gives an empty text.
 std::optional<std::string> find_soap_element_text(std::string_view document, std::string_view name);

@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "db/named_lock.h"
 #include "features/drug_agency/document_lock.h"
 #include "features/drug_agency/erp_settings.h"
@@ -25,11 +26,11 @@ std::string status_request(const PrescriptionRow& prescription, const ErpUserSet
                            const std::string& endpoint, const std::string& namespace_base, const std::string& sent,
                            const std::string& message_id) {
     const std::string_view action = voucher ? "NacistPoukaz" : "NacistPredpis";
-    const std::string base = sukl_escape_xml(namespace_base);
+    const std::string base = xml_escape(namespace_base);
     XmlLines xml;
     xml.line(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
     xml.line(0, fmt::format(R"(<!-- HTTP POST {} | Content-Type: text/xml;charset=UTF-8 | SOAPAction: "{}" -->)",
-                            sukl_escape_xml(endpoint), action));
+                            xml_escape(endpoint), action));
     if (voucher) {
         xml.line(0, fmt::format(R"(<soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/" )"
                                 R"(xmlns:cuep="{0}/erp/cuep" xmlns:erp2="{0}/erp/common">)",

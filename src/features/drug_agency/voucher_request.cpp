@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "features/drug_agency/message_header.h"
 #include "features/drug_agency/patient_identification.h"
 #include "features/drug_agency/xml_lines.h"
@@ -98,8 +99,8 @@ VoucherRequest build_voucher_create_request(const prescriptions::PrescriptionRow
     xml.line(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
     xml.line(
         0, fmt::format(R"(<!-- HTTP POST {} | Content-Type: text/xml;charset=UTF-8 | SOAPAction: "ZalozitPoukaz" -->)",
-                       sukl_escape_xml(values.endpoint)));
-    const std::string base = sukl_escape_xml(values.namespace_base);
+                       xml_escape(values.endpoint)));
+    const std::string base = xml_escape(values.namespace_base);
     xml.line(0, fmt::format(R"(<soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/" )"
                             R"(xmlns:cuep="{0}/erp/cuep" xmlns:erp2="{0}/erp/common" )"
                             R"(xmlns:ds="http://www.w3.org/2000/09/xmldsig#">)",

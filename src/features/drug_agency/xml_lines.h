@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/xml_text.h"
 #include "features/drug_agency/soap_text.h"
 
 namespace talvoran::drug_agency {
@@ -21,7 +22,7 @@ public:
     void raw(int level, std::string_view name, std::string_view value) {
         line(level, "<" + std::string(name) + ">" + std::string(value) + "</" + std::string(name) + ">");
     }
-    void text(int level, std::string_view name, std::string_view value) { raw(level, name, sukl_escape_xml(value)); }
+    void text(int level, std::string_view name, std::string_view value) { raw(level, name, xml_escape(value)); }
     /// Left out when empty.
     void optional(int level, std::string_view name, std::string_view value) {
         if (!value.empty()) text(level, name, value);

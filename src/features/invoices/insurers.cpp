@@ -7,12 +7,11 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "features/billing/transport_rate.h"
 #include "features/codebooks/table_upkeep.h"
 
 namespace talvoran::invoices {
 namespace {
-
-constexpr std::string_view codebook_km_points = "16.49";
 
 std::optional<std::string> text_or_null(std::string_view text) {
     return trim_non_empty(text);
@@ -83,9 +82,7 @@ void save_insurance_company(Call& call, const InsuranceCompany& item) {
             const bool paid_per_km = transport_code == "10" || equals_ignore_case(std::get<1>(*codebook), "A");
             if (points > Decimal() && (!transport_points || *transport_points <= Decimal())) transport_points = points;
             if (paid_per_km && (!transport_kc || *transport_kc <= Decimal())) {
-                const Decimal per_km = transport_points.value_or(*Decimal::parse(codebook_km_points));
-                const Decimal value = point_value_ns && *point_value_ns > Decimal() ? *point_value_ns : point_value;
-                transport_kc = (per_km * value).rounded(2);
+                transport_kc = billing::home_visit_km_rate(transport_points, point_value_ns, point_value);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "features/legacy_import/mapping.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "db/bulk_insert.h"
 
@@ -19,10 +21,12 @@ std::optional<std::int64_t> IdMap::find(std::string_view legacy_id) const {
 void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings) {
     for (const auto& mapping : mappings) {
         for (const auto statement : mapping.schema) db.execute(statement);
+        if (mapping.prepare) mapping.prepare(db);
     }
 }
 
 void empty_table(const Db& db, const TableMapping& mapping) {
+    for (const auto statement : mapping.before) db.execute(statement);
     // DELETE rather than TRUNCATE, which would end the transaction that keeps a failed import from emptying tables.
     if (mapping.emptied) db.execute("DELETE FROM `" + std::string(mapping.table) + "`");
 }
@@ -32,33 +36,109 @@ std::int64_t import_table(const Db& db, const fs::path& folder, const TableMappi
     return write_rows(db, folder, mapping, context);
 }
 
-std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
-    std::string head = std::string(mapping.verb) + " `" + std::string(mapping.table) + "` (";
+namespace {
+
+std::string quoted(std::string_view name) {
+    return "`" + std::string(name) + "`";
+}
+
+std::string insert_head(const TableMapping& mapping) {
+    std::string head = std::string(mapping.verb) + " " + quoted(mapping.table) + " (";
     for (std::size_t i = 0; i < mapping.columns.size(); ++i)
-        head += (i > 0 ? ",`" : "`") + std::string(mapping.columns[i].name) + "`";
-    head += ")";
-    BulkInsert rows(db, head);
+        head += (i > 0 ? "," : "") + quoted(mapping.columns[i].name);
+    return head + ")";
+}
+
+std::string insert_tail(const TableMapping& mapping) {
+    std::string tail;
+    if (mapping.update_in_place) {
+        for (const auto& column : mapping.columns) {
+            const std::string name = quoted(column.name);
+            tail += (tail.empty() ? "ON DUPLICATE KEY UPDATE " : ", ") + name + " = VALUES(" + name + ")";
+        }
+    }
+    return tail;
+}
+
+/// The key is the first column, and its value goes last.
+std::string update_statement(const TableMapping& mapping) {
+    std::string update = "UPDATE " + quoted(mapping.table) + " SET ";
+    for (std::size_t i = 1; i < mapping.columns.size(); ++i)
+        update += (i > 1 ? "," : "") + quoted(mapping.columns[i].name) + "=?";
+    return update + " WHERE " + quoted(mapping.columns.front().name) + "=?";
+}
+
+/// Rows many to a statement, or one statement each for updates.
+class RowWriter {
+public:
+    RowWriter(const Db& db, const TableMapping& mapping)
+        : db_(db),
+          update_(mapping.verb == "UPDATE" ? update_statement(mapping) : ""),
+          rows_(db, insert_head(mapping), insert_tail(mapping)) {}
+
+    void add(Params values) {
+        if (update_.empty()) return rows_.add(std::move(values));
+        std::rotate(values.begin(), values.begin() + 1, values.end());
+        db_.execute(update_, values);
+    }
+    void flush() { rows_.flush(); }
+
+private:
+    const Db& db_;
+    std::string update_;
+    BulkInsert rows_;
+};
+
+}  // namespace
+
+std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context) {
+    for (const auto& scan : mapping.scans)
+        stream_export_rows(folder, scan.file, [&](const ExportRow& row) { scan.visit(row, context); });
+    RowWriter rows(db, mapping);
     context.table = mapping.table;
     context.row_number = 0;
-    stream_export_rows(folder, mapping.file, [&](const ExportRow& row) {
-        if (mapping.keep && !mapping.keep(row, context)) return;
+    context.db = &db;
+    for (const auto statement : mapping.before_rows) db.execute(statement);
+    const auto start_rows = [&] {
         if (mapping.emptied_for_rows && context.row_number == 0)
             db.execute("DELETE FROM `" + std::string(mapping.table) + "`");
-        if (mapping.rows_of) {
-            for (auto& values : mapping.rows_of(row, context)) {
-                ++context.row_number;
-                rows.add(std::move(values));
-            }
-            return;
+    };
+    if (const auto held = context.held_rows.find(mapping.table); held != context.held_rows.end()) {
+        for (auto& values : held->second) {
+            start_rows();
+            ++context.row_number;
+            rows.add(std::move(values));
         }
-        ++context.row_number;
-        Params values;
-        values.reserve(mapping.columns.size());
-        for (const auto& column : mapping.columns) values.push_back(column.value(row, context));
-        rows.add(std::move(values));
-        if (mapping.made) mapping.made(row, context);
-    });
+        context.held_rows.erase(held);
+    }
+    const bool use_fallback = !mapping.fallback_file.empty() && !find_ignoring_case(folder, mapping.file);
+    if (!mapping.file.empty()) {
+        stream_export_rows(folder, use_fallback ? mapping.fallback_file : mapping.file, [&](const ExportRow& row) {
+            if (mapping.keep && !mapping.keep(row, context)) return;
+            start_rows();
+            if (mapping.rows_of) {
+                for (auto& values : mapping.rows_of(row, context)) {
+                    ++context.row_number;
+                    rows.add(std::move(values));
+                }
+                return;
+            }
+            ++context.row_number;
+            Params values;
+            values.reserve(mapping.columns.size());
+            for (const auto& column : mapping.columns) values.push_back(column.value(row, context));
+            rows.add(std::move(values));
+            if (mapping.made) mapping.made(row, context);
+        });
+    }
+    if (mapping.gathered) {
+        for (auto& values : mapping.gathered(context)) {
+            ++context.row_number;
+            rows.add(std::move(values));
+        }
+    }
     rows.flush();
+    for (const auto statement : mapping.after) db.execute(statement);
     return context.row_number;
 }
 

@@ -26,11 +26,29 @@ private:
     std::map<std::string, std::int64_t, std::less<>> ids_;
 };
 
+/// What the files read before the patients tell of each of them, by the older program's patient id.
+struct PatientFacts {
+    struct PrimaryDiagnosis {
+        /// The number of its row among the standing diagnoses written.
+        std::int64_t row = 0;
+        bool marked_primary = false;
+    };
+    std::map<std::string, PrimaryDiagnosis, std::less<>> primary_diagnoses;
+    std::int64_t standing_diagnoses = 0;
+    /// "YYYY-MM-DD"
+    std::map<std::string, std::string, std::less<>> latest_visits;
+};
+
 /// What one import keeps from table to table.
 struct ImportContext {
     LegacyIds legacy_ids;
     DiagnosisHarvest diagnoses;
     std::map<std::string, IdMap, std::less<>> id_maps;
+    PatientFacts patients;
+    /// Rows that one file gives for a table written later, by that table; they go before the rows of its own file.
+    std::map<std::string, std::vector<Params>, std::less<>> held_rows;
+    /// The connection that the rows go to while they are written, for values that the database helps to form.
+    const Db* db = nullptr;
     /// The table being written, and the number of the row being made, from 1.
     std::string_view table;
     std::int64_t row_number = 0;
@@ -43,17 +61,39 @@ struct MappedColumn {
     ColumnValue value;
 };
 
-struct TableMapping {
+/// A file read only for what the rows of a later one need of it.
+struct FileScan {
     std::string_view file;
+    std::function<void(const ExportRow&, ImportContext&)> visit;
+};
+
+struct TableMapping {
+    /// Empty for a table that gets only its schema additions.
+    std::string_view file;
+    /// Read instead when `file` is missing.
+    std::string_view fallback_file;
     std::string_view table;
     /// Tables and columns that an older schema may lack. They run before any row changes, outside the transaction.
     std::vector<std::string_view> schema;
+    /// Upkeep that the values rely on, run with the schema statements.
+    std::function<void(const Db&)> prepare;
     /// Emptied in the transaction before its rows, also when the file is missing.
     bool emptied = true;
     /// Emptied only once the file gives a row, so that an export without any keeps the table as it is.
     bool emptied_for_rows = false;
-    /// "INSERT INTO", "INSERT IGNORE INTO" or "REPLACE INTO".
+    /// "INSERT INTO", "INSERT IGNORE INTO", "REPLACE INTO", or "UPDATE", where each row updates the one whose first
+    /// column has its first value.
     std::string_view verb = "INSERT INTO";
+    /// A row whose key is already there updates the mapped columns of that row, which keeps its id and its other
+    /// columns; the verb is then "INSERT INTO".
+    bool update_in_place = false;
+    /// Run in the transaction after the emptying and before the rows.
+    std::vector<std::string_view> before_rows;
+    /// In the transaction: before the table is emptied, and after its rows.
+    std::vector<std::string_view> before;
+    std::vector<std::string_view> after;
+    /// Read before the file, in this order.
+    std::vector<FileScan> scans;
     std::vector<MappedColumn> columns;
     /// Which records become rows; all when empty.
     std::function<bool(const ExportRow&, const ImportContext&)> keep;
@@ -61,11 +101,13 @@ struct TableMapping {
     std::function<std::vector<Params>(const ExportRow&, ImportContext&)> rows_of;
     /// After a row is made, as to enter its new id in a map.
     std::function<void(const ExportRow&, ImportContext&)> made;
+    /// Rows gathered on the way through earlier files, written after those of the file, in the order of `columns`.
+    std::function<std::vector<Params>(const ImportContext&)> gathered;
 };
 
 /// Runs every mapping's schema statements.
 void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings);
-/// Empties the table when its mapping says so.
+/// Runs the mapping's statements for before the emptying, then empties the table when its mapping says so.
 void empty_table(const Db& db, const TableMapping& mapping);
 /// Writes the rows of the mapping's file from the folder. Gives the rows made.
 std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping& mapping, ImportContext& context);
@@ -93,8 +135,22 @@ ColumnValue fixed(Param value);
 
 /// The practice's settings.
 std::vector<TableMapping> settings_mappings();
+/// The public codebooks that the export carries, and the columns that older codebooks lack.
+std::vector<TableMapping> codebook_mappings();
 /// The practice's own catalogues: insurers, doctors, compounded drugs, devices, sets of procedures, day care prices,
 /// assessment addresses.
 std::vector<TableMapping> catalogue_mappings();
+/// The patients with their cards, contacts, standing diagnoses, registrations, pregnancies, dental records, prepared
+/// texts, documents, calendar and laboratory results.
+std::vector<TableMapping> patient_mappings();
+/// The workplaces, the accounts and the workplaces that each account may work at.
+std::vector<TableMapping> staff_mappings();
+/// The recorded care: visits, procedures, billed material, trips, vaccinations; prescriptions; sick leave.
+std::vector<TableMapping> visit_mappings();
+std::vector<TableMapping> prescription_mappings();
+std::vector<TableMapping> sick_leave_mappings();
+/// The invoices and billing batches with all their records, then the diagnosis codes met on the way. They share
+/// what the batch files tell of each other, so each call serves one import.
+std::vector<TableMapping> batch_mappings();
 
 }  // namespace talvoran::legacy_import

@@ -10,6 +10,7 @@
 #include "features/backup/backup.h"
 #include "features/legacy_import/export_folder.h"
 #include "features/legacy_import/mapping.h"
+#include "features/legacy_import/repairs.h"
 #include "platform/files.h"
 
 namespace talvoran::legacy_import {
@@ -26,7 +27,14 @@ std::int64_t count_or_zero(const Db& db, std::string_view sql) {
 /// In the order that their references need.
 std::vector<TableMapping> all_mappings() {
     std::vector<TableMapping> all = settings_mappings();
+    std::ranges::move(codebook_mappings(), std::back_inserter(all));
     std::ranges::move(catalogue_mappings(), std::back_inserter(all));
+    std::ranges::move(staff_mappings(), std::back_inserter(all));
+    std::ranges::move(patient_mappings(), std::back_inserter(all));
+    std::ranges::move(visit_mappings(), std::back_inserter(all));
+    std::ranges::move(prescription_mappings(), std::back_inserter(all));
+    std::ranges::move(sick_leave_mappings(), std::back_inserter(all));
+    std::ranges::move(batch_mappings(), std::back_inserter(all));
     return all;
 }
 
@@ -91,6 +99,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
         load(db, folder, all_mappings());
     }
     db.forget_upkeep();
+    const std::string codebooks = repair_imported_data(call, folder);
 
     result.patients_count = count_or_zero(db, "SELECT COUNT(*) FROM `pacienti`");
     result.visits_count = count_or_zero(db, "SELECT COUNT(*) FROM `navstevy`");
@@ -105,10 +114,10 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     result.invoices_count = count_or_zero(db, "SELECT COUNT(*) FROM `faktury`");
     result.summary_message = fmt::format(
         "Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, {} návštěv, {} výkonů, {} receptů, {} "
-        "dokumentů ({} se souborem v DB), {} dávek a {} faktur.",
+        "dokumentů ({} se souborem v DB), {} dávek a {} faktur.{}",
         result.folder_path, result.patients_count, result.visits_count, result.procedures_count,
         result.prescriptions_count, result.documents_count, result.documents_with_binary_count, result.batches_count,
-        result.invoices_count);
+        result.invoices_count, codebooks);
     return result;
 }
 

@@ -6,37 +6,16 @@
 #include <vector>
 
 #include "db/db.h"
+#include "features/medical_reports/npez_content.h"
 #include "records/record.h"
 
 namespace talvoran::medical_reports {
 
 /// One medical report, assessment or request of a patient.
-struct NpezDocument {
+struct NpezDocument : NpezContent {
     std::int64_t id = 0;
     std::int64_t patient_id = 0;
     std::int64_t workplace_id = 1;
-    std::string category;
-    std::string doc_subtype;
-    std::string doc_number;
-    std::string npez_id;
-    std::string issue_date;
-    std::string issue_time;
-    std::string valid_until;
-    std::string exam_type;
-    std::string driver_group_mode;
-    std::string license_categories;
-    std::string identity_doc_type;
-    std::string identity_doc_number;
-    bool specialist_exam_performed = false;
-    std::string specialist_exam_detail;
-    bool traffic_psych_exam_performed = false;
-    std::string assessment_result;
-    std::string harmonized_codes;
-    std::string condition_text;
-    std::string internal_note;
-    std::string issued_by_doctor;
-    std::string issued_by_icz;
-    std::string issued_by_icp;
     std::string status_npez;
     bool sent_to_npez = false;
     std::string npez_sent_at;

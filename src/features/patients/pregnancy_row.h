@@ -10,11 +10,8 @@
 
 namespace talvoran::patients {
 
-/// One pregnancy on the patient's card. Decimals are texts as the database prints them, dates day.month.year.
-struct PregnancyRow {
-    std::int64_t id = 0;
-    std::int64_t patient_id = 0;
-    std::int64_t poradi = 1;
+/// What the card says of a pregnancy, from `zahajeni` to `tp`: the row and the save's input share it.
+struct PregnancyFields {
     std::string zahajeni;
     std::string ukonceni;
     std::string zpusob_ukonceni;
@@ -36,6 +33,39 @@ struct PregnancyRow {
     std::string popis;
     std::string max_gravi;
     std::string tp;
+
+    /// Calls `add(key, member)` for every field, in the order of the array form.
+    template <class Add>
+    void each(Add&& add) {
+        add("zahajeni", zahajeni);
+        add("ukonceni", ukonceni);
+        add("zpusobUkonceni", zpusob_ukonceni);
+        add("predchoziTehotenstvi", predchozi_tehotenstvi);
+        add("kolpo", kolpo);
+        add("cyto", cyto);
+        add("ko", ko);
+        add("htk", htk);
+        add("hb", hb);
+        add("leu", leu);
+        add("anamneza", anamneza);
+        add("interniVysetreni", interni_vysetreni);
+        add("panev1", panev1);
+        add("panev2", panev2);
+        add("panev3", panev3);
+        add("panev4", panev4);
+        add("vyska", vyska);
+        add("hmotnost", hmotnost);
+        add("popis", popis);
+        add("maxGravi", max_gravi);
+        add("tp", tp);
+    }
+};
+
+/// One pregnancy on the patient's card. Decimals are texts as the database prints them, dates day.month.year.
+struct PregnancyRow : PregnancyFields {
+    std::int64_t id = 0;
+    std::int64_t patient_id = 0;
+    std::int64_t poradi = 1;
     std::string preneseno;
 
     void describe(Fields& f) {
@@ -43,27 +73,7 @@ struct PregnancyRow {
         f.field("id", id);
         f.field("patientId", patient_id);
         f.field("poradi", poradi);
-        f.field("zahajeni", zahajeni);
-        f.field("ukonceni", ukonceni);
-        f.field("zpusobUkonceni", zpusob_ukonceni);
-        f.field("predchoziTehotenstvi", predchozi_tehotenstvi);
-        f.field("kolpo", kolpo);
-        f.field("cyto", cyto);
-        f.field("ko", ko);
-        f.field("htk", htk);
-        f.field("hb", hb);
-        f.field("leu", leu);
-        f.field("anamneza", anamneza);
-        f.field("interniVysetreni", interni_vysetreni);
-        f.field("panev1", panev1);
-        f.field("panev2", panev2);
-        f.field("panev3", panev3);
-        f.field("panev4", panev4);
-        f.field("vyska", vyska);
-        f.field("hmotnost", hmotnost);
-        f.field("popis", popis);
-        f.field("maxGravi", max_gravi);
-        f.field("tp", tp);
+        each([&](std::string_view key, auto& member) { f.field(key, member); });
         f.field("preneseno", preneseno);
     }
 };

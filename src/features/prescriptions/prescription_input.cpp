@@ -8,17 +8,7 @@ namespace talvoran::prescriptions {
 void SavePrescriptionItemInput::describe(Fields& f) {
     f.record("SavePrescriptionItemInput");
     f.defaulted("id", id);
-    f.defaulted("groupCode", group_code).lenient();
-    f.defaulted("codeSukl", code_sukl).lenient();
-    f.defaulted("name", name).lenient();
-    f.defaulted("supplement", supplement).lenient();
-    f.defaulted("dosageDs", dosage_ds).lenient();
-    f.defaulted("quantity", quantity).lenient();
-    f.defaulted("priceUnit", price_unit).lenient();
-    f.defaulted("reimbursementMode", reimbursement_mode).lenient();
-    f.defaulted("diagnosis", diagnosis).lenient();
-    f.defaulted("dontSubstituteNote", dont_substitute_note).lenient();
-    f.defaulted("iplpJson", iplp_json).lenient();
+    each([&](std::string_view key, auto& member) { f.defaulted(key, member).lenient(); });
 }
 
 void SavePatientPrescriptionInput::describe(Fields& f) {

@@ -7,24 +7,14 @@
 #include <vector>
 
 #include "features/prescriptions/epoukaz_metadata.h"
+#include "features/prescriptions/prescription_item_fields.h"
 #include "records/record.h"
 
 namespace talvoran::prescriptions {
 
 /// One prescribed line as the editor sends it.
-struct SavePrescriptionItemInput {
+struct SavePrescriptionItemInput : PrescriptionItemFields {
     std::optional<std::int64_t> id;
-    std::string group_code;
-    std::string code_sukl;
-    std::string name;
-    std::string supplement;
-    std::string dosage_ds;
-    std::string quantity;
-    std::string price_unit;
-    std::string reimbursement_mode;
-    std::string diagnosis;
-    std::string dont_substitute_note;
-    std::string iplp_json;
 
     void describe(Fields& f);
 };

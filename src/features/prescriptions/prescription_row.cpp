@@ -14,17 +14,7 @@ void PrescriptionItemRow::describe(Fields& f) {
     f.record("PrescriptionItemRow");
     f.field("id", id);
     f.field("receptId", recept_id);
-    f.field("groupCode", group_code);
-    f.field("codeSukl", code_sukl);
-    f.field("name", name);
-    f.field("supplement", supplement);
-    f.field("dosageDs", dosage_ds);
-    f.field("quantity", quantity);
-    f.field("priceUnit", price_unit);
-    f.field("reimbursementMode", reimbursement_mode);
-    f.field("diagnosis", diagnosis);
-    f.field("dontSubstituteNote", dont_substitute_note);
-    f.field("iplpJson", iplp_json);
+    each([&](std::string_view key, auto& member) { f.field(key, member); });
 }
 
 void PrescriptionRow::describe(Fields& f) {

@@ -8,25 +8,15 @@
 
 #include "db/db.h"
 #include "features/prescriptions/epoukaz_metadata.h"
+#include "features/prescriptions/prescription_item_fields.h"
 #include "records/record.h"
 
 namespace talvoran::prescriptions {
 
 /// One line of a prescription.
-struct PrescriptionItemRow {
+struct PrescriptionItemRow : PrescriptionItemFields {
     std::int64_t id = 0;
     std::int64_t recept_id = 0;
-    std::string group_code;
-    std::string code_sukl;
-    std::string name;
-    std::string supplement;
-    std::string dosage_ds;
-    std::string quantity;
-    std::string price_unit;
-    std::string reimbursement_mode;
-    std::string diagnosis;
-    std::string dont_substitute_note;
-    std::string iplp_json;
 
     void describe(Fields& f);
 };

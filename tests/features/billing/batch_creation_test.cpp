@@ -291,6 +291,18 @@ TEST_F(BatchCreationTest, CapitationBillsEachRegistrationOnce) {
                 Has({{"summaryMessage", "Nebyla vytvořena žádná dávka: není co vyúčtovat."}}));
 }
 
+TEST_F(BatchCreationTest, ACapitationBatchBelongsToTheFirstWorkplaceInCapitation) {
+    cash::ensure_facility_eet_columns(db);
+    db.execute("UPDATE pojistovny SET icz_smluvni = '' WHERE TRIM(kod) = '111'");
+    db.execute("UPDATE pracoviste SET zahrnout_do_kapitace = 0 WHERE id = 1");
+    db.execute(
+        "INSERT INTO pracoviste (id, icz, icp, odbornost_kod, nazev, zahrnout_do_kapitace) VALUES "
+        "(3, '31345678', '31345001', '001', 'Praktik', 1), (4, '41345678', '41345001', '001', 'Druhý', 1)");
+    const json batch = call("create_billing_batch", request({{"batchType", "80"}, {"insuranceKind", "1"}}));
+    EXPECT_THAT(rows(fmt::format("SELECT icz FROM davky WHERE id = {}", batch["id"].get<std::int64_t>())),
+                ElementsAre("31345678"));
+}
+
 TEST_F(BatchCreationTest, WorkstationsBillingCapitationAtOnceBillEachRegistrationOnce) {
     cash::ensure_facility_eet_columns(db);
     db.execute("UPDATE pracoviste SET zahrnout_do_kapitace = 1 WHERE id = 1");

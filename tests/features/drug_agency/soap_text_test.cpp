@@ -12,11 +12,6 @@ using namespace drug_agency;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-TEST(SoapTextTest, EscapesEachSpecialCharacterOnce) {
-    EXPECT_EQ(sukl_escape_xml(R"(a&b<c>d"e'f &amp;)"), "a&amp;b&lt;c&gt;d&quot;e&apos;f &amp;amp;");
-    EXPECT_EQ(sukl_escape_xml(" \t\x01 "), " \t\x01 ");
-}
-
 TEST(SoapTextTest, FindsAnElementByItsLocalNameUnderTheKnownPrefixes) {
     struct Case {
         std::string_view document;

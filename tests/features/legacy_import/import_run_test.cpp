@@ -42,9 +42,10 @@ TEST_F(ImportRun, ReplacesTheCataloguesAndSumsUp) {
     const auto result = run(folder.string(), false);
     EXPECT_THAT(rows("SELECT nazev FROM pristroje"), ElementsAre("EKG"));
     EXPECT_EQ(result.folder_path, folder.string());
-    EXPECT_EQ(result.summary_message, "Import dat z FileMakeru (" + folder.string() +
-                                          ") byl úspěšně dokončen: 0 pacientů, 0 návštěv, 0 výkonů, 0 receptů, 0 "
-                                          "dokumentů (0 se souborem v DB), 0 dávek a 0 faktur.");
+    EXPECT_THAT(result.summary_message, StartsWith("Import dat z FileMakeru (" + folder.string() +
+                                                   ") byl úspěšně dokončen: 0 pacientů, 0 návštěv, 0 výkonů, 0 "
+                                                   "receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. "
+                                                   "Veřejné číselníky: "));
 }
 
 TEST_F(ImportRun, ABrokenFileLeavesEveryTableAsItWas) {

@@ -1,0 +1,287 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "core/text.h"
+#include "platform/process.h"
+#include "support/database_server.h"
+#include "support/sandbox.h"
+#include "support/workstation.h"
+
+// Eight workstations record visits, receipts and batches in one database while one of their programs and then the
+// server die. What was answered as done must be there whole, nothing may be there by halves, no receipt number may
+// be used twice and no care may be billed twice. TALVORAN_SOAK_ROUNDS makes the run longer than the default.
+namespace talvoran::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr int drivers = 8;
+constexpr int visit_procedures = 2;
+
+int rounds() {
+    const char* given = std::getenv("TALVORAN_SOAK_ROUNDS");
+    return given ? std::max(40, std::atoi(given)) : 60;
+}
+
+std::string marker(int driver, int round) {
+    return fmt::format("soak {} {}", driver, round);
+}
+
+/// What one workstation was asked, by request id.
+struct Asked {
+    std::string command;
+    std::string marker;
+    int round = 0;
+};
+
+/// One running driver fed through a named pipe, so that requests can go on arriving while it works.
+class Driver {
+public:
+    Driver(const fs::path& folder, const std::string& name, const std::string& url)
+        : pipe_(folder / (name + ".in")), output_(folder / (name + ".out")) {
+        if (mkfifo(pipe_.c_str(), 0600) != 0) fail("mkfifo {}", pipe_.string());
+        // Held open for reading too, so that neither side waits for the other to open it.
+        writer_ = open(pipe_.c_str(), O_RDWR | O_CLOEXEC);
+        process_ = std::make_unique<platform::Process>(platform::Program{
+            .path = built_program("talvoran-driver"),
+            .environment = {{"DATABASE_URL", url}},
+            .input_file = pipe_,
+            .output_file = output_,
+        });
+    }
+    ~Driver() { close_input(); }
+
+    /// False once the program is gone.
+    bool send(long id, std::string_view command, const json& arguments) {
+        const std::string line = json{{"id", id}, {"command", command}, {"args", arguments}}.dump() + "\n";
+        return writer_ >= 0 && write(writer_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+    void kill() {
+        process_->kill();
+        close_input();
+    }
+    /// Lets it answer what it has, then ends it.
+    void finish() {
+        close_input();
+        const auto outcome = process_->finish(std::chrono::seconds(120));
+        EXPECT_FALSE(outcome.timed_out) << pipe_;
+    }
+    /// Its replies by request id; a line cut off by its death does not count.
+    std::map<long, json> replies() const {
+        std::map<long, json> by_id;
+        std::ifstream stream(output_);
+        for (std::string line; std::getline(stream, line);) {
+            const json reply = json::parse(line, nullptr, false);
+            if (reply.is_object() && reply.contains("id") && reply["id"].is_number()) by_id[reply["id"]] = reply;
+        }
+        return by_id;
+    }
+
+private:
+    void close_input() {
+        if (writer_ >= 0) close(writer_);
+        writer_ = -1;
+    }
+
+    fs::path pipe_;
+    fs::path output_;
+    int writer_ = -1;
+    std::unique_ptr<platform::Process> process_;
+};
+
+class SoakTest : public testing::Test {
+protected:
+    SoakTest() : database(create_migrated_database(server)), db(server.connect(database)) {
+        db.execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30), ('09511', 'Jiný', 10)");
+        db.execute(
+            "UPDATE pracoviste SET icz = '21345678', icp = '21345001', variabilni_symbol = '7654321', ico = "
+            "'11111111' WHERE id = 1");
+        for (int driver = 0; driver < drivers; ++driver) {
+            patients.push_back(db.insert("pacienti", {{"jmeno", "Jan"},
+                                                      {"prijmeni", fmt::format("Soak{}", driver)},
+                                                      {"rodne_cislo", fmt::format("80010{:04}", driver)},
+                                                      {"pojistovna_kod", "111"}}));
+        }
+    }
+
+    json visit(int driver, int round) const {
+        return {
+            {"input",
+             {{"patientId", patients[driver]},
+              {"date", fmt::format("2026-03-{:02}", 1 + round % 28)},
+              {"time", "08:30"},
+              {"primaryDiagnosis", "I10"},
+              {"dekurz", marker(driver, round)},
+              {"procedures", {{{"code", "09543"}, {"diagnosis", "I10"}}, {{"code", "09511"}, {"diagnosis", "I10"}}}},
+              {"zulpItems", {{{"groupCode", "3"}, {"code", "0012345"}, {"quantity", "1"}, {"priceKc", "12.50"}}}}}}};
+    }
+    json receipt(int driver, int round) const {
+        return {{"input",
+                 {{"patientId", patients[driver]},
+                  {"issueDate", "2026-03-05"},
+                  {"issueTime", "10:20"},
+                  {"receivedByName", marker(driver, round)},
+                  {"items",
+                   {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 300}},
+                    {{"purpose", "Potvrzení"}, {"amount", 50}}}}}}};
+    }
+    static json batch() {
+        return {{"input",
+                 {{"insuranceCode", "111"},
+                  {"batchType", "98"},
+                  {"batchCharacter", "P"},
+                  {"year", 2026},
+                  {"month", 3},
+                  {"pointValue", ""},
+                  {"icz", ""},
+                  {"branchCode", ""},
+                  {"collectUnbilledProcedures", true},
+                  {"skipIfEmpty", true},
+                  {"notes", ""}}}};
+    }
+
+    /// One workstation's day: a visit and a receipt each round, a batch every fourth. The fourth workstation's
+    /// program is killed a quarter of the way and started again.
+    void work(int driver) {
+        const auto start = [&](int life) {
+            return std::make_unique<Driver>(sandbox.home(), fmt::format("driver{}-{}", driver, life),
+                                            server.url(database));
+        };
+        int life = 0;
+        auto program = start(life);
+        std::map<long, Asked> asked;
+        const auto collect = [&] {
+            for (auto& [id, reply] : program->replies()) {
+                const auto found = asked.find(id);
+                if (found == asked.end()) continue;
+                outcomes.change([&](auto& all) { all.push_back({found->second, std::move(reply)}); });
+            }
+            asked.clear();
+        };
+        for (int round = 0; round < rounds(); ++round) {
+            if (driver == 3 && round == rounds() / 4) {
+                program->kill();
+                collect();
+                program = start(++life);
+            }
+            if (driver == 0) rounds_of_first = round;
+            const long id = round * 10;
+            const auto ask = [&](long request, std::string_view command, const json& arguments) {
+                asked[request] = {std::string(command), marker(driver, round), round};
+                program->send(request, command, arguments);
+            };
+            ask(id, "create_patient_visit", visit(driver, round));
+            ask(id + 1, "save_patient_cash_receipt", receipt(driver, round));
+            if (round % 4 == 3) ask(id + 2, "create_billing_batch", batch());
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        program->finish();
+        collect();
+    }
+
+    std::int64_t count(std::string_view from) const {
+        return db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM {}", from));
+    }
+    std::vector<std::string> texts(std::string_view sql) const { return db.all<std::string>(sql); }
+
+    struct Outcome {
+        Asked asked;
+        json reply;
+    };
+
+    Sandbox sandbox;
+    DatabaseServer server;
+    const std::string database;
+    Db db;
+    std::vector<std::int64_t> patients;
+    Guarded<std::vector<Outcome>> outcomes;
+    std::atomic<int> rounds_of_first = 0;
+};
+
+TEST_F(SoakTest, WhatWasAnsweredAsDoneSurvivesADyingWorkstationAndServer) {
+    std::vector<std::thread> workstations;
+    for (int driver = 0; driver < drivers; ++driver) workstations.emplace_back([this, driver] { work(driver); });
+    // A third of the way the server dies. It is started again from this thread, which it must not outlive.
+    while (rounds_of_first < rounds() / 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.kill();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    server.start();
+    for (auto& thread : workstations) thread.join();
+    db = server.connect(database);
+
+    // Every visit, whether or not its answer arrived, is whole and saved once.
+    EXPECT_THAT(texts(fmt::format(R"(SELECT n.zaznam_dekurz FROM navstevy n
+        WHERE (SELECT COUNT(*) FROM ambulantni_vykony v WHERE v.navsteva_id = n.id) <> {}
+           OR (SELECT COUNT(*) FROM ambulantni_zulp_zum z WHERE z.navsteva_id = n.id) <> 1)",
+                                  visit_procedures)),
+                testing::IsEmpty());
+    EXPECT_THAT(texts("SELECT zaznam_dekurz FROM navstevy GROUP BY zaznam_dekurz HAVING COUNT(*) > 1"),
+                testing::IsEmpty());
+    EXPECT_EQ(count("ambulantni_vykony WHERE navsteva_id NOT IN (SELECT id FROM navstevy)"), 0);
+    // Every receipt is whole, saved once, and has a number of its own.
+    EXPECT_THAT(texts("SELECT prijal_jmeno FROM pokladni_doklady WHERE castka_celkem <> 350 OR polozky_json IS NULL"),
+                testing::IsEmpty());
+    EXPECT_THAT(texts("SELECT prijal_jmeno FROM pokladni_doklady GROUP BY prijal_jmeno HAVING COUNT(*) > 1"),
+                testing::IsEmpty());
+    EXPECT_THAT(texts("SELECT cislo_dokladu FROM pokladni_doklady GROUP BY pracoviste_id, cislo_dokladu "
+                      "HAVING COUNT(*) > 1"),
+                testing::IsEmpty());
+
+    int done = 0;
+    int done_at_the_end = 0;
+    int refused = 0;
+    std::set<std::int64_t> batches_done;
+    for (const auto& [asked, reply] : outcomes.get()) {
+        if (!reply.contains("ok")) {
+            ++refused;
+            continue;
+        }
+        ++done;
+        if (asked.round >= rounds() * 3 / 4) ++done_at_the_end;
+        const json& ok = reply["ok"];
+        if (asked.command == "create_patient_visit") {
+            EXPECT_EQ(count(fmt::format("navstevy WHERE id = {} AND zaznam_dekurz = '{}'", ok["id"].get<std::int64_t>(),
+                                        asked.marker)),
+                      1)
+                << asked.marker;
+        } else if (asked.command == "save_patient_cash_receipt") {
+            EXPECT_EQ(count(fmt::format("pokladni_doklady WHERE prijal_jmeno = '{}'", asked.marker)), 1)
+                << asked.marker;
+        } else if (ok.is_object() && ok.contains("id")) {
+            batches_done.insert(ok["id"].get<std::int64_t>());
+            EXPECT_EQ(count(fmt::format("davka_doklady WHERE davka_id = {}", ok["id"].get<std::int64_t>())),
+                      ok["documentCount"].get<std::int64_t>());
+        }
+    }
+    // The run proves something only when much was done and the deaths were felt.
+    EXPECT_GT(done, drivers * rounds());
+    EXPECT_GT(done_at_the_end, drivers);
+    EXPECT_GT(batches_done.size(), 1U);
+    EXPECT_GT(refused, 0);
+
+    // What is left is billed by one more batch; then every procedure is on exactly one batch.
+    Workstation last(server, database);
+    (void)last.run("create_billing_batch", batch());
+    EXPECT_EQ(count("ambulantni_vykony WHERE stav_vyuctovani <> 'U' OR davka_cislo IS NULL"), 0);
+    EXPECT_EQ(count("davka_vykony"), count("ambulantni_vykony"));
+    EXPECT_EQ(count("ambulantni_vykony a WHERE NOT EXISTS (SELECT 1 FROM davky d WHERE d.pojistovna_kod = '111' AND "
+                    "d.rok = a.davka_rok AND d.cislo_davky = a.davka_cislo)"),
+              0);
+    EXPECT_THAT(texts("SELECT CAST(cislo_davky AS CHAR) FROM davky GROUP BY pojistovna_kod, rok, cislo_davky "
+                      "HAVING COUNT(*) > 1"),
+                testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace talvoran::test
