@@ -26,8 +26,10 @@ using namespace std::chrono_literals;
 
 constexpr auto call_limit = 30s;
 constexpr int worker_count = 8;
-/// Deeper members of a record get the same values with one level less.
+/// How far into records and lists the bad values go; the arguments themselves are level 0.
 constexpr int deepest_member = 2;
+/// A text of 1 MB goes only this far in, which keeps the run short.
+constexpr int deepest_huge_text = 1;
 
 /// Texts that become raw JSON, which no JSON library would write, once the arguments are text.
 constexpr std::string_view raw_mark = "@@raw:";
@@ -71,11 +73,12 @@ json plausible(const ValueType& declared, std::string_view key) {
         case ValueType::text:
             if (name.find("date") != std::string::npos || name.find("datum") != std::string::npos) return "2026-01-05";
             if (name.find("time") != std::string::npos || name.find("cas") != std::string::npos) return "10:20";
+            if (name.find("username") != std::string::npos) return "talvoran";
             return "Test";
         case ValueType::flag:
             return false;
         case ValueType::integer:
-            return 1;
+            return name == "id" ? 0 : 1;  // a record of its own, and the seeded ones that it refers to
         case ValueType::floating:
         case ValueType::decimal:
             return 1.5;
@@ -168,11 +171,11 @@ struct Case {
     std::string arguments;
 };
 
-/// Each bad value in each place of `value`, which stands at `pointer` of `arguments`.
+/// Each bad value at `pointer` of `arguments`, and then in each member of what stands there.
 void add_cases(std::vector<Case>& cases, json& arguments, const json::json_pointer& pointer, const ValueType& type,
                int depth) {
     const json original = arguments[pointer];
-    for (const BadValue& bad : bad_values(type, depth <= 1)) {
+    for (const BadValue& bad : bad_values(type, depth <= deepest_huge_text)) {
         if (bad.value) {
             arguments[pointer] = *bad.value;
         } else if (json& parent = arguments[pointer.parent_pointer()]; parent.is_array()) {
