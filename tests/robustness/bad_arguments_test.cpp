@@ -442,7 +442,7 @@ private:
 
 TEST_F(BadArgumentsTest, EveryCommandAnswersOnceInTimeAndKeepsTheDatabaseWhole) {
     const auto columns_before = columns();
-    const auto untouched = rows("CHECKSUM TABLE x");
+    const auto untouched = rows("CHECKSUM TABLE x, db_migrace");
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
         struct sigaction action {};
         action.sa_handler = tell_what_ran;
@@ -460,7 +460,7 @@ TEST_F(BadArgumentsTest, EveryCommandAnswersOnceInTimeAndKeepsTheDatabaseWhole) 
     std::vector<std::string> lost;
     std::ranges::set_difference(columns_before, columns(), std::back_inserter(lost));
     EXPECT_THAT(lost, IsEmpty()) << "columns that are gone";
-    EXPECT_EQ(rows("CHECKSUM TABLE x"), untouched);
+    EXPECT_EQ(rows("CHECKSUM TABLE x, db_migrace"), untouched);
     EXPECT_THAT(where_secrets_lie(), IsEmpty());
     // The stand-ins were met, so the programs were really asked for.
     const std::string started = platform::try_read_file(sandbox.home() / "started.log").value_or("");
