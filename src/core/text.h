@@ -43,6 +43,9 @@ std::string trim_or(std::string_view text, std::string_view fallback);
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 bool equals_ignore_case(std::string_view a, std::string_view b);
+/// Folds A to Z only, so that every byte keeps its place.
+std::string ascii_lower(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 bool contains(std::string_view text, std::string_view part);
 
 /// Views into the argument, empty pieces included.

@@ -1,7 +1,9 @@
 #include "records/json.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/failure.h"
 #include "core/text.h"
 #include "records/writer.h"
 
@@ -37,21 +39,23 @@ void JsonFault::fail_in(std::string_view text) const {
     fail("{} at line {} column {}", what(), std::ranges::count(read, '\n') + 1, read.size() - line_start);
 }
 
-std::optional<std::string> json_value_text(const Json& value) {
-    if (value.is_null()) return std::nullopt;
-    if (const auto* text = value.as<std::string>()) {
-        const auto bare = trim_non_empty(trim_matches(trim_view(*text), "\"[]"));
-        return bare == "?" ? std::nullopt : bare;
-    }
-    if (const auto* elements = value.as<Json::Array>()) {
-        std::vector<std::string> texts;
-        for (const Json& element : *elements) {
-            const auto* text = element.as<std::string>();
-            if (text && !is_blank(*text)) texts.push_back(trim(*text));
+std::optional<std::string> json_value_text(const Json* value) {
+    if (!value || value->is_null()) return std::nullopt;
+    std::string text;
+    if (const auto* string = value->as<std::string>()) {
+        text = trim(trim_matches(trim(*string), "\"[]"));
+        if (text == "?") return std::nullopt;
+    } else if (const auto* list = value->as<Json::Array>()) {
+        std::vector<std::string> parts;
+        for (const Json& element : *list) {
+            if (const auto* part = element.as<std::string>(); part && !is_blank(*part)) parts.push_back(trim(*part));
         }
-        return trim_non_empty(join(texts, ", "));
+        text = join(parts, ", ");
+    } else {
+        text = trim_matches(to_json(*value), "\"");
     }
-    return to_json(value);
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 }  // namespace talvoran

@@ -83,7 +83,8 @@ enum class MemberOrder {
 Json parse_json(std::string_view text, MemberOrder order = MemberOrder::sorted);
 std::optional<Json> try_parse_json(std::string_view text);
 
-/// A value of an outside document as plain text, or nothing when it holds none.
-std::optional<std::string> json_value_text(const Json& value);
+/// A value of an outside document as plain text: a text without its blanks, quotes and brackets, a list's texts
+/// joined by ", ", anything else as JSON. Nothing for a missing value, null, "?" or what comes out empty.
+std::optional<std::string> json_value_text(const Json* value);
 
 }  // namespace talvoran

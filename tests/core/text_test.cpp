@@ -65,6 +65,13 @@ TEST(Text, CaseMappingIsUnicode) {
     EXPECT_TRUE(equals_ignore_case("NEAKTIVNÍ", "neaktivní"));
 }
 
+TEST(Text, AsciiFoldingKeepsEveryOtherByte) {
+    EXPECT_EQ(ascii_lower("ŽLUŤOUČKÝ Kůň"), "ŽluŤouČkÝ kůň");
+    EXPECT_TRUE(equals_ignoring_ascii_case("hlavní", "HLAVNí"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("hlavní", "HLAVNÍ"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("z", "zz"));
+}
+
 TEST(XmlText, EscapesEachSpecialCharacterOnce) {
     EXPECT_EQ(xml_escape(R"(a&b<c>d"e'f &amp;)"), "a&amp;b&lt;c&gt;d&quot;e&apos;f &amp;amp;");
     EXPECT_EQ(xml_escape(" \t\x01 "), " \t\x01 ");

@@ -27,9 +27,9 @@ struct UpdateBillingBatchStatusInput {
         f.required("paidDate", paid_date);
         f.required("submittedInfo", submitted_info);
         f.required("notes", notes);
-        f.optional("vzpDrVersion", vzp_dr_version);
-        f.optional("pointValue", point_value);
-        f.optional("icz", icz);
+        f.defaulted("vzpDrVersion", vzp_dr_version);
+        f.defaulted("pointValue", point_value);
+        f.defaulted("icz", icz);
     }
 };
 

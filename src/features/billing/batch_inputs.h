@@ -71,7 +71,7 @@ struct BulkCreateBillingBatchesInput {
 
     void describe(Fields& f) {
         f.record("BulkCreateBillingBatchesInput");
-        f.optional("username", username);
+        f.defaulted("username", username);
         f.required("insurerCodes", insurer_codes);
         f.required("batchTypes", batch_types);
         f.required("insuranceKinds", insurance_kinds);
@@ -80,7 +80,7 @@ struct BulkCreateBillingBatchesInput {
         f.required("month", month);
         f.required("batchCharacter", batch_character);
         f.defaulted("onlyCorrectionItems", only_correction_items);
-        f.optional("vzpDrVersion", vzp_dr_version);
+        f.defaulted("vzpDrVersion", vzp_dr_version);
         f.defaulted("notes", notes);
     }
 };

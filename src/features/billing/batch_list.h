@@ -25,12 +25,12 @@ struct BillingBatchesPageInput {
         f.record("BillingBatchesPageInput");
         f.defaulted("page", page);
         f.defaulted("pageSize", page_size);
-        f.optional("insurerCode", insurer_code);
-        f.optional("year", year);
-        f.optional("batchType", batch_type);
-        f.optional("search", search);
-        f.optional("onlyUnbilled", only_unbilled);
-        f.optional("includeExcludedFromInvoicing", include_excluded_from_invoicing);
+        f.defaulted("insurerCode", insurer_code);
+        f.defaulted("year", year);
+        f.defaulted("batchType", batch_type);
+        f.defaulted("search", search);
+        f.defaulted("onlyUnbilled", only_unbilled);
+        f.defaulted("includeExcludedFromInvoicing", include_excluded_from_invoicing);
     }
 };
 

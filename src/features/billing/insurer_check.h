@@ -23,9 +23,9 @@ struct CheckBatchVzpKontrolInput {
         f.record("CheckBatchVzpKontrolInput");
         f.required("filename", filename);
         f.required("content", content);
-        f.optional("encoding", encoding);
-        f.optional("facilityName", facility_name);
-        f.optional("doctorName", doctor_name);
+        f.defaulted("encoding", encoding);
+        f.defaulted("facilityName", facility_name);
+        f.defaulted("doctorName", doctor_name);
     }
 };
 

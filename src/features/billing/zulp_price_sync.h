@@ -22,8 +22,8 @@ struct SyncStomagPricesInput {
         f.required("year", year);
         f.required("month", month);
         f.defaulted("onlyCorrections", only_corrections);
-        f.optional("mode", mode);
-        f.optional("groups", groups);
+        f.defaulted("mode", mode);
+        f.defaulted("groups", groups);
     }
 };
 

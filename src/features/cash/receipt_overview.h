@@ -7,13 +7,14 @@
 
 #include "commands/call.h"
 #include "features/cash/fee_templates.h"
+#include "features/cash/receipt_fields.h"
 #include "features/cash/receipt_items.h"
 #include "records/record.h"
 
 namespace talvoran::cash {
 
 /// One stored receipt as the screen shows it.
-struct CashReceipt {
+struct CashReceipt : ReceiptEetFields, ReceiptPayerFields {
     std::int64_t id = 0;
     std::string receipt_number;
     std::int64_t patient_id = 0;
@@ -32,21 +33,7 @@ struct CashReceipt {
     std::string received_by_username;
     bool is_cancelled = false;
     std::optional<std::int64_t> cancelled_receipt_id;
-    std::string dic_poplatnika;
-    std::string id_provozovny;
-    std::string id_pokladny;
-    std::string fik;
-    std::string bkp;
-    std::string pkp;
-    std::string eet_status;
     std::string eet_sent_at;
-    std::string payer_type;
-    std::string payer_ico;
-    std::string payer_dic;
-    std::string payer_name;
-    std::string payer_street;
-    std::string payer_zip;
-    std::string payer_city;
     std::string stored_items;
 
     void describe(Fields& f) {
@@ -68,21 +55,11 @@ struct CashReceipt {
         f.field("receivedByUsername", received_by_username).column("prijal_username");
         f.field("isCancelled", is_cancelled).column("storno");
         f.optional("cancelledReceiptId", cancelled_receipt_id).column("storno_doklad_id");
-        f.field("dicPoplatnika", dic_poplatnika);
-        f.field("idProvozovny", id_provozovny);
-        f.field("idPokladny", id_pokladny);
-        f.field("fik", fik);
-        f.field("bkp", bkp);
-        f.field("pkp", pkp);
-        f.field("eetStatus", eet_status).column("eet_stav");
+        ReceiptEetFields::each(
+            [&](std::string_view key, auto& member, std::string_view column) { f.field(key, member).column(column); });
         f.field("eetSentAt", eet_sent_at).column("eet_odeslano_kdy");
-        f.field("payerType", payer_type).column("platce_typ");
-        f.field("payerIco", payer_ico).column("platce_ico");
-        f.field("payerDic", payer_dic).column("platce_dic");
-        f.field("payerName", payer_name).column("platce_nazev");
-        f.field("payerStreet", payer_street).column("platce_ulice");
-        f.field("payerZip", payer_zip).column("platce_psc");
-        f.field("payerCity", payer_city).column("platce_obec");
+        ReceiptPayerFields::each(
+            [&](std::string_view key, auto& member, std::string_view column) { f.field(key, member).column(column); });
         f.column_only("polozky_json", stored_items);
     }
 };

@@ -13,7 +13,7 @@
 namespace talvoran::cash {
 
 /// A whole receipt as the screen edited it. Texts arrive untrimmed; the save settles them.
-struct SavePatientCashReceiptInput {
+struct SavePatientCashReceiptInput : ReceiptEetFields, ReceiptPayerFields {
     std::optional<std::int64_t> id;
     std::optional<std::string> receipt_number;
     std::int64_t patient_id = 0;
@@ -27,20 +27,6 @@ struct SavePatientCashReceiptInput {
     std::string received_by_username;
     bool is_cancelled = false;
     std::optional<std::int64_t> cancelled_receipt_id;
-    std::string dic_poplatnika;
-    std::string id_provozovny;
-    std::string id_pokladny;
-    std::string fik;
-    std::string bkp;
-    std::string pkp;
-    std::string eet_status;
-    std::string payer_type;
-    std::string payer_ico;
-    std::string payer_dic;
-    std::string payer_name;
-    std::string payer_street;
-    std::string payer_zip;
-    std::string payer_city;
 
     void describe(Fields& f) {
         // The leading fields may be left out of an object but not of the array form.
@@ -59,20 +45,9 @@ struct SavePatientCashReceiptInput {
         in_array(f.defaulted("receivedByUsername", received_by_username));
         in_array(f.defaulted("isCancelled", is_cancelled));
         f.optional("cancelledReceiptId", cancelled_receipt_id);
-        f.defaulted("dicPoplatnika", dic_poplatnika);
-        f.defaulted("idProvozovny", id_provozovny);
-        f.defaulted("idPokladny", id_pokladny);
-        f.defaulted("fik", fik);
-        f.defaulted("bkp", bkp);
-        f.defaulted("pkp", pkp);
-        f.defaulted("eetStatus", eet_status);
-        f.defaulted("payerType", payer_type);
-        f.defaulted("payerIco", payer_ico);
-        f.defaulted("payerDic", payer_dic);
-        f.defaulted("payerName", payer_name);
-        f.defaulted("payerStreet", payer_street);
-        f.defaulted("payerZip", payer_zip);
-        f.defaulted("payerCity", payer_city);
+        ReceiptEetFields::each([&](std::string_view key, auto& member, std::string_view) { f.defaulted(key, member); });
+        ReceiptPayerFields::each(
+            [&](std::string_view key, auto& member, std::string_view) { f.defaulted(key, member); });
     }
 };
 

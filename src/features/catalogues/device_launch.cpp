@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "commands/outside_failures.h"
 #include "core/code_pages.h"
 #include "core/text.h"
 #include "features/catalogues/medical_devices.h"
@@ -170,12 +171,11 @@ MedicalDeviceLaunchResult launch_medical_device(Call& call, const LaunchMedicalD
         if (!parent.empty() && platform::is_folder(parent)) working_dir = parent.string();
     }
 
-    on_failure(fmt::format("Nepodařilo se spustit ovládací program přístroje '{}' ({}): ", device->name, command_line),
-               [&] {
-                   platform::start_detached({.path = fs::absolute(program),
-                                             .arguments = device_arguments(device->parameters, values, code_page),
-                                             .working_folder = working_dir});
-               });
+    on_failure(launching_device_program(device->name, command_line), [&] {
+        platform::start_detached({.path = fs::absolute(program),
+                                  .arguments = device_arguments(device->parameters, values, code_page),
+                                  .working_folder = working_dir});
+    });
     return {.device_name = device->name,
             .command_line = command_line,
             .working_dir = working_dir,

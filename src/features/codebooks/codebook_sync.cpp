@@ -99,9 +99,7 @@ ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source
         platform::grant_users_modify_on_folder(platform::program_data_dir());
     data_interface_version_ = ensure_vzp_dr_version(db_);
 
-    std::string mode = trim(source.value_or("auto"));
-    std::transform(mode.begin(), mode.end(), mode.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string mode = ascii_lower(trim(source.value_or("auto")));
     const fs::path local_folder = installation::codebook_folder();
     const bool local_usable = platform::is_folder(local_folder);
     if (mode == "local" && !local_usable)

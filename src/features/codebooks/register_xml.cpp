@@ -148,9 +148,7 @@ UzisParseResult parse_register_head(std::string_view document, const RegisterFor
 UzisParseResult parse_register_xml(std::string_view document, const RegisterFormat& format, std::size_t most) {
     UzisParseResult result = parse_register_head(document, format);
     // One lower-cased copy; ASCII folding keeps every position.
-    std::string lower(document);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = ascii_lower(document);
     const std::string_view scan = lower;
     bool closing_seen = true;
 

@@ -261,14 +261,6 @@ std::optional<std::int64_t> try_count(const Db& db, std::string_view sql) {
     return count;
 }
 
-void create_missing_tables_once(const Db& db, std::string_view name, std::initializer_list<std::string_view> tables,
-                                std::initializer_list<std::string_view> statements) {
-    db.run_once(name, [&] {
-        if (tables_exist(db, tables)) return;
-        for (const std::string_view statement : statements) db.try_execute(statement);
-    });
-}
-
 void ensure_transport_codebook(const Db& db) {
     ensure_transport_tables(db);
     db.try_execute(R"(INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url)

@@ -15,11 +15,6 @@ namespace talvoran::codebooks {
 /// The number that the statement counts, or nothing when it fails.
 std::optional<std::int64_t> try_count(const Db& db, std::string_view sql);
 
-/// Runs `statements` once per connected database, and only when one of `tables` is missing: a search or a list
-/// must not wait for DDL, nor make others wait for it.
-void create_missing_tables_once(const Db& db, std::string_view name, std::initializer_list<std::string_view> tables,
-                                std::initializer_list<std::string_view> statements);
-
 /// The full transport codebook, its three home-visit codes and the insurers' points for code 10.
 void ensure_transport_codebook(const Db& db);
 /// The valid workplace identifiers, filled once from the legacy export while empty.

@@ -50,12 +50,7 @@ std::string ping_request(const ErpUserSettings& settings, const std::string& end
     xml.close(4, "er:Pristupujici");
     xml.close(3, "er:Doklad");
     const std::uint64_t seed = static_cast<std::uint64_t>(settings.id) + (signed_ping ? seed_ping_zep : 0);
-    xml.open(3, "er:Zprava");
-    xml.text(4, "er:ID_Zpravy", new_soap_message_id(seed));
-    xml.raw(4, "er:Verze", erecept_schema_version);
-    xml.text(4, "er:Odeslano", sent);
-    xml.text(4, "er:SW_Klienta", sukl_client_software_id());
-    xml.close(3, "er:Zprava");
+    write_message_header(xml, 3, "er:", erecept_schema_version, new_soap_message_id(seed), sent);
     if (signed_ping) xml.line(3, "<ds:Signature/>");
     xml.close(2, root);
     xml.close(1, "soapenv:Body");

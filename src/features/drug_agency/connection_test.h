@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/call.h"
-#include "features/drug_agency/certificate_check.h"
+#include "net/certificate_check.h"
 #include "records/record.h"
 
 namespace talvoran::drug_agency {
@@ -17,8 +17,8 @@ struct SuklConnectionDiagnostics {
     std::string doctor_uuid;
     std::string region_code;
     bool account_password_set = false;
-    SuklCertificateInfo ca_cert;
-    SuklCertificateInfo ssl_cert;
+    CertificateCheck ca_cert;
+    CertificateCheck ssl_cert;
     std::string soap_ping_preview;
     std::string summary_message;
 

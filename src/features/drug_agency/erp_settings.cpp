@@ -70,11 +70,6 @@ ErpMode erp_mode_of(std::string_view mode) {
     return ErpMode::test;
 }
 
-bool is_production_ready(const ErpUserSettings& settings) {
-    return erp_mode_of(settings.erp_mode) == ErpMode::production && !is_blank(settings.erp_doctor_code) &&
-           !is_blank(settings.erp_account_pass);
-}
-
 ErpUserSettings load_erp_user_settings(const Db& db, std::optional<std::int64_t> user_id,
                                        const std::optional<std::string>& username) {
     if (user_id && *user_id > 0) {

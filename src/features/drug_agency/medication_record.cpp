@@ -37,8 +37,8 @@ void MedicationRecordQueryInput::describe(Fields& f) {
     f.defaulted("city", city);
     f.defaulted("zip", zip);
     f.defaulted("monthsBack", months_back);
-    f.optional("actorUsername", actor_username);
-    f.optional("includeDemoSamples", include_demo_samples);
+    f.defaulted("actorUsername", actor_username);
+    f.defaulted("includeDemoSamples", include_demo_samples);
 }
 
 void SuklMedicationRecordItem::describe(Fields& f) {
@@ -561,6 +561,10 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
     result.patient_birth_date_cz = birth.czech;
     result.rob_verified = !birth.iso.empty() || !card.empty();
 
+    XmlLines message;
+    write_message_header(message, 1, "ns:", erecept_schema_version,
+                         new_soap_message_id(static_cast<std::uint64_t>(input.patient_id) + seed_medication_record),
+                         now.format("%Y-%m-%dT%H:%M:%S"));
     const std::string request = fmt::format(
         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
         "<ns:NacistLekovyZaznamLekarDotaz xmlns:ns=\"{}/erp/201912\">\n"
@@ -568,14 +572,11 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
         "      <ns:Pracoviste>{}</ns:Pracoviste>\n    </ns:Pristupujici>\n"
         "    <ns:PocetZnakuATC>7</ns:PocetZnakuATC>\n    <ns:PocetMesicu>{}</ns:PocetMesicu>\n"
         "    <ns:Pacient>\n      <ns:Totoznost>\n        {}\n      </ns:Totoznost>\n    </ns:Pacient>\n"
-        "  </ns:Doklad>\n  <ns:Zprava>\n    <ns:ID_Zpravy>{}</ns:ID_Zpravy>\n    <ns:Verze>{}</ns:Verze>\n"
-        "    <ns:Odeslano>{}</ns:Odeslano>\n    <ns:SW_Klienta>{}</ns:SW_Klienta>\n  </ns:Zprava>\n"
+        "  </ns:Doklad>\n{}\n"
         "</ns:NacistLekovyZaznamLekarDotaz></soap:Body></soap:Envelope>",
         xml_escape(sukl_namespace_base(db)), xml_escape(settings.erp_doctor_code),
         xml_escape(settings.erp_workplace_code), result.months_back,
-        identity_element(mode, first, last, birth.iso, address, town, compact_postcode, card),
-        xml_escape(new_soap_message_id(static_cast<std::uint64_t>(input.patient_id) + seed_medication_record)),
-        erecept_schema_version, xml_escape(now.format("%Y-%m-%dT%H:%M:%S")), xml_escape(sukl_client_software_id()));
+        identity_element(mode, first, last, birth.iso, address, town, compact_postcode, card), message.str());
 
     const SuklSoapResult exchange = run_sukl_soap_exchange(settings, result.endpoint_url, "", request);
     result.live_sukl_status = exchange.status;

@@ -5,8 +5,6 @@
 #include <chrono>
 
 #include "core/version.h"
-#include "core/xml_text.h"
-#include "features/drug_agency/soap_text.h"
 
 namespace talvoran::drug_agency {
 
@@ -71,19 +69,15 @@ std::string sending_time(const LocalTime& time) {
     return fmt::format("{}.{:03}{}", time.format("%Y-%m-%dT%H:%M:%S"), time.millisecond, time.utc_offset());
 }
 
-std::string message_header_block(std::string_view prefix, std::string_view version, std::uint64_t seed,
-                                 std::string_view sent, int indent) {
-    const std::string outer(static_cast<std::size_t>(indent), ' ');
-    const std::string inner = outer + "  ";
-    return fmt::format(
-        "{0}<{1}Zprava>\n"
-        "{2}<{1}ID_Zpravy>{3}</{1}ID_Zpravy>\n"
-        "{2}<{1}Verze>{4}</{1}Verze>\n"
-        "{2}<{1}Odeslano>{5}</{1}Odeslano>\n"
-        "{2}<{1}SW_Klienta>{6}</{1}SW_Klienta>\n"
-        "{0}</{1}Zprava>\n",
-        outer, prefix, inner, xml_escape(new_soap_message_id(seed)), version, xml_escape(sent),
-        xml_escape(sukl_client_software_id()));
+void write_message_header(XmlLines& xml, int level, std::string_view prefix, std::string_view version,
+                          std::string_view message_id, std::string_view sent) {
+    const std::string in(prefix);
+    xml.open(level, in + "Zprava");
+    xml.text(level + 1, in + "ID_Zpravy", message_id);
+    xml.raw(level + 1, in + "Verze", version);
+    xml.text(level + 1, in + "Odeslano", sent);
+    xml.text(level + 1, in + "SW_Klienta", sukl_client_software_id());
+    xml.close(level, in + "Zprava");
 }
 
 }  // namespace talvoran::drug_agency

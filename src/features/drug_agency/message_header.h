@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/dates.h"
+#include "features/drug_agency/xml_lines.h"
 
 // The `Zprava` block that every request to the agency carries, and the identifiers in it.
 namespace talvoran::drug_agency {
@@ -34,8 +35,8 @@ std::string generate_local_document_id(std::uint64_t seed, bool voucher);
 /// "2026-03-01T09:05:07.042+01:00"
 std::string sending_time(const LocalTime& time);
 
-/// The block under `prefix` ("er:", "erp2:", "ns:"), its lines indented by `indent` blanks.
-std::string message_header_block(std::string_view prefix, std::string_view version, std::uint64_t seed,
-                                 std::string_view sent, int indent);
+/// Writes the block at `level`, under `prefix` ("er:", "erp2:", "ns:").
+void write_message_header(XmlLines& xml, int level, std::string_view prefix, std::string_view version,
+                          std::string_view message_id, std::string_view sent);
 
 }  // namespace talvoran::drug_agency

@@ -62,12 +62,8 @@ std::string cancel_request(const PrescriptionRow& prescription, const ErpUserSet
     xml.text(4, common + "DuvodZruseni", values.reason);
     if (voucher) xml.text(4, "cuep:ID_Dokladu", prescription.id_sukl);
     xml.close(3, document + "Doklad");
-    xml.open(3, common + "Zprava");
-    xml.text(4, common + "ID_Zpravy", values.message_id);
-    xml.raw(4, common + "Verze", voucher ? epoukaz_schema_version : erecept_schema_version);
-    xml.text(4, common + "Odeslano", values.time_stamp);
-    xml.text(4, common + "SW_Klienta", sukl_client_software_id());
-    xml.close(3, common + "Zprava");
+    write_message_header(xml, 3, common, voucher ? epoukaz_schema_version : erecept_schema_version, values.message_id,
+                         values.time_stamp);
     xml.close(2, root);
     xml.close(1, "soapenv:Body");
     xml.line(0, "</soapenv:Envelope>");

@@ -276,12 +276,7 @@ std::string build_prescription_create_request(const prescriptions::PrescriptionR
     xml.raw(4, "er:Stav", "PREDEPSANY");
     xml.raw(4, "er:ModryPruh", prescription.blue_stripe ? "true" : "false");
     xml.close(3, "er:Doklad");
-    xml.open(3, "er:Zprava");
-    xml.text(4, "er:ID_Zpravy", values.message_id);
-    xml.raw(4, "er:Verze", erecept_schema_version);
-    xml.text(4, "er:Odeslano", values.sending_time_stamp);
-    xml.text(4, "er:SW_Klienta", sukl_client_software_id());
-    xml.close(3, "er:Zprava");
+    write_message_header(xml, 3, "er:", erecept_schema_version, values.message_id, values.sending_time_stamp);
     write_signature_template(xml, 3, values.signer_subject);
     xml.close(2, "er:ZalozeniPredpisuDotaz");
     xml.close(1, "soapenv:Body");

@@ -9,7 +9,6 @@
 #include "core/text.h"
 #include "core/xml_text.h"
 #include "db/named_lock.h"
-#include "features/drug_agency/certificate_check.h"
 #include "features/drug_agency/document_lock.h"
 #include "features/drug_agency/erp_settings.h"
 #include "features/drug_agency/message_header.h"
@@ -19,6 +18,7 @@
 #include "features/drug_agency/soap_text.h"
 #include "features/drug_agency/voucher_request.h"
 #include "features/prescriptions/prescription_loader.h"
+#include "net/certificate_check.h"
 
 namespace talvoran::drug_agency {
 
@@ -286,7 +286,7 @@ PrescriptionRow send_prescription_to_sukl(Call& call, std::int64_t prescription_
                                          ? "SMS na telefon " + values.notification_phone
                                          : fmt::format("Bez notifikace (telefon v kartě: '{}', e-mail v kartě: '{}')",
                                                        values.notification_phone, values.notification_email);
-    const auto validity = [](const SuklCertificateInfo& report) { return report.valid ? "PLATNÝ" : "TESTOVACÍ REŽIM"; };
+    const auto validity = [](const CertificateCheck& report) { return report.valid ? "PLATNÝ" : "TESTOVACÍ REŽIM"; };
     std::string entry = fmt::format(
         "=== [{}] ZALOŽENÍ DOKLADU V {} SÚKL (Režim: {}, Endpoint: {}, SOAPAction: \"{}\") ===\n"
         "Lékař: {} (UUID: {}, Pracoviště SÚKL: {})\n"

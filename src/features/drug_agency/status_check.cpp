@@ -55,12 +55,7 @@ std::string status_request(const PrescriptionRow& prescription, const ErpUserSet
     xml.text(5, document + "ID_Dokladu", prescription.id_sukl);
     xml.close(4, document + "Identifikator");
     xml.close(3, document + "Doklad");
-    xml.open(3, common + "Zprava");
-    xml.text(4, common + "ID_Zpravy", message_id);
-    xml.raw(4, common + "Verze", voucher ? epoukaz_schema_version : erecept_schema_version);
-    xml.text(4, common + "Odeslano", sent);
-    xml.text(4, common + "SW_Klienta", sukl_client_software_id());
-    xml.close(3, common + "Zprava");
+    write_message_header(xml, 3, common, voucher ? epoukaz_schema_version : erecept_schema_version, message_id, sent);
     xml.close(2, query);
     xml.close(1, "soapenv:Body");
     xml.line(0, "</soapenv:Envelope>");

@@ -222,12 +222,7 @@ VoucherRequest build_voucher_create_request(const prescriptions::PrescriptionRow
         if (data.notifikovat_vydejnu) xml.raw(4, "cuep:NotifikovatVydejnu", "true");
     }
     xml.close(3, "cuep:Doklad");
-    xml.open(3, "erp2:Zprava");
-    xml.text(4, "erp2:ID_Zpravy", values.message_id);
-    xml.raw(4, "erp2:Verze", epoukaz_schema_version);
-    xml.text(4, "erp2:Odeslano", values.sending_time_stamp);
-    xml.text(4, "erp2:SW_Klienta", sukl_client_software_id());
-    xml.close(3, "erp2:Zprava");
+    write_message_header(xml, 3, "erp2:", epoukaz_schema_version, values.message_id, values.sending_time_stamp);
     write_signature_template(xml, 3, values.signer_subject);
     xml.close(2, "cuep:ZalozeniPredpisuDotaz");
     xml.close(1, "soapenv:Body");

@@ -11,13 +11,6 @@
 #include "features/codebooks/table_upkeep.h"
 
 namespace talvoran::invoices {
-namespace {
-
-std::optional<std::string> text_or_null(std::string_view text) {
-    return trim_non_empty(text);
-}
-
-}  // namespace
 
 std::optional<Decimal> parse_insurer_number(std::string_view text) {
     const std::string normal = replace_all(text, ",", ".");
@@ -102,8 +95,8 @@ void save_insurance_company(Call& call, const InsuranceCompany& item) {
                 adresa_ulice = VALUES(adresa_ulice), adresa_psc = VALUES(adresa_psc),
                 adresa_mesto = VALUES(adresa_mesto), web = VALUES(web), legacy_id = NULL)",
                  trim(item.code), trim(item.name), trim(item.contract_icz), point_value, point_value_ns, capitation_fee,
-                 text_or_null(transport_code), transport_points, transport_kc, item.other_insurers_trips,
-                 text_or_null(item.invoice_header), text_or_null(item.invoice_footer), trim(item.address_name),
+                 trim_non_empty(transport_code), transport_points, transport_kc, item.other_insurers_trips,
+                 trim_non_empty(item.invoice_header), trim_non_empty(item.invoice_footer), trim(item.address_name),
                  trim(item.address_street), trim(item.address_zip), trim(item.address_city), trim(item.web));
 }
 

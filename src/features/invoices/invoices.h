@@ -25,9 +25,9 @@ struct BillingInvoicesPageInput {
         f.record("BillingInvoicesPageInput");
         f.defaulted("page", page);
         f.defaulted("pageSize", page_size);
-        f.optional("insurerCode", insurer_code);
-        f.optional("year", year);
-        f.optional("search", search);
+        f.defaulted("insurerCode", insurer_code);
+        f.defaulted("year", year);
+        f.defaulted("search", search);
     }
 };
 

@@ -119,9 +119,9 @@ struct SaveHomeVisitTripInput {
         f.record("SaveHomeVisitTripInput");
         f.optional("id", id);
         f.optional("patientId", patient_id);
-        f.optional("patientLegacyId", patient_legacy_id);
+        f.defaulted("patientLegacyId", patient_legacy_id);
         f.defaulted("patientLabel", patient_label);
-        f.optional("procedureLegacyId", procedure_legacy_id);
+        f.defaulted("procedureLegacyId", procedure_legacy_id);
         f.required("workplaceId", workplace_id);
         f.required("insuranceCode", insurance_code);
         f.required("date", date);
@@ -136,7 +136,7 @@ struct SaveHomeVisitTripInput {
         f.required("toZip", to_zip);
         f.required("notes", notes);
         f.required("billToInsurance", bill_to_insurance);
-        f.optional("billingStatus", billing_status);
+        f.defaulted("billingStatus", billing_status);
     }
 };
 

@@ -12,9 +12,8 @@ std::vector<PatientContactRow> load_patient_contacts(const Db& db, std::int64_t 
 PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput& input) {
     if (is_blank(input.last_name)) fail("Příjmení kontaktní / blízké osoby je povinný údaj.");
     const Db db = call.db();
-    PatientContactRow row{
-        .id = input.id.value_or(0),
-        .patient_id = input.patient_id,
+    PatientContactRow row{.id = input.id.value_or(0), .patient_id = input.patient_id};
+    static_cast<PatientContactFields&>(row) = {
         .last_name = trim(input.last_name),
         .first_name = trim(input.first_name),
         .relationship = trim(input.relationship),

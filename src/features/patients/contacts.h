@@ -9,33 +9,16 @@
 
 namespace talvoran::patients {
 
-struct SavePatientContactInput {
+struct SavePatientContactInput : PatientContactFields {
     /// None, 0 or less adds a new contact.
     std::optional<std::int64_t> id;
     std::int64_t patient_id = 0;
-    std::string last_name;
-    std::string first_name;
-    std::string relationship;
-    std::string street;
-    std::string city;
-    std::string zip;
-    std::string phone;
-    std::string email;
-    std::string status;
 
     void describe(Fields& f) {
         f.record("SavePatientContactInput");
         f.optional("id", id);
         f.required("patientId", patient_id);
-        f.required("lastName", last_name);
-        f.required("firstName", first_name);
-        f.required("relationship", relationship);
-        f.required("street", street);
-        f.required("city", city);
-        f.required("zip", zip);
-        f.required("phone", phone);
-        f.required("email", email);
-        f.required("status", status);
+        PatientContactFields::each([&](std::string_view key, auto& member) { f.required(key, member); });
     }
 };
 

@@ -5,18 +5,6 @@
 #include "core/text.h"
 
 namespace talvoran::patients {
-namespace {
-
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-}  // namespace
-
 std::vector<DentalCrossRow> load_dental_cross(const Db& db, std::int64_t patient_id) {
     return db.all<DentalCrossRow>(
         fmt::format("{} WHERE pacient_id = ? ORDER BY kriz ASC, line ASC, id ASC", dental_cross_select), patient_id);

@@ -11,14 +11,6 @@
 namespace talvoran::patients {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 /// The "123" of "S123_zprava.pdf", or nothing when the name has no such prefix.
 std::optional<std::string> export_number(const std::string& name) {
     const std::string stripped = strip_legacy_document_prefix(name);

@@ -6,37 +6,21 @@
 #include <vector>
 
 #include "db/db.h"
+#include "features/patients/patient_contact_fields.h"
 #include "records/record.h"
 
 namespace talvoran::patients {
 
 /// A relative, a legal representative or another person close to the patient.
-struct PatientContactRow {
+struct PatientContactRow : PatientContactFields {
     std::int64_t id = 0;
     std::int64_t patient_id = 0;
-    std::string last_name;
-    std::string first_name;
-    std::string relationship;
-    std::string street;
-    std::string city;
-    std::string zip;
-    std::string phone;
-    std::string email;
-    std::string status;
 
     void describe(Fields& f) {
         f.record("PatientContactRow");
         f.field("id", id);
         f.field("patientId", patient_id);
-        f.field("lastName", last_name);
-        f.field("firstName", first_name);
-        f.field("relationship", relationship);
-        f.field("street", street);
-        f.field("city", city);
-        f.field("zip", zip);
-        f.field("phone", phone);
-        f.field("email", email);
-        f.field("status", status);
+        PatientContactFields::each([&](std::string_view key, auto& member) { f.field(key, member); });
     }
 };
 

@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "db/transaction.h"
 #include "features/patients/sample_patient.h"
-#include "features/users/rights.h"
+#include "features/users/acting_user.h"
 
 namespace talvoran::patients {
 namespace {
@@ -30,18 +30,6 @@ constexpr std::array<std::string_view, 11> patient_tables{
     "pacient_kontakty", "ockovani_isin",     "neschopenky",         "laborator_vysledky",
     "dokumenty",        "kalendar_udalosti", "pokladni_doklady"};
 
-/// A login before a full name, since users choose their full names themselves; then the oldest account.
-bool may_delete_patients(const Db& db, const std::string& actor) {
-    const auto user =
-        db.on_failure("Chyba při ověřování oprávnění uživatele: ")
-            .first<std::tuple<std::string, std::string>>(
-                "SELECT COALESCE(kategorie_role, ''), COALESCE(prava, '') FROM uzivatele "
-                "WHERE LOWER(TRIM(username)) = LOWER(TRIM(?)) OR LOWER(TRIM(cele_jmeno)) = LOWER(TRIM(?)) "
-                "ORDER BY LOWER(TRIM(username)) = LOWER(TRIM(?)) DESC, id ASC LIMIT 1",
-                actor, actor, actor);
-    return user && users::may_delete_patient(std::get<0>(*user), std::get<1>(*user));
-}
-
 }  // namespace
 
 void delete_patient(Call& call, std::int64_t patient_id, const std::optional<std::string>& actor_username) {
@@ -54,7 +42,7 @@ void delete_patient(Call& call, std::int64_t patient_id, const std::optional<std
         return;
     }
     const Db db = call.db();
-    if (!may_delete_patients(db, actor)) {
+    if (!users::may_delete_patients(db.on_failure("Chyba při ověřování oprávnění uživatele: "), actor)) {
         fail("Přístup odepřen: nemáte oprávnění smazat pacienta z ambulance (-- Smazat pacienta z amb.).");
     }
 

@@ -2,8 +2,6 @@
 
 #include <cups/cups.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "core/failure.h"
@@ -23,11 +21,6 @@ struct Destinations {
 
     cups_dest_t* named(const std::string& name) const { return cupsGetDest(name.c_str(), nullptr, count, list); }
 };
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 /// The printer's connection and what it supports; both freed at the end of the scope.
 struct Connection {
@@ -93,7 +86,7 @@ std::optional<MediaMargins> printer_media(const std::string& printer, const std:
     for (int i = 0; i < count; ++i) {
         if (cupsGetDestMediaByIndex(connection.http, connection.dest, connection.info, i, CUPS_MEDIA_FLAGS_DEFAULT,
                                     &size) != 0 &&
-            lower(size.media).find(lower(token)) != std::string::npos) {
+            ascii_lower(size.media).find(ascii_lower(token)) != std::string::npos) {
             return margins_of(size);
         }
     }

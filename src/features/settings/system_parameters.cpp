@@ -10,9 +10,6 @@ namespace talvoran::settings {
 namespace {
 
 constexpr std::string_view vzp_version_key = "verze_dr_vzp";
-constexpr std::string_view vzp_version_default = "6.2.48";
-constexpr std::string_view vzp_version_description =
-    "Verze datového rozhraní VZP ČR (např. 6.2.48) pro větu D v dávkách KDAVKA";
 
 constexpr std::string_view default_rows = R"(
     INSERT IGNORE INTO parametry (klic, hodnota, datovy_typ, popis) VALUES
@@ -86,19 +83,6 @@ std::string normalised_value(const std::string& key, const std::string& type, co
 }
 
 }  // namespace
-
-std::string ensure_vzp_dr_version(const Db& db) {
-    db.try_execute("INSERT IGNORE INTO parametry (klic, hodnota, datovy_typ, popis) VALUES (?, ?, 'VARCHAR', ?)",
-                   vzp_version_key, vzp_version_default, vzp_version_description);
-    std::string stored;
-    failure_of([&] {
-        stored =
-            db.first<std::string>("SELECT COALESCE(hodnota, '') FROM parametry WHERE klic = ? LIMIT 1", vzp_version_key)
-                .value_or("");
-    });
-    const std::string version = trim(stored);
-    return version.empty() ? std::string(vzp_version_default) : truncate_chars(version, 10);
-}
 
 std::vector<SystemParameter> get_system_parameters(Call& call) {
     const Db db = call.db();

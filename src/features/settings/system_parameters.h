@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "features/codebooks/data_interface_version.h"
 #include "records/record.h"
 
 // The practice's settings as the settings screen lists and edits them. Reading and writing single keys is in
@@ -36,7 +37,7 @@ struct UpdateSystemParameterInput {
 };
 
 /// The version of the insurers' data interface for the batch files; made when missing.
-std::string ensure_vzp_dr_version(const Db& db);
+using codebooks::ensure_vzp_dr_version;
 
 std::vector<SystemParameter> get_system_parameters(Call& call);
 SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterInput& input);

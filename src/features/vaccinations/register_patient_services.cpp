@@ -176,14 +176,6 @@ Request request_for(const std::string& action, const Identity& p, const IsinServ
     fail("Neznámá servisní funkce ÚZIS ISIN: {}", action);
 }
 
-/// A trimmed, non-empty text member.
-std::optional<std::string> text_of(const Json& value, std::string_view key) {
-    const Json* member = value.as<Json::Object>() ? value.find(key) : nullptr;
-    const auto* text = member ? member->as<std::string>() : nullptr;
-    if (!text || is_blank(*text)) return std::nullopt;
-    return trim(*text);
-}
-
 std::optional<std::string> identifier_of(const Json& patient, const Json& answer) {
     for (const Json* holder : {&patient, &answer}) {
         if (!holder->as<Json::Object>()) continue;
@@ -300,8 +292,8 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     if (!parsed) fail("Server ÚZIS ISIN vrátil nečitelnou odpověď.");
     Json answer = *parsed;
     if (const auto* list = parsed->as<Json::Array>()) answer = list->empty() ? Json() : list->front();
-    const std::string outcome = text_of(answer, "vysledek").value_or("");
-    const std::string detail = text_of(answer, "vysledekZprava").value_or("");
+    const std::string outcome = text_member(answer, "vysledek").value_or("");
+    const std::string detail = text_member(answer, "vysledekZprava").value_or("");
     if (equals_ignore_case(outcome, "PacientNebylNalezen")) {
         fail("Pacient nebyl v registru ÚZIS ISIN nalezen.{}",
              detail.empty() ? "\n\nZkontrolujte prosím zadané identifikační údaje v kartě pacienta (jméno, příjmení, "
@@ -328,7 +320,7 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     // Numbers the card already has are the practice's own; only what was really written is listed.
     const auto fill = [&](const std::string& stored, std::string_view key, std::string_view column,
                           std::string_view label) {
-        const auto value = text_of(patient, key);
+        const auto value = text_member(patient, key);
         if (!stored.empty() || !value) return;
         if (db.try_execute(fmt::format("UPDATE pacienti SET {} = ? WHERE id = ?", column), *value, input.patient_id)) {
             result.updated_fields.push_back(fmt::format("{} ({})", label, *value));
@@ -338,8 +330,8 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     fill(identity.passport, "cisloPasu", "cislo_pasu", "Číslo pasu");
 
     std::vector<std::string> lines{fmt::format("• Resortní identifikátor (RID): {}", *rid)};
-    const auto last = text_of(patient, "prijmeni");
-    const auto first = text_of(patient, "jmeno");
+    const auto last = text_member(patient, "prijmeni");
+    const auto first = text_member(patient, "jmeno");
     if (last || first)
         lines.push_back(fmt::format("• Jméno a příjmení v ÚZIS: {} {}", last.value_or(""), first.value_or("")));
     const Json* born =
@@ -349,12 +341,13 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     if (const auto* text = born ? born->as<std::string>() : nullptr; text && !is_blank(*text)) {
         lines.push_back(fmt::format("• Datum narození: {}", shown_date(trim(*text))));
     }
-    if (const auto sex = text_of(patient, "pohlavi")) lines.push_back(fmt::format("• Pohlaví: {}", shown_sex(*sex)));
+    if (const auto sex = text_member(patient, "pohlavi"))
+        lines.push_back(fmt::format("• Pohlaví: {}", shown_sex(*sex)));
     for (const auto& [key, label] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
              {"mistoNarozeniNazev", "Místo narození"},
              {"zemeObcanstviKod", "Státní občanství"},
              {"zdravotniPojistovnaKod", "Zdravotní pojišťovna"}}) {
-        if (const auto value = text_of(patient, key)) lines.push_back(fmt::format("• {}: {}", label, *value));
+        if (const auto value = text_member(patient, key)) lines.push_back(fmt::format("• {}: {}", label, *value));
     }
     if (!detail.empty()) lines.push_back(fmt::format("• Poznámka ÚZIS: {}", detail));
     result.message =

@@ -21,14 +21,6 @@ std::string_view without_marks(std::string_view text) {
     return text;
 }
 
-/// A trimmed, non-empty text member.
-std::optional<std::string> text_member(const Json& value, std::string_view key) {
-    const Json* member = value.as<Json::Object>() ? value.find(key) : nullptr;
-    const std::string* text = member ? member->as<std::string>() : nullptr;
-    if (text == nullptr || is_blank(*text)) return std::nullopt;
-    return trim(*text);
-}
-
 /// The first of the keys that the object has decides, whatever its value.
 std::optional<std::string> first_present(const Json& value, std::initializer_list<std::string_view> keys) {
     if (!value.as<Json::Object>()) return std::nullopt;
@@ -128,6 +120,13 @@ std::string czech_for(const std::string& text) {
 }
 
 }  // namespace
+
+std::optional<std::string> text_member(const Json& value, std::string_view key) {
+    const Json* member = value.as<Json::Object>() ? value.find(key) : nullptr;
+    const std::string* text = member ? member->as<std::string>() : nullptr;
+    if (text == nullptr || is_blank(*text)) return std::nullopt;
+    return trim(*text);
+}
 
 HttpResponse run_isin_request(const std::string& method, const std::string& address,
                               const std::optional<std::string>& body, std::string_view certificate,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "net/http.h"
+#include "records/json.h"
 
 namespace talvoran::vaccinations {
 
@@ -16,6 +17,9 @@ HttpResponse run_isin_request(const std::string& method, const std::string& addr
 
 /// The Czech description of a register answer.
 std::string isin_error_message(long status, std::string_view body);
+
+/// A trimmed, non-empty text member of an answer; nothing when the value is no object.
+std::optional<std::string> text_member(const Json& value, std::string_view key);
 
 /// Accepted means 2xx and no error listed in the body.
 bool isin_accepted(const HttpResponse& response);

@@ -15,18 +15,7 @@ void SavePatientVaccinationInput::describe(Fields& f) {
     f.defaulted("workplaceId", workplace_id);
     f.defaulted("insuranceCode", insurance_code);
     f.required("date", date);
-    f.defaulted("vaccineCode", vaccine_code);
-    f.defaulted("suklCode", sukl_code);
-    f.defaulted("vaccineName", vaccine_name);
-    f.defaulted("batch", batch);
-    f.defaulted("expiration", expiration);
-    f.defaulted("doseOrder", dose_order);
-    f.defaulted("route", route);
-    f.defaulted("siteAndDisease", site_and_disease);
-    f.defaulted("vaccinationType", vaccination_type);
-    f.defaulted("selfPayer", self_payer);
-    f.defaulted("nextDateFrom", next_date_from);
-    f.defaulted("nextDateTo", next_date_to);
+    VaccinationFields::each([&](std::string_view key, auto& member) { f.defaulted(key, member); });
     f.defaulted("note", note);
 }
 

@@ -5,29 +5,18 @@
 #include <string>
 
 #include "commands/call.h"
+#include "features/vaccinations/vaccination_fields.h"
 #include "features/vaccinations/vaccination_row.h"
 #include "records/record.h"
 
 namespace talvoran::vaccinations {
 
-struct SavePatientVaccinationInput {
+struct SavePatientVaccinationInput : VaccinationFields {
     std::optional<std::int64_t> id;
     std::int64_t patient_id = 0;
     std::optional<std::int64_t> workplace_id;
     std::string insurance_code;
     std::string date;
-    std::string vaccine_code;
-    std::string sukl_code;
-    std::string vaccine_name;
-    std::string batch;
-    std::string expiration;
-    std::int64_t dose_order = 1;
-    std::string route;
-    std::string site_and_disease;
-    std::string vaccination_type;
-    bool self_payer = false;
-    std::string next_date_from;
-    std::string next_date_to;
     std::string note;
 
     void describe(Fields& f);

@@ -63,25 +63,6 @@ std::optional<std::pair<std::string, std::string>> saved_answer() {
 
 }  // namespace
 
-std::optional<std::string> clean_text(const Json* value) {
-    if (!value || value->is_null()) return std::nullopt;
-    std::string text;
-    if (const auto* string = value->as<std::string>()) {
-        text = trim(trim_matches(trim(*string), "\"[]"));
-        if (text == "?") return std::nullopt;
-    } else if (const auto* list = value->as<Json::Array>()) {
-        std::vector<std::string> parts;
-        for (const Json& element : *list) {
-            if (const auto* part = element.as<std::string>(); part && !is_blank(*part)) parts.push_back(trim(*part));
-        }
-        text = join(parts, ", ");
-    } else {
-        text = trim_matches(to_json(*value), "\"");
-    }
-    if (text.empty()) return std::nullopt;
-    return text;
-}
-
 std::vector<VaccineCodebookRow> vaccine_codebook_rows(const Json& answer, const std::string& address) {
     if (answer.as<Json::Object>()) {
         const Json* errors = answer.find("errors");
@@ -101,8 +82,8 @@ std::vector<VaccineCodebookRow> vaccine_codebook_rows(const Json& answer, const 
         rows.push_back({.kod = *kod,
                         .nazev = trimmed_text(first_key(item, {"nazev", "Nazev"})).value_or(*kod),
                         .kod_sukl = trimmed_text(first_key(item, {"kodSukl", "kodSUKL", "suklKod"})).value_or(""),
-                        .kod_dg = clean_text(item.find("kodDg")),
-                        .nemoci_nazev = clean_text(item.find("nemociNazev")),
+                        .kod_dg = json_value_text(item.find("kodDg")),
+                        .nemoci_nazev = json_value_text(item.find("nemociNazev")),
                         .platnost_od = date_part(item.find("platnostOd")),
                         .platnost_do = date_part(item.find("platnostDo"))});
     }

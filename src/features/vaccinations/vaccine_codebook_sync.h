@@ -24,9 +24,6 @@ struct VaccineCodebookRow {
 /// The rows of the register's answer; fails with the Czech text of a refusal or of an answer without items.
 std::vector<VaccineCodebookRow> vaccine_codebook_rows(const Json& answer, const std::string& address);
 
-/// A value as plain text: trimmed of blanks, quotes and brackets; a list joined by ", "; nothing for "?".
-std::optional<std::string> clean_text(const Json* value);
-
 VaccineCodebookSyncResult sync_uzis_ockovaci_latka(Call& call, std::optional<std::string> mode_override,
                                                    std::optional<std::string> actor_username);
 

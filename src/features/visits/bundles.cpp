@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "core/care_codes.h"
 #include "core/numbers.h"
@@ -90,7 +91,7 @@ std::optional<double> parse_typed_decimal(std::string_view text) {
 
 /// The first code of a typed diagnosis, or NULL.
 std::optional<std::string> item_diagnosis(std::string_view text) {
-    return trimmed_or_null(first_code_token(text));
+    return trim_non_empty(first_code_token(text));
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput in
     ensure_procedure_bundle_tables(db);
     const std::string name = trim(input.name);
     if (name.empty()) fail("Zadejte název souboru výkonů a ZULP.");
-    const auto default_diagnosis = trimmed_or_null(truncate_chars(to_upper(trim(input.default_diagnosis)), 10));
+    const auto default_diagnosis = trim_non_empty(truncate_chars(to_upper(trim(input.default_diagnosis)), 10));
 
     std::int64_t id = 0;
     if (input.id && *input.id > 0) {
@@ -145,7 +146,7 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
     const Db db = call.db();
     ensure_procedure_bundle_tables(db);
     if (input.bundle_id < 1) fail("Nejprve vyberte soubor výkonů a ZULP.");
-    const bool is_material = equals_ascii_ignore_case(trim(input.item_type), "z");
+    const bool is_material = equals_ignoring_ascii_case(trim(input.item_type), "z");
     const std::string code = truncate_chars(trim(input.code), is_material ? 10 : 5);
     if (code.empty()) throw Failure(is_material ? "Zadejte 7místný kód položky ZULP." : "Zadejte 5místný kód výkonu.");
 
@@ -154,7 +155,7 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
         const std::string typed = trim(input.group_code);
         group = typed == "2" || typed == "3" || typed == "4" ? typed : "1";
     }
-    const auto name = trimmed_or_null(truncate_chars(trim(input.name), 255));
+    const auto name = trim_non_empty(truncate_chars(trim(input.name), 255));
     double quantity = parse_typed_decimal(input.quantity).value_or(0.0);
     if (quantity <= 0) quantity = 1;
     if (!is_material) quantity = std::max(1.0, std::round(quantity));
@@ -220,26 +221,28 @@ ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyPr
             if (const auto unit_price = parse_double(item.unit_price_kc)) {
                 price = format_cents(round_to_cents(*unit_price * quantity));
             }
-            result.zulp_items.push_back(save_patient_zulp(db, {.patient_id = input.patient_id,
-                                                               .visit_id = input.visit_id,
-                                                               .workplace_id = input.workplace_id,
-                                                               .date = input.date,
-                                                               .group_code = item.group_code,
-                                                               .code = item.code,
-                                                               .quantity = item.quantity,
-                                                               .price_kc = price,
-                                                               .diagnosis = diagnosis,
-                                                               .insurance_code = input.insurance_code}));
+            SavePatientZulpInput zulp{.patient_id = input.patient_id,
+                                      .visit_id = input.visit_id,
+                                      .workplace_id = input.workplace_id,
+                                      .date = input.date,
+                                      .insurance_code = input.insurance_code};
+            static_cast<ZulpFields&>(zulp) = {.group_code = item.group_code,
+                                              .code = item.code,
+                                              .quantity = item.quantity,
+                                              .price_kc = price,
+                                              .diagnosis = diagnosis};
+            result.zulp_items.push_back(save_patient_zulp(db, std::move(zulp)));
         } else {
-            result.procedures.push_back(save_patient_procedure(db, {.patient_id = input.patient_id,
-                                                                    .visit_id = input.visit_id,
-                                                                    .workplace_id = input.workplace_id,
-                                                                    .date = input.date,
-                                                                    .code = item.code,
-                                                                    .count = std::llround(quantity),
-                                                                    .diagnosis = diagnosis,
-                                                                    .specialty = input.specialty,
-                                                                    .insurance_code = input.insurance_code}));
+            SavePatientProcedureInput procedure{.patient_id = input.patient_id,
+                                                .visit_id = input.visit_id,
+                                                .workplace_id = input.workplace_id,
+                                                .date = input.date,
+                                                .insurance_code = input.insurance_code};
+            static_cast<ProcedureFields&>(procedure) = {.code = item.code,
+                                                        .count = std::llround(quantity),
+                                                        .diagnosis = diagnosis,
+                                                        .specialty = input.specialty};
+            result.procedures.push_back(save_patient_procedure(db, std::move(procedure)));
         }
     }
     transaction.commit();

@@ -9,10 +9,6 @@
 namespace talvoran::visits {
 namespace {
 
-constexpr char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 /// The code part and the name part of a typed diagnosis.
 std::pair<std::string_view, std::optional<std::string>> split_diagnosis(std::string_view text) {
     for (const std::string_view separator : {" \u2013 ", " - "}) {
@@ -25,18 +21,6 @@ std::pair<std::string_view, std::optional<std::string>> split_diagnosis(std::str
 }
 
 }  // namespace
-
-std::optional<std::string> trimmed_or_null(std::string_view text) {
-    return trim_non_empty(text);
-}
-
-bool equals_ascii_ignore_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::string first_char_or(std::string_view text, std::string_view fallback) {
     std::string_view rest = trim_view(text);
@@ -55,7 +39,7 @@ std::string format_cents(double amount) {
 }
 
 bool is_day_care_workplace(std::string_view workplace_type) {
-    return equals_ascii_ignore_case(trim_view(workplace_type), "Jednodenní péče");
+    return equals_ignoring_ascii_case(trim_view(workplace_type), "Jednodenní péče");
 }
 
 std::optional<double> lookup_zulp_reimbursement_price(const Db& db, std::string_view group, std::string_view code) {

@@ -10,10 +10,6 @@
 // Rules that the saves of visits, items and bundles share.
 namespace talvoran::visits {
 
-/// The trimmed text, or NULL when nothing is left.
-std::optional<std::string> trimmed_or_null(std::string_view text);
-/// Letters A to Z without regard to case, every other character exactly.
-bool equals_ascii_ignore_case(std::string_view a, std::string_view b);
 /// The first character of the trimmed text, or `fallback` for a blank one.
 std::string first_char_or(std::string_view text, std::string_view fallback);
 /// Money as the database keeps it: halves away from zero.

@@ -20,7 +20,7 @@ constexpr std::string_view insert_diagnosis =
 
 /// "hlavní" in any ASCII case; the accented letter must be as written.
 bool asks_for_main(std::string_view type) {
-    return equals_ascii_ignore_case(trim_view(type), "hlavní");
+    return equals_ignoring_ascii_case(trim_view(type), "hlavní");
 }
 
 /// Taken before reading the patient's diagnoses, so that two adds cannot both find no main diagnosis.

@@ -3,61 +3,37 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "features/visits/visit_fields.h"
 #include "records/record.h"
 
 // What the interface sends to save visits, items, diagnoses and bundles. Texts of visits and items read null as
 // empty; those of diagnoses and bundles refuse it. Quantities and prices come as texts and are read by the saves.
 namespace talvoran::visits {
 
-struct SaveVisitProcedureItem {
+struct SaveVisitProcedureItem : ProcedureFields {
     std::optional<std::int64_t> id;
-    std::string code;
-    std::int64_t count = 0;
-    std::string diagnosis;
-    std::string specialty;
-    std::string quadrant;
-    std::string tooth;
-    std::string price_kc;
 
     void describe(Fields& f) {
         f.record("SaveVisitProcedureItem");
         f.defaulted("id", id);
-        f.defaulted("code", code).null_as_empty();
-        f.defaulted("count", count).null_as_empty();
-        f.defaulted("diagnosis", diagnosis).null_as_empty();
-        f.defaulted("specialty", specialty).null_as_empty();
-        f.defaulted("quadrant", quadrant).null_as_empty();
-        f.defaulted("tooth", tooth).null_as_empty();
-        f.defaulted("priceKc", price_kc).null_as_empty();
+        each([&](std::string_view key, auto& member) { f.defaulted(key, member).null_as_empty(); });
     }
 };
 
-struct SaveVisitZulpItem {
+struct SaveVisitZulpItem : ZulpFields {
     std::optional<std::int64_t> id;
-    std::string group_code;
-    std::string code;
-    std::string quantity;
-    std::string price_kc;
-    std::string diagnosis;
-    std::string quadrant;
-    std::string tooth;
 
     void describe(Fields& f) {
         f.record("SaveVisitZulpItem");
         f.defaulted("id", id);
-        f.defaulted("groupCode", group_code).null_as_empty();
-        f.defaulted("code", code).null_as_empty();
-        f.defaulted("quantity", quantity).null_as_empty();
-        f.defaulted("priceKc", price_kc).null_as_empty();
-        f.defaulted("diagnosis", diagnosis).null_as_empty();
-        f.defaulted("quadrant", quadrant).null_as_empty();
-        f.defaulted("tooth", tooth).null_as_empty();
+        each([&](std::string_view key, auto& member) { f.defaulted(key, member).null_as_empty(); });
     }
 };
 
-struct CreateVisitInput {
+struct CreateVisitInput : VisitDetails {
     std::optional<std::int64_t> id;
     std::int64_t patient_id = 0;
     std::optional<std::int64_t> seznam_gravidit_id;
@@ -74,22 +50,6 @@ struct CreateVisitInput {
     std::optional<std::string> finding_html;
     std::string blood_pressure;
     std::string weight_kg;
-    std::string glycemic;
-    std::string tyden;
-    std::string pm;
-    std::string moc_b;
-    std::string moc_c;
-    std::string pole1;
-    std::string pole2;
-    std::string pole3;
-    std::string pole4;
-    std::string spiro;
-    std::string rtg;
-    std::string fr;
-    std::string referring_doctor;
-    std::string referring_icz;
-    std::string referring_specialty;
-    std::string referring_request_date;
     /// None leaves the visit's stored items alone; an empty list removes them.
     std::optional<std::vector<SaveVisitProcedureItem>> procedures;
     std::optional<std::vector<SaveVisitZulpItem>> zulp_items;
@@ -111,40 +71,18 @@ struct CreateVisitInput {
         f.defaulted("findingHtml", finding_html);
         f.defaulted("bloodPressure", blood_pressure).null_as_empty();
         f.defaulted("weightKg", weight_kg).null_as_empty();
-        f.defaulted("glycemic", glycemic).null_as_empty();
-        f.defaulted("tyden", tyden).null_as_empty();
-        f.defaulted("pm", pm).null_as_empty();
-        f.defaulted("mocB", moc_b).null_as_empty();
-        f.defaulted("mocC", moc_c).null_as_empty();
-        f.defaulted("pole1", pole1).null_as_empty();
-        f.defaulted("pole2", pole2).null_as_empty();
-        f.defaulted("pole3", pole3).null_as_empty();
-        f.defaulted("pole4", pole4).null_as_empty();
-        f.defaulted("spiro", spiro).null_as_empty();
-        f.defaulted("rtg", rtg).null_as_empty();
-        f.defaulted("fr", fr).null_as_empty();
-        f.defaulted("referringDoctor", referring_doctor).null_as_empty();
-        f.defaulted("referringIcz", referring_icz).null_as_empty();
-        f.defaulted("referringSpecialty", referring_specialty).null_as_empty();
-        f.defaulted("referringRequestDate", referring_request_date).null_as_empty();
+        each([&](std::string_view key, auto& member) { f.defaulted(key, member).null_as_empty(); });
         f.defaulted("procedures", procedures);
         f.defaulted("zulpItems", zulp_items);
     }
 };
 
-struct SavePatientZulpInput {
+struct SavePatientZulpInput : ZulpFields {
     std::optional<std::int64_t> id;
     std::int64_t patient_id = 0;
     std::optional<std::int64_t> visit_id;
     std::optional<std::int64_t> workplace_id;
     std::string date;
-    std::string group_code;
-    std::string code;
-    std::string quantity;
-    std::string price_kc;
-    std::string diagnosis;
-    std::string quadrant;
-    std::string tooth;
     std::string insurance_code;
     std::string billing_status;
 
@@ -155,31 +93,18 @@ struct SavePatientZulpInput {
         f.defaulted("visitId", visit_id);
         f.defaulted("workplaceId", workplace_id);
         f.defaulted("date", date).null_as_empty();
-        f.defaulted("groupCode", group_code).null_as_empty();
-        f.defaulted("code", code).null_as_empty();
-        f.defaulted("quantity", quantity).null_as_empty();
-        f.defaulted("priceKc", price_kc).null_as_empty();
-        f.defaulted("diagnosis", diagnosis).null_as_empty();
-        f.defaulted("quadrant", quadrant).null_as_empty();
-        f.defaulted("tooth", tooth).null_as_empty();
+        each([&](std::string_view key, auto& member) { f.defaulted(key, member).null_as_empty(); });
         f.defaulted("insuranceCode", insurance_code).null_as_empty();
         f.defaulted("billingStatus", billing_status).null_as_empty();
     }
 };
 
-struct SavePatientProcedureInput {
+struct SavePatientProcedureInput : ProcedureFields {
     std::optional<std::int64_t> id;
     std::int64_t patient_id = 0;
     std::optional<std::int64_t> visit_id;
     std::optional<std::int64_t> workplace_id;
     std::string date;
-    std::string code;
-    std::int64_t count = 0;
-    std::string diagnosis;
-    std::string specialty;
-    std::string quadrant;
-    std::string tooth;
-    std::string price_kc;
     std::string insurance_code;
     std::string billing_status;
 
@@ -190,13 +115,7 @@ struct SavePatientProcedureInput {
         f.defaulted("visitId", visit_id);
         f.defaulted("workplaceId", workplace_id);
         f.defaulted("date", date).null_as_empty();
-        f.defaulted("code", code).null_as_empty();
-        f.defaulted("count", count).null_as_empty();
-        f.defaulted("diagnosis", diagnosis).null_as_empty();
-        f.defaulted("specialty", specialty).null_as_empty();
-        f.defaulted("quadrant", quadrant).null_as_empty();
-        f.defaulted("tooth", tooth).null_as_empty();
-        f.defaulted("priceKc", price_kc).null_as_empty();
+        each([&](std::string_view key, auto& member) { f.defaulted(key, member).null_as_empty(); });
         f.defaulted("insuranceCode", insurance_code).null_as_empty();
         f.defaulted("billingStatus", billing_status).null_as_empty();
     }

@@ -99,7 +99,7 @@ std::int64_t write_item(const Db& db, std::string_view item_table, const std::op
                         std::int64_t patient_id, Assignments values, const std::string& requested_state) {
     if (id && *id >= 1) {
         const std::string state = billing_state_of_change(db, item_table, *id, patient_id, requested_state);
-        values.push_back({"stav_vyuctovani", trimmed_or_null(state)});
+        values.push_back({"stav_vyuctovani", trim_non_empty(state)});
         std::vector<std::string> columns;
         Params params;
         for (const auto& [column, value] : values) {
@@ -116,7 +116,7 @@ std::int64_t write_item(const Db& db, std::string_view item_table, const std::op
     }
     values.insert(values.begin() + 1, {"pacient_id", patient_id});
     values.push_back({"uctovat_pojistovne", true});
-    values.push_back({"stav_vyuctovani", trimmed_or_null(requested_state)});
+    values.push_back({"stav_vyuctovani", trim_non_empty(requested_state)});
     return db.insert(item_table, values);
 }
 
@@ -161,9 +161,9 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
                                         {"kod_polozky", code},
                                         {"mnozstvi", quantity},
                                         {"cena_uhrada", price},
-                                        {"diagnoza_mkn10", trimmed_or_null(diagnosis)},
-                                        {"kvadrant", trimmed_or_null(quadrant)},
-                                        {"zub", trimmed_or_null(tooth)}},
+                                        {"diagnoza_mkn10", trim_non_empty(diagnosis)},
+                                        {"kvadrant", trim_non_empty(quadrant)},
+                                        {"zub", trim_non_empty(tooth)}},
                                        requested_state);
     transaction.commit();
     return {.id = id,
@@ -192,7 +192,7 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
     const std::int64_t count =
         is_under_irregular_care(db, input.patient_id) ? 1 : std::clamp<std::int64_t>(input.count, 1, 9);
     std::string diagnosis = first_code_token(input.diagnosis);
-    if (placement.visit && equals_ascii_ignore_case(diagnosis, placement.visit->primary_diagnosis)) diagnosis.clear();
+    if (placement.visit && equals_ignoring_ascii_case(diagnosis, placement.visit->primary_diagnosis)) diagnosis.clear();
     std::string specialty = three_char_code(input.specialty);
     std::optional<double> price = parse_decimal_lenient(input.price_kc);
     if (price && *price < 0) price.reset();
@@ -207,10 +207,10 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
                                         {"datum", placement.date},
                                         {"kod_vykonu", code},
                                         {"pocet", count},
-                                        {"vedlejsi_diagnoza", trimmed_or_null(diagnosis)},
+                                        {"vedlejsi_diagnoza", trim_non_empty(diagnosis)},
                                         {"vedlejsi_odbornost", specialty},
-                                        {"kvadrant", trimmed_or_null(truncate_chars(trim(input.quadrant), 5))},
-                                        {"zub", trimmed_or_null(truncate_chars(trim(input.tooth), 5))},
+                                        {"kvadrant", trim_non_empty(truncate_chars(trim(input.quadrant), 5))},
+                                        {"zub", trim_non_empty(truncate_chars(trim(input.tooth), 5))},
                                         {"cena_jednodenni_kc", price}},
                                        truncate_chars(trim(input.billing_status), 5));
     auto row = db.one<VisitProcedureRow>(

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "features/visits/visit_fields.h"
 #include "records/record.h"
 
 // The rows of a patient's visits, procedures, material items and standing diagnoses, as the card lists them and the
 // saves answer them. Each select list ends with its joins; the reader adds its own condition and order.
 namespace talvoran::visits {
 
-struct VisitRow {
+struct VisitRow : VisitDetails {
     std::int64_t id = 0;
     std::optional<std::int64_t> seznam_gravidit_id;
     std::int64_t workplace_id = 1;
@@ -29,22 +30,6 @@ struct VisitRow {
     std::string finding_html;
     std::string weight_kg;
     std::string blood_pressure;
-    std::string glycemic;
-    std::string tyden;
-    std::string pm;
-    std::string moc_b;
-    std::string moc_c;
-    std::string pole1;
-    std::string pole2;
-    std::string pole3;
-    std::string pole4;
-    std::string spiro;
-    std::string rtg;
-    std::string fr;
-    std::string referring_doctor;
-    std::string referring_icz;
-    std::string referring_specialty;
-    std::string referring_request_date;
 
     void describe(Fields& f) {
         f.record("VisitRow");
@@ -65,22 +50,7 @@ struct VisitRow {
         f.field("findingHtml", finding_html);
         f.field("weightKg", weight_kg);
         f.field("bloodPressure", blood_pressure);
-        f.field("glycemic", glycemic);
-        f.field("tyden", tyden);
-        f.field("pm", pm);
-        f.field("mocB", moc_b);
-        f.field("mocC", moc_c);
-        f.field("pole1", pole1);
-        f.field("pole2", pole2);
-        f.field("pole3", pole3);
-        f.field("pole4", pole4);
-        f.field("spiro", spiro);
-        f.field("rtg", rtg);
-        f.field("fr", fr);
-        f.field("referringDoctor", referring_doctor);
-        f.field("referringIcz", referring_icz);
-        f.field("referringSpecialty", referring_specialty);
-        f.field("referringRequestDate", referring_request_date);
+        each([&](std::string_view key, auto& member) { f.field(key, member); });
     }
 };
 

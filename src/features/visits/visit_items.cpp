@@ -46,7 +46,7 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
         if (code.empty()) continue;
         const std::int64_t count = patient.irregular_care ? 1 : std::clamp<std::int64_t>(item.count, 1, 9);
         std::string diagnosis = first_code_token(item.diagnosis);
-        if (equals_ascii_ignore_case(diagnosis, visit.primary_diagnosis_code)) diagnosis.clear();
+        if (equals_ignoring_ascii_case(diagnosis, visit.primary_diagnosis_code)) diagnosis.clear();
         std::string specialty = three_char_code(item.specialty);
         std::optional<double> price = parse_decimal_lenient(item.price_kc);
         if (price && *price < 0) price.reset();
@@ -59,10 +59,10 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"datum", visit.date},
                            {"kod_vykonu", code},
                            {"pocet", count},
-                           {"vedlejsi_diagnoza", trimmed_or_null(diagnosis)},
+                           {"vedlejsi_diagnoza", trim_non_empty(diagnosis)},
                            {"vedlejsi_odbornost", specialty},
-                           {"kvadrant", trimmed_or_null(truncate_chars(trim(item.quadrant), 5))},
-                           {"zub", trimmed_or_null(truncate_chars(trim(item.tooth), 5))},
+                           {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
+                           {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))},
                            {"cena_jednodenni_kc", price}};
         if (item.id && *item.id >= 1) {
             db.on_failure(fmt::format("Chyba při úpravě výkonu {} u návštěvy: ", code))
@@ -102,9 +102,9 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"kod_polozky", code},
                            {"mnozstvi", quantity},
                            {"cena_uhrada", price},
-                           {"diagnoza_mkn10", trimmed_or_null(diagnosis)},
-                           {"kvadrant", trimmed_or_null(truncate_chars(trim(item.quadrant), 5))},
-                           {"zub", trimmed_or_null(truncate_chars(trim(item.tooth), 5))}};
+                           {"diagnoza_mkn10", trim_non_empty(diagnosis)},
+                           {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
+                           {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))}};
         if (item.id && *item.id >= 1) {
             db.on_failure(fmt::format("Chyba při úpravě položky ZULP {} u návštěvy: ", code))
                 .update("ambulantni_zulp_zum", values, "id = ? AND pacient_id = ?", *item.id, visit.patient_id);

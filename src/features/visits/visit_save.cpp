@@ -20,7 +20,7 @@ struct RichText {
     std::optional<std::string> value;
 
     explicit RichText(const std::optional<std::string>& sent)
-        : present(sent.has_value()), value(sent ? trimmed_or_null(*sent) : std::nullopt) {}
+        : present(sent.has_value()), value(sent ? trim_non_empty(*sent) : std::nullopt) {}
 };
 
 std::optional<std::string> week_of_pregnancy(const Db& db, const std::string& date, std::int64_t pregnancy_id) {
@@ -85,27 +85,27 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
                        {"typ_navstevy", visit_type},
                        {"datum", date},
                        {"cas", time.full},
-                       {"hlavni_diagnoza", trimmed_or_null(primary_code)},
-                       {"vedlejsi_diagnozy", trimmed_or_null(secondary)},
+                       {"hlavni_diagnoza", trim_non_empty(primary_code)},
+                       {"vedlejsi_diagnozy", trim_non_empty(secondary)},
                        {"zaznam_dekurz", input.dekurz},
                        {"nalez", input.finding},
                        {"krevni_tlak", input.blood_pressure},
                        {"vaha_kg", parse_decimal_lenient(input.weight_kg)},
                        {"glykemie", parse_decimal_lenient(input.glycemic)},
-                       {"tyden", trimmed_or_null(week)},
+                       {"tyden", trim_non_empty(week)},
                        {"pm", pm},
-                       {"moc_b", trimmed_or_null(input.moc_b)},
-                       {"moc_c", trimmed_or_null(input.moc_c)},
-                       {"pole_1", trimmed_or_null(input.pole1)},
-                       {"pole_2", trimmed_or_null(input.pole2)},
-                       {"pole_3", trimmed_or_null(input.pole3)},
-                       {"pole_4", trimmed_or_null(input.pole4)},
-                       {"spiro", trimmed_or_null(input.spiro)},
-                       {"rtg", trimmed_or_null(input.rtg)},
+                       {"moc_b", trim_non_empty(input.moc_b)},
+                       {"moc_c", trim_non_empty(input.moc_c)},
+                       {"pole_1", trim_non_empty(input.pole1)},
+                       {"pole_2", trim_non_empty(input.pole2)},
+                       {"pole_3", trim_non_empty(input.pole3)},
+                       {"pole_4", trim_non_empty(input.pole4)},
+                       {"spiro", trim_non_empty(input.spiro)},
+                       {"rtg", trim_non_empty(input.rtg)},
                        {"fr", parse_decimal_lenient(input.fr)},
-                       {"zadajici_lekar_oznaceni", trimmed_or_null(input.referring_doctor)},
-                       {"zadajici_icz", trimmed_or_null(input.referring_icz)},
-                       {"zadajici_odbornost", trimmed_or_null(input.referring_specialty)},
+                       {"zadajici_lekar_oznaceni", trim_non_empty(input.referring_doctor)},
+                       {"zadajici_icz", trim_non_empty(input.referring_icz)},
+                       {"zadajici_odbornost", trim_non_empty(input.referring_specialty)},
                        {"datum_zadosti_ol", request_date}};
     std::int64_t visit_id = 0;
     if (is_change) {
@@ -154,23 +154,12 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
                  .finding = std::move(input.finding),
                  .finding_html = finding_html.value.value_or(""),
                  .weight_kg = std::move(input.weight_kg),
-                 .blood_pressure = std::move(input.blood_pressure),
-                 .glycemic = std::move(input.glycemic),
-                 .tyden = week,
-                 .pm = pm ? iso_date_to_czech(*pm) : "",
-                 .moc_b = std::move(input.moc_b),
-                 .moc_c = std::move(input.moc_c),
-                 .pole1 = std::move(input.pole1),
-                 .pole2 = std::move(input.pole2),
-                 .pole3 = std::move(input.pole3),
-                 .pole4 = std::move(input.pole4),
-                 .spiro = std::move(input.spiro),
-                 .rtg = std::move(input.rtg),
-                 .fr = std::move(input.fr),
-                 .referring_doctor = std::move(input.referring_doctor),
-                 .referring_icz = std::move(input.referring_icz),
-                 .referring_specialty = std::move(input.referring_specialty),
-                 .referring_request_date = request_date ? iso_date_to_czech(*request_date) : ""};
+                 .blood_pressure = std::move(input.blood_pressure)};
+    // The shared fields answer as they were sent, but for the dates and the week that the save settles.
+    static_cast<VisitDetails&>(row) = std::move(input);
+    row.tyden = week;
+    row.pm = pm ? iso_date_to_czech(*pm) : "";
+    row.referring_request_date = request_date ? iso_date_to_czech(*request_date) : "";
     failure_of([&] {
         if (auto workplace = db.first<std::tuple<std::string, std::string, std::string>>(
                 "SELECT COALESCE(nazev, 'Ambulance'), COALESCE(icz, ''), COALESCE(odbornost_kod, '001') "

@@ -1,10 +1,8 @@
 #include "features/drug_agency/agency_fixture.h"
-#include "features/drug_agency/certificate_check.h"
+#include "net/certificate_check.h"
 
 namespace talvoran::test {
 namespace {
-
-using drug_agency::check_pkcs12_certificate;
 
 TEST(CertificateCheckTest, ReportsEachStateOfAStoredCertificate) {
     const Authority doctors{"Testovací autorita lékařů"};

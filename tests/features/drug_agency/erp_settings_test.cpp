@@ -41,7 +41,6 @@ TEST_F(ErpSettingsTest, OnlyAnAccountThatIsOffBorrowsTheProductionDoctorsSetting
     EXPECT_EQ(load_erp_user_settings(db, std::nullopt, "testovaci").username, "testovaci");
     const auto by_full_name = load_erp_user_settings(db, std::nullopt, "mudr. jan dvořák");
     EXPECT_EQ(by_full_name.username, "nepripraveny");
-    EXPECT_FALSE(is_production_ready(by_full_name));
     EXPECT_EQ(load_erp_user_settings(db, doctor, std::nullopt).erp_doctor_code, "D1");
 }
 

@@ -164,6 +164,11 @@ TEST_F(MedicationRecordTest, AnswersWithTheOwnRowsWhenTheAgencyFailsAndRefusesAn
 
     EXPECT_EQ(error_of("get_patient_medication_record_sukl", {{"input", {{"patientId", 999999}}}}),
               "Pacient nebyl v databázi nalezen.");
+    // By position only the patient is needed.
+    EXPECT_EQ(error_of("get_patient_medication_record_sukl", {{"input", json::array({999999})}}),
+              "Pacient nebyl v databázi nalezen.");
+    EXPECT_THAT(error_of("get_patient_medication_record_sukl", {{"input", json::array()}}),
+                HasSubstr("invalid length 0, expected struct MedicationRecordQueryInput with 12 elements"));
     EXPECT_EQ(error_of("get_patient_medication_record_sukl",
                        {{"input", {{"patientId", patient}, {"identificationMode", "ID_CARD"}}}}),
               "Pro ztotožnění pacienta pomocí občanského průkazu zadejte číslo OP.");

@@ -75,7 +75,10 @@ TEST(MessageHeaderTest, SendingTimeAlwaysHasMillisecondsAndAnOffsetWithColon) {
     summer.millisecond = 42;
     EXPECT_THAT(sending_time(summer), HasSubstr("07.042"));
 
-    const auto block = message_header_block("er:", erecept_schema_version, 5, "2026-01-01T00:00:00.000+01:00", 4);
+    XmlLines xml;
+    write_message_header(xml, 2, "er:", erecept_schema_version, new_soap_message_id(5),
+                         "2026-01-01T00:00:00.000+01:00");
+    const std::string& block = xml.str();
     EXPECT_THAT(block, StartsWith("    <er:Zprava>\n      <er:ID_Zpravy>"));
     EXPECT_THAT(block, HasSubstr("      <er:Verze>202501A</er:Verze>\n"));
     EXPECT_THAT(block, HasSubstr("<er:SW_Klienta>TALVORAN"));

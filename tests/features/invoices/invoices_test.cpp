@@ -159,6 +159,10 @@ TEST_F(InvoicesTest, PagesThroughTheFilteredInvoices) {
     EXPECT_EQ(page({{"search", "05.03.2024"}})["rows"], json::array({page({{"search", "05.03.2024"}})["rows"][0]}));
     EXPECT_EQ(page({{"search", "05.03.2024"}})["rows"][0]["invoiceNumber"], 4);
     EXPECT_THAT(error_of("get_billing_invoices_page", {{"input", {{"page", -1}}}}), HasSubstr("invalid"));
+    // By position every field may be left off the end.
+    EXPECT_EQ(page(json::array({3, 10}))["rows"], last["rows"]);
+    EXPECT_EQ(page(json::array({1, 10, "211"}))["totalCount"], 3);
+    EXPECT_EQ(page(json::array())["totalCount"], 25);
 
     EXPECT_EQ(call("get_billing_invoices").size(), 25u);
     EXPECT_EQ(call("get_billing_invoices")[0]["invoiceNumber"], 25);

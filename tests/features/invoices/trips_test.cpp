@@ -72,8 +72,16 @@ TEST_F(TripsTest, SavesATripAndAnswersItAsListed) {
     EXPECT_THAT(error_of("save_home_visit_trip", {{"input", trip({{"patientLabel", nullptr}})}}),
                 HasSubstr("invalid type"));
 
+    // By position the billing state may be left off the end, and nothing before it.
+    json by_position = {nullptr, patient, nullptr, "", nullptr, 2,  "207", "4.1.2024", "9:00", 7,
+                        "Eva",   "Brno",  "",      "", "Brno",  "", "",    "",         true};
+    EXPECT_THAT(save(by_position), Has({{"patientId", patient}, {"km", 7}, {"billingStatus", ""}}));
+    by_position.erase(by_position.end() - 1);
+    EXPECT_THAT(error_of("save_home_visit_trip", {{"input", by_position}}),
+                HasSubstr("invalid length 18, expected struct SaveHomeVisitTripInput with 20 elements"));
+
     const json listed = call("get_home_visit_trips");
-    ASSERT_EQ(listed["trips"].size(), 2u);
+    ASSERT_EQ(listed["trips"].size(), 3u);
     EXPECT_EQ(listed["trips"][0]["id"], bare_id);  // no date sorts first
     EXPECT_EQ(listed["trips"][1], save(trip({{"id", id}, {"patientId", patient}})));
 }
