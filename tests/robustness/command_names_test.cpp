@@ -209,7 +209,6 @@ TEST(CommandNames, TheTableHoldsExactlyThePageCommands) {
     for (const std::string_view name : page_commands) {
         if (!table.commands().contains(name)) missing.insert(name);
     }
-    missing.erase("run_fm_export_import");  // being added beside this test: remove this line once it is registered
     for (const auto& [name, command] : table.commands()) {
         if (!page_commands.contains(name)) unknown.push_back(name);
     }
