@@ -122,7 +122,9 @@ std::vector<BadValue> bad_values(const ValueType& declared, bool with_huge_text)
                  {"NUL", std::string("a\0b", 3)},
                  {"invalid UTF-8", raw(invalid_text_mark)},
                  {"outside the basic plane", "\xF0\x9F\x98\x80 \xF0\x9D\x84\x9E"},
-                 {"path upwards", "../../../../etc/passwd"}});
+                 // Upwards from the working folder, but still in the sandbox: a command that writes where it is
+                 // told to must never reach the computer's own files.
+                 {"path upwards", "../work/../upwards"}});
             if (with_huge_text) add({{"1 MB text", raw(huge_text_mark)}});
             break;
         case ValueType::integer:
