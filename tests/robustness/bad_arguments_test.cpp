@@ -291,7 +291,7 @@ protected:
                                        {{"actorUsername", "talvoran"},
                                         {"userId", administrator},
                                         {"username", "talvoran"},
-                                        {"role", "Administrátor"},
+                                        {"role", "Správce"},
                                         {"newPassword", secret("login password")},
                                         {"erpAccountPassword", secret("service password")}}}});
         call("save_clinic_facility", {{"item",
