@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "db/column_shape.h"
+
 namespace talvoran {
 namespace {
 
@@ -140,16 +142,7 @@ void ensure_sick_leave_columns(const Db& db) {
             db.try_execute(
                 fmt::format("ALTER TABLE `neschopenky` ADD COLUMN IF NOT EXISTS `{}` {}", column, definition));
         }
-        // A change of a column waits for every open transaction on the table and its parents, and holds up all
-        // statements that come after it, so it is made only where the column is not yet as wanted.
-        bool is_wanted = false;
-        failure_of([&] {
-            is_wanted = db.one<bool>(
-                "SELECT COUNT(*) > 0 FROM information_schema.columns WHERE table_schema = DATABASE() AND "
-                "table_name = 'laborator_vysledky' AND column_name = 'legacy_id' AND column_type = 'varchar(190)' "
-                "AND is_nullable = 'YES'");
-        });
-        if (!is_wanted) db.try_execute("ALTER TABLE `laborator_vysledky` MODIFY COLUMN `legacy_id` VARCHAR(190) NULL");
+        modify_column_unless_so(db, "laborator_vysledky", "legacy_id", "varchar(190)", true, "VARCHAR(190) NULL");
         for (const auto& [column, definition] : laboratory_columns) {
             db.try_execute(
                 fmt::format("ALTER TABLE `laborator_vysledky` ADD COLUMN IF NOT EXISTS `{}` {}", column, definition));
