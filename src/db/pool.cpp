@@ -28,7 +28,14 @@ std::shared_ptr<Pool> Pool::open(ServerLogin login, PoolLimits limits) {
 }
 
 Db Pool::acquire() {
-    std::unique_ptr<Connection> connection = take_place();
+    return hand_out(take_place(true));
+}
+
+Db Pool::acquire_new() {
+    return hand_out(take_place(false));
+}
+
+Db Pool::hand_out(std::unique_ptr<Connection> connection) {
     try {
         if (!connection || !is_fit(*connection)) connection = std::make_unique<Connection>(login_, limits_.wait);
     } catch (...) {
@@ -40,14 +47,14 @@ Db Pool::acquire() {
     return {pool, std::shared_ptr<Connection>(connection.release(), give_back)};
 }
 
-std::unique_ptr<Connection> Pool::take_place() {
+std::unique_ptr<Connection> Pool::take_place(bool reuse) {
     std::unique_lock lock(mutex_);
     if (!place_freed_.wait_for(lock, limits_.wait, [&] { return in_use_ < limits_.connections; })) {
         throw DbError("pool timed out while waiting for an open connection");
     }
     ++in_use_;
     close_stale_idle();
-    if (idle_.empty()) return nullptr;
+    if (!reuse || idle_.empty()) return nullptr;
     auto connection = std::move(idle_.back().connection);
     idle_.pop_back();
     return connection;

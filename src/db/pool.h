@@ -27,14 +27,18 @@ public:
 
     /// A connection that has just answered, or a `DbError`.
     Db acquire();
+    /// A connection opened now, not one that waited idle: the server hands some settings, such as the packet size,
+    /// only to connections that open after they change.
+    Db acquire_new();
     const ServerLogin& login() const { return login_; }
     UpkeepMarks& upkeep() { return upkeep_; }
 
 private:
     Pool(ServerLogin login, PoolLimits limits);
 
-    /// Takes one of the places, with the idle connection that comes with it, if any.
-    std::unique_ptr<Connection> take_place();
+    /// Takes one of the places, with the idle connection that comes with it, if any and if wanted.
+    std::unique_ptr<Connection> take_place(bool reuse);
+    Db hand_out(std::unique_ptr<Connection> connection);
     void give_place_back(std::unique_ptr<Connection> connection);
 
     const ServerLogin login_;

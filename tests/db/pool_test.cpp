@@ -37,6 +37,14 @@ TEST_F(PoolTest, ReusesAConnectionAndClosesThoseLeftIdle) {
     EXPECT_EQ(connections(), 1) << "the connections left idle too long are closed";
 }
 
+TEST_F(PoolTest, OpensANewConnectionWhenAskedEvenWithOneIdle) {
+    const auto pool = Pool::open(server.login(database), {.connections = 3, .wait = 5s});
+    const auto idle = pool->acquire().one<std::int64_t>("SELECT CONNECTION_ID()");
+    const Db fresh = pool->acquire_new();
+    EXPECT_NE(fresh.one<std::int64_t>("SELECT CONNECTION_ID()"), idle);
+    EXPECT_EQ(connections(), 2) << "the idle one waits for others";
+}
+
 TEST_F(PoolTest, WaitsForAFreePlaceAndThenGivesUp) {
     const auto pool = Pool::open(server.login(database), {.connections = 1, .wait = 1s});
     const Db taken = pool->acquire();

@@ -111,7 +111,7 @@ std::optional<fs::path> find_document(const DocumentFiles& files, const fs::path
 /// A statement that may fail alone; when it cost the connection, the next one gets a new one.
 template <class... Values>
 void write_document(Db& db, std::string_view sql, const Values&... values) {
-    if (failure_of([&] { db.try_execute(sql, values...); })) (void)failure_of([&] { db = db.pool().acquire(); });
+    if (failure_of([&] { db.try_execute(sql, values...); })) (void)failure_of([&] { db = db.pool().acquire_new(); });
 }
 
 fs::path documents_folder_of(const fs::path& export_folder) {
@@ -138,8 +138,9 @@ void load_document_files(const Db& db, const fs::path& export_folder, const fs::
         rows.empty())
         return;
     const DocumentFiles files = index_documents(documents_folder);
+    // Opened now, so that it has the packet size that the import raised; an idle one may have opened before.
     std::optional<Db> connection;
-    if (failure_of([&] { connection = db.pool().acquire(); })) return;
+    if (failure_of([&] { connection = db.pool().acquire_new(); })) return;
     for (const auto& [id, stored] : rows) {
         const std::string name = trim(last_path_part(stored));
         const std::string bare = strip_legacy_document_prefix(name);

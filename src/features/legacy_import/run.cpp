@@ -6,12 +6,15 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/named_lock.h"
+#include "db/pool.h"
 #include "db/transaction.h"
 #include "features/backup/backup.h"
 #include "features/legacy_import/export_folder.h"
 #include "features/legacy_import/mapping.h"
 #include "features/legacy_import/repairs.h"
 #include "platform/files.h"
+#include "platform/window.h"
+#include "records/writer.h"
 
 namespace talvoran::legacy_import {
 namespace {
@@ -38,6 +41,94 @@ std::vector<TableMapping> all_mappings() {
     return all;
 }
 
+/// A table's line in the load's progress, as the older program printed it.
+struct ProgressLine {
+    std::string_view table;
+    std::string_view label;
+    /// Said only when the table received rows.
+    bool only_with_rows = false;
+    /// Told on the line before rather than on a line of its own.
+    bool joins_previous = false;
+    /// For a file that adds to a table another file filled.
+    std::string_view file = {};
+};
+
+constexpr ProgressLine progress_lines[] = {
+    {.table = "soubory_vykonu", .label = "soubory_vykonu: "},
+    {.table = "soubory_vykonu_polozky", .label = ", polozky: ", .joins_previous = true},
+    {.table = "jednodenni_pece", .label = "jednodenni_pece: "},
+    {.table = "adresy_posouzeni_zs", .label = "adresy_posouzeni_zs: "},
+    {.table = "pracoviste_vykony", .label = "pracoviste_vykony: "},
+    {.table = "pacienti", .label = "pacienti_diabet: ", .only_with_rows = true, .file = "Diabet.xml"},
+    {.table = "pacienti", .label = "pacienti: "},
+    {.table = "pacient_kontakty", .label = "pacient_kontakty: "},
+    {.table = "pacient_diagnozy", .label = "pacient_diagnozy: ", .only_with_rows = true},
+    {.table = "registrace_kapitace", .label = "registrace_kapitace: "},
+    {.table = "seznam_gravidit", .label = "seznam_gravidit: ", .only_with_rows = true},
+    {.table = "stom_znacky", .label = "stom_znacky: ", .only_with_rows = true},
+    {.table = "zubni_kriz", .label = "zubni_kriz: ", .only_with_rows = true},
+    {.table = "texty", .label = "texty: ", .only_with_rows = true},
+    {.table = "kalendar_udalosti", .label = "kalendar_udalosti: "},
+    {.table = "navstevy", .label = "navstevy: "},
+    {.table = "ambulantni_vykony", .label = "ambulantni_vykony: "},
+    {.table = "ambulantni_zulp_zum", .label = "ambulantni_zulp_zum: "},
+    {.table = "ockovani_isin", .label = "ockovani_isin: "},
+    {.table = "recepty", .label = "recepty: "},
+    {.table = "recept_polozky", .label = "recept_polozky: "},
+    {.table = "neschopenky", .label = "neschopenky: "},
+    {.table = "faktury", .label = "faktury: "},
+    {.table = "davky", .label = "davky: "},
+    {.table = "davka_doklady", .label = "davka_doklady: "},
+    {.table = "davka_vykony", .label = "davka_vykony: "},
+    {.table = "davka_diagnozy", .label = "davka_diagnozy: "},
+    {.table = "davka_polozky_l", .label = "davka_polozky_l: "},
+    {.table = "cis_mkn10", .label = "cis_mkn10 (harvested INSERT IGNORE): "},
+};
+
+/// Tells the window, line by line, how far the load has come. Several files of one table make one line.
+class Progress {
+public:
+    explicit Progress(platform::Window& window) : window_(window) {}
+
+    void tell(const std::string& line) {
+        (void)failure_of([&] { window_.send_event("fm-import-progress", to_json(line)); });
+    }
+
+    void table_written(const TableMapping& mapping, std::int64_t rows) {
+        if (mapping.file.empty() && !mapping.gathered) return;  // only the table's schema
+        const auto line = std::ranges::find_if(progress_lines, [&](const ProgressLine& candidate) {
+            return candidate.table == mapping.table &&
+                   (candidate.file.empty() || equals_ignore_case(candidate.file, mapping.file));
+        });
+        if (line == std::end(progress_lines)) return;
+        if (!parts_.empty() && parts_.back().line == line) {
+            parts_.back().rows += rows;
+            return;
+        }
+        if (!line->joins_previous) flush();
+        parts_.push_back({line, rows});
+    }
+
+    /// Tells the line still being gathered.
+    void flush() {
+        if (parts_.empty()) return;
+        if (!parts_.front().line->only_with_rows || parts_.front().rows > 0) {
+            std::string text;
+            for (const auto& part : parts_) text += fmt::format("{}{}", part.line->label, part.rows);
+            tell(text);
+        }
+        parts_.clear();
+    }
+
+private:
+    struct Part {
+        const ProgressLine* line;
+        std::int64_t rows;
+    };
+    platform::Window& window_;
+    std::vector<Part> parts_;
+};
+
 /// The load's own session: lenient about values, as the export is, and long-suffering about slow statements. The
 /// uniqueness checks stay on, since without them colliding rows of an emptied table would vanish unreported.
 void relax_session(const Db& db) {
@@ -47,25 +138,27 @@ void relax_session(const Db& db) {
         (void)db.try_execute(statement);
 }
 
-void load(const Db& db, const fs::path& folder, const std::vector<TableMapping>& mappings) {
+void load(const Db& db, const fs::path& folder, const std::vector<TableMapping>& mappings, Progress& progress) {
     on_failure("Chyba SQL při úpravě schématu: ", [&] {
         db.execute("DROP TABLE IF EXISTS `patients`");
         db.execute("DROP TABLE IF EXISTS `icz`");
         prepare_schema(db, mappings);
     });
+    progress.tell("Veřejné číselníky VZP/SÚKL/ÚZIS přeskočeny (budou staženy čerstvé z webu po importu).");
     ImportContext context;
     Transaction transaction(db);
     for (const auto& mapping : mappings) {
         on_failure(fmt::format("Chyba SQL při čištění tabulky (DELETE FROM `{}`): ", mapping.table),
                    [&] { empty_table(db, mapping); });
         try {
-            write_rows(db, folder, mapping, context);
+            progress.table_written(mapping, write_rows(db, folder, mapping, context));
         } catch (const ExportReadFailure& cause) {
             fail("{}{}", conversion_failure, cause.what());
         } catch (const std::runtime_error& cause) {
             fail("Chyba SQL při importu ({} `{}`...): {}", mapping.verb, mapping.table, cause.what());
         }
     }
+    progress.flush();
     transaction.commit();
 }
 
@@ -81,6 +174,9 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
             "složku s XML exportem z programu Talvoran 3.",
             result.folder_path);
     const Db db = call.db();
+    // Backup and restore take the same lock: none of the three may run beside another, and the count below stays true
+    // until the load.
+    const NamedLock transfer(db, std::string(backup::whole_database_lock));
     // A count that cannot be taken must not pass for an empty database.
     const auto patients = on_failure("Chyba dotazu do MariaDB (pacienti): ",
                                      [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM `pacienti`"); });
@@ -90,13 +186,18 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
             "souhlas s přepsáním stávajících dat.",
             patients);
 
-    // Its session settings are the load's own, so the connection is closed rather than reused.
-    db.close_after_use();
-    relax_session(db);
+    // Long rows and documents need a larger packet than servers start with. A server that allows more keeps that,
+    // and an account without the right keeps what the server has.
+    (void)db.try_execute("SET GLOBAL max_allowed_packet = GREATEST(@@GLOBAL.max_allowed_packet, 67108864)");
     {
-        // Backup and restore take the same lock: none of the three may run beside another.
-        const NamedLock transfer(db, std::string(backup::whole_database_lock));
-        load(db, folder, all_mappings());
+        // A connection takes the packet size when it opens. Its session settings are the load's own, so it is closed
+        // rather than reused.
+        const Db loading =
+            on_failure("Nelze získat databázové spojení pro import: ", [&] { return db.pool().acquire_new(); });
+        loading.close_after_use();
+        relax_session(loading);
+        Progress progress(call.window());
+        load(loading, folder, all_mappings(), progress);
     }
     db.forget_upkeep();
     const std::string codebooks = repair_imported_data(call, folder);

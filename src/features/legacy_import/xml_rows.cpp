@@ -2,6 +2,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <fstream>
@@ -170,7 +171,13 @@ struct Source {
 
 bool named(xmlTextReaderPtr reader, std::string_view name) {
     const auto* local = xmlTextReaderConstLocalName(reader);
-    return local != nullptr && equals_ignore_case(reinterpret_cast<const char*>(local), name);
+    if (local == nullptr) return false;
+    const std::string_view text = reinterpret_cast<const char*>(local);
+    // Every element is tested against several names, so the plain letters are compared without folding them.
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    if (std::ranges::equal(text, name, {}, lower, lower)) return true;
+    if (std::ranges::all_of(text, [](unsigned char c) { return c < 0x80; })) return false;
+    return equals_ignore_case(text, name);
 }
 
 std::string attribute_ignoring_case(xmlTextReaderPtr reader, std::string_view name) {
@@ -308,8 +315,11 @@ ExportFields::ExportFields(std::vector<std::string> names) : names_(std::move(na
 
 const std::vector<std::size_t>& ExportFields::positions(std::string_view name) const {
     static const std::vector<std::size_t> none;
+    if (const auto asked = asked_.find(name); asked != asked_.end()) return *asked->second;
     const auto found = positions_.find(fold_case(name));
-    return found == positions_.end() ? none : found->second;
+    const auto& positions = found == positions_.end() ? none : found->second;
+    asked_.emplace(std::string(name), &positions);
+    return positions;
 }
 
 std::string_view ExportRow::get(std::string_view name) const {

@@ -40,6 +40,8 @@ public:
 private:
     std::vector<std::string> names_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> positions_;
+    /// By the name as asked for, so that each row's lookups fold no case.
+    mutable std::map<std::string, const std::vector<std::size_t>*, std::less<>> asked_;
 };
 
 /// One record of an export file. A repeating field's values are joined by "|".

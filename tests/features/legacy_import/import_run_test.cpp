@@ -1,20 +1,39 @@
 #include "features/legacy_import/export_file.h"
-#include "features/legacy_import/run.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
 namespace {
 
+using testing::Contains;
+
 class ImportRun : public CommandTest {
 protected:
     fs::path folder = sandbox.home() / "export";
 
-    legacy_import::FmImportResult run(const std::string& path, bool allow_overwrite) {
-        Call call(workstation.state(), workstation.window());
-        return legacy_import::import_fm_export(call, path, allow_overwrite);
+    json run(bool allow_overwrite = false) {
+        return call("run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", allow_overwrite}});
     }
     std::string failure_of_run(const std::string& path, bool allow_overwrite = false) {
-        return failure_of([&] { run(path, allow_overwrite); }).value_or("(imported)");
+        return error_of("run_fm_export_import", {{"folderPath", path}, {"allowOverwrite", allow_overwrite}});
+    }
+    /// The load's progress lines sent to the window so far.
+    std::vector<std::string> progress() {
+        std::vector<std::string> lines;
+        for (const auto& event : workstation.window().events.get()) {
+            if (event.name == "fm-import-progress") lines.push_back(event.payload.get<std::string>());
+        }
+        return lines;
+    }
+    /// A small export: two devices, a set of two procedures, a day care price and a diagnosis to harvest.
+    void write_export() {
+        sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
+        sandbox.write("export/Pristroje.xml", export_xml({"Název", "Cesta"}, {{"EKG", "ekg"}, {"Spirometr", "spiro"}}));
+        sandbox.write("export/Soubory_vykonu.xml", export_xml({"Id", "Název"}, {{"S1", "Prohlídka"}}));
+        sandbox.write("export/Soubory_vykonu_polozky.xml",
+                      export_xml({"Id souboru", "Kód"}, {{"S1", "01021"}, {"S1", "09513"}}));
+        sandbox.write("export/Jednodenni_pece.xml",
+                      export_xml({"Pojišťovna", "Výkon", "Cena"}, {{"111", "51851", "1200"}}));
+        sandbox.write("export/Rcp_polozky.xml", export_xml({"Kód", "Diagnóza"}, {{"0012345", "X99.9"}}));
     }
 };
 
@@ -31,31 +50,87 @@ TEST_F(ImportRun, RefusesAFolderWithoutPatientsAndAFullDatabaseWithoutConsent) {
     EXPECT_EQ(failure_of_run(folder.string()),
               "V databázi je již evidováno 2 pacientů. Pro přepsání databáze novým importem zaškrtněte prosím "
               "souhlas s přepsáním stávajících dat.");
+    EXPECT_EQ(count("pacienti"), 2);
+    EXPECT_THAT(error_of("run_fm_export_import", {{"folderPath", folder.string()}}), HasSubstr("allowOverwrite"));
     workstation.disconnect();
     EXPECT_EQ(failure_of_run(folder.string(), true), "MariaDB databáze není připojena.");
 }
 
-TEST_F(ImportRun, ReplacesTheCataloguesAndSumsUp) {
-    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
-    sandbox.write("export/Pristroje.xml", export_xml({"Název", "Cesta"}, {{"EKG", "ekg"}}));
+TEST_F(ImportRun, WithConsentReplacesTheCataloguesTellsItsProgressAndSumsUp) {
+    write_export();
+    add_patient();
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
-    const auto result = run(folder.string(), false);
-    EXPECT_THAT(rows("SELECT nazev FROM pristroje"), ElementsAre("EKG"));
-    EXPECT_EQ(result.folder_path, folder.string());
-    EXPECT_THAT(result.summary_message, StartsWith("Import dat z FileMakeru (" + folder.string() +
-                                                   ") byl úspěšně dokončen: 0 pacientů, 0 návštěv, 0 výkonů, 0 "
-                                                   "receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. "
-                                                   "Veřejné číselníky: "));
+    const json result = run(true);
+    EXPECT_THAT(rows("SELECT nazev FROM pristroje ORDER BY nazev"), ElementsAre("EKG", "Spirometr"));
+    EXPECT_THAT(rows("SELECT s.nazev, p.kod FROM soubory_vykonu_polozky p JOIN soubory_vykonu s ON s.id = p.soubor_id "
+                     "ORDER BY p.kod"),
+                ElementsAre("Prohlídka|01021", "Prohlídka|09513"));
+    EXPECT_EQ(result["folderPath"], folder.string());
+    EXPECT_EQ(result["patientsCount"], count("pacienti"));
+    EXPECT_THAT(result["summaryMessage"].get<std::string>(),
+                StartsWith(fmt::format(
+                    "Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, 0 návštěv, 0 "
+                    "výkonů, 0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. Veřejné číselníky: ",
+                    folder.string(), count("pacienti"))));
+
+    const auto lines = progress();
+    ASSERT_THAT(lines, Not(IsEmpty()));
+    EXPECT_EQ(lines.front(), "Veřejné číselníky VZP/SÚKL/ÚZIS přeskočeny (budou staženy čerstvé z webu po importu).");
+    EXPECT_THAT(lines, Contains("soubory_vykonu: 1, polozky: 2"));
+    EXPECT_THAT(lines, Contains("jednodenni_pece: 1"));
+    EXPECT_THAT(lines, Contains("adresy_posouzeni_zs: 0")) << "a table without rows is still told";
+    EXPECT_THAT(lines, Contains("cis_mkn10 (harvested INSERT IGNORE): 1"));
+    EXPECT_EQ(std::ranges::count_if(lines, [](const auto& line) { return line.starts_with("pacienti: "); }), 1);
+    EXPECT_THAT(lines, Not(Contains(StartsWith("stom_znacky")))) << "these are told only with rows";
 }
 
-TEST_F(ImportRun, ABrokenFileLeavesEveryTableAsItWas) {
-    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
-    sandbox.write("export/Pristroje.xml", export_xml({"Název", "Cesta"}, {{"EKG", "ekg"}}));
-    sandbox.write("export/Jednodenni_pece.xml", "<R><METADATA><FIELD NAME='Id'/></METADATA><ROW><COL>");
+TEST_F(ImportRun, AFailureMidLoadLeavesEveryTableAsItWas) {
+    write_export();
+    add_patient();
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
-    EXPECT_THAT(failure_of_run(folder.string()),
+    run(true);  // the schema's additions are made once, and are no part of what must stay
+    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Další', 'dalsi')");
+    const auto before = checksums();
+
+    fail_on("INSERT ON jednodenni_pece");
+    EXPECT_THAT(failure_of_run(folder.string(), true),
+                AllOf(StartsWith("Chyba SQL při importu ("), HasSubstr("jednodenni_pece"), EndsWith("forced failure")));
+    EXPECT_EQ(checksums(), before);
+
+    stop_failing();
+    sandbox.write("export/Jednodenni_pece.xml", "<R><METADATA><FIELD NAME='Id'/></METADATA><ROW><COL>");
+    EXPECT_THAT(failure_of_run(folder.string(), true),
                 StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Jednodenni_pece.xml: "));
-    EXPECT_THAT(rows("SELECT nazev FROM pristroje"), ElementsAre("Starý"));
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(ImportRun, RaisesThePacketSizeButNeverLowersIt) {
+    write_export();
+    const auto packet = [&] { return db.one<std::int64_t>("SELECT @@GLOBAL.max_allowed_packet"); };
+    const std::int64_t server_start = packet();
+    for (const auto& [set, expected] : {std::pair{16 << 20, 64 << 20}, std::pair{128 << 20, 128 << 20}}) {
+        db.execute("SET GLOBAL max_allowed_packet = ?", set);
+        run(true);
+        EXPECT_EQ(packet(), expected) << set;
+    }
+    db.execute("SET GLOBAL max_allowed_packet = ?", server_start);
+}
+
+TEST_F(ImportRun, StoresADocumentLargerThanThePacketThatTheServerStartedWith) {
+    const auto server_start = db.one<std::int64_t>("SELECT @@GLOBAL.max_allowed_packet");
+    db.execute("SET GLOBAL max_allowed_packet = 1048576");
+    {
+        // Connections opened meanwhile wait in the pool, as on a workstation in use.
+        const auto pool = workstation.state().database.get().pool;
+        std::vector<Db> held;
+        for (int i = 0; i < 4; ++i) held.push_back(pool->acquire());
+    }
+    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
+    sandbox.write("export/Dokumenty.xml", export_xml({"Id", "C_Soubor"}, {{"k1", "C:\\Stara\\velky.pdf"}}));
+    sandbox.write("export/dokumenty/velky.pdf", std::string(3 << 20, 'x'));
+    run(true);
+    db.execute("SET GLOBAL max_allowed_packet = ?", server_start);
+    EXPECT_THAT(rows("SELECT OCTET_LENGTH(obsah_binarni) FROM dokumenty"), ElementsAre(std::to_string(3 << 20)));
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "figure.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "reference_practice.h"
+#include "support/workstation.h"
+
+using namespace talvoran;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_of(const std::function<void()>& work) {
+    const auto started = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+/// The most memory the process has held since the last reset, in MB.
+double peak_mb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// The largest of the child processes that have ended, in MB.
+double largest_child_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void run(const platform::Program& program) {
+    const auto outcome = platform::run_process(program);
+    if (!outcome.succeeded()) throw std::runtime_error(program.path.string() + " failed: " + outcome.errors);
+}
+
+struct Measured {
+    int visits = 0;
+    int rounds = 0;
+    double dump_mib = 0;
+    double ours_s = 0;
+    double bare_s = 0;
+    double peak_mb = 0;
+};
+
+/// Restores a backup of a practice of that size, against the client tool loading the same dump as often.
+Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, int rounds) {
+    const auto practice = bench::generate_reference_practice(server, size);
+    test::Workstation workstation(server, practice.database);
+    const platform::TemporaryFolder folder("restore-bench-");
+    const fs::path archive = folder.path() / "praxe.zip";
+    const fs::path dump = folder.path() / "praxe.sql";
+    workstation.call("create_database_backup_zip", {{"targetZipPath", archive}});
+    run({.path = "unzip", .arguments = {"-p", archive.string(), "talvoranais_dump.sql"}, .output_file = dump});
+
+    const platform::Program bare{
+        .path = "mariadb",
+        .arguments = {"--no-defaults", "-h127.0.0.1", fmt::format("-P{}", server.port()), "-uroot",
+                      "--default-character-set=utf8mb4", "--max-allowed-packet=512M", "--", practice.database},
+        .environment = {{"MYSQL_PWD", test::DatabaseServer::root_password}},
+        .input_file = dump};
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    Measured measured{.visits = size.visits, .rounds = rounds};
+    for (int round = 0; round < rounds; ++round) {
+        theirs.push_back(seconds_of([&] { run(bare); }));
+        reset_peak();
+        ours.push_back(seconds_of([&] { workstation.call("restore_database_backup_zip", {{"zipPath", archive}}); }));
+        measured.peak_mb = std::max(measured.peak_mb, peak_mb());
+    }
+    const double mib = 1024.0 * 1024.0;
+    measured.dump_mib = static_cast<double>(fs::file_size(dump)) / mib;
+    measured.ours_s = median(ours);
+    measured.bare_s = median(theirs);
+    fmt::print("{} visits: restore of a {:.1f} MiB archive ({:.1f} MiB dump) {:.2f} s; mariadb < dump {:.2f} s\n",
+               size.visits, static_cast<double>(fs::file_size(archive)) / mib, measured.dump_mib, measured.ours_s,
+               measured.bare_s);
+    std::fflush(stdout);
+    return measured;
+}
+
+}  // namespace
+
+// A restore of the reference practice's backup, and of one half its size, against the client tool loading the same
+// dump into the practice's database.
+int main() {
+    try {
+        test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
+        const bench::PracticeSize full;
+        const bench::PracticeSize half{.patients = full.patients / 2,
+                                       .visits = full.visits / 2,
+                                       .procedures = full.procedures / 2,
+                                       .prescriptions = full.prescriptions / 2};
+        const Measured smaller = measure(server, half, 1);
+        const Measured larger = measure(server, full, 3);
+        for (const Measured& m : {smaller, larger}) {
+            bench::print_figure(
+                {.name = fmt::format("A restore of the backup of a practice with {} visits ({:.0f} MiB dump), against "
+                                     "`mariadb < dump`{}",
+                                     m.visits, m.dump_mib, m.rounds > 1 ? fmt::format(", median of {}", m.rounds) : ""),
+                 .measured = m.ours_s,
+                 .unit = "s",
+                 .bare = m.bare_s});
+        }
+        bench::print_figure(
+            {.name = fmt::format("Restore time per MiB of dump at {} visits over that at {}: linear near 1",
+                                 larger.visits, smaller.visits),
+             .measured = (larger.ours_s / larger.dump_mib) / (smaller.ours_s / smaller.dump_mib),
+             .aim = "<= 1.5"});
+        bench::print_figure({.name = "Peak memory of the restores",
+                             .measured = std::max(smaller.peak_mb, larger.peak_mb),
+                             .unit = "MB",
+                             .aim = "< 200"});
+        bench::print_figure(
+            {.name = "Peak memory of the largest client tool that the backups, restores and bare loads started",
+             .measured = largest_child_mb(),
+             .unit = "MB",
+             .aim = "< 200"});
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+}
