@@ -17,8 +17,6 @@
 namespace talvoran::codebooks {
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
-
 // The transport codebook --------------------------------------------------------------------------------------------
 
 bool tables_exist(const Db& db, std::initializer_list<std::string_view> tables) {
