@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
-// Text scanners for the codebook files, which are not always well-formed XML. Names match in any letter case.
+// Text put into XML, and text scanners for the codebook files, which are not always well-formed XML. Names match
+// in any letter case.
 namespace talvoran {
 
+/// Replaces the five characters that the predefined entities stand for.
 std::string xml_escape(std::string_view text);
 /// Replaces the five predefined entities and trims; other references stay as written.
 std::string xml_unescape(std::string_view text);

@@ -26,6 +26,8 @@ struct Program {
     fs::path input_file;
     /// Receives standard output, which is otherwise collected.
     fs::path output_file;
+    /// Standard output is read as it comes with `Process::read_output`, and not collected.
+    bool streams_output = false;
 };
 
 struct Outcome {
@@ -50,6 +52,9 @@ public:
     bool is_running();
     void ask_to_stop();
     void kill();
+    /// With `streams_output`: the next bytes of standard output, at most `size`, and 0 once the program has closed
+    /// it. The program waits while nobody reads, so read to the end before `finish`.
+    std::size_t read_output(char* buffer, std::size_t size);
     /// Waits for the end, and kills it at the limit.
     Outcome finish(TimeLimit limit = std::nullopt);
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "db/column_shape.h"
+
 namespace talvoran {
 namespace {
 
@@ -140,7 +142,7 @@ void ensure_sick_leave_columns(const Db& db) {
             db.try_execute(
                 fmt::format("ALTER TABLE `neschopenky` ADD COLUMN IF NOT EXISTS `{}` {}", column, definition));
         }
-        db.try_execute("ALTER TABLE `laborator_vysledky` MODIFY COLUMN `legacy_id` VARCHAR(190) NULL");
+        modify_column_unless_so(db, "laborator_vysledky", "legacy_id", "varchar(190)", true, "VARCHAR(190) NULL");
         for (const auto& [column, definition] : laboratory_columns) {
             db.try_execute(
                 fmt::format("ALTER TABLE `laborator_vysledky` ADD COLUMN IF NOT EXISTS `{}` {}", column, definition));

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "crypto/passwords.h"
+#include "db/column_shape.h"
 #include "platform/installation_settings.h"
 #include "schema/migration_catalogue.h"
 #include "schema/sick_leave_columns.h"
@@ -154,7 +155,7 @@ void run_full_upkeep(const Db& db, const AreaUpkeep& areas) {
         "`kod_vykonu` VARCHAR(10) NOT NULL, `poznamka` VARCHAR(255) NULL, PRIMARY KEY (`pracoviste_id`, `kod_vykonu`)) "
         "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci");
     db.try_execute("ALTER TABLE `pracoviste_vykony` ADD COLUMN IF NOT EXISTS `poznamka` VARCHAR(255) NULL");
-    db.try_execute("ALTER TABLE `pracoviste_vykony` MODIFY COLUMN `kod_vykonu` VARCHAR(10) NOT NULL");
+    modify_column_unless_so(db, "pracoviste_vykony", "kod_vykonu", "varchar(10)", false, "VARCHAR(10) NOT NULL");
 
     db.try_execute(
         "UPDATE `uzivatele` SET `cele_jmeno` = ?, `kategorie_role` = 'Správce' WHERE LOWER(`username`) = 'talvoran' "

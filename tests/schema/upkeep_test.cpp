@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <future>
+
 #include "crypto/passwords.h"
+#include "db/transaction.h"
 #include "schema/schema.h"
 #include "schema/sick_leave_columns.h"
 #include "support/command_test.h"
@@ -141,6 +144,22 @@ TEST_F(UpkeepTest, SickLeaveColumnsAreAddedOnceAndKeepTheMigrationsTypes) {
     ensure_sick_leave_columns(server.connect(database));
     EXPECT_EQ(checksums(), sums);
     EXPECT_EQ(columns_of("neschopenky"), after);
+}
+
+TEST_F(UpkeepTest, SickLeaveUpkeepOfAnUpToDateDatabaseWaitsForNoWorkOfOthers) {
+    // Another workstation in the middle of a save of a patient, whose results the upkeep would have altered.
+    const Db other = server.connect(database);
+    Transaction saving(other);
+    other.execute("UPDATE pacienti SET telefon = '777 123 456' WHERE id = ?", add_patient());
+
+    const Db upkeep = server.connect(database);
+    upkeep.execute("SET SESSION lock_wait_timeout = 30");
+    auto finished = std::async(std::launch::async, [&] { ensure_sick_leave_columns(upkeep); });
+    wait_until(
+        "the upkeep ends", [&] { return finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(10));
+    saving.commit();
+    finished.get();
 }
 
 }  // namespace

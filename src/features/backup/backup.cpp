@@ -27,6 +27,23 @@ std::string tool_errors(const platform::Outcome& outcome) {
     return trim(bytes_to_text_lossy(outcome.errors));
 }
 
+platform::Program dump_program(const ClientLogin& login, const fs::path& tool, const std::vector<std::string>& output) {
+    platform::Program dump{
+        .path = tool,
+        // An option file read first could replace the password or the server.
+        .arguments = {"--no-defaults", "--host=" + login.host, fmt::format("--port={}", login.port),
+                      "--user=" + login.user, "--default-character-set=utf8mb4", "--single-transaction", "--quick",
+                      "--hex-blob", "--routines", "--triggers", "--add-drop-table", "--max-allowed-packet=512M"}};
+    dump.arguments.insert(dump.arguments.end(), output.begin(), output.end());
+    dump.arguments.insert(dump.arguments.end(), {"--", login.database});
+    if (!login.password.empty()) dump.environment["MYSQL_PWD"] = login.password;
+    return dump;
+}
+
+void fail_unless_dumped(const platform::Outcome& outcome) {
+    if (!outcome.succeeded()) fail("Chyba při exportu databáze (mariadb-dump): {}", tool_errors(outcome));
+}
+
 }  // namespace
 
 ClientLogin client_login(const AppState& state) {
@@ -54,16 +71,8 @@ TableCounts count_tables(const Db& db) {
 }
 
 void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file) {
-    platform::Program dump{
-        .path = tool,
-        // An option file read first could replace the password or the server.
-        .arguments = {"--no-defaults", "--host=" + login.host, fmt::format("--port={}", login.port),
-                      "--user=" + login.user, "--default-character-set=utf8mb4", "--single-transaction", "--quick",
-                      "--hex-blob", "--routines", "--triggers", "--add-drop-table", "--max-allowed-packet=512M",
-                      "--result-file=" + file.string(), "--", login.database}};
-    if (!login.password.empty()) dump.environment["MYSQL_PWD"] = login.password;
-    const auto outcome = on_failure(starting_mariadb_dump, [&] { return platform::run_process(dump); });
-    if (!outcome.succeeded()) fail("Chyba při exportu databáze (mariadb-dump): {}", tool_errors(outcome));
+    const auto dump = dump_program(login, tool, {"--result-file=" + file.string()});
+    fail_unless_dumped(on_failure(starting_mariadb_dump, [&] { return platform::run_process(dump); }));
     if (!platform::is_file(file)) fail("Soubor SQL exportu nebyl vytvořen.");
 }
 
@@ -102,25 +111,35 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
                                     .documents_count = counts.documents,
                                     .sql_file_name = std::string(dump_entry)};
 
-    // Only this user can enter it, and it goes on every way out.
-    const auto work = on_failure("Nelze vytvořit pracovní složku pro zálohu: ", [&] {
-        return platform::TemporaryFolder(fmt::format(
-            "TalvoranAIS_Backup_{}_", now.format("%Y%m%d_%H%M%S_") + fmt::format("{:03}", now.millisecond)));
-    });
-    const fs::path dump_file = work.path() / dump_entry;
-    dump_database(login, *tool, dump_file);
-
     if (target.has_parent_path()) {
         on_failure(creating_backup_folder, [&] { platform::create_folders(target.parent_path()); });
     }
     if (platform::is_folder(target)) fail("{}{}", overwriting_backup_zip(target), std::strerror(EISDIR));
-    // The earlier archive stays until the new one is whole.
+
+    // The dump goes into the archive as it comes, and the earlier archive stays until the new one is whole.
+    auto program = dump_program(login, *tool, {});
+    program.streams_output = true;
+    std::optional<platform::Process> dump;
+    on_failure(starting_mariadb_dump, [&] { dump.emplace(program); });
+    bool dump_failed = false;
+    const auto read_dump = [&](char* buffer, std::size_t size) {
+        const std::size_t count = dump->read_output(buffer, size);
+        if (count == 0) {
+            const auto outcome = dump->finish();
+            dump_failed = !outcome.succeeded();
+            fail_unless_dumped(outcome);
+        }
+        return count;
+    };
     std::optional<platform::PendingFile> packed;
-    on_failure("Chyba při vytváření ZIP souboru zálohy: ", [&] {
+    try {
         packed.emplace(target);
-        write_zip(packed->path(), {{std::string(dump_entry), dump_file}},
-                  {{std::string(manifest_entry), to_json(manifest, JsonLayout::indented)}});
-    });
+        write_zip(packed->path(), {}, {{std::string(manifest_entry), to_json(manifest, JsonLayout::indented)}},
+                  {{std::string(dump_entry), read_dump}});
+    } catch (const std::runtime_error& cause) {
+        if (dump_failed) throw;
+        fail("Chyba při vytváření ZIP souboru zálohy: {}", cause.what());
+    }
     on_failure(overwriting_backup_zip(target), [&] { packed->commit(); });
 
     std::error_code size_error;

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <exception>
+#include <list>
 #include <memory>
 
 #include "core/failure.h"
@@ -33,9 +36,53 @@ Entry open_entry(zip_t* archive, const std::string& name) {
     return entry;
 }
 
+/// What libzip needs to read a `ZipEntryStream`; the failure of its `read` waits here for `write_zip` to throw it.
+struct StreamSource {
+    const ZipEntryStream& stream;
+    std::exception_ptr failure;
+    zip_error_t error{};
+
+    ~StreamSource() { zip_error_fini(&error); }
+
+    static zip_int64_t call(void* context, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto& self = *static_cast<StreamSource*>(context);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_READ:
+                try {
+                    return static_cast<zip_int64_t>(self.stream.read(static_cast<char*>(data), length));
+                } catch (...) {
+                    self.failure = std::current_exception();
+                    zip_error_set(&self.error, ZIP_ER_READ, 0);
+                    return -1;
+                }
+            case ZIP_SOURCE_STAT: {
+                // No size: libzip then writes the entry with ZIP64 sizes, whatever length it reaches.
+                auto* stat = static_cast<zip_stat_t*>(data);
+                zip_stat_init(stat);
+                stat->mtime = std::time(nullptr);
+                stat->valid |= ZIP_STAT_MTIME;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self.error, data, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&self.error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+};
+
 }  // namespace
 
-void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, const std::vector<ZipEntryText>& texts) {
+void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, const std::vector<ZipEntryText>& texts,
+               const std::vector<ZipEntryStream>& streams) {
     int code = 0;
     zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) fail("{}", error_text(code));
@@ -49,20 +96,26 @@ void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, c
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     };
     for (const auto& file : files) added(zip_source_file(archive, file.source.c_str(), 0, -1), file.name);
+    // libzip calls these until `zip_close` or `zip_discard`.
+    std::list<StreamSource> sources;
+    for (const auto& stream : streams) {
+        auto& source = sources.emplace_back(stream);
+        added(zip_source_function(archive, &StreamSource::call, &source), stream.name);
+    }
     for (const auto& text : texts)
         added(zip_source_buffer(archive, text.content.data(), text.content.size(), 0), text.name);
+    const auto discarded = [&] {
+        const std::string cause = zip_strerror(archive);
+        zip_discard(archive);
+        for (const auto& source : sources) {
+            if (source.failure) std::rethrow_exception(source.failure);
+        }
+        fail("{}", cause);
+    };
     // The entries are read only now, while the archive is written.
-    const bool complete = zip_get_num_entries(archive, 0) == static_cast<zip_int64_t>(files.size() + texts.size());
-    if (!complete) {
-        const std::string cause = zip_strerror(archive);
-        zip_discard(archive);
-        fail("{}", cause);
-    }
-    if (zip_close(archive) != 0) {
-        const std::string cause = zip_strerror(archive);
-        zip_discard(archive);
-        fail("{}", cause);
-    }
+    const auto entries = files.size() + texts.size() + streams.size();
+    if (zip_get_num_entries(archive, 0) != static_cast<zip_int64_t>(entries)) discarded();
+    if (zip_close(archive) != 0) discarded();
 }
 
 ZipReader::ZipReader(const fs::path& archive) {

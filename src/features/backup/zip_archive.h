@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +25,16 @@ struct ZipEntryText {
     std::string content;
 };
 
+/// Content of unknown length, packed as `read` gives it: at most `size` bytes into `buffer`, and 0 at the end. What
+/// `read` fails with fails the archive, unchanged.
+struct ZipEntryStream {
+    std::string name;
+    std::function<std::size_t(char* buffer, std::size_t size)> read;
+};
+
 /// Writes a new archive at `target`, replacing a file there.
-void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, const std::vector<ZipEntryText>& texts);
+void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, const std::vector<ZipEntryText>& texts,
+               const std::vector<ZipEntryStream>& streams = {});
 
 /// An archive open for reading.
 class ZipReader {

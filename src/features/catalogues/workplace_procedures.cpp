@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/text.h"
+#include "db/column_shape.h"
 
 namespace talvoran::catalogues {
 namespace {
@@ -68,8 +69,10 @@ void ensure_table_and_policy(const Db& db) {
                     "`kod_vykonu` VARCHAR(10) NOT NULL, `poznamka` VARCHAR(255) NULL, "
                     "PRIMARY KEY (`pracoviste_id`, `kod_vykonu`)) "
                     "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci",
-                    "ALTER TABLE `pracoviste_vykony` ADD COLUMN IF NOT EXISTS `poznamka` VARCHAR(255) NULL",
-                    "ALTER TABLE `pracoviste_vykony` MODIFY COLUMN `kod_vykonu` VARCHAR(10) NOT NULL"});
+                    "ALTER TABLE `pracoviste_vykony` ADD COLUMN IF NOT EXISTS `poznamka` VARCHAR(255) NULL"});
+    db.run_once("workplace_procedures code column", [&] {
+        modify_column_unless_so(db, "pracoviste_vykony", "kod_vykonu", "varchar(10)", false, "VARCHAR(10) NOT NULL");
+    });
     db.try_execute(policy_row);
 }
 

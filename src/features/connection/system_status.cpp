@@ -10,26 +10,6 @@
 namespace talvoran::connection {
 namespace {
 
-struct SystemTotalsRow {
-    std::int64_t total_visits = 0;
-    std::int64_t total_procedures = 0;
-    std::int64_t total_zulp = 0;
-    std::int64_t total_prescriptions = 0;
-    std::int64_t total_vaccinations = 0;
-    std::int64_t total_sick_leaves = 0;
-    std::int64_t active_sick_leaves = 0;
-
-    void describe(Fields& f) {
-        f.field("totalVisits", total_visits);
-        f.field("totalProcedures", total_procedures);
-        f.field("totalZulp", total_zulp);
-        f.field("totalPrescriptions", total_prescriptions);
-        f.field("totalVaccinations", total_vaccinations);
-        f.field("totalSickLeaves", total_sick_leaves);
-        f.field("activeSickLeaves", active_sick_leaves);
-    }
-};
-
 constexpr std::string_view totals_query = R"(
     SELECT CAST((SELECT COUNT(*) FROM navstevy) AS SIGNED) AS total_visits,
            CAST((SELECT COUNT(*) FROM ambulantni_vykony) AS SIGNED) AS total_procedures,
@@ -68,16 +48,7 @@ SystemStatus build_system_status(AppState& state) {
     std::optional<Db> db;
     failure_of([&] { db = database.pool->acquire(); });
     if (!db) return status;
-    failure_of([&] {
-        const auto totals = db->one<SystemTotalsRow>(totals_query);
-        status.total_visits = totals.total_visits;
-        status.total_procedures = totals.total_procedures;
-        status.total_zulp = totals.total_zulp;
-        status.total_prescriptions = totals.total_prescriptions;
-        status.total_vaccinations = totals.total_vaccinations;
-        status.total_sick_leaves = totals.total_sick_leaves;
-        status.active_sick_leaves = totals.active_sick_leaves;
-    });
+    failure_of([&] { static_cast<SystemTotals&>(status) = db->one<SystemTotals>(totals_query); });
     if (const auto title = get_parameter(*db, "titulek_programu"); title && !is_blank(*title)) {
         status.program_title = *title;
     }

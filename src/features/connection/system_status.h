@@ -12,14 +12,8 @@ inline constexpr std::string_view default_program_title = "Ortopedická ambulanc
 
 /// The first thing the interface asks, before anybody logs in: whether there is a database, and whether it is still
 /// fresh enough for the first-run wizard.
-struct SystemStatus {
-    bool db_connected = false;
-    std::string db_url_masked;
-    std::string db_message;
-    bool sukl_ready = true;
-    bool cssz_ready = true;
-    bool kdavka_ready = true;
-    std::string program_title{default_program_title};
+/// What the database holds, counted by one query.
+struct SystemTotals {
     std::int64_t total_visits = 0;
     std::int64_t total_procedures = 0;
     std::int64_t total_zulp = 0;
@@ -27,6 +21,26 @@ struct SystemStatus {
     std::int64_t total_vaccinations = 0;
     std::int64_t total_sick_leaves = 0;
     std::int64_t active_sick_leaves = 0;
+
+    void describe(Fields& f) {
+        f.field("totalVisits", total_visits);
+        f.field("totalProcedures", total_procedures);
+        f.field("totalZulp", total_zulp);
+        f.field("totalPrescriptions", total_prescriptions);
+        f.field("totalVaccinations", total_vaccinations);
+        f.field("totalSickLeaves", total_sick_leaves);
+        f.field("activeSickLeaves", active_sick_leaves);
+    }
+};
+
+struct SystemStatus : SystemTotals {
+    bool db_connected = false;
+    std::string db_url_masked;
+    std::string db_message;
+    bool sukl_ready = true;
+    bool cssz_ready = true;
+    bool kdavka_ready = true;
+    std::string program_title{default_program_title};
     bool needs_first_run_setup = false;
 
     void describe(Fields& f) {
@@ -37,13 +51,7 @@ struct SystemStatus {
         f.field("csszReady", cssz_ready);
         f.field("kdavkaReady", kdavka_ready);
         f.field("programTitle", program_title);
-        f.field("totalVisits", total_visits);
-        f.field("totalProcedures", total_procedures);
-        f.field("totalZulp", total_zulp);
-        f.field("totalPrescriptions", total_prescriptions);
-        f.field("totalVaccinations", total_vaccinations);
-        f.field("totalSickLeaves", total_sick_leaves);
-        f.field("activeSickLeaves", active_sick_leaves);
+        SystemTotals::describe(f);
         f.field("needsFirstRunSetup", needs_first_run_setup);
     }
 };

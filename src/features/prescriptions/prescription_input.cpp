@@ -1,5 +1,7 @@
 #include "features/prescriptions/prescription_input.h"
 
+#include <type_traits>
+
 #include "core/text.h"
 #include "records/reader.h"
 
@@ -16,16 +18,11 @@ void SavePatientPrescriptionInput::describe(Fields& f) {
     f.defaulted("id", id);
     f.required("patientId", patient_id);
     f.defaulted("workplaceId", workplace_id);
-    f.defaulted("docType", doc_type).lenient();
-    f.defaulted("issueDate", issue_date).lenient();
-    f.defaulted("issueTime", issue_time).lenient();
-    f.defaulted("idSukl", id_sukl).lenient();
-    f.defaulted("barcodeSukl", barcode_sukl).lenient();
-    f.defaulted("repeats", repeats);
-    f.defaulted("validityDays", validity_days).lenient();
-    f.defaulted("blueStripe", blue_stripe).lenient();
-    f.defaulted("noteRcp", note_rcp).lenient();
-    f.defaulted("insuranceCode", insurance_code).lenient();
+    // Texts and the flag take any value; the number of repeats must be a number.
+    PrescriptionFields::each([&]<class Member>(std::string_view key, Member& member) {
+        Field& field = f.defaulted(key, member);
+        if constexpr (!std::is_same_v<Member, std::int64_t>) field.lenient();
+    });
     f.defaulted("epoukaz", epoukaz);
     f.defaulted("patientPhone", patient_phone);
     f.defaulted("patientEmail", patient_email);

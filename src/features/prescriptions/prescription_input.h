@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "features/prescriptions/epoukaz_metadata.h"
-#include "features/prescriptions/prescription_item_fields.h"
+#include "features/prescriptions/prescription_fields.h"
 #include "records/record.h"
 
 namespace talvoran::prescriptions {
@@ -20,20 +20,10 @@ struct SavePrescriptionItemInput : PrescriptionItemFields {
 };
 
 /// A prescription or voucher with its lines, and the patient's contact data when the editor changed them.
-struct SavePatientPrescriptionInput {
+struct SavePatientPrescriptionInput : PrescriptionFields {
     std::optional<std::int64_t> id;
     std::int64_t patient_id = 0;
     std::optional<std::int64_t> workplace_id;
-    std::string doc_type;
-    std::string issue_date;
-    std::string issue_time;
-    std::string id_sukl;
-    std::string barcode_sukl;
-    std::int64_t repeats = 0;
-    std::string validity_days;
-    bool blue_stripe = false;
-    std::string note_rcp;
-    std::string insurance_code;
     std::optional<EpoukazMetadata> epoukaz;
     std::optional<std::string> patient_phone;
     std::optional<std::string> patient_email;

@@ -20,16 +20,7 @@ void PrescriptionItemRow::describe(Fields& f) {
 void PrescriptionRow::describe(Fields& f) {
     f.record("PrescriptionRow");
     f.field("id", id);
-    f.field("docType", doc_type);
-    f.field("issueDate", issue_date);
-    f.field("issueTime", issue_time);
-    f.field("idSukl", id_sukl);
-    f.field("barcodeSukl", barcode_sukl);
-    f.field("repeats", repeats);
-    f.field("validityDays", validity_days);
-    f.field("blueStripe", blue_stripe);
-    f.field("noteRcp", note_rcp);
-    f.field("insuranceCode", insurance_code);
+    PrescriptionFields::each([&](std::string_view key, auto& member) { f.field(key, member); });
     f.field("statusSukl", status_sukl);
     f.field("suklSentAt", sukl_sent_at);
     f.field("suklLastCheck", sukl_last_check);

@@ -8,7 +8,7 @@
 
 #include "db/db.h"
 #include "features/prescriptions/epoukaz_metadata.h"
-#include "features/prescriptions/prescription_item_fields.h"
+#include "features/prescriptions/prescription_fields.h"
 #include "records/record.h"
 
 namespace talvoran::prescriptions {
@@ -22,19 +22,8 @@ struct PrescriptionItemRow : PrescriptionItemFields {
 };
 
 /// One prescription or voucher with its lines.
-struct PrescriptionRow {
+struct PrescriptionRow : PrescriptionFields {
     std::int64_t id = 0;
-    std::string doc_type;
-    std::string issue_date;
-    std::string issue_time;
-    std::string id_sukl;
-    std::string barcode_sukl;
-    std::int64_t repeats = 0;
-    /// As stored until `normalize_period_days`, then a number of days.
-    std::string validity_days;
-    bool blue_stripe = false;
-    std::string note_rcp;
-    std::string insurance_code;
     std::string status_sukl;
     std::string sukl_sent_at;
     std::string sukl_last_check;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/command_table.h"
@@ -10,11 +11,8 @@
 
 namespace talvoran::reports {
 
-struct SaveCalendarEventInput {
-    std::optional<std::int64_t> id;
-    std::optional<std::int64_t> patient_id;
-    std::optional<std::int64_t> user_id;
-    std::optional<std::int64_t> workplace_id;
+/// When an entry is and what it says: the stored entry and the save's input share it.
+struct CalendarEventFields {
     std::string date_start;
     std::string time_start;
     std::string date_end;
@@ -23,23 +21,43 @@ struct SaveCalendarEventInput {
     std::string description;
     bool completed = false;
 
+    /// Calls `add(key, member, required)` for every field, in the order of the array form; `required` tells what a
+    /// save cannot do without.
+    template <class Add>
+    void each(Add&& add) {
+        add("dateStart", date_start, true);
+        add("timeStart", time_start, false);
+        add("dateEnd", date_end, false);
+        add("timeEnd", time_end, false);
+        add("summary", summary, true);
+        add("description", description, false);
+        add("completed", completed, false);
+    }
+};
+
+struct SaveCalendarEventInput : CalendarEventFields {
+    std::optional<std::int64_t> id;
+    std::optional<std::int64_t> patient_id;
+    std::optional<std::int64_t> user_id;
+    std::optional<std::int64_t> workplace_id;
+
     void describe(Fields& f) {
         f.record("SaveCalendarEventInput");
         f.optional("id", id);
         f.optional("patientId", patient_id);
         f.optional("userId", user_id);
         f.optional("workplaceId", workplace_id);
-        f.required("dateStart", date_start);
-        f.defaulted("timeStart", time_start);
-        f.defaulted("dateEnd", date_end);
-        f.defaulted("timeEnd", time_end);
-        f.required("summary", summary);
-        f.defaulted("description", description);
-        f.defaulted("completed", completed);
+        CalendarEventFields::each([&](std::string_view key, auto& member, bool required) {
+            if (required) {
+                f.required(key, member);
+            } else {
+                f.defaulted(key, member);
+            }
+        });
     }
 };
 
-struct CalendarEvent {
+struct CalendarEvent : CalendarEventFields {
     std::int64_t id = 0;
     std::string legacy_id;
     std::optional<std::int64_t> patient_id;
@@ -49,13 +67,6 @@ struct CalendarEvent {
     std::string patient_insurance_code;
     std::optional<std::int64_t> user_id;
     std::optional<std::int64_t> workplace_id;
-    std::string date_start;
-    std::string time_start;
-    std::string date_end;
-    std::string time_end;
-    std::string summary;
-    std::string description;
-    bool completed = false;
 
     void describe(Fields& f) {
         f.field("id", id);
@@ -67,13 +78,7 @@ struct CalendarEvent {
         f.field("patientInsuranceCode", patient_insurance_code);
         f.field("userId", user_id);
         f.field("workplaceId", workplace_id);
-        f.field("dateStart", date_start);
-        f.field("timeStart", time_start);
-        f.field("dateEnd", date_end);
-        f.field("timeEnd", time_end);
-        f.field("summary", summary);
-        f.field("description", description);
-        f.field("completed", completed);
+        CalendarEventFields::each([&](std::string_view key, auto& member, bool) { f.field(key, member); });
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/linux/descriptor.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@ namespace talvoran::platform {
 Descriptor::Descriptor(int result) : descriptor_(checked(result)) {}
 
 Descriptor::~Descriptor() {
-    close(descriptor_);
+    if (descriptor_ >= 0) close(descriptor_);
 }
 
 void Descriptor::write_all(std::string_view bytes) const {
@@ -30,6 +31,12 @@ std::string Descriptor::read_all() const {
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
     return bytes;
+}
+
+Pipe open_pipe() {
+    int ends[2] = {-1, -1};
+    checked(pipe2(ends, O_CLOEXEC));
+    return {Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
 void Descriptor::rewind() const {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace talvoran::platform {
 
@@ -10,6 +11,7 @@ class Descriptor {
 public:
     /// Takes the result of the call that opened it, and fails when that call did.
     explicit Descriptor(int result);
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor();
@@ -22,5 +24,13 @@ public:
 private:
     int descriptor_;
 };
+
+struct Pipe {
+    Descriptor reading;
+    Descriptor writing;
+};
+
+/// Both ends are closed in started programs unless handed to them as one of their streams.
+Pipe open_pipe();
 
 }  // namespace talvoran::platform

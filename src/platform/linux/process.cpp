@@ -99,15 +99,19 @@ struct Process::State {
     }
 };
 
-Process::Process(const Program& program)
-    : state_(new State{open_stream(program.output_file, O_WRONLY | O_CREAT | O_TRUNC), open_stream(),
-                       program.output_file.empty()}) {
+Process::Process(const Program& program) {
+    std::optional<Pipe> pipe;
+    if (program.streams_output) pipe.emplace(open_pipe());
+    state_.reset(
+        new State{pipe ? std::move(pipe->reading) : open_stream(program.output_file, O_WRONLY | O_CREAT | O_TRUNC),
+                  open_stream(), !pipe && program.output_file.empty()});
     const Descriptor input = open_stream(program.input_file, O_RDONLY);
     if (program.input_file.empty()) {
         input.write_all(program.input);
         input.rewind();
     }
-    state_->pid = spawn(program, input, state_->output, state_->errors);
+    // The pipe's writing end is the child's alone once this returns, so reading ends when the child closes it.
+    state_->pid = spawn(program, input, pipe ? pipe->writing : state_->output, state_->errors);
 }
 
 Process::~Process() {
@@ -129,6 +133,10 @@ void Process::ask_to_stop() {
 void Process::kill() {
     if (is_running()) killpg(state_->pid, SIGKILL);
     state_->reap(0);
+}
+
+std::size_t Process::read_output(char* buffer, std::size_t size) {
+    return static_cast<std::size_t>(checked(TEMP_FAILURE_RETRY(read(state_->output.get(), buffer, size))));
 }
 
 Outcome Process::finish(TimeLimit limit) {

@@ -230,6 +230,27 @@ TEST_F(BackupTest, TheNewArchiveReplacesTheOldOnlyWhenWhole) {
               "Není zadána cílová cesta pro uložení ZIP souboru zálohy.");
 }
 
+TEST_F(BackupTest, ADumpThatDiesMidwayLeavesTheEarlierArchiveAndNothingElse) {
+    const fs::path folder = sandbox.home() / "zalohy";
+    const fs::path archive = folder / "praxe.zip";
+    sandbox.write("zalohy/praxe.zip", "stará záloha");
+    // More than a pipe holds, so that packing has begun when the dump gives up.
+    sandbox.stand_in(
+        "mariadb-dump",
+        "echo '-- MariaDB dump'; head -c 4000000 /dev/urandom | od -x; echo 'Lost connection' >&2; exit 3");
+    EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", archive}}),
+              "Chyba při exportu databáze (mariadb-dump): Lost connection");
+    EXPECT_EQ(platform::read_file(archive), "stará záloha");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_THAT(left, ElementsAre("praxe.zip"));
+
+    sandbox.stand_in("mariadb-dump", "echo '-- MariaDB dump'; kill -9 $$");
+    EXPECT_THAT(error_of("create_database_backup_zip", {{"targetZipPath", archive}}),
+                StartsWith("Chyba při exportu databáze (mariadb-dump): "));
+    EXPECT_EQ(platform::read_file(archive), "stará záloha");
+}
+
 TEST_F(BackupTest, ATableThatCannotBeCountedCountsNothing) {
     add_practice_data();
     db.execute("SET FOREIGN_KEY_CHECKS = 0");

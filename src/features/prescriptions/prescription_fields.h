@@ -1,8 +1,40 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace talvoran::prescriptions {
+
+/// What a prescription says of itself, from `docType` to `insuranceCode`: the stored prescription and the editor's
+/// input share it.
+struct PrescriptionFields {
+    std::string doc_type;
+    std::string issue_date;
+    std::string issue_time;
+    std::string id_sukl;
+    std::string barcode_sukl;
+    std::int64_t repeats = 0;
+    /// As stored until `normalize_period_days`, then a number of days.
+    std::string validity_days;
+    bool blue_stripe = false;
+    std::string note_rcp;
+    std::string insurance_code;
+
+    /// Calls `add(key, member)` for every field, in the order of the array form.
+    template <class Add>
+    void each(Add&& add) {
+        add("docType", doc_type);
+        add("issueDate", issue_date);
+        add("issueTime", issue_time);
+        add("idSukl", id_sukl);
+        add("barcodeSukl", barcode_sukl);
+        add("repeats", repeats);
+        add("validityDays", validity_days);
+        add("blueStripe", blue_stripe);
+        add("noteRcp", note_rcp);
+        add("insuranceCode", insurance_code);
+    }
+};
 
 /// What a prescribed line says, from `groupCode` to `iplpJson`: the stored line and the editor's input share it.
 struct PrescriptionItemFields {
