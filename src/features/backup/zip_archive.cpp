@@ -38,11 +38,12 @@ Entry open_entry(zip_t* archive, const std::string& name) {
 
 /// What libzip needs to read a `ZipEntryStream`; the failure of its `read` waits here for `write_zip` to throw it.
 struct StreamSource {
+    explicit StreamSource(const ZipEntryStream& source) : stream(source) {}
+    ~StreamSource() { zip_error_fini(&error); }
+
     const ZipEntryStream& stream;
     std::exception_ptr failure;
     zip_error_t error{};
-
-    ~StreamSource() { zip_error_fini(&error); }
 
     static zip_int64_t call(void* context, void* data, zip_uint64_t length, zip_source_cmd_t command) {
         auto& self = *static_cast<StreamSource*>(context);
