@@ -6,8 +6,7 @@
 #include "platform/folders.h"
 
 // How commands word a step outside the program that failed: each text is a description for `on_failure`, which
-// puts the cause after it as the system words it. A backup's work folder is a `platform::TemporaryFolder`, so it is
-// gone on every way out, failures included.
+// puts the cause after it as the system words it.
 namespace talvoran {
 
 std::string reading_document_file(const fs::path& path);
@@ -16,8 +15,6 @@ std::string launching_device_program(std::string_view device, std::string_view c
 std::string overwriting_backup_zip(const fs::path& target);
 
 inline constexpr std::string_view starting_mariadb_dump = "Chyba při spuštění mariadb-dump: ";
-inline constexpr std::string_view starting_zip_compression = "Chyba při spuštění komprese ZIP: ";
-inline constexpr std::string_view saving_backup_manifest = "Nelze uložit manifest zálohy: ";
 inline constexpr std::string_view creating_backup_folder = "Nelze vytvořit cílovou složku pro uložení zálohy: ";
 
 /// A whole sentence: the register's own words about its answer would tell the user nothing.
