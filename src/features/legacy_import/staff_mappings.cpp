@@ -1,4 +1,5 @@
 #include <array>
+#include <tuple>
 #include <utility>
 
 #include "core/text.h"
@@ -78,8 +79,14 @@ std::string user_name(const ExportRow& row) {
 
 /// The links to the workplaces that the user makes batches for, beside the default one.
 std::vector<Params> workplace_links(const ExportRow& row, ImportContext& context) {
-    const auto user =
-        context.db->first<std::int64_t>("SELECT CAST(id AS SIGNED) FROM uzivatele WHERE username = ?", user_name(row));
+    // The accounts are all written by now: their ids are read once, not once a user.
+    auto [accounts, first_use] = context.id_maps.try_emplace("uzivatele by name");
+    if (first_use) {
+        for (const auto& [name, id] : context.db->all<std::tuple<std::string, std::int64_t>>(
+                 "SELECT username, CAST(id AS SIGNED) FROM uzivatele"))
+            accounts->second.set(name, id);
+    }
+    const auto user = accounts->second.find(user_name(row));
     if (!user) return {};
     const Value default_workplace = integer_value(row.get("Pracoviště"), "1");
     std::vector<Params> links;
