@@ -14,15 +14,15 @@
 #include "db/bulk_insert.h"
 #include "db/pool.h"
 #include "figure.h"
+#include "measuring.h"
 #include "platform/process.h"
 #include "reference_practice.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
+using namespace talvoran::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The reference practice ends in December 2026, so each size bills a month of its own after it.
 constexpr int year = 2027;
@@ -33,17 +33,6 @@ struct Size {
     int procedures = 0;
 };
 constexpr std::array<Size, 3> sizes = {{{1, 5'000}, {2, 10'000}, {3, 20'000}}};
-
-double seconds_of(const std::function<void()>& work) {
-    const auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 double status_mb(const std::string& name) {
     std::ifstream status("/proc/self/status");

@@ -12,28 +12,17 @@
 #include "db/pool.h"
 #include "features/cash/receipt_overview.h"
 #include "figure.h"
+#include "measuring.h"
 #include "support/database_server.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
+using namespace talvoran::bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int receipts = 100'000;
 constexpr int patients = 5'000;
-
-double seconds_of(const std::function<void()>& work) {
-    const auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 /// Receipts of some years at three workplaces, a few of them waiting for their fiscal code.
 void fill_practice(const Db& db) {

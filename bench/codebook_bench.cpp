@@ -15,28 +15,18 @@
 #include "features/codebooks/codebook_import.h"
 #include "features/codebooks/codebook_search.h"
 #include "figure.h"
+#include "measuring.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/database_server.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
+using namespace talvoran::bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int codes = 90000;
-
-double seconds_of(const std::function<void()>& work) {
-    const auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 double status_mb(const std::string& name) {
     std::ifstream status("/proc/self/status");

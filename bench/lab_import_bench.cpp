@@ -10,12 +10,14 @@
 #include "db/parameters.h"
 #include "db/transaction.h"
 #include "figure.h"
+#include "measuring.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "support/database_server.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
+using namespace talvoran::bench;
 
 namespace {
 
@@ -23,19 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point started) {
     return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-}
-
-/// The most memory the process has held since the last reset, in MB.
-double peak_mb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
-
-void reset_peak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::string birth_number_of(int patient) {

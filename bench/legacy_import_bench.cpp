@@ -13,11 +13,13 @@
 #include "db/transaction.h"
 #include "figure.h"
 #include "legacy_export.h"
+#include "measuring.h"
 #include "platform/files.h"
 #include "support/database_server.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
+using namespace talvoran::bench;
 
 namespace {
 
@@ -25,19 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point started) {
     return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-/// The most memory the process has held since the last reset, in MB.
-double peak_mb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
-
-void reset_peak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::map<std::string, std::int64_t> checksums(const Db& db) {

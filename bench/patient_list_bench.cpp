@@ -12,26 +12,15 @@
 #include "db/pool.h"
 #include "features/patients/patient_list.h"
 #include "figure.h"
+#include "measuring.h"
 #include "platform/process.h"
 #include "reference_practice.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
+using namespace talvoran::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_of(const std::function<void()>& work) {
-    const auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 /// A line of /proc/self/status in MB, such as the peak resident size "VmHWM".
 double status_mb(const std::string& name) {

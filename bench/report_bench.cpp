@@ -16,26 +16,15 @@
 #include "features/reports/period_statistics.h"
 #include "features/reports/visit_fields.h"
 #include "figure.h"
+#include "measuring.h"
 #include "reference_practice.h"
 #include "support/workstation.h"
 
 using namespace talvoran;
+using namespace talvoran::bench;
 using test::json;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_of(const std::function<void()>& work) {
-    const auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 struct Bare {
     std::string_view sql;
