@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'preact/hooks';
-import { invoke, on } from '../bridge';
-import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
-import type { SystemStatus } from '../types';
+import { invoke, on, type Reply } from '../common/bridge';
+import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
+
+type SystemStatus = Reply<'get_system_status'>;
 
 const starting = 'Inicializace připojení k MariaDB...';
 
@@ -36,7 +37,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     useEffect(() => {
         let timer = 0;
         const refresh = () =>
-            invoke<SystemStatus>('get_system_status').then((next) => {
+            invoke('get_system_status').then((next) => {
                 accept(next);
                 if (next.dbMessage === starting) timer = window.setTimeout(refresh, 300);
             });
@@ -51,12 +52,12 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     const install = () =>
         save.run(async () => {
             setProgress({ percent: 0, phase: 'Zahajuji instalaci', detail: '' });
-            const text = await invoke<string>('install_mariadb_silent', { rootPassword: values.rootPassword || null });
+            const text = await invoke('install_mariadb_silent', { rootPassword: values.rootPassword || null });
             setDone(text);
-            accept(await invoke<SystemStatus>('get_system_status'));
+            accept(await invoke('get_system_status'));
         });
     const reconnect = () =>
-        save.run(async () => accept(await invoke<SystemStatus>('reconnect_database', { databaseUrl: values.databaseUrl ?? '' })));
+        save.run(async () => accept(await invoke('reconnect_database', { databaseUrl: values.databaseUrl ?? '' })));
     const setAdmin = () =>
         save.run(async () => {
             const password = String(values.password ?? '');
@@ -69,7 +70,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                     allowedWorkplaceIds: [1],
                 },
             });
-            accept(await invoke<SystemStatus>('get_system_status'));
+            accept(await invoke('get_system_status'));
         });
 
     if (!status || status.dbMessage === starting)
@@ -86,7 +87,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                 <p id="status" class="status" data-state="connected">{status.dbMessage}</p>
                 {done && <p class="note">{done}</p>}
                 <p>Databáze je nová. Zvolte heslo správce; pod účtem <b>talvoran</b> se pak přihlásíte.</p>
-                <form onSubmit={(event) => { event.preventDefault(); void setAdmin(); }}>
+                <form noValidate onSubmit={(event) => { event.preventDefault(); void setAdmin(); }}>
                     <FieldGrid fields={adminFields} values={values} onChange={change} />
                     <div class="actions">
                         <button type="submit" id="set-admin" disabled={save.busy}>Uložit heslo</button>
@@ -101,7 +102,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             <p id="status" class="status" data-state="disconnected">{status.dbMessage}</p>
             <p class="address">{status.dbUrlMasked}</p>
             <h2>Instalovat databázový server na tento počítač</h2>
-            <form onSubmit={(event) => { event.preventDefault(); void install(); }}>
+            <form noValidate onSubmit={(event) => { event.preventDefault(); void install(); }}>
                 <FieldGrid fields={installFields} values={values} onChange={change} />
                 <div class="actions">
                     <button type="submit" id="install" disabled={save.busy}>Instalovat MariaDB</button>
@@ -114,7 +115,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                 )}
             </form>
             <h2>Připojit se k jinému serveru</h2>
-            <form onSubmit={(event) => { event.preventDefault(); void reconnect(); }}>
+            <form noValidate onSubmit={(event) => { event.preventDefault(); void reconnect(); }}>
                 <FieldGrid fields={urlFields} values={values} onChange={change} />
                 <div class="actions">
                     <button type="submit" id="reconnect" disabled={save.busy}>Připojit</button>

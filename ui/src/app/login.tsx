@@ -1,7 +1,11 @@
 import { useState } from 'preact/hooks';
-import { invoke } from '../bridge';
-import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
-import type { LoginOptions, Session, SystemStatus } from '../types';
+import { accountInput } from '../areas/users/account_input';
+import { invoke, type Reply } from '../common/bridge';
+import { ErrorLine, FieldGrid, Form, useSave, type Field, type Values } from '../common/form';
+import type { Session } from './session';
+
+type LoginOptions = Reply<'get_user_login_options'>;
+type SystemStatus = Reply<'get_system_status'>;
 
 const passwordFields: Field[] = [
     { key: 'newPassword', label: 'Nové heslo', kind: 'password', required: true },
@@ -19,7 +23,7 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
         const username = typed.trim();
         if (!username) return setOptions(null);
         try {
-            const found = await invoke<LoginOptions>('get_user_login_options', { username });
+            const found = await invoke('get_user_login_options', { username });
             setOptions(found);
             if (found.found) change('workplaceId', String(found.defaultWorkplaceId || found.workplaces[0]?.id || ''));
         } catch {
@@ -40,7 +44,7 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
     const login = () =>
         save.run(async () => {
             const workplace = Number(values.workplaceId);
-            const session = await invoke<Session>('login_user', {
+            const session = await invoke('login_user', {
                 username: String(values.username).trim(),
                 password: values.password,
                 workplaceId: workplace > 0 ? workplace : null,
@@ -54,9 +58,10 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
             const password = String(values.newPassword ?? '');
             if (password.length < 6) throw 'Heslo musí mít alespoň 6 znaků.';
             if (password !== values.again) throw 'Zadaná hesla se neshodují.';
-            await invoke('save_app_user_access', {
-                input: { actorUsername: forced!.username, userId: forced!.userId, username: forced!.username, newPassword: password, fullName: forced!.fullName },
-            });
+            // The save writes what it is sent: the account's stored values go back with the new password.
+            const own = (await invoke('get_app_users_access', { actorUsername: forced!.username })).find((row) => row.id === forced!.userId);
+            if (!own) throw 'Účet se nepodařilo načíst, heslo nebylo změněno.';
+            await invoke('save_app_user_access', { input: { ...accountInput(own, forced!.username), newPassword: password } });
             props.onLogin({ ...forced!, mustChangePassword: false });
         });
 
@@ -65,18 +70,18 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
             <section class="panel narrow" id="change-password">
                 <h1>Změna hesla</h1>
                 <p>Před prací je třeba nahradit výchozí heslo vlastním.</p>
-                <form onSubmit={(event) => { event.preventDefault(); void changePassword(); }}>
+                <Form onSave={() => void changePassword()}>
                     <FieldGrid fields={passwordFields} values={values} onChange={change} />
                     <div class="actions"><button type="submit" disabled={save.busy}>Změnit heslo</button></div>
                     <ErrorLine text={save.error} />
-                </form>
+                </Form>
             </section>
         );
     return (
         <section class="panel narrow" id="login">
             <h1>Přihlášení</h1>
             <p class="status" data-state="connected">{props.status.dbMessage}</p>
-            <form onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {
+            <form noValidate onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {
                 const input = event.target as HTMLInputElement;
                 if (input.name === 'username') void lookUp(input.value);
             }}>

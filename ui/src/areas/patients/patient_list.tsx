@@ -1,8 +1,11 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { errorText, invoke } from '../bridge';
-import { mayLeave } from '../confirm';
-import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
-import type { PatientListRow, Session } from '../types';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { showDate } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { mayLeave } from '../../common/unsaved';
+import { fromBirthNumber } from './birth_number_field';
+
+type PatientListRow = Reply<'get_patients'>[number];
 
 const rowHeight = 24;
 
@@ -32,7 +35,7 @@ function fullName(row: PatientListRow) {
     return [row.titleBefore, row.lastName, row.firstName].filter(Boolean).join(' ');
 }
 
-export function PatientList(props: { session: Session; onDirty: (dirty: boolean) => void; onOpen: (patientId: number) => void }) {
+export function PatientList(props: { onOpen: (patientId: number) => void }) {
     const [rows, setRows] = useState<PatientListRow[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [query, setQuery] = useState('');
@@ -40,17 +43,13 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
     const [selected, setSelected] = useState(0);
     const [scroll, setScroll] = useState(0);
     const [height, setHeight] = useState(400);
-    const [creating, setCreating] = useState<Values | null>(null);
-    const typed = creating !== null && Object.entries(creating).some(([key, value]) => key !== 'sex' && String(value ?? '').trim());
-    // The window's logout asks about the typed patient; told at once, as an effect may wait for a frame.
-    useLayoutEffect(() => props.onDirty(typed), [typed]);
-    useLayoutEffect(() => () => props.onDirty(false), []);
+    const [creating, setCreating] = useState(false);
     const [note, setNote] = useState<string | null>(null);
     const save = useSave();
     const viewport = useRef<HTMLDivElement>(null);
 
     useEffect(() => {
-        invoke<PatientListRow[]>('get_patients').then(setRows, (error) => setLoadError(errorText(error)));
+        invoke('get_patients').then(setRows, (error) => setLoadError(errorText(error)));
     }, []);
     useEffect(() => {
         const element = viewport.current;
@@ -95,17 +94,6 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
         }
     }
 
-    const create = () =>
-        save.run(async () => {
-            const input: Values = { sex: 'M', insuranceCode: '', phone: '', email: '', allergies: '', ...creating };
-            input.birthDate = String(input.birthDate ?? '').trim() || null;
-            for (const field of newPatientFields)
-                if (field.required && !String(input[field.key] ?? '').trim())
-                    throw `Vyplňte pole ${field.label}.`;
-            const created = await invoke<PatientListRow>('create_patient', { input });
-            setCreating(null);
-            props.onOpen(created.id);
-        });
     const saveNote = () =>
         save.run(async () => {
             await invoke('update_patient_list_note', { patientId: current!.id, note });
@@ -113,22 +101,7 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
             setNote(null);
         });
 
-    if (creating)
-        return (
-            <section class="panel" id="new-patient">
-                <h1>Nový pacient</h1>
-                <form onSubmit={(event) => { event.preventDefault(); void create(); }}>
-                    <FieldGrid fields={newPatientFields} values={creating} onChange={(key, value) => setCreating((now) => ({ ...now, [key]: value }))} />
-                    <div class="actions">
-                        <button type="submit" id="create-patient" disabled={save.busy}>Založit pacienta</button>
-                        <button type="button" class="quiet" onClick={async () => {
-                            if (await mayLeave(typed)) setCreating(null);
-                        }}>Zpět</button>
-                    </div>
-                    <ErrorLine text={save.error} />
-                </form>
-            </section>
-        );
+    if (creating) return <NewPatient onCancel={() => setCreating(false)} onCreated={props.onOpen} />;
     return (
         <section class="list-screen" id="patient-list">
             {loadError && <p class="error" role="alert">{loadError}</p>}
@@ -139,11 +112,15 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
                 <label class="check"><input type="checkbox" id="waiting-only" checked={waitingOnly}
                     onChange={(event) => setWaitingOnly(event.currentTarget.checked)} /> Jen čekárna</label>
                 <span class="count" id="patient-count">{rows ? `${shown.length} z ${rows.length}` : 'Načítám…'}</span>
-                <button type="button" id="new-patient-button" onClick={() => setCreating({ sex: 'M' })}>Nový pacient</button>
+                <button type="button" id="new-patient-button" onClick={() => setCreating(true)}>Nový pacient</button>
             </div>
             <div class="table-head row" aria-hidden="true">
                 <span>Pacient</span><span>Rodné číslo</span><span>Poj.</span><span>Poslední návštěva</span><span>Poznámka</span>
             </div>
+            {rows && rows.length > 0 && shown.length === 0 && (
+                <p class="list-state empty" id="nothing-found">Žádný pacient neodpovídá hledání „{query}“.</p>
+            )}
+            {rows && rows.length === 0 && <p class="list-state empty">Zatím není založen žádný pacient.</p>}
             <div class="rows" ref={viewport} tabIndex={0} role="listbox" aria-label="Pacienti" onKeyDown={onKey}
                 onScroll={(event) => setScroll(event.currentTarget.scrollTop)}>
                 <div style={{ height: `${shown.length * rowHeight}px`, position: 'relative' }}>
@@ -156,7 +133,7 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
                                 style={{ top: `${index * rowHeight}px` }} data-patient={row.id}
                                 onClick={() => setSelected(index)} onDblClick={() => props.onOpen(row.id)}>
                                 <span>{fullName(row)}</span><span>{row.birthNumber}</span><span>{row.insuranceCode}</span>
-                                <span>{row.lastVisit}</span><span>{row.note}</span>
+                                <span>{row.visitCount > 0 ? showDate(row.lastVisit) : ''}</span><span>{row.note}</span>
                             </div>
                         );
                     })}
@@ -178,6 +155,44 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
                     <ErrorLine text={save.error} />
                 </div>
             )}
+        </section>
+    );
+}
+
+/// A new patient: the birth number fills in the birth date and sex, and a number that cannot be valid is said plainly.
+function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number) => void }) {
+    const form = useFormState(newPatientFields, { sex: 'M' });
+    const [warning, setWarning] = useState('');
+    const save = useSave();
+    const change = (key: string, value: unknown) => {
+        form.set(key, value);
+        if (key !== 'birthNumber') return;
+        const reading = fromBirthNumber(String(value));
+        setWarning(reading.warning);
+        if (Object.keys(reading.fill).length) form.setMany(reading.fill);
+    };
+    const create = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const input = { sex: 'M', insuranceCode: '', phone: '', email: '', allergies: '', ...values,
+                birthDate: String(values.birthDate ?? '') || null };
+            const created = await invoke('create_patient', { input: input as never });
+            form.saved();
+            props.onCreated(created.id);
+        });
+    return (
+        <section class="panel" id="new-patient">
+            <h1>Nový pacient</h1>
+            <Form onSave={() => void create()}>
+                <FieldGrid fields={newPatientFields.map((field) => (field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field))}
+                    values={form.values} errors={form.errors} onChange={change} />
+                <ErrorLine text={save.error} />
+                <div class="actions">
+                    <button type="submit" id="create-patient" disabled={save.busy}>Založit pacienta</button>
+                    <button type="button" class="quiet" onClick={async () => { if (await mayLeave()) props.onCancel(); }}>Zpět</button>
+                </div>
+            </Form>
         </section>
     );
 }

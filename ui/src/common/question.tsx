@@ -1,19 +1,15 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 // The page's own question box: the engine's native dialogs would stop the page and look foreign.
-type Question = { text: string; answer: (yes: boolean) => void };
+type Question = { text: string; yes: string; no: string; answer: (yes: boolean) => void };
 let show: ((question: Question | null) => void) | null = null;
 
-export function ask(text: string): Promise<boolean> {
+/// Asks a yes/no question; the safe answer (no) has the focus.
+export function ask(text: string, labels: { yes?: string; no?: string } = {}): Promise<boolean> {
     return new Promise((resolve) => {
         if (!show) return resolve(false);
-        show({ text, answer: resolve });
+        show({ text, yes: labels.yes ?? 'Ano', no: labels.no ?? 'Ne', answer: resolve });
     });
-}
-
-/// Asks before the user loses what a form holds.
-export function mayLeave(dirty: boolean): Promise<boolean> {
-    return dirty ? ask('Neuložené změny budou ztraceny. Pokračovat?') : Promise.resolve(true);
 }
 
 export function QuestionBox() {
@@ -31,12 +27,18 @@ export function QuestionBox() {
     };
     return (
         <div class="overlay" role="dialog" aria-modal="true" aria-labelledby="question-text"
-            onKeyDown={(event) => event.key === 'Escape' && answer(false)}>
+            onKeyDown={(event) => {
+                if (event.key !== 'Escape') return;
+                // Esc ends the question only: nothing behind it sees the key.
+                event.preventDefault();
+                event.stopPropagation();
+                answer(false);
+            }}>
             <div class="dialog">
                 <p id="question-text">{question.text}</p>
                 <div class="actions">
-                    <button type="button" id="question-yes" onClick={() => answer(true)}>Ano</button>
-                    <button type="button" id="question-no" ref={no} onClick={() => answer(false)}>Ne</button>
+                    <button type="button" id="question-yes" onClick={() => answer(true)}>{question.yes}</button>
+                    <button type="button" id="question-no" ref={no} onClick={() => answer(false)}>{question.no}</button>
                 </div>
             </div>
         </div>

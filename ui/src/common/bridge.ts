@@ -1,4 +1,5 @@
 // The page's one way to the program: every command goes through `invoke`, every event through `on`.
+import type { Commands } from '../generated/commands';
 
 interface ProgramObject {
     invoke(id: number, command: string, args: string): void;
@@ -12,6 +13,12 @@ declare const QWebChannel: new (
 ) => unknown;
 declare const qt: { webChannelTransport: unknown };
 
+export type CommandName = keyof Commands & string;
+export type Args<C extends CommandName> = Commands[C]['args'];
+export type Reply<C extends CommandName> = Commands[C]['reply'];
+/// A command without required arguments may be called without any.
+type ArgsOf<C extends CommandName> = {} extends Args<C> ? [args?: Args<C>] : [args: Args<C>];
+
 type Listener = (payload: unknown) => void;
 
 const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: string) => void }>();
@@ -19,6 +26,7 @@ const listeners = new Map<string, Set<Listener>>();
 let nextId = 1;
 
 const program = new Promise<ProgramObject>((resolve) => {
+    if (typeof QWebChannel === 'undefined') return; // outside the window (component tests) nothing answers
     new QWebChannel(qt.webChannelTransport, (channel) => {
         const bridge = channel.objects.talvoran;
         bridge.replied.connect((id, ok, text) => {
@@ -37,13 +45,13 @@ const program = new Promise<ProgramObject>((resolve) => {
 });
 
 /// Resolves with the command's reply, or rejects with its Czech error text.
-export function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<C extends CommandName>(command: C, ...args: ArgsOf<C>): Promise<Reply<C>> {
     return program.then(
         (bridge) =>
-            new Promise<T>((resolve, reject) => {
+            new Promise<Reply<C>>((resolve, reject) => {
                 const id = nextId++;
                 waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
-                bridge.invoke(id, command, JSON.stringify(args));
+                bridge.invoke(id, command, JSON.stringify(args[0] ?? {}));
             }),
     );
 }

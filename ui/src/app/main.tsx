@@ -1,0 +1,38 @@
+import { render } from 'preact';
+import { useState } from 'preact/hooks';
+import type { Reply } from '../common/bridge';
+import { Notices } from '../common/notices';
+import { QuestionBox } from '../common/question';
+import { Frame } from './frame';
+import { Login } from './login';
+import { SessionContext, type Session } from './session';
+import { Start } from './start';
+import './style.css';
+
+type SystemStatus = Reply<'get_system_status'>;
+
+/// Start, then login, then the frame; logging out returns to the login.
+function App() {
+    const [status, setStatus] = useState<SystemStatus | null>(null);
+    const [session, setSession] = useState<Session | null>(null);
+    const title = status?.programTitle || 'Talvoran';
+    let body;
+    if (!status) body = <main class="screen"><Start onReady={setStatus} /></main>;
+    else if (!session) body = <main class="screen"><Login status={status} onLogin={setSession} /></main>;
+    else
+        body = (
+            <SessionContext.Provider value={session}>
+                <Frame title={title} onLogout={() => setSession(null)} />
+            </SessionContext.Provider>
+        );
+    return (
+        <>
+            {!session && <header class="top"><span class="brand">{title}</span></header>}
+            {body}
+            <Notices />
+            <QuestionBox />
+        </>
+    );
+}
+
+render(<App />, document.getElementById('app')!);

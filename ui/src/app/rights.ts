@@ -1,0 +1,6 @@
+// The page's catalogue of rights, one label each, as the rights editor writes them into an account's rights text.
+export const rights = {
+    deletePatient: '-- Smazat pacienta z amb.',
+} as const;
+
+export type RightLabel = (typeof rights)[keyof typeof rights];

@@ -1,0 +1,73 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { invoke } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+
+type Contact = PatientAreaProps['card']['contacts'][number];
+
+const contactFields: Field[] = [
+    { key: 'lastName', label: 'Příjmení', required: true }, { key: 'firstName', label: 'Jméno' },
+    { key: 'relationship', label: 'Vztah' }, { key: 'phone', label: 'Telefon' }, { key: 'email', label: 'E-mail' },
+    { key: 'street', label: 'Ulice' }, { key: 'city', label: 'Obec' }, { key: 'zip', label: 'PSČ' },
+];
+const columns: Column<Contact>[] = [
+    { key: 'name', label: 'Jméno', width: '2fr', value: (row) => `${row.lastName} ${row.firstName}` },
+    { key: 'relationship', label: 'Vztah', value: (row) => row.relationship },
+    { key: 'phone', label: 'Telefon', value: (row) => row.phone },
+    { key: 'email', label: 'E-mail', width: '1.5fr', value: (row) => row.email },
+];
+
+/// The patient's contact persons.
+export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
+    const [editing, setEditing] = useState<Values | null>(null);
+    return (
+        <div class="area-with-panel">
+            <div class="area-main">
+                {!readOnly && <div class="actions"><button type="button" id="add-contact" onClick={() => setEditing({})}>Přidat kontakt</button></div>}
+                <DataList label="Kontakty" rows={card.contacts} columns={columns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádné kontaktní osoby." onOpen={(row) => !readOnly && setEditing({ ...row })} />
+            </div>
+            {editing && (
+                <Workspace title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
+                    <ContactForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function ContactForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+    const form = useFormState(contactFields, props.stored);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const input = { id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...values, patientId: props.patientId };
+            await invoke('save_patient_contact', { input: input as never });
+            form.saved();
+            notify('Kontakt uložen.');
+            await props.onDone();
+        });
+    const remove = () =>
+        save.run(async () => {
+            if (!(await ask(`Smazat kontakt ${String(props.stored.lastName)}?`))) return;
+            await invoke('delete_patient_contact', { contactId: Number(props.stored.id) });
+            form.saved();
+            await props.onDone();
+        });
+    return (
+        <Form id="contact-form" onSave={() => void submit()}>
+            <FieldGrid fields={contactFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" disabled={save.busy}>Uložit kontakt</button>
+                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+            </div>
+        </Form>
+    );
+}

@@ -1,0 +1,22 @@
+import type { PatientRow } from '../../app/areas';
+import { ageOn } from '../../common/dates';
+
+const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
+
+/// Who the card belongs to, always in view above its tabs.
+export function PatientBanner(props: { patient: PatientRow; onBack: () => void }) {
+    const patient = props.patient;
+    const name = [patient.titleBefore, patient.lastName, patient.firstName, patient.titleAfter].map(text).filter(Boolean).join(' ');
+    const age = ageOn(text(patient.birthDate).slice(0, 10));
+    const allergies = text(patient.allergies).trim();
+    return (
+        <div class="banner" id="patient-identity">
+            <button type="button" class="quiet" id="back-to-list" onClick={props.onBack}>← Pacienti</button>
+            <strong class="patient-name">{name}</strong>
+            <span>RČ {text(patient.birthNumber) || '—'}</span>
+            {age !== null && <span>{age} let</span>}
+            <span>Pojišťovna {text(patient.insuranceCode) || '—'}</span>
+            <span class={allergies ? 'allergy' : 'muted'} id="patient-allergies">Alergie: {allergies || 'neuvedeny'}</span>
+        </div>
+    );
+}

@@ -1,0 +1,52 @@
+import { useEffect, useState } from 'preact/hooks';
+import { patientAreas, type ClinicalCard, accessTo } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { errorText, invoke } from '../../common/bridge';
+import { mayLeave } from '../../common/unsaved';
+import { PatientBanner } from './patient_banner';
+
+/// One patient: the banner always in view, and the card's areas as tabs under it.
+export function PatientCard(props: { patientId: number; tab?: string; onClose: () => void }) {
+    const session = useSession();
+    const tabs = patientAreas(session);
+    const [card, setCard] = useState<ClinicalCard | null>(null);
+    const [loadError, setLoadError] = useState('');
+    const [tab, setTab] = useState(tabs.find((area) => area.key === props.tab)?.key ?? tabs[0]!.key);
+
+    const reload = () =>
+        invoke('get_patient_clinical_card', { patientId: props.patientId }).then(
+            (loaded) => {
+                setCard(loaded);
+                setLoadError('');
+            },
+            (error) => setLoadError(errorText(error)),
+        );
+    useEffect(() => void reload(), [props.patientId]);
+
+    const area = tabs.find((each) => each.key === tab) ?? tabs[0]!;
+    const Screen = area.screen;
+    const choose = async (key: string) => {
+        if (key !== tab && (await mayLeave())) setTab(key);
+    };
+    return (
+        <section class="card-screen" id="patient-card">
+            {card ? <PatientBanner patient={card.anamnesis} onBack={props.onClose} />
+                : <div class="banner"><button type="button" class="quiet" id="back-to-list" onClick={props.onClose}>← Pacienti</button></div>}
+            <nav class="tabs" role="tablist" aria-label="Karta pacienta"
+                onKeyDown={(event) => {
+                    if (event.key !== 'ArrowRight' && event.key !== 'ArrowLeft') return;
+                    const at = tabs.findIndex((each) => each.key === tab);
+                    const next = tabs[(at + (event.key === 'ArrowRight' ? 1 : tabs.length - 1)) % tabs.length]!;
+                    void choose(next.key).then(() => document.getElementById(`tab-${next.key}`)?.focus());
+                }}>
+                {tabs.map((each) => (
+                    <button type="button" role="tab" aria-selected={each.key === area.key} id={`tab-${each.key}`}
+                        tabIndex={each.key === area.key ? 0 : -1} onClick={() => void choose(each.key)}>{each.title}</button>
+                ))}
+            </nav>
+            {loadError && <p class="error" role="alert">{loadError}</p>}
+            {card ? <Screen card={card} reload={reload} readOnly={accessTo(session, area) === 'read'} closeCard={props.onClose} />
+                : !loadError && <p class="list-state">Načítám kartu…</p>}
+        </section>
+    );
+}

@@ -1,0 +1,102 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { rights } from '../../app/rights';
+import { isAdmin, rightLevel, useSession } from '../../app/session';
+import { invoke } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { cleanHtml } from '../../common/sanitize';
+import { fromBirthNumber } from '../patients/birth_number_field';
+
+const email = (text: string) => (/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(text) ? null : 'Zadejte e-mail ve tvaru jmeno@domena.cz.');
+
+const identityFields: Field[] = [
+    { key: 'titleBefore', label: 'Titul před' }, { key: 'lastName', label: 'Příjmení', required: true },
+    { key: 'firstName', label: 'Jméno', required: true }, { key: 'titleAfter', label: 'Titul za' },
+    { key: 'birthNumber', label: 'Rodné číslo' }, { key: 'birthDate', label: 'Datum narození', kind: 'date' },
+    { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['M', 'muž'], ['Ž', 'žena'], ['Z', 'žena (starší zápis)']] },
+    { key: 'insuranceCode', label: 'Pojišťovna (kód)', check: (text) => (/^\d{3}$/.test(text) ? null : 'Kód pojišťovny má tři číslice.') },
+    { key: 'street', label: 'Ulice' }, { key: 'city', label: 'Obec' },
+    { key: 'zip', label: 'PSČ', check: (text) => (/^\d{3} ?\d{2}$/.test(text) ? null : 'PSČ má pět číslic.') },
+    { key: 'phone', label: 'Telefon' }, { key: 'email', label: 'E-mail', check: email },
+    { key: 'bloodGroup', label: 'Krevní skupina' }, { key: 'allergies', label: 'Alergie', wide: true },
+];
+const anamnesisFields: Field[] = [
+    { key: 'oaOsobni', label: 'Osobní anamnéza', kind: 'area' }, { key: 'raRodinna', label: 'Rodinná anamnéza', kind: 'area' },
+    { key: 'saSocialni', label: 'Sociální anamnéza', kind: 'area' }, { key: 'faFarmakologicka', label: 'Farmakologická anamnéza', kind: 'area' },
+    { key: 'noNynejsiOnemocneni', label: 'Nynější onemocnění', kind: 'area' },
+];
+const allFields = [...identityFields, ...anamnesisFields];
+
+/// The patient's identity and anamnesis. The save sends the whole stored card back with the form's changes, so that
+/// fields without an input here keep their values.
+export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAreaProps) {
+    const session = useSession();
+    const patient = card.anamnesis;
+    const form = useFormState(allFields, patient);
+    const [warning, setWarning] = useState(() => fromBirthNumber(String(patient.birthNumber ?? '')).warning);
+    const save = useSave();
+    // Another command may have written the patient row: an untouched form shows the fresh card.
+    useEffect(() => {
+        if (!form.dirty) form.reset(patient);
+    }, [patient]);
+    const mayDelete = isAdmin(session) || rightLevel(session.prava, rights.deletePatient) === 'W'
+        || rightLevel(session.prava, 'ambulance_smazat') === 'W';
+
+    const change = (key: string, value: unknown) => {
+        form.set(key, value);
+        if (key !== 'birthNumber') return;
+        const reading = fromBirthNumber(String(value));
+        setWarning(reading.warning);
+        if (Object.keys(reading.fill).length) form.setMany(reading.fill);
+    };
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const input = { ...patient, ...values, richTextMap: cleanRichTextMap(String(patient.richTextMap ?? '')) };
+            await invoke('update_patient_card', { input: input as never });
+            form.saved();
+            await reload();
+            notify('Karta pacienta uložena.');
+        });
+    const remove = () =>
+        save.run(async () => {
+            const name = `${String(patient.lastName)} ${String(patient.firstName)}`;
+            if (!(await ask(`Opravdu smazat pacienta ${name} se všemi záznamy? Akci nelze vrátit.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_patient', { patientId: patient.id, actorUsername: session.username });
+            form.saved();
+            notify(`Pacient ${name} smazán.`);
+            closeCard();
+        });
+
+    return (
+        <Form class="tab-body" id="patient-details" onSave={() => void submit()}>
+            <h2>Osobní údaje</h2>
+            <FieldGrid fields={identityFields.map((field) => field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field)}
+                values={form.values} errors={form.errors} onChange={change} />
+            <h2>Anamnéza</h2>
+            <FieldGrid fields={anamnesisFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
+            <ErrorLine text={save.error} />
+            {!readOnly && (
+                <div class="actions">
+                    <button type="submit" id="save-card" disabled={save.busy || !form.dirty} title="Ctrl+Enter">Uložit kartu</button>
+                    {mayDelete && <button type="button" class="danger" id="delete-patient" onClick={() => void remove()}>Smazat pacienta…</button>}
+                </div>
+            )}
+        </Form>
+    );
+}
+
+/// Cleans every stored rich text of the card before it is sent back.
+function cleanRichTextMap(text: string): string {
+    if (!text) return text;
+    try {
+        const map = JSON.parse(text) as Record<string, unknown>;
+        for (const key of Object.keys(map)) if (typeof map[key] === 'string') map[key] = cleanHtml(map[key] as string);
+        return JSON.stringify(map);
+    } catch {
+        return text;
+    }
+}

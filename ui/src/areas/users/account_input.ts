@@ -1,0 +1,40 @@
+import type { Args, Reply } from '../../common/bridge';
+
+export type AccountRow = Reply<'get_app_users_access'>[number];
+export type AccountInput = Args<'save_app_user_access'>['input'];
+
+/// The account's save writes exactly what it is sent, so every form starts from the stored row: the same keys, `id`
+/// as `userId`, and every secret empty, which keeps the stored one.
+export function accountInput(row: AccountRow, actorUsername: string): AccountInput {
+    return {
+        actorUsername,
+        userId: row.id,
+        username: row.username,
+        newPassword: '',
+        fullName: row.fullName,
+        role: row.role,
+        phone: row.phone,
+        email: row.email,
+        defaultWorkplaceId: row.defaultWorkplaceId,
+        defaultCardType: row.defaultCardType,
+        horniZalozka: row.horniZalozka,
+        dolniZalozka: row.dolniZalozka,
+        rychlaSestava: row.rychlaSestava,
+        prava: row.prava,
+        allowedWorkplaceIds: row.allowedWorkplaceIds,
+        erpMode: row.erpMode,
+        erpWorkplaceCode: row.erpWorkplaceCode,
+        erpDoctorCode: row.erpDoctorCode,
+        suklRegionCode: row.suklRegionCode,
+        erpAccountPassword: '',
+        erpCaCertName: row.erpCaCertName,
+        erpCaCertBase64: '',
+        erpCaPassword: '',
+        erpSslCertName: row.erpSslCertName,
+        erpSslCertBase64: '',
+        erpSslPassword: '',
+        epnMode: row.epnMode,
+        epnIcpe: row.epnIcpe,
+        epnSszCode: row.epnSszCode,
+    } as AccountInput;
+}

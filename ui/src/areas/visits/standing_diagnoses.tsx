@@ -1,0 +1,76 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { invoke } from '../../common/bridge';
+import { showDate } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { CodePicker } from '../../common/picker';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
+
+type Diagnosis = PatientAreaProps['card']['permanentDiagnoses'][number];
+
+const fields: Field[] = [
+    { key: 'codeMkn10', label: 'Kód MKN-10', required: true, check: diagnosisCodeError },
+    { key: 'name', label: 'Název', required: true },
+    { key: 'note', label: 'Poznámka', wide: true },
+];
+const columns: Column<Diagnosis>[] = [
+    { key: 'code', label: 'Kód', width: '90px', value: (row) => row.codeMkn10 },
+    { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+    { key: 'from', label: 'Od', width: '100px', value: (row) => row.dateFrom, render: (row) => showDate(row.dateFrom) },
+    { key: 'note', label: 'Poznámka', width: '2fr', value: (row) => row.note },
+];
+
+/// The patient's standing diagnoses, picked from the diagnosis codebook.
+export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) {
+    const [adding, setAdding] = useState(false);
+    const save = useSave();
+    const remove = (row: Diagnosis) =>
+        save.run(async () => {
+            if (!(await ask(`Smazat trvalou diagnózu ${row.codeMkn10} ${row.name}?`))) return;
+            await invoke('delete_patient_diagnosis', { diagnosisId: row.id });
+            await reload();
+        });
+    return (
+        <div class="area-with-panel">
+            <div class="area-main">
+                {!readOnly && <div class="actions"><button type="button" id="add-diagnosis" onClick={() => setAdding(true)}>Přidat diagnózu</button></div>}
+                <ErrorLine text={save.error} />
+                <DataList label="Trvalé diagnózy" rows={card.permanentDiagnoses} rowKey={(row) => row.id} empty="Pacient nemá trvalé diagnózy."
+                    columns={readOnly ? columns : [...columns, { key: 'actions', label: '', width: '80px', value: () => '',
+                        render: (row) => <button type="button" class="quiet" onClick={() => void remove(row)}>Smazat</button> }]} />
+            </div>
+            {adding && (
+                <Workspace title="Nová trvalá diagnóza" onClose={() => setAdding(false)}>
+                    <DiagnosisForm patientId={card.anamnesis.id} onDone={async () => { setAdding(false); await reload(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function DiagnosisForm(props: { patientId: number; onDone: () => Promise<void> }) {
+    const form = useFormState(fields, {});
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            await invoke('add_patient_diagnosis', { input: { note: '', ...values, diagType: 'trvalá', patientId: props.patientId } as never });
+            form.saved();
+            notify('Diagnóza přidána.');
+            await props.onDone();
+        });
+    return (
+        <Form id="diagnosis-form" onSave={() => void submit()}>
+            <CodePicker id="standing-diagnosis-search" label="Hledat v číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses}
+                onPick={(hit) => form.setMany({ codeMkn10: hit.code, name: hit.name })} />
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" disabled={save.busy}>Uložit diagnózu</button></div>
+        </Form>
+    );
+}

@@ -1,0 +1,198 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { ClinicalCard } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { invoke, type Reply } from '../../common/bridge';
+import { nowTime, today } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { notify } from '../../common/notices';
+import { parseDecimal, parseWhole } from '../../common/numbers';
+import { CodePicker, type CodebookHit } from '../../common/picker';
+import { ask } from '../../common/question';
+import { cleanHtml, textAsHtml } from '../../common/sanitize';
+import { useUnsaved } from '../../common/unsaved';
+import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
+import { billedIn, type VisitRow } from './visit_care';
+
+const codes = (text: string) => text.split(/[,;\s]+/).map((code) => code.trim()).filter(Boolean);
+
+const visitFields: Field[] = [
+    { key: 'date', label: 'Datum', kind: 'date', required: true }, { key: 'time', label: 'Čas', kind: 'time' },
+    { key: 'primaryDiagnosis', label: 'Hlavní diagnóza (MKN-10)', check: diagnosisCodeError },
+    { key: 'secondaryDiagnoses', label: 'Další diagnózy', check: (text) => codes(text).map(diagnosisCodeError).find(Boolean) ?? null },
+    { key: 'bloodPressure', label: 'Krevní tlak', placeholder: '120/80',
+        check: (text) => (/^\d{2,3}\/\d{2,3}$/.test(text) ? null : 'Krevní tlak zadejte jako systolický/diastolický, např. 120/80.') },
+    { key: 'weightKg', label: 'Hmotnost (kg)', kind: 'decimal', positive: true },
+    { key: 'glycemic', label: 'Glykémie (mmol/l)', kind: 'decimal', positive: true },
+    { key: 'dekurz', label: 'Zpráva (dekurz)', kind: 'area' }, { key: 'finding', label: 'Nález', kind: 'area' },
+];
+
+interface Item {
+    id: number | null;
+    code: string;
+    name: string;
+    count: string;
+    diagnosis: string;
+    billingStatus: string;
+}
+interface Material extends Omit<Item, 'count'> {
+    groupCode: string;
+    quantity: string;
+}
+type Bundle = Reply<'get_procedure_bundles'>[number];
+
+// The material groups of the billing and the codebook that each is picked from.
+const materialGroups: [string, string, string][] = [
+    ['1', 'Léky', 'cis_vzp_leky'], ['2', 'IVLP', 'cis_vzp_ivlp'], ['3', 'PZT', 'cis_vzp_pzt'], ['4', 'Stomatologické výrobky', 'cis_vzp_stomag'],
+];
+const groupName = (code: string) => materialGroups.find(([group]) => group === code)?.[1] ?? code;
+
+/// One visit: its report and vital signs, and the care that it bills.
+export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
+    const session = useSession();
+    const stored = props.visit;
+    const form = useFormState(visitFields, stored ? { ...stored } : { date: today(), time: nowTime() });
+    const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
+        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis, billingStatus: p.billingStatus })));
+    const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
+        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
+    const [careChanged, setCareChanged] = useState(false);
+    useUnsaved(careChanged);
+    const [bundles, setBundles] = useState<Bundle[]>([]);
+    const [materialGroup, setMaterialGroup] = useState('1');
+    const save = useSave();
+
+    useEffect(() => {
+        invoke('get_procedure_bundles').then(setBundles, () => setBundles([]));
+    }, []);
+
+    const diagnosisOf = () => String(form.values.primaryDiagnosis ?? '');
+    const changeItems = (next: Item[]) => { setItems(next); setCareChanged(true); };
+    const changeMaterials = (next: Material[]) => { setMaterials(next); setCareChanged(true); };
+
+    /// A bundle's items join the form like picked ones, so that they are seen and can be changed before the save.
+    function addBundle(id: string) {
+        const bundle = bundles.find((b) => String(b.id) === id);
+        if (!bundle) return;
+        const diagnosis = (item: { diagnosis: string }) => item.diagnosis || bundle.defaultDiagnosis || diagnosisOf();
+        changeItems([...items, ...bundle.items.filter((item) => item.itemType !== 'Z').map((item) => ({
+            id: null, code: item.code, name: item.name, count: String(Math.max(1, Math.round(Number(item.quantity)))), diagnosis: diagnosis(item), billingStatus: '' }))]);
+        changeMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
+            id: null, groupCode: item.groupCode, code: item.code, name: item.name, quantity: String(item.quantity), diagnosis: diagnosis(item), billingStatus: '' }))]);
+    }
+    const addItem = (hit: CodebookHit) =>
+        changeItems([...items, { id: null, code: hit.code, name: hit.name, count: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
+    function addDiagnosis(hit: CodebookHit) {
+        if (!diagnosisOf().trim()) return form.set('primaryDiagnosis', hit.code);
+        form.set('secondaryDiagnoses', [...codes(String(form.values.secondaryDiagnoses ?? '')), hit.code].join(', '));
+    }
+    const addMaterial = (hit: CodebookHit) =>
+        changeMaterials([...materials, { id: null, groupCode: materialGroup, code: hit.code, name: hit.name, quantity: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
+    const searchProcedures = (query: string) =>
+        invoke('search_visit_procedures_codebook', { workplaceId: session.workplaceId, query, limit: 20 });
+    const searchMaterials = (query: string) =>
+        invoke('search_external_codebook', { codebookKey: materialGroups.find(([group]) => group === materialGroup)![2], query, limit: 20 });
+
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) throw 'Opravte označená pole.';
+            for (const item of items) {
+                const count = parseWhole(item.count, { min: 1, max: 9999 });
+                if (!count.ok) throw `Počet výkonu ${item.code} musí být kladné celé číslo.`;
+                if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
+            }
+            for (const item of materials) {
+                if (!parseDecimal(item.quantity, { positive: true }).ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
+                if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
+            }
+            if (stored && billedIn(props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
+            const dekurz = String(values.dekurz ?? '');
+            const finding = String(values.finding ?? '');
+            // Care without a diagnosis of its own is billed under the visit's main one.
+            const main = String(values.primaryDiagnosis ?? '');
+            const input = {
+                ...values,
+                id: stored?.id ?? null,
+                patientId: props.card.anamnesis.id,
+                workplaceId: stored?.workplaceId || session.workplaceId,
+                // The stored rich text stays only while it still shows the plain text that was edited.
+                dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
+                findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
+                // The workplace's specialty, or the program would bill every procedure as general practice.
+                procedures: items.map((item) => ({ id: item.id, code: item.code, count: item.count.trim(), diagnosis: item.diagnosis || main, specialty: session.specialtyCode })),
+                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main })),
+            };
+            await invoke('create_patient_visit', { input: input as never });
+            form.saved();
+            setCareChanged(false);
+            notify('Návštěva uložena.');
+            await props.onDone();
+        });
+
+    return (
+        <Form class="visit-form" id="visit-form" onSave={() => void submit()}>
+            <FieldGrid fields={visitFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <CodePicker id="diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses} onPick={addDiagnosis} />
+            <h3>Výkony</h3>
+            <table class="data" id="visit-procedures">
+                <thead><tr><th>Kód</th><th>Název</th><th>Počet</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
+                <tbody>{items.map((item, index) => {
+                    const set = (key: keyof Item, value: string) => { const next = [...items]; next[index] = { ...item, [key]: value }; changeItems(next); };
+                    return (
+                        <tr>
+                            <td>{item.code}</td><td>{item.name}</td>
+                            <td><input aria-label={`Počet výkonu ${item.code}`} value={item.count} size={3} onInput={(event) => set('count', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Diagnóza výkonu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
+                            <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
+                            <td><button type="button" class="quiet" onClick={async () => {
+                                if (item.billingStatus === 'U' && !(await ask(`Výkon ${item.code} je již vyúčtován. Opravdu jej odebrat?`))) return;
+                                changeItems(items.filter((_, at) => at !== index));
+                            }}>Odebrat</button></td>
+                        </tr>
+                    );
+                })}</tbody>
+            </table>
+            <CodePicker id="procedure-search" label="Přidat výkon (kód nebo název)" codebook="výkonů" search={searchProcedures} onPick={addItem} />
+            {bundles.length > 0 && (
+                <div class="picker">
+                    <label for="bundle-pick">Přidat balíček výkonů</label>
+                    <select id="bundle-pick" value="" onChange={(event) => addBundle(event.currentTarget.value)}>
+                        <option value="">—</option>
+                        {bundles.map((bundle) => <option value={String(bundle.id)}>{bundle.name}</option>)}
+                    </select>
+                </div>
+            )}
+            <h3>Materiál (ZÚLP)</h3>
+            <table class="data" id="visit-materials">
+                <thead><tr><th>Skupina</th><th>Kód</th><th>Název</th><th>Množství</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
+                <tbody>{materials.map((item, index) => {
+                    const set = (key: keyof Material, value: string) => { const next = [...materials]; next[index] = { ...item, [key]: value }; changeMaterials(next); };
+                    return (
+                        <tr>
+                            <td>{groupName(item.groupCode)}</td><td>{item.code}</td><td>{item.name}</td>
+                            <td><input aria-label={`Množství materiálu ${item.code}`} value={item.quantity} size={4} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Diagnóza materiálu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
+                            <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
+                            <td><button type="button" class="quiet" onClick={async () => {
+                                if (item.billingStatus === 'U' && !(await ask(`Materiál ${item.code} je již vyúčtován. Opravdu jej odebrat?`))) return;
+                                changeMaterials(materials.filter((_, at) => at !== index));
+                            }}>Odebrat</button></td>
+                        </tr>
+                    );
+                })}</tbody>
+            </table>
+            <div class="picker">
+                <label for="material-group">Skupina materiálu</label>
+                <select id="material-group" value={materialGroup} onChange={(event) => setMaterialGroup(event.currentTarget.value)}>
+                    {materialGroups.map(([group, name]) => <option value={group}>{name}</option>)}
+                </select>
+            </div>
+            {/* A new group starts a new search, so that no hit of the other codebook is taken. */}
+            <CodePicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" codebook="materiálu" search={searchMaterials} onPick={addMaterial} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-visit" disabled={save.busy} title="Ctrl+Enter">Uložit návštěvu</button>
+            </div>
+        </Form>
+    );
+}

@@ -1,0 +1,73 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { invoke } from '../../common/bridge';
+import { ErrorLine, useSave } from '../../common/form';
+import { ask } from '../../common/question';
+import { cleanHtml } from '../../common/sanitize';
+import { Workspace } from '../../common/workspace';
+import { billedIn, type VisitRow } from './visit_care';
+import { VisitForm } from './visit_form';
+
+/// The patient's visits, newest first, and the visit form in the panel beside them.
+export function Visits({ card, reload, readOnly }: PatientAreaProps) {
+    const [open, setOpen] = useState<VisitRow | 'new' | null>(null);
+    const save = useSave();
+    const remove = (row: VisitRow) =>
+        save.run(async () => {
+            const billed = billedIn(card, row.id) ? ' Obsahuje vyúčtované výkony.' : '';
+            if (!(await ask(`Smazat návštěvu ze dne ${row.date}?${billed}`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_patient_visit', { visitId: row.id });
+            await reload();
+        });
+    return (
+        <div class="area-with-panel">
+            <div class="area-main">
+                {!readOnly && <div class="actions"><button type="button" id="new-visit" onClick={() => setOpen('new')}>Nová návštěva</button></div>}
+                <ErrorLine text={save.error} />
+                <VisitList card={card} readOnly={readOnly} onOpen={setOpen} onDelete={(row) => void remove(row)} />
+            </div>
+            {open && (
+                <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
+                    <VisitForm card={card} visit={open === 'new' ? null : open}
+                        onDone={async () => { setOpen(null); await reload(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; onOpen: (visit: VisitRow) => void; onDelete: (visit: VisitRow) => void }) {
+    // A long card draws its newest visits first and the rest on demand, so that it opens at once.
+    const [limit, setLimit] = useState(50);
+    const procedures = new Map<number, string[]>();
+    for (const item of props.card.procedures) {
+        const list = procedures.get(item.visitId) ?? [];
+        list.push(`${item.code}×${item.count}`);
+        procedures.set(item.visitId, list);
+    }
+    const visits = props.card.visits.slice(0, limit);
+    return (
+        <div class="visits" id="visit-list">
+            {visits.map((row) => (
+                <article class="visit" data-visit={row.id}>
+                    <header>
+                        <strong>{row.date} {row.time}</strong>
+                        <span>{row.primaryDiagnosis}{row.secondaryDiagnoses ? `, ${row.secondaryDiagnoses}` : ''}</span>
+                        <span class="muted">{(procedures.get(row.id) ?? []).join(', ')}</span>
+                        <span class="muted">{row.workplaceName}</span>
+                        {!props.readOnly && <>
+                            <button type="button" class="quiet" onClick={() => props.onOpen(row)}>Upravit</button>
+                            <button type="button" class="quiet" onClick={() => props.onDelete(row)}>Smazat</button>
+                        </>}
+                    </header>
+                    {row.dekurzHtml ? <div class="report" dangerouslySetInnerHTML={{ __html: cleanHtml(row.dekurzHtml) }} />
+                        : <div class="report plain">{row.dekurz}</div>}
+                </article>
+            ))}
+            {props.card.visits.length > limit && (
+                <button type="button" class="quiet" onClick={() => setLimit(limit + 200)}>Starší návštěvy ({props.card.visits.length - limit})</button>
+            )}
+            {props.card.visits.length === 0 && <p class="list-state empty">Pacient zatím nemá žádnou návštěvu.</p>}
+        </div>
+    );
+}

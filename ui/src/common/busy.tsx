@@ -1,0 +1,29 @@
+import { useEffect, useState } from 'preact/hooks';
+
+/// Says that an action runs and for how long, so that a slow service never looks like a frozen window.
+export function BusyMark(props: { busy: boolean; startedAt: number; label?: string }) {
+    const [, tick] = useState(0);
+    useEffect(() => {
+        if (!props.busy) return;
+        const timer = window.setInterval(() => tick((n) => n + 1), 1000);
+        return () => clearInterval(timer);
+    }, [props.busy]);
+    if (!props.busy) return null;
+    const seconds = Math.max(0, Math.floor((Date.now() - props.startedAt) / 1000));
+    return (
+        <span class="busy" role="status">
+            <span class="spinner" aria-hidden="true" />
+            {props.label ?? 'Probíhá'}… {seconds} s
+        </span>
+    );
+}
+
+/// The progress of a command that sends events.
+export function ProgressBar(props: { percent: number; text: string }) {
+    return (
+        <div class="progress" role="status">
+            <progress max={100} value={props.percent} />
+            <span>{Math.round(props.percent)} % · {props.text}</span>
+        </div>
+    );
+}

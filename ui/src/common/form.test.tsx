@@ -1,0 +1,76 @@
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { FieldGrid, Form, useFormState, type Field } from './form';
+import { CodePicker, type CodebookResult } from './picker';
+
+const fields: Field[] = [
+    { key: 'date', label: 'Datum', kind: 'date', required: true },
+    { key: 'weightKg', label: 'Hmotnost', kind: 'decimal', positive: true },
+];
+
+function VisitLike(props: { onSave: (values: Record<string, unknown>) => void; search?: (query: string) => Promise<CodebookResult> }) {
+    const form = useFormState(fields, { date: '2026-12-28', weightKg: '72.5' });
+    return (
+        <Form onSave={() => { const values = form.read(); if (values) props.onSave(values); }}>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} />
+            {props.search && <CodePicker label="Výkon" codebook="výkonů" search={props.search} onPick={(hit) => form.set('weightKg', hit.code)} />}
+            <button type="submit">Uložit</button>
+        </Form>
+    );
+}
+
+const result = (rows: { code: string; name: string }[], totalCount = 100): CodebookResult =>
+    ({ codebookKey: 'cis_vykony', totalCount, columns: [], rows: rows.map((row) => ({ ...row, col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' })) }) as unknown as CodebookResult;
+
+describe('a form', () => {
+    it('shows a stored date and decimal as a person types them, and sends them as the program takes them', () => {
+        const saved = vi.fn();
+        render(<VisitLike onSave={saved} />);
+        expect((screen.getByLabelText('Datum *') as HTMLInputElement).value).toBe('28.12.2026');
+        expect((screen.getByLabelText('Hmotnost') as HTMLInputElement).value).toBe('72,5');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(saved).toHaveBeenCalledWith({ date: '2026-12-28', weightKg: '72.5' });
+    });
+
+    it('is not saved by Enter in a field, but by Ctrl+Enter', () => {
+        const saved = vi.fn();
+        render(<VisitLike onSave={saved} />);
+        const date = screen.getByLabelText('Datum *');
+        fireEvent.keyDown(date, { key: 'Enter' });
+        expect(saved).not.toHaveBeenCalled();
+        fireEvent.keyDown(date, { key: 'Enter', ctrlKey: true });
+        expect(saved).toHaveBeenCalledTimes(1);
+    });
+
+    it('refuses an impossible date and a negative weight in Czech beside the fields, keeping what was typed', () => {
+        const saved = vi.fn();
+        render(<VisitLike onSave={saved} />);
+        fireEvent.input(screen.getByLabelText('Datum *'), { target: { value: '31.2.2026' } });
+        fireEvent.input(screen.getByLabelText('Hmotnost'), { target: { value: '-5' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(saved).not.toHaveBeenCalled();
+        expect(screen.getByText('Datum 31.2.2026 v kalendáři neexistuje.')).toBeTruthy();
+        expect(screen.getByText('Zadejte kladné číslo.')).toBeTruthy();
+        expect((screen.getByLabelText('Datum *') as HTMLInputElement).value).toBe('31.2.2026');
+    });
+});
+
+describe('a code picker', () => {
+    it('moves with the arrows and picks with Enter without saving the form', async () => {
+        const saved = vi.fn();
+        render(<VisitLike onSave={saved} search={async () => result([{ code: '09513', name: 'Telefonická konzultace' }, { code: '09543', name: 'Vyšetření' }])} />);
+        const input = screen.getByLabelText('Výkon');
+        fireEvent.input(input, { target: { value: 'vys' } });
+        await screen.findByText('Vyšetření');
+        fireEvent.keyDown(input, { key: 'ArrowDown' });
+        fireEvent.keyDown(input, { key: 'Enter' });
+        expect(saved).not.toHaveBeenCalled();
+        expect((screen.getByLabelText('Hmotnost') as HTMLInputElement).value).toBe('09543');
+    });
+
+    it('says when its codebook is empty and where codebooks are loaded', async () => {
+        render(<VisitLike onSave={vi.fn()} search={async () => result([], 0)} />);
+        fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'vys' } });
+        expect((await screen.findByText(/Číselník výkonů je prázdný/)).textContent).toContain('Číselníky → Aktualizace číselníků');
+    });
+});

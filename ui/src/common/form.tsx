@@ -1,0 +1,212 @@
+import { useRef, useState } from 'preact/hooks';
+import type { ComponentChildren, JSX } from 'preact';
+import { errorText } from './bridge';
+import { parseDate, parseTime, showDate, type Parsed } from './dates';
+import { parseDecimal, parseWhole, showDecimal } from './numbers';
+import { useUnsaved } from './unsaved';
+
+/// One input of a form: its key in the record, its Czech label, how it is typed and checked.
+export interface Field {
+    key: string;
+    label: string;
+    /// date: typed d.m.yyyy, sent ISO; decimal: typed with a comma, sent as a text with a point; whole: an integer.
+    kind?: 'text' | 'password' | 'date' | 'time' | 'decimal' | 'whole' | 'area' | 'select' | 'check';
+    options?: [string, string][];
+    required?: boolean;
+    wide?: boolean;
+    readOnly?: boolean;
+    maxLength?: number;
+    /// Only above zero (decimal and whole).
+    positive?: boolean;
+    min?: number;
+    max?: number;
+    placeholder?: string;
+    /// A further check of the typed text; its answer is the field's error.
+    check?: (text: string, values: Values) => string | null;
+    /// Shown under the field: what an empty value means, a format.
+    hint?: string;
+}
+
+export type Values = Record<string, unknown>;
+export type Errors = Record<string, string>;
+
+const asText = (value: unknown) => (value === null || value === undefined ? '' : String(value));
+
+/// Stored values as the fields show them: dates d.m.yyyy, decimals with a comma.
+export function shownValues(fields: Field[], stored: Values): Values {
+    const shown: Values = { ...stored };
+    for (const field of fields) {
+        const value = stored[field.key];
+        if (field.kind === 'date') shown[field.key] = showDate(asText(value));
+        else if (field.kind === 'decimal') shown[field.key] = showDecimal(value as string);
+    }
+    return shown;
+}
+
+/// Checks every field and gives the values as the program takes them, or the errors by key.
+export function readFields(fields: Field[], values: Values): { values: Values; errors: Errors } {
+    const out: Values = { ...values };
+    const errors: Errors = {};
+    for (const field of fields) {
+        if (field.readOnly || field.kind === 'check' || field.kind === 'select') continue;
+        const text = asText(values[field.key]).trim();
+        if (!text) {
+            if (field.required) errors[field.key] = `Vyplňte ${field.label.toLowerCase()}.`;
+            else if (field.kind === 'date' || field.kind === 'time' || field.kind === 'decimal' || field.kind === 'whole') out[field.key] = '';
+            continue;
+        }
+        let parsed: Parsed = { ok: true, value: field.kind === 'area' || field.kind === 'password' ? asText(values[field.key]) : text };
+        if (field.kind === 'date') parsed = parseDate(text);
+        else if (field.kind === 'time') parsed = parseTime(text);
+        else if (field.kind === 'decimal') parsed = parseDecimal(text, { positive: field.positive });
+        else if (field.kind === 'whole') parsed = parseWhole(text, { min: field.positive ? 1 : field.min, max: field.max });
+        if (!parsed.ok) {
+            errors[field.key] = parsed.error;
+            continue;
+        }
+        if (field.maxLength && parsed.value.length > field.maxLength) {
+            errors[field.key] = `Nejvýše ${field.maxLength} znaků.`;
+            continue;
+        }
+        const further = field.check?.(text, values);
+        if (further) errors[field.key] = further;
+        else out[field.key] = field.kind === 'whole' ? Number(parsed.value) : parsed.value;
+    }
+    return { values: out, errors };
+}
+
+/// A form's typed values over its stored record, with its errors and whether anything changed.
+export function useFormState(fields: Field[], stored: Values) {
+    const [values, setValues] = useState<Values>(() => shownValues(fields, stored));
+    const [errors, setErrors] = useState<Errors>({});
+    const [dirty, setDirty] = useState(false);
+    useUnsaved(dirty);
+    return {
+        values,
+        errors,
+        dirty,
+        set(key: string, value: unknown) {
+            setValues((now) => ({ ...now, [key]: value }));
+            setErrors(({ [key]: _, ...rest }) => rest);
+            setDirty(true);
+        },
+        setMany(changes: Values) {
+            setValues((now) => ({ ...now, ...changes }));
+            setDirty(true);
+        },
+        /// The values as the program takes them, or null with every error shown; the typed values stay.
+        read(): Values | null {
+            const result = readFields(fields, values);
+            setErrors(result.errors);
+            return Object.keys(result.errors).length ? null : result.values;
+        },
+        showErrors: setErrors,
+        saved() {
+            setDirty(false);
+        },
+        reset(next: Values) {
+            setValues(shownValues(fields, next));
+            setErrors({});
+            setDirty(false);
+        },
+    };
+}
+
+let nextFieldId = 1;
+
+/// Draws the fields of a table over the values, with a label for every input and its error beside it.
+export function FieldGrid(props: {
+    fields: Field[]; values: Values; errors?: Errors; onChange: (key: string, value: unknown) => void; columns?: number;
+}) {
+    const prefix = useRef(`f${nextFieldId++}-`).current;
+    return (
+        <div class="grid" style={props.columns ? { gridTemplateColumns: `repeat(${props.columns}, minmax(0, 1fr))` } : undefined}>
+            {props.fields.map((field) => {
+                const id = prefix + field.key;
+                const value = props.values[field.key];
+                const error = props.errors?.[field.key];
+                const text = asText(value);
+                const set = (event: JSX.TargetedEvent<HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement>) =>
+                    props.onChange(field.key, event.currentTarget.value);
+                const common = {
+                    id, name: field.key, 'aria-invalid': error ? true : undefined,
+                    'aria-describedby': error || field.hint ? `${id}-note` : undefined, disabled: field.readOnly,
+                };
+                let input: JSX.Element;
+                if (field.kind === 'area')
+                    input = <textarea {...common} value={text} onInput={set} rows={4} maxLength={field.maxLength} />;
+                else if (field.kind === 'select')
+                    input = (
+                        <select {...common} value={text} onChange={set}>
+                            {(field.options ?? []).map(([code, label]) => <option value={code}>{label}</option>)}
+                        </select>
+                    );
+                else if (field.kind === 'check')
+                    input = <input {...common} type="checkbox" checked={Boolean(value)}
+                        onChange={(event) => props.onChange(field.key, event.currentTarget.checked)} />;
+                else
+                    input = (
+                        <input {...common} type={field.kind === 'password' ? 'password' : 'text'} value={text} onInput={set}
+                            autocomplete={field.kind === 'password' ? 'new-password' : 'off'} maxLength={field.maxLength}
+                            inputMode={field.kind === 'decimal' ? 'decimal' : field.kind === 'whole' ? 'numeric' : undefined}
+                            placeholder={field.placeholder ?? (field.kind === 'date' ? 'd.m.rrrr' : field.kind === 'time' ? 'hh:mm' : undefined)} />
+                    );
+                return (
+                    <div class={`cell${field.wide || field.kind === 'area' ? ' wide' : ''}${field.kind === 'check' ? ' inline' : ''}`}>
+                        <label for={id}>{field.label}{field.required ? ' *' : ''}</label>
+                        {input}
+                        {(error || field.hint) && <span id={`${id}-note`} class={error ? 'field-error' : 'hint'}>{error || field.hint}</span>}
+                    </div>
+                );
+            })}
+        </div>
+    );
+}
+
+/// A form that only its button or Ctrl+Enter saves: Enter in a field or a picker never does, and the browser's own
+/// checks and bubbles stay off.
+export function Form(props: { id?: string; class?: string; onSave: () => void; children: ComponentChildren }) {
+    return (
+        <form id={props.id} class={props.class} noValidate
+            onSubmit={(event) => { event.preventDefault(); props.onSave(); }}
+            onKeyDown={(event) => {
+                if (event.key !== 'Enter' || event.defaultPrevented) return;
+                const target = event.target as HTMLElement;
+                if (event.ctrlKey) {
+                    event.preventDefault();
+                    props.onSave();
+                } else if (target instanceof HTMLInputElement) event.preventDefault();
+            }}>
+            {props.children}
+        </form>
+    );
+}
+
+/// Runs an action once however often it is asked while it runs, and keeps its error text for the form.
+export function useSave() {
+    const [busy, setBusy] = useState(false);
+    const [error, setError] = useState('');
+    const [startedAt, setStartedAt] = useState(0);
+    const running = useRef(false);
+    async function run<T>(action: () => Promise<T>): Promise<T | undefined> {
+        if (running.current) return undefined;
+        running.current = true;
+        setBusy(true);
+        setStartedAt(Date.now());
+        setError('');
+        try {
+            return await action();
+        } catch (failure) {
+            setError(errorText(failure));
+            return undefined;
+        } finally {
+            running.current = false;
+            setBusy(false);
+        }
+    }
+    return { busy, error, startedAt, setError, run };
+}
+
+export function ErrorLine(props: { text: string }) {
+    return props.text ? <p class="error" role="alert">{props.text}</p> : null;
+}

@@ -1,0 +1,107 @@
+import type { ComponentChildren, JSX } from 'preact';
+import { useMemo, useState } from 'preact/hooks';
+import { useVirtualRows } from './virtual';
+
+export interface Column<T> {
+    key: string;
+    label: string;
+    /// A CSS grid width, e.g. "2fr" or "90px".
+    width?: string;
+    value: (row: T) => string | number;
+    /// What the cell shows, when not the value itself.
+    render?: (row: T) => ComponentChildren;
+    align?: 'right';
+}
+
+const rowHeight = 26;
+
+/// A list in one of four states: loading (rows null), failed, empty or filled. Headers sort, arrows move, Enter opens,
+/// and only the rows in view are drawn.
+export function DataList<T>(props: {
+    id?: string;
+    label: string;
+    rows: T[] | null;
+    error?: string;
+    empty: string;
+    columns: Column<T>[];
+    rowKey: (row: T) => string | number;
+    onOpen?: (row: T) => void;
+    selected?: T | null;
+    onSelect?: (row: T) => void;
+    rowClass?: (row: T) => string;
+    /// Sorted as given until a header is clicked.
+    initialSort?: { key: string; down: boolean };
+}) {
+    const [sort, setSort] = useState(props.initialSort ?? null);
+    const sorted = useMemo(() => {
+        if (!props.rows || !sort) return props.rows ?? [];
+        const column = props.columns.find((c) => c.key === sort.key);
+        if (!column) return props.rows;
+        const order = new Intl.Collator('cs', { numeric: true });
+        const sign = sort.down ? -1 : 1;
+        return [...props.rows].sort((a, b) => {
+            const x = column.value(a);
+            const y = column.value(b);
+            return sign * (typeof x === 'number' && typeof y === 'number' ? x - y : order.compare(String(x), String(y)));
+        });
+    }, [props.rows, sort]);
+    const [own, setOwn] = useState<T | null>(null);
+    const current = props.selected !== undefined ? props.selected : own;
+    const select = (row: T) => (props.onSelect ? props.onSelect(row) : setOwn(row));
+    const index = current ? sorted.findIndex((row) => props.rowKey(row) === props.rowKey(current)) : -1;
+    const virtual = useVirtualRows(sorted.length, rowHeight);
+    const template = props.columns.map((c) => c.width ?? '1fr').join(' ');
+
+    function onKey(event: JSX.TargetedKeyboardEvent<HTMLDivElement>) {
+        const page = Math.max(1, Math.floor((virtual.scroller.current?.clientHeight ?? 400) / rowHeight) - 1);
+        const steps: Record<string, number> = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page };
+        const step = steps[event.key];
+        if (step !== undefined && sorted.length) {
+            event.preventDefault();
+            const next = Math.max(0, Math.min(sorted.length - 1, index + step));
+            select(sorted[next]!);
+            virtual.scrollTo(next);
+        } else if (event.key === 'Enter' && current && props.onOpen) {
+            event.preventDefault();
+            props.onOpen(current);
+        }
+    }
+
+    let body: ComponentChildren;
+    if (props.error) body = <p class="error" role="alert">{props.error}</p>;
+    else if (!props.rows) body = <p class="list-state">Načítám…</p>;
+    else if (!props.rows.length) body = <p class="list-state empty">{props.empty}</p>;
+    return (
+        <div class="data-list" id={props.id}>
+            <div class="list-head" role="row" style={{ gridTemplateColumns: template }}>
+                {props.columns.map((column) => (
+                    <button type="button" class={`head-cell${column.align === 'right' ? ' right' : ''}`} role="columnheader"
+                        aria-sort={sort?.key === column.key ? (sort.down ? 'descending' : 'ascending') : undefined}
+                        onClick={() => setSort({ key: column.key, down: sort?.key === column.key ? !sort.down : false })}>
+                        {column.label}{sort?.key === column.key ? (sort.down ? ' ▼' : ' ▲') : ''}
+                    </button>
+                ))}
+            </div>
+            {body ?? (
+                <div class="list-rows" ref={virtual.scroller} tabIndex={0} role="listbox" aria-label={props.label} onKeyDown={onKey}>
+                    <div style={{ height: `${virtual.totalSize}px`, position: 'relative' }}>
+                        {virtual.items.map((item) => {
+                            const row = sorted[item.index]!;
+                            const chosen = item.index === index;
+                            return (
+                                <div key={props.rowKey(row)} role="option" aria-selected={chosen} data-key={props.rowKey(row)}
+                                    class={`list-row${chosen ? ' selected' : ''} ${props.rowClass?.(row) ?? ''}`}
+                                    style={{ top: `${item.start}px`, gridTemplateColumns: template }}
+                                    onClick={() => select(row)} onDblClick={() => props.onOpen?.(row)}>
+                                    {props.columns.map((column) => (
+                                        <span class={column.align === 'right' ? 'right' : ''}>{column.render ? column.render(row) : column.value(row)}</span>
+                                    ))}
+                                </div>
+                            );
+                        })}
+                    </div>
+                </div>
+            )}
+        </div>
+    );
+}

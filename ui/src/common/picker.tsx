@@ -1,0 +1,107 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { errorText, type Reply } from './bridge';
+
+export type CodebookResult = Reply<'search_external_codebook'>;
+export type CodebookHit = CodebookResult['rows'][number];
+
+let nextPickerId = 1;
+
+/// Searches a codebook as the person types. Arrows move through the hits, Enter picks one and Esc closes the list;
+/// neither ever reaches the form around it. An empty codebook says so and where it is loaded.
+export function CodePicker(props: {
+    id?: string;
+    label: string;
+    search: (query: string) => Promise<CodebookResult>;
+    onPick: (hit: CodebookHit) => void;
+    /// The codebook's name in the notice that it is empty.
+    codebook: string;
+    placeholder?: string;
+    disabled?: boolean;
+}) {
+    const id = useRef(props.id ?? `picker-${nextPickerId++}`).current;
+    const [query, setQuery] = useState('');
+    const [result, setResult] = useState<CodebookResult | null>(null);
+    const [active, setActive] = useState(0);
+    const [open, setOpen] = useState(false);
+    const [error, setError] = useState('');
+    const serial = useRef(0);
+
+    useEffect(() => {
+        const words = query.trim();
+        if (!words) {
+            setResult(null);
+            return;
+        }
+        const mine = ++serial.current;
+        const timer = window.setTimeout(() => {
+            props.search(words).then(
+                (found) => {
+                    if (mine !== serial.current) return;
+                    setResult(found);
+                    setActive(0);
+                    setOpen(true);
+                    setError('');
+                },
+                (failure) => mine === serial.current && setError(errorText(failure)),
+            );
+        }, 120);
+        return () => clearTimeout(timer);
+    }, [query]);
+
+    const hits = result?.rows ?? [];
+    const pick = (hit: CodebookHit) => {
+        props.onPick(hit);
+        setQuery('');
+        setResult(null);
+        setOpen(false);
+    };
+    function onKey(event: KeyboardEvent) {
+        if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+            event.preventDefault();
+            if (!open) return setOpen(true);
+            const step = event.key === 'ArrowDown' ? 1 : -1;
+            setActive((now) => Math.max(0, Math.min(hits.length - 1, now + step)));
+        } else if (event.key === 'Enter') {
+            // Enter belongs to the picker: it picks, and never saves the form.
+            event.preventDefault();
+            event.stopPropagation();
+            const hit = open ? hits[active] : undefined;
+            if (hit) pick(hit);
+        } else if (event.key === 'Escape' && (open || query)) {
+            event.preventDefault();
+            event.stopPropagation();
+            if (open) setOpen(false);
+            else setQuery('');
+        }
+    }
+    const emptyCodebook = result && result.totalCount === 0;
+    return (
+        <div class="picker">
+            <label for={id}>{props.label}</label>
+            <input id={id} value={query} autocomplete="off" role="combobox" aria-expanded={open && hits.length > 0}
+                aria-controls={`${id}-hits`} aria-activedescendant={open && hits[active] ? `${id}-hit-${active}` : undefined}
+                placeholder={props.placeholder ?? 'kód nebo název'} disabled={props.disabled}
+                onInput={(event) => setQuery(event.currentTarget.value)} onKeyDown={onKey}
+                onBlur={() => window.setTimeout(() => setOpen(false), 150)} />
+            {error && <p class="error" role="alert">{error}</p>}
+            {emptyCodebook && (
+                <p class="warning" id={`${id}-empty`}>
+                    Číselník {props.codebook} je prázdný. Načtěte číselníky: Číselníky → Aktualizace číselníků.
+                </p>
+            )}
+            {open && result && !emptyCodebook && (
+                <ul class="hits" id={`${id}-hits`} role="listbox" aria-label={props.label}>
+                    {hits.length === 0 && <li class="muted">Nic nenalezeno.</li>}
+                    {hits.map((hit, index) => (
+                        <li id={`${id}-hit-${index}`} role="option" aria-selected={index === active}
+                            class={index === active ? 'active' : ''}
+                            onMouseDown={(event) => { event.preventDefault(); pick(hit); }}>
+                            <span class="code">{hit.code}</span> {hit.name}
+                            {hit.badge && <span class="badge">{hit.badge}</span>}
+                        </li>
+                    ))}
+                </ul>
+            )}
+        </div>
+    );
+}

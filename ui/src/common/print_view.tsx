@@ -1,0 +1,30 @@
+import type { ComponentChildren } from 'preact';
+import { invoke } from './bridge';
+import { BusyMark } from './busy';
+import { ErrorLine, useSave } from './form';
+import { notify } from './notices';
+import { ask } from './question';
+
+/// A record laid out for paper. Printing sends the shown page to the default printer at once, so it is confirmed
+/// first; the print style sheet keeps only this view, with its own margins.
+export function PrintView(props: { title: string; onClose: () => void; children: ComponentChildren }) {
+    const save = useSave();
+    const print = () =>
+        save.run(async () => {
+            if (!(await ask(`Vytisknout „${props.title}“ na výchozí tiskárnu?`, { yes: 'Tisknout', no: 'Zpět' }))) return;
+            await invoke('show_print_ui_dialog');
+            notify('Odesláno na tiskárnu.');
+        });
+    return (
+        <div class="print-screen" role="dialog" aria-label={props.title}
+            onKeyDown={(event) => event.key === 'Escape' && !event.defaultPrevented && props.onClose()}>
+            <div class="print-actions">
+                <button type="button" id="print-confirm" onClick={() => void print()} disabled={save.busy}>Tisknout…</button>
+                <button type="button" class="quiet" onClick={props.onClose}>Zavřít náhled</button>
+                <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
+                <ErrorLine text={save.error} />
+            </div>
+            <article class="print-view">{props.children}</article>
+        </div>
+    );
+}

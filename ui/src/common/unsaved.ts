@@ -1,0 +1,38 @@
+import { createContext } from 'preact';
+import { useContext, useLayoutEffect, useRef } from 'preact/hooks';
+import { ask } from './question';
+
+// Every form with changes not yet saved holds a mark here, so that leaving anywhere asks first. A part of the page
+// that can close alone (a workspace panel) keeps its own scope of marks as well.
+export type Scope = Set<object>;
+const everywhere: Scope = new Set();
+export const UnsavedScope = createContext<Scope | null>(null);
+
+/// Holds the form's mark while `dirty`; told at once, as an effect may wait for a frame.
+export function useUnsaved(dirty: boolean) {
+    const mark = useRef({}).current;
+    const scope = useContext(UnsavedScope);
+    useLayoutEffect(() => {
+        for (const set of scope ? [everywhere, scope] : [everywhere]) {
+            if (dirty) set.add(mark);
+            else set.delete(mark);
+        }
+    }, [dirty]);
+    useLayoutEffect(() => () => {
+        everywhere.delete(mark);
+        scope?.delete(mark);
+    }, []);
+}
+
+export const hasUnsaved = (scope: Scope = everywhere) => scope.size > 0;
+
+/// Asks before what the forms (of one scope, or all) hold is lost; a yes lets them go.
+export async function mayLeave(scope: Scope = everywhere): Promise<boolean> {
+    if (scope.size === 0) return true;
+    const yes = await ask('Neuložené změny budou ztraceny. Pokračovat?');
+    if (yes) {
+        for (const mark of scope) everywhere.delete(mark);
+        scope.clear();
+    }
+    return yes;
+}
