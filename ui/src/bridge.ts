@@ -1,5 +1,7 @@
 // The page's one way to the program: every command goes through `invoke`, every event through `on`.
 
+import type { Commands } from './generated/commands';
+
 interface ProgramObject {
     invoke(id: number, command: string, args: string): void;
     replied: { connect(listener: (id: number, ok: boolean, text: string) => void): void };
@@ -36,14 +38,19 @@ const program = new Promise<ProgramObject>((resolve) => {
     });
 });
 
+/// The arguments of a command as `invoke` takes them: left out where the command needs none.
+export type CommandArgs<C extends keyof Commands> = {} extends Commands[C]['args']
+    ? [args?: Commands[C]['args']]
+    : [args: Commands[C]['args']];
+
 /// Resolves with the command's reply, or rejects with its Czech error text.
-export function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<C extends keyof Commands>(command: C, ...args: CommandArgs<C>): Promise<Commands[C]['reply']> {
     return program.then(
         (bridge) =>
-            new Promise<T>((resolve, reject) => {
+            new Promise<Commands[C]['reply']>((resolve, reject) => {
                 const id = nextId++;
                 waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
-                bridge.invoke(id, command, JSON.stringify(args));
+                bridge.invoke(id, command, JSON.stringify(args[0] ?? {}));
             }),
     );
 }

@@ -5,7 +5,7 @@ import { Start } from './screens/start';
 import { Login } from './screens/login';
 import { PatientList } from './screens/patient_list';
 import { PatientCard } from './screens/patient_card';
-import type { Session, SystemStatus } from './types';
+import type { LoginResult as Session, SystemStatus } from './generated/commands';
 import './style.css';
 
 type Screen = { name: 'start' } | { name: 'login' } | { name: 'list' } | { name: 'card'; patientId: number };

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { invoke } from '../bridge';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
-import type { LoginOptions, Session, SystemStatus } from '../types';
+import type { LoginResult as Session, SystemStatus, UserLoginOptions as LoginOptions } from '../generated/commands';
 
 const passwordFields: Field[] = [
     { key: 'newPassword', label: 'Nové heslo', kind: 'password', required: true },
@@ -19,7 +19,7 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
         const username = typed.trim();
         if (!username) return setOptions(null);
         try {
-            const found = await invoke<LoginOptions>('get_user_login_options', { username });
+            const found = await invoke('get_user_login_options', { username });
             setOptions(found);
             if (found.found) change('workplaceId', String(found.defaultWorkplaceId || found.workplaces[0]?.id || ''));
         } catch {
@@ -40,9 +40,9 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
     const login = () =>
         save.run(async () => {
             const workplace = Number(values.workplaceId);
-            const session = await invoke<Session>('login_user', {
+            const session = await invoke('login_user', {
                 username: String(values.username).trim(),
-                password: values.password,
+                password: values.password as string,
                 workplaceId: workplace > 0 ? workplace : null,
             });
             if (session.mustChangePassword) setForced(session);

@@ -1,9 +1,11 @@
 import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
-import { errorText, invoke } from '../bridge';
+import { errorText, invoke, type CommandArgs } from '../bridge';
 import { ask, mayLeave } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
 import { cleanHtml } from '../sanitize';
-import type { ClinicalCard, PatientRow, Session, VisitRow } from '../types';
+import type {
+    Commands, CreatePatientDiagnosisInputArgs, LoginResult as Session, PatientClinicalCard as ClinicalCard, PatientRow, SavePatientContactInputArgs, VisitRow,
+} from '../generated/commands';
 import { VisitForm } from './visit';
 
 const identityFields: Field[] = [
@@ -45,7 +47,7 @@ export function PatientCard(props: { session: Session; patientId: number; onDirt
     const save = useSave();
 
     const reload = () =>
-        invoke<ClinicalCard>('get_patient_clinical_card', { patientId: props.patientId }).then(setCard, (error) => setLoadError(errorText(error)));
+        invoke('get_patient_clinical_card', { patientId: props.patientId }).then(setCard, (error) => setLoadError(errorText(error)));
     useEffect(() => void reload(), [props.patientId]);
 
     const dirty = draft !== null || contact !== null || diagnosis !== null || visitDirty;
@@ -61,7 +63,7 @@ export function PatientCard(props: { session: Session; patientId: number; onDirt
 
     if (!card) return <section class="panel">{loadError ? <p class="error" role="alert">{loadError}</p> : <p>Načítám kartu…</p>}</section>;
     const patient = card.anamnesis;
-    const text = (key: string) => String(patient[key] ?? '');
+    const text = (key: keyof PatientRow) => String(patient[key] ?? '');
 
     const saveCard = () =>
         save.run(async () => {
@@ -75,20 +77,20 @@ export function PatientCard(props: { session: Session; patientId: number; onDirt
     const saveContact = () =>
         save.run(async () => {
             const input = { id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...contact, patientId: patient.id };
-            await invoke('save_patient_contact', { input });
+            await invoke('save_patient_contact', { input: input as SavePatientContactInputArgs });
             setContact(null);
             await reload();
         });
     const saveDiagnosis = () =>
         save.run(async () => {
-            await invoke('add_patient_diagnosis', { input: { note: '', ...diagnosis, diagType: 'trvalá', patientId: patient.id } });
+            await invoke('add_patient_diagnosis', { input: { note: '', ...diagnosis, diagType: 'trvalá', patientId: patient.id } as CreatePatientDiagnosisInputArgs });
             setDiagnosis(null);
             await reload();
         });
-    const remove = (what: string, command: string, args: Record<string, unknown>) =>
+    const remove = <C extends keyof Commands>(what: string, command: C, ...args: CommandArgs<C>) =>
         save.run(async () => {
             if (!(await ask(what))) return;
-            await invoke(command, args);
+            await invoke(command, ...args);
             await reload();
         });
     const removePatient = () =>

@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { errorText, invoke } from '../bridge';
 import { mayLeave } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
-import type { PatientListRow, Session } from '../types';
+import type { CreatePatientInputArgs, LoginResult as Session, PatientListRow } from '../generated/commands';
 
 const rowHeight = 24;
 
@@ -50,7 +50,7 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
     const viewport = useRef<HTMLDivElement>(null);
 
     useEffect(() => {
-        invoke<PatientListRow[]>('get_patients').then(setRows, (error) => setLoadError(errorText(error)));
+        invoke('get_patients').then(setRows, (error) => setLoadError(errorText(error)));
     }, []);
     useEffect(() => {
         const element = viewport.current;
@@ -102,13 +102,13 @@ export function PatientList(props: { session: Session; onDirty: (dirty: boolean)
             for (const field of newPatientFields)
                 if (field.required && !String(input[field.key] ?? '').trim())
                     throw `Vyplňte pole ${field.label}.`;
-            const created = await invoke<PatientListRow>('create_patient', { input });
+            const created = await invoke('create_patient', { input: input as unknown as CreatePatientInputArgs });
             setCreating(null);
             props.onOpen(created.id);
         });
     const saveNote = () =>
         save.run(async () => {
-            await invoke('update_patient_list_note', { patientId: current!.id, note });
+            await invoke('update_patient_list_note', { patientId: current!.id, note: note! });
             setRows((all) => (all ?? []).map((row) => (row.id === current!.id ? { ...row, note: note ?? '' } : row)));
             setNote(null);
         });

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { invoke, on } from '../bridge';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
-import type { SystemStatus } from '../types';
+import type { SystemStatus } from '../generated/commands';
 
 const starting = 'Inicializace připojení k MariaDB...';
 
@@ -36,7 +36,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     useEffect(() => {
         let timer = 0;
         const refresh = () =>
-            invoke<SystemStatus>('get_system_status').then((next) => {
+            invoke('get_system_status').then((next) => {
                 accept(next);
                 if (next.dbMessage === starting) timer = window.setTimeout(refresh, 300);
             });
@@ -51,12 +51,12 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     const install = () =>
         save.run(async () => {
             setProgress({ percent: 0, phase: 'Zahajuji instalaci', detail: '' });
-            const text = await invoke<string>('install_mariadb_silent', { rootPassword: values.rootPassword || null });
+            const text = await invoke('install_mariadb_silent', { rootPassword: (values.rootPassword as string) || null });
             setDone(text);
-            accept(await invoke<SystemStatus>('get_system_status'));
+            accept(await invoke('get_system_status'));
         });
     const reconnect = () =>
-        save.run(async () => accept(await invoke<SystemStatus>('reconnect_database', { databaseUrl: values.databaseUrl ?? '' })));
+        save.run(async () => accept(await invoke('reconnect_database', { databaseUrl: (values.databaseUrl ?? '') as string })));
     const setAdmin = () =>
         save.run(async () => {
             const password = String(values.password ?? '');
@@ -69,7 +69,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                     allowedWorkplaceIds: [1],
                 },
             });
-            accept(await invoke<SystemStatus>('get_system_status'));
+            accept(await invoke('get_system_status'));
         });
 
     if (!status || status.dbMessage === starting)

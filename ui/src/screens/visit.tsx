@@ -3,7 +3,9 @@ import { errorText, invoke } from '../bridge';
 import { ask } from '../confirm';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../forms';
 import { cleanHtml, textAsHtml } from '../sanitize';
-import type { ClinicalCard, PatientRow, Session, VisitRow } from '../types';
+import type {
+    CodebookSearchRow as Hit, LoginResult as Session, PatientClinicalCard as ClinicalCard, PatientRow, ProcedureBundleRow as Bundle, VisitRow,
+} from '../generated/commands';
 import { billedIn } from './patient_card';
 
 const visitFields: Field[] = [
@@ -30,16 +32,6 @@ interface Material {
     quantity: string;
     diagnosis: string;
     billingStatus: string;
-}
-interface Bundle {
-    id: number;
-    name: string;
-    defaultDiagnosis: string;
-    items: { itemType: string; groupCode: string; code: string; name: string; quantity: number; diagnosis: string }[];
-}
-interface Hit {
-    code: string;
-    name: string;
 }
 
 // The material groups of the billing and the codebook that each is picked from.
@@ -106,7 +98,7 @@ export function VisitForm(props: {
 
     const touch = () => props.onDirty(true);
     useEffect(() => {
-        invoke<Bundle[]>('get_procedure_bundles').then(setBundles, () => setBundles([]));
+        invoke('get_procedure_bundles').then(setBundles, () => setBundles([]));
     }, []);
 
     /// A bundle's items join the form like picked ones, so that they are seen and can be changed before the save.
@@ -115,7 +107,7 @@ export function VisitForm(props: {
         if (!bundle) return;
         const diagnosis = (item: { diagnosis: string }) => item.diagnosis || bundle.defaultDiagnosis || diagnosisOf();
         setItems([...items, ...bundle.items.filter((item) => item.itemType !== 'Z').map((item) => ({
-            id: null, code: item.code, name: item.name, count: String(Math.max(1, Math.round(item.quantity))), diagnosis: diagnosis(item), billingStatus: '' }))]);
+            id: null, code: item.code, name: item.name, count: String(Math.max(1, Math.round(Number(item.quantity)))), diagnosis: diagnosis(item), billingStatus: '' }))]);
         setMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
             id: null, groupCode: item.groupCode, code: item.code, name: item.name, quantity: String(item.quantity), diagnosis: diagnosis(item), billingStatus: '' }))]);
         touch();
@@ -139,12 +131,12 @@ export function VisitForm(props: {
         touch();
     }
     const searchProcedures = (query: string) =>
-        invoke<{ rows: Hit[] }>('search_visit_procedures_codebook', { workplaceId: props.session.workplaceId, query, limit: 20 }).then((r) => r.rows);
+        invoke('search_visit_procedures_codebook', { workplaceId: props.session.workplaceId, query, limit: 20 }).then((r) => r.rows);
     const searchDiagnoses = (query: string) =>
-        invoke<{ rows: Hit[] }>('search_external_codebook', { codebookKey: 'cis_mkn10', query, limit: 20 }).then((r) => r.rows);
+        invoke('search_external_codebook', { codebookKey: 'cis_mkn10', query, limit: 20 }).then((r) => r.rows);
     const searchMaterials = (query: string) => {
         const codebookKey = materialGroups.find(([group]) => group === materialGroup)![2];
-        return invoke<{ rows: Hit[] }>('search_external_codebook', { codebookKey, query, limit: 20 }).then((r) => r.rows);
+        return invoke('search_external_codebook', { codebookKey, query, limit: 20 }).then((r) => r.rows);
     };
 
     const submit = () =>
