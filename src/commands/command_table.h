@@ -46,6 +46,8 @@ public:
 
     struct Command {
         std::vector<Parameter> parameters;
+        /// Null for a handler that returns nothing.
+        const ValueType* reply;
         /// Gives the reply as JSON text.
         std::function<std::string(Call&, Arguments&)> run;
     };
@@ -75,7 +77,9 @@ private:
                 return to_json(std::apply(handler, std::move(values)));
             }
         };
-        return {std::move(parameters), run};
+        const ValueType* reply = nullptr;
+        if constexpr (!std::is_void_v<Result>) reply = &type_of<std::decay_t<Result>>();
+        return {std::move(parameters), reply, run};
     }
 
     void insert(std::string_view name, Command command);

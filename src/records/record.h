@@ -151,6 +151,8 @@ struct ValueType {
 
     // record
     const Fields& (*fields)() = nullptr;
+    /// The C++ type with its namespaces, for a record that gives no name of its own.
+    std::string_view (*type_name)() = nullptr;
 };
 
 namespace detail {
@@ -215,9 +217,18 @@ constexpr ValueType value_type(std::vector<T>*) {
             .clear = [](void* v) { static_cast<List*>(v)->clear(); }};
 }
 
+/// "talvoran::visits::VisitRow", read from the compiler's own signature of this function.
+template <class T>
+std::string_view type_name() {
+    // GCC writes "... [with T = talvoran::visits::VisitRow; ...]", Clang "... [T = talvoran::visits::VisitRow]".
+    const std::string_view signature = __PRETTY_FUNCTION__;
+    const std::size_t start = signature.find("T = ") + 4;
+    return signature.substr(start, signature.find_first_of(";]", start) - start);
+}
+
 template <Record T>
 constexpr ValueType value_type(T*) {
-    return {.kind = ValueType::record, .fields = Fields::of<T>};
+    return {.kind = ValueType::record, .fields = Fields::of<T>, .type_name = type_name<T>};
 }
 
 }  // namespace detail
