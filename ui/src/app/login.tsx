@@ -46,7 +46,7 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
             const workplace = Number(values.workplaceId);
             const session = await invoke('login_user', {
                 username: String(values.username).trim(),
-                password: values.password,
+                password: String(values.password ?? ''),
                 workplaceId: workplace > 0 ? workplace : null,
             });
             if (session.mustChangePassword) setForced(session);

@@ -52,12 +52,12 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     const install = () =>
         save.run(async () => {
             setProgress({ percent: 0, phase: 'Zahajuji instalaci', detail: '' });
-            const text = await invoke('install_mariadb_silent', { rootPassword: values.rootPassword || null });
+            const text = await invoke('install_mariadb_silent', { rootPassword: String(values.rootPassword ?? '') || null });
             setDone(text);
             accept(await invoke('get_system_status'));
         });
     const reconnect = () =>
-        save.run(async () => accept(await invoke('reconnect_database', { databaseUrl: values.databaseUrl ?? '' })));
+        save.run(async () => accept(await invoke('reconnect_database', { databaseUrl: String(values.databaseUrl ?? '') })));
     const setAdmin = () =>
         save.run(async () => {
             const password = String(values.password ?? '');

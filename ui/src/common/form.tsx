@@ -33,7 +33,8 @@ export type Errors = Record<string, string>;
 const asText = (value: unknown) => (value === null || value === undefined ? '' : String(value));
 
 /// Stored values as the fields show them: dates d.m.yyyy, decimals with a comma.
-export function shownValues(fields: Field[], stored: Values): Values {
+export function shownValues(fields: Field[], row: object): Values {
+    const stored = row as Values;
     const shown: Values = { ...stored };
     for (const field of fields) {
         const value = stored[field.key];
@@ -76,7 +77,7 @@ export function readFields(fields: Field[], values: Values): { values: Values; e
 }
 
 /// A form's typed values over its stored record, with its errors and whether anything changed.
-export function useFormState(fields: Field[], stored: Values) {
+export function useFormState(fields: Field[], stored: object) {
     const [values, setValues] = useState<Values>(() => shownValues(fields, stored));
     const [errors, setErrors] = useState<Errors>({});
     const [dirty, setDirty] = useState(false);
@@ -104,7 +105,7 @@ export function useFormState(fields: Field[], stored: Values) {
         saved() {
             setDirty(false);
         },
-        reset(next: Values) {
+        reset(next: object) {
             setValues(shownValues(fields, next));
             setErrors({});
             setDirty(false);

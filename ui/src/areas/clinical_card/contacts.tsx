@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
-import { invoke } from '../../common/bridge';
+import { invoke, type Args } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -48,7 +48,7 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
             const values = form.read();
             if (!values) return;
             const input = { id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...values, patientId: props.patientId };
-            await invoke('save_patient_contact', { input: input as never });
+            await invoke('save_patient_contact', { input: input as Args<'save_patient_contact'>['input'] });
             form.saved();
             notify('Kontakt uložen.');
             await props.onDone();

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
 import { rights } from '../../app/rights';
 import { isAdmin, rightLevel, useSession } from '../../app/session';
-import { invoke } from '../../common/bridge';
+import { invoke, type Args } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -56,7 +56,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             const values = form.read();
             if (!values) return;
             const input = { ...patient, ...values, richTextMap: cleanRichTextMap(String(patient.richTextMap ?? '')) };
-            await invoke('update_patient_card', { input: input as never });
+            await invoke('update_patient_card', { input: input as Args<'update_patient_card'>['input'] });
             form.saved();
             await reload();
             notify('Karta pacienta uložena.');

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { errorText, invoke, type Reply } from '../../common/bridge';
+import { errorText, invoke, type Reply, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { mayLeave } from '../../common/unsaved';
@@ -96,7 +96,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
 
     const saveNote = () =>
         save.run(async () => {
-            await invoke('update_patient_list_note', { patientId: current!.id, note });
+            await invoke('update_patient_list_note', { patientId: current!.id, note: note ?? '' });
             setRows((all) => (all ?? []).map((row) => (row.id === current!.id ? { ...row, note: note ?? '' } : row)));
             setNote(null);
         });
@@ -177,7 +177,7 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
             if (!values) return;
             const input = { sex: 'M', insuranceCode: '', phone: '', email: '', allergies: '', ...values,
                 birthDate: String(values.birthDate ?? '') || null };
-            const created = await invoke('create_patient', { input: input as never });
+            const created = await invoke('create_patient', { input: input as Args<'create_patient'>['input'] });
             form.saved();
             props.onCreated(created.id);
         });

@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
-import { invoke } from '../../common/bridge';
+import { invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -59,7 +59,7 @@ function DiagnosisForm(props: { patientId: number; onDone: () => Promise<void> }
         save.run(async () => {
             const values = form.read();
             if (!values) return;
-            await invoke('add_patient_diagnosis', { input: { note: '', ...values, diagType: 'trvalá', patientId: props.patientId } as never });
+            await invoke('add_patient_diagnosis', { input: { note: '', ...values, diagType: 'trvalá', patientId: props.patientId } as Args<'add_patient_diagnosis'>['input'] });
             form.saved();
             notify('Diagnóza přidána.');
             await props.onDone();

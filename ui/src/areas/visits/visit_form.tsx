@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
-import { invoke, type Reply } from '../../common/bridge';
+import { invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, today } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
@@ -119,10 +119,10 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
                 findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
                 // The workplace's specialty, or the program would bill every procedure as general practice.
-                procedures: items.map((item) => ({ id: item.id, code: item.code, count: item.count.trim(), diagnosis: item.diagnosis || main, specialty: session.specialtyCode })),
+                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main, specialty: session.specialtyCode })),
                 zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main })),
             };
-            await invoke('create_patient_visit', { input: input as never });
+            await invoke('create_patient_visit', { input: input as Args<'create_patient_visit'>['input'] });
             form.saved();
             setCareChanged(false);
             notify('Návštěva uložena.');
