@@ -6,7 +6,7 @@
 function(talvoran_front_end folder output)
     find_program(NPM npm REQUIRED)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/front_end)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/src/* ${folder}/test/* ${folder}/index.html
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/src/* ${folder}/test/* ${folder}/window/* ${folder}/index.html
          ${folder}/*.json ${folder}/*.config.ts)
     list(FILTER sources EXCLUDE REGEX "/node_modules/")
     add_custom_command(
@@ -20,9 +20,10 @@ function(talvoran_front_end folder output)
         COMMENT "Installing the page's packages")
     add_custom_command(
         OUTPUT ${work}/built.stamp
-        COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}/src ${work}/test
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}/src ${work}/test ${work}/window
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder}/src ${work}/src
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder}/test ${work}/test
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder}/window ${work}/window
         COMMAND ${CMAKE_COMMAND} -E copy ${folder}/index.html ${folder}/tsconfig.json ${folder}/vite.config.ts
                 ${folder}/vitest.config.ts ${work}
         COMMAND ${work}/node_modules/.bin/tsc --noEmit -p ${work}
