@@ -32,6 +32,10 @@ public:
         page_->setWebChannel(channel);
         view_->setPage(page_);
         view_->setContextMenuPolicy(Qt::NoContextMenu);
+        window_.ask_before_closing([this] { bridge_->send_event("close-requested", "null"); });
+        QObject::connect(bridge_, &Bridge::close_held, &window_, [this] { window_.hold_close(); });
+        QObject::connect(bridge_, &Bridge::close_answered, &window_,
+                         [this](bool may_close) { window_.answer_close(may_close); });
     }
 
     ~Shell() { main_thread_.close(); }

@@ -19,4 +19,12 @@ void Bridge::send_event(const QString& name, const QString& payload) {
         this, [this, name, payload] { emit event(name, payload); }, Qt::QueuedConnection);
 }
 
+void Bridge::holdClose() {
+    emit close_held();
+}
+
+void Bridge::answerClose(bool may_close) {
+    emit close_answered(may_close);
+}
+
 }  // namespace talvoran::shell

@@ -22,9 +22,16 @@ public:
     /// May be called from any thread.
     void send_event(const QString& name, const QString& payload);
 
+    /// The page's answers to the event `close-requested`: it is asking the person, or it says whether the window may
+    /// close.
+    Q_INVOKABLE void holdClose();
+    Q_INVOKABLE void answerClose(bool may_close);
+
 signals:
     void replied(int id, bool ok, const QString& text);
     void event(const QString& name, const QString& payload);
+    void close_held();
+    void close_answered(bool may_close);
 
 private:
     Dispatcher& dispatcher_;

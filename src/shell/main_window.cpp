@@ -9,6 +9,7 @@ namespace talvoran::shell {
 namespace {
 
 constexpr int settle_ms = 150;
+constexpr int page_answer_bound_ms = 5000;
 
 // Qt speaks in logical pixels, the saved file in physical ones.
 std::int64_t physical(int logical, double ratio) {
@@ -39,6 +40,9 @@ MainWindow::MainWindow(const SavedWindowState& remembered) : remembered_(remembe
     settle_.setSingleShot(true);
     settle_.setInterval(settle_ms);
     connect(&settle_, &QTimer::timeout, this, &MainWindow::save);
+    page_silence_.setSingleShot(true);
+    page_silence_.setInterval(page_answer_bound_ms);
+    connect(&page_silence_, &QTimer::timeout, this, [this] { answer_close(true); });
 }
 
 void MainWindow::restore_and_show() {
@@ -72,7 +76,34 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     settle_.start();
 }
 
+void MainWindow::ask_before_closing(std::function<void()> ask) {
+    ask_page_ = std::move(ask);
+}
+
+void MainWindow::hold_close() {
+    if (closing_ != Closing::asked) return;
+    closing_ = Closing::held;
+    page_silence_.stop();
+}
+
+void MainWindow::answer_close(bool may_close) {
+    if (closing_ != Closing::asked && closing_ != Closing::held) return;
+    page_silence_.stop();
+    closing_ = may_close ? Closing::agreed : Closing::no;
+    if (may_close) close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (ask_page_ && closing_ != Closing::agreed) {
+        event->ignore();
+        // Asked again while the page asks the person, the page only says again that it is asking.
+        if (closing_ != Closing::asked) {
+            closing_ = Closing::asked;
+            page_silence_.start();
+            ask_page_();
+        }
+        return;
+    }
     settle_.stop();
     save();
     QMainWindow::closeEvent(event);

@@ -2,18 +2,26 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 
 #include "shell/window_state.h"
 
 namespace talvoran::shell {
 
-/// The program's one window. It remembers where it was and comes back there.
+/// The program's one window. It remembers where it was and comes back there, and it closes only when its page agrees.
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(const SavedWindowState& remembered);
 
     /// Puts the window where the saved file says, when that still lies on a monitor, and shows it.
     void restore_and_show();
+
+    /// From then on a close request calls `ask`, and the window closes once the page answers yes, or when it has
+    /// not begun to answer within a few seconds.
+    void ask_before_closing(std::function<void()> ask);
+    /// The page asks the person: the window waits for the answer however long that takes.
+    void hold_close();
+    void answer_close(bool may_close);
 
 protected:
     bool event(QEvent* event) override;
@@ -26,7 +34,13 @@ private:
     void maximize_soon();
     void save();
 
+    enum class Closing { no, asked, held, agreed };
+
     SavedWindowState remembered_;
+    std::function<void()> ask_page_;
+    Closing closing_ = Closing::no;
+    // A page that hangs or never loaded must not keep the window open.
+    QTimer page_silence_;
     // On X11 a resize can come before the window says that it is maximized: read the state once the events settle.
     QTimer settle_;
 };

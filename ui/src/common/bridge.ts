@@ -3,6 +3,8 @@ import type { Commands } from '../generated/commands';
 
 interface ProgramObject {
     invoke(id: number, command: string, args: string): void;
+    holdClose(): void;
+    answerClose(mayClose: boolean): void;
     replied: { connect(listener: (id: number, ok: boolean, text: string) => void): void };
     event: { connect(listener: (name: string, payload: string) => void): void };
 }
@@ -21,9 +23,13 @@ type ArgsOf<C extends CommandName> = {} extends Args<C> ? [args?: Args<C>] : [ar
 
 type Listener = (payload: unknown) => void;
 
+type CloseHandler = () => Promise<boolean>;
+
 const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: string) => void }>();
 const listeners = new Map<string, Set<Listener>>();
 let nextId = 1;
+let closeHandler: CloseHandler | null = null;
+let closeAsked = false;
 
 const program = new Promise<ProgramObject>((resolve) => {
     if (typeof QWebChannel === 'undefined') return; // outside the window (component tests) nothing answers
@@ -37,6 +43,7 @@ const program = new Promise<ProgramObject>((resolve) => {
             else call.reject(text);
         });
         bridge.event.connect((name, payload) => {
+            if (name === 'close-requested') return void answerCloseRequest(bridge);
             const parsed: unknown = JSON.parse(payload);
             for (const listener of listeners.get(name) ?? []) listener(parsed);
         });
@@ -65,10 +72,37 @@ export function on<T>(name: string, listener: (payload: T) => void): () => void 
     return () => set!.delete(held);
 }
 
+/// Gives the page its say when the window is asked to close: the window closes once the handler agrees. Without a
+/// handler it closes at once. The returned function takes the handler back.
+export function onCloseRequest(handler: CloseHandler): () => void {
+    closeHandler = handler;
+    return () => {
+        if (closeHandler === handler) closeHandler = null;
+    };
+}
+
+async function answerCloseRequest(bridge: ProgramObject) {
+    // Said at once, so that the window waits for the person instead of closing when the page seems not to answer.
+    if (closeAsked) return bridge.holdClose();
+    if (!closeHandler) return bridge.answerClose(true);
+    bridge.holdClose();
+    closeAsked = true;
+    let mayClose = true;
+    try {
+        mayClose = await closeHandler();
+    } catch (failure) {
+        // A broken handler must not keep the window from closing.
+        console.error(failure);
+    } finally {
+        closeAsked = false;
+    }
+    bridge.answerClose(mayClose);
+}
+
 /// The error text of a failed command, whatever it was thrown as.
 export function errorText(error: unknown): string {
     return typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
 }
 
 // The window's own tests reach the commands the same way.
-(window as unknown as { talvoran: unknown }).talvoran = { invoke, on };
+(window as unknown as { talvoran: unknown }).talvoran = { invoke, on, onCloseRequest };

@@ -1,0 +1,54 @@
+import { describe, expect, it } from 'vitest';
+import { invoke, onCloseRequest } from './bridge';
+import { answer, closeAnswers, sendEvent, sent } from '../test/program';
+
+const settled = () => new Promise((done) => setTimeout(done, 0));
+
+describe('the bridge', () => {
+    it('resolves with the reply and rejects with the error text', async () => {
+        answer('get_patient', ({ patientId }) => ({ id: patientId, lastName: 'Nováková' }));
+        answer('delete_patient', () => {
+            throw 'Pacient má vyúčtovanou péči.';
+        });
+        await expect(invoke('get_patient', { patientId: 7 })).resolves.toEqual({ id: 7, lastName: 'Nováková' });
+        await expect(invoke('delete_patient', { patientId: 7 })).rejects.toBe('Pacient má vyúčtovanou péči.');
+        expect(sent.map((call) => call.command)).toEqual(['get_patient', 'delete_patient']);
+    });
+
+    it('lets the window close at once without a handler, and waits for the handler with one', async () => {
+        sendEvent('close-requested');
+        await settled();
+        expect(closeAnswers).toEqual([true]);
+
+        let agree = (_yes: boolean) => {};
+        const stop = onCloseRequest(() => new Promise((resolve) => (agree = resolve)));
+        closeAnswers.length = 0;
+        sendEvent('close-requested');
+        await settled();
+        // A second request while the person is being asked only keeps the window waiting.
+        sendEvent('close-requested');
+        await settled();
+        expect(closeAnswers).toEqual(['held', 'held']);
+        agree(false);
+        await settled();
+        expect(closeAnswers).toEqual(['held', 'held', false]);
+
+        stop();
+        closeAnswers.length = 0;
+        sendEvent('close-requested');
+        await settled();
+        expect(closeAnswers).toEqual([true]);
+    });
+
+    it('lets the window close when the handler fails', async () => {
+        const stop = onCloseRequest(() => Promise.reject(new Error('chyba stránky')));
+        const quiet = console.error;
+        console.error = () => {};
+        sendEvent('close-requested');
+        await settled();
+        await settled();
+        console.error = quiet;
+        stop();
+        expect(closeAnswers).toEqual(['held', true]);
+    });
+});

@@ -1,0 +1,25 @@
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { QuestionBox, ask } from './confirm';
+
+describe('the question box', () => {
+    it('answers with the button pressed, and no on Esc', async () => {
+        render(<QuestionBox />);
+        const yes = ask('Smazat návštěvu ze dne 28.12.2026?');
+        fireEvent.click(await screen.findByRole('button', { name: 'Ano' }));
+        await expect(yes).resolves.toBe(true);
+        expect(screen.queryByRole('dialog')).toBeNull();
+
+        const escaped = ask('Smazat kontakt?');
+        const no = await screen.findByRole('button', { name: 'Ne' });
+        // The safe answer has the focus, so that Enter does not delete.
+        expect(document.activeElement).toBe(no);
+        fireEvent.keyDown(no, { key: 'Escape' });
+        await expect(escaped).resolves.toBe(false);
+        expect(screen.queryByText('Smazat kontakt?')).toBeNull();
+    });
+
+    it('answers no when there is no box to ask in', async () => {
+        await expect(ask('Pokračovat?')).resolves.toBe(false);
+    });
+});

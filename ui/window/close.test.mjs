@@ -1,0 +1,68 @@
+// The window asks its page before it closes: a page that says no keeps it open, yes closes it, and a page that does
+// not answer at all keeps it open only for a few seconds.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { emptyHome, removeHome, sleep, startDesktop, startProgram, stopAll } from './harness.mjs';
+
+const title = 'Talvoran – Ambulantní informační systém';
+
+describe('closing the window', () => {
+    let desktop;
+    let home;
+    before(async () => {
+        desktop = await startDesktop();
+        home = emptyHome();
+    });
+    after(async () => {
+        await stopAll();
+        await removeHome(home);
+    });
+
+    /// The program with a close handler of the page's own, counting how often it was asked.
+    async function withHandler(answer) {
+        const program = await startProgram({ desktop, home });
+        await program.page.evaluate(`window.asked = 0; talvoran.onCloseRequest(() => { window.asked++; return ${answer}; })`);
+        return { ...program, window: await desktop.window(title) };
+    }
+
+    it('stays open while the page says no, and closes once it says yes', async () => {
+        const { child, page, window } = await withHandler('Promise.resolve(window.mayClose === true)');
+        await desktop.close(window);
+        await page.waitForFunction(() => window.asked === 1);
+        // Past the bound for a silent page: a page that answered keeps its say.
+        await sleep(6000);
+        assert.equal(child.exitCode, null);
+        assert.equal(await page.evaluate(() => window.asked), 1);
+
+        await page.evaluate(() => (window.mayClose = true));
+        const asked = Date.now();
+        await desktop.close(window);
+        const outcome = await child.ended;
+        assert.deepEqual(outcome, { code: 0, signal: null });
+        assert.ok(Date.now() - asked < 4000, `closed after ${Date.now() - asked} ms`);
+    });
+
+    it('waits for the person as long as the page asks', async () => {
+        const { child, page, window } = await withHandler('new Promise((answer) => (window.answer = answer))');
+        await desktop.close(window);
+        await page.waitForFunction(() => typeof window.answer === 'function');
+        // Asked again meanwhile, the page only says again that it is asking.
+        await desktop.close(window);
+        await sleep(6000);
+        assert.equal(child.exitCode, null);
+        assert.equal(await page.evaluate(() => window.asked), 1);
+        await page.evaluate(() => window.answer(true));
+        assert.deepEqual(await child.ended, { code: 0, signal: null });
+    });
+
+    it('closes after a few seconds when the page does not answer', async () => {
+        const { child, page, window } = await withHandler('Promise.resolve(false)');
+        // The page's thread is busy and hears nothing.
+        await page.evaluate(() => void setTimeout(() => { for (const end = Date.now() + 30_000; Date.now() < end; ); }, 0));
+        const asked = Date.now();
+        await desktop.close(window);
+        assert.deepEqual(await child.ended, { code: 0, signal: null });
+        const waited = Date.now() - asked;
+        assert.ok(waited > 4000 && waited < 15_000, `closed after ${waited} ms`);
+    });
+});

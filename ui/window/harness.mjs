@@ -1,0 +1,206 @@
+// The real program in a real window: a screen of its own under a window manager, an empty home folder, and the page
+// driven over the engine's debugging port with the keyboard and the mouse, as a person drives it.
+import { execFile, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import puppeteer from 'puppeteer-core';
+
+const run = promisify(execFile);
+const pageUrl = 'talvoran://app/index.html';
+
+/// Every process that a test started, so that each is ended by its id, whatever happened.
+const started = new Set();
+
+// The developer's own settings must not reach the program.
+const withheld = [
+    'PROGRAMDATA', 'APPDATA', 'LOCALAPPDATA', 'USERPROFILE', 'DATABASE_URL', 'SSL_CERT_FILE', 'TALVORAN_DB_PASSWORD',
+    'TALVORAN_LEGACY_ROOT_PASSWORD', 'TALVORAN_ADMIN_PASSWORD', 'TALVORAN_SEED_DEMO', 'TALVORAN_CODEBOOK_DIR',
+    'TALVORAN_CODEBOOK_URL', 'TALVORAN_REGISTER_URL', 'http_proxy', 'https_proxy', 'HTTPS_PROXY', 'ftp_proxy',
+    'all_proxy', 'ALL_PROXY',
+];
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/// Until `check` gives something other than false or undefined; it may throw meanwhile.
+export async function waitUntil(what, check, timeoutMs = 60_000) {
+    const end = Date.now() + timeoutMs;
+    let last;
+    for (;;) {
+        try {
+            const value = await check();
+            if (value !== false && value !== undefined && value !== null) return value;
+        } catch (failure) {
+            last = failure;
+        }
+        if (Date.now() > end) throw new Error(`waited in vain for ${what}${last ? `: ${last}` : ''}`);
+        await sleep(50);
+    }
+}
+
+export async function freePort() {
+    const server = net.createServer();
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const { port } = server.address();
+    await new Promise((done) => server.close(done));
+    return port;
+}
+
+/// Starts a program that is ended by its id when the test is done; it dies with the test runner too.
+function startProcess(program, args, env, log) {
+    const child = spawn('/usr/bin/setpriv', ['--pdeathsig=KILL', program, ...args], {
+        env,
+        stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    child.output = '';
+    const keep = (chunk) => {
+        child.output += chunk;
+        if (log) fs.appendFileSync(log, chunk);
+    };
+    child.stdout.on('data', keep);
+    child.stderr.on('data', keep);
+    child.ended = new Promise((done) => child.on('exit', (code, signal) => done({ code, signal })));
+    started.add(child);
+    child.ended.then(() => started.delete(child));
+    return child;
+}
+
+/// Ends a process: politely first, by force after a while.
+export async function stop(child, graceMs = 10_000) {
+    if (child.exitCode !== null || child.signalCode !== null) return child.ended;
+    process.kill(child.pid, 'SIGTERM');
+    const timer = setTimeout(() => child.exitCode === null && process.kill(child.pid, 'SIGKILL'), graceMs);
+    const outcome = await child.ended;
+    clearTimeout(timer);
+    return outcome;
+}
+
+/// Ends what is still running, the newest first.
+export async function stopAll() {
+    for (const child of [...started].reverse()) await stop(child);
+}
+
+function freeDisplay() {
+    for (let number = 100 + (process.pid % 400); ; ++number)
+        if (!fs.existsSync(`/tmp/.X${number}-lock`) && !fs.existsSync(`/tmp/.X11-unix/X${number}`)) return number;
+}
+
+/// A screen of its own with a window manager, as a person's desktop has one.
+export async function startDesktop() {
+    const display = `:${freeDisplay()}`;
+    const env = { ...process.env, DISPLAY: display };
+    const server = startProcess('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], env);
+    await waitUntil('the screen', async () => {
+        if (server.exitCode !== null) throw new Error(`Xvfb ended: ${server.output}`);
+        await run('xprop', ['-display', display, '-root']);
+        return true;
+    }, 30_000);
+    startProcess('openbox', [], env);
+    await waitUntil('the window manager', async () =>
+        (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), 30_000);
+
+    const x = async (program, args) => (await run(program, args, { env })).stdout;
+    return {
+        display,
+        x,
+        /// The visible window whose title begins so.
+        window: (title) =>
+            waitUntil(`a window titled ${title}`, async () =>
+                (await x('xdotool', ['search', '--onlyvisible', '--name', `^${title}`])).split('\n')[0] || false),
+        /// As a person closes it, with the window manager's keys.
+        close: (window) => x('xdotool', ['windowactivate', '--sync', window, 'key', '--clearmodifiers', 'alt+F4']),
+    };
+}
+
+/// A fresh temporary folder as the home of a person who has never run the program.
+export function emptyHome() {
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'talvoran-window-'));
+    for (const folder of ['tmp', 'runtime', '.config', '.local/share', '.cache'])
+        fs.mkdirSync(path.join(home, folder), { recursive: true, mode: 0o700 });
+    return home;
+}
+
+/// Removes the home folder, after ending the database server that the program installed there: it outlives the
+/// program, as it does for a practice.
+export async function removeHome(home) {
+    const pidFile = path.join(home, '.local/share/TalvoranAIS/mariadb/mariadb.pid');
+    if (fs.existsSync(pidFile)) {
+        const pid = Number(fs.readFileSync(pidFile, 'utf8').trim());
+        if (pid > 0) {
+            try {
+                process.kill(pid, 'SIGTERM');
+                await waitUntil('the database server ends', () => !fs.existsSync(`/proc/${pid}`), 30_000);
+            } catch (failure) {
+                if (failure.code !== 'ESRCH') throw failure;
+            }
+        }
+    }
+    fs.rmSync(home, { recursive: true, force: true });
+}
+
+/// Starts the built program in the home folder and attaches to its page once its scripts have run.
+/// Without `databaseUrl` nothing listens at the program's database address.
+export async function startProgram({ desktop, home, env = {}, databaseUrl }) {
+    const port = await freePort();
+    const environment = { ...process.env };
+    for (const name of withheld) delete environment[name];
+    Object.assign(environment, {
+        DISPLAY: desktop.display,
+        HOME: home,
+        TMPDIR: path.join(home, 'tmp'),
+        XDG_RUNTIME_DIR: path.join(home, 'runtime'),
+        XDG_CONFIG_HOME: path.join(home, '.config'),
+        XDG_DATA_HOME: path.join(home, '.local/share'),
+        XDG_CACHE_HOME: path.join(home, '.cache'),
+        DATABASE_URL: databaseUrl ?? `mysql://talvoran:heslo@127.0.0.1:${await freePort()}/talvoran`,
+        QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+        // A build with the sanitizers would fail the web engine, which frees some objects as another type.
+        ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ''}:new_delete_type_mismatch=0:detect_leaks=0`,
+        ...env,
+    });
+    // The engine's own sandbox refuses to run for the superuser.
+    if (process.getuid?.() === 0) environment.QTWEBENGINE_DISABLE_SANDBOX = '1';
+    const program = process.env.TALVORAN_PROGRAM;
+    if (!program) throw new Error('TALVORAN_PROGRAM names no program');
+    const child = startProcess(program, [], environment, path.join(home, 'program.log'));
+
+    const browser = await waitUntil('the debugging port', async () => {
+        if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);
+        return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+    });
+    const page = await waitUntil('the page', async () =>
+        (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
+    await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
+    return { child, browser, page };
+}
+
+/// Keeps what the window shows, when TALVORAN_SCREENSHOTS names a folder.
+export async function picture(page, name) {
+    const folder = process.env.TALVORAN_SCREENSHOTS;
+    if (!folder) return;
+    fs.mkdirSync(folder, { recursive: true });
+    await page.screenshot({ path: path.join(folder, `${name}.png`) });
+}
+
+/// Clicks into the field and types as a person does, key by key, after clearing what it holds.
+export async function typeInto(page, selector, text) {
+    const field = await page.waitForSelector(selector, { visible: true });
+    await field.click({ clickCount: 3 });
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type(text);
+}
+
+export async function click(page, selector) {
+    const element = await page.waitForSelector(selector, { visible: true });
+    await element.click();
+}
+
+export const shown = (page, selector, options) => page.waitForSelector(selector, { visible: true, ...options });
+export const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent ?? '');
+export const valueOf = (page, selector) => page.$eval(selector, (element) => element.value);
+
+/// The page's error lines, to say what went wrong when a step fails.
+export const errorsShown = (page) =>
+    page.$$eval('.error', (lines) => lines.map((line) => line.textContent).join(' | ')).catch(() => '');
