@@ -1,8 +1,9 @@
 import { render } from 'preact';
-import { useState } from 'preact/hooks';
-import type { Reply } from '../common/bridge';
+import { useEffect, useState } from 'preact/hooks';
+import { onCloseRequest, type Reply } from '../common/bridge';
 import { Notices } from '../common/notices';
 import { QuestionBox } from '../common/question';
+import { mayLeave } from '../common/unsaved';
 import { Frame } from './frame';
 import { Login } from './login';
 import { SessionContext, type Session } from './session';
@@ -15,6 +16,8 @@ type SystemStatus = Reply<'get_system_status'>;
 function App() {
     const [status, setStatus] = useState<SystemStatus | null>(null);
     const [session, setSession] = useState<Session | null>(null);
+    // The window closes only when no form holds unsaved changes, or the person lets them go.
+    useEffect(() => onCloseRequest(() => mayLeave()), []);
     const title = status?.programTitle || 'Talvoran';
     let body;
     if (!status) body = <main class="screen"><Start onReady={setStatus} /></main>;

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { QuestionBox, ask } from './confirm';
+import { QuestionBox, ask } from './question';
 
 describe('the question box', () => {
     it('answers with the button pressed, and no on Esc', async () => {

@@ -1,18 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import { invoke, onCloseRequest } from './bridge';
-import { answer, closeAnswers, sendEvent, sent } from '../test/program';
+import { answer, closeAnswers, sendEvent, sent } from '../../test/program';
 
 const settled = () => new Promise((done) => setTimeout(done, 0));
 
 describe('the bridge', () => {
     it('resolves with the reply and rejects with the error text', async () => {
-        answer('get_patient', ({ patientId }) => ({ id: patientId, lastName: 'Nováková' }));
+        answer('get_patient_clinical_card', ({ patientId }) => ({ id: patientId, lastName: 'Nováková' }));
         answer('delete_patient', () => {
             throw 'Pacient má vyúčtovanou péči.';
         });
-        await expect(invoke('get_patient', { patientId: 7 })).resolves.toEqual({ id: 7, lastName: 'Nováková' });
-        await expect(invoke('delete_patient', { patientId: 7 })).rejects.toBe('Pacient má vyúčtovanou péči.');
-        expect(sent.map((call) => call.command)).toEqual(['get_patient', 'delete_patient']);
+        await expect(invoke('get_patient_clinical_card', { patientId: 7 })).resolves.toEqual({ id: 7, lastName: 'Nováková' });
+        await expect(invoke('delete_patient', { patientId: 7, actorUsername: 'talvoran' })).rejects.toBe('Pacient má vyúčtovanou péči.');
+        expect(sent.map((call) => call.command)).toEqual(['get_patient_clinical_card', 'delete_patient']);
     });
 
     it('lets the window close at once without a handler, and waits for the handler with one', async () => {
