@@ -32,6 +32,15 @@ window.type = (selector, value) => {
     element.blur();
     return true;
 };
+// A search is typed into and keeps the focus, as its hits close when it loses it.
+window.search = (selector, value) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
+    element.dispatchEvent(new Event('input', {bubbles: true}));
+    return true;
+};
 window.press = (selector) => {
     const element = document.querySelector(selector);
     if (!element) throw 'no ' + selector;
@@ -157,7 +166,7 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
         decline_logout(*page, "new-patient");
         // A double click saves once.
         page->evaluate("press('#create-patient') && press('#create-patient')");
-        wait_for(*page, "!!document.getElementById('patient-card')");
+        wait_for(*page, "!!document.getElementById('patient-allergies')");
         EXPECT_THAT(page->evaluate("document.getElementById('patient-allergies').textContent").get<std::string>(),
                     testing::HasSubstr("penicilin"));
 
@@ -167,16 +176,16 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
         practice().execute("INSERT INTO cis_vzp_leky (kod, nazev) VALUES ('0012345', 'OBVAZ STERILNÍ')");
         page->evaluate("press('#new-visit')");
         wait_for(*page, "!!document.getElementById('visit-form')");
-        page->evaluate("type('[name=dekurz]', 'Kašel tři dny.') && type('#diagnosis-search', 'J069')");
-        wait_for(*page, "!!document.querySelector('#diagnosis-search-hits button')");
-        page->evaluate("press('#diagnosis-search-hits button')");
+        page->evaluate("type('[name=dekurz]', 'Kašel tři dny.') && search('#diagnosis-search', 'J069')");
+        wait_for(*page, "!!document.querySelector('#diagnosis-search-hits [role=option]')");
+        page->evaluate("press('#diagnosis-search-hits [role=option]')");
         wait_for(*page, "document.querySelector('[name=primaryDiagnosis]').value === 'J06.9'");
-        page->evaluate("type('#procedure-search', '0951')");
-        wait_for(*page, "!!document.querySelector('#procedure-search-hits button')");
-        page->evaluate("press('#procedure-search-hits button')");
-        page->evaluate("type('#material-search', 'obvaz')");
-        wait_for(*page, "!!document.querySelector('#material-search-hits button')");
-        page->evaluate("press('#material-search-hits button')");
+        page->evaluate("search('#procedure-search', '0951')");
+        wait_for(*page, "!!document.querySelector('#procedure-search-hits [role=option]')");
+        page->evaluate("press('#procedure-search-hits [role=option]')");
+        page->evaluate("search('#material-search', 'obvaz')");
+        wait_for(*page, "!!document.querySelector('#material-search-hits [role=option]')");
+        page->evaluate("press('#material-search-hits [role=option]')");
         wait_for(*page, "document.getElementById('visit-materials').textContent.includes('0012345')");
         picture(*page, "visit");
         decline_logout(*page, "visit-form");

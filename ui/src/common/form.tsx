@@ -81,7 +81,7 @@ export function useFormState(fields: Field[], stored: object) {
     const [values, setValues] = useState<Values>(() => shownValues(fields, stored));
     const [errors, setErrors] = useState<Errors>({});
     const [dirty, setDirty] = useState(false);
-    useUnsaved(dirty);
+    const release = useUnsaved(dirty);
     return {
         values,
         errors,
@@ -104,11 +104,13 @@ export function useFormState(fields: Field[], stored: object) {
         showErrors: setErrors,
         saved() {
             setDirty(false);
+            release();
         },
         reset(next: object) {
             setValues(shownValues(fields, next));
             setErrors({});
             setDirty(false);
+            release();
         },
     };
 }

@@ -95,7 +95,7 @@ export function CodePicker(props: {
                     {hits.map((hit, index) => (
                         <li id={`${id}-hit-${index}`} role="option" aria-selected={index === active}
                             class={index === active ? 'active' : ''}
-                            onMouseDown={(event) => { event.preventDefault(); pick(hit); }}>
+                            onMouseDown={(event) => event.preventDefault()} onClick={() => pick(hit)}>
                             <span class="code">{hit.code}</span> {hit.name}
                             {hit.badge && <span class="badge">{hit.badge}</span>}
                         </li>

@@ -8,20 +8,22 @@ export type Scope = Set<object>;
 const everywhere: Scope = new Set();
 export const UnsavedScope = createContext<Scope | null>(null);
 
-/// Holds the form's mark while `dirty`; told at once, as an effect may wait for a frame.
-export function useUnsaved(dirty: boolean) {
+/// Holds the form's mark while `dirty`; told at once, as an effect may wait for a frame. The returned function lets
+/// the mark go at once, for a save that moves on before the form draws again.
+export function useUnsaved(dirty: boolean): () => void {
     const mark = useRef({}).current;
     const scope = useContext(UnsavedScope);
-    useLayoutEffect(() => {
-        for (const set of scope ? [everywhere, scope] : [everywhere]) {
-            if (dirty) set.add(mark);
-            else set.delete(mark);
-        }
-    }, [dirty]);
-    useLayoutEffect(() => () => {
+    const release = () => {
         everywhere.delete(mark);
         scope?.delete(mark);
-    }, []);
+    };
+    useLayoutEffect(() => {
+        if (!dirty) return release();
+        everywhere.add(mark);
+        scope?.add(mark);
+    }, [dirty]);
+    useLayoutEffect(() => release, []);
+    return release;
 }
 
 export const hasUnsaved = (scope: Scope = everywhere) => scope.size > 0;

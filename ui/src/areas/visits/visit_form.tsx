@@ -56,7 +56,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
         id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
     const [careChanged, setCareChanged] = useState(false);
-    useUnsaved(careChanged);
+    const releaseCare = useUnsaved(careChanged);
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const [materialGroup, setMaterialGroup] = useState('1');
     const save = useSave();
@@ -125,6 +125,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             await invoke('create_patient_visit', { input: input as Args<'create_patient_visit'>['input'] });
             form.saved();
             setCareChanged(false);
+            releaseCare();
             notify('Návštěva uložena.');
             await props.onDone();
         });
