@@ -45,13 +45,13 @@ struct CreateBillingBatchInput {
         f.required("branchCode", branch_code);
         f.required("collectUnbilledProcedures", collect_unbilled_procedures);
         f.defaulted("isDayCareBatch", is_day_care_batch);
-        f.optional("workplaceId", workplace_id);
+        f.defaulted("workplaceId", workplace_id);
         f.defaulted("workplaceIds", workplace_ids);
-        f.optional("insuranceKind", insurance_kind);
+        f.defaulted("insuranceKind", insurance_kind);
         f.defaulted("skipIfEmpty", skip_if_empty);
         f.defaulted("split98And90", split98_and90);
         f.defaulted("onlyCorrectionItems", only_correction_items);
-        f.optional("vzpDrVersion", vzp_dr_version);
+        f.defaulted("vzpDrVersion", vzp_dr_version);
         f.required("notes", notes);
     }
 };

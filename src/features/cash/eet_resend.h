@@ -21,8 +21,8 @@ struct ResendPendingEetInput {
     void describe(Fields& f) {
         f.record("ResendPendingEetInput");
         f.defaulted("receiptIds", receipt_ids);
-        f.optional("workplaceIco", workplace_ico);
-        f.optional("patientId", patient_id);
+        f.defaulted("workplaceIco", workplace_ico);
+        f.defaulted("patientId", patient_id);
     }
 };
 

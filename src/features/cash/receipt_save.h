@@ -29,21 +29,19 @@ struct SavePatientCashReceiptInput : ReceiptEetFields, ReceiptPayerFields {
     std::optional<std::int64_t> cancelled_receipt_id;
 
     void describe(Fields& f) {
-        // The leading fields may be left out of an object but not of the array form.
-        const auto in_array = [](Field& field) { field.presence = Presence::optional; };
         f.record("SavePatientCashReceiptInput");
         f.optional("id", id);
         f.optional("receiptNumber", receipt_number);
         f.required("patientId", patient_id);
-        in_array(f.defaulted("workplaceId", workplace_id));
-        in_array(f.defaulted("workplaceIco", workplace_ico));
+        f.defaulted("workplaceId", workplace_id);
+        f.defaulted("workplaceIco", workplace_ico);
         f.required("issueDate", issue_date);
         f.optional("issueTime", issue_time);
         f.required("items", items);
-        in_array(f.defaulted("paymentMethod", payment_method));
-        in_array(f.defaulted("receivedByName", received_by_name));
-        in_array(f.defaulted("receivedByUsername", received_by_username));
-        in_array(f.defaulted("isCancelled", is_cancelled));
+        f.defaulted("paymentMethod", payment_method);
+        f.defaulted("receivedByName", received_by_name);
+        f.defaulted("receivedByUsername", received_by_username);
+        f.defaulted("isCancelled", is_cancelled);
         f.optional("cancelledReceiptId", cancelled_receipt_id);
         ReceiptEetFields::each([&](std::string_view key, auto& member, std::string_view) { f.defaulted(key, member); });
         ReceiptPayerFields::each(

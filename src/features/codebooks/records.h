@@ -40,7 +40,7 @@ struct CodebookManifest {
         f.record("CodebookManifest");
         f.required("baseUrl", base_url);
         f.required("generatedAt", generated_at);
-        f.optional("vzpDataInterfaceVersion", vzp_data_interface_version);
+        f.defaulted("vzpDataInterfaceVersion", vzp_data_interface_version);
         f.required("codebooks", codebooks);
     }
 };

@@ -15,7 +15,7 @@ void NpezServiceRequestInput::describe(Fields& f) {
     f.required("documentId", document_id);
     f.required("serviceAction", service_action);
     f.defaulted("reason", reason).lenient();
-    f.optional("actorUsername", actor_username);
+    f.defaulted("actorUsername", actor_username);
 }
 
 void NpezServiceResult::describe(Fields& f) {

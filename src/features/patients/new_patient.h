@@ -27,9 +27,9 @@ struct CreatePatientInput {
         f.required("firstName", first_name);
         f.required("lastName", last_name);
         f.required("birthNumber", birth_number);
-        f.optional("birthDate", birth_date);
-        f.optional("sex", sex);
-        f.optional("insurerType", insurer_type);
+        f.defaulted("birthDate", birth_date);
+        f.defaulted("sex", sex);
+        f.defaulted("insurerType", insurer_type);
         f.required("insuranceCode", insurance_code);
         f.required("phone", phone);
         f.required("email", email);

@@ -43,10 +43,10 @@ struct SaveCalendarEventInput : CalendarEventFields {
 
     void describe(Fields& f) {
         f.record("SaveCalendarEventInput");
-        f.optional("id", id);
-        f.optional("patientId", patient_id);
-        f.optional("userId", user_id);
-        f.optional("workplaceId", workplace_id);
+        f.defaulted("id", id);
+        f.defaulted("patientId", patient_id);
+        f.defaulted("userId", user_id);
+        f.defaulted("workplaceId", workplace_id);
         CalendarEventFields::each([&](std::string_view key, auto& member, bool required) {
             if (required) {
                 f.required(key, member);

@@ -20,9 +20,9 @@ void IsinServiceRequestInput::describe(Fields& f) {
     f.record("IsinServiceRequestInput");
     f.required("patientId", patient_id);
     f.required("serviceAction", service_action);
-    f.optional("overrideRid", override_rid);
-    f.optional("overrideDocNumber", override_doc_number);
-    f.optional("actorUsername", actor_username);
+    f.defaulted("overrideRid", override_rid);
+    f.defaulted("overrideDocNumber", override_doc_number);
+    f.defaulted("actorUsername", actor_username);
 }
 
 void IsinServiceResult::describe(Fields& f) {

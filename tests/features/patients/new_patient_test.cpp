@@ -115,7 +115,7 @@ TEST_F(NewPatientTest, RefusesANamelessPatientAndUnreadableInput) {
     EXPECT_EQ(error_of("create_patient", missing),
               "invalid args `input` for command `create_patient`: missing field `firstName`");
     EXPECT_EQ(error_of("create_patient", {{"input", {"Jan", "Novák", "", nullptr, nullptr}}}),
-              "invalid args `input` for command `create_patient`: invalid length 5, expected struct "
+              "invalid args `input` for command `create_patient`: invalid length 6, expected struct "
               "CreatePatientInput with 10 elements");
     EXPECT_EQ(checksums(), before);
 
