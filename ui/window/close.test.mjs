@@ -28,7 +28,7 @@ describe('closing the window', () => {
     // The view gives the window a new native window once the page draws: looked up when needed.
     const close = async () => desktop.close(await desktop.window(title));
 
-    it('stays open while the page says no, and closes once it says yes', async () => {
+    it('stays open while the page says no, and closes once it says yes', async (t) => {
         const { child, page } = await withHandler('Promise.resolve(window.mayClose === true)');
         await close();
         await page.waitForFunction(() => window.asked === 1);
@@ -42,7 +42,9 @@ describe('closing the window', () => {
         await close();
         const outcome = await child.ended;
         assert.deepEqual(outcome, { code: 0, signal: null });
-        assert.ok(Date.now() - asked < 4000, `closed after ${Date.now() - asked} ms`);
+        const waited = Date.now() - asked;
+        t.diagnostic(`closed ${waited} ms after a yes`);
+        assert.ok(waited < 4000, `closed after ${waited} ms`);
     });
 
     it('waits for the person as long as the page asks', async () => {
@@ -58,7 +60,7 @@ describe('closing the window', () => {
         assert.deepEqual(await child.ended, { code: 0, signal: null });
     });
 
-    it('closes after a few seconds when the page does not answer', async () => {
+    it('closes after a few seconds when the page does not answer', async (t) => {
         const { child, page } = await withHandler('Promise.resolve(false)');
         // The page's thread is busy and hears nothing.
         await page.evaluate(() => void setTimeout(() => { for (const end = Date.now() + 30_000; Date.now() < end; ); }, 0));
@@ -66,6 +68,7 @@ describe('closing the window', () => {
         await close();
         assert.deepEqual(await child.ended, { code: 0, signal: null });
         const waited = Date.now() - asked;
+        t.diagnostic(`closed ${waited} ms after a silence`);
         assert.ok(waited > 4000 && waited < 15_000, `closed after ${waited} ms`);
     });
 });
