@@ -178,6 +178,7 @@ describe("a newcomer's first day", () => {
         await click(page, '#login-submit');
         await see('#login .error');
         await picture(page, 'login-refused');
+        await typeInto(page, '[name=password]', adminPassword);
         // The list opens as a window of its own, above the page.
         const windows = async () => (await desktop.x('xwininfo', ['-root', '-children'])).match(/^\s+0x/gm).length;
         const closed = await windows();
@@ -185,7 +186,6 @@ describe("a newcomer's first day", () => {
         await waitUntil('the workplace list opens', async () => (await windows()) > closed, 5000);
         await desktop.x('xdotool', ['key', 'Escape']);
         await waitUntil('the workplace list closes', async () => (await windows()) === closed, 5000);
-        await typeInto(page, '[name=password]', adminPassword);
         await known('main road 11: after a refused login, Esc in the workplace list swallows the next click', async () => {
             await realClick('#login-submit');
             await see('#patient-list', 5000);
