@@ -22,12 +22,15 @@ describe('closing the window', () => {
     async function withHandler(answer) {
         const program = await startProgram({ desktop, home });
         await program.page.evaluate(`window.asked = 0; talvoran.onCloseRequest(() => { window.asked++; return ${answer}; })`);
-        return { ...program, window: await desktop.window(title) };
+        return program;
     }
 
-    it('stays open while the page says no, and closes once it says yes', async () => {
-        const { child, page, window } = await withHandler('Promise.resolve(window.mayClose === true)');
-        await desktop.close(window);
+    // The view gives the window a new native window once the page draws: looked up when needed.
+    const close = async () => desktop.close(await desktop.window(title));
+
+    it('stays open while the page says no, and closes once it says yes', async (t) => {
+        const { child, page } = await withHandler('Promise.resolve(window.mayClose === true)');
+        await close();
         await page.waitForFunction(() => window.asked === 1);
         // Past the bound for a silent page: a page that answered keeps its say.
         await sleep(6000);
@@ -36,18 +39,20 @@ describe('closing the window', () => {
 
         await page.evaluate(() => (window.mayClose = true));
         const asked = Date.now();
-        await desktop.close(window);
+        await close();
         const outcome = await child.ended;
         assert.deepEqual(outcome, { code: 0, signal: null });
-        assert.ok(Date.now() - asked < 4000, `closed after ${Date.now() - asked} ms`);
+        const waited = Date.now() - asked;
+        t.diagnostic(`closed ${waited} ms after a yes`);
+        assert.ok(waited < 4000, `closed after ${waited} ms`);
     });
 
     it('waits for the person as long as the page asks', async () => {
-        const { child, page, window } = await withHandler('new Promise((answer) => (window.answer = answer))');
-        await desktop.close(window);
+        const { child, page } = await withHandler('new Promise((answer) => (window.answer = answer))');
+        await close();
         await page.waitForFunction(() => typeof window.answer === 'function');
         // Asked again meanwhile, the page only says again that it is asking.
-        await desktop.close(window);
+        await close();
         await sleep(6000);
         assert.equal(child.exitCode, null);
         assert.equal(await page.evaluate(() => window.asked), 1);
@@ -55,14 +60,15 @@ describe('closing the window', () => {
         assert.deepEqual(await child.ended, { code: 0, signal: null });
     });
 
-    it('closes after a few seconds when the page does not answer', async () => {
-        const { child, page, window } = await withHandler('Promise.resolve(false)');
+    it('closes after a few seconds when the page does not answer', async (t) => {
+        const { child, page } = await withHandler('Promise.resolve(false)');
         // The page's thread is busy and hears nothing.
         await page.evaluate(() => void setTimeout(() => { for (const end = Date.now() + 30_000; Date.now() < end; ); }, 0));
         const asked = Date.now();
-        await desktop.close(window);
+        await close();
         assert.deepEqual(await child.ended, { code: 0, signal: null });
         const waited = Date.now() - asked;
+        t.diagnostic(`closed ${waited} ms after a silence`);
         assert.ok(waited > 4000 && waited < 15_000, `closed after ${waited} ms`);
     });
 });

@@ -89,14 +89,21 @@ function freeDisplay() {
 
 /// A screen of its own with a window manager, as a person's desktop has one.
 export async function startDesktop() {
-    const display = `:${freeDisplay()}`;
-    const env = { ...process.env, DISPLAY: display };
-    const server = startProcess('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], env);
-    await waitUntil('the screen', async () => {
-        if (server.exitCode !== null) throw new Error(`Xvfb ended: ${server.output}`);
-        await run('xprop', ['-display', display, '-root']);
-        return true;
-    }, 30_000);
+    let display;
+    let env;
+    // Another test may take the same number meanwhile: then the next one.
+    for (let attempt = 1; ; ++attempt) {
+        display = `:${freeDisplay()}`;
+        env = { ...process.env, DISPLAY: display };
+        const server = startProcess('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], env);
+        const up = await waitUntil('the screen', async () => {
+            if (server.exitCode !== null) return 'ended';
+            await run('xprop', ['-display', display, '-root']);
+            return 'up';
+        }, 30_000);
+        if (up === 'up') break;
+        if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
+    }
     startProcess('openbox', [], env);
     await waitUntil('the window manager', async () =>
         (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), 30_000);
