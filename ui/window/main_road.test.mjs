@@ -135,7 +135,7 @@ describe("a newcomer's first day", () => {
     /// Picks the first hit of a codebook picker, with the keyboard.
     async function pick(picker, query) {
         await typeInto(page, picker, query);
-        await see(`${picker}-hits button`);
+        await see(`${picker}-hits [role=option]`);
         await page.keyboard.press('Enter');
     }
 
@@ -218,7 +218,7 @@ describe("a newcomer's first day", () => {
     });
 
     step('edits the card and saves it', async (known) => {
-        await click(page, '#tab-card');
+        await click(page, '#tab-details');
         await typeInto(page, '[name=phone]', '+420 603 123 456');
         await typeInto(page, '[name=city]', 'Žďár nad Sázavou');
         await click(page, '#save-card');
@@ -248,7 +248,7 @@ describe("a newcomer's first day", () => {
         await click(page, '#create-patient');
         await see('#patient-card');
         await known('main road 5: birth date and sex are not taken from the birth number', async () => {
-            await click(page, '#tab-card');
+            await click(page, '#tab-details');
             assert.match(await valueOf(page, '[name=birthDate]'), /^(1\.1\.1970|01\.01\.1970|1970-01-01)$/);
         });
     });
@@ -401,7 +401,7 @@ describe("a newcomer's first day", () => {
         assert.ok(!list.includes('Rozepsaná zpráva'), 'the unsaved report was saved');
         assert.equal(await page.$$eval('#visit-list [data-visit]', (visits) => visits.length), 1);
         await picture(page, 'card-after-restart');
-        await click(page, '#tab-card');
+        await click(page, '#tab-details');
         assert.equal(await valueOf(page, '[name=phone]'), '+420 603 123 456');
         assert.equal(await valueOf(page, '[name=city]'), 'Žďár nad Sázavou');
         await click(page, '#back-to-list');
