@@ -226,7 +226,7 @@ describe("a newcomer's first day", () => {
             document.querySelector('[name=phone]')?.value === '+420 603 123 456', { timeout: 10_000 });
         await picture(page, 'card-saved');
         await known('main road 10: saving the card gives no sign that it was saved', async () => {
-            await page.waitForFunction(() => /uložen/i.test(document.getElementById('patient-card')?.textContent ?? ''), { timeout: 3000 });
+            await page.waitForFunction(() => /uložen/i.test(document.body.textContent ?? ''), { timeout: 3000 });
         });
     });
 

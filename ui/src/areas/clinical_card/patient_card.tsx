@@ -29,7 +29,8 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
         if (key !== tab && (await mayLeave())) setTab(key);
     };
     return (
-        <section class="card-screen" id="patient-card">
+        // The card counts as shown once its patient is loaded.
+        <section class="card-screen" id={card ? 'patient-card' : undefined}>
             {card ? <PatientBanner patient={card.anamnesis} onBack={props.onClose} />
                 : <div class="banner"><button type="button" class="quiet" id="back-to-list" onClick={props.onClose}>← Pacienti</button></div>}
             <nav class="tabs" role="tablist" aria-label="Karta pacienta"

@@ -7,6 +7,6 @@ import type { Values } from '../../common/form';
 export function fromBirthNumber(typed: string): { fill: Values; warning: string } {
     if (!typed.trim()) return { fill: {}, warning: '' };
     const reading = readBirthNumber(typed);
-    if (!reading.ok) return { fill: {}, warning: `${reading.warning} Uložit lze i tak (cizinec, náhradní číslo).` };
+    if (!reading.ok) return { fill: {}, warning: `Neplatné rodné číslo: ${reading.warning} Uložit lze i tak (cizinec, náhradní číslo).` };
     return { fill: { birthDate: showDate(reading.number.birthDate), sex: reading.number.sex }, warning: '' };
 }
