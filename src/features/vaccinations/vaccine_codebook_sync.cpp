@@ -94,10 +94,7 @@ VaccineCodebookSyncResult sync_uzis_ockovaci_latka(Call& call, std::optional<std
                                                    std::optional<std::string> actor_username) {
     const Db db = call.db();
     failure_of([&] { codebooks::ensure_vaccination_codebooks(db); });
-    RegisterSettings settings = resolve_isin_certificate_and_workplace(db, std::nullopt, actor_username);
-    if (const std::string mode = trim(mode_override.value_or("")); !mode.empty()) {
-        settings.mode = equals_ignore_case(mode, "test") ? "Test" : "Provoz";
-    }
+    const CertificateChoice settings = select_sukl_client_certificate(db, mode_override, actor_username);
     VaccineCodebookSyncResult result;
     result.codebook_key = "cis_uzis_ockovaci_latka";
     result.erp_mode = settings.mode;

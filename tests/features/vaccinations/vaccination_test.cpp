@@ -312,6 +312,44 @@ TEST_F(VaccinationTest, AFailedDownloadMergesTheSavedCopyAndSaysSo) {
         << "a saved copy is no new version";
 }
 
+TEST_F(VaccinationTest, TheCodebookDownloadFitsTheCertificateToTheOverridingMode) {
+    WebPeer production_peer{WebPeer::Tls{server.certificate_pem(), server.key_pem(), doctors.own().certificate_pem()}};
+    set_parameter(db, "isin_url_provoz", production_peer.url(""), "VARCHAR", "");
+    register_peer.answer(200, "[]");
+    production_peer.answer(200, "[]");
+    db.insert("uzivatele", {{"username", "primar"},
+                            {"password_hash", ""},
+                            {"cele_jmeno", "MUDr. Petr Primář"},
+                            {"erp_cert_ssl_data", doctors.client("MUDr. Petr Primář").pkcs12_base64("p")},
+                            {"erp_heslo_ssl", protect_secret(db, "p", 255)},
+                            {"erp_nazev_ssl", "primar.pfx"}});
+    struct Case {
+        std::string_view test_account_file;  // lekar's certificate, the practice's test one while it says TEST
+        std::string_view stored_mode;
+        std::string_view override_mode;
+        bool reaches_test_host;
+        std::string_view certificate_seen;
+    };
+    const Case cases[] = {
+        {"lekar_TEST.pfx", "Test", "Provoz", false, "MUDr. Petr Primář"},
+        {"lekar_TEST.pfx", "Provoz", "test", true, "MUDr. Jana Nováková"},
+        {"lekar.pfx", "Test", "Provoz", false, "MUDr. Petr Primář"},
+        {"lekar.pfx", "Provoz", "test", true, "MUDr. Petr Primář"},
+    };
+    for (const Case& c : cases) {
+        db.execute("UPDATE uzivatele SET erp_nazev_ssl = ? WHERE username = 'lekar'", c.test_account_file);
+        db.execute("UPDATE uzivatele SET erp_rezim = ? WHERE username = 'primar'", c.stored_mode);
+        const auto reply =
+            call("sync_uzis_ockovaci_latka", {{"modeOverride", c.override_mode}, {"actorUsername", "primar"}});
+        const WebPeer& peer = c.reaches_test_host ? register_peer : production_peer;
+        const std::string description =
+            fmt::format("{} stored, {} forced, {}", c.stored_mode, c.override_mode, c.test_account_file);
+        EXPECT_EQ(reply["endpointUrl"], peer.url("/api/v2/ciselniky/OckovaciLatka")) << description;
+        ASSERT_FALSE(peer.requests().empty()) << description;
+        EXPECT_EQ(peer.requests().back().client_name, c.certificate_seen) << description;
+    }
+}
+
 TEST_F(VaccinationTest, FindsThePatientAtTheRegisterAndKeepsTheIdentifier) {
     db.execute(
         "UPDATE pacienti SET rid = NULL, jmeno = 'Jan Pavel', datum_narozeni = '1978-01-21', cislo_pasu = 'MŮJ' "
