@@ -291,6 +291,20 @@ TEST_F(VaccinationTest, MergesTheRegistersVaccineCodebook) {
               fmt::format("Odpověď z {} neobsahuje pole položek očkovacích látek.", address));
 }
 
+TEST_F(VaccinationTest, MergesALongCodebookInOneTransactionPassingOverARefusedRow) {
+    std::string items = R"({"kod":"ZKDLOUHY","kodSukl":")" + std::string(30, '1') + R"("})";
+    for (int i = 0; i < 2000; ++i) items += fmt::format(R"(,{{"kod":"ZK{}","kodSukl":"{:07}"}})", i, i);
+    register_peer.answer(200, "[" + items + "]");
+    // Each written row notes whether it was written inside a transaction that the command opened.
+    db.execute("CREATE TABLE zapisy (v_transakci INT)");
+    db.execute(
+        "CREATE TRIGGER zapis_latky AFTER INSERT ON cis_uzis_ockovaci_latka FOR EACH ROW "
+        "INSERT INTO zapisy VALUES (@@in_transaction)");
+    EXPECT_THAT(call("sync_uzis_ockovaci_latka", {{"actorUsername", "lekar"}}), Has({{"fetchedCount", 2000}}));
+    EXPECT_THAT(rows("SELECT v_transakci, COUNT(*) FROM zapisy GROUP BY v_transakci"), ElementsAre("1|2000"));
+    EXPECT_EQ(count("cis_uzis_ockovaci_latka WHERE kod LIKE 'ZK%'"), 2000) << "the over-long code alone is refused";
+}
+
 TEST_F(VaccinationTest, AFailedDownloadMergesTheSavedCopyAndSaysSo) {
     sandbox.set_variable("USERPROFILE", sandbox.home().string());
     const auto before = rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'ockolatka'");
