@@ -2,6 +2,7 @@
 
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_preferences.h"
+#include "features/cash/receipt_tables.h"
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
@@ -26,9 +27,10 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(codebooks::ensure_transport_codebook);
     areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
     areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
-    for (auto* step : {billing::prepare_batch_creation, billing::ensure_user_choice_columns,
-                       patients::ensure_patient_list_index, patients::ensure_rich_text_columns,
-                       reports::ensure_report_indexes, users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
+    for (auto* step :
+         {billing::prepare_batch_creation, billing::ensure_user_choice_columns, cash::ensure_cash_receipt_structure,
+          patients::ensure_patient_list_index, patients::ensure_rich_text_columns, reports::ensure_report_indexes,
+          users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
         areas.at_connect.push_back(step);
     }
     areas.seed_demo = patients::seed_sample_patient;
