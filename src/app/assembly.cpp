@@ -1,12 +1,20 @@
 #include "app/assembly.h"
 
+#include "features/billing/batch_creation.h"
+#include "features/billing/batch_preferences.h"
+#include "features/cash/receipt_tables.h"
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/medical_reports/health_assessment.h"
+#include "features/patients/patient_card_fields.h"
+#include "features/patients/patient_list.h"
 #include "features/patients/sample_patient.h"
 #include "features/printing/print_preview.h"
+#include "features/reports/report_indexes.h"
 #include "features/updates/program_files.h"
+#include "features/users/workplaces.h"
+#include "features/visits/upkeep.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -19,6 +27,12 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(codebooks::ensure_transport_codebook);
     areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
     areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
+    for (auto* step :
+         {billing::prepare_batch_creation, billing::ensure_user_choice_columns, cash::ensure_cash_receipt_structure,
+          patients::ensure_patient_list_index, patients::ensure_rich_text_columns, reports::ensure_report_indexes,
+          users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
+        areas.at_connect.push_back(step);
+    }
     areas.seed_demo = patients::seed_sample_patient;
     return areas;
 }

@@ -54,9 +54,14 @@ void curl_download(const std::string& url, const fs::path& destination, Schemes 
     if (failure_of(download)) fail("Stažení souboru z {} selhalo (HTTP chyba nebo nedostupný server).", url);
 }
 
-void curl_ftp_upload(const FtpServer& server, const fs::path& file, const std::string& remote_name) {
+void curl_ftp_upload(const FtpServer& server, const fs::path& file, const std::string& remote_name,
+                     UploadFailure text) {
     if (!platform::is_file(file)) fail("Lokální soubor neexistuje: {}", file.string());
-    on_failure(fmt::format("FTP upload souboru {} selhal: ", remote_name), [&] {
+    const std::string failed = text == UploadFailure::names_file
+                                   ? fmt::format("FTP upload souboru {} selhal: ", remote_name)
+                                   : fmt::format("FTP upload souboru {} do /{}/ selhal: ", remote_name,
+                                                 trim_matches(trim_view(server.remote_path), "/"));
+    on_failure(failed, [&] {
         const File source = open_file(file, "rb");
         Transfer transfer(ftp_url(server, remote_name), "ftp");
         transfer.set(CURLOPT_CONNECTTIMEOUT, 15L);

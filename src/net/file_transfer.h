@@ -23,7 +23,11 @@ struct FtpServer {
     bool passive = true;
 };
 
+/// Whether a failed upload names the server's folder too.
+enum class UploadFailure { names_file, names_file_and_folder };
+
 /// `remote_name` is relative to the server's `remote_path`; missing folders are created.
-void curl_ftp_upload(const FtpServer& server, const fs::path& file, const std::string& remote_name);
+void curl_ftp_upload(const FtpServer& server, const fs::path& file, const std::string& remote_name,
+                     UploadFailure text = UploadFailure::names_file);
 
 }  // namespace talvoran

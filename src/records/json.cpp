@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "core/numbers.h"
 #include "core/text.h"
 #include "records/writer.h"
 
@@ -13,6 +14,7 @@ std::optional<double> Json::number() const {
     if (const auto* whole = as<std::int64_t>()) return static_cast<double>(*whole);
     if (const auto* large = as<std::uint64_t>()) return static_cast<double>(*large);
     if (const auto* fraction = as<double>()) return *fraction;
+    if (const auto* huge = as<HugeInteger>()) return parse_double(huge->digits);
     return std::nullopt;
 }
 

@@ -19,6 +19,10 @@ class Json {
 public:
     using Array = std::vector<Json>;
     using Object = std::vector<std::pair<std::string, Json>>;
+    /// A whole number beyond every integer kind, as written: no integer field takes it, and it stays a whole number.
+    struct HugeInteger {
+        std::string digits;
+    };
 
     Json(std::nullptr_t = nullptr) {}
     Json(const char* text) : value_(std::string(text)) {}
@@ -26,6 +30,7 @@ public:
     Json(double number) : value_(number) {}
     Json(Array elements) : value_(std::move(elements)) {}
     Json(Object members) : value_(std::move(members)) {}
+    Json(HugeInteger number) : value_(std::move(number)) {}
     template <std::integral Integer>
     Json(Integer number) {
         if constexpr (std::same_as<Integer, bool>) {
@@ -38,7 +43,8 @@ public:
     }
 
     /// The value as a `bool`, `std::int64_t`, `double`, `std::string`, `Array` or `Object`, or null when it is of
-    /// another kind. Only integers too large for `std::int64_t` are `std::uint64_t`.
+    /// another kind. Only integers too large for `std::int64_t` are `std::uint64_t`, and those too large for that a
+    /// `HugeInteger`.
     template <class T>
     const T* as() const {
         return std::get_if<T>(&value_);
@@ -60,7 +66,8 @@ public:
     std::size_t end_offset = 0;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Array, Object> value_;
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Array, Object, HugeInteger>
+        value_;
 };
 
 /// A fault at a known place of a JSON text.

@@ -150,14 +150,20 @@ private:
         const std::size_t start = at_;
         take("-");
         if (!take("0")) digits();
-        if (take(".")) digits();
+        bool is_whole = true;
+        if (take(".")) {
+            digits();
+            is_whole = false;
+        }
         if (take("e") || take("E")) {
             if (!take("+")) take("-");
             digits();
+            is_whole = false;
         }
         const std::string_view written = text_.substr(start, at_ - start);
         if (const auto whole = parse_integer<std::int64_t>(written)) return *whole;
         if (const auto large = parse_integer<std::uint64_t>(written)) return *large;
+        if (is_whole) return Json::HugeInteger{std::string(written)};
         if (const auto fraction = parse_double(written)) return *fraction;
         fault("number out of range");
     }

@@ -20,6 +20,8 @@ std::string description_of(const Json& value) {
     if (value.as<Json::Object>()) return "map";
     if (value.as<std::string>()) return "string " + to_json(value);
     const char* kind = value.as<bool>() ? "boolean" : value.as<double>() ? "floating point" : "integer";
+    // Written out whole, as it came: as a floating point number it would read 1.8446744073709552e19.
+    if (const auto* huge = value.as<Json::HugeInteger>()) return fmt::format("integer `{}`", huge->digits);
     return fmt::format("{} `{}`", kind, to_json(value));
 }
 
@@ -98,6 +100,9 @@ struct Reader {
     }
 
     static void integer(Json& source, void* target, const ValueType& type) {
+        if (source.as<Json::HugeInteger>()) {
+            refuse(source, fmt::format("invalid value: {}, expected {}", description_of(source), type.name));
+        }
         const auto* large = source.as<std::uint64_t>();
         const auto number = large ? ValueType::WideInteger{*large} : expect<std::int64_t>(source, type.name);
         if (!type.store(target, number)) {

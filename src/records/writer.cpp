@@ -150,6 +150,7 @@ private:
         if (const auto* whole = value.as<std::int64_t>()) return integer(*whole);
         if (const auto* large = value.as<std::uint64_t>()) return integer(*large);
         if (const auto* fraction = value.as<double>()) return floating(*fraction);
+        if (const auto* huge = value.as<Json::HugeInteger>()) return void(out_ += huge->digits);
         if (const auto* string = value.as<std::string>()) return text(*string);
         if (const auto* elements = value.as<Json::Array>()) return list(elements, type_of<Json::Array>());
         if (value.is_null()) return null();

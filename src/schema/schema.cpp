@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/failure.h"
 #include "db/named_lock.h"
 #include "platform/installation_settings.h"
 #include "schema/migration_catalogue.h"
@@ -86,6 +87,7 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     } else {
         run_short_upkeep(db);
     }
+    for (const UpkeepStep& step : areas.at_connect) failure_of([&] { step(db); });
     return summary;
 }
 

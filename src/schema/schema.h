@@ -16,6 +16,9 @@ using UpkeepStep = std::function<void(const Db&)>;
 struct AreaUpkeep {
     /// Tables and default rows, in the full upkeep after a migration. A failure of one is passed over.
     std::vector<UpkeepStep> after_migration;
+    /// Columns and indexes of busy tables, at every connect before any command runs: built later, they would change
+    /// a table under another workstation's open transaction. A failure of one is passed over.
+    std::vector<UpkeepStep> at_connect;
     /// Fills an empty practice with the sample patient when the installation asks for that.
     UpkeepStep seed_demo;
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <string>
+
 #include "platform/window.h"
 #include "shell/main_thread.h"
 
@@ -23,10 +27,15 @@ public:
     void quit() override;
 
 private:
+    /// The page draws one PDF at a time: a request made while one is drawn would never be answered.
+    void draw_next_pdf();
+
     MainThread& main_thread_;
     Bridge& bridge_;
     QWidget& window_;
     QWebEnginePage& page_;
+    /// Those waiting for a PDF of the page, the first one being drawn. Used on the window's thread only.
+    std::deque<std::function<void(std::string)>> pdf_requests_;
 };
 
 }  // namespace talvoran::shell

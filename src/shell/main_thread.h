@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -13,15 +14,16 @@ class QObject;
 
 namespace talvoran::shell {
 
-/// Hands work from a command's thread to the window's thread and waits for its result. Once the window has closed,
-/// every wait ends with a failure, so that no command waits for a loop that no longer runs.
+/// Hands work from a command's thread to the window's thread and waits for its result, at most `limit`. Once the
+/// window has closed, every wait ends with a failure, so that no command waits for a loop that no longer runs.
 class MainThread {
 public:
     explicit MainThread(QObject& context) : context_(context) {}
 
-    /// Runs `start` on the main thread; it hands its result to `finish`, then or later.
+    /// Runs `start` on the main thread; it hands its result to `finish`, then or later. A result that comes after the
+    /// limit is dropped.
     template <class T>
-    T ask(std::function<void(std::function<void(T)> finish)> start) {
+    T ask(std::chrono::milliseconds limit, std::function<void(std::function<void(T)> finish)> start) {
         auto pending = std::make_shared<Pending<T>>();
         post([this, pending, start = std::move(start)] {
             try {
@@ -31,15 +33,19 @@ public:
             }
         });
         std::unique_lock lock(mutex_);
-        settled_.wait(lock, [&] { return pending->is_settled || is_closed_; });
+        const bool is_answered = settled_.wait_for(lock, limit, [&] { return pending->is_settled || is_closed_; });
+        if (!is_answered) {
+            pending->is_settled = true;
+            fail("{}", late_text);
+        }
         if (!pending->is_settled) fail("{}", closed_text);
         if (pending->failure) std::rethrow_exception(pending->failure);
         return std::move(*pending->result);
     }
 
     template <class T>
-    T run(std::function<T()> work) {
-        return ask<T>([work = std::move(work)](std::function<void(T)> finish) { finish(work()); });
+    T run(std::chrono::milliseconds limit, std::function<T()> work) {
+        return ask<T>(limit, [work = std::move(work)](std::function<void(T)> finish) { finish(work()); });
     }
 
     /// Fails every wait, now and later.
@@ -54,6 +60,7 @@ private:
     };
 
     static constexpr std::string_view closed_text = "okno programu je zavřené";
+    static constexpr std::string_view late_text = "okno programu neodpovědělo včas";
 
     template <class T, class Change>
     void settle(Pending<T>& pending, Change&& change) {

@@ -136,6 +136,9 @@ TEST_F(DispatcherTest, AnswersEachCallWithOneValueOrOneText) {
         {"get_page", R"({"forceAll": true, "page": 2})", R"(ok "2:true")"},
         {"get_page", R"({"page": -1})",
          "error invalid args `page` for command `get_page`: invalid value: integer `-1`, expected usize"},
+        {"get_page", R"({"page": 18446744073709551616})",
+         "error invalid args `page` for command `get_page`: invalid value: integer `18446744073709551616`, expected "
+         "usize"},
         // Parameters are taken in the order the handler declares them.
         {"get_page", R"({"forceAll": "ano", "page": "1"})",
          R"(error invalid args `page` for command `get_page`: invalid type: string "1", expected usize)"},

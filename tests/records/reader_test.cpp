@@ -187,17 +187,22 @@ TEST(ReaderTest, NumbersKeepToTheirKind) {
          R"("fileSize":18446744073709551615,"amount":0.0,)"
          R"("doseOrder":1,"dekurz":"","count":0,"codes":null,)"
          R"("doctor":null})"},
-        {R"({"fileSize": 18446744073709551616})", kinds,
-         "invalid type: floating point `1.8446744073709552e19`, "
-         "expected u64"},
+        {R"({"fileSize": 18446744073709551616})", kinds, "invalid value: integer `18446744073709551616`, expected u64"},
         {R"({"doseOrder": 9223372036854775808})", kinds, "invalid value: integer `9223372036854775808`, expected i64"},
+        {R"({"doseOrder": 18446744073709551616})", kinds,
+         "invalid value: integer `18446744073709551616`, expected i64"},
+        {R"({"doseOrder": -9223372036854775809})", kinds,
+         "invalid value: integer `-9223372036854775809`, expected i64"},
         {R"({"doseOrder": 5e0})", kinds, "invalid type: floating point `5.0`, expected i64"},
-        {R"({"doseOrder": 100000000000000000000})", kinds, "invalid type: floating point `1e20`, expected i64"},
+        {R"({"doseOrder": 1e20})", kinds, "invalid type: floating point `1e20`, expected i64"},
+        {R"({"dekurz": 100000000000000000000})", kinds,
+         "invalid type: integer `100000000000000000000`, expected a string"},
         {R"({"amount": "5"})", kinds, R"(invalid type: string "5", expected f64)"},
         {"[-1]", decode<Page>, "invalid value: integer `-1`, expected usize"},
         {R"({"page": 1.5})", decode<Page>, "invalid type: floating point `1.5`, expected usize"},
     });
     EXPECT_EQ(from_json<Kinds>(parse_json(R"({"amount": 5})")).amount, 5.0);
+    EXPECT_EQ(from_json<Kinds>(parse_json(R"({"amount": 18446744073709551616})")).amount, 18446744073709551616.0);
 }
 
 TEST(ReaderTest, NullIsTakenOnlyWhereTheKindAllowsIt) {

@@ -137,19 +137,6 @@ std::string settle_version(const Db& db, const std::optional<std::string>& given
     return version;
 }
 
-/// The upkeep that the creation needs: DDL, so outside the transaction.
-void prepare(const Db& db) {
-    ensure_billing_composite_keys(db);
-    ensure_batch_exclude_column(db);
-    cash::ensure_facility_eet_columns(db);
-    catalogues::ensure_day_care_table(db);
-    codebooks::ensure_transport_codebook(db);
-    // The insurer is compared trimmed, which no index serves, so the month's care is found by its date.
-    db.ensure_once("billing.care_dates",
-                   {"CREATE INDEX IF NOT EXISTS idx_amb_vyk_datum ON ambulantni_vykony (datum)",
-                    "CREATE INDEX IF NOT EXISTS idx_amb_zulp_datum ON ambulantni_zulp_zum (datum)"});
-}
-
 WorkplaceRow settle_workplace(const Db& db, const CreateBillingBatchInput& input, std::string_view type) {
     if (input.workplace_id && *input.workplace_id > 0) {
         auto found = db.first<WorkplaceRow>(fmt::format("{} WHERE id = ?", workplace_columns), *input.workplace_id);
@@ -649,11 +636,24 @@ std::string joined_lines(const std::vector<std::string>& texts) {
 
 }  // namespace
 
+void prepare_batch_creation(const Db& db) {
+    ensure_billing_link_columns(db);
+    ensure_batch_exclude_column(db);
+    cash::ensure_facility_eet_columns(db);
+    catalogues::ensure_day_care_table(db);
+    codebooks::ensure_transport_codebook(db);
+    // The insurer is compared trimmed, which no index serves, so the month's care is found by its date.
+    db.ensure_once("billing.care_dates",
+                   {"CREATE INDEX IF NOT EXISTS idx_amb_vyk_datum ON ambulantni_vykony (datum)",
+                    "CREATE INDEX IF NOT EXISTS idx_amb_zulp_datum ON ambulantni_zulp_zum (datum)"});
+}
+
 BillingBatch create_billing_batch(Call& call, const CreateBillingBatchInput& input) {
     const Db db = call.db(not_connected);
     requested_insurance_kind(input.insurance_kind);
     check_period(input.year, input.month);
-    prepare(db);
+    ensure_billing_composite_keys(db);
+    prepare_batch_creation(db);
     const std::string version = settle_version(db, input.vzp_dr_version);
     const auto batches = creating([&] {
         const BillingLock lock(db);
@@ -675,7 +675,8 @@ BulkBillingBatchesResult generate_bulk_billing_batches(Call& call, const BulkCre
     if (input.insurance_kinds.empty()) fail("Zaškrtněte alespoň jeden typ pojištění (DDPP).");
     if (input.workplace_ids.empty()) fail("Zaškrtněte alespoň jedno pracoviště.");
     check_period(input.year, input.month);
-    prepare(db);
+    ensure_billing_composite_keys(db);
+    prepare_batch_creation(db);
     const std::string version = settle_version(db, input.vzp_dr_version);
 
     std::vector<std::string> workplaces;

@@ -113,14 +113,18 @@ std::vector<std::int64_t> read_workplace_ids(std::string_view stored) {
     return ids;
 }
 
-UserBillingBatchPrefs get_user_billing_batch_prefs(Call& call, const std::optional<std::string>& username) {
-    const std::string name = trim(username.value_or(""));
-    const Db db = call.db("MariaDB není připojena.");
+void ensure_user_choice_columns(const Db& db) {
     db.ensure_once("billing.user_choice_columns", {R"(ALTER TABLE uzivatele
         ADD COLUMN IF NOT EXISTS vyber_pojistoven_davky TEXT NULL,
         ADD COLUMN IF NOT EXISTS vyber_typu_davek TEXT NULL,
         ADD COLUMN IF NOT EXISTS vyber_typu_pojisteni_davky TEXT NULL,
         ADD COLUMN IF NOT EXISTS vyber_pracovist_davky TEXT NULL)"});
+}
+
+UserBillingBatchPrefs get_user_billing_batch_prefs(Call& call, const std::optional<std::string>& username) {
+    const std::string name = trim(username.value_or(""));
+    const Db db = call.db("MariaDB není připojena.");
+    ensure_user_choice_columns(db);
     // The built-in administrator's preset; it fills blanks only.
     db.try_execute(R"(UPDATE uzivatele SET
         vyber_pojistoven_davky = COALESCE(NULLIF(TRIM(vyber_pojistoven_davky), ''), '111'),

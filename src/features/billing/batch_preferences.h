@@ -30,6 +30,7 @@ struct UserBillingBatchPrefs {
 };
 
 /// What the user chose for the bulk run last time, read leniently from the stored lists.
+void ensure_user_choice_columns(const Db& db);
 UserBillingBatchPrefs get_user_billing_batch_prefs(Call& call, const std::optional<std::string>& username);
 
 // The readers of the stored lists: words, legacy codes and repeats are taken as people typed them.

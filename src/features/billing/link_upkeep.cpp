@@ -131,9 +131,7 @@ void clean_batch(const Db& db, std::int64_t batch_id) {
 
 void upkeep(const Db& db) {
     if (upkeep_is_done(db, composite_keys_flag)) return;
-    // Conditional DDL: what is there already is passed over. It commits, so it comes before the transaction.
-    for (const std::string_view statement : structure) db.try_execute(statement);
-
+    ensure_billing_link_columns(db);
     Transaction transaction(db);
     for (const std::string_view statement : year_fills) db.execute(statement);
     db.execute(multiplied_points);
@@ -143,6 +141,13 @@ void upkeep(const Db& db) {
 }
 
 }  // namespace
+
+void ensure_billing_link_columns(const Db& db) {
+    // Conditional DDL: what is there already is passed over. It commits, so it never runs inside a transaction.
+    db.run_once("billing.link_columns", [&] {
+        for (const std::string_view statement : structure) db.try_execute(statement);
+    });
+}
 
 void ensure_billing_composite_keys(const Db& db) {
     // A failure leaves no mark, so the next call tries again; the caller goes on either way.

@@ -31,7 +31,9 @@ constexpr std::array<DefaultFee, 15> default_fees{{
     {15, "Konzultace a vyšetření samoplátce", 800},
 }};
 
-void ensure_tables(const Db& db) {
+}  // namespace
+
+void ensure_cash_receipt_structure(const Db& db) {
     db.ensure_once(
         "cash_receipt_tables",
         {
@@ -94,10 +96,8 @@ void ensure_tables(const Db& db) {
         });
 }
 
-}  // namespace
-
 void ensure_cash_receipt_tables(const Db& db) {
-    ensure_tables(db);
+    ensure_cash_receipt_structure(db);
     // The price list is kept on every call: the user may have emptied it or saved a copy of a fee.
     std::optional<std::int64_t> count;
     failure_of([&] { count = db.first<std::int64_t>("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_cenik"); });

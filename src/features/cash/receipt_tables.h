@@ -8,5 +8,7 @@ namespace talvoran::cash {
 /// or the default fees when it is empty. Never fails; a lasting fault shows in the caller's own statements.
 /// Call it before a transaction: the first call on a database runs DDL.
 void ensure_cash_receipt_tables(const Db& db);
+/// The tables, columns and indexes alone.
+void ensure_cash_receipt_structure(const Db& db);
 
 }  // namespace talvoran::cash

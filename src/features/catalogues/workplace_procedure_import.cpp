@@ -261,15 +261,14 @@ ImportWorkplaceProceduresResult import_workplace_procedures_xml(Call& call, cons
             return fmt::format("Chyba zápisu výkonu {} (pracoviště {}): ", pair.code, pair.workplace_id);
         });
     };
+    // All or nothing: the lists are emptied only when the new ones are all written, and an import cut short adds
+    // nothing.
+    Transaction transaction(db);
     if (replace_existing.value_or(false)) {
-        // The lists are emptied only when the new ones are all written.
-        Transaction transaction(db);
         db.on_failure("Chyba promazání tabulky pracoviste_vykony: ").execute("DELETE FROM `pracoviste_vykony`");
-        result.inserted_count = insert_all();
-        transaction.commit();
-    } else {
-        result.inserted_count = insert_all();
     }
+    result.inserted_count = insert_all();
+    transaction.commit();
     result.workplaces_matched = static_cast<std::int64_t>(matched.size());
     result.total_count = count_or_zero(db, "SELECT COUNT(*) FROM `pracoviste_vykony`", std::nullopt);
     return result;

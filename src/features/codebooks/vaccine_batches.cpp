@@ -89,6 +89,9 @@ std::uint64_t store_sukl_vaccine_batches(const Db& db, const std::vector<BatchRe
     std::optional<std::string> last_error;
     bool accepted = false;
     std::uint64_t written = 0;
+    // Every reply's batches are one transaction, for speed, and so that a sync cut short writes nothing; a batch the
+    // database refuses is still passed over alone.
+    Transaction transaction(db);
     for (const BatchReply& reply : replies) {
         if (reply.transport_error) {
             last_error = reply.transport_error;
@@ -109,8 +112,6 @@ std::uint64_t store_sukl_vaccine_batches(const Db& db, const std::vector<BatchRe
                     "SELECT nazev FROM cis_uzis_ockovaci_latka WHERE kod_sukl = ? AND nazev <> '' LIMIT 1",
                     reply.queried_code);
             });
-        // One reply's batches are one transaction, for speed; a batch the database refuses is still passed over.
-        Transaction transaction(db);
         for (const SuklVaccineBatch& batch : *batches) {
             const std::string name = !batch.nazev.empty() ? batch.nazev : default_name.value_or(batch.kod_sukl);
             if (db.try_execute("REPLACE INTO cis_sukl_sarze (kod_sukl, sarze, nazev, propusteno_dne, expirace) "
@@ -118,8 +119,8 @@ std::uint64_t store_sukl_vaccine_batches(const Db& db, const std::vector<BatchRe
                                batch.kod_sukl, batch.sarze, name, batch.propusteno_dne, batch.expirace))
                 ++written;
         }
-        transaction.commit();
     }
+    transaction.commit();
     if (!accepted && last_error) fail("{}", *last_error);
 
     db.try_execute(R"(UPDATE cis_sukl_sarze s JOIN cis_uzis_ockovaci_latka l ON l.kod_sukl = s.kod_sukl

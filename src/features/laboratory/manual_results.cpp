@@ -20,11 +20,12 @@ void SavePatientLabResultInput::describe(Fields& f) {
 
 LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& input) {
     const Db db = call.db();
+    // A date that is no date is refused in the date helper's own words.
+    const std::string date = is_blank(input.date) ? local_today().iso() : parse_date_ymd_or_dmy(input.date).iso();
     return on_failure("Chyba při uložení laboratorního výsledku: ", [&] {
         ensure_sick_leave_columns(db);
         const std::string category = trim_or(input.category, "OBECNE");
         const std::string sender = trim(input.sender_name.value_or(""));
-        const std::string date = is_blank(input.date) ? local_today().iso() : parse_date_ymd_or_dmy(input.date).iso();
         const auto time = parse_time_hms(input.time);
         const std::optional<std::string> time_column = time ? std::optional(time->full) : std::nullopt;
         if (!input.id || *input.id < 1) {

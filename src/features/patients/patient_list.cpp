@@ -59,12 +59,16 @@ bool is_card_active(std::string_view card_state) {
     return state != "0" && state != "n" && state != "neaktivní";
 }
 
-std::vector<PatientListRow> get_patients(Call& call) {
-    if (!call.has_database()) return call.state().shared<PatientsWithoutDatabase>().rows.get();
-    const Db db = call.db().on_failure("Chyba dotazu do MariaDB (pacienti): ");
+void ensure_patient_list_index(const Db& db) {
     // The highest workplace of a patient's visits is then read from the index alone.
     db.ensure_once("patients.visit_list_index", {"CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "
                                                  "ON navstevy (pacient_id, datum, pracoviste_id)"});
+}
+
+std::vector<PatientListRow> get_patients(Call& call) {
+    if (!call.has_database()) return call.state().shared<PatientsWithoutDatabase>().rows.get();
+    const Db db = call.db().on_failure("Chyba dotazu do MariaDB (pacienti): ");
+    ensure_patient_list_index(db);
     std::vector<PatientListRow> rows;
     db.each_row(patient_list_query, {}, [&](const Row& row) {
         PatientListRow& patient = rows.emplace_back(row.as<PatientListRow>());

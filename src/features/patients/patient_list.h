@@ -14,6 +14,7 @@ extern const std::string_view patient_list_query;
 /// A card is closed only by the few words that the practice uses for it; anything else, nothing included, is open.
 bool is_card_active(std::string_view card_state);
 
+void ensure_patient_list_index(const Db& db);
 /// The whole register in the list's order, with the counts of each patient's records. Without a database it is the
 /// workstation's list in memory.
 std::vector<PatientListRow> get_patients(Call& call);

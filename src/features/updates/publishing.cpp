@@ -64,8 +64,8 @@ AppUpdatePublishResult publish_app_release(const std::optional<std::string>& cus
                            .password = info.ftp_password,
                            .remote_path = info.remote_path,
                            .passive = info.ftp_passive_mode};
-    if (!manifest_only) curl_ftp_upload(server, *built, info.exe_file_name);
-    curl_ftp_upload(server, uploaded, info.manifest_file_name);
+    if (!manifest_only) curl_ftp_upload(server, *built, info.exe_file_name, UploadFailure::names_file_and_folder);
+    curl_ftp_upload(server, uploaded, info.manifest_file_name, UploadFailure::names_file_and_folder);
     if (manifest.version != info.app_version || manifest.release_notes != info.release_notes) {
         settings::update_app_info_version(manifest.version, manifest.release_notes);
     }

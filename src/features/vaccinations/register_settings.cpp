@@ -36,17 +36,8 @@ bool mode_missing(std::string_view mode) {
     return is_blank(mode) || equals_ignore_case(trim(mode), "vypnuto");
 }
 
-}  // namespace
-
-std::string padded_pcz(std::string_view stored) {
-    std::string digits = keep_ascii_digits(trim(stored));
-    if (digits.empty()) return "000";
-    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-    return digits;
-}
-
-RegisterSettings resolve_isin_certificate_and_workplace(const Db& db, std::optional<std::int64_t> workplace,
-                                                        const std::optional<std::string>& acting_user) {
+/// The acting user's account, with what it lacks taken from another account of the practice.
+Account choose_account(const Db& db, const std::optional<std::string>& acting_user) {
     Account chosen;
     const std::string user = trim(acting_user.value_or(""));
     if (!user.empty()) {
@@ -80,26 +71,57 @@ RegisterSettings resolve_isin_certificate_and_workplace(const Db& db, std::optio
             if (!chosen.workplace) chosen.workplace = fallback.workplace;
         });
     }
+    return chosen;
+}
 
-    RegisterSettings settings;
-    settings.mode = equals_ignore_case(trim(chosen.mode), "test") ? "Test" : "Provoz";
+std::string mode_name(std::string_view mode) {
+    return equals_ignore_case(trim(mode), "test") ? "Test" : "Provoz";
+}
+
+/// The certificate that opens the environment of `mode`, the mode in force once any override is applied.
+CertificateChoice fitted(const Db& db, std::string mode, Account account) {
     // A production certificate does not open the test environment: take the practice's test certificate.
-    if (settings.mode == "Test" && !contains(to_upper(chosen.file_name), "TEST")) {
+    if (mode == "Test" && !contains(to_upper(account.file_name), "TEST")) {
         failure_of([&] {
             const auto row = db.first<std::tuple<std::string, std::string>>(
                 fmt::format("SELECT COALESCE(erp_cert_ssl_data, ''), COALESCE(erp_heslo_ssl, '') FROM uzivatele "
                             "WHERE {} AND UPPER(COALESCE(erp_nazev_ssl, '')) LIKE '%TEST%' ORDER BY id LIMIT 1",
                             usable_certificate));
             if (row) {
-                chosen.certificate = std::get<0>(*row);
-                chosen.password = open_secret(db, std::get<1>(*row));
+                account.certificate = std::get<0>(*row);
+                account.password = open_secret(db, std::get<1>(*row));
             }
         });
     }
+    return {.mode = std::move(mode), .certificate = trim(account.certificate), .password = trim(account.password)};
+}
+
+}  // namespace
+
+std::string padded_pcz(std::string_view stored) {
+    std::string digits = keep_ascii_digits(trim(stored));
+    if (digits.empty()) return "000";
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return digits;
+}
+
+CertificateChoice select_sukl_client_certificate(const Db& db, const std::optional<std::string>& mode_override,
+                                                 const std::optional<std::string>& acting_user) {
+    const Account chosen = choose_account(db, acting_user);
+    const std::string forced = trim(mode_override.value_or(""));
+    return fitted(db, mode_name(forced.empty() ? chosen.mode : forced), chosen);
+}
+
+RegisterSettings resolve_isin_certificate_and_workplace(const Db& db, std::optional<std::int64_t> workplace,
+                                                        const std::optional<std::string>& acting_user) {
+    const Account chosen = choose_account(db, acting_user);
+    CertificateChoice choice = fitted(db, mode_name(chosen.mode), chosen);
+    RegisterSettings settings;
+    settings.mode = std::move(choice.mode);
     settings.base_address =
         service_address(db, "isin", settings.mode == "Test" ? ServiceMode::test : ServiceMode::production) + "/api/v2/";
-    settings.certificate = trim(chosen.certificate);
-    settings.password = trim(chosen.password);
+    settings.certificate = std::move(choice.certificate);
+    settings.password = std::move(choice.password);
 
     const std::int64_t place = workplace && *workplace > 0 ? *workplace : chosen.workplace.value_or(1);
     std::string icp, icz, pcz = "000";

@@ -18,6 +18,17 @@ struct RegisterSettings {
     std::string pcz;             // at least three digits
 };
 
+struct CertificateChoice {
+    std::string mode;  // "Test" or "Provoz"
+    std::string certificate;
+    std::string password;
+};
+
+/// The codebook downloads' choice: as below, but a mode override that is not blank replaces the stored mode before
+/// the certificate is fitted to it.
+CertificateChoice select_sukl_client_certificate(const Db& db, const std::optional<std::string>& mode_override,
+                                                 const std::optional<std::string>& acting_user);
+
 /// The acting user's own mode and certificate, else those of another account of the practice. Never fails: what
 /// cannot be read stays empty, and the transport refuses a missing certificate.
 RegisterSettings resolve_isin_certificate_and_workplace(const Db& db, std::optional<std::int64_t> workplace,

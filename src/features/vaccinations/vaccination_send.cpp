@@ -75,7 +75,7 @@ std::string dose_request_body(const VaccinationRow& record, const DosePatient& p
         {"cisloPacienta", Json(trim(patient.rid))},
         {"datumVakcinace", Json(date + std::string(fixed_offset))},
         {"email", text_or_null(patient.email)},
-        {"expirace", expiration ? Json(*expiration + std::string(fixed_offset)) : Json()},
+        {"expirace", text_or_null(expiration ? *expiration + std::string(fixed_offset) : "")},
         {"id", record.sent_to_isin && !dose_id.empty() ? dose_id_value(dose_id) : Json()},
         {"mistoAplikaceKod", text_or_null(record.site_and_disease)},
         {"ockovaciLatkaKod", sukl_code.empty() ? text_or_null(record.vaccine_code) : Json()},

@@ -54,10 +54,8 @@ VaccineCodebookSyncResult sync_sukl_vaccine_batches(Call& call, std::optional<st
     failure_of([&] { codebooks::ensure_vaccination_codebooks(db); });
     VaccineCodebookSyncResult result;
     result.codebook_key = "cis_sukl_sarze";
-    const std::string override_mode = trim(mode_override.value_or(""));
-    result.erp_mode = !override_mode.empty()
-                          ? (equals_ignore_case(override_mode, "test") ? "Test" : "Provoz")
-                          : resolve_isin_certificate_and_workplace(db, std::nullopt, actor_username).mode;
+    // The overview is asked without a certificate: only the mode counts.
+    result.erp_mode = select_sukl_client_certificate(db, mode_override, actor_username).mode;
     const std::string base =
         service_address(db, "sarze", result.erp_mode == "Test" ? ServiceMode::test : ServiceMode::production) +
         "/vakciny/sarze/";

@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/parameters.h"
+#include "db/transaction.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/vaccinations/register_settings.h"
 #include "net/http.h"
@@ -94,10 +95,7 @@ VaccineCodebookSyncResult sync_uzis_ockovaci_latka(Call& call, std::optional<std
                                                    std::optional<std::string> actor_username) {
     const Db db = call.db();
     failure_of([&] { codebooks::ensure_vaccination_codebooks(db); });
-    RegisterSettings settings = resolve_isin_certificate_and_workplace(db, std::nullopt, actor_username);
-    if (const std::string mode = trim(mode_override.value_or("")); !mode.empty()) {
-        settings.mode = equals_ignore_case(mode, "test") ? "Test" : "Provoz";
-    }
+    const CertificateChoice settings = select_sukl_client_certificate(db, mode_override, actor_username);
     VaccineCodebookSyncResult result;
     result.codebook_key = "cis_uzis_ockovaci_latka";
     result.erp_mode = settings.mode;
@@ -123,7 +121,11 @@ VaccineCodebookSyncResult sync_uzis_ockovaci_latka(Call& call, std::optional<std
     if (const auto fault = failure_of([&] { answer.emplace(parse_json(trim(body))); })) {
         fail("Odpověď ze serveru ÚZIS ({}) není platný JSON: {}", result.endpoint_url, *fault);
     }
-    for (const auto& row : vaccine_codebook_rows(*answer, result.endpoint_url)) {
+    // One transaction, for speed, and so that a sync cut short writes nothing; a row the database refuses is passed
+    // over alone.
+    const auto rows = vaccine_codebook_rows(*answer, result.endpoint_url);
+    Transaction transaction(db);
+    for (const auto& row : rows) {
         if (db.try_execute("REPLACE INTO cis_uzis_ockovaci_latka (kod, nazev, kod_sukl, kod_dg, nemoci_nazev, "
                            "platnost_od, platnost_do) VALUES (?, ?, ?, ?, ?, ?, ?)",
                            row.kod, row.nazev, row.kod_sukl, row.kod_dg, row.nemoci_nazev, row.platnost_od,
@@ -131,6 +133,7 @@ VaccineCodebookSyncResult sync_uzis_ockovaci_latka(Call& call, std::optional<std
             ++result.fetched_count;
         }
     }
+    transaction.commit();
     // A saved copy is no new version of the codebook.
     if (!fallback) {
         db.try_execute(

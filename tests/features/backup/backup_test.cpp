@@ -104,9 +104,7 @@ TEST_F(BackupTest, TheClientLoadsWithoutThePasswordOnItsCommandLineAndUpkeepRuns
     EXPECT_THAT(arguments,
                 testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--local-infile=0", "--", database}));
     for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
-    EXPECT_FALSE(has_index());
-    call("get_patients");
-    EXPECT_TRUE(has_index()) << "the upkeep of the restored database ran again";
+    EXPECT_TRUE(has_index()) << "the connect after the restore ran the upkeep of the restored database again";
 }
 
 TEST_F(BackupTest, TheManifestDescribesTheBackup) {

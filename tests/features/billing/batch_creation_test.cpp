@@ -179,6 +179,65 @@ TEST_F(BatchCreationTest, WorkstationsCreatingAtOnceBillCareOnce) {
     EXPECT_EQ(count("ambulantni_vykony WHERE stav_vyuctovani = 'U' AND davka_cislo = 1"), 30);
 }
 
+TEST_F(BatchCreationTest, WorkstationsCreatingAtOnceWhileTheCareIndexesAreFirstBuilt) {
+    for (int round = 0; round < 20; ++round) {
+        const int year = 2030 + round;
+        for (int month = 3; month <= 6; ++month) {
+            for (int i = 0; i < 3; ++i) {
+                const auto patient = add_patient("Pacient", fmt::format("80{:02}{:02}{:04}", round, month, i));
+                const std::string date = fmt::format("{}-{:02}-02", year, month);
+                add_procedure(patient, add_visit(patient, date), date);
+            }
+        }
+        const auto source = call("create_billing_batch", request({{"year", year}}))["id"].get<std::int64_t>();
+        const auto documents =
+            db.all<std::int64_t>("SELECT CAST(id AS SIGNED) FROM davka_doklady WHERE davka_id = ? ORDER BY id", source);
+        ASSERT_EQ(documents.size(), 3u);
+        // A database that an older program left without them: the stations build them as they connect.
+        db.execute("ALTER TABLE ambulantni_vykony DROP INDEX IF EXISTS idx_amb_vyk_datum");
+        db.execute("ALTER TABLE ambulantni_zulp_zum DROP INDEX IF EXISTS idx_amb_zulp_datum");
+
+        std::vector<std::unique_ptr<Workstation>> stations;
+        std::vector<std::pair<std::string, json>> requests;
+        for (int i = 0; i < 3; ++i) {
+            requests.emplace_back("create_billing_batch", request({{"year", year}, {"month", 4 + i}}));
+            requests.emplace_back(
+                "create_corrective_batch_from_documents",
+                json{{"input",
+                      {{"sourceBatchId", source}, {"documentIds", {documents[i]}}, {"removeFromSourceBatch", true}}}});
+        }
+        std::vector<Reply> replies(requests.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < requests.size(); ++i) stations.push_back(another_workstation());
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            threads.emplace_back([&, i] {
+                AppState& state = stations[i]->state();
+                state.prepare_database(state.database.get().pool->acquire());
+                replies[i] = stations[i]->run(requests[i].first, requests[i].second);
+            });
+        }
+        for (auto& thread : threads) thread.join();
+
+        std::size_t made = 0;
+        for (std::size_t i = 0; i < replies.size(); ++i) {
+            if (replies[i].ok) {
+                ++made;
+            } else {
+                EXPECT_THAT(replies[i].text, EndsWith("s dávkami právě pracuje jiná stanice."))
+                    << requests[i].first << " in round " << round;
+            }
+        }
+        EXPECT_THAT(rows(fmt::format("SELECT COUNT(*), COUNT(DISTINCT cislo_davky) FROM davky WHERE rok = {}", year)),
+                    ElementsAre(fmt::format("{0}|{0}", made + 1)))
+            << round;
+        EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM davka_vykony l JOIN davka_doklady k ON k.id = l.doklad_id "
+                                       "JOIN davky d ON d.id = k.davka_id WHERE d.rok = ?",
+                                       year),
+                  count(fmt::format("ambulantni_vykony WHERE YEAR(datum) = {} AND stav_vyuctovani = 'U'", year)))
+            << "care billed twice in round " << round;
+    }
+}
+
 TEST_F(BatchCreationTest, BulkRunMakesABatchPerCombinationAndRemembersTheChoice) {
     const auto public_patient = add_patient("Veřejný", "780121/1234");
     const auto contract_patient = add_patient("Smluvní", "6001011234", {{"typ_pojisteni", "2"}});

@@ -23,6 +23,8 @@ json facility(std::int64_t id, const std::string& ico, const json& changes = jso
 }
 
 TEST_F(ClinicFacilitiesTest, ListsWorkplacesWithTheirFallbacksAndNoSecrets) {
+    // A database older than the capitation flag: the flag comes with the next listing.
+    db.execute("ALTER TABLE pracoviste DROP COLUMN zahrnout_do_kapitace");
     db.execute("UPDATE pracoviste SET typ_pracoviste = 'Lůžkové' WHERE id = 1");
     add_workplace(3, "Odběry", "33333333");
     db.execute("UPDATE pracoviste SET odbornost_kod = '014' WHERE id = 3");

@@ -238,12 +238,16 @@ TEST_F(WorkplaceProceduresTest, AFailedImportKeepsTheFormerLists) {
     save(1, "02100", "zůstane");
     const std::string xml = export_of({"Výkon", "Prac."}, {{"01021", "2"}, {"01022", "2"}});
     fail_on("INSERT ON pracoviste_vykony", "NEW.kod_vykonu = '01022'");
-    const std::string failure =
-        error_of("import_workplace_procedures_xml", {{"xmlContent", xml}, {"replaceExisting", true}});
-    EXPECT_THAT(failure, StartsWith("Chyba zápisu výkonu 01022 (pracoviště 2): "));
-    EXPECT_THAT(failure, EndsWith("forced failure"));
-    EXPECT_EQ(rows("SELECT pracoviste_id, kod_vykonu, poznamka FROM pracoviste_vykony"),
-              std::vector<std::string>{"1|02100|zůstane"});
+    // Replacing or adding, the import writes all or nothing.
+    for (const bool replace : {true, false}) {
+        const std::string failure =
+            error_of("import_workplace_procedures_xml", {{"xmlContent", xml}, {"replaceExisting", replace}});
+        EXPECT_THAT(failure, StartsWith("Chyba zápisu výkonu 01022 (pracoviště 2): ")) << replace;
+        EXPECT_THAT(failure, EndsWith("forced failure")) << replace;
+        EXPECT_EQ(rows("SELECT pracoviste_id, kod_vykonu, poznamka FROM pracoviste_vykony"),
+                  std::vector<std::string>{"1|02100|zůstane"})
+            << replace;
+    }
 
     const struct {
         std::string xml;

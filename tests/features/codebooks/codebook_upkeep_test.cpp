@@ -52,9 +52,9 @@ TEST_F(CodebookUpkeepTest, AnEmptyWorkplaceIdentifierListIsFilledOnceFromTheLega
     sandbox.write(
         "work/export/Platna_icp.xml",
         "<FMPXMLRESULT><RESULTSET>"
-        "<ROW><COL><DATA>11111111</DATA></COL><COL><DATA>001</DATA></COL><COL/><COL/><COL><DATA>" +
+        "<ROW><COL><DATA>11111111</DATA></COL><COL><DATA>001</DATA></COL><COL></COL><COL></COL><COL><DATA>" +
             long_name +
-            "</DATA></COL><COL><DATA>Ordinace</DATA></COL><COL/><COL><DATA>Brno</DATA></COL>"
+            "</DATA></COL><COL><DATA>Ordinace</DATA></COL><COL></COL><COL><DATA>Brno</DATA></COL>"
             "<COL><DATA>60200</DATA></COL><COL><DATA>A</DATA></COL></ROW>"
             "<ROW><COL><DATA> </DATA></COL><COL><DATA>x</DATA></COL></ROW>"
             "<ROW>" +
@@ -120,10 +120,27 @@ TEST_F(CodebookUpkeepTest, TheLegacyDiagnosisExportFillsTheCodebookAndTheOwnName
                                                        "Celkem v cis_mkn10: "));
     EXPECT_THAT(rows("SELECT kod, nazev, COALESCE(znak_hvezdicka, 'NULL') FROM cis_mkn10 "
                      "WHERE kod IN ('E11.9', 'X1', 'X2', 'ABCDEFGHIJ') ORDER BY kod"),
-                ElementsAre("ABCDEFGHIJ|ABCDEFGHIJ|+", "E11.9|Diabetes &lt; typ 2|*", "X1|X1|NULL", "X2|X2|NULL"));
+                ElementsAre("ABCDEFGHIJ|ABCDEFGHIJ|NULL", "E11.9|Diabetes &lt; typ 2|*", "X1|X1|NULL", "X2|X2|NULL"))
+        << "<COL/> is no column: the + stands in the third one";
     EXPECT_THAT(rows("SELECT kod_dg, vlastni_nazev FROM pracoviste_diagnozy WHERE kod_dg IN ('E11.9', 'X1') "
                      "ORDER BY kod_dg"),
                 ElementsAre("E11.9|Diabetes &lt; typ 2", "X1|Vlastní"));
+}
+
+TEST_F(CodebookUpkeepTest, TheLegacyDiagnosisExportIsReadAsWritten) {
+    // Only NAME=" begins a field name, and tags count only in their own letter case.
+    sandbox.write("work/export/Jdg4.xml",
+                  R"(<FMPXMLRESULT><METADATA><FIELD NAME="Kod"/><FIELD name="Poh"/><FIELD NAME='Zna'/>
+        <FIELD NAME="Naz"/></METADATA><RESULTSET>
+        <ROW><COL><DATA>A01</DATA></COL><COL><DATA>M</DATA></COL><COL><DATA>*</DATA></COL><COL><DATA>Tyfus</DATA></COL></ROW>
+        <row><COL><DATA>A02</DATA></COL></row>
+        <ROW><col><DATA>A03</DATA></col><COL><data>A04</data></COL></ROW>
+        </RESULTSET></FMPXMLRESULT>)");
+    EXPECT_THAT(call("import_jdg4_xml").get<std::string>(),
+                StartsWith("Zpracován soubor Jdg4.xml (2 XML řádků, 1 vyplněných diagnóz)."));
+    EXPECT_THAT(rows("SELECT kod, nazev, COALESCE(znak_hvezdicka, 'NULL'), COALESCE(pohlavi_omezeni, 'NULL') "
+                     "FROM cis_mkn10 WHERE kod LIKE 'A0_' ORDER BY kod"),
+                ElementsAre("A01|M|NULL|NULL"));
 }
 
 }  // namespace

@@ -271,12 +271,14 @@ TEST_F(LabImportTest, AResultEnteredByHandIsSavedAndDeleted) {
         json{{"id", id}, {"patientId", other}, {"category", "KO"}, {"date", ""}, {"time", ""}, {"resultText", "cizí"}};
     EXPECT_EQ(error_of("save_patient_lab_result", {{"input", another_patients}}),
               "Chyba při uložení laboratorního výsledku: záznam nebyl nalezen");
-    EXPECT_EQ(
-        error_of(
-            "save_patient_lab_result",
-            {{"input",
-              {{"patientId", patient}, {"category", ""}, {"date", "31.2.2024"}, {"time", ""}, {"resultText", ""}}}}),
-        "Chyba při uložení laboratorního výsledku: Neplatné datum '31.2.2024'. Zadejte DD.MM.RRRR.");
+    // The date helper's own text, as every command that reads a date this way answers it.
+    for (const char* date : {"31.2.2024", "30.02.2025", "2025-02-30"}) {
+        EXPECT_EQ(
+            error_of("save_patient_lab_result",
+                     {{"input",
+                       {{"patientId", patient}, {"category", ""}, {"date", date}, {"time", ""}, {"resultText", ""}}}}),
+            fmt::format("Neplatné datum '{}'. Zadejte DD.MM.RRRR.", date));
+    }
     EXPECT_THAT(rows("SELECT vysledek_text FROM laborator_vysledky"), ElementsAre("CRP 7"));
 
     EXPECT_EQ(call("delete_patient_lab_result", {{"labResultId", id}}), true);

@@ -102,6 +102,15 @@ TEST(PrintProgramTest, AnswersThroughItsExitCodeAndOutputs) {
     EXPECT_EQ(missing.output, "");
     EXPECT_THAT(missing.errors, EndsWith("\r\n"));
     EXPECT_TRUE(scheduler.spooled(0).empty());
+
+    // A member missing from the job, or from one of its items, keeps its empty value.
+    const fs::path sparse = sandbox.write(
+        "sparse.json", R"({"visualTemplate":"MODERN_CLEAN","items":[{"codeSukl":"0012345","name":"PARALEN 500 MG"}]})");
+    const auto printed =
+        platform::run_process({.path = built_program(printing::print_program_name), .arguments = {"--print", sparse}});
+    EXPECT_EQ(printed.exit_code, 0) << printed.errors;
+    EXPECT_EQ(printed.errors, "");
+    EXPECT_EQ(scheduler.spooled(1).size(), 1u);
 }
 
 }  // namespace

@@ -31,10 +31,13 @@ protected:
             }});
     }
 
-    nlohmann::json print_page() {
+    /// The answers of `times` prints asked for at once.
+    nlohmann::json print_page(int times = 1) {
         DevTools page(debugging_port, "talvoran://app/index.html");
         page.wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        return page.evaluate("talvoran.invoke('show_print_ui_dialog').then((answer) => answer, String)");
+        const std::string one = "talvoran.invoke('show_print_ui_dialog').then((answer) => answer, String)";
+        if (times == 1) return page.evaluate(one);
+        return page.evaluate(fmt::format("Promise.all(Array.from({{length: {}}}, () => {}))", times, one));
     }
 
     static Desktop* desktop;
@@ -51,6 +54,15 @@ TEST_F(DisplayedPageTest, PrintsTheShownPageOnTheDefaultPrinter) {
     const auto documents = scheduler.spooled(1);
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_THAT(pdf_text(documents[0]), testing::HasSubstr("Talvoran"));
+}
+
+TEST_F(DisplayedPageTest, PrintsAskedForAtOnceAreEachPrinted) {
+    const PrintScheduler scheduler;
+    const auto program = start(scheduler);
+    EXPECT_EQ(print_page(3), nlohmann::json::parse("[null, null, null]"));
+    const auto documents = scheduler.spooled(3);
+    ASSERT_EQ(documents.size(), 3u);
+    for (const auto& document : documents) EXPECT_THAT(pdf_text(document), testing::HasSubstr("Talvoran"));
 }
 
 TEST_F(DisplayedPageTest, SaysSoWhenThereIsNoPrinter) {

@@ -158,5 +158,19 @@ TEST_F(SystemParametersTest, StampsTheInsurersVersionIntoTheLocalCodebooks) {
     EXPECT_EQ(settings::ensure_vzp_dr_version(db), "6.2.48-bet");
 }
 
+TEST_F(SystemParametersTest, TheInsurersVersionIsWrittenOnlyWhenMissing) {
+    db.execute("CREATE TABLE pokusy (klic VARCHAR(100))");
+    db.execute(
+        "CREATE TRIGGER pokus_parametru BEFORE INSERT ON parametry FOR EACH ROW INSERT INTO pokusy VALUES (NEW.klic)");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(settings::ensure_vzp_dr_version(db), "6.2.48");
+    EXPECT_EQ(count("pokusy WHERE klic = 'verze_dr_vzp'"), 0) << "read first, while the row is there";
+
+    db.execute("DELETE FROM parametry WHERE klic = 'verze_dr_vzp'");
+    EXPECT_EQ(settings::ensure_vzp_dr_version(db), "6.2.48");
+    EXPECT_EQ(settings::ensure_vzp_dr_version(db), "6.2.48");
+    EXPECT_EQ(count("pokusy WHERE klic = 'verze_dr_vzp'"), 1);
+    EXPECT_EQ(count("parametry WHERE klic = 'verze_dr_vzp' AND hodnota = '6.2.48'"), 1);
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -90,7 +90,7 @@ TEST_F(Publishing, RefusesWithoutAnAccountOrABuildAndLeavesTheServerAsItWas) {
     write_settings("");
     EXPECT_EQ(failure_publishing(), "Chybí konfigurace FTP serveru v app-info.json.");
     write_settings("cizí");
-    EXPECT_THAT(failure_publishing(), StartsWith("FTP upload souboru talvoran.exe selhal: "));
+    EXPECT_THAT(failure_publishing(), StartsWith("FTP upload souboru talvoran.exe do /aktualizace/ selhal: "));
     EXPECT_FALSE(platform::path_exists(root / "aktualizace"));
     EXPECT_EQ(settings()["version"], "4.0.33");
 

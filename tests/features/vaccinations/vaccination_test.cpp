@@ -291,6 +291,20 @@ TEST_F(VaccinationTest, MergesTheRegistersVaccineCodebook) {
               fmt::format("Odpověď z {} neobsahuje pole položek očkovacích látek.", address));
 }
 
+TEST_F(VaccinationTest, MergesALongCodebookInOneTransactionPassingOverARefusedRow) {
+    std::string items = R"({"kod":"ZKDLOUHY","kodSukl":")" + std::string(30, '1') + R"("})";
+    for (int i = 0; i < 2000; ++i) items += fmt::format(R"(,{{"kod":"ZK{}","kodSukl":"{:07}"}})", i, i);
+    register_peer.answer(200, "[" + items + "]");
+    // Each written row notes whether it was written inside a transaction that the command opened.
+    db.execute("CREATE TABLE zapisy (v_transakci INT)");
+    db.execute(
+        "CREATE TRIGGER zapis_latky AFTER INSERT ON cis_uzis_ockovaci_latka FOR EACH ROW "
+        "INSERT INTO zapisy VALUES (@@in_transaction)");
+    EXPECT_THAT(call("sync_uzis_ockovaci_latka", {{"actorUsername", "lekar"}}), Has({{"fetchedCount", 2000}}));
+    EXPECT_THAT(rows("SELECT v_transakci, COUNT(*) FROM zapisy GROUP BY v_transakci"), ElementsAre("1|2000"));
+    EXPECT_EQ(count("cis_uzis_ockovaci_latka WHERE kod LIKE 'ZK%'"), 2000) << "the over-long code alone is refused";
+}
+
 TEST_F(VaccinationTest, AFailedDownloadMergesTheSavedCopyAndSaysSo) {
     sandbox.set_variable("USERPROFILE", sandbox.home().string());
     const auto before = rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'ockolatka'");
@@ -310,6 +324,44 @@ TEST_F(VaccinationTest, AFailedDownloadMergesTheSavedCopyAndSaysSo) {
     EXPECT_THAT(rows("SELECT nazev FROM cis_uzis_ockovaci_latka WHERE kod = 'ZKC'"), ElementsAre("Žloutenková"));
     EXPECT_EQ(rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'ockolatka'"), before)
         << "a saved copy is no new version";
+}
+
+TEST_F(VaccinationTest, TheCodebookDownloadFitsTheCertificateToTheOverridingMode) {
+    WebPeer production_peer{WebPeer::Tls{server.certificate_pem(), server.key_pem(), doctors.own().certificate_pem()}};
+    set_parameter(db, "isin_url_provoz", production_peer.url(""), "VARCHAR", "");
+    register_peer.answer(200, "[]");
+    production_peer.answer(200, "[]");
+    db.insert("uzivatele", {{"username", "primar"},
+                            {"password_hash", ""},
+                            {"cele_jmeno", "MUDr. Petr Primář"},
+                            {"erp_cert_ssl_data", doctors.client("MUDr. Petr Primář").pkcs12_base64("p")},
+                            {"erp_heslo_ssl", protect_secret(db, "p", 255)},
+                            {"erp_nazev_ssl", "primar.pfx"}});
+    struct Case {
+        std::string_view test_account_file;  // lekar's certificate, the practice's test one while it says TEST
+        std::string_view stored_mode;
+        std::string_view override_mode;
+        bool reaches_test_host;
+        std::string_view certificate_seen;
+    };
+    const Case cases[] = {
+        {"lekar_TEST.pfx", "Test", "Provoz", false, "MUDr. Petr Primář"},
+        {"lekar_TEST.pfx", "Provoz", "test", true, "MUDr. Jana Nováková"},
+        {"lekar.pfx", "Test", "Provoz", false, "MUDr. Petr Primář"},
+        {"lekar.pfx", "Provoz", "test", true, "MUDr. Petr Primář"},
+    };
+    for (const Case& c : cases) {
+        db.execute("UPDATE uzivatele SET erp_nazev_ssl = ? WHERE username = 'lekar'", c.test_account_file);
+        db.execute("UPDATE uzivatele SET erp_rezim = ? WHERE username = 'primar'", c.stored_mode);
+        const auto reply =
+            call("sync_uzis_ockovaci_latka", {{"modeOverride", c.override_mode}, {"actorUsername", "primar"}});
+        const WebPeer& peer = c.reaches_test_host ? register_peer : production_peer;
+        const std::string description =
+            fmt::format("{} stored, {} forced, {}", c.stored_mode, c.override_mode, c.test_account_file);
+        EXPECT_EQ(reply["endpointUrl"], peer.url("/api/v2/ciselniky/OckovaciLatka")) << description;
+        ASSERT_FALSE(peer.requests().empty()) << description;
+        EXPECT_EQ(peer.requests().back().client_name, c.certificate_seen) << description;
+    }
 }
 
 TEST_F(VaccinationTest, FindsThePatientAtTheRegisterAndKeepsTheIdentifier) {

@@ -64,6 +64,22 @@ TEST_F(VaccineBatchSyncTest, FetchesTheAgencysCodesOfARegisterVaccine) {
                 ElementsAre(agency.url("/vakciny/sarze/")));
 }
 
+TEST_F(VaccineBatchSyncTest, TheBatchesAreWrittenInATransactionPassingOverARefusedOne) {
+    agency.answer([](const WebPeer::Request&) {
+        std::string batches = R"({"sarze":")" + std::string(70, 'S') + R"("})";
+        for (int i = 0; i < 500; ++i) batches += fmt::format(R"(,{{"sarze":"S{}"}})", i);
+        return http_answer(200, R"({"data":[)" + batches + "]}");
+    });
+    // Each written batch notes whether it was written inside a transaction that the command opened.
+    db.execute("CREATE TABLE zapisy (v_transakci INT)");
+    db.execute(
+        "CREATE TRIGGER zapis_sarze AFTER INSERT ON cis_sukl_sarze FOR EACH ROW "
+        "INSERT INTO zapisy VALUES (@@in_transaction)");
+    EXPECT_THAT(sync("ZKVAK"), Has({{"fetchedCount", 1000}}));
+    EXPECT_THAT(rows("SELECT v_transakci, COUNT(*) FROM zapisy GROUP BY v_transakci"), ElementsAre("1|1000"));
+    EXPECT_EQ(count("cis_sukl_sarze"), 1000) << "the over-long batch number alone is refused, once a code";
+}
+
 TEST_F(VaccineBatchSyncTest, FailsOnlyWhenNoTargetAnswered) {
     agency.answer(200, R"({"zprava":"žádná data"})");
     EXPECT_THAT(sync(" / "), Has({{"endpointUrl", agency.url("/vakciny/sarze/")}, {"fetchedCount", 0}}));

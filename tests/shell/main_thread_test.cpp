@@ -1,0 +1,32 @@
+#include <gmock/gmock.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <chrono>
+
+#include "shell/main_thread.h"
+
+namespace talvoran::test {
+namespace {
+
+// A main thread that never comes round to the request, as when the window hangs.
+TEST(MainThreadTest, AWaitForABusyWindowEnds) {
+    int argc = 1;
+    char name[] = "talvoran";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    QObject context;
+    shell::MainThread main_thread(context);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        main_thread.run<int>(std::chrono::milliseconds(200), [] { return 1; });
+        ADD_FAILURE() << "answered without the main thread";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "okno programu neodpovědělo včas");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    QCoreApplication::processEvents();  // the late request runs and its answer is dropped
+}
+
+}  // namespace
+}  // namespace talvoran::test
