@@ -245,5 +245,68 @@ TEST_F(FrontEndTest, RunsNothingFromAStoredReport) {
     close(*program);
 }
 
+
+// Nothing of the frame may reach past the window's width at the smallest size it is made for, nor at the usual one.
+TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
+    database = DatabaseServer::shared().create_empty_database();
+    const std::string fits = "document.documentElement.scrollWidth <= innerWidth && "
+                             "document.documentElement.scrollHeight <= innerHeight";
+    bool first = true;
+    for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
+        sandbox.write("appdata/TalvoranAIS/window_state.json",
+                      fmt::format(R"({{"x":0,"y":0,"width":{},"height":{},"maximized":false}})", width, height));
+        const auto program = start();
+        const auto page = attach();
+        const std::string size = fmt::format("-{}x{}", width, height);
+        if (first) {
+            wait_for(*page, "!!document.getElementById('first-run')");
+            page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
+            page->evaluate("press('#set-admin')");
+        }
+        log_in(*page);
+        if (first) {
+            page->evaluate(R"(Promise.all([
+                ['Nováková', 'Jana', '8555011234', 'penicilin, ibuprofen'], ['Dvořák', 'Petr', '7001011237', ''],
+                ['Svobodová-Procházková', 'Marie Magdalena', '6652121234', '']
+            ].map(([lastName, firstName, birthNumber, allergies]) => talvoran.invoke('create_patient', {input: {
+                lastName, firstName, birthNumber, sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies}})))
+                .then(([patient]) => talvoran.invoke('create_patient_visit', {input: {patientId: patient.id,
+                    workplaceId: 1, date: '2026-12-01', time: '08:30', primaryDiagnosis: 'J06.9',
+                    dekurz: 'Kašel tři dny, teplota 37,8 °C. Poslech čistý.'}})).then(() => true))");
+            page->evaluate("location.reload(); true");
+            wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
+            page->evaluate(helpers);
+            log_in(*page);
+        }
+        first = false;
+        wait_for(*page, "document.querySelectorAll('[data-patient]').length === 3");
+        EXPECT_EQ(page->evaluate(fits), true) << "the patient list" << size;
+        picture(*page, "frame-patient-list" + size);
+
+        page->evaluate("type('#search', 'novakova') && true");
+        wait_for(*page, "document.getElementById('patient-count').textContent.startsWith('1 z')");
+        page->evaluate("press('#open-patient')");
+        wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
+        EXPECT_EQ(page->evaluate(fits), true) << "the card" << size;
+        picture(*page, "frame-card-visits" + size);
+
+        page->evaluate("press('#visit-list [data-visit] button')");
+        wait_for(*page, "!!document.getElementById('visit-form')");
+        EXPECT_EQ(page->evaluate(fits), true) << "the visit in its panel" << size;
+        EXPECT_EQ(page->evaluate("document.getElementById('patient-identity').getBoundingClientRect().top >= 0"), true)
+            << "the banner stays in view" << size;
+        picture(*page, "frame-visit-form" + size);
+
+        for (const char* tab : {"details", "contacts", "diagnoses"}) {
+            page->evaluate(fmt::format("press('#tab-{}')", tab));
+            // Leaving the untouched visit form asks nothing.
+            wait_for(*page, fmt::format("document.getElementById('tab-{}').getAttribute('aria-selected') === 'true'", tab));
+            EXPECT_EQ(page->evaluate(fits), true) << tab << size;
+            picture(*page, fmt::format("frame-card-{}{}", tab, size));
+        }
+        close(*program);
+    }
+}
+
 }  // namespace
 }  // namespace talvoran::test
