@@ -245,12 +245,12 @@ TEST_F(FrontEndTest, RunsNothingFromAStoredReport) {
     close(*program);
 }
 
-
 // Nothing of the frame may reach past the window's width at the smallest size it is made for, nor at the usual one.
 TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
     database = DatabaseServer::shared().create_empty_database();
-    const std::string fits = "document.documentElement.scrollWidth <= innerWidth && "
-                             "document.documentElement.scrollHeight <= innerHeight";
+    const std::string fits =
+        "document.documentElement.scrollWidth <= innerWidth && "
+        "document.documentElement.scrollHeight <= innerHeight";
     bool first = true;
     for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
         sandbox.write("appdata/TalvoranAIS/window_state.json",
@@ -300,7 +300,8 @@ TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
         for (const char* tab : {"details", "contacts", "diagnoses"}) {
             page->evaluate(fmt::format("press('#tab-{}')", tab));
             // Leaving the untouched visit form asks nothing.
-            wait_for(*page, fmt::format("document.getElementById('tab-{}').getAttribute('aria-selected') === 'true'", tab));
+            wait_for(*page,
+                     fmt::format("document.getElementById('tab-{}').getAttribute('aria-selected') === 'true'", tab));
             EXPECT_EQ(page->evaluate(fits), true) << tab << size;
             picture(*page, fmt::format("frame-card-{}{}", tab, size));
         }
