@@ -127,6 +127,9 @@ protected:
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
 
+    /// A database of the tests' own server.
+    static Db practice_of(const std::string& name) { return DatabaseServer::shared().connect(name); }
+
     /// The database that the installation made, as the program saved its login.
     static Db practice() {
         const auto saved = connection::load_db_config({});
@@ -307,6 +310,77 @@ TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
         }
         close(*program);
     }
+}
+
+// A year's statistics drawn by month, and a diary entry made, moved to another day, marked done and deleted.
+TEST_F(FrontEndTest, DrawsAYearAndKeepsTheDiary) {
+    database = DatabaseServer::shared().create_empty_database();
+    const auto program = start();
+    const auto page = attach();
+    wait_for(*page, "!!document.getElementById('first-run')");
+    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
+    page->evaluate("press('#set-admin')");
+    log_in(*page);
+    page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+        birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '603123456', email: '', allergies: ''}})
+        .then((patient) => Promise.all(['2026-02-03', '2026-02-17', '2026-05-04'].map((date) =>
+            talvoran.invoke('create_patient_visit', {input: {patientId: patient.id, workplaceId: 1, date}}))))
+        .then(() => true))");
+
+    page->evaluate("press('#menu-reports')");
+    wait_for(*page, "!!document.getElementById('statistics-period')");
+    page->evaluate(
+        "type('#statistics-period [name=from]', '1.1.2026') && type('#statistics-period [name=to]', '31.12.2026')");
+    page->evaluate("document.querySelector('#statistics-period [type=submit]').click(); true");
+    wait_for(*page, "document.querySelectorAll('#statistics-months tbody tr').length === 12");
+    EXPECT_EQ(page->evaluate(
+                  "document.querySelector('#statistics-months tbody tr:nth-child(2) td:nth-child(2)').textContent"),
+              "2");
+    EXPECT_EQ(page->evaluate("document.querySelector('#statistics .plot canvas').width > 0"), true);
+    picture(*page, "statistics-year");
+
+    page->evaluate("press('#menu-calendar')");
+    wait_for(*page, "!!document.querySelector('#calendar .calendar-grid')");
+    page->evaluate("press('#new-calendar-event')");
+    wait_for(*page, "!!document.getElementById('calendar-form')");
+    page->evaluate("search('#calendar-patient', 'novakova')");
+    wait_for(*page, "!!document.querySelector('#calendar-form .hits [role=option]')");
+    page->evaluate("press('#calendar-form .hits [role=option]')");
+    wait_for(*page, "document.querySelector('#calendar-form [name=summary]').value === 'Nováková Jana'");
+    page->evaluate("type('#calendar-form [name=timeStart]', '9:30')");
+    page->evaluate("press('#save-calendar-event')");
+    wait_for(*page, "!!document.querySelector('[data-event]')");
+    const auto id = page->evaluate("document.querySelector('[data-event]').dataset.event").get<std::string>();
+    EXPECT_THAT(page->evaluate("document.querySelector('[data-event]').textContent").get<std::string>(),
+                testing::AllOf(testing::HasSubstr("09:30"), testing::HasSubstr("603123456")));
+    picture(*page, "calendar-week");
+
+    // Moved a week on: it leaves this week and the next week shows it.
+    page->evaluate("press('[data-event] .event-open')");
+    wait_for(*page, "!!document.getElementById('delete-calendar-event')");
+    page->evaluate(R"(talvoran.invoke('get_calendar_events', {}).then((all) => {
+        const [y, m, d] = all[0].dateStart.split('-').map(Number);
+        const later = new Date(y, m - 1, d + 7);
+        return type('#calendar-form [name=dateStart]', `${later.getDate()}.${later.getMonth() + 1}.${later.getFullYear()}`);
+    }))");
+    page->evaluate("press('#save-calendar-event')");
+    wait_for(*page, "!document.getElementById('calendar-form') && !document.querySelector('[data-event]')");
+    page->evaluate("press('#calendar-next')");
+    wait_for(*page, "!!document.querySelector('[data-event=\"" + id + "\"]')");
+    page->evaluate("press('[data-event] input[type=checkbox]')");
+    wait_for(*page, "document.querySelector('[data-event]').classList.contains('done')");
+    EXPECT_EQ(practice_of(database).one<int>("SELECT CAST(splneno AS SIGNED) FROM kalendar_udalosti"), 1);
+    EXPECT_EQ(practice_of(database).one<std::string>("SELECT TIME_FORMAT(cas_od, '%H:%i') FROM kalendar_udalosti"),
+              "09:30");
+
+    page->evaluate("press('[data-event] .event-open')");
+    wait_for(*page, "!!document.getElementById('delete-calendar-event')");
+    page->evaluate("press('#delete-calendar-event')");
+    wait_for(*page, "!!document.getElementById('question-text')");
+    page->evaluate("press('#question-yes')");
+    wait_for(*page, "!document.querySelector('[data-event]')");
+    EXPECT_EQ(practice_of(database).one<std::int64_t>("SELECT COUNT(*) FROM kalendar_udalosti"), 0);
+    close(*program);
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
         db.on_failure(is_change ? "Chyba při úpravě návštěvy v MariaDB: " : "Chyba při ukládání návštěvy do MariaDB: ");
 
     Transaction transaction(db);
+    // A new visit writes the patient's last visit after its own row, whose key only shares the patient's lock: taken
+    // whole first, saves for one patient from several workstations queue instead of deadlocking.
+    if (!is_change) visit_db.exists("SELECT 1 FROM pacienti WHERE id = ? FOR UPDATE", input.patient_id);
     if (pregnancy_id && !visit_db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", *pregnancy_id,
                                          input.patient_id)) {
         visit_db.fail(row_not_found);

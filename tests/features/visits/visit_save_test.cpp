@@ -1,4 +1,7 @@
+#include <future>
+
 #include "support/command_test.h"
+#include "support/workstation.h"
 
 namespace talvoran::test {
 namespace {
@@ -225,6 +228,29 @@ TEST_F(VisitSaveTest, ReadsNullTextsAsEmptyAndKeepsAbsentListsApart) {
     EXPECT_EQ(count(fmt::format("ambulantni_vykony WHERE navsteva_id = {}", visit)), 1);
     save({{"id", visit}, {"procedures", json::array()}});
     EXPECT_EQ(count(fmt::format("ambulantni_vykony WHERE navsteva_id = {}", visit)), 0);
+}
+
+TEST_F(VisitSaveTest, SimultaneousNewVisitsOfOnePatientAreAllSaved) {
+    // Each new visit also writes the patient's last visit: saves from several workstations must queue, not deadlock.
+    constexpr int workstations = 4;
+    constexpr int visits_each = 5;
+    std::vector<std::unique_ptr<Workstation>> computers;
+    for (int i = 0; i < workstations; ++i) computers.push_back(another_workstation());
+    std::vector<std::future<std::vector<std::string>>> saves;
+    for (auto& computer : computers)
+        saves.push_back(std::async(std::launch::async, [&, &computer = *computer] {
+            std::vector<std::string> refused;
+            for (int i = 0; i < visits_each; ++i) {
+                const auto reply =
+                    computer.run("create_patient_visit",
+                                 {{"input", {{"patientId", patient}, {"date", fmt::format("2026-03-{:02}", i + 1)}}}});
+                if (!reply.ok) refused.push_back(reply.text);
+            }
+            return refused;
+        }));
+    for (auto& save : saves) EXPECT_THAT(save.get(), testing::IsEmpty());
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM navstevy WHERE pacient_id = ?", patient),
+              workstations * visits_each);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
 import { Contacts } from '../areas/clinical_card/contacts';
+import { Calendar } from '../areas/reports/calendar';
+import { Reports } from '../areas/reports/reports';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
@@ -43,6 +45,8 @@ export const areas: Area[] = [
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
+    { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
+    { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';

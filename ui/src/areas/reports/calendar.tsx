@@ -1,0 +1,95 @@
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import type { MenuAreaProps } from '../../app/areas';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { today } from '../../common/dates';
+import { ErrorLine, useSave } from '../../common/form';
+import { Workspace } from '../../common/workspace';
+import { CalendarForm } from './calendar_form';
+import { margin, addDays, step, title, touches, visibleDays, weekday, type View } from './calendar_days';
+import './reports.css';
+import './calendar.css';
+
+export type CalendarEvent = Reply<'get_calendar_events'>[number];
+
+/// The practice's diary by day, week or month. Only the shown days (and a margin before them) are loaded.
+export function Calendar(props: MenuAreaProps) {
+    const [view, setView] = useState<View>('week');
+    const [day, setDay] = useState(today());
+    const [events, setEvents] = useState<CalendarEvent[] | null>(null);
+    const [loadError, setLoadError] = useState('');
+    const [open, setOpen] = useState<CalendarEvent | { dateStart: string } | null>(null);
+    const save = useSave();
+    const days = useMemo(() => visibleDays(view, day), [view, day]);
+
+    const load = () =>
+        invoke('get_calendar_events', { fromDate: addDays(days[0]!, -margin), toDate: days[days.length - 1]! }).then(
+            (found) => { setEvents(found); setLoadError(''); },
+            (failure) => setLoadError(errorText(failure)),
+        );
+    useEffect(() => void load(), [days[0], days[days.length - 1]]);
+
+    const replace = (stored: CalendarEvent) =>
+        setEvents((now) => [...(now ?? []).filter((event) => event.id !== stored.id), stored]
+            .sort((a, b) => (a.dateStart + a.timeStart).localeCompare(b.dateStart + b.timeStart) || a.id - b.id));
+    // Marking an entry done writes the whole entry, as every save does; the reply replaces the page's copy.
+    const toggleDone = (event: CalendarEvent) =>
+        save.run(async () => replace(await invoke('save_calendar_event', { input: { ...event, completed: !event.completed } })));
+
+    const onDay = (iso: string) => (events ?? []).filter((event) => touches(event.dateStart, event.dateEnd, iso));
+    return (
+        <div class="area-with-panel" id="calendar">
+            <div class="area-main">
+                <div class="toolbar calendar-toolbar">
+                    <div role="group" aria-label="Zobrazení">
+                        {([['day', 'Den'], ['week', 'Týden'], ['month', 'Měsíc']] as [View, string][]).map(([key, label]) => (
+                            <button type="button" class={view === key ? '' : 'quiet'} aria-pressed={view === key} id={`calendar-${key}`}
+                                onClick={() => setView(key)}>{label}</button>
+                        ))}
+                    </div>
+                    <button type="button" class="quiet" aria-label="Předchozí" id="calendar-previous" onClick={() => setDay(step(view, day, -1))}>◀</button>
+                    <button type="button" class="quiet" id="calendar-today" onClick={() => setDay(today())}>Dnes</button>
+                    <button type="button" class="quiet" aria-label="Další" id="calendar-next" onClick={() => setDay(step(view, day, 1))}>▶</button>
+                    <strong id="calendar-title">{title(view, day)}</strong>
+                    {!props.readOnly && <button type="button" id="new-calendar-event" onClick={() => setOpen({ dateStart: view === 'day' ? day : today() })}>Nová událost</button>}
+                </div>
+                {loadError && <p class="error" role="alert">{loadError}</p>}
+                <ErrorLine text={save.error} />
+                {!events && !loadError && <p class="list-state">Načítám…</p>}
+                {events && (
+                    <div class={`calendar-grid ${view}`} role="grid" aria-label={title(view, day)}>
+                        {days.map((iso) => (
+                            <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
+                                data-day={iso} onDblClick={() => !props.readOnly && setOpen({ dateStart: iso })}>
+                                <div class="calendar-date">{weekday(iso)} {Number(iso.slice(8))}.{Number(iso.slice(5, 7))}.</div>
+                                {onDay(iso).map((event) => (
+                                    <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
+                                        <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
+                                            aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
+                                        <button type="button" class="quiet event-open" onClick={() => setOpen(event)}>
+                                            {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
+                                        </button>
+                                        {event.patientId !== null && (
+                                            <span class="event-patient">
+                                                <button type="button" class="quiet" title="Otevřít kartu pacienta"
+                                                    onClick={() => props.openPatient(event.patientId!)}>
+                                                    {event.patientName === event.summary ? 'karta pacienta' : event.patientName}</button>
+                                                {view !== 'month' && <span class="muted"> {event.patientBirthNumber} · {event.patientPhone || 'bez telefonu'} · poj. {event.patientInsuranceCode}</span>}
+                                            </span>
+                                        )}
+                                    </div>
+                                ))}
+                            </div>
+                        ))}
+                    </div>
+                )}
+            </div>
+            {open && (
+                <Workspace id="calendar-panel" title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => setOpen(null)}>
+                    <CalendarForm key={'id' in open ? open.id : `new-${open.dateStart}`} stored={open} readOnly={props.readOnly}
+                        onSaved={(stored) => { replace(stored); setOpen(null); }}
+                        onDeleted={(id) => { setEvents((now) => (now ?? []).filter((event) => event.id !== id)); setOpen(null); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}

@@ -1,0 +1,112 @@
+import { useEffect, useState } from 'preact/hooks';
+import { useSession } from '../../app/session';
+import { invoke, type Reply } from '../../common/bridge';
+import { parseDate } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import type { CalendarEvent } from './calendar';
+
+type Patient = Reply<'get_patients'>[number];
+
+const fields: Field[] = [
+    { key: 'summary', label: 'Předmět', required: true, maxLength: 255, wide: true },
+    { key: 'dateStart', label: 'Od (datum)', kind: 'date', required: true }, { key: 'timeStart', label: 'Od (čas)', kind: 'time' },
+    { key: 'dateEnd', label: 'Do (datum)', kind: 'date', check: (text, values) => {
+        const start = parseDate(String(values.dateStart ?? ''));
+        const end = parseDate(text);
+        return start.ok && end.ok && end.value < start.value ? 'Konec nesmí být před začátkem.' : null;
+    } },
+    { key: 'timeEnd', label: 'Do (čas)', kind: 'time' },
+    { key: 'description', label: 'Popis', kind: 'area' },
+    { key: 'completed', label: 'Splněno', kind: 'check' },
+];
+
+const folded = (text: string) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+
+/// One diary entry. Choosing a patient gives the entry the patient's name as its title; every save writes the whole
+/// entry, and the stored entry comes back.
+export function CalendarForm(props: {
+    stored: CalendarEvent | { dateStart: string }; readOnly: boolean; onSaved: (stored: CalendarEvent) => void; onDeleted: (id: number) => void;
+}) {
+    const session = useSession();
+    const stored = 'id' in props.stored ? props.stored : null;
+    const form = useFormState(fields, stored ?? { dateStart: props.stored.dateStart, summary: '', completed: false });
+    const [patient, setPatient] = useState<{ id: number; name: string } | null>(
+        stored?.patientId ? { id: stored.patientId, name: stored.patientName } : null);
+    const [patients, setPatients] = useState<Patient[] | null>(null);
+    const [query, setQuery] = useState('');
+    const save = useSave();
+    useEffect(() => void invoke('get_patients').then(setPatients, () => setPatients([])), []);
+
+    const words = folded(query).split(/\s+/).filter(Boolean);
+    const hits = words.length && patients
+        ? patients.filter((row) => words.every((word) => folded(`${row.lastName} ${row.firstName} ${row.birthNumber}`).includes(word))).slice(0, 8)
+        : [];
+    const choose = (row: Patient) => {
+        const name = `${row.lastName} ${row.firstName}`;
+        setPatient({ id: row.id, name });
+        setQuery('');
+        if (!String(form.values.summary ?? '').trim()) form.set('summary', name);
+    };
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const input = {
+                id: stored?.id ?? null,
+                patientId: patient?.id ?? null,
+                userId: stored ? stored.userId : session.userId,
+                workplaceId: stored ? stored.workplaceId : session.workplaceId,
+                dateStart: String(values.dateStart),
+                timeStart: String(values.timeStart ?? ''),
+                dateEnd: String(values.dateEnd ?? ''),
+                timeEnd: String(values.timeEnd ?? ''),
+                summary: String(values.summary).trim(),
+                description: String(values.description ?? ''),
+                completed: Boolean(values.completed),
+            };
+            const saved = await invoke('save_calendar_event', { input });
+            form.saved();
+            notify('Událost uložena.');
+            props.onSaved(saved);
+        });
+    const remove = () =>
+        save.run(async () => {
+            if (!stored || !(await ask(`Smazat událost „${stored.summary}“ ze dne ${stored.dateStart.split('-').reverse().join('.')}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_calendar_event', { eventId: stored.id });
+            form.saved();
+            notify('Událost smazána.');
+            props.onDeleted(stored.id);
+        });
+    return (
+        <Form id="calendar-form" onSave={() => void submit()}>
+            <div class="picker">
+                <label for="calendar-patient">Pacient</label>
+                {patient ? (
+                    <span class="chosen" id="calendar-patient-chosen">{patient.name}
+                        {!props.readOnly && <button type="button" class="quiet" onClick={() => setPatient(null)}>odebrat</button>}</span>
+                ) : (
+                    <input id="calendar-patient" value={query} autocomplete="off" placeholder="jméno nebo rodné číslo" disabled={props.readOnly}
+                        onInput={(event) => setQuery(event.currentTarget.value)}
+                        onKeyDown={(event) => { if (event.key === 'Enter' && hits[0]) { event.preventDefault(); choose(hits[0]); } }} />
+                )}
+                {hits.length > 0 && (
+                    <ul class="hits" role="listbox" aria-label="Nalezení pacienti">
+                        {hits.map((row) => <li role="option" aria-selected={false} onMouseDown={(event) => event.preventDefault()}
+                            onClick={() => choose(row)}>{row.lastName} {row.firstName} <span class="muted">{row.birthNumber}</span></li>)}
+                    </ul>
+                )}
+            </div>
+            <FieldGrid fields={props.readOnly ? fields.map((field) => ({ ...field, readOnly: true })) : fields}
+                values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            {!props.readOnly && (
+                <div class="actions">
+                    <button type="submit" id="save-calendar-event" disabled={save.busy}>Uložit událost</button>
+                    {stored && <button type="button" class="danger" id="delete-calendar-event" onClick={() => void remove()}>Smazat…</button>}
+                </div>
+            )}
+        </Form>
+    );
+}
