@@ -300,13 +300,25 @@ TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
             << "the banner stays in view" << size;
         picture(*page, "frame-visit-form" + size);
 
-        for (const char* tab : {"details", "contacts", "diagnoses"}) {
-            page->evaluate(fmt::format("press('#tab-{}')", tab));
+        // Every tab of the card, and every entry of the main menu, whatever areas there are.
+        const auto tabs =
+            page->evaluate("[...document.querySelectorAll('#patient-card [role=tab]')].map((tab) => tab.id)");
+        for (const auto& tab : tabs) {
+            const std::string id = tab.get<std::string>();
+            page->evaluate(fmt::format("press('#{}')", id));
             // Leaving the untouched visit form asks nothing.
-            wait_for(*page,
-                     fmt::format("document.getElementById('tab-{}').getAttribute('aria-selected') === 'true'", tab));
-            EXPECT_EQ(page->evaluate(fits), true) << tab << size;
-            picture(*page, fmt::format("frame-card-{}{}", tab, size));
+            wait_for(*page, fmt::format("document.getElementById('{}').getAttribute('aria-selected') === 'true'", id));
+            EXPECT_EQ(page->evaluate(fits), true) << id << size;
+            picture(*page, fmt::format("frame-card-{}{}", id, size));
+        }
+        const auto entries =
+            page->evaluate("[...document.querySelectorAll('.menu > button')].map((entry) => entry.id)");
+        for (const auto& entry : entries) {
+            const std::string id = entry.get<std::string>();
+            page->evaluate(fmt::format("press('#{}')", id));
+            wait_for(*page, fmt::format("document.getElementById('{}').getAttribute('aria-current') === 'page'", id));
+            EXPECT_EQ(page->evaluate(fits), true) << id << size;
+            picture(*page, fmt::format("frame-{}{}", id, size));
         }
         close(*program);
     }
