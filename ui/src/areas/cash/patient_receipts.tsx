@@ -164,11 +164,15 @@ function ReceiptForm(props: {
     const change = <T,>(set: (value: T) => void) => (value: T) => { set(value); setDirty(true); };
     const proposed = stored?.receiptNumber ?? props.overview.nextReceiptNumbersByWorkplace[String(workplaceId)] ?? '';
     const read = readLines(lines);
+    // From the lines as they are now, so that quick typing in two fields loses neither.
+    const editLines = (edit: (now: TypedLine[]) => TypedLine[]) => {
+        setLines(edit);
+        setDirty(true);
+    };
     const setLine = (index: number, key: keyof TypedLine, value: string) =>
-        change(setLines)(lines.map((line, at) => (at === index ? { ...line, [key]: value } : line)));
+        editLines((now) => now.map((line, at) => (at === index ? { ...line, [key]: value } : line)));
     const addTemplate = (purpose: string, amount: number) => {
-        const kept = lines.filter((line) => line.purpose.trim() || line.amount.trim());
-        change(setLines)([...kept, { purpose, amount: String(amount).replace('.', ',') }]);
+        editLines((now) => [...now.filter((line) => line.purpose.trim() || line.amount.trim()), { purpose, amount: String(amount).replace('.', ',') }]);
     };
     const submit = () =>
         save.run(async () => {
@@ -199,7 +203,7 @@ function ReceiptForm(props: {
     const payerField = (key: keyof typeof payer, label: string) => (
         <div class="cell">
             <label for={`receipt-${key}`}>{label}</label>
-            <input id={`receipt-${key}`} value={payer[key]} onInput={(event) => change(setPayer)({ ...payer, [key]: event.currentTarget.value })} />
+            <input id={`receipt-${key}`} value={payer[key]} onInput={(event) => { const value = event.currentTarget.value; setPayer((now) => ({ ...now, [key]: value })); setDirty(true); }} />
         </div>
     );
     return (
@@ -239,13 +243,13 @@ function ReceiptForm(props: {
                         <tr>
                             <td><input aria-label={`Účel, řádek ${index + 1}`} name={`purpose-${index}`} value={line.purpose} onInput={(event) => setLine(index, 'purpose', event.currentTarget.value)} /></td>
                             <td><input aria-label={`Částka, řádek ${index + 1}`} name={`amount-${index}`} inputMode="decimal" value={line.amount} onInput={(event) => setLine(index, 'amount', event.currentTarget.value)} /></td>
-                            <td><button type="button" class="quiet" aria-label={`Odebrat řádek ${index + 1}`} onClick={() => change(setLines)(lines.filter((_, at) => at !== index))}>✕</button></td>
+                            <td><button type="button" class="quiet" aria-label={`Odebrat řádek ${index + 1}`} onClick={() => editLines((now) => now.filter((_, at) => at !== index))}>✕</button></td>
                         </tr>
                     ))}
                 </tbody>
             </table>
             <div class="actions">
-                <button type="button" class="quiet" id="add-receipt-line" onClick={() => change(setLines)([...lines, { purpose: '', amount: '' }])}>Přidat řádek</button>
+                <button type="button" class="quiet" id="add-receipt-line" onClick={() => editLines((now) => [...now, { purpose: '', amount: '' }])}>Přidat řádek</button>
                 <strong>Celkem: {'items' in read ? `${showMoney(totalOf(read.items))} Kč` : '—'}</strong>
             </div>
             <fieldset class="payer">
