@@ -92,7 +92,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
                             {!readOnly && !current.isCancelled && !current.cancelledReceiptId && (
                                 <button type="button" id="storno-receipt" disabled={act.busy} onClick={() => void storno(current)}>Storno</button>
                             )}
-                            {!readOnly && !isFiscalised(current) && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}
+                            {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}
                             {!readOnly && !isFiscalised(current) && <button type="button" class="danger" id="delete-receipt" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
                             {isFiscalised(current) && <span class="muted">Fiskalizovaný doklad nelze upravit ani smazat, jen stornovat.</span>}
                             <BusyMark busy={act.busy} startedAt={act.startedAt} label="Storno" />
