@@ -1,8 +1,15 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
+import { PatientReceipts } from '../areas/cash/patient_receipts';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { Calendar } from '../areas/reports/calendar';
 import { Reports } from '../areas/reports/reports';
+import { DentalCross } from '../areas/clinical_card/dental_cross';
+import { Documents } from '../areas/clinical_card/documents';
+import { Pregnancies } from '../areas/clinical_card/pregnancies';
+import { Registrations } from '../areas/clinical_card/registrations';
+import { Laboratory } from '../areas/laboratory/laboratory';
+import { CareOutsideVisit } from '../areas/visits/outside_visit';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
@@ -45,6 +52,13 @@ export const areas: Area[] = [
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
+    { key: 'laboratory', title: 'Laboratoř', place: 'patient', screen: Laboratory },
+    { key: 'documents', title: 'Dokumenty', place: 'patient', screen: Documents },
+    { key: 'registrations', title: 'Registrace', place: 'patient', screen: Registrations },
+    { key: 'pregnancies', title: 'Těhotenství', place: 'patient', screen: Pregnancies },
+    { key: 'dental-cross', title: 'Zubní kříž', place: 'patient', screen: DentalCross },
+    { key: 'care', title: 'Výkony a materiál', place: 'patient', screen: CareOutsideVisit },
+    { key: 'cash', title: 'Pokladna', place: 'patient', screen: PatientReceipts },
     { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
 ];

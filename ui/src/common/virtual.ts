@@ -12,7 +12,9 @@ export function useVirtualRows(count: number, rowHeight: number) {
             getScrollElement: () => scroller.current,
             estimateSize: () => rowHeight,
             scrollToFn: elementScroll,
-            observeElementRect,
+            // A list not laid out (hidden, or in a document without layout) still draws a screenful.
+            observeElementRect: (instance, report) =>
+                observeElementRect(instance, (rect) => report(rect.height > 0 ? rect : { width: rect.width || 800, height: 600 })),
             observeElementOffset,
             overscan: 8,
             // Before the first measurement the list still draws a screenful, as a test without layout has none.

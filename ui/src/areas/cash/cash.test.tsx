@@ -1,0 +1,74 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import type { PatientAreaProps } from '../../app/areas';
+import { SessionContext, type Session } from '../../app/session';
+import { QuestionBox } from '../../common/question';
+import { PatientReceipts } from './patient_receipts';
+import { readLines } from './receipt_lines';
+
+describe('the lines of a receipt', () => {
+    it.each([
+        [[{ purpose: 'Potvrzení', amount: '100' }, { purpose: '', amount: '' }], { items: [{ purpose: 'Potvrzení', amount: 100 }] }],
+        [[{ purpose: 'Výpis', amount: '1 234,50' }], { items: [{ purpose: 'Výpis', amount: 1234.5 }] }],
+        [[{ purpose: '', amount: '' }], { error: 'Zadejte alespoň jednu položku dokladu (účel a částku).' }],
+        [[{ purpose: 'Výpis', amount: '0' }], { error: 'Řádek 1: Zadejte kladné číslo.' }],
+        [[{ purpose: 'Výpis', amount: '10,555' }], { error: 'Řádek 1: Nejvýše 2 desetinná místa.' }],
+        [[{ purpose: '', amount: '50' }], { error: 'Řádek 1: vyplňte účel.' }],
+    ])('%j reads as %j', (lines, expected) => expect(readLines(lines)).toEqual(expected));
+});
+
+const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
+const receipt = {
+    id: 40, receiptNumber: '2026/0007', patientId: 7, patientName: 'Nováková Jana', patientBirthNumber: '8555011234', workplaceId: 1, workplaceIco: '12345678',
+    workplaceName: 'Ordinace', issueDate: '2026-12-01', issueTime: '09:15:00', totalAmount: 100, purposeSummary: 'Potvrzení', items: [{ purpose: 'Potvrzení', amount: 100 }],
+    paymentMethod: 'Hotově', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', isCancelled: false, cancelledReceiptId: null, dicPoplatnika: 'CZ12345678',
+    idProvozovny: '11', idPokladny: 'PRAC-1', fik: 'abc-fik', bkp: 'B1', pkp: 'P1', eetStatus: 'ODESLANO', eetSentAt: '', payerType: 'PATIENT', payerIco: '', payerDic: '',
+    payerName: '', payerStreet: '', payerZip: '', payerCity: '',
+};
+const overview = (receipts: object[]) => ({ receipts, allReceipts: receipts, feeTemplates: [{ id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 }],
+    nextReceiptNumber: '2026/0008', nextReceiptNumbersByWorkplace: { '1': '2026/0008' }, pendingEetCount: 0 });
+const card = { anamnesis: { id: 7, lastName: 'Nováková', firstName: 'Jana' } } as unknown as PatientAreaProps['card'];
+
+function Tab() {
+    return <SessionContext.Provider value={session}><QuestionBox /><PatientReceipts card={card} reload={async () => {}} readOnly={false} closeCard={() => {}} /></SessionContext.Provider>;
+}
+
+describe('the patient\'s receipts', () => {
+    // The document of the tests has no layout: the list is given a screenful to draw its rows in.
+    beforeAll(() => {
+        HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+    });
+
+    it('cancel a fiscalised receipt by storno: the stored one goes back unchanged and marked, then the cancelling one is issued', async () => {
+        answer('get_patient_cash_receipts', () => overview([receipt]));
+        answer('get_clinic_facilities', () => []);
+        answer('save_patient_cash_receipt', () => overview([{ ...receipt, isCancelled: true, eetStatus: 'STORNO' }, { ...receipt, id: 41, receiptNumber: '2026/0008', isCancelled: true, cancelledReceiptId: 40 }]));
+        render(<Tab />);
+        fireEvent.click(await screen.findByText('2026/0007'));
+        expect(screen.queryByRole('button', { name: 'Smazat' })).toBeNull();
+        fireEvent.click(screen.getByRole('button', { name: 'Storno' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Stornovat' }));
+        await waitFor(() => expect(sent.filter((call) => call.command === 'save_patient_cash_receipt')).toHaveLength(2));
+        const [marked, cancelling] = sent.filter((call) => call.command === 'save_patient_cash_receipt').map((call) => call.args.input as Record<string, unknown>);
+        expect(marked).toMatchObject({ id: 40, receiptNumber: '2026/0007', items: receipt.items, issueDate: '2026-12-01', payerType: 'PATIENT', fik: 'abc-fik', isCancelled: true });
+        expect(cancelling).toMatchObject({ isCancelled: true, cancelledReceiptId: 40, items: receipt.items, receivedByUsername: 'sestra', patientId: 7 });
+        expect(cancelling!.id).toBeUndefined();
+    });
+
+    it('issue a receipt from a fee template with its amount as a number, and keep the lines on a refusal', async () => {
+        answer('get_patient_cash_receipts', () => overview([]));
+        answer('get_clinic_facilities', () => []);
+        answer('save_patient_cash_receipt', () => { throw 'Chyba při ukládání pokladního dokladu: server neodpovídá'; });
+        render(<Tab />);
+        await screen.findByText('Pacient nemá žádné pokladní doklady.');
+        fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Potvrzení · 100,00 Kč' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+        expect((await screen.findByRole('alert')).textContent).toContain('server neodpovídá');
+        const input = sent.find((call) => call.command === 'save_patient_cash_receipt')!.args.input as Record<string, unknown>;
+        expect(input).toMatchObject({ items: [{ purpose: 'Potvrzení', amount: 100 }], receiptNumber: '2026/0008', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', workplaceId: 1 });
+        expect(input.issueTime).toMatch(/^\d\d:\d\d:\d\d$/);
+        expect((screen.getByLabelText('Účel, řádek 1') as HTMLInputElement).value).toBe('Potvrzení');
+    });
+});

@@ -1,0 +1,273 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
+import { parseDate, showDate, today } from '../../common/dates';
+import { ErrorLine, Form, useSave } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { showMoney } from '../../common/numbers';
+import { PrintView } from '../../common/print_view';
+import { ask } from '../../common/question';
+import { useUnsaved } from '../../common/unsaved';
+import { Workspace } from '../../common/workspace';
+import { clockTime, eetStates, isFiscalised, readLines, totalOf, type TypedLine } from './receipt_lines';
+import './cash.css';
+
+type Overview = Reply<'get_patient_cash_receipts'>;
+type Receipt = Overview['receipts'][number];
+type Facility = Reply<'get_clinic_facilities'>[number];
+
+const payments = ['Hotově', 'Platební kartou', 'QR platba'];
+
+/// The patient's cash receipts: issued from fee templates or typed lines, printed, cancelled by storno.
+export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
+    const session = useSession();
+    const [overview, setOverview] = useState<Overview | null>(null);
+    const [facilities, setFacilities] = useState<Facility[]>([]);
+    const [loadError, setLoadError] = useState('');
+    const [chosen, setChosen] = useState<Receipt | null>(null);
+    const [editing, setEditing] = useState<Receipt | 'new' | null>(null);
+    const [printing, setPrinting] = useState<Receipt | null>(null);
+    const act = useSave();
+    const patientId = card.anamnesis.id;
+    useEffect(() => {
+        invoke('get_patient_cash_receipts', { patientId }).then(setOverview, (failure) => setLoadError(errorText(failure)));
+        invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
+    }, [patientId]);
+    const receipts = overview?.receipts ?? null;
+    const current = chosen && receipts?.find((row) => row.id === chosen.id);
+    const testMode = (workplaceId: number) => {
+        const facility = facilities.find((each) => each.id === workplaceId);
+        return Boolean(facility?.eetEnabled && (facility.eetMode || 'PLAYGROUND') === 'PLAYGROUND');
+    };
+    const columns: Column<Receipt>[] = [
+        { key: 'date', label: 'Datum', width: '100px', value: (row) => `${row.issueDate} ${row.issueTime}`, render: (row) => showDate(row.issueDate) },
+        { key: 'number', label: 'Číslo', width: '110px', value: (row) => row.receiptNumber },
+        { key: 'purpose', label: 'Účel', width: '3fr', value: (row) => row.purposeSummary },
+        { key: 'total', label: 'Částka', width: '100px', align: 'right', value: (row) => row.totalAmount, render: (row) => `${showMoney(row.totalAmount)} Kč` },
+        { key: 'payment', label: 'Úhrada', width: '110px', value: (row) => row.paymentMethod },
+        { key: 'eet', label: 'EET', width: '1.3fr', value: (row) => row.eetStatus,
+            render: (row) => `${eetStates[row.eetStatus] ?? row.eetStatus}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · stornováno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · testovací EET' : ''}` },
+    ];
+    const storno = (receipt: Receipt) =>
+        act.run(async () => {
+            if (!(await ask(`Stornovat doklad ${receipt.receiptNumber} na ${showMoney(receipt.totalAmount)} Kč? Doklad se označí jako stornovaný a vystaví se k němu stornovací doklad se stejnými položkami.`,
+                { yes: 'Stornovat', no: 'Zpět' }))) return;
+            const { id: _, ...stored } = receipt;
+            await invoke('save_patient_cash_receipt', { input: { ...stored, id: receipt.id, isCancelled: true } });
+            const after = await invoke('save_patient_cash_receipt', { input: {
+                patientId, workplaceId: receipt.workplaceId, workplaceIco: receipt.workplaceIco, issueDate: today(), issueTime: clockTime(),
+                items: receipt.items, paymentMethod: receipt.paymentMethod, receivedByName: session.fullName, receivedByUsername: session.username,
+                isCancelled: true, cancelledReceiptId: receipt.id, payerType: receipt.payerType, payerIco: receipt.payerIco, payerDic: receipt.payerDic,
+                payerName: receipt.payerName, payerStreet: receipt.payerStreet, payerZip: receipt.payerZip, payerCity: receipt.payerCity,
+            } });
+            setOverview(after);
+            const cancelling = after.receipts.find((row) => row.cancelledReceiptId === receipt.id);
+            notify(`Doklad ${receipt.receiptNumber} stornován${cancelling ? `, stornovací doklad ${cancelling.receiptNumber}` : ''}.`);
+            if (cancelling) setChosen(cancelling);
+        });
+    const remove = (receipt: Receipt) =>
+        act.run(async () => {
+            if (!(await ask(`Smazat doklad ${receipt.receiptNumber} z evidence?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            setOverview(await invoke('delete_patient_cash_receipt', { patientId, receiptId: receipt.id }));
+            setChosen(null);
+            notify('Doklad smazán.');
+        });
+    return (
+        <div class="area-with-panel" id="patient-receipts">
+            <div class="area-main">
+                <div class="actions">
+                    {!readOnly && <button type="button" id="new-receipt" disabled={!overview} onClick={() => setEditing('new')}>Nový doklad</button>}
+                    {overview && overview.pendingEetCount > 0 && <span class="warning" id="pending-eet">Na odeslání do EET čeká dokladů ambulance: {overview.pendingEetCount}</span>}
+                </div>
+                <DataList id="receipt-list" label="Pokladní doklady" rows={receipts} error={loadError} columns={columns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádné pokladní doklady." selected={current ?? null} onSelect={setChosen} onOpen={(row) => setPrinting(row)} />
+                {current && (
+                    <section class="receipt-detail" id="receipt-detail">
+                        <ReceiptBody receipt={current} testMode={testMode(current.workplaceId)} />
+                        <div class="actions">
+                            <button type="button" id="print-receipt" onClick={() => setPrinting(current)}>Tisk…</button>
+                            {!readOnly && !current.isCancelled && !current.cancelledReceiptId && (
+                                <button type="button" id="storno-receipt" disabled={act.busy} onClick={() => void storno(current)}>Storno</button>
+                            )}
+                            {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}
+                            {!readOnly && !isFiscalised(current) && <button type="button" class="danger" id="delete-receipt" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
+                            {isFiscalised(current) && <span class="muted">Fiskalizovaný doklad nelze upravit ani smazat, jen stornovat.</span>}
+                            <BusyMark busy={act.busy} startedAt={act.startedAt} label="Storno" />
+                        </div>
+                        <ErrorLine text={act.error} />
+                    </section>
+                )}
+            </div>
+            {editing && overview && (
+                <Workspace id="receipt-panel" title={editing === 'new' ? 'Nový pokladní doklad' : `Upravit doklad ${editing.receiptNumber}`} onClose={() => setEditing(null)}>
+                    <ReceiptForm overview={overview} stored={editing === 'new' ? null : editing} patientId={patientId} testMode={testMode}
+                        onSaved={(after, saved) => { setOverview(after); setEditing(null); if (saved) { setChosen(saved); setPrinting(saved); } }} />
+                </Workspace>
+            )}
+            {printing && (
+                <PrintView title={`Pokladní doklad ${printing.receiptNumber}`} onClose={() => setPrinting(null)}>
+                    <h1>Příjmový pokladní doklad č. {printing.receiptNumber}</h1>
+                    <p>{printing.workplaceName}{printing.workplaceIco ? `, IČO ${printing.workplaceIco}` : ''}</p>
+                    <ReceiptBody receipt={printing} testMode={testMode(printing.workplaceId)} printed />
+                    <p class="signature">Přijal(a): {printing.receivedByName}</p>
+                </PrintView>
+            )}
+        </div>
+    );
+}
+
+export function ReceiptBody({ receipt, testMode, printed }: { receipt: Receipt; testMode: boolean; printed?: boolean }) {
+    return (
+        <div class="receipt">
+            {receipt.isCancelled && <p class="warning">{receipt.cancelledReceiptId ? 'Stornovací doklad' : 'Stornováno'}</p>}
+            <p>Datum: {showDate(receipt.issueDate)} {receipt.issueTime} · Pacient: {receipt.patientName} ({receipt.patientBirthNumber}) · Úhrada: {receipt.paymentMethod}</p>
+            {receipt.payerType === 'EMPLOYER' && (
+                <p>Plátce: {receipt.payerName}, IČO {receipt.payerIco}{receipt.payerDic ? `, DIČ ${receipt.payerDic}` : ''}, {receipt.payerStreet}, {receipt.payerZip} {receipt.payerCity}</p>
+            )}
+            <table class="receipt-lines">
+                <tbody>
+                    {receipt.items.map((item) => <tr><td>{item.purpose}</td><td class="right">{showMoney(receipt.isCancelled && receipt.cancelledReceiptId ? -item.amount : item.amount)} Kč</td></tr>)}
+                    <tr class="total"><td>Celkem</td><td class="right">{showMoney(receipt.isCancelled && receipt.cancelledReceiptId ? -receipt.totalAmount : receipt.totalAmount)} Kč</td></tr>
+                </tbody>
+            </table>
+            {receipt.eetStatus !== 'MIMO_EET' && (
+                <p class="eet-codes">
+                    EET: {eetStates[receipt.eetStatus] ?? receipt.eetStatus}{testMode ? ' – testovací prostředí, tržba není evidována' : ''}
+                    {receipt.dicPoplatnika && <> · DIČ {receipt.dicPoplatnika} · provozovna {receipt.idProvozovny} · pokladna {receipt.idPokladny}</>}
+                    {receipt.fik ? <><br />FIK: {receipt.fik}</> : receipt.bkp ? <><br />BKP: {receipt.bkp}<br />PKP: {receipt.pkp}</> : null}
+                </p>
+            )}
+            {!printed && receipt.receivedByName && <p class="muted">Přijal(a): {receipt.receivedByName}</p>}
+        </div>
+    );
+}
+
+function ReceiptForm(props: {
+    overview: Overview; stored: Receipt | null; patientId: number; testMode: (workplaceId: number) => boolean;
+    onSaved: (after: Overview, saved: Receipt | null) => void;
+}) {
+    const session = useSession();
+    const stored = props.stored;
+    const [workplaceId, setWorkplaceId] = useState(stored?.workplaceId ?? session.workplaceId);
+    const [date, setDate] = useState(showDate(stored?.issueDate ?? today()));
+    const [dateError, setDateError] = useState('');
+    const [lines, setLines] = useState<TypedLine[]>(stored ? stored.items.map((item) => ({ purpose: item.purpose, amount: String(item.amount).replace('.', ',') })) : [{ purpose: '', amount: '' }]);
+    const [payment, setPayment] = useState(stored?.paymentMethod ?? 'Hotově');
+    const [payer, setPayer] = useState({ payerType: stored?.payerType ?? 'PATIENT', payerIco: stored?.payerIco ?? '', payerDic: stored?.payerDic ?? '',
+        payerName: stored?.payerName ?? '', payerStreet: stored?.payerStreet ?? '', payerZip: stored?.payerZip ?? '', payerCity: stored?.payerCity ?? '' });
+    const [dirty, setDirty] = useState(false);
+    const release = useUnsaved(dirty);
+    const save = useSave();
+    const change = <T,>(set: (value: T) => void) => (value: T) => { set(value); setDirty(true); };
+    const proposed = stored?.receiptNumber ?? props.overview.nextReceiptNumbersByWorkplace[String(workplaceId)] ?? '';
+    const read = readLines(lines);
+    // From the lines as they are now, so that quick typing in two fields loses neither.
+    const editLines = (edit: (now: TypedLine[]) => TypedLine[]) => {
+        setLines(edit);
+        setDirty(true);
+    };
+    const setLine = (index: number, key: keyof TypedLine, value: string) =>
+        editLines((now) => now.map((line, at) => (at === index ? { ...line, [key]: value } : line)));
+    const addTemplate = (purpose: string, amount: number) => {
+        editLines((now) => [...now.filter((line) => line.purpose.trim() || line.amount.trim()), { purpose, amount: String(amount).replace('.', ',') }]);
+    };
+    const submit = () =>
+        save.run(async () => {
+            const day = parseDate(date);
+            setDateError(day.ok ? '' : day.error);
+            if (!day.ok) return;
+            if ('error' in read) return save.setError(read.error);
+            if (payer.payerType === 'EMPLOYER' && (!payer.payerName.trim() || !payer.payerIco.trim()))
+                return save.setError('U plátce zaměstnavatele vyplňte název a IČO.');
+            const before = new Set(props.overview.allReceipts.map((row) => row.id));
+            // An unfiscalised receipt goes back whole, its EET fields included.
+            const { id: _, ...kept } = stored ?? ({} as Partial<Receipt>);
+            const after = await invoke('save_patient_cash_receipt', { input: {
+                ...kept, id: stored?.id ?? null, receiptNumber: proposed, patientId: props.patientId, workplaceId,
+                workplaceIco: stored?.workplaceIco ?? '', issueDate: day.value, issueTime: stored?.issueTime || clockTime(),
+                items: read.items, paymentMethod: payment, receivedByName: stored?.receivedByName || session.fullName,
+                receivedByUsername: stored?.receivedByUsername || session.username, ...payer,
+                payerIco: payer.payerType === 'EMPLOYER' ? payer.payerIco.trim() : payer.payerIco,
+            } });
+            setDirty(false);
+            release();
+            const saved = stored ? after.receipts.find((row) => row.id === stored.id) ?? null
+                : after.receipts.filter((row) => !before.has(row.id)).sort((a, b) => b.id - a.id)[0] ?? null;
+            notify(saved ? `Doklad ${saved.receiptNumber} uložen.` : 'Doklad uložen.');
+            props.onSaved(after, saved);
+        });
+    const employer = payer.payerType === 'EMPLOYER';
+    const payerField = (key: keyof typeof payer, label: string) => (
+        <div class="cell">
+            <label for={`receipt-${key}`}>{label}</label>
+            <input id={`receipt-${key}`} value={payer[key]} onInput={(event) => { const value = event.currentTarget.value; setPayer((now) => ({ ...now, [key]: value })); setDirty(true); }} />
+        </div>
+    );
+    return (
+        <Form id="receipt-form" onSave={() => void submit()}>
+            <div class="grid" style={{ gridTemplateColumns: 'repeat(3, minmax(0, 1fr))' }}>
+                <div class="cell">
+                    <label for="receipt-workplace">Pracoviště</label>
+                    <select id="receipt-workplace" value={String(workplaceId)} disabled={Boolean(stored)} onChange={(event) => change(setWorkplaceId)(Number(event.currentTarget.value))}>
+                        {session.availableWorkplaces.map((each) => <option value={String(each.id)}>{each.name}</option>)}
+                    </select>
+                </div>
+                <div class="cell">
+                    <label for="receipt-date">Datum vystavení *</label>
+                    <input id="receipt-date" value={date} placeholder="d.m.rrrr" aria-invalid={dateError ? true : undefined} onInput={(event) => { change(setDate)(event.currentTarget.value); setDateError(''); }} />
+                    {dateError && <span class="field-error">{dateError}</span>}
+                </div>
+                <div class="cell">
+                    <label for="receipt-payment">Způsob úhrady</label>
+                    <select id="receipt-payment" value={payment} onChange={(event) => change(setPayment)(event.currentTarget.value)}>
+                        {payments.map((each) => <option value={each}>{each}</option>)}
+                    </select>
+                </div>
+            </div>
+            <p class="muted">Číslo dokladu: {proposed || 'přidělí se při uložení'}{stored ? '' : ' (návrh; je-li mezitím obsazené, přidělí se další)'}</p>
+            {props.testMode(workplaceId) && <p class="warning">EET tohoto pracoviště je v testovacím prostředí: tržby se neevidují.</p>}
+            {props.overview.feeTemplates.length > 0 && (
+                <div class="fee-templates" aria-label="Ceník">
+                    {props.overview.feeTemplates.map((fee) => (
+                        <button type="button" class="quiet" onClick={() => addTemplate(fee.purpose, fee.amount)}>{fee.purpose} · {showMoney(fee.amount)} Kč</button>
+                    ))}
+                </div>
+            )}
+            <table class="receipt-form-lines">
+                <thead><tr><th>Účel</th><th>Částka (Kč)</th><th /></tr></thead>
+                <tbody>
+                    {lines.map((line, index) => (
+                        <tr>
+                            <td><input aria-label={`Účel, řádek ${index + 1}`} name={`purpose-${index}`} value={line.purpose} onInput={(event) => setLine(index, 'purpose', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Částka, řádek ${index + 1}`} name={`amount-${index}`} inputMode="decimal" value={line.amount} onInput={(event) => setLine(index, 'amount', event.currentTarget.value)} /></td>
+                            <td><button type="button" class="quiet" aria-label={`Odebrat řádek ${index + 1}`} onClick={() => editLines((now) => now.filter((_, at) => at !== index))}>✕</button></td>
+                        </tr>
+                    ))}
+                </tbody>
+            </table>
+            <div class="actions">
+                <button type="button" class="quiet" id="add-receipt-line" onClick={() => editLines((now) => [...now, { purpose: '', amount: '' }])}>Přidat řádek</button>
+                <strong>Celkem: {'items' in read ? `${showMoney(totalOf(read.items))} Kč` : '—'}</strong>
+            </div>
+            <fieldset class="payer">
+                <legend>Plátce</legend>
+                <label class="check"><input type="radio" name="payerType" checked={!employer} onChange={() => change(setPayer)({ ...payer, payerType: 'PATIENT' })} /> Pacient</label>
+                <label class="check"><input type="radio" name="payerType" checked={employer} onChange={() => change(setPayer)({ ...payer, payerType: 'EMPLOYER' })} /> Zaměstnavatel</label>
+                {employer && (
+                    <div class="grid" style={{ gridTemplateColumns: 'repeat(3, minmax(0, 1fr))' }}>
+                        {payerField('payerName', 'Název *')}{payerField('payerIco', 'IČO *')}{payerField('payerDic', 'DIČ')}
+                        {payerField('payerStreet', 'Ulice')}{payerField('payerZip', 'PSČ')}{payerField('payerCity', 'Obec')}
+                    </div>
+                )}
+            </fieldset>
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-receipt" disabled={save.busy}>Vystavit doklad</button>
+                <BusyMark busy={save.busy} startedAt={save.startedAt} label="Ukládám a evidují" />
+            </div>
+        </Form>
+    );
+}

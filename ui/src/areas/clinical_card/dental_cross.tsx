@@ -1,0 +1,102 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { ErrorLine, useSave } from '../../common/form';
+import './dental_cross.css';
+
+type CrossRow = PatientAreaProps['card']['dentalCross'][number];
+type Mark = Reply<'get_stom_znacky'>[number];
+
+export const toothColumns = ['za8', 'za7', 'za6', 'za5', 'za4', 'za3', 'za2', 'za1', 'zb1', 'zb2', 'zb3', 'zb4', 'zb5', 'zb6', 'zb7', 'zb8'] as const;
+type Tooth = (typeof toothColumns)[number];
+const crosses: [number, string][] = [[1, 'Stav chrupu'], [2, 'Návrh ošetření'], [3, 'Kříž 3'], [4, 'Kříž 4']];
+const toothLabel = (tooth: Tooth) => tooth.slice(2);
+
+/// The dental cross: each tooth of the two jaws carries a short mark, set one tooth at a time.
+export function DentalCross({ card, readOnly }: PatientAreaProps) {
+    const session = useSession();
+    const [rows, setRows] = useState<CrossRow[]>(card.dentalCross);
+    const [marks, setMarks] = useState<Mark[]>([]);
+    const [marksError, setMarksError] = useState('');
+    const [kriz, setKriz] = useState(1);
+    const [anyway, setAnyway] = useState(false);
+    const [chosen, setChosen] = useState<{ line: number; tooth: Tooth } | null>(null);
+    const save = useSave();
+    useEffect(() => setRows(card.dentalCross), [card]);
+    useEffect(() => {
+        invoke('get_stom_znacky').then(setMarks, (failure) => setMarksError(errorText(failure)));
+    }, []);
+    // The cross belongs to the dental card; elsewhere it is shown only on asking, or when one was recorded.
+    if (session.defaultCardType !== 'Stomatolog' && !card.dentalCross.length && !anyway)
+        return (
+            <div class="tab-body" id="dental-cross">
+                <p class="muted">Zubní kříž patří ke stomatologické kartě; tento pacient žádný nemá.</p>
+                <button type="button" onClick={() => setAnyway(true)}>Přesto zobrazit zubní kříž</button>
+            </div>
+        );
+    const markOf = (line: number, tooth: Tooth) => rows.find((row) => row.kriz === kriz && row.line === line)?.[tooth] ?? '';
+    const setMark = (line: number, tooth: Tooth, mark: string) =>
+        save.run(async () => {
+            const answer = await invoke('save_patient_dental_cross', { input: { patientId: card.anamnesis.id, kriz, line, toothColumn: tooth, mark: mark.slice(0, 16) } });
+            setRows(answer);
+        });
+    return (
+        <div class="tab-body" id="dental-cross">
+            <div class="actions" role="tablist" aria-label="Zubní kříže">
+                {crosses.map(([number, name]) => (
+                    <button type="button" role="tab" aria-selected={kriz === number} class={kriz === number ? '' : 'quiet'} onClick={() => setKriz(number)}>{name}</button>
+                ))}
+            </div>
+            <table class="dental-cross" aria-label={crosses.find(([n]) => n === kriz)![1]}>
+                <tbody>
+                    {[1, 2].map((line) => (
+                        <>
+                            {line === 1 && <tr class="tooth-numbers"><th />{toothColumns.map((tooth) => <th>{toothLabel(tooth)}</th>)}</tr>}
+                            <tr>
+                                <th>{line === 1 ? 'Horní' : 'Dolní'}</th>
+                                {toothColumns.map((tooth) => {
+                                    const picked = chosen?.line === line && chosen.tooth === tooth;
+                                    return (
+                                        <td class={`${tooth === 'za1' ? 'midline ' : ''}${picked ? 'picked' : ''}`}>
+                                            <button type="button" class="tooth" disabled={readOnly} data-tooth={`${line}-${tooth}`}
+                                                aria-label={`${line === 1 ? 'Horní' : 'Dolní'} ${tooth.startsWith('za') ? 'vlevo' : 'vpravo'} ${toothLabel(tooth)}`}
+                                                onClick={() => setChosen({ line, tooth })}>{markOf(line, tooth) || '·'}</button>
+                                        </td>
+                                    );
+                                })}
+                            </tr>
+                        </>
+                    ))}
+                </tbody>
+            </table>
+            <ErrorLine text={save.error || marksError} />
+            {chosen && !readOnly && (
+                <ToothMark key={`${kriz}-${chosen.line}-${chosen.tooth}`} current={markOf(chosen.line, chosen.tooth)} marks={marks} busy={save.busy}
+                    label={`Zub ${chosen.line === 1 ? 'horní' : 'dolní'} ${chosen.tooth.startsWith('za') ? 'vlevo' : 'vpravo'} ${toothLabel(chosen.tooth)}`}
+                    onSet={(mark) => void setMark(chosen.line, chosen.tooth, mark)} />
+            )}
+        </div>
+    );
+}
+
+function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label: string; onSet: (mark: string) => void }) {
+    const [typed, setTyped] = useState(props.current);
+    return (
+        <div class="tooth-mark" id="tooth-mark">
+            <strong>{props.label}</strong>
+            <div class="tooth-marks">
+                {props.marks.map((mark) => (
+                    <button type="button" class="quiet" title={mark.name} disabled={props.busy} onClick={() => props.onSet(mark.mark)}>{mark.mark} {mark.name}</button>
+                ))}
+            </div>
+            <div class="actions">
+                <label for="tooth-mark-text">Vlastní značka</label>
+                <input id="tooth-mark-text" maxLength={16} value={typed} onInput={(event) => setTyped(event.currentTarget.value)}
+                    onKeyDown={(event) => event.key === 'Enter' && props.onSet(typed)} />
+                <button type="button" disabled={props.busy} onClick={() => props.onSet(typed)}>Nastavit</button>
+                <button type="button" class="quiet" disabled={props.busy} onClick={() => props.onSet('')}>Vymazat</button>
+            </div>
+        </div>
+    );
+}

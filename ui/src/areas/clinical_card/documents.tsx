@@ -1,0 +1,159 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { invoke, type Reply } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
+import { showDate, today } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+import './documents.css';
+
+type Document = PatientAreaProps['card']['documents'][number];
+type Content = Reply<'get_patient_document_content'>;
+
+export const documentFields: Field[] = [
+    { key: 'name', label: 'Název', required: true, maxLength: 255 },
+    { key: 'docType', label: 'Typ', hint: 'Prázdný: podle přípony souboru.', maxLength: 20 },
+    { key: 'date', label: 'Datum', kind: 'date', required: true },
+    { key: 'description', label: 'Popis', kind: 'area' },
+];
+
+const kib = (bytes: number) => (bytes >= 1048576 ? `${(bytes / 1048576).toFixed(1).replace('.', ',')} MB` : `${Math.ceil(bytes / 1024)} kB`);
+const fileOf = (path: string) => path.split(/[\\/]/).pop() ?? path;
+
+const columns: Column<Document>[] = [
+    { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
+    { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
+    { key: 'type', label: 'Typ', width: '70px', value: (row) => row.docType },
+    { key: 'file', label: 'Soubor', width: '1.5fr', value: (row) => fileOf(row.filePath) },
+    { key: 'size', label: 'Velikost', width: '90px', align: 'right', value: (row) => row.fileSize, render: (row) => (row.hasBinary ? kib(row.fileSize) : 'bez obsahu') },
+];
+
+/// Reads a picked file whole as a data URL, as the save takes it.
+export function readFile(file: File): Promise<string> {
+    return new Promise((resolve, reject) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(String(reader.result));
+        reader.onerror = () => reject('Soubor nelze přečíst.');
+        reader.readAsDataURL(file);
+    });
+}
+
+/// The patient's documents: their content is fetched only when shown, as it travels whole.
+export function Documents({ card, reload, readOnly }: PatientAreaProps) {
+    const [editing, setEditing] = useState<Values | null>(null);
+    const [chosen, setChosen] = useState<Document | null>(null);
+    const [content, setContent] = useState<Content | null>(null);
+    const act = useSave();
+    const current = chosen && card.documents.find((row) => row.id === chosen.id);
+    const show = (row: Document) =>
+        act.run(async () => {
+            setContent(null);
+            setContent(await invoke('get_patient_document_content', { documentId: row.id }));
+        });
+    const open = (row: Document) =>
+        act.run(async () => {
+            await invoke('open_patient_document_os', { documentId: row.id });
+            notify(`Dokument ${row.name} předán systémovému programu.`);
+        });
+    const remove = (row: Document) =>
+        act.run(async () => {
+            if (!(await ask(`Smazat dokument ${row.name} i s jeho obsahem?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            const removed = await invoke('delete_patient_document', { documentId: row.id, patientId: card.anamnesis.id });
+            if (!removed) notify('Dokument už v databázi nebyl.', 'warning');
+            else notify('Dokument smazán.');
+            setChosen(null);
+            setContent(null);
+            await reload();
+        });
+    return (
+        <div class="area-with-panel" id="documents">
+            <div class="area-main">
+                {!readOnly && <div class="actions"><button type="button" id="add-document" onClick={() => setEditing({ date: today() })}>Nahrát dokument</button></div>}
+                <DataList id="document-list" label="Dokumenty" rows={card.documents} columns={columns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádné dokumenty." selected={current ?? null}
+                    onSelect={(row) => { setChosen(row); if (content?.id !== row.id) setContent(null); }} onOpen={(row) => void show(row)} />
+                {current && (
+                    <div class="actions" id="document-actions">
+                        <button type="button" id="show-document" disabled={act.busy} onClick={() => void show(current)}>Zobrazit</button>
+                        <button type="button" id="open-document" disabled={act.busy} onClick={() => void open(current)}>Otevřít v systémovém programu</button>
+                        {!readOnly && <button type="button" id="edit-document" onClick={() => setEditing({ ...current })}>Upravit</button>}
+                        {!readOnly && <button type="button" class="danger" id="delete-document" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
+                        <BusyMark busy={act.busy} startedAt={act.startedAt} label="Dokument" />
+                    </div>
+                )}
+                <ErrorLine text={act.error} />
+                {content && current && content.id === current.id && <DocumentView content={content} />}
+            </div>
+            {editing && (
+                <Workspace title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => setEditing(null)}>
+                    <DocumentForm stored={editing} patientId={card.anamnesis.id}
+                        onDone={async () => { setEditing(null); setContent(null); await reload(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+/// Images as images, text as text; HTML and SVG only in a frame that runs no script; the rest in the system program.
+export function DocumentView({ content }: { content: Content }) {
+    const mime = content.mimeType.split(';')[0]!.trim().toLowerCase();
+    const url = `data:${mime};base64,${content.contentBase64}`;
+    let body;
+    if (mime === 'text/html' || mime === 'image/svg+xml')
+        // An empty sandbox: no script, no form, no navigation of the page; the page's own policy holds inside too.
+        body = <iframe class="document-frame" id="document-frame" sandbox="" srcdoc={decodeText(content.contentBase64)} title={content.name} />;
+    else if (mime.startsWith('image/')) body = <img class="document-image" src={url} alt={content.name} />;
+    else if (mime.startsWith('text/')) body = <pre class="document-text">{decodeText(content.contentBase64)}</pre>;
+    else body = <p class="muted">Tento typ dokumentu ({content.docType || mime}) nelze zobrazit zde: použijte „Otevřít v systémovém programu“.</p>;
+    return <section class="document-view" id="document-view" aria-label={content.name}>{body}</section>;
+}
+
+function decodeText(base64: string): string {
+    const bytes = Uint8Array.from(atob(base64), (letter) => letter.charCodeAt(0));
+    return new TextDecoder('utf-8').decode(bytes);
+}
+
+export function DocumentForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+    const form = useFormState(documentFields, props.stored);
+    const save = useSave();
+    const [file, setFile] = useState<File | null>(null);
+    const isNew = !props.stored.id;
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            if (isNew && !file) return save.setError('Vyberte soubor k nahrání.');
+            const contentBase64 = file ? await readFile(file) : null;
+            await invoke('save_patient_document', { input: {
+                id: isNew ? null : Number(props.stored.id), patientId: props.patientId,
+                docType: String(values.docType ?? '').trim(), name: String(values.name), description: String(values.description ?? ''),
+                date: String(values.date),
+                // A metadata edit sends the stored file name back, or the save would forget it.
+                fileName: file ? file.name : String(props.stored.filePath ?? ''),
+                contentBase64,
+            } });
+            form.saved();
+            notify(file ? 'Dokument nahrán.' : 'Dokument uložen.');
+            await props.onDone();
+        });
+    return (
+        <Form id="document-form" onSave={() => void submit()}>
+            <div class="cell wide">
+                <label for="document-file">{isNew ? 'Soubor *' : 'Nahradit obsah souborem'}</label>
+                <input type="file" id="document-file" onChange={(event) => {
+                    const picked = event.currentTarget.files?.[0] ?? null;
+                    setFile(picked);
+                    if (picked && !String(form.values.name ?? '').trim()) form.set('name', picked.name.replace(/\.[^.]*$/, ''));
+                    else if (picked) form.setMany({});
+                }} />
+                <span class="hint">{file ? `${file.name}, ${kib(file.size)}` : !isNew ? `Nyní: ${fileOf(String(props.stored.filePath ?? '')) || 'bez souboru'}` : ''}</span>
+            </div>
+            <FieldGrid fields={documentFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-document" disabled={save.busy}>{isNew ? 'Nahrát' : 'Uložit'}</button></div>
+        </Form>
+    );
+}

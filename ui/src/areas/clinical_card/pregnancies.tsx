@@ -1,0 +1,94 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { invoke } from '../../common/bridge';
+import { showDate } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+
+type Pregnancy = PatientAreaProps['card']['gravidities'][number];
+
+const decimal = (key: string, label: string): Field => ({ key, label, kind: 'decimal', positive: true });
+export const pregnancyFields: Field[] = [
+    { key: 'zahajeni', label: 'Zahájení', kind: 'date' }, { key: 'ukonceni', label: 'Ukončení', kind: 'date' },
+    { key: 'tp', label: 'Termín porodu', kind: 'date' }, { key: 'zpusobUkonceni', label: 'Způsob ukončení' },
+    { key: 'predchoziTehotenstvi', label: 'Předchozí těhotenství', wide: true },
+    { key: 'kolpo', label: 'Kolposkopie' }, { key: 'cyto', label: 'Cytologie' }, { key: 'ko', label: 'Krevní obraz' },
+    decimal('htk', 'Hematokrit'), decimal('hb', 'Hemoglobin'), decimal('leu', 'Leukocyty'),
+    decimal('vyska', 'Výška (cm)'), decimal('hmotnost', 'Hmotnost (kg)'),
+    decimal('panev1', 'Dist. bispinalis'), decimal('panev2', 'Dist. bicristalis'),
+    decimal('panev3', 'Dist. bitrochanterica'), decimal('panev4', 'Conjugata externa'),
+    { key: 'maxGravi', label: 'Max Gravi', kind: 'whole', positive: true },
+    { key: 'anamneza', label: 'Anamnéza', kind: 'area' }, { key: 'interniVysetreni', label: 'Interní vyšetření', kind: 'area' },
+    { key: 'popis', label: 'Popis', kind: 'area' },
+];
+const textKeys = pregnancyFields.map((field) => field.key);
+
+const columns: Column<Pregnancy>[] = [
+    { key: 'poradi', label: 'Pořadí', width: '70px', value: (row) => row.poradi },
+    { key: 'zahajeni', label: 'Zahájení', width: '110px', value: (row) => showDate(row.zahajeni) },
+    { key: 'tp', label: 'Termín porodu', width: '120px', value: (row) => showDate(row.tp) },
+    { key: 'ukonceni', label: 'Ukončení', width: '110px', value: (row) => showDate(row.ukonceni) },
+    { key: 'zpusob', label: 'Způsob ukončení', width: '2fr', value: (row) => row.zpusobUkonceni },
+];
+
+/// The patient's pregnancies; each keeps its order number, which a save without it would renumber.
+export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
+    const [editing, setEditing] = useState<Values | null>(null);
+    return (
+        <div class="area-with-panel" id="pregnancies">
+            <div class="area-main">
+                {!readOnly && <div class="actions"><button type="button" id="add-pregnancy" onClick={() => setEditing({})}>Nové těhotenství</button></div>}
+                <DataList label="Těhotenství" rows={card.gravidities} columns={columns} rowKey={(row) => row.id}
+                    empty="Pacientka nemá zaznamenané těhotenství." onOpen={(row) => !readOnly && setEditing({ ...row })} />
+            </div>
+            {editing && (
+                <Workspace title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
+                    <PregnancyForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+export function PregnancyForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+    const form = useFormState(pregnancyFields, props.stored);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const texts = Object.fromEntries(textKeys.map((key) => [key, values[key] === undefined || values[key] === null ? '' : String(values[key])]));
+            await invoke('save_patient_gravidita', { input: {
+                ...texts,
+                id: typeof props.stored.id === 'number' ? props.stored.id : null,
+                patientId: props.patientId,
+                poradi: typeof props.stored.poradi === 'number' ? props.stored.poradi : null,
+            } });
+            form.saved();
+            notify('Těhotenství uloženo.');
+            await props.onDone();
+        });
+    const remove = () =>
+        save.run(async () => {
+            if (!(await ask(`Smazat těhotenství č. ${String(props.stored.poradi)}? Smažou se i všechny těhotenské návštěvy, které k němu patří.`,
+                { yes: 'Smazat i s návštěvami', no: 'Ponechat' }))) return;
+            await invoke('delete_patient_gravidita', { graviditaId: Number(props.stored.id), patientId: props.patientId });
+            form.saved();
+            notify('Těhotenství smazáno.');
+            await props.onDone();
+        });
+    return (
+        <Form id="pregnancy-form" onSave={() => void submit()}>
+            {props.stored.preneseno ? <p class="muted">Přeneseno: {String(props.stored.preneseno)}</p> : null}
+            <FieldGrid fields={pregnancyFields} values={form.values} errors={form.errors} onChange={form.set} columns={3} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-pregnancy" disabled={save.busy}>Uložit těhotenství</button>
+                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+            </div>
+        </Form>
+    );
+}

@@ -1,0 +1,77 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { QuestionBox } from '../../common/question';
+import { DocumentForm, DocumentView } from './documents';
+import { PregnancyForm } from './pregnancies';
+import { RegistrationForm } from './registrations';
+
+const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
+const saveButton = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+
+describe('a document', () => {
+    it('sends its stored file name back on an edit of its description, and no content', async () => {
+        answer('save_patient_document', () => ({}));
+        const done = vi.fn(async () => {});
+        render(<DocumentForm stored={{ id: 3, name: 'Zpráva', docType: 'PDF', description: '', date: '05.11.2026', filePath: 'export/dokumenty/12_zprava.pdf' }}
+            patientId={7} onDone={done} />);
+        typeIn('Popis', 'Z interny');
+        saveButton('Uložit');
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent[0]!.args.input).toMatchObject({ id: 3, fileName: 'export/dokumenty/12_zprava.pdf', contentBase64: null, date: '2026-11-05', description: 'Z interny' });
+    });
+
+    it('is not uploaded without a file', async () => {
+        render(<DocumentForm stored={{ date: '2026-11-05' }} patientId={7} onDone={async () => {}} />);
+        typeIn('Název *', 'Snímek');
+        saveButton('Nahrát');
+        expect(await screen.findByText('Vyberte soubor k nahrání.')).toBeTruthy();
+        expect(sent).toHaveLength(0);
+    });
+
+    it('shows HTML and SVG only in a frame that may run nothing', () => {
+        const html = btoa('<p>Zpráva</p><script>parent.ran = true</script>');
+        for (const mimeType of ['text/html; charset=utf-8', 'image/svg+xml']) {
+            const { unmount } = render(<DocumentView content={{ id: 1, name: 'x', fileName: 'x', docType: 'HTML', mimeType, fileSize: 10, contentBase64: html }} />);
+            const frame = document.getElementById('document-frame') as HTMLIFrameElement;
+            expect(frame.getAttribute('sandbox')).toBe('');
+            expect(document.querySelector('#document-view script')).toBeNull();
+            unmount();
+        }
+    });
+});
+
+describe('a pregnancy', () => {
+    it('keeps its order number and takes only decimals for its measurements', async () => {
+        answer('save_patient_gravidita', () => ({}));
+        const done = vi.fn(async () => {});
+        render(<PregnancyForm stored={{ id: 4, poradi: 2, zahajeni: '01.06.2026', hb: '120.50', popis: '' }} patientId={7} onDone={done} />);
+        typeIn('Leukocyty', '6,2 tis.');
+        saveButton('Uložit těhotenství');
+        expect(await screen.findByText('Zadejte číslo, desetinná místa za čárkou.')).toBeTruthy();
+        expect(sent).toHaveLength(0);
+        typeIn('Leukocyty', '6,2');
+        saveButton('Uložit těhotenství');
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '' });
+    });
+});
+
+describe('a registration', () => {
+    it('sends its billing mark back, and asks before emptying it', async () => {
+        answer('save_patient_registration', () => ({}));
+        const done = vi.fn(async () => {});
+        render(<><QuestionBox /><RegistrationForm stored={{ id: 9, workplaceId: '1', registrationDate: '01.01.2025', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' }}
+            patientId={7} options={[['1', 'Ordinace']]} onDone={done} /></>);
+        saveButton('Uložit registraci');
+        await waitFor(() => expect(done).toHaveBeenCalledTimes(1));
+        expect(sent[0]!.args.input).toEqual({ id: 9, patientId: 7, workplaceId: 1, registrationDate: '2025-01-01', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' });
+
+        for (const label of ['Dávka: pobočka', 'Dávka: rok', 'Dávka: číslo']) typeIn(label, '');
+        saveButton('Uložit registraci');
+        expect((await screen.findByRole('dialog')).textContent).toContain('znovu vyúčtována');
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+        expect(sent).toHaveLength(1);
+    });
+});

@@ -1,0 +1,94 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { invoke } from '../../common/bridge';
+import { showDate } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+
+type Registration = PatientAreaProps['card']['registrations'][number];
+
+const billed = (row: { dpob?: unknown; drok?: unknown; dcid?: unknown }) =>
+    [row.dpob, row.drok, row.dcid].some((part) => String(part ?? '').trim() !== '');
+
+/// The patient's capitation registrations at the practice's workplaces, with the mark of the batch that billed them.
+export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
+    const session = useSession();
+    const [editing, setEditing] = useState<Values | null>(null);
+    const workplace = (id: number) => session.availableWorkplaces.find((each) => each.id === id)?.name ?? `#${id}`;
+    const columns: Column<Registration>[] = [
+        { key: 'workplace', label: 'Pracoviště', width: '2fr', value: (row) => workplace(row.workplaceId) },
+        { key: 'from', label: 'Registrace od', width: '120px', value: (row) => showDate(row.registrationDate) },
+        { key: 'to', label: 'Ukončení', width: '120px', value: (row) => showDate(row.terminationDate) },
+        { key: 'billed', label: 'Vyúčtováno v dávce', width: '1.5fr', value: (row) => (billed(row) ? `${row.dpob} / ${row.drok} / ${row.dcid}` : '') },
+    ];
+    return (
+        <div class="area-with-panel" id="registrations">
+            <div class="area-main">
+                {!readOnly && (
+                    <div class="actions">
+                        <button type="button" id="add-registration" onClick={() => setEditing({ workplaceId: String(session.workplaceId), dpob: '', drok: '', dcid: '' })}>Nová registrace</button>
+                    </div>
+                )}
+                <DataList label="Registrace" rows={card.registrations} columns={columns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádnou registraci." onOpen={(row) => !readOnly && setEditing({ ...row, workplaceId: String(row.workplaceId) })} />
+            </div>
+            {editing && (
+                <Workspace title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
+                    <RegistrationForm stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
+                        onDone={async () => { setEditing(null); await reload(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+export function RegistrationForm(props: { stored: Values; patientId: number; options: [string, string][]; onDone: () => Promise<void> }) {
+    const fields: Field[] = [
+        { key: 'workplaceId', label: 'Pracoviště', kind: 'select', options: props.options, wide: true },
+        { key: 'registrationDate', label: 'Registrace od', kind: 'date', required: true },
+        { key: 'terminationDate', label: 'Ukončení registrace', kind: 'date' },
+        { key: 'dpob', label: 'Dávka: pobočka', hint: 'Vyplňuje vyúčtování.' }, { key: 'drok', label: 'Dávka: rok' },
+        { key: 'dcid', label: 'Dávka: číslo' },
+    ];
+    const form = useFormState(fields, props.stored);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            if (billed(props.stored) && !billed(values) &&
+                !(await ask('Vymazáním značky dávky bude registrace znovu vyúčtována v příští dávce. Pokračovat?', { yes: 'Vymazat značku', no: 'Zpět' })))
+                return;
+            await invoke('save_patient_registration', { input: {
+                id: typeof props.stored.id === 'number' ? props.stored.id : null, patientId: props.patientId,
+                workplaceId: Number(values.workplaceId), registrationDate: String(values.registrationDate),
+                terminationDate: String(values.terminationDate ?? ''),
+                dpob: String(values.dpob ?? '').trim(), drok: String(values.drok ?? '').trim(), dcid: String(values.dcid ?? '').trim(),
+            } });
+            form.saved();
+            notify('Registrace uložena.');
+            // The registration dates are kept on the patient row too.
+            await props.onDone();
+        });
+    const remove = () =>
+        save.run(async () => {
+            if (!(await ask(`Smazat registraci od ${showDate(String(props.stored.registrationDate))}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_patient_registration', { registrationId: Number(props.stored.id), patientId: props.patientId });
+            form.saved();
+            await props.onDone();
+        });
+    return (
+        <Form id="registration-form" onSave={() => void submit()}>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={3} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-registration" disabled={save.busy}>Uložit registraci</button>
+                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+            </div>
+        </Form>
+    );
+}

@@ -1,0 +1,150 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { invoke } from '../../common/bridge';
+import { nowTime, showDate, today } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { PrintView } from '../../common/print_view';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+import { LabImport } from './lab_import';
+import { categories, categoryName, flagText, isManual, labValues, sortableMoment, type LabResult } from './lab_values';
+import './laboratory.css';
+
+export const labResultFields: Field[] = [
+    { key: 'category', label: 'Kategorie', kind: 'select', options: categories },
+    { key: 'date', label: 'Datum', kind: 'date', required: true },
+    { key: 'time', label: 'Čas', kind: 'time', hint: 'Prázdný: bez času.' },
+    { key: 'senderName', label: 'Odesílatel', hint: 'Prázdný: „Ruční zápis“.', maxLength: 200 },
+    { key: 'resultText', label: 'Výsledek', kind: 'area', required: true },
+];
+
+const columns: Column<LabResult>[] = [
+    { key: 'date', label: 'Datum', width: '130px', value: sortableMoment, render: (row) => `${showDate(row.date)} ${row.time}` },
+    { key: 'category', label: 'Kategorie', width: '120px', value: (row) => categoryName(row.category) },
+    { key: 'sender', label: 'Odesílatel', width: '1.5fr', value: (row) => row.senderName },
+    { key: 'text', label: 'Výsledek', width: '3fr', value: (row) => row.resultText.split('\n')[0] ?? '' },
+    { key: 'source', label: 'Zdroj', width: '90px', value: (row) => (isManual(row) ? 'ruční' : row.dastaVersion) },
+];
+
+type Panel = { kind: 'form'; stored: Values } | { kind: 'import' } | null;
+
+/// The patient's laboratory results by date, a manual result and the practice's import of laboratory files.
+export function Laboratory({ card, reload, readOnly }: PatientAreaProps) {
+    const [panel, setPanel] = useState<Panel>(null);
+    const [chosen, setChosen] = useState<LabResult | null>(null);
+    const [printing, setPrinting] = useState(false);
+    const shown = chosen && card.labResults.find((row) => row.id === chosen.id);
+    return (
+        <div class="area-with-panel" id="laboratory">
+            <div class="area-main">
+                {!readOnly && (
+                    <div class="actions">
+                        <button type="button" id="new-lab-result" onClick={() => setPanel({ kind: 'form', stored: { category: 'OBECNE', date: today(), time: nowTime() } })}>Nový výsledek</button>
+                        <button type="button" id="open-lab-import" onClick={() => setPanel({ kind: 'import' })}>Import z laboratoře…</button>
+                    </div>
+                )}
+                <DataList id="lab-results" label="Laboratorní výsledky" rows={card.labResults} columns={columns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádné laboratorní výsledky." initialSort={{ key: 'date', down: true }}
+                    selected={shown ?? null} onSelect={setChosen}
+                    onOpen={(row) => !readOnly && isManual(row) && setPanel({ kind: 'form', stored: { ...row } })} />
+                {shown && (
+                    <LabResultDetail result={shown} readOnly={readOnly} onPrint={() => setPrinting(true)}
+                        onEdit={() => setPanel({ kind: 'form', stored: { ...shown } })} />
+                )}
+            </div>
+            {panel?.kind === 'form' && (
+                <Workspace id="lab-result-panel" title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => setPanel(null)}>
+                    <LabResultForm stored={panel.stored} patientId={card.anamnesis.id}
+                        onDone={async () => { setPanel(null); await reload(); }} />
+                </Workspace>
+            )}
+            {panel?.kind === 'import' && (
+                <Workspace id="lab-import-panel" title="Import laboratorních výsledků" onClose={() => setPanel(null)}>
+                    <LabImport patient={card.anamnesis} onImported={reload} />
+                </Workspace>
+            )}
+            {printing && shown && (
+                <PrintView title={`Laboratorní výsledek ${showDate(shown.date)}`} onClose={() => setPrinting(false)}>
+                    <h1>Laboratorní výsledek</h1>
+                    <p>{card.anamnesis.titleBefore} {card.anamnesis.firstName} {card.anamnesis.lastName} {card.anamnesis.titleAfter}, r. č. {card.anamnesis.birthNumber}</p>
+                    <LabResultBody result={shown} />
+                </PrintView>
+            )}
+        </div>
+    );
+}
+
+function LabResultBody({ result }: { result: LabResult }) {
+    const values = labValues(result);
+    return (
+        <>
+            <p class="muted">{showDate(result.date)} {result.time} · {categoryName(result.category)} · {result.senderName}{result.fileName ? ` · ${result.fileName}` : ''}</p>
+            {result.resultText && <pre class="lab-text">{result.resultText}</pre>}
+            {values.length > 0 && (
+                <table class="lab-values">
+                    <thead><tr><th>Kód</th><th>Název</th><th class="right">Hodnota</th><th>Jednotka</th><th>Rozmezí</th><th>Mimo rozmezí</th><th>Poznámka</th></tr></thead>
+                    <tbody>
+                        {values.map((value) => (
+                            <tr class={value.flag ? 'out-of-range' : ''}>
+                                <td>{value.code}</td><td>{value.name}</td><td class="right">{value.value}</td><td>{value.unit}</td>
+                                <td>{value.refMin || value.refMax ? `${value.refMin} – ${value.refMax}` : ''}</td>
+                                <td>{value.flag > 0 ? '▲ ' : value.flag < 0 ? '▼ ' : ''}{flagText(value.flag)}</td><td>{value.note}</td>
+                            </tr>
+                        ))}
+                    </tbody>
+                </table>
+            )}
+        </>
+    );
+}
+
+function LabResultDetail(props: { result: LabResult; readOnly: boolean; onEdit: () => void; onPrint: () => void }) {
+    return (
+        <section class="lab-detail" id="lab-result-detail" aria-label="Vybraný výsledek">
+            <div class="actions">
+                {!props.readOnly && isManual(props.result) && <button type="button" id="edit-lab-result" onClick={props.onEdit}>Upravit</button>}
+                <button type="button" id="print-lab-result" onClick={props.onPrint}>Tisk…</button>
+                {!isManual(props.result) && <span class="muted">Výsledek z laboratoře: upravit lze jen ruční zápisy.</span>}
+            </div>
+            <LabResultBody result={props.result} />
+        </section>
+    );
+}
+
+export function LabResultForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+    const form = useFormState(labResultFields, props.stored);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            await invoke('save_patient_lab_result', { input: {
+                id: typeof props.stored.id === 'number' ? props.stored.id : null, patientId: props.patientId,
+                category: String(values.category || 'OBECNE'), date: String(values.date), time: String(values.time ?? ''),
+                resultText: String(values.resultText), senderName: String(values.senderName ?? ''),
+            } });
+            form.saved();
+            notify('Laboratorní výsledek uložen.');
+            await props.onDone();
+        });
+    const remove = () =>
+        save.run(async () => {
+            if (!(await ask(`Smazat laboratorní výsledek ze dne ${showDate(String(props.stored.date))}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_patient_lab_result', { labResultId: Number(props.stored.id) });
+            form.saved();
+            notify('Laboratorní výsledek smazán.');
+            await props.onDone();
+        });
+    return (
+        <Form id="lab-result-form" onSave={() => void submit()}>
+            <FieldGrid fields={labResultFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-lab-result" disabled={save.busy}>Uložit výsledek</button>
+                {Boolean(props.stored.id) && <button type="button" class="danger" id="delete-lab-result" onClick={() => void remove()}>Smazat</button>}
+            </div>
+        </Form>
+    );
+}

@@ -1,0 +1,227 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { ClinicalCard, PatientAreaProps } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { showDate, today } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { showMoney } from '../../common/numbers';
+import { CodePicker } from '../../common/picker';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+
+type Procedure = ClinicalCard['procedures'][number];
+type Material = ClinicalCard['zulpItems'][number];
+type Bundle = Reply<'get_procedure_bundles'>[number];
+
+export const materialGroups: [string, string, string][] = [
+    ['1', 'Léky', 'cis_vzp_leky'], ['2', 'IVLP', 'cis_vzp_ivlp'], ['3', 'PZT', 'cis_vzp_pzt'], ['4', 'Stomatologické výrobky', 'cis_vzp_stomag'],
+];
+
+export const procedureFields: Field[] = [
+    { key: 'date', label: 'Datum', kind: 'date', required: true },
+    { key: 'code', label: 'Kód výkonu', required: true, check: (text) => (/^\d{5}$/.test(text) ? null : 'Zadejte 5místný kód výkonu.') },
+    { key: 'count', label: 'Počet', kind: 'whole', required: true, positive: true, max: 9 },
+    { key: 'diagnosis', label: 'Diagnóza' },
+    { key: 'priceKc', label: 'Cena (Kč)', kind: 'decimal', positive: true, hint: 'Jen u výkonů s vlastní cenou.' },
+    { key: 'insuranceCode', label: 'Pojišťovna', maxLength: 3 },
+    { key: 'quadrant', label: 'Kvadrant', maxLength: 5 }, { key: 'tooth', label: 'Zub', maxLength: 5 },
+];
+export const materialFields: Field[] = [
+    { key: 'date', label: 'Datum', kind: 'date', required: true },
+    { key: 'groupCode', label: 'Skupina', kind: 'select', options: materialGroups.map(([code, name]) => [code, name]) },
+    { key: 'code', label: 'Kód položky', required: true, maxLength: 10 },
+    { key: 'quantity', label: 'Množství', kind: 'decimal', required: true, positive: true },
+    { key: 'priceKc', label: 'Cena (Kč)', kind: 'decimal', positive: true, hint: 'Prázdná: úhrada z číselníku.' },
+    { key: 'diagnosis', label: 'Diagnóza' },
+    { key: 'insuranceCode', label: 'Pojišťovna', maxLength: 3 },
+    { key: 'quadrant', label: 'Kvadrant', maxLength: 5 }, { key: 'tooth', label: 'Zub', maxLength: 5 },
+];
+
+const billedText = (status: string) => (status === 'U' ? 'vyúčtováno' : '');
+const visitOf = (card: ClinicalCard, visitId: number) => (visitId ? card.visits.find((visit) => visit.id === visitId) : undefined);
+
+type Panel = { kind: 'procedure' | 'material'; stored: Values } | { kind: 'bundle' } | null;
+
+/// Procedures and material items of the patient recorded outside a visit, and procedure bundles applied at once.
+export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
+    const session = useSession();
+    const [panel, setPanel] = useState<Panel>(null);
+    const where = (visitId: number) => {
+        const visit = visitOf(card, visitId);
+        return visit ? `návštěva ${showDate(visit.date)}` : visitId ? `návštěva #${visitId}` : 'mimo návštěvu';
+    };
+    const open = (kind: 'procedure' | 'material', row: Procedure | Material) => {
+        if (readOnly) return;
+        if (row.visitId) return notify('Položku návštěvy upravte ve formuláři návštěvy.', 'warning');
+        // A zero price is no price: the save then takes the codebook's.
+        setPanel({ kind, stored: { ...row, priceKc: Number(row.priceKc) > 0 ? row.priceKc : '' } });
+    };
+    const procedureColumns: Column<Procedure>[] = [
+        { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
+        { key: 'code', label: 'Kód', width: '70px', value: (row) => row.code },
+        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'count', label: 'Počet', width: '60px', align: 'right', value: (row) => row.count },
+        { key: 'points', label: 'Body', width: '60px', align: 'right', value: (row) => row.points },
+        { key: 'dg', label: 'Dg.', width: '70px', value: (row) => row.diagnosis },
+        { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
+        { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
+    ];
+    const materialColumns: Column<Material>[] = [
+        { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
+        { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
+        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'quantity', label: 'Množství', width: '80px', align: 'right', value: (row) => row.quantity.replace('.', ',') },
+        { key: 'price', label: 'Cena', width: '90px', align: 'right', value: (row) => showMoney(row.priceKc) },
+        { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
+        { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
+    ];
+    const fresh = { date: today(), insuranceCode: card.anamnesis.insuranceCode, billingStatus: '' };
+    return (
+        <div class="area-with-panel" id="care-outside-visit">
+            <div class="area-main">
+                {!readOnly && (
+                    <div class="actions">
+                        <button type="button" id="add-procedure" onClick={() => setPanel({ kind: 'procedure', stored: { ...fresh, count: 1 } })}>Přidat výkon</button>
+                        <button type="button" id="add-material" onClick={() => setPanel({ kind: 'material', stored: { ...fresh, groupCode: '1', quantity: '1' } })}>Přidat materiál</button>
+                        <button type="button" id="apply-bundle" onClick={() => setPanel({ kind: 'bundle' })}>Vložit soubor výkonů…</button>
+                    </div>
+                )}
+                <h3>Výkony</h3>
+                <DataList id="outside-procedures" label="Výkony" rows={card.procedures} columns={procedureColumns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádné výkony." onOpen={(row) => open('procedure', row)} initialSort={{ key: 'date', down: true }} />
+                <h3>Materiál (ZULP, PZT)</h3>
+                <DataList id="outside-materials" label="Materiál" rows={card.zulpItems} columns={materialColumns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádný vykázaný materiál." onOpen={(row) => open('material', row)} />
+            </div>
+            {panel && (
+                <Workspace id="care-panel" title={panel.kind === 'bundle' ? 'Vložit soubor výkonů a ZULP' : panel.kind === 'procedure'
+                    ? (panel.stored.id ? 'Upravit výkon' : 'Nový výkon mimo návštěvu') : (panel.stored.id ? 'Upravit materiál' : 'Nový materiál mimo návštěvu')}
+                    onClose={() => setPanel(null)}>
+                    {panel.kind === 'bundle'
+                        ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />
+                        : <CareItemForm kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
+                            specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />}
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+export function CareItemForm(props: {
+    kind: 'procedure' | 'material'; stored: Values; patientId: number; workplaceId: number; specialty: string; onDone: () => Promise<void>;
+}) {
+    const fields = props.kind === 'procedure' ? procedureFields : materialFields;
+    const form = useFormState(fields, props.stored);
+    const save = useSave();
+    const isBilled = props.stored.billingStatus === 'U';
+    const what = props.kind === 'procedure' ? 'Výkon' : 'Materiál';
+    const group = String(form.values.groupCode || '1');
+    const search = (query: string) =>
+        props.kind === 'procedure'
+            ? invoke('search_visit_procedures_codebook', { workplaceId: props.workplaceId, query, limit: 20 })
+            : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
+    const stored = {
+        id: typeof props.stored.id === 'number' ? props.stored.id : null,
+        patientId: props.patientId,
+        // A stored item keeps its own workplace; its billing state goes back as it came.
+        workplaceId: typeof props.stored.workplaceId === 'number' && props.stored.workplaceId > 0 ? props.stored.workplaceId : props.workplaceId,
+        billingStatus: String(props.stored.billingStatus ?? ''),
+    };
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            if (isBilled && !(await ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
+            const text = (key: string) => String(values[key] ?? '').trim();
+            if (props.kind === 'procedure')
+                await invoke('save_patient_procedure', { input: { ...stored, visitId: null, date: text('date'), code: text('code'), count: Number(values.count),
+                    diagnosis: text('diagnosis'), specialty: props.specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
+                    insuranceCode: text('insuranceCode') } });
+            else
+                await invoke('save_patient_zulp', { input: { ...stored, visitId: null, date: text('date'), groupCode: group, code: text('code'),
+                    quantity: text('quantity'), priceKc: text('priceKc'), diagnosis: text('diagnosis'), quadrant: text('quadrant'),
+                    tooth: text('tooth'), insuranceCode: text('insuranceCode') } });
+            form.saved();
+            notify(`${what} uložen.`);
+            await props.onDone();
+        });
+    const remove = () =>
+        save.run(async () => {
+            const question = isBilled ? `${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej smazat?` : `Smazat ${what.toLowerCase()} ${String(props.stored.code)}?`;
+            if (!(await ask(question, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (props.kind === 'procedure') await invoke('delete_patient_procedure', { procedureId: Number(props.stored.id) });
+            else await invoke('delete_patient_zulp', { zulpId: Number(props.stored.id) });
+            form.saved();
+            await props.onDone();
+        });
+    return (
+        <Form id={props.kind === 'procedure' ? 'procedure-form' : 'material-form'} onSave={() => void submit()}>
+            {isBilled && <p class="warning">{what} je již vyúčtován v dávce pojišťovně.</p>}
+            <CodePicker key={group} id={props.kind === 'procedure' ? 'outside-procedure-search' : 'outside-material-search'}
+                label={props.kind === 'procedure' ? 'Hledat výkon (kód nebo název)' : 'Hledat materiál (kód nebo název)'}
+                codebook={props.kind === 'procedure' ? 'výkonů' : 'materiálu'} search={search}
+                onPick={(hit) => form.setMany({ code: hit.code, name: hit.name })} />
+            {form.values.name ? <p class="muted">{String(form.values.name)}</p> : null}
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id={props.kind === 'procedure' ? 'save-procedure' : 'save-material'} disabled={save.busy}>Uložit</button>
+                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+            </div>
+        </Form>
+    );
+}
+
+const bundleFields: Field[] = [
+    { key: 'date', label: 'Datum', kind: 'date', required: true },
+    { key: 'fallbackDiagnosis', label: 'Diagnóza, kde ji položka nemá' },
+];
+
+function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty: string; onDone: () => Promise<void> }) {
+    const [bundles, setBundles] = useState<Bundle[] | null>(null);
+    const [loadError, setLoadError] = useState('');
+    const [bundleId, setBundleId] = useState(0);
+    const form = useFormState(bundleFields, { date: today() });
+    const save = useSave();
+    useEffect(() => {
+        invoke('get_procedure_bundles').then((found) => { setBundles(found); setBundleId(found[0]?.id ?? 0); }, (failure) => setLoadError(errorText(failure)));
+    }, []);
+    const bundle = bundles?.find((each) => each.id === bundleId);
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            if (!bundle) return save.setError('Nejprve vyberte soubor výkonů a ZULP.');
+            const result = await invoke('apply_procedure_bundle_to_patient', { input: {
+                patientId: props.card.anamnesis.id, bundleId: bundle.id, visitId: null, workplaceId: props.workplaceId,
+                date: String(values.date), insuranceCode: props.card.anamnesis.insuranceCode,
+                fallbackDiagnosis: String(values.fallbackDiagnosis ?? '').trim() || bundle.defaultDiagnosis, specialty: props.specialty,
+            } });
+            form.saved();
+            notify(result.message);
+            await props.onDone();
+        });
+    if (loadError) return <ErrorLine text={loadError} />;
+    if (!bundles) return <p class="list-state">Načítám soubory výkonů…</p>;
+    if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Číselníky → Soubory výkonů).</p>;
+    return (
+        <Form id="bundle-form" onSave={() => void submit()}>
+            <div class="cell wide">
+                <label for="bundle-choice">Soubor výkonů a ZULP</label>
+                <select id="bundle-choice" value={String(bundleId)} onChange={(event) => setBundleId(Number(event.currentTarget.value))}>
+                    {bundles.map((each) => <option value={String(each.id)}>{each.name}</option>)}
+                </select>
+            </div>
+            {bundle && (
+                <ul class="muted">
+                    {bundle.items.map((item) => <li>{item.itemType} {item.code} {item.name} × {item.quantity.replace('.', ',')}</li>)}
+                </ul>
+            )}
+            <FieldGrid fields={bundleFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-bundle" disabled={save.busy}>Vložit soubor</button></div>
+        </Form>
+    );
+}
