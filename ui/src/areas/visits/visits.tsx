@@ -56,7 +56,7 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; o
                         <span class="muted">{(procedures.get(row.id) ?? []).join(', ')}</span>
                         <span class="muted">{row.workplaceName}</span>
                         {!props.readOnly && <>
-                            <button type="button" class="quiet" onClick={() => props.onOpen(row)}>Upravit</button>
+                            <button type="button" class="quiet" data-edit={row.id} onClick={() => props.onOpen(row)}>Upravit</button>
                             <button type="button" class="quiet" onClick={() => props.onDelete(row)}>Smazat</button>
                         </>}
                     </header>
