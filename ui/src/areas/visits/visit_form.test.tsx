@@ -36,7 +36,7 @@ function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
 
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const saves = () => sent.filter((call) => call.command === 'create_patient_visit');
-const lastSave = () => saves().at(-1)!.args.input as Record<string, unknown>;
+const lastSave = () => saves()[saves().length - 1]!.args.input as Record<string, unknown>;
 
 describe('the visit form', () => {
     it('takes Enter in the procedure search and in its fields as a pick, never as the save', async () => {
@@ -65,6 +65,9 @@ describe('the visit form', () => {
             'Glykémie (mmol/l)': '5,4',
         };
         for (const [label, value] of Object.entries(shown)) expect([label, field(label).value]).toEqual([label, value]);
+        // Neither the browser's checks nor its US date format.
+        expect((document.getElementById('visit-form') as HTMLFormElement).noValidate).toBe(true);
+        expect(document.querySelectorAll('input[type=date], input[type=time], input[type=number], input[type=email], [required], [pattern]').length).toBe(0);
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(done).toHaveBeenCalled());
         expect(lastSave()).toMatchObject({
