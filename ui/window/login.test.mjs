@@ -1,0 +1,143 @@
+// The road to the first login, in the real window and against the real database that the window installs: the
+// server's password typed twice, the forced change of the installation's password keeping the account whole, and a
+// login that a closed workplace list does not hold up.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import {
+    click, emptyHome, errorsShown, picture, removeHome, shown, sleep, startDesktop, startProgram, stop, stopAll, textOf, typeInto,
+    waitUntil,
+} from './harness.mjs';
+
+const title = 'Talvoran – Ambulantní informační systém';
+const initialPassword = 'Vychozi-heslo-1';
+
+describe('the first login', () => {
+    let desktop;
+    let home;
+    let program;
+    /// The program anew in the same home, after the last one has ended.
+    async function restart(env = {}) {
+        if (program) await stop(program.child);
+        program = await startProgram({ desktop, home, env });
+        return program.page;
+    }
+    before(async () => {
+        desktop = await startDesktop();
+        home = emptyHome();
+    });
+    after(async () => {
+        await stopAll();
+        await removeHome(home);
+    });
+
+    /// A click of the real mouse where the element is drawn. Where the page lies on the screen is learnt once, from
+    /// a click on the page's empty top left corner.
+    let origin = null;
+    async function mouseClick(page, window, selector) {
+        if (!origin) {
+            const geometry = await desktop.x('xdotool', ['getwindowgeometry', '--shell', window]);
+            const at = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(geometry)[1]);
+            const [screenX, screenY] = [at('X') + 30, at('Y') + 30];
+            const heard = page.evaluate(() => new Promise((done) =>
+                document.addEventListener('mousedown', (event) => done([event.clientX, event.clientY]), { once: true, capture: true })));
+            await desktop.x('xdotool', ['mousemove', '--sync', String(screenX), String(screenY), 'click', '1']);
+            const [clientX, clientY] = await heard;
+            origin = [screenX - clientX, screenY - clientY];
+        }
+        const { x, y } = await page.$eval(selector, (element) => {
+            element.scrollIntoView({ block: 'nearest' });
+            const box = element.getBoundingClientRect();
+            return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+        });
+        await desktop.x('xdotool', ['mousemove', '--sync', String(origin[0] + x), String(origin[1] + y), 'click', '1']);
+    }
+    const refusal = (page, text) =>
+        waitUntil(`the refusal "${text}"`, async () => (await errorsShown(page)).includes(text), 10_000);
+    const invoke = (page, command, args) =>
+        page.evaluate((name, values) => window.talvoran.invoke(name, values), command, args);
+
+    it('installs the server only with a password typed twice', async () => {
+        const page = await restart({ TALVORAN_ADMIN_PASSWORD: initialPassword });
+        await shown(page, '#not-connected');
+        assert.equal(await page.$$eval('input[type=date], input[type=number], [required]', (found) => found.length), 0);
+        await picture(page, 'install');
+        await click(page, '#install');
+        await refusal(page, 'Heslo databázového serveru musí mít alespoň 6 znaků.');
+        await typeInto(page, '[name=rootPassword]', 'Koren-serveru-1');
+        await typeInto(page, '[name=rootAgain]', 'Koren-serveru-2');
+        await click(page, '#install');
+        await refusal(page, 'Zadaná hesla databázového serveru se neshodují.');
+        assert.equal(await page.$('progress'), null);
+        await typeInto(page, '[name=rootAgain]', 'Koren-serveru-1');
+        await click(page, '#install');
+        await shown(page, '#first-run', { timeout: 300_000 });
+    });
+
+    it("keeps the administrator's role, rights, workplaces, codes and credentials through the forced password change", async () => {
+        const page = await restart({ TALVORAN_ADMIN_PASSWORD: initialPassword });
+        await shown(page, '#first-run');
+        // A practice with a patient and a second workplace, and an administrator who is also its doctor.
+        await invoke(page, 'create_patient', { input: { lastName: 'Nováková', firstName: 'Jana', birthNumber: '855101/0006', sex: 'Ž',
+            insuranceCode: '111', phone: '', email: '', allergies: '' } });
+        await invoke(page, 'save_clinic_facility', { item: { id: 0, icz: '12345678', icp: '22222222', pcz: '', ico: '', specialtyCode: '001',
+            specialtyPrescription: '', name: 'Poradna', facilityType: 'Ambulance', variableSymbol: '', stampText: '' } });
+        const second = (await invoke(page, 'get_clinic_facilities')).find((facility) => facility.name === 'Poradna').id;
+        const account = {
+            fullName: 'MUDr. Eva Králová', role: 'Správce', phone: '603 111 222', email: 'kralova@example.cz', defaultWorkplaceId: second,
+            defaultCardType: 'Praktik', prava: '-- Smazat pacienta z amb.:W', erpMode: 'Test', erpWorkplaceCode: '12345678901',
+            erpDoctorCode: 'b1c2d3e4', suklRegionCode: '3100', epnMode: 'Test', epnIcpe: '87654321',
+        };
+        await invoke(page, 'save_app_user_access', { input: { ...account, actorUsername: 'talvoran', userId: 1, username: 'talvoran',
+            allowedWorkplaceIds: [1, second], erpAccountPassword: 'Heslo-sukl-1' } });
+        const before = (await invoke(page, 'get_app_users_access', { actorUsername: 'talvoran' }))[0];
+
+        await page.reload();
+        await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
+        await shown(page, '#login');
+        await typeInto(page, '[name=username]', 'talvoran');
+        await typeInto(page, '[name=password]', initialPassword);
+        await shown(page, '[name=workplaceId]');
+        await click(page, '#login-submit');
+        await shown(page, '#change-password');
+        await picture(page, 'change-password');
+        await typeInto(page, '[name=newPassword]', 'Nove-heslo-1');
+        await typeInto(page, '[name=again]', 'Nove-heslo-1');
+        await click(page, '#change-password [type=submit]');
+        await shown(page, '#patient-list').catch(async (failure) => assert.fail(`${failure}: ${await errorsShown(page)}`));
+
+        const afterwards = (await invoke(page, 'get_app_users_access', { actorUsername: 'talvoran' }))[0];
+        assert.deepEqual(afterwards, before);
+        assert.deepEqual(
+            Object.fromEntries(Object.keys(account).map((key) => [key, afterwards[key]])), account);
+        assert.deepEqual([...afterwards.allowedWorkplaceIds].sort(), [1, second]);
+        assert.equal(afterwards.erpAccountPasswordSet, true);
+        // The new password is the one that now logs in, and no longer asks to be changed.
+        const session = await invoke(page, 'login_user', { username: 'talvoran', password: 'Nove-heslo-1', workplaceId: null });
+        assert.equal(session.mustChangePassword, false);
+        assert.equal(session.role, 'Správce');
+    });
+
+    it('logs in with the first click after a refusal and the workplace list closed with Esc', async () => {
+        const page = await restart();
+        const window = await desktop.window(title);
+        await shown(page, '#login');
+        await typeInto(page, '[name=username]', 'talvoran');
+        await typeInto(page, '[name=password]', 'spatne-heslo');
+        await shown(page, '[name=workplaceId]');
+        await mouseClick(page, window, '#login-submit');
+        await refusal(page, 'Neplatné uživatelské jméno nebo heslo.');
+        await picture(page, 'login-refused');
+
+        await typeInto(page, '[name=password]', 'Nove-heslo-1');
+        // The list of workplaces opens in a window of its own, which Esc closes.
+        const windows = async () => new Set((await desktop.x('xdotool', ['search', '--onlyvisible', '--classname', '.*'])).split('\n').filter(Boolean));
+        const before = await windows();
+        await mouseClick(page, window, '[name=workplaceId]');
+        const list = await waitUntil('the workplace list open', async () => [...(await windows())].find((id) => !before.has(id)) ?? false, 5000);
+        await desktop.x('xdotool', ['key', '--clearmodifiers', 'Escape']);
+        await waitUntil('the workplace list closed', async () => !(await windows()).has(list), 5000);
+        await mouseClick(page, window, '#login-submit');
+        await waitUntil('the patient list after one click', async () => (await page.$('#patient-list')) !== null, 8000)
+            .catch(async (failure) => assert.fail(`${failure}; the screen says: ${await textOf(page, 'main')}`));
+    });
+});
