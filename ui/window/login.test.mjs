@@ -51,6 +51,18 @@ describe('the first login', () => {
         });
         await desktop.x('xdotool', ['mousemove', '--sync', String(origin[0] + x), String(origin[1] + y), 'click', '1']);
     }
+    /// Pictures at the two sizes that every screen must fit, when pictures are kept.
+    async function pictures(page, name) {
+        if (!process.env.TALVORAN_SCREENSHOTS) return;
+        // Without the notices of what was just done, which fade.
+        await waitUntil('the notices faded', async () => (await page.$('.notice')) === null, 15_000);
+        for (const [width, height] of [[1024, 640], [1440, 880]]) {
+            await page.setViewport({ width, height });
+            await sleep(300);
+            await picture(page, `${name}-${width}`);
+        }
+        await page.setViewport(null);
+    }
     const refusal = (page, text) =>
         waitUntil(`the refusal "${text}"`, async () => (await errorsShown(page)).includes(text), 10_000);
     const invoke = (page, command, args) =>
@@ -60,7 +72,7 @@ describe('the first login', () => {
         const page = await restart({ TALVORAN_ADMIN_PASSWORD: initialPassword });
         await shown(page, '#not-connected');
         assert.equal(await page.$$eval('input[type=date], input[type=number], [required]', (found) => found.length), 0);
-        await picture(page, 'install');
+        await pictures(page, 'install');
         await click(page, '#install');
         await refusal(page, 'Heslo databázového serveru musí mít alespoň 6 znaků.');
         await typeInto(page, '[name=rootPassword]', 'Koren-serveru-1');
@@ -99,7 +111,7 @@ describe('the first login', () => {
         await shown(page, '[name=workplaceId]');
         await click(page, '#login-submit');
         await shown(page, '#change-password');
-        await picture(page, 'change-password');
+        await pictures(page, 'change-password');
         await typeInto(page, '[name=newPassword]', 'Nove-heslo-1');
         await typeInto(page, '[name=again]', 'Nove-heslo-1');
         await click(page, '#change-password [type=submit]');
@@ -126,7 +138,7 @@ describe('the first login', () => {
         await shown(page, '[name=workplaceId]');
         await mouseClick(page, window, '#login-submit');
         await refusal(page, 'Neplatné uživatelské jméno nebo heslo.');
-        await picture(page, 'login-refused');
+        await pictures(page, 'login-refused');
 
         await typeInto(page, '[name=password]', 'Nove-heslo-1');
         // The list of workplaces opens in a window of its own, which Esc closes.
@@ -139,5 +151,57 @@ describe('the first login', () => {
         await mouseClick(page, window, '#login-submit');
         await waitUntil('the patient list after one click', async () => (await page.$('#patient-list')) !== null, 8000)
             .catch(async (failure) => assert.fail(`${failure}; the screen says: ${await textOf(page, 'main')}`));
+    });
+    it('fills and empties the waiting room from the list, and reopens a visit as it was stored', async () => {
+        const page = program.page;
+        await shown(page, '#patient-list');
+        for (const [lastName, firstName, birthNumber, sex, insuranceCode, allergies] of [
+            ['Dvořák', 'Petr', '700101/0005', 'M', '111', ''], ['Svobodová', 'Eva', '896203/4565', 'Ž', '207', 'penicilin'],
+            ['Černý', 'Tomáš', '040315/2585', 'M', '201', ''], ['Malá', 'Anna', '995514/0008', 'Ž', '111', 'ořechy']])
+            await invoke(page, 'create_patient', { input: { lastName, firstName, birthNumber, sex, insuranceCode, phone: '', email: '', allergies } });
+        const patients = await invoke(page, 'get_patients');
+        const jana = patients.find((row) => row.lastName === 'Nováková');
+        await invoke(page, 'create_patient_visit', { input: { patientId: jana.id, workplaceId: 1, date: '2026-12-28', time: '08:30',
+            primaryDiagnosis: 'J06.9', secondaryDiagnoses: 'R05', dekurz: 'Kašel tři dny, bez teplot.', finding: 'Hrdlo zarudlé, plíce čisté.',
+            weightKg: '64.5', bloodPressure: '125/80', glycemic: '5.2' } });
+        await page.reload();
+        await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
+        await typeInto(page, '[name=username]', 'talvoran');
+        await typeInto(page, '[name=password]', 'Nove-heslo-1');
+        await shown(page, '[name=workplaceId]');
+        await click(page, '#login-submit');
+        await shown(page, '[data-patient]');
+
+        await typeInto(page, '#search', 'novakova');
+        await click(page, `[data-patient="${jana.id}"]`);
+        await click(page, '#toggle-waiting');
+        await waitUntil('the mark of the waiting room', async () => (await textOf(page, `[data-patient="${jana.id}"]`)).includes('v čekárně'), 10_000);
+        const marked = () => page.evaluate(() => window.talvoran.invoke('get_patients'));
+        assert.equal((await marked()).find((row) => row.id === jana.id).inWaitingRoom, true);
+        await typeInto(page, '#search', '');
+        await pictures(page, 'patient-list');
+        await typeInto(page, '#search', 'novakova');
+        await click(page, `[data-patient="${jana.id}"]`);
+        await click(page, '#toggle-waiting');
+        await waitUntil('the waiting room left', async () => !(await marked()).find((row) => row.id === jana.id).inWaitingRoom, 10_000);
+        // The anamnesis written with the mark is the card's own.
+        assert.equal((await invoke(page, 'get_patient_clinical_card', { patientId: jana.id })).anamnesis.allergies, '');
+
+        await click(page, '#open-patient');
+        await shown(page, '#visit-list [data-visit]');
+        await pictures(page, 'patient-card');
+        await click(page, '#visit-list [data-edit]');
+        await shown(page, '#visit-form');
+        const field = (name) => page.$eval(`#visit-form [name=${name}]`, (input) => input.value);
+        assert.deepEqual(
+            { date: await field('date'), time: await field('time'), primaryDiagnosis: await field('primaryDiagnosis'), weightKg: await field('weightKg'),
+              bloodPressure: await field('bloodPressure'), glycemic: await field('glycemic'), dekurz: await field('dekurz'), finding: await field('finding') },
+            { date: '28.12.2026', time: '08:30', primaryDiagnosis: 'J06.9', weightKg: '64,5', bloodPressure: '125/80', glycemic: '5,20',
+              dekurz: 'Kašel tři dny, bez teplot.', finding: 'Hrdlo zarudlé, plíce čisté.' });
+        assert.equal(await page.$$eval('input[type=date], input[type=number], [required]', (found) => found.length), 0);
+        await pictures(page, 'visit');
+        await click(page, '#tab-details');
+        await shown(page, '#patient-details');
+        await pictures(page, 'patient-details');
     });
 });

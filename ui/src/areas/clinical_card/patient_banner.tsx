@@ -1,5 +1,5 @@
 import type { PatientRow } from '../../app/areas';
-import { ageOn } from '../../common/dates';
+import { ageOn, parseDate } from '../../common/dates';
 
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
 
@@ -7,7 +7,9 @@ const text = (value: unknown) => (value === null || value === undefined ? '' : S
 export function PatientBanner(props: { patient: PatientRow; onBack: () => void }) {
     const patient = props.patient;
     const name = [patient.titleBefore, patient.lastName, patient.firstName, patient.titleAfter].map(text).filter(Boolean).join(' ');
-    const age = ageOn(text(patient.birthDate).slice(0, 10));
+    // The card gives the birth date as d.m.yyyy.
+    const born = parseDate(text(patient.birthDate).slice(0, 10));
+    const age = born.ok ? ageOn(born.value) : null;
     const allergies = text(patient.allergies).trim();
     return (
         <div class="banner" id="patient-identity">

@@ -47,14 +47,14 @@ describe('the patient list', () => {
         answer('update_patient_anamnesis', () => null);
         fireEvent.click(await screen.findByText('Nováková Jana'));
         fireEvent.click(screen.getByRole('button', { name: 'Do čekárny' }));
-        expect(await screen.findByText('Nováková Jana: zapsán do čekárny.')).toBeTruthy();
+        expect(await screen.findByText('Nováková Jana je v čekárně.')).toBeTruthy();
         const updates = () => sent.filter((call) => call.command === 'update_patient_anamnesis').map((call) => call.args.input);
         expect(updates()).toEqual([{ patientId: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM',
             faFarmakologicka: 'Prestarium', saSocialni: 'učitelka', epikriza: 'stabilní', poznamky: 'volat dopoledne', inWaitingRoom: true }]);
         fireEvent.click(screen.getByLabelText('Jen čekárna'));
         expect(screen.getByText('1 z 1')).toBeTruthy();
         fireEvent.click(screen.getByRole('button', { name: 'Odebrat z čekárny' }));
-        await screen.findByText('Nováková Jana: odebrán z čekárny.');
+        await screen.findByText('Nováková Jana už není v čekárně.');
         expect(updates()[1]).toMatchObject({ patientId: 1, inWaitingRoom: false, oaOsobni: 'hypertenze' });
         expect(screen.getByText('0 z 1')).toBeTruthy();
     });

@@ -116,7 +116,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                 },
             });
             setRows((all) => (all ?? []).map((row) => (row.id === patient.id ? { ...row, inWaitingRoom } : row)));
-            notify(`${fullName(patient)}: ${inWaitingRoom ? 'zapsán do čekárny' : 'odebrán z čekárny'}.`);
+            notify(`${fullName(patient)} ${inWaitingRoom ? 'je v čekárně' : 'už není v čekárně'}.`);
         });
 
     if (creating) return <NewPatient onCancel={() => setCreating(false)} onCreated={props.onOpen} />;
