@@ -58,6 +58,18 @@ describe('the patient list', () => {
         expect(updates()[1]).toMatchObject({ patientId: 1, inWaitingRoom: false, oaOsobni: 'hypertenze' });
         expect(screen.getByText('0 z 1')).toBeTruthy();
     });
+    it('keeps a note in the list and says that it was saved', async () => {
+        showList([row(1, 'Nováková', 'Jana')]);
+        answer('update_patient_list_note', () => null);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        expect(screen.getByLabelText('Poznámka').closest('form')!.noValidate).toBe(true);
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'volat po 14. hodině' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Poznámka uložena.')).toBeTruthy();
+        expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'volat po 14. hodině' });
+        expect(cellsOf('Nováková Jana')[4]).toBe('volat po 14. hodině');
+    });
 });
 
 describe('a new patient', () => {

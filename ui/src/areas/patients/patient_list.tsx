@@ -166,7 +166,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                     {note === null ? (
                         <button type="button" class="quiet" onClick={() => setNote(current.note)}>Poznámka v seznamu…</button>
                     ) : (
-                        <form class="inline" onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
+                        <form class="inline" noValidate onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
                             <label for="list-note">Poznámka</label>
                             <input id="list-note" value={note} onInput={(event) => setNote(event.currentTarget.value)} />
                             <button type="submit" disabled={save.busy}>Uložit</button>
