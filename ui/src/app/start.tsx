@@ -111,7 +111,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             <p class="note" id="install-password-note">
                 Zvolte heslo nového databázového serveru. Dostane je jeho správce (root) i účet programu <b>talvoran</b>;
                 program si je uloží v nastavení tohoto počítače. Zapište si je: zadáte je na dalších počítačích ordinace,
-                až se budou k tomuto serveru připojovat.
+                až se budou k tomuto serveru připojovat. Je-li server na tomto počítači již nainstalován, zadejte jeho heslo.
             </p>
             <form noValidate onSubmit={(event) => { event.preventDefault(); void install(); }}>
                 <FieldGrid fields={installFields} values={values} onChange={change} />
