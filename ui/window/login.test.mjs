@@ -1,6 +1,7 @@
-// The road to the first login, in the real window and against the real database that the window installs: the
-// server's password typed twice, the forced change of the installation's password keeping the account whole, and a
-// login that a closed workplace list does not hold up.
+// The road to the first login and a little beyond, in the real window and against the real database that the window
+// installs: the server's password typed twice, the forced change of the installation's password keeping the account
+// whole, a login that a closed workplace list does not hold up, the waiting room filled from the list and a visit
+// reopened as it was stored.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
@@ -11,7 +12,7 @@ import {
 const title = 'Talvoran – Ambulantní informační systém';
 const initialPassword = 'Vychozi-heslo-1';
 
-describe('the first login', () => {
+describe('the first login and the main road', () => {
     let desktop;
     let home;
     let program;
