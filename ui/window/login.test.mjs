@@ -204,5 +204,19 @@ describe('the first login and the main road', () => {
         await click(page, '#tab-details');
         await shown(page, '#patient-details');
         await pictures(page, 'patient-details');
+
+        // A new patient: the birth number fills the birth date and sex, and one that cannot be valid is said plainly.
+        await click(page, '#back-to-list');
+        await click(page, '#new-patient-button');
+        await shown(page, '#new-patient');
+        await typeInto(page, '[name=birthNumber]', '045215/0006');
+        assert.equal(await page.$eval('#new-patient [name=birthDate]', (input) => input.value), '15.2.2004');
+        assert.equal(await page.$eval('#new-patient [name=sex]', (input) => input.value), 'Ž');
+        await typeInto(page, '[name=birthNumber]', '801332/1234');
+        await waitUntil('the warning', async () => (await textOf(page, '#new-patient')).includes('Uložit lze i tak'), 5000);
+        await pictures(page, 'new-patient');
+        await click(page, '#new-patient button.quiet');
+        await click(page, '#question-yes');
+        await shown(page, '#patient-list');
     });
 });

@@ -89,6 +89,18 @@ describe('a new patient', () => {
         expect(document.querySelector('.hint')).toBeNull();
     });
 
+    it('takes back the birth date that a shorter reading of the number filled in, but not one typed by hand', async () => {
+        await newPatient();
+        const birthDate = () => (screen.getByLabelText('Datum narození') as HTMLInputElement).value;
+        // Typed key by key: nine digits read as a number of 1904, the tenth's check digit is wrong.
+        for (const typed of ['0452', '045215/000', '045215/0009']) fireEvent.input(birthNumber(), { target: { value: typed } });
+        expect(birthDate()).toBe('');
+        expect(document.querySelector('.hint')!.textContent).toContain('Kontrolní číslice');
+        fireEvent.input(screen.getByLabelText('Datum narození'), { target: { value: '15.2.2004' } });
+        fireEvent.input(birthNumber(), { target: { value: '045215/00' } });
+        expect(birthDate()).toBe('15.2.2004');
+    });
+
     it.each(birthNumberCases.invalid)('warns plainly on %s and still lets it be saved as typed', async (number) => {
         await newPatient();
         answer('create_patient', ({ input }) => ({ ...(input as object), id: 5 }));

@@ -4,7 +4,7 @@ import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
-import { fromBirthNumber } from './birth_number_field';
+import { afterBirthNumber } from './birth_number_field';
 
 type PatientListRow = Reply<'get_patients'>[number];
 
@@ -184,13 +184,15 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
 function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number) => void }) {
     const form = useFormState(newPatientFields, { sex: 'M' });
     const [warning, setWarning] = useState('');
+    const filled = useRef({});
     const save = useSave();
     const change = (key: string, value: unknown) => {
         form.set(key, value);
         if (key !== 'birthNumber') return;
-        const reading = fromBirthNumber(String(value));
-        setWarning(reading.warning);
-        if (Object.keys(reading.fill).length) form.setMany(reading.fill);
+        const after = afterBirthNumber(String(value), form.values, filled.current);
+        filled.current = after.filled;
+        setWarning(after.warning);
+        if (Object.keys(after.changes).length) form.setMany(after.changes);
     };
     const create = () =>
         save.run(async () => {
