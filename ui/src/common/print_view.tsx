@@ -1,4 +1,5 @@
 import type { ComponentChildren } from 'preact';
+import { useEffect } from 'preact/hooks';
 import { invoke } from './bridge';
 import { BusyMark } from './busy';
 import { ErrorLine, useSave } from './form';
@@ -9,6 +10,11 @@ import { ask } from './question';
 /// first; the print style sheet keeps only this view, with its own margins.
 export function PrintView(props: { title: string; onClose: () => void; children: ComponentChildren }) {
     const save = useSave();
+    // Only while a view is shown does the print style sheet keep it alone; otherwise the page prints as it stands.
+    useEffect(() => {
+        document.body.classList.add('print-view-shown');
+        return () => document.body.classList.remove('print-view-shown');
+    }, []);
     const print = () =>
         save.run(async () => {
             if (!(await ask(`Vytisknout „${props.title}“ na výchozí tiskárnu?`, { yes: 'Tisknout', no: 'Zpět' }))) return;
