@@ -88,7 +88,8 @@ std::string type(const std::string& text) {
 
 }  // namespace
 
-// The window's start, the patient list's search and the longest card, on the reference practice.
+// The window's start, the patient list's search, the longest card and a visit of it in its form, on the reference
+// practice.
 int main() {
     try {
         test::Sandbox sandbox;
@@ -154,7 +155,7 @@ int main() {
                              .unit = "ms",
                              .aim = "< 50"});
 
-        std::vector<double> cards;
+        std::vector<double> cards, visits;
         for (int run = 0; run < 5; ++run) {
             page.evaluate(fmt::format("({})('#patient-count', {})", measure, type("")));
             const std::string open = fmt::format(
@@ -169,6 +170,12 @@ int main() {
             const std::string found = page.evaluate("document.getElementById('patient-count').textContent");
             if (!found.starts_with("1 z")) fail("the busiest patient's birth number {} finds {}", number, found);
             cards.push_back(page.evaluate(fmt::format("({})('#visit-list [data-visit]', {})", measure, open)));
+            // The newest visit into its form in the panel beside the list, with its stored date shown.
+            visits.push_back(page.evaluate(fmt::format(
+                "({})('#visit-form [name=date]', () => document.querySelector('#visit-list [data-edit]').click())",
+                measure)));
+            page.evaluate("document.querySelector('#visit-panel [aria-label=\"Zavřít panel\"]').click(); true");
+            page.wait_for("!document.getElementById('visit-form')");
             page.evaluate("document.getElementById('back-to-list').click(); true");
             page.wait_for("document.getElementById('patient-count')?.textContent.includes(' z 20000')");
         }
@@ -177,6 +184,11 @@ int main() {
                              .measured = median(cards),
                              .unit = "ms",
                              .aim = "< 300"});
+        fmt::print("a visit of that card into its form: median {:.0f} ms (at most 100)\n", median(visits));
+        bench::print_figure({.name = "A visit of the 700-visit card opened into its form, median of 5",
+                             .measured = median(visits),
+                             .unit = "ms",
+                             .aim = "< 100"});
         started.process->kill();
         return 0;
     } catch (const std::exception& failure) {

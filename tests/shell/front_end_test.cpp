@@ -150,7 +150,8 @@ TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterA
         const auto page = attach();
         wait_for(*page, "!!document.getElementById('not-connected')");
         picture(*page, "not-connected");
-        page->evaluate("type('[name=rootPassword]', 'Koren-serveru-1') && press('#install')");
+        page->evaluate("type('[name=rootPassword]', 'Koren-serveru-1') && type('[name=rootAgain]', 'Koren-serveru-1')");
+        page->evaluate("press('#install')");
         wait_for(*page, "!!document.querySelector('progress')");
         picture(*page, "installing");
         wait_for(*page, "!!document.getElementById('first-run')");

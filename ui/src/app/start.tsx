@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { invoke, on, type Reply } from '../common/bridge';
+import { accountInput } from '../areas/users/account_input';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
 
 type SystemStatus = Reply<'get_system_status'>;
@@ -12,7 +13,10 @@ interface Progress {
     detail: string;
 }
 
-const installFields: Field[] = [{ key: 'rootPassword', label: 'Heslo správce databázového serveru', kind: 'password' }];
+const installFields: Field[] = [
+    { key: 'rootPassword', label: 'Heslo databázového serveru', kind: 'password', required: true },
+    { key: 'rootAgain', label: 'Heslo serveru znovu', kind: 'password', required: true },
+];
 const urlFields: Field[] = [{ key: 'databaseUrl', label: 'Adresa databáze (mysql://uživatel:heslo@server:port/databáze)', wide: true }];
 const adminFields: Field[] = [
     { key: 'password', label: 'Nové heslo správce (účet talvoran)', kind: 'password', required: true },
@@ -51,8 +55,12 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
 
     const install = () =>
         save.run(async () => {
+            const rootPassword = String(values.rootPassword ?? '').trim();
+            if (rootPassword.length < 6) throw 'Heslo databázového serveru musí mít alespoň 6 znaků.';
+            if (rootPassword !== String(values.rootAgain ?? '').trim()) throw 'Zadaná hesla databázového serveru se neshodují.';
             setProgress({ percent: 0, phase: 'Zahajuji instalaci', detail: '' });
-            const text = await invoke('install_mariadb_silent', { rootPassword: String(values.rootPassword ?? '') || null });
+            const text = await invoke('install_mariadb_silent', { rootPassword });
+            setValues((now) => ({ ...now, rootPassword: '', rootAgain: '' }));
             setDone(text);
             accept(await invoke('get_system_status'));
         });
@@ -63,13 +71,11 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             const password = String(values.password ?? '');
             if (password.length < 6) throw 'Heslo musí mít alespoň 6 znaků.';
             if (password !== values.again) throw 'Zadaná hesla se neshodují.';
-            await invoke('save_app_user_access', {
-                input: {
-                    actorUsername: 'talvoran', userId: 1, username: 'talvoran', newPassword: password,
-                    fullName: 'Správce systému (výchozí účet)', role: 'Správce', defaultWorkplaceId: 1,
-                    allowedWorkplaceIds: [1],
-                },
-            });
+            // The save writes what it is sent: the seeded account's stored values go back with the password.
+            const own = (await invoke('get_app_users_access', { actorUsername: 'talvoran' })).find((row) => row.username === 'talvoran');
+            if (!own) throw 'Účet správce talvoran se nepodařilo načíst, heslo nebylo uloženo.';
+            await invoke('save_app_user_access', { input: { ...accountInput(own, 'talvoran'), newPassword: password } });
+            setValues((now) => ({ ...now, password: '', again: '' }));
             accept(await invoke('get_system_status'));
         });
 
@@ -102,6 +108,11 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             <p id="status" class="status" data-state="disconnected">{status.dbMessage}</p>
             <p class="address">{status.dbUrlMasked}</p>
             <h2>Instalovat databázový server na tento počítač</h2>
+            <p class="note" id="install-password-note">
+                Zvolte heslo nového databázového serveru. Dostane je jeho správce (root) i účet programu <b>talvoran</b>;
+                program si je uloží v nastavení tohoto počítače. Zapište si je: zadáte je na dalších počítačích ordinace,
+                až se budou k tomuto serveru připojovat. Je-li server na tomto počítači již nainstalován, zadejte jeho heslo.
+            </p>
             <form noValidate onSubmit={(event) => { event.preventDefault(); void install(); }}>
                 <FieldGrid fields={installFields} values={values} onChange={change} />
                 <div class="actions">

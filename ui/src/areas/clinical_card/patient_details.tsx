@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
 import { rights } from '../../app/rights';
 import { isAdmin, rightLevel, useSession } from '../../app/session';
@@ -7,7 +7,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
-import { fromBirthNumber } from '../patients/birth_number_field';
+import { afterBirthNumber, fromBirthNumber } from '../patients/birth_number_field';
 
 const email = (text: string) => (/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(text) ? null : 'Zadejte e-mail ve tvaru jmeno@domena.cz.');
 
@@ -36,6 +36,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const patient = card.anamnesis;
     const form = useFormState(allFields, patient);
     const [warning, setWarning] = useState(() => fromBirthNumber(String(patient.birthNumber ?? '')).warning);
+    const filled = useRef({});
     const save = useSave();
     // Another command may have written the patient row: an untouched form shows the fresh card.
     useEffect(() => {
@@ -47,9 +48,10 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const change = (key: string, value: unknown) => {
         form.set(key, value);
         if (key !== 'birthNumber') return;
-        const reading = fromBirthNumber(String(value));
-        setWarning(reading.warning);
-        if (Object.keys(reading.fill).length) form.setMany(reading.fill);
+        const after = afterBirthNumber(String(value), form.values, filled.current);
+        filled.current = after.filled;
+        setWarning(after.warning);
+        if (Object.keys(after.changes).length) form.setMany(after.changes);
     };
     const submit = () =>
         save.run(async () => {

@@ -10,3 +10,14 @@ export function fromBirthNumber(typed: string): { fill: Values; warning: string 
     if (!reading.ok) return { fill: {}, warning: `Neplatné rodné číslo: ${reading.warning} Uložit lze i tak (cizinec, náhradní číslo).` };
     return { fill: { birthDate: showDate(reading.number.birthDate), sex: reading.number.sex }, warning: '' };
 }
+
+/// What typing a birth number changes in a form: the birth date and sex that it encodes; for one that encodes
+/// nothing, the birth date that an earlier reading of it filled in goes, while one typed by hand stays. `filled` is
+/// what the last reading filled in.
+export function afterBirthNumber(typed: string, values: Values, filled: Values): { changes: Values; filled: Values; warning: string } {
+    const reading = fromBirthNumber(typed);
+    if (Object.keys(reading.fill).length) return { changes: reading.fill, filled: reading.fill, warning: '' };
+    const changes: Values = {};
+    if (filled.birthDate !== undefined && values.birthDate === filled.birthDate) changes.birthDate = '';
+    return { changes, filled: {}, warning: reading.warning };
+}

@@ -2,8 +2,9 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
-import { fromBirthNumber } from './birth_number_field';
+import { afterBirthNumber } from './birth_number_field';
 
 type PatientListRow = Reply<'get_patients'>[number];
 
@@ -99,6 +100,23 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             await invoke('update_patient_list_note', { patientId: current!.id, note: note ?? '' });
             setRows((all) => (all ?? []).map((row) => (row.id === current!.id ? { ...row, note: note ?? '' } : row)));
             setNote(null);
+            notify('Poznámka uložena.');
+        });
+    // The waiting-room mark is written with the anamnesis texts, so they go back as the card holds them now.
+    const toggleWaiting = () =>
+        save.run(async () => {
+            const patient = current!;
+            const fresh = (await invoke('get_patient_clinical_card', { patientId: patient.id })).anamnesis;
+            const inWaitingRoom = !patient.inWaitingRoom;
+            await invoke('update_patient_anamnesis', {
+                input: {
+                    patientId: fresh.id, allergies: fresh.allergies, oaOsobni: fresh.oaOsobni, raRodinna: fresh.raRodinna,
+                    faFarmakologicka: fresh.faFarmakologicka, saSocialni: fresh.saSocialni, epikriza: fresh.epikriza,
+                    poznamky: fresh.poznamky, inWaitingRoom,
+                },
+            });
+            setRows((all) => (all ?? []).map((row) => (row.id === patient.id ? { ...row, inWaitingRoom } : row)));
+            notify(`${fullName(patient)} ${inWaitingRoom ? 'je v čekárně' : 'už není v čekárně'}.`);
         });
 
     if (creating) return <NewPatient onCancel={() => setCreating(false)} onCreated={props.onOpen} />;
@@ -132,7 +150,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                                 class={`row${index === selected ? ' selected' : ''}${row.inWaitingRoom ? ' waiting' : ''}`}
                                 style={{ top: `${index * rowHeight}px` }} data-patient={row.id}
                                 onClick={() => setSelected(index)} onDblClick={() => props.onOpen(row.id)}>
-                                <span>{fullName(row)}</span><span>{row.birthNumber}</span><span>{row.insuranceCode}</span>
+                                <span>{fullName(row)}{row.inWaitingRoom && <span class="muted"> · v čekárně</span>}</span><span>{row.birthNumber}</span><span>{row.insuranceCode}</span>
                                 <span>{row.visitCount > 0 ? showDate(row.lastVisit) : ''}</span><span>{row.note}</span>
                             </div>
                         );
@@ -142,10 +160,13 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             {current && (
                 <div class="footer">
                     <button type="button" id="open-patient" onClick={() => props.onOpen(current.id)}>Otevřít kartu</button>
+                    <button type="button" class="quiet" id="toggle-waiting" disabled={save.busy} onClick={() => void toggleWaiting()}>
+                        {current.inWaitingRoom ? 'Odebrat z čekárny' : 'Do čekárny'}
+                    </button>
                     {note === null ? (
                         <button type="button" class="quiet" onClick={() => setNote(current.note)}>Poznámka v seznamu…</button>
                     ) : (
-                        <form class="inline" onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
+                        <form class="inline" noValidate onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
                             <label for="list-note">Poznámka</label>
                             <input id="list-note" value={note} onInput={(event) => setNote(event.currentTarget.value)} />
                             <button type="submit" disabled={save.busy}>Uložit</button>
@@ -163,13 +184,15 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
 function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number) => void }) {
     const form = useFormState(newPatientFields, { sex: 'M' });
     const [warning, setWarning] = useState('');
+    const filled = useRef({});
     const save = useSave();
     const change = (key: string, value: unknown) => {
         form.set(key, value);
         if (key !== 'birthNumber') return;
-        const reading = fromBirthNumber(String(value));
-        setWarning(reading.warning);
-        if (Object.keys(reading.fill).length) form.setMany(reading.fill);
+        const after = afterBirthNumber(String(value), form.values, filled.current);
+        filled.current = after.filled;
+        setWarning(after.warning);
+        if (Object.keys(after.changes).length) form.setMany(after.changes);
     };
     const create = () =>
         save.run(async () => {
@@ -179,6 +202,7 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
                 birthDate: String(values.birthDate ?? '') || null };
             const created = await invoke('create_patient', { input: input as Args<'create_patient'>['input'] });
             form.saved();
+            notify(`Pacient ${String(values.lastName)} ${String(values.firstName)} založen.`);
             props.onCreated(created.id);
         });
     return (

@@ -51,8 +51,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const session = useSession();
     const stored = props.visit;
     const form = useFormState(visitFields, stored ? { ...stored } : { date: today(), time: nowTime() });
+    // A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
     const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
-        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis, billingStatus: p.billingStatus })));
+        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || stored!.primaryDiagnosis, billingStatus: p.billingStatus })));
     const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
         id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
     const [careChanged, setCareChanged] = useState(false);
@@ -66,6 +67,18 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     }, []);
 
     const diagnosisOf = () => String(form.values.primaryDiagnosis ?? '');
+    /// Care that was under the old main diagnosis follows it to the new one.
+    function change(key: string, value: unknown) {
+        form.set(key, value);
+        if (key !== 'primaryDiagnosis') return;
+        const before = diagnosisOf().trim().toUpperCase();
+        const follows = (diagnosis: string) => !diagnosis.trim() || diagnosis.trim().toUpperCase() === before;
+        const next = String(value);
+        if (items.some((item) => follows(item.diagnosis)))
+            changeItems(items.map((item) => (follows(item.diagnosis) ? { ...item, diagnosis: next } : item)));
+        if (materials.some((item) => follows(item.diagnosis)))
+            changeMaterials(materials.map((item) => (follows(item.diagnosis) ? { ...item, diagnosis: next } : item)));
+    }
     const changeItems = (next: Item[]) => { setItems(next); setCareChanged(true); };
     const changeMaterials = (next: Material[]) => { setMaterials(next); setCareChanged(true); };
 
@@ -82,7 +95,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const addItem = (hit: CodebookHit) =>
         changeItems([...items, { id: null, code: hit.code, name: hit.name, count: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
     function addDiagnosis(hit: CodebookHit) {
-        if (!diagnosisOf().trim()) return form.set('primaryDiagnosis', hit.code);
+        if (!diagnosisOf().trim()) return change('primaryDiagnosis', hit.code);
         form.set('secondaryDiagnoses', [...codes(String(form.values.secondaryDiagnoses ?? '')), hit.code].join(', '));
     }
     const addMaterial = (hit: CodebookHit) =>
@@ -132,7 +145,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
 
     return (
         <Form class="visit-form" id="visit-form" onSave={() => void submit()}>
-            <FieldGrid fields={visitFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <FieldGrid fields={visitFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
             <CodePicker id="diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses} onPick={addDiagnosis} />
             <h3>Výkony</h3>
             <table class="data" id="visit-procedures">

@@ -2,6 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
 import { invoke } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
+import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
 import { Workspace } from '../../common/workspace';
@@ -17,6 +18,7 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
             const billed = billedIn(card, row.id) ? ' Obsahuje vyúčtované výkony.' : '';
             if (!(await ask(`Smazat návštěvu ze dne ${row.date}?${billed}`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient_visit', { visitId: row.id });
+            notify(`Návštěva ze dne ${row.date} smazána.`);
             await reload();
         });
     return (
@@ -56,7 +58,7 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; o
                         <span class="muted">{(procedures.get(row.id) ?? []).join(', ')}</span>
                         <span class="muted">{row.workplaceName}</span>
                         {!props.readOnly && <>
-                            <button type="button" class="quiet" onClick={() => props.onOpen(row)}>Upravit</button>
+                            <button type="button" class="quiet" data-edit={row.id} onClick={() => props.onOpen(row)}>Upravit</button>
                             <button type="button" class="quiet" onClick={() => props.onDelete(row)}>Smazat</button>
                         </>}
                     </header>

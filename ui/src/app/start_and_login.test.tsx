@@ -1,0 +1,99 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { answer, sent } from '../../test/program';
+import { Login } from './login';
+import { Start } from './start';
+
+const status = (more: object = {}) => ({ dbConnected: true, dbMessage: 'Připojeno k MariaDB (localhost:3306/talvoranais)', dbUrlMasked: '', needsFirstRunSetup: false, programTitle: '', ...more });
+
+// The administrator as stored, with a doctor's codes, contacts, rights and workplaces that no save may drop.
+const administrator = {
+    id: 1, username: 'talvoran', fullName: 'MUDr. Eva Králová', role: 'Správce', phone: '603 111 222', email: 'kralova@example.cz',
+    defaultWorkplaceId: 2, defaultCardType: 'Praktik', horniZalozka: 'Karta', dolniZalozka: 'Návštěvy', rychlaSestava: 'Chřipka',
+    prava: '-- Smazat pacienta z amb.:W', allowedWorkplaceIds: [1, 2], erpMode: 'Provoz', erpWorkplaceCode: '12345678901',
+    erpDoctorCode: 'b1c2d3', suklRegionCode: '3100', erpAccountPasswordSet: true, erpCaCertName: 'podpis.pfx', erpCaCertPresent: true,
+    erpCaPasswordSet: true, erpSslCertName: 'tls.pfx', erpSslCertPresent: true, erpSslPasswordSet: true, epnMode: 'Test',
+    epnIcpe: '87654321', epnSszCode: '111',
+};
+// Every stored value goes back, every secret empty, which keeps the stored one.
+const keptValues = {
+    actorUsername: 'talvoran', userId: 1, username: 'talvoran', fullName: 'MUDr. Eva Králová', role: 'Správce', phone: '603 111 222',
+    email: 'kralova@example.cz', defaultWorkplaceId: 2, defaultCardType: 'Praktik', horniZalozka: 'Karta', dolniZalozka: 'Návštěvy',
+    rychlaSestava: 'Chřipka', prava: '-- Smazat pacienta z amb.:W', allowedWorkplaceIds: [1, 2], erpMode: 'Provoz',
+    erpWorkplaceCode: '12345678901', erpDoctorCode: 'b1c2d3', suklRegionCode: '3100', erpAccountPassword: '', erpCaCertName: 'podpis.pfx',
+    erpCaCertBase64: '', erpCaPassword: '', erpSslCertName: 'tls.pfx', erpSslCertBase64: '', erpSslPassword: '', epnMode: 'Test',
+    epnIcpe: '87654321', epnSszCode: '111',
+};
+
+const type = (label: string, value: string) => fireEvent.input(screen.getByLabelText(label), { target: { value } });
+const calls = (command: string) => sent.filter((call) => call.command === command);
+
+/// No browser check or bubble and no US date on any form: the page's own Czech checks only.
+function expectNoBrowserChecks() {
+    for (const form of document.querySelectorAll('form')) expect(form.noValidate).toBe(true);
+    const offending = [...document.querySelectorAll('input, select, textarea')].filter((input) =>
+        ['date', 'number', 'email', 'url', 'tel', 'time', 'datetime-local', 'month'].includes(input.getAttribute('type') ?? '')
+        || input.hasAttribute('required') || input.hasAttribute('pattern') || input.hasAttribute('min') || input.hasAttribute('max'));
+    expect(offending.map((input) => input.outerHTML)).toEqual([]);
+}
+
+describe('the start screen', () => {
+    it('installs the server only with a password typed twice, and says what it is for', async () => {
+        answer('get_system_status', () => status({ dbConnected: false, dbMessage: "Nepřipojeno k MariaDB (Can't connect to server)" }));
+        answer('install_mariadb_silent', () => 'MariaDB Server byl úspěšně nainstalován.');
+        render(<Start onReady={vi.fn()} />);
+        await screen.findByText(/Nepřipojeno k MariaDB/);
+        expect(document.getElementById('install-password-note')!.textContent).toContain('účet programu talvoran');
+        expectNoBrowserChecks();
+        const install = screen.getByRole('button', { name: 'Instalovat MariaDB' });
+        fireEvent.click(install);
+        expect(await screen.findByText('Heslo databázového serveru musí mít alespoň 6 znaků.')).toBeTruthy();
+        type('Heslo databázového serveru *', 'Koren-serveru-1');
+        type('Heslo serveru znovu *', 'Koren-serveru-2');
+        fireEvent.click(install);
+        expect(await screen.findByText('Zadaná hesla databázového serveru se neshodují.')).toBeTruthy();
+        expect(calls('install_mariadb_silent')).toHaveLength(0);
+        type('Heslo serveru znovu *', 'Koren-serveru-1');
+        fireEvent.click(install);
+        await waitFor(() => expect(calls('install_mariadb_silent')).toEqual([{ command: 'install_mariadb_silent', args: { rootPassword: 'Koren-serveru-1' } }]));
+    });
+
+    it("sets the first administrator's password over the seeded account's stored values", async () => {
+        answer('get_system_status', () => status({ needsFirstRunSetup: true }));
+        answer('get_app_users_access', () => [administrator]);
+        answer('save_app_user_access', () => null);
+        render(<Start onReady={vi.fn()} />);
+        await screen.findByText('První spuštění');
+        expectNoBrowserChecks();
+        type('Nové heslo správce (účet talvoran) *', 'Tajne-heslo-1');
+        type('Heslo znovu *', 'Tajne-heslo-1');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit heslo' }));
+        await waitFor(() => expect(calls('save_app_user_access')).toHaveLength(1));
+        expect(calls('save_app_user_access')[0]!.args.input).toEqual({ ...keptValues, newPassword: 'Tajne-heslo-1' });
+    });
+});
+
+describe('the forced password change', () => {
+    it("sends the account's stored role, rights, workplaces, codes and contacts with the new password", async () => {
+        answer('get_user_login_options', () => ({ found: true, username: 'talvoran', fullName: '', role: 'Správce', defaultWorkplaceId: 2,
+            workplaces: [{ id: 1, name: 'Ambulance', icp: '11111111', specialtyCode: '001' }, { id: 2, name: 'Poradna', icp: '22222222', specialtyCode: '001' }] }));
+        answer('login_user', () => ({ userId: 1, username: 'talvoran', role: 'Správce', prava: '', workplaceId: 2, mustChangePassword: true }));
+        answer('get_app_users_access', () => [administrator]);
+        answer('save_app_user_access', () => null);
+        const loggedIn = vi.fn();
+        render(<Login status={status() as never} onLogin={loggedIn} />);
+        type('Uživatel *', 'talvoran');
+        fireEvent.focusOut(screen.getByLabelText('Uživatel *'));
+        type('Heslo *', 'Vychozi-heslo');
+        await screen.findByLabelText('Pracoviště');
+        expectNoBrowserChecks();
+        fireEvent.click(screen.getByRole('button', { name: 'Přihlásit' }));
+        await screen.findByText('Změna hesla');
+        type('Nové heslo *', 'Nove-heslo-1');
+        type('Nové heslo znovu *', 'Nove-heslo-1');
+        fireEvent.click(screen.getByRole('button', { name: 'Změnit heslo' }));
+        await waitFor(() => expect(loggedIn).toHaveBeenCalled());
+        expect(calls('save_app_user_access')[0]!.args.input).toEqual({ ...keptValues, newPassword: 'Nove-heslo-1' });
+        expect(loggedIn.mock.calls[0]![0]).toMatchObject({ role: 'Správce', mustChangePassword: false });
+    });
+});

@@ -1,0 +1,115 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { birthNumberCases } from '../../common/birth_number.cases';
+import { showDate } from '../../common/dates';
+import { Notices } from '../../common/notices';
+import { PatientList } from './patient_list';
+
+const row = (id: number, lastName: string, firstName: string, more: object = {}) => ({
+    id, lastName, firstName, titleBefore: '', birthNumber: `80010${id}/0000`, insuranceCode: '111', inWaitingRoom: false,
+    // The program sets the last visit at creation, visits or not.
+    lastVisit: '2026-12-29', visitCount: 0, note: '', ...more,
+});
+
+function showList(rows: object[]) {
+    answer('get_patients', () => rows);
+    const opened = vi.fn();
+    render(<><PatientList onOpen={opened} /><Notices /></>);
+    return opened;
+}
+
+const cellsOf = (name: string) =>
+    [...screen.getByText(name, { exact: false }).closest('[role=option]')!.children].map((cell) => cell.textContent);
+
+describe('the patient list', () => {
+    it('shows the last visit only for a patient who has visits', async () => {
+        showList([row(1, 'Nováková', 'Jana'), row(2, 'Dvořák', 'Petr', { lastVisit: '2026-11-03', visitCount: 4 })]);
+        await screen.findByText('Dvořák Petr');
+        expect(cellsOf('Nováková Jana')[3]).toBe('');
+        expect(cellsOf('Dvořák Petr')[3]).toBe('3.11.2026');
+    });
+
+    it('finds a name typed without accents, and says when nothing is found', async () => {
+        showList([row(1, 'Nováková', 'Jana'), row(2, 'Dvořák', 'Petr')]);
+        await screen.findByText('Dvořák Petr');
+        fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: 'novakova' } });
+        expect(screen.getByText('1 z 2')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: 'svoboda' } });
+        expect(screen.getByText('Žádný pacient neodpovídá hledání „svoboda“.')).toBeTruthy();
+    });
+
+    it('puts a patient into the waiting room and out again, sending the anamnesis back as the card holds it', async () => {
+        showList([row(1, 'Nováková', 'Jana')]);
+        const anamnesis = { id: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM', faFarmakologicka: 'Prestarium',
+            saSocialni: 'učitelka', epikriza: 'stabilní', poznamky: 'volat dopoledne' };
+        answer('get_patient_clinical_card', () => ({ anamnesis }));
+        answer('update_patient_anamnesis', () => null);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Do čekárny' }));
+        expect(await screen.findByText('Nováková Jana je v čekárně.')).toBeTruthy();
+        const updates = () => sent.filter((call) => call.command === 'update_patient_anamnesis').map((call) => call.args.input);
+        expect(updates()).toEqual([{ patientId: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM',
+            faFarmakologicka: 'Prestarium', saSocialni: 'učitelka', epikriza: 'stabilní', poznamky: 'volat dopoledne', inWaitingRoom: true }]);
+        fireEvent.click(screen.getByLabelText('Jen čekárna'));
+        expect(screen.getByText('1 z 1')).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Odebrat z čekárny' }));
+        await screen.findByText('Nováková Jana už není v čekárně.');
+        expect(updates()[1]).toMatchObject({ patientId: 1, inWaitingRoom: false, oaOsobni: 'hypertenze' });
+        expect(screen.getByText('0 z 1')).toBeTruthy();
+    });
+    it('keeps a note in the list and says that it was saved', async () => {
+        showList([row(1, 'Nováková', 'Jana')]);
+        answer('update_patient_list_note', () => null);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        expect(screen.getByLabelText('Poznámka').closest('form')!.noValidate).toBe(true);
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'volat po 14. hodině' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Poznámka uložena.')).toBeTruthy();
+        expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'volat po 14. hodině' });
+        expect(cellsOf('Nováková Jana')[4]).toBe('volat po 14. hodině');
+    });
+});
+
+describe('a new patient', () => {
+    async function newPatient() {
+        showList([]);
+        fireEvent.click(await screen.findByRole('button', { name: 'Nový pacient' }));
+        fireEvent.input(screen.getByLabelText('Příjmení *'), { target: { value: 'Svobodová' } });
+        fireEvent.input(screen.getByLabelText('Jméno *'), { target: { value: 'Eva' } });
+    }
+    const birthNumber = () => screen.getByLabelText('Rodné číslo *');
+
+    it.each(birthNumberCases.valid)('takes birth date and sex from %s', async (number, birthDate, sex) => {
+        await newPatient();
+        fireEvent.input(birthNumber(), { target: { value: number } });
+        expect((screen.getByLabelText('Datum narození') as HTMLInputElement).value).toBe(showDate(birthDate));
+        expect((screen.getByLabelText('Pohlaví') as HTMLSelectElement).value).toBe(sex);
+        expect(document.querySelector('.hint')).toBeNull();
+    });
+
+    it('takes back the birth date that a shorter reading of the number filled in, but not one typed by hand', async () => {
+        await newPatient();
+        const birthDate = () => (screen.getByLabelText('Datum narození') as HTMLInputElement).value;
+        // Typed key by key: nine digits read as a number of 1904, the tenth's check digit is wrong.
+        for (const typed of ['0452', '045215/000', '045215/0009']) fireEvent.input(birthNumber(), { target: { value: typed } });
+        expect(birthDate()).toBe('');
+        expect(document.querySelector('.hint')!.textContent).toContain('Kontrolní číslice');
+        fireEvent.input(screen.getByLabelText('Datum narození'), { target: { value: '15.2.2004' } });
+        fireEvent.input(birthNumber(), { target: { value: '045215/00' } });
+        expect(birthDate()).toBe('15.2.2004');
+    });
+
+    it.each(birthNumberCases.invalid)('warns plainly on %s and still lets it be saved as typed', async (number) => {
+        await newPatient();
+        answer('create_patient', ({ input }) => ({ ...(input as object), id: 5 }));
+        fireEvent.input(birthNumber(), { target: { value: number } });
+        expect(document.querySelector('.hint')!.textContent).toMatch(/Rodné číslo|rodného čísla|rodném čísle|Devítimístné|Měsíc zvýšený/);
+        expect(document.querySelector('.hint')!.textContent).toContain('Uložit lze i tak');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
+        await waitFor(() => expect(sent.some((call) => call.command === 'create_patient')).toBe(true));
+        expect(sent.find((call) => call.command === 'create_patient')!.args.input).toMatchObject({ birthNumber: number, lastName: 'Svobodová' });
+        expect(await screen.findByText('Pacient Svobodová Eva založen.')).toBeTruthy();
+    });
+});

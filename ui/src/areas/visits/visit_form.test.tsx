@@ -1,0 +1,122 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import type { ClinicalCard } from '../../app/areas';
+import { SessionContext, type Session } from '../../app/session';
+import { VisitForm } from './visit_form';
+import type { VisitRow } from './visit_care';
+
+const session = { username: 'talvoran', userId: 1, role: 'Správce', prava: '', workplaceId: 1, specialtyCode: '001' } as Session;
+
+const storedVisit = {
+    id: 7, workplaceId: 1, date: '28.12.2026', time: '08:30', primaryDiagnosis: 'J06.9', secondaryDiagnoses: 'R05',
+    dekurz: 'Kašel tři dny.', dekurzHtml: '', finding: 'Hrdlo zarudlé.', findingHtml: '', weightKg: '72.50',
+    bloodPressure: '120/80', glycemic: '5.4', pm: '',
+} as unknown as VisitRow;
+
+const card = {
+    anamnesis: { id: 3 },
+    visits: [storedVisit],
+    // Stored under the visit's main diagnosis, the procedure has none of its own; the material item keeps it.
+    procedures: [{ id: 11, visitId: 7, code: '09543', name: 'KOMPLEXNÍ VYŠETŘENÍ', count: 1, diagnosis: '', billingStatus: '' }],
+    zulpItems: [{ id: 12, visitId: 7, groupCode: '1', code: '0012345', name: 'OBVAZ STERILNÍ', quantity: '2', diagnosis: 'J06.9', billingStatus: '' }],
+} as unknown as ClinicalCard;
+
+const hits = (rows: { code: string; name: string }[], totalCount = 100) => ({
+    codebookKey: 'cis_vykony', totalCount, columns: [],
+    rows: rows.map((row) => ({ ...row, col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' })),
+});
+
+function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
+    answer('get_procedure_bundles', () => []);
+    answer('create_patient_visit', ({ input }) => input);
+    render(<SessionContext.Provider value={session}><VisitForm card={card} visit={visit} onDone={onDone} /></SessionContext.Provider>);
+    return onDone;
+}
+
+const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const saves = () => sent.filter((call) => call.command === 'create_patient_visit');
+const lastSave = () => saves()[saves().length - 1]!.args.input as Record<string, unknown>;
+
+describe('the visit form', () => {
+    it('takes Enter in the procedure search and in its fields as a pick, never as the save', async () => {
+        open(null);
+        answer('search_visit_procedures_codebook', () => hits([{ code: '09543', name: 'KOMPLEXNÍ VYŠETŘENÍ' }]));
+        const search = field('Přidat výkon (kód nebo název)');
+        fireEvent.keyDown(search, { key: 'Enter' });
+        fireEvent.input(search, { target: { value: '0954' } });
+        await screen.findByText('KOMPLEXNÍ VYŠETŘENÍ');
+        fireEvent.keyDown(search, { key: 'Enter' });
+        fireEvent.keyDown(field('Datum *'), { key: 'Enter' });
+        fireEvent.keyDown(field('Počet výkonu 09543'), { key: 'Enter' });
+        await new Promise((done) => setTimeout(done, 20));
+        expect(saves()).toHaveLength(0);
+        expect(document.getElementById('visit-procedures')!.textContent).toContain('KOMPLEXNÍ VYŠETŘENÍ');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave().procedures).toEqual([{ id: null, code: '09543', count: 1, diagnosis: '', specialty: '001' }]);
+    });
+
+    it('shows a reopened visit as stored, and sends it back unchanged', async () => {
+        const done = open(storedVisit);
+        const shown = {
+            'Datum *': '28.12.2026', 'Čas': '08:30', 'Hlavní diagnóza (MKN-10)': 'J06.9', 'Další diagnózy': 'R05',
+            'Zpráva (dekurz)': 'Kašel tři dny.', 'Nález': 'Hrdlo zarudlé.', 'Hmotnost (kg)': '72,50', 'Krevní tlak': '120/80',
+            'Glykémie (mmol/l)': '5,4',
+        };
+        for (const [label, value] of Object.entries(shown)) expect([label, field(label).value]).toEqual([label, value]);
+        // Neither the browser's checks nor its US date format.
+        expect((document.getElementById('visit-form') as HTMLFormElement).noValidate).toBe(true);
+        expect(document.querySelectorAll('input[type=date], input[type=time], input[type=number], input[type=email], [required], [pattern]').length).toBe(0);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(lastSave()).toMatchObject({
+            id: 7, patientId: 3, date: '2026-12-28', time: '08:30', primaryDiagnosis: 'J06.9', secondaryDiagnoses: 'R05',
+            dekurz: 'Kašel tři dny.', finding: 'Hrdlo zarudlé.', weightKg: '72.50', bloodPressure: '120/80', glycemic: '5.4',
+        });
+    });
+
+    it('shows each procedure and material item with its codebook name and the diagnosis it is billed under', async () => {
+        open(storedVisit);
+        expect(document.getElementById('visit-procedures')!.textContent).toContain('KOMPLEXNÍ VYŠETŘENÍ');
+        expect(document.getElementById('visit-materials')!.textContent).toContain('OBVAZ STERILNÍ');
+        expect(field('Diagnóza výkonu 09543').value).toBe('J06.9');
+        expect(field('Diagnóza materiálu 0012345').value).toBe('J06.9');
+        // Care under the main diagnosis follows it; care under a diagnosis of its own keeps it.
+        fireEvent.input(field('Diagnóza materiálu 0012345'), { target: { value: 'T14.1' } });
+        fireEvent.input(field('Hlavní diagnóza (MKN-10)'), { target: { value: 'J20.9' } });
+        expect(field('Diagnóza výkonu 09543').value).toBe('J20.9');
+        expect(field('Diagnóza materiálu 0012345').value).toBe('T14.1');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave().procedures).toEqual([{ id: 11, code: '09543', count: 1, diagnosis: 'J20.9', specialty: '001' }]);
+        expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'T14.1' }]);
+    });
+
+    it('says that an empty codebook is empty and where codebooks are loaded', async () => {
+        open(null);
+        answer('search_visit_procedures_codebook', () => hits([], 0));
+        answer('search_external_codebook', () => hits([], 0));
+        fireEvent.input(field('Přidat výkon (kód nebo název)'), { target: { value: 'vyšetření' } });
+        expect((await screen.findByText(/Číselník výkonů je prázdný/)).textContent).toContain('Číselníky → Aktualizace číselníků');
+        fireEvent.input(field('Přidat diagnózu z číselníku MKN-10'), { target: { value: 'J06' } });
+        expect((await screen.findByText(/Číselník diagnóz MKN-10 je prázdný/)).textContent).toContain('Číselníky → Aktualizace číselníků');
+    });
+
+    it.each([
+        ['Hlavní diagnóza (MKN-10)', 'XYZ123', '„XYZ123“ není kód diagnózy MKN-10 (např. J06.9).'],
+        ['Další diagnózy', 'J06.9, hodne', '„hodne“ není kód diagnózy MKN-10 (např. J06.9).'],
+        ['Krevní tlak', 'abc', 'Krevní tlak zadejte jako systolický/diastolický, např. 120/80.'],
+        ['Hmotnost (kg)', '-5', 'Zadejte kladné číslo.'],
+        ['Glykémie (mmol/l)', 'hodne', 'Zadejte číslo, desetinná místa za čárkou.'],
+        ['Čas', '25:99', 'Zadejte čas jako HH:MM (00:00–23:59).'],
+        ['Datum *', '31.2.2026', 'Datum 31.2.2026 v kalendáři neexistuje.'],
+    ])('refuses %s "%s" in Czech beside the field and keeps what was typed', async (label, typed, error) => {
+        open(null);
+        fireEvent.input(field(label), { target: { value: typed } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        expect(await screen.findByText(error)).toBeTruthy();
+        expect(field(label).value).toBe(typed);
+        expect(saves()).toHaveLength(0);
+    });
+});
