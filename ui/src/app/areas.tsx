@@ -1,6 +1,7 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
 import { Contacts } from '../areas/clinical_card/contacts';
+import { Prescriptions } from '../areas/prescriptions/prescriptions';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
@@ -43,6 +44,7 @@ export const areas: Area[] = [
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
+    { key: 'prescriptions', title: 'Recepty', place: 'patient', screen: Prescriptions },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';
