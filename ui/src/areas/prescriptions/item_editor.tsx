@@ -7,12 +7,13 @@ export const itemNotes: [string, string][] = [['', '—'], ['Nezaměňovat', 'Ne
 const groups: Record<string, string> = { '1': 'Lék', '2': 'IVLP / IPLP', '3': 'Zdravotnický prostředek' };
 
 /// One prescribed item: what was picked, and what the doctor sets for it.
-export function ItemEditor(props: { item: ItemDraft; index: number; onChange: (item: ItemDraft) => void; onRemove: () => void }) {
+/// Changes arrive as updates of the item as it then stands, so that two quick inputs never undo each other.
+export function ItemEditor(props: { item: ItemDraft; index: number; onChange: (update: (item: ItemDraft) => ItemDraft) => void; onRemove: () => void }) {
     const { item, index } = props;
-    const set = (key: keyof ItemDraft, value: unknown) => props.onChange({ ...item, [key]: value });
+    const set = (key: keyof ItemDraft, value: unknown) => props.onChange((now) => ({ ...now, [key]: value }));
     const id = `item-${index}`;
     const setIngredient = (at: number, key: keyof Ingredient, value: string) =>
-        set('iplp', item.iplp.map((row, i) => (i === at ? { ...row, [key]: value } : row)));
+        props.onChange((now) => ({ ...now, iplp: now.iplp.map((row, i) => (i === at ? { ...row, [key]: value } : row)) }));
     return (
         <fieldset class="rx-item" id={id} data-code={item.codeSukl}>
             <legend>
@@ -57,12 +58,12 @@ export function ItemEditor(props: { item: ItemDraft; index: number; onChange: (i
                                 <td><input aria-label={`Množství složky ${at + 1}`} value={row.quantity} size={5} inputMode="decimal" onInput={(event) => setIngredient(at, 'quantity', event.currentTarget.value)} /></td>
                                 <td><select aria-label={`Jednotka složky ${at + 1}`} value={row.unit} onChange={(event) => setIngredient(at, 'unit', event.currentTarget.value)}>
                                     {ingredientUnits.map((unit) => <option value={unit}>{unit}</option>)}</select></td>
-                                <td><button type="button" class="quiet" onClick={() => set('iplp', item.iplp.filter((_, i) => i !== at))}>Odebrat</button></td>
+                                <td><button type="button" class="quiet" onClick={() => props.onChange((now) => ({ ...now, iplp: now.iplp.filter((_, i) => i !== at) }))}>Odebrat</button></td>
                             </tr>
                         ))}</tbody>
                     </table>
                     <button type="button" class="quiet" id={`${id}-add-ingredient`}
-                        onClick={() => set('iplp', [...item.iplp, { code: '', codeType: '', name: '', modifier: '', quantity: '', unit: 'g' }])}>+ Přidat složku</button>
+                        onClick={() => props.onChange((now) => ({ ...now, iplp: [...now.iplp, { code: '', codeType: '', name: '', modifier: '', quantity: '', unit: 'g' }] }))}>+ Přidat složku</button>
                 </div>
             )}
         </fieldset>

@@ -5,6 +5,7 @@ import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { paperQuantity } from '../printing/print_values';
 import { isVoucher, sendInfo, type PrescriptionRow } from './prescription_rules';
 
 const simulations = (voucher: boolean): [string, string][] => [
@@ -88,7 +89,10 @@ export function PrescriptionDetail(props: {
                 </>}
             </dl>
             <ul class="rx-items">
-                {row.items.map((item) => <li>{item.name} <span class="muted">{item.supplement}</span> · {item.dosageDs} · {item.quantity.replace(/\.?0+$/, '').replace('.', ',')} ks · {item.reimbursementMode}{item.diagnosis ? ` · ${item.diagnosis}` : ''}</li>)}
+                {row.items.map((item) => (
+                    <li>{[item.name, item.dosageDs, `množství ${paperQuantity(item.quantity)}`, item.reimbursementMode, item.diagnosis].filter(Boolean).join(' · ')}
+                        {item.supplement && <span class="muted"> ({item.supplement})</span>}</li>
+                ))}
             </ul>
             <div class="actions">
                 {!props.readOnly && <button type="button" id="edit-prescription" disabled={save.busy} onClick={props.onEdit}>Upravit</button>}

@@ -22,8 +22,8 @@ type Frequent = Reply<'get_clinic_frequent_prescriptions'>[number];
 type Template = Reply<'get_magistraliter_templates'>[number];
 
 const docTypes: [string, string][] = [
-    ['Recept', 'Recept'], ['Recept-Konopí', 'Recept – léčebné konopí'],
-    ['Poukaz-B', 'Poukaz – zdravotnický prostředek'], ['Poukaz-O', 'Poukaz – optický'], ['Poukaz-F', 'Poukaz – foniatrický'],
+    ['Recept', 'Recept'], ['Recept-Konopí', 'Recept – konopí'],
+    ['Poukaz-B', 'Poukaz – prostředek'], ['Poukaz-O', 'Poukaz – optika'], ['Poukaz-F', 'Poukaz – foniatrie'],
 ];
 
 // Where items are picked from, by the kind of document; the group follows the codebook.
@@ -102,6 +102,10 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const [frequent, setFrequent] = useState<Frequent[]>([]);
     const [templates, setTemplates] = useState<Template[]>([]);
     const save = useSave();
+    // A refusal is shown where the person looks: the form is long.
+    useEffect(() => {
+        if (save.error) document.querySelector('#prescription-form > .error')?.scrollIntoView({ block: 'nearest' });
+    }, [save.error]);
 
     // Both aids are read once per editor, never per keystroke.
     useEffect(() => {
@@ -112,8 +116,8 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
         if (!sourceList.some(([code]) => code === source)) setSource(sourceList[0]![0]);
     }, [kind, blueStripe]);
 
-    const changeItems = (next: ItemDraft[]) => { setItems(next); setItemsChanged(true); };
-    const add = (item: ItemDraft) => changeItems([...items, item]);
+    const changeItems = (update: (now: ItemDraft[]) => ItemDraft[]) => { setItems(update); setItemsChanged(true); };
+    const add = (item: ItemDraft) => changeItems((now) => [...now, item]);
     const addHit = (hit: CodebookHit) => add({
         ...emptyItem(groupOf(source)), codeSukl: hit.code, name: hit.name, supplement: hit.col1,
         // The codebook shows "Úhr. 12,34 Kč"; the save takes a plain number.
@@ -196,8 +200,8 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             <h3>Položky</h3>
             {items.length === 0 && <p class="muted" id="no-items">Zatím žádná položka: vyhledejte ji níže.</p>}
             {items.map((item, index) => (
-                <ItemEditor item={item} index={index} onChange={(next) => changeItems(items.map((one, at) => (at === index ? next : one)))}
-                    onRemove={() => changeItems(items.filter((_, at) => at !== index))} />
+                <ItemEditor item={item} index={index} onChange={(update) => changeItems((now) => now.map((one, at) => (at === index ? update(one) : one)))}
+                    onRemove={() => changeItems((now) => now.filter((_, at) => at !== index))} />
             ))}
             <div class="rx-sources">
                 <div class="picker">

@@ -15,11 +15,11 @@ type Panel = { kind: 'edit'; row: PrescriptionRow | null; newType?: string } | {
     | { kind: 'record' } | { kind: 'templates' } | { kind: 'connection' };
 
 const columns: Column<PrescriptionRow>[] = [
-    { key: 'issueDate', label: 'Datum', width: '90px', value: (row) => row.issueDate.split('.').reverse().join(''), render: (row) => row.issueDate },
-    { key: 'docType', label: 'Druh', width: '110px', value: (row) => `${row.docType}${row.blueStripe ? ' (MP)' : ''}` },
-    { key: 'items', label: 'Položky', width: '3fr', value: (row) => row.items.map((item) => item.name).join(', ') },
-    { key: 'statusSukl', label: 'Stav SÚKL', width: '120px', value: (row) => row.statusSukl },
-    { key: 'idSukl', label: 'ID SÚKL', width: '120px', value: (row) => row.idSukl },
+    { key: 'issueDate', label: 'Datum', width: '82px', value: (row) => row.issueDate.split('.').reverse().join(''), render: (row) => row.issueDate },
+    { key: 'docType', label: 'Druh', width: '88px', value: (row) => `${row.docType}${row.blueStripe ? ' (MP)' : ''}` },
+    { key: 'items', label: 'Položky', width: 'minmax(0, 1fr)', value: (row) => row.items.map((item) => item.name).join(', ') },
+    { key: 'statusSukl', label: 'Stav SÚKL', width: '104px', value: (row) => row.statusSukl },
+    { key: 'idSukl', label: 'ID SÚKL', width: '112px', value: (row) => row.idSukl },
 ];
 
 const titles: Record<Exclude<Panel['kind'], 'edit' | 'print'>, string> = {
@@ -44,7 +44,7 @@ export function Prescriptions({ card, reload, readOnly }: PatientAreaProps) {
     return (
         <div class="area-with-panel" id="prescriptions">
             <div class="area-main">
-                <div class="actions">
+                <div class="actions rx-toolbar">
                     {!readOnly && <>
                         <button type="button" id="new-prescription" onClick={() => setPanel({ kind: 'edit', row: null, newType: 'Recept' })}>Nový recept</button>
                         <button type="button" id="new-voucher" onClick={() => setPanel({ kind: 'edit', row: null, newType: 'Poukaz-B' })}>Nový poukaz</button>
