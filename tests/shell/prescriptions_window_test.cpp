@@ -61,19 +61,24 @@ true)";
 
 /// The agency's services on loopback, answering each request by its action as the agency would.
 std::string agency_answer(const WebPeer::Request& request) {
-    const auto action = [&](std::string_view name) { return request.head.find(fmt::format("\"{}\"", name)) != std::string::npos; };
+    const auto action = [&](std::string_view name) {
+        return request.head.find(fmt::format("\"{}\"", name)) != std::string::npos;
+    };
     if (action("ZalozitPredpis"))
-        return http_answer(200, "<er:ZalozeniPredpisuOdpoved><er:Doklad><er:ID_Dokladu>AB12CD34EF56</er:ID_Dokladu>"
-                                "</er:Doklad></er:ZalozeniPredpisuOdpoved>");
+        return http_answer(200,
+                           "<er:ZalozeniPredpisuOdpoved><er:Doklad><er:ID_Dokladu>AB12CD34EF56</er:ID_Dokladu>"
+                           "</er:Doklad></er:ZalozeniPredpisuOdpoved>");
     if (action("NacistPredpis")) return http_answer(200, "<er:Odpoved><er:Stav>predepsany</er:Stav></er:Odpoved>");
     if (action("ZrusitPredpis")) return http_answer(200, "<er:ZruseniPredpisuOdpoved/>");
     if (action("ZalozitPoukaz"))
-        return http_answer(200, "<cuep:ZalozeniPredpisuOdpoved><cuep:Doklad><cuep:ID_Dokladu>EP1234567</cuep:ID_Dokladu>"
-                                "</cuep:Doklad></cuep:ZalozeniPredpisuOdpoved>");
+        return http_answer(200,
+                           "<cuep:ZalozeniPredpisuOdpoved><cuep:Doklad><cuep:ID_Dokladu>EP1234567</cuep:ID_Dokladu>"
+                           "</cuep:Doklad></cuep:ZalozeniPredpisuOdpoved>");
     if (action("NacistPoukaz"))
-        return http_answer(200, "<cuep:Odpoved><cuep:StavPoukazu>PREDEPSANY</cuep:StavPoukazu><cuep:StavSchvalovani>"
-                                "SCHVALENY</cuep:StavSchvalovani><cuep:ZadankaZP>ZP-555</cuep:ZadankaZP><cuep:Stanovisko>"
-                                "Schváleno revizním lékařem.</cuep:Stanovisko></cuep:Odpoved>");
+        return http_answer(200,
+                           "<cuep:Odpoved><cuep:StavPoukazu>PREDEPSANY</cuep:StavPoukazu><cuep:StavSchvalovani>"
+                           "SCHVALENY</cuep:StavSchvalovani><cuep:ZadankaZP>ZP-555</cuep:ZadankaZP><cuep:Stanovisko>"
+                           "Schváleno revizním lékařem.</cuep:Stanovisko></cuep:Odpoved>");
     return http_answer(500, "<soap:Fault><faultstring>Neznámá akce</faultstring></soap:Fault>");
 }
 
@@ -133,9 +138,11 @@ protected:
         for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
             desktop->run("xdotool", {"windowsize", window, std::to_string(width), std::to_string(height)});
             wait_until("the page takes the size", [&] {
-                return page.evaluate("innerWidth").get<int>() == width && page.evaluate("innerHeight").get<int>() == height;
+                return page.evaluate("innerWidth").get<int>() == width &&
+                       page.evaluate("innerHeight").get<int>() == height;
             });
-            page.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+            page.evaluate(
+                "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
             platform::write_file(folder / fmt::format("{}-{}x{}.png", name, width, height), page.screenshot());
         }
     }
@@ -164,7 +171,9 @@ protected:
             protect_secret(db, "heslo-účtu-7", 255), signer.pkcs12_base64("heslo-podpisu-8", true),
             protect_secret(db, "heslo-podpisu-8", 255), client.pkcs12_base64("heslo-spojení-9"),
             protect_secret(db, "heslo-spojení-9", 255));
-        db.execute("INSERT INTO cis_sukl_lp (kod_sukl, nazev, doplnek) VALUES ('0012345', 'PARALEN 500MG', 'TBL NOB 20X500MG')");
+        db.execute(
+            "INSERT INTO cis_sukl_lp (kod_sukl, nazev, doplnek) VALUES ('0012345', 'PARALEN 500MG', 'TBL NOB "
+            "20X500MG')");
         db.execute("INSERT INTO cis_vzp_leky (kod, nazev, uhrada_1) VALUES ('0012345', 'PARALEN 500MG', 12.34)");
         db.execute("INSERT INTO cis_mkn10 (kod, nazev) VALUES ('J06.9', 'Akutní infekce horních dýchacích cest')");
         db.execute("INSERT INTO cis_vzp_pzt (kod, nazev, doplnek) VALUES ('5001234', 'BERLE PODPAŽNÍ', 'pár')");
@@ -240,9 +249,10 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     EXPECT_THAT(text(*page, "#prescription-list"), HasSubstr("PARALEN 500MG"));
     EXPECT_EQ(text(*page, "#rx-status"), "NEODESLANO");
     const Db db = DatabaseServer::shared().connect(database);
-    EXPECT_EQ(db.one<std::string>("SELECT CONCAT(kod_sukl, '|', davkovani_ds, '|', mnozstvi, '|', uhrada_jednotka, '|', "
-                                  "diagnoza_mkn10) FROM recept_polozky"),
-              "0012345|1-1-1 při horečce|2.000|12.34|J06.9");
+    EXPECT_EQ(
+        db.one<std::string>("SELECT CONCAT(kod_sukl, '|', davkovani_ds, '|', mnozstvi, '|', uhrada_jednotka, '|', "
+                            "diagnoza_mkn10) FROM recept_polozky"),
+        "0012345|1-1-1 při horečce|2.000|12.34|J06.9");
     EXPECT_EQ(db.one<std::string>("SELECT CONCAT(telefon, '|', notifikace_erecept) FROM pacienti"), "603 123 456|SMS");
 
     wait_for(*page, "idle()");
@@ -269,9 +279,11 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_THAT(pdf_text(documents[0]), HasSubstr("PARALEN 500MG"));
     EXPECT_EQ(barcode_on(documents[0]), "AB12CD34EF56\n");
-    const auto info = platform::run_process({.path = "pdfinfo", .arguments = {documents[0].string()}}, std::chrono::seconds(30));
+    const auto info =
+        platform::run_process({.path = "pdfinfo", .arguments = {documents[0].string()}}, std::chrono::seconds(30));
     EXPECT_THAT(info.output, HasSubstr("(A5)"));
-    EXPECT_EQ(page->evaluate("JSON.parse(localStorage.getItem('talvoran.print.prescription')).paperSize"), "A5_PORTRAIT");
+    EXPECT_EQ(page->evaluate("JSON.parse(localStorage.getItem('talvoran.print.prescription')).paperSize"),
+              "A5_PORTRAIT");
 
     // Cancelled only with a reason, and after a question.
     wait_for(*page, "idle()");
@@ -283,7 +295,8 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     wait_for(*page, "!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
     wait_for(*page, "text('#rx-status') === 'ZRUSEN'");
-    EXPECT_EQ(db.one<std::string>("SELECT CONCAT(stav_sukl, '|', duvod_zruseni) FROM recepty"), "ZRUSEN|Chybně zvolená síla");
+    EXPECT_EQ(db.one<std::string>("SELECT CONCAT(stav_sukl, '|', duvod_zruseni) FROM recepty"),
+              "ZRUSEN|Chybně zvolená síla");
 
     // A voucher, sent and checked: the insurer's decision reads back.
     page->evaluate("press('#new-voucher')");
@@ -294,7 +307,8 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     wait_for(*page, "!!document.getElementById('item-0')");
     pictures(*page, "voucher-form");
     page->evaluate("press('#save-prescription')");
-    wait_for(*page, "!document.getElementById('prescription-form') && text('#prescription-detail').includes('Poukaz-B')");
+    wait_for(*page,
+             "!document.getElementById('prescription-form') && text('#prescription-detail').includes('Poukaz-B')");
     wait_for(*page, "idle()");
     page->evaluate("press('#send-prescription')");
     wait_for(*page, "text('#rx-id-sukl') === 'EP1234567'");

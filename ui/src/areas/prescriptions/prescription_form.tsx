@@ -47,9 +47,10 @@ function headerFields(kind: Kind, blueStripe: boolean, storedType: string): Fiel
         { key: 'repeats', label: 'Opakování', kind: 'whole', min: 0, max: 9, readOnly: noRepeats,
             hint: noRepeats ? 'Modrý pruh a konopí se neopakují.' : undefined },
         { key: 'insuranceCode', label: 'Pojišťovna', readOnly: true },
-        { key: 'noteRcp', label: 'Poznámka', kind: 'area', maxLength: 2000 },
     ];
 }
+
+const noteFields: Field[] = [{ key: 'noteRcp', label: 'Poznámka k dokladu', kind: 'area', maxLength: 2000 }];
 
 const contactFields: Field[] = [
     { key: 'ereceptNotification', label: 'Notifikace pacientovi', kind: 'select', options: [['', 'Bez notifikace'], ['SMS', 'SMS'], ['EMAIL', 'E-mail']] },
@@ -81,7 +82,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const patient = props.card.anamnesis;
     const startType = stored?.docType ?? props.newType ?? 'Recept';
     // Every header and contact field is checked on reading, whatever the kind shows.
-    const form = useFormState([...headerFields('recept', false, ''), ...contactFields], {
+    const form = useFormState([...headerFields('recept', false, ''), ...noteFields, ...contactFields], {
         docType: startType, issueDate: stored?.issueDate ?? today(), issueTime: stored?.issueTime ?? nowTime(),
         validityDays: stored?.validityDays ?? defaultValidity(kindOf(startType)), blueStripe: stored?.blueStripe ?? false,
         repeats: String(stored?.repeats ?? 0), insuranceCode: stored?.insuranceCode ?? patient.insuranceCode, noteRcp: stored?.noteRcp ?? '',
@@ -236,6 +237,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                     <button type="button" class="quiet" id="add-iplp" onClick={() => add({ ...emptyItem('2'), name: 'IPLP' })}>+ Individuálně připravovaný léčivý přípravek</button>
                 )}
             </div>
+            <FieldGrid fields={noteFields} values={form.values} errors={form.errors} onChange={form.set} />
             {kind.startsWith('poukaz') && <>
                 <h3>ePoukaz</h3>
                 <FieldGrid fields={voucherFields(kind, storedVoucher)} values={voucher.values} errors={voucher.errors} onChange={voucher.set} columns={3} />
