@@ -332,6 +332,52 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
                 HasSubstr("\"stanoviskoZp\":\"Schváleno revizním lékařem.\""));
     EXPECT_EQ(db.one<std::string>("SELECT id_sukl FROM recepty WHERE typ_dokladu = 'Poukaz-B'"), "EP1234567");
 
+    // The aids beside the list: the templates, the medication record, the doctor's connection test.
+    page->evaluate("press('#magistraliter-templates')");
+    wait_for(*page, "!!document.getElementById('new-template')");
+    page->evaluate("press('#new-template')");
+    wait_for(*page, "!!document.getElementById('template-form')");
+    page->evaluate(
+        "type('[name=name]', 'Ung. ad 50 g') && type('[name=formula]', 'Acidi salicylici 1,0 Vaselini albi ad 50,0') "
+        "&& type('[name=quantity]', '1')");
+    page->evaluate("press('#save-template')");
+    wait_for(*page, "text('#template-list').includes('Ung. ad 50 g')");
+    pictures(*page, "templates");
+    page->evaluate("press('#medication-record')");
+    wait_for(*page, "!!document.getElementById('load-medication-record')");
+    page->evaluate("type('[name=identificationMode]', 'NAME_DOB_ADDRESS') && type('[name=zip]', '602')");
+    page->evaluate("press('#load-medication-record')");
+    wait_for(*page, "text('#medication-record-panel').includes('PSČ má pět číslic.')");
+    page->evaluate("type('[name=zip]', '602 00')");
+    page->evaluate("press('#load-medication-record')");
+    wait_for(*page, "!!document.getElementById('medication-record-status')");
+    pictures(*page, "medication-record");
+    page->evaluate("press('#sukl-connection')");
+    wait_for(*page, "!!document.getElementById('run-connection-test')");
+    page->evaluate("press('#run-connection-test')");
+    wait_for(*page, "!!document.getElementById('connection-result')");
+    pictures(*page, "connection-test");
+    // A visit's report is printed from the visit list.
+    page->evaluate("press('#tab-visits')");
+    wait_for(*page, "!!document.getElementById('new-visit')");
+    page->evaluate(fmt::format(
+        "talvoran.invoke('create_patient_visit', {{input: {{patientId: {}, workplaceId: 1, date: '2026-12-01', "
+        "dekurz: 'Kašel tři dny.', primaryDiagnosis: 'J06.9'}}}}).then(() => true)",
+        db.one<std::int64_t>("SELECT id FROM pacienti")));
+    page->evaluate("press('#back-to-list')");
+    wait_for(*page, "!!document.querySelector('[data-patient]')");
+    page->evaluate("press('[data-patient]') && press('#open-patient')");
+    wait_for(*page, "!!document.querySelector('#visit-list [data-visit] button')");
+    page->evaluate(
+        "[...document.querySelectorAll('#visit-list button')].find((b) => b.textContent === 'Tisk').click(); true");
+    wait_for(*page, "document.querySelectorAll('#print-printer option').length > 1");
+    pictures(*page, "visit-report-print");
+    page->evaluate("press('#print-visit-report')");
+    wait_for(*page, "!document.getElementById('visit-report-print')");
+    const auto reports = scheduler.spooled(2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_THAT(pdf_text(reports[1]), HasSubstr("Kašel tři dny."));
+
     desktop->close(desktop->window_titled("Talvoran"));
     const auto outcome = program->finish(std::chrono::seconds(60));
     EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;

@@ -77,12 +77,12 @@ export function MedicationRecord(props: { card: ClinicalCard }) {
                     {demo && <p class="warning">Obsahuje ukázková (vymyšlená) data, označená [DEMO].</p>}
                     {result.items.length === 0 ? <p class="list-state empty">Za zvolené období žádné záznamy.</p> : (
                         <table class="data rx-record">
-                            <thead><tr><th>Předepsáno</th><th>Vydáno</th><th>Lék</th><th>ATC</th><th>Množství</th><th>Stav</th><th>Předepsal</th><th>Zdroj</th></tr></thead>
+                            <thead><tr><th>Předepsáno / vydáno</th><th>Lék</th><th>Množství</th><th>Stav</th><th>Předepsal</th><th>Zdroj</th></tr></thead>
                             <tbody>{result.items.map((item) => (
                                 <tr class={item.isOwnFacility ? 'own' : ''}>
-                                    <td>{showDate(item.issueDate)}</td><td>{showDate(item.dispenseDate)}</td>
-                                    <td>{item.drugName} <span class="muted">{item.strength} {item.form} {item.package}</span></td>
-                                    <td>{item.atc7}</td><td>{item.quantity}{item.dispensedQuantity ? ` (vydáno ${item.dispensedQuantity})` : ''}</td>
+                                    <td>{showDate(item.issueDate)}{item.dispenseDate && <><br />{showDate(item.dispenseDate)}</>}</td>
+                                    <td>{item.drugName} <span class="muted">{item.strength} {item.form} {item.package} {item.atc7}</span></td>
+                                    <td>{item.quantity}{item.dispensedQuantity ? ` (vydáno ${item.dispensedQuantity})` : ''}</td>
                                     <td>{item.statusSukl}</td><td>{item.prescribingDoctor} {item.prescribingFacility}</td>
                                     <td>{item.idSukl.startsWith('DEMO-') ? 'ukázka' : item.isOwnFacility ? 'vlastní záznam ordinace (stav odhadnut)' : 'SÚKL'}</td>
                                 </tr>

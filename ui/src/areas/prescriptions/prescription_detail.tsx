@@ -97,7 +97,7 @@ export function PrescriptionDetail(props: {
             <div class="actions">
                 {!props.readOnly && <button type="button" id="edit-prescription" disabled={save.busy} onClick={props.onEdit}>Upravit</button>}
                 {!props.readOnly && canSend && <button type="button" id="send-prescription" disabled={save.busy} onClick={() => void send()}>Odeslat do SÚKL</button>}
-                {sent && <button type="button" id="check-prescription" disabled={save.busy} onClick={() => void check()}>Zjistit stav v SÚKL</button>}
+                {!props.readOnly && sent && <button type="button" id="check-prescription" disabled={save.busy} onClick={() => void check()}>Zjistit stav v SÚKL</button>}
                 <button type="button" id="print-prescription-open" disabled={save.busy} onClick={props.onPrint}>Tisk…</button>
                 {!props.readOnly && <button type="button" class="danger" id="delete-prescription" disabled={save.busy} onClick={() => void remove()}>Smazat z karty</button>}
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label={action} />
