@@ -265,6 +265,8 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     page->evaluate("press('#check-prescription')");
     wait_for(*page, "text('#prescription-detail').includes('Poslední kontrola')");
     EXPECT_EQ(text(*page, "#rx-status"), "VYSTAVEN");
+    // The notices of the steps have faded, so that the picture shows the document alone.
+    wait_for(*page, "!document.querySelector('.notice')");
     pictures(*page, "prescription-sent");
 
     // Printed as the slip on A5, on this workstation's printer.
