@@ -38,6 +38,8 @@ const saves = () => sent.filter((call) => call.command === 'save_patient_prescri
 describe('the prescription editor', () => {
     it('sends back what the agency and the status check wrote, with the workplace and the fresh contact', async () => {
         answer('save_patient_prescription', () => voucher);
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_mkn10', totalCount: 14000, columns: [], rows: [
+            { code: 'M17', name: 'Gonartróza', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
         const saved = open(voucher);
         fireEvent.input(screen.getByLabelText('Množství'), { target: { value: '4' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
@@ -88,6 +90,15 @@ describe('the prescription editor', () => {
         expect((await screen.findByRole('alert')).textContent).toContain(refusal);
         expect(saves()).toEqual([]);
         expect(document.querySelectorAll('.rx-item').length).toBe(count);
+    });
+
+    it('refuses a diagnosis that the codebook does not know, before the save would add it', async () => {
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_mkn10', totalCount: 14000, columns: [], rows: [
+            { code: 'M17.0', name: 'Gonartróza', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
+        open({ ...voucher, idSukl: '', barcodeSukl: '', items: [{ ...voucher.items[0]!, diagnosis: 'M179' }] });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Diagnóza M179 není v číselníku MKN-10: vyberte ji z číselníku.');
+        expect(saves()).toEqual([]);
     });
 
     it('asks a paired organ for both sides for an even quantity, pointing at the field', async () => {

@@ -167,6 +167,15 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                     throw refusal.text;
                 }
             }
+            // The save would add an unknown code to the codebook without a word.
+            for (const item of items) {
+                const code = item.diagnosis.trim().toUpperCase();
+                if (!code) continue;
+                const found = await invoke('search_external_codebook', { codebookKey: 'cis_mkn10', query: code, limit: 20 });
+                const plain = (text: string) => text.replace('.', '').toUpperCase();
+                if (found.totalCount > 0 && !found.rows.some((row) => plain(row.code) === plain(code)))
+                    throw `Diagnóza ${code} není v číselníku MKN-10: vyberte ji z číselníku.`;
+            }
             if (stored?.idSukl.trim() && stored.statusSukl !== 'ZRUSEN' &&
                 !(await ask(`Doklad je již v SÚKL (ID ${stored.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
                     { yes: 'Uložit jen v kartě', no: 'Zpět' }))) return;
