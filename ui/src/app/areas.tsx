@@ -10,6 +10,7 @@ import { Pregnancies } from '../areas/clinical_card/pregnancies';
 import { Registrations } from '../areas/clinical_card/registrations';
 import { Laboratory } from '../areas/laboratory/laboratory';
 import { CareOutsideVisit } from '../areas/visits/outside_visit';
+import { Prescriptions } from '../areas/prescriptions/prescriptions';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
@@ -61,6 +62,7 @@ export const areas: Area[] = [
     { key: 'cash', title: 'Pokladna', place: 'patient', screen: PatientReceipts },
     { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
+    { key: 'prescriptions', title: 'Recepty', place: 'patient', screen: Prescriptions },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';

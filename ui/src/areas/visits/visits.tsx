@@ -6,12 +6,14 @@ import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
 import { Workspace } from '../../common/workspace';
+import { VisitReportPrint } from '../printing/visit_report_print';
 import { billedIn, type VisitRow } from './visit_care';
 import { VisitForm } from './visit_form';
 
 /// The patient's visits, newest first, and the visit form in the panel beside them.
 export function Visits({ card, reload, readOnly }: PatientAreaProps) {
     const [open, setOpen] = useState<VisitRow | 'new' | null>(null);
+    const [printing, setPrinting] = useState<VisitRow | null>(null);
     const save = useSave();
     const remove = (row: VisitRow) =>
         save.run(async () => {
@@ -26,7 +28,7 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
             <div class="area-main">
                 {!readOnly && <div class="actions"><button type="button" id="new-visit" onClick={() => setOpen('new')}>Nová návštěva</button></div>}
                 <ErrorLine text={save.error} />
-                <VisitList card={card} readOnly={readOnly} onOpen={setOpen} onDelete={(row) => void remove(row)} />
+                <VisitList card={card} readOnly={readOnly} onOpen={setOpen} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
             </div>
             {open && (
                 <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
@@ -34,11 +36,16 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
                         onDone={async () => { setOpen(null); await reload(); }} />
                 </Workspace>
             )}
+            {printing && !open && (
+                <Workspace id="visit-print-panel" title={`Tisk zprávy ${printing.date}`} onClose={() => setPrinting(null)}>
+                    <VisitReportPrint visit={printing} card={card} onDone={() => setPrinting(null)} />
+                </Workspace>
+            )}
         </div>
     );
 }
 
-function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; onOpen: (visit: VisitRow) => void; onDelete: (visit: VisitRow) => void }) {
+function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; onOpen: (visit: VisitRow) => void; onDelete: (visit: VisitRow) => void; onPrint: (visit: VisitRow) => void }) {
     // A long card draws its newest visits first and the rest on demand, so that it opens at once.
     const [limit, setLimit] = useState(50);
     const procedures = new Map<number, string[]>();
@@ -57,6 +64,7 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; o
                         <span>{row.primaryDiagnosis}{row.secondaryDiagnoses ? `, ${row.secondaryDiagnoses}` : ''}</span>
                         <span class="muted">{(procedures.get(row.id) ?? []).join(', ')}</span>
                         <span class="muted">{row.workplaceName}</span>
+                        <button type="button" class="quiet" onClick={() => props.onPrint(row)}>Tisk</button>
                         {!props.readOnly && <>
                             <button type="button" class="quiet" data-edit={row.id} onClick={() => props.onOpen(row)}>Upravit</button>
                             <button type="button" class="quiet" onClick={() => props.onDelete(row)}>Smazat</button>

@@ -1,0 +1,175 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "desktop.h"
+#include "devtools.h"
+#include "figure.h"
+#include "reference_practice.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+using namespace talvoran;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The page measures itself: from the keystroke, or the click, until the frame after the condition holds is drawn.
+constexpr char measure[] = R"((condition, action) => new Promise((done) => {
+    const began = performance.now();
+    action();
+    const check = () => condition()
+        ? requestAnimationFrame(() => setTimeout(() => done(performance.now() - began), 0))
+        : requestAnimationFrame(check);
+    check();
+}))";
+
+constexpr char helpers[] = R"(
+window.put = (selector, value) => {
+    const e = document.querySelector(selector);
+    e.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, value);
+    e.dispatchEvent(new Event('input', {bubbles: true}));
+};
+true)";
+
+double timed(test::DevTools& page, const std::string& condition, const std::string& action) {
+    return page.evaluate(fmt::format("({})(() => {}, () => {{ {}; }})", measure, condition, action)).get<double>();
+}
+
+}  // namespace
+
+// The prescriptions tab of the 700-visit patient on the reference practice: the tab on screen, a codebook search's
+// keystroke to its list, and a prescription saved with the card loaded again.
+int main() {
+    try {
+        test::Sandbox sandbox;
+        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+        test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
+        const auto practice = bench::generate_reference_practice(server);
+        const Db db = server.connect(practice.database);
+        // A drug codebook of the agency's size.
+        db.execute(
+            "INSERT INTO cis_sukl_lp (kod_sukl, nazev, doplnek, atc_who) SELECT LPAD(seq, 7, '0'), "
+            "CONCAT(ELT(1 + seq % 6, 'PARALEN', 'IBALGIN', 'APO-', 'AGEN', 'NOLPAZA', 'HELICID'), ' ', seq), "
+            "CONCAT('TBL NOB ', 10 + seq % 90), CONCAT('N02BE', LPAD(seq % 100, 2, '0')) FROM seq_1_to_60000");
+        test::Workstation(server, practice.database)
+            .call("save_app_user_access", {{"input",
+                                            {{"actorUsername", "talvoran"},
+                                             {"userId", 1},
+                                             {"username", "talvoran"},
+                                             {"newPassword", "Mereni-heslo-1"},
+                                             {"fullName", "Správce"},
+                                             {"role", "Správce"},
+                                             {"defaultWorkplaceId", 1},
+                                             {"allowedWorkplaceIds", {1}}}}});
+        const test::Desktop desktop;
+        const std::uint16_t port = test::free_port();
+        platform::Process program(
+            platform::Program{.path = test::built_program("talvoran"),
+                              .environment = {{"DISPLAY", desktop.display()},
+                                              {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port)},
+                                              {"DATABASE_URL", server.url(practice.database)},
+                                              {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
+        test::DevTools page(port, "talvoran://app/index.html");
+        page.wait_for("!!document.getElementById('login')");
+        page.evaluate(helpers);
+        page.evaluate("put('[name=username]', 'talvoran'); put('[name=password]', 'Mereni-heslo-1'); true");
+        page.wait_for("!!document.querySelector('[name=workplaceId]')");
+        page.evaluate("document.getElementById('login-submit').click(); true");
+        page.wait_for("document.getElementById('patient-count')?.textContent.includes(' z 20000')");
+        const std::string number = db.one<std::string>(
+            "SELECT REPLACE(rodne_cislo, '/', '') FROM pacienti WHERE id = ?", practice.busiest_patient_id);
+        page.evaluate(fmt::format("put('#search', '{}'); true", number));
+        page.wait_for("document.getElementById('patient-count').textContent.startsWith('1 z')");
+        page.evaluate(
+            "document.querySelector('[data-patient]').click(); document.getElementById('open-patient').click(); true");
+        page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
+
+        std::vector<double> tabs;
+        for (int run = 0; run < 5; ++run) {
+            tabs.push_back(
+                timed(page, "document.querySelector('#prescription-list .list-row, #prescription-list .list-state')",
+                      "document.getElementById('tab-prescriptions').click()"));
+            page.evaluate("document.getElementById('tab-visits').click(); true");
+            page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
+        }
+        fmt::print("the prescriptions tab of the 700-visit patient: median {:.0f} ms (at most 200)\n", median(tabs));
+        bench::print_figure(
+            {.name = "The prescriptions tab of the 700-visit patient on screen after the click, median of 5",
+             .measured = median(tabs),
+             .unit = "ms",
+             .aim = "< 200"});
+
+        page.evaluate("document.getElementById('tab-prescriptions').click(); true");
+        page.wait_for("!!document.getElementById('new-prescription')");
+        page.evaluate("document.getElementById('new-prescription').click(); true");
+        page.wait_for("!!document.getElementById('item-search')");
+        // Each search until its own hits are drawn: the first hit then matches what was typed. One word follows another
+        // of a different drug, so that the hits of the word before never match.
+        std::vector<double> keystrokes, commands;
+        for (const char* typed :
+             {"par", "iba", "hel", "nol", "age", "apo", "para", "ibal", "heli", "nolp", "agen", "apo-"}) {
+            keystrokes.push_back(timed(
+                page,
+                fmt::format("(document.querySelector('#item-search-hits li .code')?.parentElement.textContent ?? '')"
+                            ".toLowerCase().includes('{}')",
+                            typed),
+                fmt::format("put('#item-search', '{}')", typed)));
+            commands.push_back(page.evaluate(fmt::format(
+                "(() => {{ const began = performance.now(); return talvoran.invoke('search_external_codebook', "
+                "{{codebookKey: 'recept_leky', query: '{}', limit: 30}}).then(() => performance.now() - began); }})()",
+                typed)));
+        }
+        fmt::print(
+            "a codebook keystroke to its list: median {:.0f} ms, slowest {:.0f} ms; the search command alone: "
+            "median {:.0f} ms (at most 100)\n",
+            median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()), median(commands));
+        bench::print_figure({.name = "A keystroke in the drug search of 60,000 to its drawn list, median of 12",
+                             .measured = median(keystrokes),
+                             .unit = "ms",
+                             .bare = median(commands),
+                             .aim = "< 100"});
+
+        page.evaluate("document.querySelector('#item-search-hits [role=option]').click(); true");
+        page.wait_for("!!document.getElementById('item-0')");
+        std::vector<double> saves;
+        for (int run = 0; run < 5; ++run) {
+            if (run > 0) {
+                page.evaluate("document.getElementById('new-prescription').click(); true");
+                page.wait_for("!!document.getElementById('item-search')");
+                page.evaluate("put('#item-search', 'paralen'); true");
+                page.wait_for("!!document.querySelector('#item-search-hits [role=option]')");
+                page.evaluate("document.querySelector('#item-search-hits [role=option]').click(); true");
+                page.wait_for("!!document.getElementById('item-0')");
+            }
+            page.evaluate("put('#item-0-dosage', '1-0-1'); true");
+            saves.push_back(timed(page,
+                                  "!document.getElementById('prescription-form') && "
+                                  "!!document.querySelector('#prescription-detail #rx-status')",
+                                  "document.getElementById('save-prescription').click()"));
+        }
+        fmt::print("a prescription saved and the card loaded again: median {:.0f} ms (at most 300)\n", median(saves));
+        bench::print_figure({.name = "A prescription saved and the 700-visit card loaded again, median of 5",
+                             .measured = median(saves),
+                             .unit = "ms",
+                             .aim = "< 300"});
+        program.kill();
+        return 0;
+    } catch (const std::exception& failure) {
+        fmt::print(stderr, "{}\n", failure.what());
+        return 1;
+    }
+}

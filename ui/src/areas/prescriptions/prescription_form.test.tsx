@@ -1,0 +1,112 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import type { ClinicalCard } from '../../app/areas';
+import { SessionContext, type Session } from '../../app/session';
+import { QuestionBox } from '../../common/question';
+import { PrescriptionForm } from './prescription_form';
+import type { Epoukaz, PrescriptionRow } from './prescription_rules';
+
+const session = { username: 'lekar', userId: 7, fullName: 'MUDr. Jana Nováková', role: 'lekar', prava: '', workplaceId: 3 } as unknown as Session;
+
+const card = {
+    anamnesis: { id: 42, firstName: 'Eva', lastName: 'Nováková', insuranceCode: '111', phone: '603123456', email: '', ereceptNotification: 'sms',
+        birthNumber: '785121/1234', birthDate: '1978-01-21', street: 'Dlouhá 12', city: 'Brno', zip: '60200', idCardNumber: '' },
+} as unknown as ClinicalCard;
+
+const epoukaz = (fields: Partial<Epoukaz>) => ({ stavPoukazu: 'PREDEPSANY', stavSchvalovani: 'SCHVALENY', zadankaZp: 'ZP-77',
+    stanoviskoZp: 'Schváleno.', parovyOrgan: '', ...fields }) as Epoukaz;
+
+const voucher: PrescriptionRow = {
+    id: 5, docType: 'Poukaz-B', issueDate: '10.01.2026', issueTime: '09:30', idSukl: 'AB12CD34E', barcodeSukl: 'AB12CD34E', repeats: 0,
+    validityDays: '30', blueStripe: false, noteRcp: '', insuranceCode: '207', statusSukl: 'VYSTAVEN', suklSentAt: '', suklLastCheck: '',
+    dispensedAt: '', dispensedPharmacy: '', cancelReason: '', suklCancelledAt: '', suklCommunicationLog: 'log', epoukaz: epoukaz({}),
+    items: [{ id: 9, receptId: 5, groupCode: '3', codeSukl: '5001234', name: 'BERLE', supplement: 'podpažní', dosageDs: '', quantity: '2.000',
+        priceUnit: '0.00', reimbursementMode: 'Základní', diagnosis: 'M17', dontSubstituteNote: '', iplpJson: '' }],
+};
+
+function open(row: PrescriptionRow | null, newType?: string) {
+    answer('get_clinic_frequent_prescriptions', () => []);
+    answer('get_magistraliter_templates', () => []);
+    answer('get_clinic_facilities', () => []);
+    const saved = vi.fn(async () => {});
+    render(<SessionContext.Provider value={session}><QuestionBox /><PrescriptionForm card={card} row={row} newType={newType} onSaved={saved} /></SessionContext.Provider>);
+    return saved;
+}
+const saves = () => sent.filter((call) => call.command === 'save_patient_prescription').map((call) => (call.args as { input: Record<string, unknown> }).input);
+
+describe('the prescription editor', () => {
+    it('sends back what the agency and the status check wrote, with the workplace and the fresh contact', async () => {
+        answer('save_patient_prescription', () => voucher);
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_mkn10', totalCount: 14000, columns: [], rows: [
+            { code: 'M17', name: 'Gonartróza', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
+        const saved = open(voucher);
+        fireEvent.input(screen.getByLabelText('Množství'), { target: { value: '4' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
+        // A document at the agency is changed only in the card, and only after a question.
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit jen v kartě' }));
+        await waitFor(() => expect(saved).toHaveBeenCalled());
+        const [input] = saves();
+        expect(input).toMatchObject({
+            id: 5, patientId: 42, workplaceId: 3, docType: 'Poukaz-B', issueDate: '2026-01-10', idSukl: 'AB12CD34E', barcodeSukl: 'AB12CD34E',
+            insuranceCode: '207', ereceptNotification: 'SMS', patientPhone: '603123456',
+            epoukaz: { stavSchvalovani: 'SCHVALENY', zadankaZp: 'ZP-77', stanoviskoZp: 'Schváleno.', stavPoukazu: 'PREDEPSANY' },
+            items: [{ id: 9, codeSukl: '5001234', quantity: '4', diagnosis: 'M17', groupCode: '3' }],
+        });
+    });
+
+    it('adds an item from the codebook with a plain price, and checks the mobile number before the send would', async () => {
+        answer('search_external_codebook', () => ({ codebookKey: 'recept_leky', totalCount: 10, columns: [], rows: [
+            { code: '0012345', name: 'PARALEN 500MG', col1: 'TBL 20', col2: 'Úhr. 12,34 Kč', col3: '', col4: 'I', col5: '', badge: 'R' }] }));
+        answer('save_patient_prescription', () => ({ ...voucher, docType: 'Recept', epoukaz: null }));
+        const saved = open(null, 'Recept');
+        fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: 'paralen' } });
+        fireEvent.click(await screen.findByRole('option', { name: /PARALEN/ }));
+        fireEvent.input(screen.getByLabelText('Dávkování (D.S.)'), { target: { value: '1-0-1' } });
+        fireEvent.input(screen.getByLabelText('Mobil pacienta'), { target: { value: '212345678' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        expect((await screen.findByRole('alert')).textContent).toContain('mobilní číslo');
+        expect(saves()).toEqual([]);
+        expect((screen.getByLabelText('Dávkování (D.S.)') as HTMLInputElement).value).toBe('1-0-1');
+        fireEvent.input(screen.getByLabelText('Mobil pacienta'), { target: { value: '+420 777 123 456' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        await waitFor(() => expect(saved).toHaveBeenCalled());
+        expect(saves()[0]).toMatchObject({ id: null, repeats: 0, validityDays: '14', epoukaz: null, patientPhone: '+420 777 123 456',
+            items: [{ id: null, groupCode: '1', codeSukl: '0012345', name: 'PARALEN 500MG', supplement: 'TBL 20', priceUnit: '12.34', dosageDs: '1-0-1', quantity: '1' }] });
+    });
+
+    it.each([
+        ['Recept', 0, 'Recept musí obsahovat alespoň 1'],
+        ['Poukaz-B', 2, 'pouze 1 položku'],
+    ])('refuses a %s with %i items beside the form, keeping them', async (docType, count, refusal) => {
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_vzp_pzt', totalCount: 10, columns: [], rows: [
+            { code: '5001234', name: 'BERLE', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
+        open(null, docType);
+        for (let i = 0; i < count; i++) {
+            fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: `berle${i}` } });
+            fireEvent.click(await screen.findByRole('option', { name: /BERLE/ }));
+        }
+        fireEvent.click(screen.getByRole('button', { name: /Uložit/ }));
+        expect((await screen.findByRole('alert')).textContent).toContain(refusal);
+        expect(saves()).toEqual([]);
+        expect(document.querySelectorAll('.rx-item').length).toBe(count);
+    });
+
+    it('refuses a diagnosis that the codebook does not know, before the save would add it', async () => {
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_mkn10', totalCount: 14000, columns: [], rows: [
+            { code: 'M17.0', name: 'Gonartróza', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
+        open({ ...voucher, idSukl: '', barcodeSukl: '', items: [{ ...voucher.items[0]!, diagnosis: 'M179' }] });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Diagnóza M179 není v číselníku MKN-10: vyberte ji z číselníku.');
+        expect(saves()).toEqual([]);
+    });
+
+    it('asks a paired organ for both sides for an even quantity, pointing at the field', async () => {
+        open({ ...voucher, idSukl: '', barcodeSukl: '', items: [{ ...voucher.items[0]!, quantity: '1.000' }] });
+        fireEvent.change(screen.getByLabelText('Párový orgán'), { target: { value: 'O' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
+        expect((await screen.findByRole('alert')).textContent).toContain("párového orgánu 'O'");
+        expect(screen.getByLabelText('Párový orgán').getAttribute('aria-invalid')).toBe('true');
+        expect(saves()).toEqual([]);
+    });
+});

@@ -1,0 +1,268 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { ClinicalCard } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { invoke, type Args, type Reply } from '../../common/bridge';
+import { nowTime, today } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { notify } from '../../common/notices';
+import { CodePicker, type CodebookHit } from '../../common/picker';
+import { ask } from '../../common/question';
+import { useUnsaved } from '../../common/unsaved';
+import { paperQuantity } from '../printing/print_values';
+import { diagnosisCodeError } from '../visits/diagnosis_codes';
+import { ItemEditor } from './item_editor';
+import {
+    contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, parseIplp, priceFrom, validityError, voucherError,
+    type Epoukaz, type ItemDraft, type Kind, type PrescriptionRow,
+} from './prescription_rules';
+import { insurerAnswer, voucherFields } from './voucher_fields';
+
+type Input = Args<'save_patient_prescription'>['input'];
+type Frequent = Reply<'get_clinic_frequent_prescriptions'>[number];
+type Template = Reply<'get_magistraliter_templates'>[number];
+
+const docTypes: [string, string][] = [
+    ['Recept', 'Recept'], ['Recept-Konopí', 'Recept – konopí'],
+    ['Poukaz-B', 'Poukaz – prostředek'], ['Poukaz-O', 'Poukaz – optika'], ['Poukaz-F', 'Poukaz – foniatrie'],
+];
+
+// Where items are picked from, by the kind of document; the group follows the codebook.
+const sources: Record<'recept' | 'blue' | 'voucher', [string, string][]> = {
+    recept: [['recept_leky', 'Léky (SÚKL)'], ['recept_leky_hrazene', 'Hrazené léky'], ['cis_vzp_ivlp', 'IVLP – suroviny']],
+    blue: [['recept_modry_pruh', 'Léky s modrým pruhem']],
+    voucher: [['cis_vzp_pzt', 'Zdravotnické prostředky (PZT)']],
+};
+const groupOf = (codebook: string) => (codebook === 'cis_vzp_ivlp' ? '2' : codebook === 'cis_vzp_pzt' ? '3' : '1');
+const defaultValidity = (kind: Kind) => (kind.startsWith('poukaz') ? '30' : '14');
+
+function headerFields(kind: Kind, blueStripe: boolean, storedType: string): Field[] {
+    const types = docTypes.some(([code]) => code === storedType) || !storedType ? docTypes : [...docTypes, [storedType, storedType] as [string, string]];
+    const noRepeats = blueStripe || kind === 'konopi';
+    return [
+        { key: 'docType', label: 'Druh dokladu', kind: 'select', options: types },
+        { key: 'issueDate', label: 'Datum vystavení', kind: 'date', required: true },
+        { key: 'issueTime', label: 'Čas', kind: 'time' },
+        { key: 'validityDays', label: 'Platnost (dny)', check: validityError, hint: kind.startsWith('poukaz') ? undefined : 'Prázdné: 14 dní.' },
+        ...(kind === 'recept' ? [{ key: 'blueStripe', label: 'Modrý pruh', kind: 'check' } as Field] : []),
+        { key: 'repeats', label: 'Opakování', kind: 'whole', min: 0, max: 9, readOnly: noRepeats,
+            hint: noRepeats ? 'Modrý pruh a konopí se neopakují.' : undefined },
+        { key: 'insuranceCode', label: 'Pojišťovna', readOnly: true },
+    ];
+}
+
+const noteFields: Field[] = [{ key: 'noteRcp', label: 'Poznámka k dokladu', kind: 'area', maxLength: 2000 }];
+
+const contactFields: Field[] = [
+    { key: 'ereceptNotification', label: 'Notifikace pacientovi', kind: 'select', options: [['', 'Bez notifikace'], ['SMS', 'SMS'], ['EMAIL', 'E-mail']] },
+    { key: 'patientPhone', label: 'Mobil pacienta', maxLength: 50 },
+    { key: 'patientEmail', label: 'E-mail pacienta', maxLength: 150 },
+];
+
+const draftOf = (item: PrescriptionRow['items'][number]): ItemDraft => ({
+    id: item.id, groupCode: item.groupCode, codeSukl: item.codeSukl, name: item.name, supplement: item.supplement, dosageDs: item.dosageDs,
+    quantity: paperQuantity(item.quantity), priceUnit: item.priceUnit, reimbursementMode: item.reimbursementMode || 'Základní',
+    diagnosis: item.diagnosis, dontSubstituteNote: item.dontSubstituteNote, iplp: parseIplp(item.iplpJson),
+});
+
+const emptyItem = (groupCode: string): ItemDraft => ({
+    id: null, groupCode, codeSukl: '', name: '', supplement: '', dosageDs: '', quantity: '1', priceUnit: '', reimbursementMode: 'Základní',
+    diagnosis: '', dontSubstituteNote: '', iplp: [],
+});
+
+const notificationOf = (stored: string) => {
+    const text = stored.trim().toUpperCase();
+    return text === 'SMS' || text === '1' ? 'SMS' : ['EMAIL', 'E-MAIL', 'MAIL', '2'].includes(text) ? 'EMAIL' : '';
+};
+
+/// A prescription or voucher: its kind, items, dosage and e-voucher data. A save of a stored document starts from its
+/// last reply, so that what the agency and the status check wrote is sent back unchanged.
+export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionRow | null; newType?: string; onSaved: (row: PrescriptionRow) => Promise<void> }) {
+    const session = useSession();
+    const stored = props.row;
+    const patient = props.card.anamnesis;
+    const startType = stored?.docType ?? props.newType ?? 'Recept';
+    // Every header and contact field is checked on reading, whatever the kind shows.
+    const form = useFormState([...headerFields('recept', false, ''), ...noteFields, ...contactFields], {
+        docType: startType, issueDate: stored?.issueDate ?? today(), issueTime: stored?.issueTime ?? nowTime(),
+        validityDays: stored?.validityDays ?? defaultValidity(kindOf(startType)), blueStripe: stored?.blueStripe ?? false,
+        repeats: String(stored?.repeats ?? 0), insuranceCode: stored?.insuranceCode ?? patient.insuranceCode, noteRcp: stored?.noteRcp ?? '',
+        // The contact is the patient's, from the card as just loaded.
+        ereceptNotification: notificationOf(patient.ereceptNotification), patientPhone: patient.phone, patientEmail: patient.email,
+    });
+    const docType = String(form.values.docType ?? 'Recept');
+    const kind = kindOf(docType);
+    const blueStripe = kind === 'recept' && Boolean(form.values.blueStripe);
+    const fields = headerFields(kind, blueStripe, stored?.docType ?? '');
+    const storedVoucher: Partial<Epoukaz> = stored?.epoukaz ?? {};
+    const voucher = useFormState(voucherFields(kind, storedVoucher), { stavSchvalovani: 'NEVYZADUJE_SCHVALENI', ...storedVoucher });
+    const [items, setItems] = useState<ItemDraft[]>(() => stored?.items.map(draftOf) ?? []);
+    const [itemsChanged, setItemsChanged] = useState(false);
+    const releaseItems = useUnsaved(itemsChanged);
+    const sourceList = kind.startsWith('poukaz') ? sources.voucher : blueStripe ? sources.blue : sources.recept;
+    const [source, setSource] = useState(sourceList[0]![0]);
+    const [frequent, setFrequent] = useState<Frequent[]>([]);
+    const [templates, setTemplates] = useState<Template[]>([]);
+    const save = useSave();
+    // A refusal is shown where the person looks: the form is long.
+    useEffect(() => {
+        if (save.error) document.querySelector('#prescription-form > .error')?.scrollIntoView({ block: 'nearest' });
+    }, [save.error]);
+
+    // Both aids are read once per editor, never per keystroke.
+    useEffect(() => {
+        invoke('get_clinic_frequent_prescriptions', { limit: 300 }).then(setFrequent, () => setFrequent([]));
+        invoke('get_magistraliter_templates').then(setTemplates, () => setTemplates([]));
+    }, []);
+    useEffect(() => {
+        if (!sourceList.some(([code]) => code === source)) setSource(sourceList[0]![0]);
+    }, [kind, blueStripe]);
+
+    const changeItems = (update: (now: ItemDraft[]) => ItemDraft[]) => { setItems(update); setItemsChanged(true); };
+    const add = (item: ItemDraft) => changeItems((now) => [...now, item]);
+    const addHit = (hit: CodebookHit) => add({
+        ...emptyItem(groupOf(source)), codeSukl: hit.code, name: hit.name, supplement: hit.col1,
+        // The codebook shows "Úhr. 12,34 Kč"; the save takes a plain number.
+        priceUnit: hit.col2.startsWith('Úhr') ? priceFrom(hit.col2) : '',
+    });
+    const addFrequent = (at: string) => {
+        const line = frequent[Number(at)];
+        if (!line) return;
+        add({ ...emptyItem(line.groupCode || '1'), codeSukl: line.codeSukl, name: line.name, supplement: line.supplement, dosageDs: line.dosageDs,
+            quantity: paperQuantity(line.quantity), priceUnit: line.priceUnit, diagnosis: line.diagnosis, iplp: parseIplp(line.iplpJson),
+            reimbursementMode: ['Základní', 'Zvýšená', 'Pacient'].includes(line.reimbursementMode) ? line.reimbursementMode : 'Základní' });
+    };
+    const addTemplate = (id: string) => {
+        const template = templates.find((one) => String(one.id) === id);
+        if (!template) return;
+        add({ ...emptyItem('2'), name: template.name, supplement: template.formula.slice(0, 255), dosageDs: template.dosageDs,
+            quantity: paperQuantity(template.quantity), reimbursementMode: template.reimbursementType || 'Základní' });
+    };
+    function changeHeader(key: string, value: unknown) {
+        if (key === 'docType') {
+            const next = kindOf(String(value));
+            // The validity follows the kind while nobody typed another one.
+            if (['', '14', '30'].includes(String(form.values.validityDays ?? '').trim())) form.set('validityDays', defaultValidity(next));
+        }
+        form.set(key, value);
+    }
+
+    const submit = () =>
+        save.run(async () => {
+            const header = form.read();
+            const voucherValues = kind.startsWith('poukaz') ? voucher.read() : {};
+            if (!header || !voucherValues) throw 'Opravte označená pole.';
+            const problem = itemCountError(docType, blueStripe, items) ?? items.map((item) => itemError(item, diagnosisCodeError)).find(Boolean);
+            if (problem) throw problem;
+            const contact = contactError(String(header.ereceptNotification ?? ''), String(header.patientPhone ?? ''), String(header.patientEmail ?? ''));
+            if (contact) {
+                form.showErrors({ [contact.field]: contact.text });
+                throw contact.text;
+            }
+            // Every save replaces the stored voucher data: what the status check wrote goes back with it.
+            const epoukaz = kind.startsWith('poukaz') ? { ...storedVoucher, ...voucherValues } : null;
+            if (epoukaz) {
+                const refusal = voucherError(epoukaz, items[0]);
+                if (refusal) {
+                    voucher.showErrors({ [refusal.field]: refusal.text });
+                    throw refusal.text;
+                }
+            }
+            // The save would add an unknown code to the codebook without a word.
+            for (const item of items) {
+                const code = item.diagnosis.trim().toUpperCase();
+                if (!code) continue;
+                const found = await invoke('search_external_codebook', { codebookKey: 'cis_mkn10', query: code, limit: 20 });
+                const plain = (text: string) => text.replace('.', '').toUpperCase();
+                if (found.totalCount > 0 && !found.rows.some((row) => plain(row.code) === plain(code)))
+                    throw `Diagnóza ${code} není v číselníku MKN-10: vyberte ji z číselníku.`;
+            }
+            if (stored?.idSukl.trim() && stored.statusSukl !== 'ZRUSEN' &&
+                !(await ask(`Doklad je již v SÚKL (ID ${stored.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
+                    { yes: 'Uložit jen v kartě', no: 'Zpět' }))) return;
+            const input: Input = {
+                id: stored?.id ?? null, patientId: patient.id, workplaceId: session.workplaceId, docType,
+                issueDate: String(header.issueDate), issueTime: String(header.issueTime ?? ''),
+                // Never editable: the agency's identifier and bar code, and the insurer of the document.
+                idSukl: stored?.idSukl ?? '', barcodeSukl: stored?.barcodeSukl ?? '', insuranceCode: stored?.insuranceCode ?? patient.insuranceCode,
+                repeats: blueStripe || kind === 'konopi' ? 0 : Number(header.repeats || 0), validityDays: String(header.validityDays ?? ''),
+                blueStripe, noteRcp: String(header.noteRcp ?? ''), epoukaz,
+                patientPhone: String(header.patientPhone ?? '').trim(), patientEmail: String(header.patientEmail ?? '').trim(),
+                ereceptNotification: String(header.ereceptNotification ?? ''),
+                items: items.map((item) => ({
+                    id: item.id, groupCode: item.groupCode, codeSukl: item.codeSukl, name: item.name, supplement: item.supplement,
+                    dosageDs: item.dosageDs.trim(), quantity: item.quantity.trim().replace(',', '.'), priceUnit: item.priceUnit,
+                    reimbursementMode: item.reimbursementMode, diagnosis: item.diagnosis.trim().toUpperCase(),
+                    dontSubstituteNote: item.dontSubstituteNote, iplpJson: item.groupCode === '2' ? iplpJson(item.iplp) : '',
+                })),
+            };
+            const saved = await invoke('save_patient_prescription', { input });
+            form.saved();
+            voucher.saved();
+            setItemsChanged(false);
+            releaseItems();
+            notify(isVoucher(docType) ? 'Poukaz uložen.' : 'Recept uložen.');
+            await props.onSaved(saved);
+        });
+
+    return (
+        <Form id="prescription-form" class="rx-form" onSave={() => void submit()}>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={changeHeader} columns={3} />
+            <h3>Položky</h3>
+            {items.length === 0 && <p class="muted" id="no-items">Zatím žádná položka: vyhledejte ji níže.</p>}
+            {items.map((item, index) => (
+                <ItemEditor item={item} index={index} onChange={(update) => changeItems((now) => now.map((one, at) => (at === index ? update(one) : one)))}
+                    onRemove={() => changeItems((now) => now.filter((_, at) => at !== index))} />
+            ))}
+            <div class="rx-sources">
+                <div class="picker">
+                    <label for="item-source">Vyhledat v</label>
+                    <select id="item-source" value={source} onChange={(event) => setSource(event.currentTarget.value)}>
+                        {sourceList.map(([code, label]) => <option value={code}>{label}</option>)}
+                    </select>
+                </div>
+                <CodePicker key={source} id="item-search" label="Přidat položku (kód, název nebo ATC)" codebook="léků a prostředků"
+                    search={(query) => invoke('search_external_codebook', { codebookKey: source, query, limit: 30 })} onPick={addHit} />
+            </div>
+            <div class="rx-sources">
+                {frequent.length > 0 && (
+                    <div class="picker">
+                        <label for="frequent-pick">Časté položky ordinace</label>
+                        <select id="frequent-pick" value="" onChange={(event) => addFrequent(event.currentTarget.value)}>
+                            <option value="">—</option>
+                            {frequent.map((line, at) => <option value={String(at)}>{line.name} {line.supplement} ({line.useCount}×)</option>)}
+                        </select>
+                    </div>
+                )}
+                {templates.length > 0 && !kind.startsWith('poukaz') && (
+                    <div class="picker">
+                        <label for="template-pick">Šablona magistraliter</label>
+                        <select id="template-pick" value="" onChange={(event) => addTemplate(event.currentTarget.value)}>
+                            <option value="">—</option>
+                            {templates.map((template) => <option value={String(template.id)}>{template.name}</option>)}
+                        </select>
+                    </div>
+                )}
+                {!kind.startsWith('poukaz') && (
+                    <button type="button" class="quiet" id="add-iplp" onClick={() => add({ ...emptyItem('2'), name: 'IPLP' })}>+ Individuálně připravovaný léčivý přípravek</button>
+                )}
+            </div>
+            <FieldGrid fields={noteFields} values={form.values} errors={form.errors} onChange={form.set} />
+            {kind.startsWith('poukaz') && <>
+                <h3>ePoukaz</h3>
+                <FieldGrid fields={voucherFields(kind, storedVoucher)} values={voucher.values} errors={voucher.errors} onChange={voucher.set} columns={3} />
+                {stored?.epoukaz && (
+                    <dl class="rx-answer" id="insurer-answer">
+                        {insurerAnswer.filter(([key]) => String(stored.epoukaz![key] ?? '').trim()).map(([key, label]) => <><dt>{label}</dt><dd>{String(stored.epoukaz![key])}</dd></>)}
+                    </dl>
+                )}
+            </>}
+            <h3>Kontakt pro notifikaci</h3>
+            <p class="hint">Uložením se kontakt zapíše pacientovi do karty.</p>
+            <FieldGrid fields={contactFields} values={form.values} errors={form.errors} onChange={form.set} columns={3} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-prescription" disabled={save.busy} title="Ctrl+Enter">{isVoucher(docType) ? 'Uložit poukaz' : 'Uložit recept'}</button>
+            </div>
+        </Form>
+    );
+}

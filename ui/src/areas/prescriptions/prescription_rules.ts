@@ -1,0 +1,209 @@
+// What the program would refuse, or store wrongly without a word, checked in the form first.
+import type { Reply } from '../../common/bridge';
+import { parseDecimal } from '../../common/numbers';
+
+export type PrescriptionRow = Reply<'save_patient_prescription'>;
+export type Epoukaz = NonNullable<PrescriptionRow['epoukaz']>;
+
+/// The item as the form edits it; `iplp` holds the ingredients of a compounded medicine.
+export interface ItemDraft {
+    id: number | null;
+    groupCode: string;
+    codeSukl: string;
+    name: string;
+    supplement: string;
+    dosageDs: string;
+    quantity: string;
+    priceUnit: string;
+    reimbursementMode: string;
+    diagnosis: string;
+    dontSubstituteNote: string;
+    iplp: Ingredient[];
+}
+
+export interface Ingredient {
+    code: string;
+    codeType: string;
+    name: string;
+    modifier: string;
+    quantity: string;
+    unit: string;
+}
+
+export const ingredientUnits = ['g', 'mg', 'ks', 'bal'];
+/// The printed form and the agency take at most this much of a dosage.
+export const dosageLimit = 80;
+
+export type Kind = 'recept' | 'konopi' | 'poukaz-b' | 'poukaz-o' | 'poukaz-f';
+
+export function kindOf(docType: string): Kind {
+    const type = (docType.trim() || 'Recept').toLowerCase();
+    if (type.startsWith('poukaz')) return type === 'poukaz-o' ? 'poukaz-o' : type === 'poukaz-f' ? 'poukaz-f' : 'poukaz-b';
+    return type.includes('konop') ? 'konopi' : 'recept';
+}
+export const isVoucher = (docType: string) => kindOf(docType).startsWith('poukaz');
+
+const kept = (items: ItemDraft[]) => items.filter((item) => item.codeSukl.trim() || item.name.trim());
+
+/// How many items a document may carry, in the program's own words.
+export function itemCountError(docType: string, blueStripe: boolean, items: ItemDraft[]): string | null {
+    const count = kept(items).length;
+    if (count === 0)
+        return 'Recept musí obsahovat alespoň 1 předepsanou položku (lék, Magistraliter IVLP nebo zdravotnický prostředek).';
+    const kind = kindOf(docType);
+    if ((blueStripe || kind !== 'recept') && count > 1)
+        return 'Na recept s modrým pruhem, recept na léčebné konopí nebo ePoukaz lze předepsat pouze 1 položku.';
+    if (count > 2) return 'Na jeden standardní recept lze předepsat maximálně 2 léčivé přípravky.';
+    return null;
+}
+
+/// The program reads "abc" as 1 and 0 as 0.001: only a positive decimal is let through.
+export function quantityError(text: string): string | null {
+    return parseDecimal(text.trim(), { positive: true }).ok ? null : 'Množství musí být kladné číslo (desetinná čárka).';
+}
+
+export function dosageError(text: string): string | null {
+    return text.trim().length > dosageLimit ? `Dávkování nejvýše ${dosageLimit} znaků (delší se při odeslání zkrátí).` : null;
+}
+
+/// Digits only, 1 to 3650; empty means the program's 14 days.
+export function validityError(text: string): string | null {
+    const plain = text.trim();
+    if (!plain) return null;
+    return /^\d+$/.test(plain) && Number(plain) >= 1 && Number(plain) <= 3650 ? null : 'Platnost zadejte ve dnech, 1 až 3650.';
+}
+
+/// A mobile number that the agency's notification accepts: 9 digits from 6 or 7, or +420 and such a number, or
+/// another country's number beginning with +.
+export function mobileError(phone: string): string | null {
+    const digits = [...phone].filter((c) => /[0-9+]/.test(c)).join('').slice(0, 20);
+    const ok =
+        (digits.length === 9 && /^[67]/.test(digits)) ||
+        (digits.length === 13 && /^\+420[67]/.test(digits)) ||
+        (digits.length === 14 && /^00420[67]/.test(digits)) ||
+        (digits.length !== 9 && digits.startsWith('+') && digits.length >= 11);
+    return ok ? null : 'Pro notifikaci SMS zadejte mobilní číslo (9 číslic od 6 nebo 7, případně +420…).';
+}
+
+export function emailError(email: string): string | null {
+    const text = email.trim();
+    return text && text.includes('@') && text.includes('.') ? null : 'Pro notifikaci e-mailem zadejte platnou e-mailovou adresu.';
+}
+
+/// The contact fields as the send will check them.
+export function contactError(notification: string, phone: string, email: string): { field: string; text: string } | null {
+    if (notification === 'SMS') {
+        const text = mobileError(phone);
+        if (text) return { field: 'patientPhone', text };
+    }
+    if (notification === 'EMAIL') {
+        const text = emailError(email);
+        if (text) return { field: 'patientEmail', text };
+    }
+    return null;
+}
+
+/// Every value a string, as the send reads them; a numeric quantity would fail it.
+export function iplpError(ingredients: Ingredient[]): string | null {
+    for (const [index, row] of ingredients.entries()) {
+        const at = `Složka ${index + 1}: `;
+        if (!row.name.trim() && !row.code.trim()) return `${at}zadejte název nebo kód.`;
+        if (!parseDecimal(row.quantity.trim(), { positive: true }).ok) return `${at}množství musí být kladné číslo.`;
+        if (!ingredientUnits.includes(row.unit)) return `${at}jednotka musí být g, mg, ks nebo bal.`;
+    }
+    return null;
+}
+
+export function iplpJson(ingredients: Ingredient[]): string {
+    if (!ingredients.length) return '';
+    return JSON.stringify(ingredients.map((row) => {
+        const quantity = parseDecimal(row.quantity.trim());
+        return {
+            code: row.code.trim(), codeType: row.codeType.trim(), name: row.name.trim(), modifier: row.modifier.trim(),
+            quantity: quantity.ok ? quantity.value : row.quantity.trim(), unit: row.unit,
+        };
+    }));
+}
+
+/// The stored ingredients; an unreadable text gives none, so that the form can still be opened.
+export function parseIplp(text: string): Ingredient[] {
+    if (!text.trim()) return [];
+    try {
+        const rows: unknown = JSON.parse(text);
+        if (!Array.isArray(rows)) return [];
+        const keys = ['code', 'codeType', 'name', 'modifier', 'quantity', 'unit'] as const;
+        return rows.map((row) => {
+            const get = (key: (typeof keys)[number], at: number) =>
+                String((Array.isArray(row) ? row[at] : (row as Record<string, unknown>)?.[key]) ?? '');
+            return Object.fromEntries(keys.map((key, at) => [key, get(key, at)])) as unknown as Ingredient;
+        });
+    } catch {
+        return [];
+    }
+}
+
+/// The voucher rules of the save, in its words, with the field that they point at.
+export function voucherError(epoukaz: Partial<Epoukaz>, first: ItemDraft | undefined): { field: string; text: string } | null {
+    const text = (key: keyof Epoukaz) => String(epoukaz[key] ?? '').trim();
+    if (text('parovyOrgan').toUpperCase() === 'O') {
+        const read = parseDecimal((first?.quantity ?? '').trim());
+        const quantity = read.ok ? Number(read.value) : 1;
+        const whole = Math.round(quantity);
+        if (whole % 2 !== 0 || whole < 2 || Math.abs(quantity - whole) > 0.001)
+            return { field: 'parovyOrgan', text: "Při volbě párového orgánu 'O' (obě strany – např. obě kolena, obě končetiny, obě uši) vyžaduje SÚKL CÚeP sudé celé množství (např. 2, 4, 6). Pro předepsání 1 ks zvolte stranu 'P' (pravá) nebo 'L' (levá)." };
+    }
+    if (text('stavSchvalovani').toUpperCase() === 'KE_SCHVALENI') {
+        if (!text('zduvodneni'))
+            return { field: 'zduvodneni', text: "U poukazu odesílaného ke schválení reviznímu lékaři ZP (KE_SCHVALENI) je povinné vyplnit 'Zdůvodnění žádosti pro revizního lékaře'." };
+        if ((first?.codeSukl ?? '').trim() === '0082747') {
+            const wound = ['ranaLokalizace', 'ranaPopis', 'ranaDelka', 'ranaSirka', 'ranaHloubka'] as const;
+            const missing = wound.find((key) => !text(key));
+            if (missing)
+                return { field: missing, text: 'Při žádosti o signální kód vlhkého hojení ran (0082747) vyžaduje SÚKL CÚeP vyplnit anatomickou lokalizaci rány, popis rány a okrajů a rozměry rány (délka × šířka × hloubka v cm).' };
+        } else if (!text('specifikacePozadavku'))
+            return { field: 'specifikacePozadavku', text: "U poukazu odesílaného ke schválení reviznímu lékaři ZP (KE_SCHVALENI) je povinné vyplnit 'Specifikaci požadavku pro revizního lékaře'." };
+    }
+    if (epoukaz.blokovatProVydejnu) {
+        if (!epoukaz.souhlasPacientaUrcenaVydejna)
+            return { field: 'souhlasPacientaUrcenaVydejna', text: 'Při blokaci ePoukazu pro smluvní výdejnu (poskytnutí akutního ZP v ordinaci lékaře) je povinné potvrdit souhlas pacienta.' };
+        if (text('vydejnaKodBlokace').replace(/\D/g, '').length !== 11)
+            return { field: 'vydejnaKodBlokace', text: 'Při blokaci ePoukazu pro smluvní výdejnu je nutné zadat 11místný SÚKL kód pracoviště výdejny.' };
+    }
+    return null;
+}
+
+/// Every check of one item, the first refusal in words that name the item.
+export function itemError(item: ItemDraft, diagnosisError: (code: string) => string | null): string | null {
+    const label = item.name || item.codeSukl;
+    const quantity = quantityError(item.quantity);
+    if (quantity) return `${label}: ${quantity}`;
+    const dosage = dosageError(item.dosageDs);
+    if (dosage) return `${label}: ${dosage}`;
+    if (item.diagnosis.trim()) {
+        const diagnosis = diagnosisError(item.diagnosis);
+        if (diagnosis) return `${label}: ${diagnosis}`;
+    }
+    if (item.groupCode === '2') {
+        const iplp = iplpError(item.iplp);
+        if (iplp) return `${label}: ${iplp}`;
+    }
+    return null;
+}
+
+/// The reimbursement per unit from a codebook column such as "Úhr. 12,34 Kč": a plain number, or empty.
+export function priceFrom(text: string): string {
+    const match = /(\d[\d\s\u00a0]*(?:[,.]\d+)?)/.exec(text);
+    if (!match) return '';
+    const read = parseDecimal(match[1]!);
+    return read.ok ? read.value : '';
+}
+
+/// A send writes the agency mode into the newest entry: anything but production is a test document.
+export function sendInfo(log: string): { mode: string; test: boolean; communication: string } | null {
+    const lines = log.split('\n');
+    const at = lines.findIndex((line) => line.includes('ZALOŽENÍ DOKLADU'));
+    if (at < 0) return null;
+    const mode = /Režim: ([^,]*),/.exec(lines[at]!)?.[1] ?? '';
+    const communication = lines.slice(at + 1, at + 8).find((line) => line.startsWith('Stav komunikace:')) ?? '';
+    return { mode, test: mode.trim().toLowerCase() !== 'provoz', communication };
+}

@@ -1,0 +1,78 @@
+import { useState } from 'preact/hooks';
+import type { PatientAreaProps } from '../../app/areas';
+import { DataList, type Column } from '../../common/list';
+import { Workspace } from '../../common/workspace';
+import { PrescriptionPrint } from '../printing/prescription_print';
+import { ConnectionTest } from './connection_test';
+import { MedicationRecord } from './medication_record';
+import { PrescriptionDetail } from './prescription_detail';
+import { PrescriptionForm } from './prescription_form';
+import type { PrescriptionRow } from './prescription_rules';
+import { Templates } from './templates';
+import './prescriptions.css';
+
+type Panel = { kind: 'edit'; row: PrescriptionRow | null; newType?: string } | { kind: 'print'; row: PrescriptionRow }
+    | { kind: 'record' } | { kind: 'templates' } | { kind: 'connection' };
+
+const columns: Column<PrescriptionRow>[] = [
+    { key: 'issueDate', label: 'Datum', width: '82px', value: (row) => row.issueDate.split('.').reverse().join(''), render: (row) => row.issueDate },
+    { key: 'docType', label: 'Druh', width: '88px', value: (row) => `${row.docType}${row.blueStripe ? ' (MP)' : ''}` },
+    { key: 'items', label: 'Položky', width: 'minmax(0, 1fr)', value: (row) => row.items.map((item) => item.name).join(', ') },
+    { key: 'statusSukl', label: 'Stav SÚKL', width: '104px', value: (row) => row.statusSukl },
+    { key: 'idSukl', label: 'ID SÚKL', width: '112px', value: (row) => row.idSukl },
+];
+
+const titles: Record<Exclude<Panel['kind'], 'edit' | 'print'>, string> = {
+    record: 'Lékový záznam pacienta (SÚKL)', templates: 'Šablony magistraliter', connection: 'Test spojení se SÚKL',
+};
+
+/// The patient's prescriptions and vouchers, newest first, with the chosen one's state at the drug agency under the
+/// list and the editor in the panel beside it.
+export function Prescriptions({ card, reload, readOnly }: PatientAreaProps) {
+    const [panel, setPanel] = useState<Panel | null>(null);
+    const [chosenId, setChosenId] = useState<number | null>(card.prescriptions[0]?.id ?? null);
+    const chosen = card.prescriptions.find((row) => row.id === chosenId) ?? null;
+    // The card holds the patient's contact, which a save writes: it is loaded again before anything else is saved.
+    const changed = async (row: PrescriptionRow | null) => {
+        setChosenId(row?.id ?? null);
+        await reload();
+    };
+    let title = '';
+    if (panel?.kind === 'edit') title = panel.row ? `${panel.row.docType} ze dne ${panel.row.issueDate}` : panel.newType?.startsWith('Poukaz') ? 'Nový poukaz' : 'Nový recept';
+    else if (panel?.kind === 'print') title = `Tisk: ${panel.row.docType} ze dne ${panel.row.issueDate}`;
+    else if (panel) title = titles[panel.kind];
+    return (
+        <div class="area-with-panel" id="prescriptions">
+            <div class="area-main">
+                <div class="actions rx-toolbar">
+                    {!readOnly && <>
+                        <button type="button" id="new-prescription" onClick={() => setPanel({ kind: 'edit', row: null, newType: 'Recept' })}>Nový recept</button>
+                        <button type="button" id="new-voucher" onClick={() => setPanel({ kind: 'edit', row: null, newType: 'Poukaz-B' })}>Nový poukaz</button>
+                    </>}
+                    <button type="button" class="quiet" id="medication-record" onClick={() => setPanel({ kind: 'record' })}>Lékový záznam</button>
+                    <button type="button" class="quiet" id="magistraliter-templates" onClick={() => setPanel({ kind: 'templates' })}>Šablony magistraliter</button>
+                    <button type="button" class="quiet" id="sukl-connection" onClick={() => setPanel({ kind: 'connection' })}>Test spojení SÚKL</button>
+                </div>
+                <DataList id="prescription-list" label="Recepty a poukazy" rows={card.prescriptions} columns={columns} rowKey={(row) => row.id}
+                    empty="Pacient nemá žádný recept ani poukaz." selected={chosen} onSelect={(row) => setChosenId(row.id)}
+                    onOpen={(row) => !readOnly && setPanel({ kind: 'edit', row })} />
+                {chosen && (
+                    <PrescriptionDetail key={chosen.id} row={chosen} readOnly={readOnly} onChanged={changed}
+                        onEdit={() => setPanel({ kind: 'edit', row: chosen })} onPrint={() => setPanel({ kind: 'print', row: chosen })} />
+                )}
+            </div>
+            {panel && (
+                <Workspace id="prescription-panel" title={title} onClose={() => setPanel(null)}>
+                    {panel.kind === 'edit' && (
+                        <PrescriptionForm key={panel.row?.id ?? 'new'} card={card} row={panel.row} newType={panel.newType}
+                            onSaved={async (row) => { setPanel(null); await changed(row); }} />
+                    )}
+                    {panel.kind === 'print' && <PrescriptionPrint row={panel.row} card={card} onDone={() => setPanel(null)} />}
+                    {panel.kind === 'record' && <MedicationRecord card={card} />}
+                    {panel.kind === 'templates' && <Templates readOnly={readOnly} />}
+                    {panel.kind === 'connection' && <ConnectionTest />}
+                </Workspace>
+            )}
+        </div>
+    );
+}

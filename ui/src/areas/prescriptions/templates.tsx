@@ -1,0 +1,70 @@
+import { useEffect, useState } from 'preact/hooks';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { DataList } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+
+type Template = Reply<'get_magistraliter_templates'>[number];
+
+const fields: Field[] = [
+    { key: 'name', label: 'Název šablony', required: true, maxLength: 150, wide: true },
+    { key: 'formula', label: 'Rozpis (Rp.)', kind: 'area', required: true, maxLength: 4000 },
+    { key: 'dosageDs', label: 'Dávkování (D.S.)', maxLength: 80 },
+    { key: 'quantity', label: 'Množství', kind: 'decimal', positive: true, required: true },
+    { key: 'reimbursementType', label: 'Úhrada', kind: 'select', options: [['Základní', 'Základní'], ['Zvýšená', 'Zvýšená'], ['Pacient', 'Pacient']] },
+    { key: 'notes', label: 'Poznámky', kind: 'area', maxLength: 2000 },
+];
+const blank: Template = { id: 0, name: '', formula: '', dosageDs: '', quantity: '1', reimbursementType: 'Základní', notes: '' };
+
+function TemplateForm(props: { template: Template; onDone: () => Promise<void> }) {
+    const form = useFormState(fields, props.template);
+    const save = useSave();
+    const submit = () => save.run(async () => {
+        const values = form.read();
+        if (!values) throw 'Opravte označená pole.';
+        const text = (key: string) => String(values[key] ?? '');
+        await invoke('save_magistraliter_template', { item: {
+            id: props.template.id, name: text('name'), formula: text('formula'), dosageDs: text('dosageDs'),
+            quantity: text('quantity'), reimbursementType: text('reimbursementType') || 'Základní', notes: text('notes'),
+        } });
+        form.saved();
+        notify('Šablona uložena.');
+        await props.onDone();
+    });
+    const remove = () => save.run(async () => {
+        if (!(await ask(`Smazat šablonu „${props.template.name}“?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+        await invoke('delete_magistraliter_template', { id: props.template.id });
+        form.saved();
+        await props.onDone();
+    });
+    return (
+        <Form id="template-form" onSave={() => void submit()}>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-template" disabled={save.busy}>Uložit šablonu</button>
+                {props.template.id > 0 && <button type="button" class="danger" disabled={save.busy} onClick={() => void remove()}>Smazat</button>}
+            </div>
+        </Form>
+    );
+}
+
+/// The practice's compounded-medicine templates, for the prescription editor's choice.
+export function Templates(props: { readOnly: boolean }) {
+    const [rows, setRows] = useState<Template[] | null>(null);
+    const [error, setError] = useState('');
+    const [open, setOpen] = useState<Template | null>(null);
+    const load = () => invoke('get_magistraliter_templates').then((list) => { setRows(list); setError(''); }, (failure) => setError(errorText(failure)));
+    useEffect(() => void load(), []);
+    return (
+        <div id="template-list">
+            {!props.readOnly && <div class="actions"><button type="button" id="new-template" onClick={() => setOpen({ ...blank })}>Nová šablona</button></div>}
+            <DataList label="Šablony magistraliter" rows={rows} error={error} empty="Ordinace nemá žádnou šablonu." rowKey={(row) => row.id}
+                columns={[{ key: 'name', label: 'Název', width: '2fr', value: (row) => row.name }, { key: 'dosageDs', label: 'D.S.', value: (row) => row.dosageDs },
+                    { key: 'quantity', label: 'Množství', width: '70px', value: (row) => row.quantity.replace('.', ',') }]}
+                onOpen={(row) => !props.readOnly && setOpen(row)} onSelect={(row) => !props.readOnly && setOpen(row)} selected={open} />
+            {open && <TemplateForm key={open.id || 'new'} template={open} onDone={async () => { setOpen(null); await load(); }} />}
+        </div>
+    );
+}

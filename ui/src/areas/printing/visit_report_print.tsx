@@ -1,0 +1,99 @@
+import { useState } from 'preact/hooks';
+import type { ClinicalCard } from '../../app/areas';
+import { useSession } from '../../app/session';
+import { invoke, type Args } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
+import { ErrorLine, useSave } from '../../common/form';
+import { notify } from '../../common/notices';
+import { keepChoice, loadChoice, usePrinters } from './printer_choice';
+import { PrinterFields } from './printer_fields';
+import { paperDate, paperQuantity, useFacility, type Facility } from './print_values';
+
+type VisitRow = ClinicalCard['visits'][number];
+type Job = Args<'print_visit_report_direct'>['input'];
+
+export const visitReports: [number, string][] = [
+    [1, 'Lékařská zpráva – nález'], [2, 'Záznam do dokumentace – nález'], [3, 'Záznam do dokumentace – opis záznamu'],
+    [4, 'Záznam do dokumentace – záznam a nález'], [5, 'Zpráva pracoviště (odstavce)'], [6, 'Zpráva pracoviště (odstavce, 2. vzor)'],
+];
+
+const pad = (n: number) => String(n).padStart(2, '0');
+const now = () => {
+    const at = new Date();
+    return `${pad(at.getDate())}.${pad(at.getMonth() + 1)}.${at.getFullYear()} ${pad(at.getHours())}:${pad(at.getMinutes())}`;
+};
+
+/// A visit's report as the print program takes it: plain texts, never the stored rich text.
+export function visitReportJob(visit: VisitRow, card: ClinicalCard, facility: Facility | null, doctor: string,
+    printerName: string, reportId: number, startRowNumber: number, recipient: string): Job {
+    const patient = card.anamnesis;
+    const name = `${patient.titleBefore} ${patient.firstName} ${patient.lastName} ${patient.titleAfter}`.replace(/\s+/g, ' ').trim();
+    const residence = [patient.street, `${patient.zip} ${patient.city}`.trim()].filter(Boolean).join(', ');
+    const diagnoses = [visit.primaryDiagnosis, ...visit.secondaryDiagnoses.split(/[,;\s]+/)].map((code) => code.trim()).filter(Boolean);
+    const workplace = [facility?.name ?? visit.workplaceName, facility?.icz ? `IČZ ${facility.icz}` : '', facility?.specialtyCode ? `odb. ${facility.specialtyCode}` : '']
+        .filter(Boolean);
+    return {
+        printerName, reportId, reportTitle: visitReports.find(([id]) => id === reportId)?.[1] ?? '',
+        workplaceLine1: facility?.name ?? visit.workplaceName, workplaceLine2: facility?.icz ? `IČZ: ${facility.icz}  IČP: ${facility.icp}` : '',
+        workplaceLine3: facility?.stampText ?? '', workplacePhone: '', workplaceOneLine: workplace.join(', '), workplaceVMeste: '',
+        patientFullLabel: `${name}, r. č. ${patient.birthNumber}`, patientGivenFirst: name, patientBirthDate: paperDate(patient.birthDate),
+        patientRc: patient.birthNumber, patientResidence: residence, insuranceCode: patient.insuranceCode,
+        diagnosisCode: visit.primaryDiagnosis, doctorName: doctor, recipientPro: recipient,
+        reportDate: paperDate(visit.date), reportTime: visit.time, reportContent: [visit.dekurz, visit.finding].filter((text) => text.trim()).join('\n\n'),
+        startRowNumber, visitDate: paperDate(visit.date), visitTime: visit.time, visitDekurzText: visit.dekurz, visitFindingText: visit.finding,
+        diagnosesLines: diagnoses,
+        proceduresLines: card.procedures.filter((item) => item.visitId === visit.id).map((item) => `${item.code} ${item.name} × ${item.count}`),
+        zulpLines: card.zulpItems.filter((item) => item.visitId === visit.id).map((item) => `${item.code} ${item.name} × ${paperQuantity(item.quantity)}`),
+        currentDateTimeStr: now(),
+        parereBlocks: [{ label: 'Záznam', value: visit.dekurz }, { label: 'Nález', value: visit.finding }, { label: 'Diagnózy', value: diagnoses.join(', ') }],
+    };
+}
+
+/// Prints one visit's report on this workstation's printer (always A4).
+export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; onDone: () => void }) {
+    const session = useSession();
+    const facility = useFacility(props.visit.workplaceId || session.workplaceId);
+    const printers = usePrinters();
+    const [choice, setChoice] = useState(() => loadChoice('visit'));
+    const [reportId, setReportId] = useState(1);
+    const [startRow, setStartRow] = useState('1');
+    const [recipient, setRecipient] = useState('');
+    const save = useSave();
+    const rowError = reportId >= 2 && reportId <= 4 && !/^\d{1,2}$/.test(startRow.trim()) ? 'Řádek zadejte číslem 1 až 99.' : '';
+    const print = () =>
+        save.run(async () => {
+            if (rowError) throw rowError;
+            keepChoice('visit', choice);
+            await invoke('print_visit_report_direct', {
+                input: visitReportJob(props.visit, props.card, facility, session.fullName, choice.printerName, reportId, Number(startRow.trim() || '1'), recipient),
+            });
+            notify('Zpráva odeslána na tiskárnu.');
+            props.onDone();
+        });
+    return (
+        <div id="visit-report-print">
+            <PrinterFields choice={choice} onChange={setChoice} printers={printers} />
+            <div class="grid">
+                <div class="cell wide"><label for="report-kind">Sestava</label>
+                    <select id="report-kind" value={String(reportId)} onChange={(event) => setReportId(Number(event.currentTarget.value))}>
+                        {visitReports.map(([id, label]) => <option value={String(id)}>{label}</option>)}
+                    </select></div>
+                {reportId >= 2 && reportId <= 4 && (
+                    <div class="cell"><label for="report-row">Tisknout od řádku</label>
+                        <input id="report-row" value={startRow} inputMode="numeric" aria-invalid={rowError ? true : undefined} onInput={(event) => setStartRow(event.currentTarget.value)} />
+                        {rowError && <span class="field-error">{rowError}</span>}</div>
+                )}
+                {reportId === 1 && (
+                    <div class="cell wide"><label for="report-recipient">Pro (adresát)</label>
+                        <input id="report-recipient" value={recipient} maxLength={120} onInput={(event) => setRecipient(event.currentTarget.value)} /></div>
+                )}
+            </div>
+            <ErrorLine text={save.error} />
+            {save.error.startsWith('Časový limit') && <p class="warning">Tiskárna mohla přesto tisknout: než tisknete znovu, podívejte se na ni.</p>}
+            <div class="actions">
+                <button type="button" id="print-visit-report" disabled={save.busy} onClick={() => void print()}>Tisknout</button>
+                <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
+            </div>
+        </div>
+    );
+}
