@@ -1,9 +1,11 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
+import { Billing } from '../areas/billing/billing';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
+import { rights } from './rights';
 import { isAdmin, rightLevel, type Session } from './session';
 
 export type ClinicalCard = Reply<'get_patient_clinical_card'>;
@@ -43,6 +45,7 @@ export const areas: Area[] = [
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
+    { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';
