@@ -1,5 +1,5 @@
 import type { JSX } from 'preact';
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { useSession } from '../../app/session';
 import { invoke } from '../../common/bridge';
 import { ErrorLine, Form, useSave } from '../../common/form';
@@ -33,23 +33,27 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
     const save = useSave();
+    // Every change builds on the latest text, not on the one drawn last: keys typed faster than the page draws count.
+    const latest = useRef(text);
     const change = (next: DocumentText) => {
+        latest.current = next;
         setText(next);
         setDirty(true);
     };
-    const setHeader = (key: keyof HeaderText, value: string) => change({ ...text, header: { ...text.header, [key]: value } });
-    const setProcedure = (index: number, line: ProcedureText) => change({ ...text, procedures: text.procedures.map((l, i) => (i === index ? line : l)) });
-    const setItem = (index: number, line: ItemText) => change({ ...text, items: text.items.map((l, i) => (i === index ? line : l)) });
+    const setHeader = (key: keyof HeaderText, value: string) => change({ ...latest.current, header: { ...latest.current.header, [key]: value } });
+    const setProcedure = (index: number, line: ProcedureText) =>
+        change({ ...latest.current, procedures: latest.current.procedures.map((l, i) => (i === index ? line : l)) });
+    const setItem = (index: number, line: ItemText) => change({ ...latest.current, items: latest.current.items.map((l, i) => (i === index ? line : l)) });
 
     function onProcedure(index: number, key: keyof ProcedureText, value: string) {
-        const line = { ...text.procedures[index]!, [key]: value };
+        const line = { ...latest.current.procedures[index]!, [key]: value };
         // Points are stored as sent: a new count is priced by the points of one performance.
         if (key === 'count' && /^\d+$/.test(value.trim())) line.points = String(recomputedPoints(line.unitPoints, Number(value)));
         setProcedure(index, line);
     }
     /// A new code takes its points from the procedure codebook, when it is there.
     async function priceCode(index: number) {
-        const line = text.procedures[index]!;
+        const line = latest.current.procedures[index]!;
         const code = line.code.trim();
         if (!code || code === props.document.procedures.find((p) => p.id === line.id)?.code.trim()) return;
         const found = await invoke('search_visit_procedures_codebook', { workplaceId: session.workplaceId, query: code, limit: 5 }).catch(() => null);
@@ -57,12 +61,12 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
         const unit = hit ? Number(hit.col2.replace(',', '.')) : NaN;
         if (!Number.isFinite(unit)) return;
         const count = Number(line.count) || 1;
-        setText((now) => ({ ...now, procedures: now.procedures.map((l, i) => (i === index ? { ...l, unitPoints: unit, points: String(recomputedPoints(unit, count)) } : l)) }));
+        setProcedure(index, { ...latest.current.procedures[index]!, unitPoints: unit, points: String(recomputedPoints(unit, count)) });
     }
 
     const submit = () =>
         save.run(async () => {
-            const result = readDocument(props.document, text);
+            const result = readDocument(props.document, latest.current);
             setErrors(result.errors);
             if (!result.input) throw result.errors.document ?? 'Opravte označená pole.';
             const detail = await invoke('update_billing_document', { input: result.input });
@@ -105,7 +109,7 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
                     <legend>Výkony (V)</legend>
                     <LineTable fields={procedureFields} rows={text.procedures} prefix="procedures" field={field}
                         onInput={onProcedure} onBlur={(index, key) => key === 'code' && void priceCode(index)}
-                        onDelete={(index) => change({ ...text, procedures: text.procedures.filter((_, i) => i !== index) })} />
+                        onDelete={(index) => change({ ...latest.current, procedures: latest.current.procedures.filter((_, i) => i !== index) })} />
                     {lineErrors('procedures.').map((line) => <p class="field-error">{line}</p>)}
                     <button type="button" class="quiet" id="add-procedure-line" onClick={() => change({ ...text, procedures: [...text.procedures, {
                         id: null, date: text.procedures[text.procedures.length - 1]?.date ?? '', code: '', count: '1', specialty: '', points: '0', diagnosis: text.header.primaryDiagnosis,
@@ -117,8 +121,8 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
                 <fieldset class="lines" id="document-form-items">
                     <legend>Položky (L)</legend>
                     <LineTable fields={itemFields} rows={text.items} prefix="items" field={field}
-                        onInput={(index, key, value) => setItem(index, { ...text.items[index]!, [key]: value })}
-                        onDelete={(index) => change({ ...text, items: text.items.filter((_, i) => i !== index) })} />
+                        onInput={(index, key, value) => setItem(index, { ...latest.current.items[index]!, [key]: value })}
+                        onDelete={(index) => change({ ...latest.current, items: latest.current.items.filter((_, i) => i !== index) })} />
                     {lineErrors('items.').map((line) => <p class="field-error">{line}</p>)}
                     <button type="button" class="quiet" id="add-item-line" onClick={() => change({ ...text, items: [...text.items, {
                         id: null, date: text.items[text.items.length - 1]?.date ?? '', groupCode: '1', itemCode: '', quantity: '1', reimbursementKc: '0',

@@ -21,13 +21,14 @@ const groups: [string, string][] = [['1', '1 léčiva'], ['2', '2 IVLP'], ['3', 
 /// Toggles one code in a list of ticked codes.
 const toggled = <T,>(list: T[], value: T, on: boolean) => (on ? [...list.filter((x) => x !== value), value] : list.filter((x) => x !== value));
 
-function Ticks<T extends string | number>(props: { id: string; legend: string; options: [T, string][]; ticked: T[]; onChange: (next: T[]) => void }) {
+/// A group of check boxes; a change is told as one toggle, so that quick clicks never work on a stale list.
+function Ticks<T extends string | number>(props: { id: string; legend: string; options: [T, string][]; ticked: T[]; onToggle: (value: T, on: boolean) => void }) {
     return (
         <fieldset class="ticks" id={props.id}>
             <legend>{props.legend}</legend>
             {props.options.map(([value, label]) => (
                 <label class="check"><input type="checkbox" value={String(value)} checked={props.ticked.includes(value)}
-                    onChange={(event) => props.onChange(toggled(props.ticked, value, event.currentTarget.checked))} />{label}</label>
+                    onChange={(event) => props.onToggle(value, event.currentTarget.checked)} />{label}</label>
             ))}
         </fieldset>
     );
@@ -130,7 +131,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     <label class="check"><input type="radio" name="price-mode" id="price-mode-all" checked={mode === 'all'} onChange={() => setMode('all')} />aktualizace na aktuální číselník</label>
                     <label class="check"><input type="radio" name="price-mode" id="price-mode-cap" checked={mode === 'cap_only'} onChange={() => setMode('cap_only')} />snížení cen nad nové maximum</label>
                 </div>
-                <Ticks id="price-groups" legend="Skupiny" options={groups} ticked={priceGroups} onChange={setPriceGroups} />
+                <Ticks id="price-groups" legend="Skupiny" options={groups} ticked={priceGroups} onToggle={(value, on) => setPriceGroups((now) => toggled(now, value, on))} />
                 <label class="check"><input type="checkbox" id="price-only-corrections" checked={onlyCorrections}
                     onChange={(event) => setOnlyCorrections(event.currentTarget.checked)} />jen položky uvolněné k opravě (bez ohledu na období)</label>
                 <div class="actions">
@@ -143,14 +144,16 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             <section id="bulk-run">
                 <h3>2. Hromadné založení dávek</h3>
                 <Ticks id="bulk-insurers" legend="Pojišťovny" options={insurers.map((i): [string, string] => [i.code.trim(), `${i.code} ${i.name}`])}
-                    ticked={chosen.insurers} onChange={(insurers) => setChosen({ ...chosen, insurers })} />
-                <Ticks id="bulk-types" legend="Typy dávek" options={batchTypes} ticked={chosen.types} onChange={(types) => setChosen({ ...chosen, types })} />
+                    ticked={chosen.insurers} onToggle={(value, on) => setChosen((now) => ({ ...now, insurers: toggled(now.insurers, value, on) }))} />
+                <Ticks id="bulk-types" legend="Typy dávek" options={batchTypes} ticked={chosen.types}
+                    onToggle={(value, on) => setChosen((now) => ({ ...now, types: toggled(now.types, value, on) }))} />
                 {chosen.types.includes('98') && chosen.types.includes('90') && (
                     <p class="hint">Typy 98 i 90 spolu: péče s IČZ žadatele půjde do dávky 90, ostatní do 98.</p>
                 )}
-                <Ticks id="bulk-kinds" legend="Druhy pojištění" options={insuranceKinds} ticked={chosen.kinds} onChange={(kinds) => setChosen({ ...chosen, kinds })} />
+                <Ticks id="bulk-kinds" legend="Druhy pojištění" options={insuranceKinds} ticked={chosen.kinds}
+                    onToggle={(value, on) => setChosen((now) => ({ ...now, kinds: toggled(now.kinds, value, on) }))} />
                 <Ticks id="bulk-workplaces" legend="Pracoviště" options={session.availableWorkplaces.map((w): [number, string] => [w.id, w.name])}
-                    ticked={chosen.workplaces} onChange={(workplaces) => setChosen({ ...chosen, workplaces })} />
+                    ticked={chosen.workplaces} onToggle={(value, on) => setChosen((now) => ({ ...now, workplaces: toggled(now.workplaces, value, on) }))} />
                 <p class="hint">Pracoviště jen vybírají péči; dávka se nezakládá za každé pracoviště zvlášť.</p>
                 <FieldGrid fields={bulkFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
                 {prefs && String(form.values.vzpDrVersion ?? '').trim() !== prefs.vzpDrVersion.trim() && (
