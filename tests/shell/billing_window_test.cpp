@@ -152,7 +152,8 @@ exit 3)");
     // November's care of two patients of two insurers, recorded by the program's own commands.
     practice().execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
     practice().execute("UPDATE pracoviste SET icz = '21345678', icp = '21345001' WHERE id = 1");
-    page->evaluate(R"(Promise.all([['Nováková', 'Jana', '8555011234', '111'], ['Dvořák', 'Petr', '7001011234', '201']].map(
+    page->evaluate(
+        R"(Promise.all([['Nováková', 'Jana', '8555011234', '111'], ['Dvořák', 'Petr', '7001011234', '201']].map(
         ([lastName, firstName, birthNumber, insuranceCode]) => talvoran.invoke('create_patient', {input: {lastName, firstName,
             birthNumber, insuranceCode, phone: '', email: '', allergies: ''}}).then((patient) =>
             talvoran.invoke('create_patient_visit', {input: {patientId: patient.id, workplaceId: 1, date: '2026-11-05',
@@ -171,7 +172,8 @@ exit 3)");
     page->evaluate("press('#run-bulk')");
     confirm(*page, "Založit dávky za 11/2026 pro pojišťovny 111, 201");
     wait_for(*page, "document.querySelectorAll('#bulk-result [data-batch]').length === 2");
-    EXPECT_THAT(page->evaluate("shown('#bulk-result')").get<std::string>(), HasSubstr("(ZP 201, typ P98, DDPP 1, 1 dokl.)"));
+    EXPECT_THAT(page->evaluate("shown('#bulk-result')").get<std::string>(),
+                HasSubstr("(ZP 201, typ P98, DDPP 1, 1 dokl.)"));
     EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE stav_vyuctovani = 'U'"), 2);
     pictures(*page, "bulk-result");
 
@@ -204,7 +206,8 @@ exit 3)");
     wait_for(*page, "!!document.getElementById('corrective-form')");
     page->evaluate("press('#create-corrective')");
     confirm(*page, "Založit opravnou dávku k dávce č. 1");
-    wait_for(*page, "shown('#batch-title').includes('typ O98') && !!document.querySelector('#batch-documents [role=option]')");
+    wait_for(*page,
+             "shown('#batch-title').includes('typ O98') && !!document.querySelector('#batch-documents [role=option]')");
     EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM davky WHERE charakter_davky = 'O'"), 1);
     pictures(*page, "corrective-batch");
 
@@ -219,9 +222,12 @@ exit 3)");
     ASSERT_NE(from, std::string::npos) << notice;
     const auto begin = from + said.size();
     const std::string saved_path = notice.substr(begin, notice.rfind(" (CP852)") - begin);
-    const auto text = page->evaluate(fmt::format(
-        "talvoran.invoke('get_billing_batch_detail', {{batchId: {}}}).then((d) => d.kdavkaExportText)", corrective))
-                          .get<std::string>();
+    const auto text =
+        page
+            ->evaluate(fmt::format(
+                "talvoran.invoke('get_billing_batch_detail', {{batchId: {}}}).then((d) => d.kdavkaExportText)",
+                corrective))
+            .get<std::string>();
     EXPECT_THAT(text, HasSubstr("\r\n"));
     ASSERT_TRUE(platform::is_file(saved_path)) << notice;
     EXPECT_EQ(platform::read_file(saved_path), billing::encode_cp852(text));
