@@ -170,6 +170,8 @@ exit 3)");
         "tick('#bulk-workplaces', [...document.querySelectorAll('#bulk-workplaces input')].map((box) => box.value))");
     pictures(*page, "month-end");
     page->evaluate("press('#run-bulk')");
+    wait_for(*page, "!!document.getElementById('question-text')");
+    pictures(*page, "bulk-question");
     confirm(*page, "Založit dávky za 11/2026 pro pojišťovny 111, 201");
     wait_for(*page, "document.querySelectorAll('#bulk-result [data-batch]').length === 2");
     EXPECT_THAT(page->evaluate("shown('#bulk-result')").get<std::string>(),
@@ -240,10 +242,25 @@ exit 3)");
     EXPECT_THAT(page->evaluate("shown('#check-log')").get<std::string>(), HasSubstr("kontrola hotova: 1 chyba"));
     EXPECT_THAT(sandbox.arguments_of("java"), testing::Contains(HasSubstr("/vyrizuje:")));
     pictures(*page, "checker");
+    page->evaluate("press('#open-batch-status')");
+    wait_for(*page, "!!document.getElementById('batch-status-form')");
+    pictures(*page, "batch-status");
+    page->evaluate("press('#show-batch-text')");
+    wait_for(*page, "!!document.getElementById('batch-text')");
+    pictures(*page, "batch-text");
 
     page->evaluate("press('#back-to-batches')");
     wait_for(*page, "document.querySelectorAll('#batch-list [role=option]').length === 3");
     pictures(*page, "batch-list");
+    page->evaluate("press('#batch-plot-toggle')");
+    wait_for(*page, "document.querySelectorAll('#batch-plot rect').length > 0");
+    pictures(*page, "batch-plot");
+    page->evaluate("press('#open-single-batch')");
+    wait_for(*page, "!!document.getElementById('batch-form')");
+    pictures(*page, "single-batch");
+    page->evaluate("press('#open-year-end')");
+    wait_for(*page, "!!document.getElementById('year-end-form')");
+    pictures(*page, "year-end");
     desktop->close(desktop->window_titled("Talvoran"));
     EXPECT_EQ(program->finish(std::chrono::seconds(60)).exit_code, 0);
 }

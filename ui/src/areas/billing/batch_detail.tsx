@@ -8,6 +8,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
 import { batchLabel, exportFolder, exportName, facilityNameFor, period, type Batch, type BatchDetail, type BatchDocument } from './billing_values';
@@ -32,10 +33,10 @@ function documentColumns(ticked: Set<number>, toggle: (id: number) => void, sele
         { key: 'number', label: 'Dokl.', width: '52px', value: (d) => d.documentNumber, align: 'right' },
         { key: 'type', label: 'Typ', width: '36px', value: (d) => d.sentenceType },
         { key: 'insured', label: 'Č. pojištěnce', width: '104px', value: (d) => d.insuredNumber },
-        { key: 'patient', label: 'Pacient', width: '1.4fr', value: (d) => d.patientName,
+        { key: 'patient', label: 'Pacient', width: 'minmax(120px, 1.4fr)', value: (d) => d.patientName,
             render: (d) => (d.patientName ? d.patientName : <span class="flag">žádný pacient s tímto číslem</span>) },
         { key: 'diagnosis', label: 'Dg.', width: '56px', value: (d) => d.primaryDiagnosis },
-        { key: 'diagnosisName', label: 'Diagnóza', width: '1.4fr', value: (d) => d.primaryDiagnosisName,
+        { key: 'diagnosisName', label: 'Diagnóza', width: 'minmax(90px, 1.2fr)', value: (d) => d.primaryDiagnosisName,
             render: (d) => (d.primaryDiagnosisName || !d.primaryDiagnosis ? d.primaryDiagnosisName : <span class="flag">neznámý kód</span>) },
         { key: 'points', label: 'Body', width: '64px', value: (d) => d.totalPoints, align: 'right' },
         { key: 'kc', label: 'Kč', width: '88px', value: (d) => Number(d.totalPriceKc), render: (d) => showMoney(d.totalPriceKc), align: 'right' },
@@ -57,6 +58,10 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const exporting = useSave();
     const checking = useSave();
 
+    // Another panel in place of one with typed changes asks first.
+    const open = async (next: Panel) => {
+        if (await mayLeave()) setPanel(next);
+    };
     const load = () =>
         invoke('get_billing_batch_detail', { batchId: props.batchId }).then(show, (failure) => setLoadError(errorText(failure)));
     useEffect(() => void load(), []);
@@ -100,6 +105,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                 `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnInvoiced}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
             show(await invoke('delete_billing_document_from_batch', { documentId: document.id }));
             notify(`Doklad č. ${document.documentNumber} byl odebrán z dávky.`);
+            return true;
         });
 
     const save = (useDialog: boolean) =>
@@ -126,6 +132,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
 
     const check = () =>
         checking.run(async () => {
+            if (!(await mayLeave())) return;
             setChecked(null);
             setPanel({ kind: 'check' });
             setChecked(await invoke('check_billing_batch_vzp_kontrol', {
@@ -142,7 +149,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         <div class="area-with-panel" id="batch-detail">
             <div class="area-main">
                 <div class="actions">
-                    <button type="button" class="quiet" id="back-to-batches" onClick={props.onClose}>‹ Seznam dávek</button>
+                    <button type="button" class="quiet" id="back-to-batches" onClick={() => void mayLeave().then((yes) => yes && props.onClose())}>‹ Seznam dávek</button>
                     <h1 id="batch-title">Dávka {batchLabel(batch)}</h1>
                 </div>
                 <BatchHeader batch={batch} />
@@ -151,26 +158,26 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                         <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy}
                             onChange={(event) => void setExcluded(event.currentTarget.checked)} />Nefakturovat
                     </label>
-                    {!props.readOnly && <button type="button" id="open-batch-status" onClick={() => setPanel({ kind: 'status' })}>Stav, předání a úhrada…</button>}
+                    {!props.readOnly && <button type="button" id="open-batch-status" onClick={() => void open({ kind: 'status' })}>Stav, předání a úhrada…</button>}
                     <button type="button" id="export-batch" disabled={exporting.busy} onClick={() => void save(false)}>Uložit soubor</button>
                     <button type="button" class="quiet" id="export-batch-as" disabled={exporting.busy} onClick={() => void save(true)}>Uložit jinam…</button>
                     {saved && <button type="button" class="quiet" id="reveal-export"
                         onClick={() => void invoke('reveal_export_file_in_explorer', { filePath: saved.fullPath }).catch((f) => exporting.setError(errorText(f)))}>Otevřít složku</button>}
                     <button type="button" id="check-batch" disabled={checking.busy} onClick={() => void check()}>Zkontrolovat kontrolou pojišťovny</button>
                     <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola běží" />
-                    <button type="button" class="quiet" id="show-batch-text" onClick={() => setPanel({ kind: 'text' })}>Text dávky</button>
+                    <button type="button" class="quiet" id="show-batch-text" onClick={() => void open({ kind: 'text' })}>Text dávky</button>
                 </div>
                 <ErrorLine text={exporting.error || checking.error} />
                 <DataList id="batch-documents" label="Doklady dávky" rows={detail.documents} empty="Dávka nemá žádné doklady."
                     columns={documentColumns(ticked, toggle, !props.readOnly)} rowKey={(d) => d.id} selected={selected} onSelect={setSelected}
-                    onOpen={(d) => !props.readOnly && setPanel({ kind: 'edit', documentId: d.id })} />
+                    onOpen={(d) => !props.readOnly && void open({ kind: 'edit', documentId: d.id })} />
                 <div class="footer">
                     {!props.readOnly && <>
-                        <button type="button" id="edit-document" disabled={!selected} onClick={() => selected && setPanel({ kind: 'edit', documentId: selected.id })}>Upravit doklad</button>
+                        <button type="button" id="edit-document" disabled={!selected} onClick={() => selected && void open({ kind: 'edit', documentId: selected.id })}>Upravit doklad</button>
                         <button type="button" class="quiet" id="release-document" disabled={!selected || action.busy} onClick={() => selected && void release(selected, false)}>Uvolnit k opravě</button>
                         <button type="button" class="quiet" id="release-remove-document" disabled={!selected || action.busy} onClick={() => selected && void release(selected, true)}>Uvolnit a odebrat</button>
                         <button type="button" class="danger" id="remove-document" disabled={!selected || action.busy} onClick={() => selected && void removeDocument(selected)}>Odebrat z dávky</button>
-                        <button type="button" id="open-corrective" disabled={!chosen.length} onClick={() => setPanel({ kind: 'corrective' })}>Vyčlenit do opravné dávky ({chosen.length})</button>
+                        <button type="button" id="open-corrective" disabled={!chosen.length} onClick={() => void open({ kind: 'corrective' })}>Vyčlenit do opravné dávky ({chosen.length})</button>
                     </>}
                     <span class="count">{detail.documents.length} dokl.</span>
                 </div>
@@ -184,7 +191,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                         onSaved={() => { setPanel(null); void load(); }} />}
                     {panel.kind === 'edit' && editing && <DocumentEditor key={editing.id} document={editing} warning={warnInvoiced}
                         onSaved={(next) => { show(next); setPanel(null); }}
-                        onRemove={() => { setPanel(null); void removeDocument(editing); }} />}
+                        onRemove={() => void removeDocument(editing).then((removed) => removed && setPanel(null))} />}
                     {panel.kind === 'corrective' && <CorrectiveForm batch={batch} documents={chosen}
                         onMade={(made) => { setPanel(null); setTicked(new Set()); void load(); notify(`Založena opravná dávka ${batchLabel(made)}.`); props.onOpen(made.id); }} />}
                     {panel.kind === 'text' && <pre class="kdavka" id="batch-text" tabIndex={0}>{detail.kdavkaExportText}</pre>}

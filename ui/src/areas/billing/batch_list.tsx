@@ -17,7 +17,7 @@ const pageSize = 200;
 const columns: Column<Batch>[] = [
     { key: 'number', label: 'Č.', width: '52px', value: (b) => b.batchNumber, align: 'right' },
     { key: 'period', label: 'Období', width: '70px', value: (b) => b.year * 100 + b.month, render: period },
-    { key: 'insurer', label: 'Pojišťovna', width: '1.4fr', value: (b) => `${b.insuranceCode} ${b.insuranceName}` },
+    { key: 'insurer', label: 'Pojišťovna', width: 'minmax(110px, 1.4fr)', value: (b) => `${b.insuranceCode} ${b.insuranceName}` },
     { key: 'type', label: 'Typ', width: '64px', value: (b) => `${b.batchCharacter}${b.batchType}${b.insuranceKind ? ` / ${b.insuranceKind}` : ''}` },
     { key: 'docs', label: 'Dokl.', width: '52px', value: (b) => b.documentCount, align: 'right' },
     { key: 'points', label: 'Body', width: '80px', value: (b) => b.totalPoints, align: 'right' },
@@ -26,7 +26,7 @@ const columns: Column<Batch>[] = [
     { key: 'paid', label: 'Uhrazeno', width: '120px', value: (b) => Number(b.paidAmountKc),
         render: (b) => (Number(b.paidAmountKc) > 0 || b.paidDate ? `${showMoney(b.paidAmountKc)} ${showDate(b.paidDate)}` : '') },
     { key: 'exclude', label: 'Nefakt.', width: '52px', value: (b) => (b.excludeFromInvoicing ? 1 : 0), render: (b) => (b.excludeFromInvoicing ? 'ano' : '') },
-    { key: 'notes', label: 'Poznámka', width: '1.6fr', value: (b) => b.notes },
+    { key: 'notes', label: 'Poznámka', width: 'minmax(100px, 1.6fr)', value: (b) => b.notes },
 ];
 
 /// One page of the batches, filtered on the program's side; the list scrolls only the rows in view.

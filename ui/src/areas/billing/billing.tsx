@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../app/areas';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { BatchDetailScreen } from './batch_detail';
 import { BatchForm } from './batch_form';
@@ -17,13 +18,18 @@ export function Billing({ readOnly }: MenuAreaProps) {
     // Bumped after a change, so that the list asks for its page again.
     const [version, setVersion] = useState(0);
     const changed = () => setVersion((n) => n + 1);
-    const open = (batchId: number) => {
+    // Another panel in place of one with typed changes asks first.
+    const show = async (next: Panel) => {
+        if (await mayLeave()) setPanel(next);
+    };
+    const open = async (batchId: number) => {
+        if (!(await mayLeave())) return;
         setPanel(null);
         setOpenId(batchId);
     };
 
     if (openId !== null)
-        return <BatchDetailScreen key={openId} batchId={openId} readOnly={readOnly} onOpen={open}
+        return <BatchDetailScreen key={openId} batchId={openId} readOnly={readOnly} onOpen={(id) => void open(id)}
             onClose={() => { setOpenId(null); changed(); }} />;
     const titles = { 'month-end': 'Konec měsíce', single: 'Nová dávka', 'year-end': 'Vyřazení starých dávek z fakturace' };
     return (
@@ -31,17 +37,17 @@ export function Billing({ readOnly }: MenuAreaProps) {
             <div class="area-main">
                 {!readOnly && (
                     <div class="actions">
-                        <button type="button" id="open-month-end" onClick={() => setPanel('month-end')}>Konec měsíce…</button>
-                        <button type="button" id="open-single-batch" onClick={() => setPanel('single')}>Nová dávka…</button>
-                        <button type="button" class="quiet" id="open-year-end" onClick={() => setPanel('year-end')}>Vyřadit staré dávky z fakturace…</button>
+                        <button type="button" id="open-month-end" onClick={() => void show('month-end')}>Konec měsíce…</button>
+                        <button type="button" id="open-single-batch" onClick={() => void show('single')}>Nová dávka…</button>
+                        <button type="button" class="quiet" id="open-year-end" onClick={() => void show('year-end')}>Vyřadit staré dávky z fakturace…</button>
                     </div>
                 )}
-                <BatchList version={version} readOnly={readOnly} onOpen={open} onChanged={changed} />
+                <BatchList version={version} readOnly={readOnly} onOpen={(id) => void open(id)} onChanged={changed} />
             </div>
             {panel && (
                 <Workspace id={`${panel}-panel`} title={titles[panel]} onClose={() => setPanel(null)}>
-                    {panel === 'month-end' && <MonthEnd onCreated={changed} onOpen={open} />}
-                    {panel === 'single' && <BatchForm onCreated={changed} onOpen={open} />}
+                    {panel === 'month-end' && <MonthEnd onCreated={changed} onOpen={(id) => void open(id)} />}
+                    {panel === 'single' && <BatchForm onCreated={changed} onOpen={(id) => void open(id)} />}
                     {panel === 'year-end' && <YearEnd onDone={changed} />}
                 </Workspace>
             )}
