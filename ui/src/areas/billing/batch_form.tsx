@@ -62,16 +62,18 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
     const [insurers, setInsurers] = useState<Reply<'get_insurance_companies'> | null>(null);
     const [made, setMade] = useState<Batch | null>(null);
     const fields = batchFields(insurers ?? [], session.availableWorkplaces);
-    const form = useFormState(fields, {
+    const start = {
         ...previousMonth(), insuranceCode: '', batchType: '98', insuranceKind: 'AUTO', batchCharacter: 'P', batchNumber: '', pointValue: '',
         icz: '', branchCode: '', workplaceId: '', vzpDrVersion: '', collectUnbilledProcedures: true, onlyCorrectionItems: false,
         split98And90: false, keepEmpty: false, notes: '',
-    });
+    };
+    const form = useFormState(fields, start);
     const save = useSave();
     useEffect(() => {
         invoke('get_insurance_companies').then((list) => {
             setInsurers(list);
-            if (list[0]) form.setMany({ insuranceCode: list[0].code.trim() });
+            // The first insurer is a default, not a change of the person's.
+            if (list[0]) form.reset({ ...start, insuranceCode: list[0].code.trim() });
         }, (failure) => save.setError(String(failure)));
     }, []);
 

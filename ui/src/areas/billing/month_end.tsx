@@ -82,6 +82,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             if (!(await ask(`Kontrola cen ${what} ${scope} (skupiny ${priceGroups.join(', ')}). Pokračovat?`, { yes: 'Upravit ceny', no: 'Zpět' }))) return;
             setPriceMessage('');
             const reply = await invoke('sync_stomag_prices_for_billing', { input: { ...at, onlyCorrections, mode, groups: priceGroups } });
+            when.saved();
             setPriceMessage(reply.message);
         });
 
@@ -113,6 +114,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     },
                 });
                 form.saved();
+                when.saved();
                 if (versionChanged && prefs) setPrefs({ ...prefs, vzpDrVersion: version });
                 setMade({ summary: reply.summaryMessage, batches: reply.createdBatches });
                 props.onCreated();
