@@ -6,6 +6,7 @@ import { QuestionBox } from '../../common/question';
 import { answer, sent } from '../../../test/program';
 import { BatchDetailScreen } from './batch_detail';
 import { BatchForm } from './batch_form';
+import { BatchList } from './batch_list';
 import { BatchStatusForm } from './batch_status';
 import type { Batch, BatchDetail } from './billing_values';
 import { MonthEnd } from './month_end';
@@ -174,5 +175,45 @@ describe('a batch opened', () => {
         expect(calls('check_billing_batch_vzp_kontrol')[0]!.args.input).toEqual({
             filename: 'KDAVKA.111', content: text, encoding: 'CP852', facilityName: 'Pobočka Sever', doctorName: 'Jana Sestrová',
         });
+    });
+});
+
+describe('the batch list', () => {
+    const page = (rows: Batch[]) => ({ rows, totalCount: 250, totalAllCount: 300, totalDocs: 40, totalPoints: 900, totalKc: 1234.5,
+        availableYears: [2026, 2025], appliedYear: 2026, page: 1, pageSize: 200 });
+
+    it('asks the program for each filtered page, and confirms a deletion naming the invoice and the freed care', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('get_billing_batches_page', () => page([{ ...batch, invoiceId: 4, invoiceNumber: 2026004 }]));
+        answer('delete_billing_batch', () => null);
+        render(withSession(<BatchList version={0} readOnly={false} onOpen={() => {}} onChanged={() => {}} />));
+        expect(await screen.findByText('250 z 300 dávek · 40 dokl. · 900 b. · 1 234,50 Kč')).toBeTruthy();
+        expect(calls('get_billing_batches_page')[0]!.args.input).toEqual({ year: -1, insurerCode: '', batchType: '', search: '',
+            onlyUnbilled: false, includeExcludedFromInvoicing: false, page: 1, pageSize: 200 });
+        fireEvent.change(document.getElementById('batch-insurer')!, { target: { value: '201' } });
+        fireEvent.click(document.getElementById('batch-only-unbilled')!);
+        fireEvent.click(await screen.findByRole('button', { name: 'Další ›' }));
+        await waitFor(() => expect(calls('get_billing_batches_page').slice(-1)[0]!.args.input).toMatchObject({ insurerCode: '201', onlyUnbilled: true, page: 2 }));
+
+        // The arrow picks the first batch, as from the keyboard.
+        fireEvent.keyDown(screen.getByRole('listbox', { name: 'Dávky' }), { key: 'ArrowDown' });
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat dávku' }));
+        await confirm(/Smazat dávku č\. 12 .*na faktuře č\. 2026004; faktura si ponechá své částky\. .*uvolní k novému vyúčtování/);
+        await waitFor(() => expect(calls('delete_billing_batch')).toHaveLength(1));
+        expect(calls('delete_billing_batch')[0]!.args).toEqual({ batchId: 7 });
+    });
+
+    it('offers no change to a reader, only looking', async () => {
+        const text = 'D0111\r\n';
+        answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: text }));
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={true} onOpen={() => {}} onClose={() => {}} />));
+        await screen.findByRole('button', { name: 'Text dávky' });
+        for (const name of ['Stav, předání a úhrada…', 'Upravit doklad', 'Uvolnit k opravě', 'Odebrat z dávky'])
+            expect(screen.queryByRole('button', { name })).toBeNull();
+        expect((document.getElementById('batch-exclude') as HTMLInputElement).disabled).toBe(true);
+        fireEvent.click(screen.getByRole('button', { name: 'Text dávky' }));
+        // Shown as it came, line ends and all, and never in a field that could change them.
+        expect((await screen.findByText((_, element) => element?.id === 'batch-text')).textContent).toBe(text);
+        expect(document.querySelector('#batch-text-panel textarea')).toBeNull();
     });
 });
