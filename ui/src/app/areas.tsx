@@ -1,6 +1,7 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
 import { PatientReceipts } from '../areas/cash/patient_receipts';
+import { Billing } from '../areas/billing/billing';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { Calendar } from '../areas/reports/calendar';
 import { Reports } from '../areas/reports/reports';
@@ -14,6 +15,7 @@ import { Prescriptions } from '../areas/prescriptions/prescriptions';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
+import { rights } from './rights';
 import { isAdmin, rightLevel, type Session } from './session';
 
 export type ClinicalCard = Reply<'get_patient_clinical_card'>;
@@ -63,6 +65,7 @@ export const areas: Area[] = [
     { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
     { key: 'prescriptions', title: 'Recepty', place: 'patient', screen: Prescriptions },
+    { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';

@@ -1,0 +1,235 @@
+import { useEffect, useState } from 'preact/hooks';
+import { useSession } from '../../app/session';
+import { BusyMark } from '../../common/busy';
+import { errorText, invoke } from '../../common/bridge';
+import { showDate } from '../../common/dates';
+import { ErrorLine, useSave } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { showMoney } from '../../common/numbers';
+import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
+import { Workspace } from '../../common/workspace';
+import { BatchStatusForm } from './batch_status';
+import { batchLabel, exportFolder, exportName, facilityNameFor, period, type Batch, type BatchDetail, type BatchDocument } from './billing_values';
+import { CorrectiveForm } from './corrective_form';
+import { DocumentEditor } from './document_editor';
+import { DocumentLines } from './document_lines';
+
+type Panel = { kind: 'status' } | { kind: 'edit'; documentId: number } | { kind: 'corrective' } | { kind: 'text' } | { kind: 'check' } | null;
+type CheckResult = Awaited<ReturnType<typeof invoke<'check_billing_batch_vzp_kontrol'>>>;
+
+const exportBaseKey = 'talvoran.billing.exportFolder';
+
+function documentColumns(ticked: Set<number>, toggle: (id: number) => void, selectable: boolean): Column<BatchDocument>[] {
+    return [
+        ...(selectable ? [{
+            key: 'tick', label: '✓', width: '28px', value: (d: BatchDocument) => (ticked.has(d.id) ? 1 : 0),
+            render: (d: BatchDocument) => (
+                <input type="checkbox" aria-label={`Vybrat doklad ${d.documentNumber}`} checked={ticked.has(d.id)} data-tick={d.id}
+                    onClick={(event) => event.stopPropagation()} onChange={() => toggle(d.id)} />
+            ),
+        }] : []),
+        { key: 'number', label: 'Dokl.', width: '52px', value: (d) => d.documentNumber, align: 'right' },
+        { key: 'type', label: 'Typ', width: '36px', value: (d) => d.sentenceType },
+        { key: 'insured', label: 'Č. pojištěnce', width: '104px', value: (d) => d.insuredNumber },
+        { key: 'patient', label: 'Pacient', width: 'minmax(120px, 1.4fr)', value: (d) => d.patientName,
+            render: (d) => (d.patientName ? d.patientName : <span class="flag">žádný pacient s tímto číslem</span>) },
+        { key: 'diagnosis', label: 'Dg.', width: '56px', value: (d) => d.primaryDiagnosis },
+        { key: 'diagnosisName', label: 'Diagnóza', width: 'minmax(90px, 1.2fr)', value: (d) => d.primaryDiagnosisName,
+            render: (d) => (d.primaryDiagnosisName || !d.primaryDiagnosis ? d.primaryDiagnosisName : <span class="flag">neznámý kód</span>) },
+        { key: 'points', label: 'Body', width: '64px', value: (d) => d.totalPoints, align: 'right' },
+        { key: 'kc', label: 'Kč', width: '88px', value: (d) => Number(d.totalPriceKc), render: (d) => showMoney(d.totalPriceKc), align: 'right' },
+    ];
+}
+
+/// One batch: its header, its documents with their lines, and what can be done with them. Opening it re-prices its
+/// item documents, so it is opened only when asked for.
+export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; onOpen: (batchId: number) => void; onClose: () => void }) {
+    const session = useSession();
+    const [detail, setDetail] = useState<BatchDetail | null>(null);
+    const [loadError, setLoadError] = useState('');
+    const [selected, setSelected] = useState<BatchDocument | null>(null);
+    const [ticked, setTicked] = useState<Set<number>>(new Set());
+    const [panel, setPanel] = useState<Panel>(null);
+    const [saved, setSaved] = useState<{ fullPath: string } | null>(null);
+    const [checked, setChecked] = useState<CheckResult | null>(null);
+    const action = useSave();
+    const exporting = useSave();
+    const checking = useSave();
+
+    // Another panel in place of one with typed changes asks first.
+    const open = async (next: Panel) => {
+        if (await mayLeave()) setPanel(next);
+    };
+    const load = () =>
+        invoke('get_billing_batch_detail', { batchId: props.batchId }).then(show, (failure) => setLoadError(errorText(failure)));
+    useEffect(() => void load(), []);
+
+    /// Every change answers the whole detail, its file text included: the screen takes it whole.
+    function show(next: BatchDetail) {
+        setDetail(next);
+        setSelected((was) => next.documents.find((d) => d.id === was?.id) ?? null);
+        setTicked((was) => new Set([...was].filter((id) => next.documents.some((d) => d.id === id))));
+    }
+
+    if (loadError) return <div class="panel"><ErrorLine text={loadError} /><button type="button" onClick={props.onClose}>Zpět na seznam dávek</button></div>;
+    if (!detail) return <p class="list-state" id="batch-opening">Otevírám dávku a přepočítávám ceny jejích dokladů položek…</p>;
+    const batch = detail.batch;
+    const invoiced = batch.invoiceNumber !== null || Number(batch.paidAmountKc) > 0 || Boolean(batch.paidDate);
+    const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${Number(batch.paidAmountKc) > 0 || batch.paidDate ? ' uhrazená' : ''}.` : '';
+    const toggle = (id: number) => setTicked((now) => {
+        const next = new Set(now);
+        if (!next.delete(id)) next.add(id);
+        return next;
+    });
+
+    const setExcluded = (excluded: boolean) =>
+        action.run(async () => {
+            await invoke('set_billing_batch_exclude_invoicing', { batchId: batch.id, excluded });
+            setDetail({ ...detail, batch: { ...batch, excludeFromInvoicing: excluded } });
+        });
+
+    const release = (document: BatchDocument, removeFromBatch: boolean) =>
+        action.run(async () => {
+            const also = removeFromBatch ? ' a odebrat z dávky (doklady se přečíslují)' : '; doklad v dávce zůstane';
+            if (!(await ask(`Uvolnit k opravě doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName})${also}? ` +
+                `Jeho výkony a položky dostanou stav „O“ a vyúčtuje je další dávka.${warnInvoiced}`, { yes: 'Uvolnit', no: 'Zpět' }))) return;
+            show(await invoke('release_billing_document_for_correction', { input: { documentId: document.id, removeFromBatch } }));
+            notify(`Doklad č. ${document.documentNumber} je uvolněn k opravě.`);
+        });
+
+    const removeDocument = (document: BatchDocument) =>
+        action.run(async () => {
+            if (!(await ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
+                `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnInvoiced}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
+            show(await invoke('delete_billing_document_from_batch', { documentId: document.id }));
+            notify(`Doklad č. ${document.documentNumber} byl odebrán z dávky.`);
+            return true;
+        });
+
+    const save = (useDialog: boolean) =>
+        exporting.run(async () => {
+            const base = localStorage.getItem(exportBaseKey);
+            if (!useDialog && !base &&
+                !(await ask(`Uložit ${exportName(batch)} do výchozí složky pro dávky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' })))
+                return;
+            const reply = await invoke('save_billing_export_file', {
+                input: {
+                    filename: exportName(batch), content: detail.kdavkaExportText, encoding: 'CP852', useDialog,
+                    targetDir: base ? `${base}/${exportFolder(batch)}` : null,
+                },
+            });
+            if (!reply.saved) {
+                notify('Soubor nebyl uložen.', 'warning');
+                return;
+            }
+            // A direct save makes a folder per batch under the remembered one; a chosen place becomes the new one.
+            if (useDialog || !base) localStorage.setItem(exportBaseKey, reply.directory);
+            setSaved({ fullPath: reply.fullPath });
+            notify(`Uloženo: ${reply.fullPath} (${reply.encoding})`);
+        });
+
+    const check = () =>
+        checking.run(async () => {
+            if (!(await mayLeave())) return;
+            setChecked(null);
+            setPanel({ kind: 'check' });
+            setChecked(await invoke('check_billing_batch_vzp_kontrol', {
+                input: {
+                    filename: exportName(batch), content: detail.kdavkaExportText, encoding: 'CP852',
+                    facilityName: facilityNameFor(session, batch.icz), doctorName: session.fullName || session.username,
+                },
+            }));
+        });
+
+    const editing = panel?.kind === 'edit' ? detail.documents.find((d) => d.id === panel.documentId) : undefined;
+    const chosen = detail.documents.filter((d) => ticked.has(d.id));
+    return (
+        <div class="area-with-panel" id="batch-detail">
+            <div class="area-main">
+                <div class="actions">
+                    <button type="button" class="quiet" id="back-to-batches" onClick={() => void mayLeave().then((yes) => yes && props.onClose())}>‹ Seznam dávek</button>
+                    <h1 id="batch-title">Dávka {batchLabel(batch)}</h1>
+                </div>
+                <BatchHeader batch={batch} />
+                <div class="actions wrap">
+                    <label class="check">
+                        <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy}
+                            onChange={(event) => void setExcluded(event.currentTarget.checked)} />Nefakturovat
+                    </label>
+                    {!props.readOnly && <button type="button" id="open-batch-status" onClick={() => void open({ kind: 'status' })}>Stav, předání a úhrada…</button>}
+                    <button type="button" id="export-batch" disabled={exporting.busy} onClick={() => void save(false)}>Uložit soubor</button>
+                    <button type="button" class="quiet" id="export-batch-as" disabled={exporting.busy} onClick={() => void save(true)}>Uložit jinam…</button>
+                    {saved && <button type="button" class="quiet" id="reveal-export"
+                        onClick={() => void invoke('reveal_export_file_in_explorer', { filePath: saved.fullPath }).catch((f) => exporting.setError(errorText(f)))}>Otevřít složku</button>}
+                    <button type="button" id="check-batch" disabled={checking.busy} onClick={() => void check()}>Zkontrolovat kontrolou pojišťovny</button>
+                    <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola běží" />
+                    <button type="button" class="quiet" id="show-batch-text" onClick={() => void open({ kind: 'text' })}>Text dávky</button>
+                </div>
+                <ErrorLine text={exporting.error || checking.error} />
+                <DataList id="batch-documents" label="Doklady dávky" rows={detail.documents} empty="Dávka nemá žádné doklady."
+                    columns={documentColumns(ticked, toggle, !props.readOnly)} rowKey={(d) => d.id} selected={selected} onSelect={setSelected}
+                    onOpen={(d) => !props.readOnly && void open({ kind: 'edit', documentId: d.id })} />
+                <div class="footer">
+                    {!props.readOnly && <>
+                        <button type="button" id="edit-document" disabled={!selected} onClick={() => selected && void open({ kind: 'edit', documentId: selected.id })}>Upravit doklad</button>
+                        <button type="button" class="quiet" id="release-document" disabled={!selected || action.busy} onClick={() => selected && void release(selected, false)}>Uvolnit k opravě</button>
+                        <button type="button" class="quiet" id="release-remove-document" disabled={!selected || action.busy} onClick={() => selected && void release(selected, true)}>Uvolnit a odebrat</button>
+                        <button type="button" class="danger" id="remove-document" disabled={!selected || action.busy} onClick={() => selected && void removeDocument(selected)}>Odebrat z dávky</button>
+                        <button type="button" id="open-corrective" disabled={!chosen.length} onClick={() => void open({ kind: 'corrective' })}>Vyčlenit do opravné dávky ({chosen.length})</button>
+                    </>}
+                    <span class="count">{detail.documents.length} dokl.</span>
+                </div>
+                <ErrorLine text={action.error} />
+                {selected && <DocumentLines document={selected} />}
+            </div>
+            {panel && (
+                <Workspace id={`batch-${panel.kind}-panel`} onClose={() => setPanel(null)}
+                    title={{ status: 'Stav dávky', edit: `Doklad č. ${editing?.documentNumber ?? ''}`, corrective: 'Opravná dávka', text: 'Text dávky (KDAVKA)', check: 'Kontrola pojišťovny' }[panel.kind]}>
+                    {panel.kind === 'status' && <BatchStatusForm batch={batch} warning={warnInvoiced}
+                        onSaved={() => { setPanel(null); void load(); }} />}
+                    {panel.kind === 'edit' && editing && <DocumentEditor key={editing.id} document={editing} warning={warnInvoiced}
+                        onSaved={(next) => { show(next); setPanel(null); }}
+                        onRemove={() => void removeDocument(editing).then((removed) => removed && setPanel(null))} />}
+                    {panel.kind === 'corrective' && <CorrectiveForm batch={batch} documents={chosen}
+                        onMade={(made) => { setPanel(null); setTicked(new Set()); void load(); notify(`Založena opravná dávka ${batchLabel(made)}.`); props.onOpen(made.id); }} />}
+                    {panel.kind === 'text' && <pre class="kdavka" id="batch-text" tabIndex={0}>{detail.kdavkaExportText}</pre>}
+                    {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} />}
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function BatchHeader({ batch }: { batch: Batch }) {
+    const item = (label: string, value: string | number, id?: string) => <div class="cell"><label>{label}</label><span class="data" id={id}>{value}</span></div>;
+    return (
+        <div class="grid batch-header" id="batch-header">
+            {item('Číslo', batch.batchNumber)}
+            {item('Období', `${period(batch)} (${showDate(batch.periodFrom)} – ${showDate(batch.periodTo)})`)}
+            {item('Pojišťovna', `${batch.insuranceCode} ${batch.insuranceName}`)}
+            {item('Typ / charakter / druh', `${batch.batchType} / ${batch.batchCharacter} / ${batch.insuranceKind || '–'}`)}
+            {item('IČZ / pobočka', `${batch.icz} / ${batch.branchCode}`)}
+            {item('Hodnota bodu', batch.pointValue.replace('.', ','))}
+            {item('Verze rozhraní', batch.vzpDrVersion)}
+            {item('Doklady / body', `${batch.documentCount} / ${batch.totalPoints}`)}
+            {item('Celkem Kč', showMoney(batch.totalAmountKc), 'batch-total')}
+            {item('Faktura', batch.invoiceNumber ?? 'bez faktury')}
+            {item('Uhrazeno', Number(batch.paidAmountKc) > 0 || batch.paidDate ? `${showMoney(batch.paidAmountKc)} Kč ${showDate(batch.paidDate)}` : 'neuhrazeno')}
+            {item('Předání', batch.submittedInfo || '–')}
+            {batch.notes && <div class="cell wide"><label>Poznámka</label><span class="data">{batch.notes}</span></div>}
+        </div>
+    );
+}
+
+function CheckOutcome({ busy, result }: { busy: boolean; result: CheckResult | null }) {
+    if (busy || !result) return <p class="list-state">Kontrola pojišťovny běží; protokol se otevře sám.</p>;
+    return (
+        <div id="check-result">
+            <p class={result.returnCode === 0 ? 'note' : 'warning'} id="check-message">{result.message}</p>
+            <p class="muted">Návratový kód: <span id="check-return-code">{result.returnCode}</span>{result.pdfPath ? ` · protokol ${result.pdfPath}` : ''}</p>
+            {result.stdoutLog && <pre class="kdavka" id="check-log">{result.stdoutLog}</pre>}
+        </div>
+    );
+}

@@ -1,0 +1,68 @@
+import { invoke, type Args } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { ask } from '../../common/question';
+import { defaultVzpDrVersion, type Batch } from './billing_values';
+
+type StatusInput = Args<'update_billing_batch_status'>['input'];
+
+const dayCareWord = /jednodenn/i;
+
+export function statusFields(batch: Batch): Field[] {
+    return [
+        { key: 'submittedInfo', label: 'Předání pojišťovně', maxLength: 100, wide: true, hint: 'Kdy a jak byla dávka předána.' },
+        { key: 'paidAmountKc', label: 'Uhrazeno Kč', kind: 'decimal', check: (text) => (text.trim().startsWith('-') ? 'Částka nesmí být záporná.' : null) },
+        { key: 'paidDate', label: 'Datum úhrady', kind: 'date' },
+        { key: 'vzpDrVersion', label: 'Verze rozhraní', maxLength: 10, hint: `Prázdné: ${defaultVzpDrVersion}` },
+        { key: 'pointValue', label: 'Hodnota bodu', kind: 'decimal', positive: true, hint: 'Změna přecení celou dávku.' },
+        { key: 'icz', label: 'IČZ', maxLength: 8, hint: 'Změna nastaví i kód pobočky.' },
+        { key: 'notes', label: 'Poznámka', kind: 'area', maxLength: 255,
+            check: (text) => (dayCareWord.test(batch.notes) && !dayCareWord.test(text) ? 'Poznámka dávky jednodenní péče musí obsahovat „Jednodenní“: podle ní se dávka oceňuje.' : null) },
+    ];
+}
+
+/// The record that `update_billing_batch_status` takes: it overwrites payment, hand-over and notes every time, so
+/// every one goes back; the point value and the ICZ only when they were changed.
+export function statusInput(batch: Batch, values: Record<string, unknown>): { input: StatusInput; repriced: boolean } {
+    const text = (key: string) => String(values[key] ?? '').trim();
+    const pointValue = text('pointValue');
+    const repriced = pointValue !== '' && Number(pointValue) !== Number(batch.pointValue);
+    const icz = text('icz');
+    return {
+        repriced,
+        input: {
+            batchId: batch.id,
+            paidAmountKc: text('paidAmountKc') || '0',
+            paidDate: text('paidDate'),
+            submittedInfo: text('submittedInfo'),
+            notes: String(values.notes ?? '').trim(),
+            vzpDrVersion: text('vzpDrVersion') || defaultVzpDrVersion,
+            ...(repriced ? { pointValue } : {}),
+            ...(icz && icz !== batch.icz.trim() ? { icz } : {}),
+        },
+    };
+}
+
+export function BatchStatusForm(props: { batch: Batch; warning: string; onSaved: () => void }) {
+    const fields = statusFields(props.batch);
+    const form = useFormState(fields, props.batch);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const { input, repriced } = statusInput(props.batch, values);
+            if (repriced && !(await ask(`Změnit hodnotu bodu dávky z ${props.batch.pointValue.replace('.', ',')} na ${input.pointValue!.replace('.', ',')}? ` +
+                `Celá dávka se přecení.${props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;
+            await invoke('update_billing_batch_status', { input });
+            form.saved();
+            props.onSaved();
+        });
+    return (
+        <Form id="batch-status-form" onSave={() => void submit()}>
+            {props.warning && <p class="warning">{props.warning.trim()}</p>}
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <div class="actions"><button type="submit" id="save-batch-status" disabled={save.busy}>Uložit stav</button></div>
+            <ErrorLine text={save.error} />
+        </Form>
+    );
+}

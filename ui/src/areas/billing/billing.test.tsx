@@ -1,0 +1,219 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import type { ComponentChildren } from 'preact';
+import { describe, expect, it } from 'vitest';
+import { SessionContext, type Session } from '../../app/session';
+import { QuestionBox } from '../../common/question';
+import { answer, sent } from '../../../test/program';
+import { BatchDetailScreen } from './batch_detail';
+import { BatchForm } from './batch_form';
+import { BatchList } from './batch_list';
+import { BatchStatusForm } from './batch_status';
+import type { Batch, BatchDetail } from './billing_values';
+import { MonthEnd } from './month_end';
+
+const session = {
+    userId: 3, username: 'sestra', fullName: 'Jana Sestrová', role: 'user', workplaceId: 1, workplaceName: 'Ambulance', icz: '12345001',
+    icp: '12345678', specialtyCode: '001', department: '', defaultCardType: '', horniZalozka: '', dolniZalozka: '', rychlaSestava: '', prava: '',
+    mustChangePassword: false,
+    availableWorkplaces: [
+        { id: 1, icz: '12345001', icp: '12345678', specialtyCode: '001', name: 'Ambulance', stampLabel: '', isDefault: true },
+        { id: 2, icz: '77777001', icp: '77777777', specialtyCode: '001', name: 'Pobočka Sever', stampLabel: '', isDefault: false },
+    ],
+} as Session;
+
+const batch: Batch = {
+    id: 7, legacyId: '', invoiceId: null, invoiceNumber: null, facilityCode: '1', insuranceCode: '111', insuranceName: 'VZP', sentenceType: 'A',
+    batchCharacter: 'P', batchType: '98', icz: '77777001', branchCode: '7700', year: 2026, month: 11, batchNumber: 12, documentCount: 1,
+    totalPoints: 150, totalAmountKc: '153.00', insuranceKind: '1', vzpDrVersion: '6.2.48', periodFrom: '01.11.2026', periodTo: '30.11.2026',
+    pointValue: '1.0200', paidAmountKc: '0.00', paidDate: '', submittedInfo: 'Předáno 3.12.', notes: 'Jednodenní péče', excludeFromInvoicing: false,
+};
+
+const insurers = [{ code: '111', name: 'VZP' }, { code: '201', name: 'VoZP' }];
+
+function withSession(children: ComponentChildren) {
+    return <SessionContext.Provider value={session}>{children}<QuestionBox /></SessionContext.Provider>;
+}
+const field = (name: string) => document.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
+const type = (name: string, value: string) => fireEvent.input(field(name), { target: { value } });
+const calls = (command: string) => sent.filter((call) => call.command === command);
+async function confirm(pattern: RegExp) {
+    await waitFor(() => expect(document.getElementById('question-text')?.textContent).toMatch(pattern));
+    fireEvent.click(document.getElementById('question-yes')!);
+}
+
+describe('the batch status', () => {
+    it('sends the stored payment, hand-over and notes with the change, and the point value only when it changed', async () => {
+        answer('update_billing_batch_status', () => null);
+        let saved = 0;
+        render(withSession(<BatchStatusForm batch={batch} warning="" onSaved={() => saved++} />));
+        type('paidAmountKc', '1 530,50');
+        type('paidDate', '15.1.2027');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
+        await waitFor(() => expect(saved).toBe(1));
+        expect(calls('update_billing_batch_status')[0]!.args).toEqual({
+            input: { batchId: 7, paidAmountKc: '1530.50', paidDate: '2027-01-15', submittedInfo: 'Předáno 3.12.', notes: 'Jednodenní péče', vzpDrVersion: '6.2.48' },
+        });
+    });
+
+    it('asks before a new point value re-prices the batch, and keeps the day-care word in the notes', async () => {
+        answer('update_billing_batch_status', () => null);
+        render(withSession(<BatchStatusForm batch={batch} warning="" onSaved={() => {}} />));
+        type('notes', 'Péče listopad');
+        type('paidDate', '31.2.2027');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
+        expect(await screen.findByText(/musí obsahovat „Jednodenní“/)).toBeTruthy();
+        expect(screen.getByText('Datum 31.2.2027 v kalendáři neexistuje.')).toBeTruthy();
+        type('notes', 'Jednodenní péče listopad');
+        type('paidDate', '');
+        type('pointValue', '1,15');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
+        await confirm(/z 1,0200 na 1,15\? Celá dávka se přecení/);
+        await waitFor(() => expect(calls('update_billing_batch_status')).toHaveLength(1));
+        expect(calls('update_billing_batch_status')[0]!.args.input).toMatchObject({ pointValue: '1.15', paidDate: '', notes: 'Jednodenní péče listopad' });
+    });
+});
+
+describe('the month\'s end', () => {
+    it('preselects the saved choices, confirms the run and links every batch made', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: ['111', '201'], batchTypes: ['98', '90'], insuranceKinds: ['1'],
+            workplaceIds: [1, 99], vzpDrVersion: '6.2.48' }));
+        answer('generate_bulk_billing_batches', () => ({ createdBatches: [batch, { ...batch, id: 8, insuranceCode: '201', batchNumber: 13 }],
+            checkedCombinations: 4, skippedEmptyCombinations: 2, summaryMessage: 'Založeno 2 dávek, 2 prázdné kombinace přeskočeny.' }));
+        const opened: number[] = [];
+        render(withSession(<MonthEnd onCreated={() => {}} onOpen={(id) => opened.push(id)} />));
+        await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
+        expect(screen.getByText(/péče s IČZ žadatele půjde do dávky 90/)).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
+        await confirm(/pro pojišťovny 111, 201, typy 98, 90 a druhy pojištění 1\?.*rozdělí mezi dávky 98 a 90/);
+        expect(await screen.findByText('Založeno 2 dávek, 2 prázdné kombinace přeskočeny.')).toBeTruthy();
+        const input = calls('generate_bulk_billing_batches')[0]!.args.input as Record<string, unknown>;
+        // The stored workplace that is no longer one of the practice's is not sent; the version unchanged is not sent.
+        expect(input).toMatchObject({ username: 'sestra', insurerCodes: ['111', '201'], batchTypes: ['98', '90'], insuranceKinds: ['1'], workplaceIds: [1], batchCharacter: 'P' });
+        expect(input).not.toHaveProperty('vzpDrVersion');
+        fireEvent.click(screen.getByRole('button', { name: '#13 (ZP 201, typ P98-JP, DDPP 1, 1 dokl.)' }));
+        expect(opened).toEqual([8]);
+    });
+
+    it('warns that a changed version is the whole system\'s, and sends it then', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: ['111'], batchTypes: ['98'], insuranceKinds: ['1'], workplaceIds: [1], vzpDrVersion: '6.2.48' }));
+        answer('generate_bulk_billing_batches', () => ({ createdBatches: [], checkedCombinations: 1, skippedEmptyCombinations: 1, summaryMessage: 'Nic k vyúčtování.' }));
+        render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
+        type('vzpDrVersion', '6.2.50');
+        expect(screen.getByText(/změní pro celý systém/)).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
+        await confirm(/změní na 6\.2\.50 pro celý systém/);
+        await screen.findByText('Nic k vyúčtování.');
+        expect(calls('generate_bulk_billing_batches')[0]!.args.input).toMatchObject({ vzpDrVersion: '6.2.50' });
+    });
+
+    it('confirms the price check naming what changes and shows its message', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: [], batchTypes: [], insuranceKinds: [], workplaceIds: [], vzpDrVersion: '' }));
+        answer('sync_stomag_prices_for_billing', () => ({ checkedCount: 3, updatedCount: 1, unchangedCount: 2, skippedZeroInCodebookCount: 0, message: 'Upraveno 1 z 3 položek.' }));
+        render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        type('year', '2026');
+        type('month', '11');
+        fireEvent.click(document.getElementById('price-mode-cap')!);
+        fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat ceny…' }));
+        await confirm(/sníží ceny nad nové maximum číselníku u nevyúčtovaných položek 11\/2026/);
+        expect(await screen.findByText('Upraveno 1 z 3 položek.')).toBeTruthy();
+        expect(calls('sync_stomag_prices_for_billing')[0]!.args).toEqual({
+            input: { year: 2026, month: 11, onlyCorrections: false, mode: 'cap_only', groups: ['1', '2', '3', '4'] },
+        });
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
+        expect(await screen.findByText('Vyberte alespoň jednu pojišťovnu, alespoň jeden typ dávky, alespoň jeden druh pojištění, alespoň jedno pracoviště.')).toBeTruthy();
+        expect(calls('generate_bulk_billing_batches')).toHaveLength(0);
+    });
+});
+
+describe('a single batch', () => {
+    it('sends amounts as texts and says in Czech that an empty period made no batch, keeping what was typed', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('create_billing_batch', () => {
+            throw 'EMPTY_BATCH_SKIPPED';
+        });
+        render(withSession(<BatchForm onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(field('insuranceCode').value).toBe('111'));
+        fireEvent.change(field('batchType'), { target: { value: 'JP' } });
+        type('year', '2026');
+        type('month', '11');
+        type('pointValue', '1,12');
+        type('notes', 'listopad');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávku' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Za zvolené období není co vyúčtovat – dávka nebyla založena.');
+        expect(field('notes').value).toBe('listopad');
+        expect(calls('create_billing_batch')[0]!.args.input).toMatchObject({
+            insuranceCode: '111', batchType: '98', isDayCareBatch: true, year: 2026, month: 11, pointValue: '1.12', icz: '', branchCode: '',
+            insuranceKind: 'AUTO', skipIfEmpty: true, collectUnbilledProcedures: true, batchNumber: null, notes: 'listopad',
+        });
+    });
+});
+
+describe('a batch opened', () => {
+    it('hands the file text to the export and the checker exactly as it came, and names the batch\'s workplace', async () => {
+        const text = 'D0111 12345\r\nA0001 8555011234\r\n';
+        const detail: BatchDetail = { batch, documents: [], kdavkaExportText: text };
+        answer('get_billing_batch_detail', () => detail);
+        answer('save_billing_export_file', () => ({ saved: true, fullPath: '/d/KDAVKA.111', directory: '/d', filename: 'KDAVKA.111', encoding: 'CP852' }));
+        answer('check_billing_batch_vzp_kontrol', () => ({ pdfPath: '/t/p.pdf', inputPath: '/t/KDAVKA.111', returnCode: 3, stdoutLog: 'kontrola hotova', message: 'Nalezeny chyby.' }));
+        localStorage.clear();
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
+        await confirm(/výchozí složky pro dávky/);
+        await waitFor(() => expect(calls('save_billing_export_file')).toHaveLength(1));
+        expect(calls('save_billing_export_file')[0]!.args.input).toEqual({ filename: 'KDAVKA.111', content: text, encoding: 'CP852', useDialog: false, targetDir: null });
+        // The second save goes into a folder of the batch's own below the first one.
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(calls('save_billing_export_file')).toHaveLength(2));
+        expect(calls('save_billing_export_file')[1]!.args.input).toMatchObject({ content: text, targetDir: '/d/davka_2026_11_12_111' });
+
+        fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat kontrolou pojišťovny' }));
+        expect(await screen.findByText('Nalezeny chyby.')).toBeTruthy();
+        expect(calls('check_billing_batch_vzp_kontrol')[0]!.args.input).toEqual({
+            filename: 'KDAVKA.111', content: text, encoding: 'CP852', facilityName: 'Pobočka Sever', doctorName: 'Jana Sestrová',
+        });
+    });
+});
+
+describe('the batch list', () => {
+    const page = (rows: Batch[]) => ({ rows, totalCount: 250, totalAllCount: 300, totalDocs: 40, totalPoints: 900, totalKc: 1234.5,
+        availableYears: [2026, 2025], appliedYear: 2026, page: 1, pageSize: 200 });
+
+    it('asks the program for each filtered page, and confirms a deletion naming the invoice and the freed care', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('get_billing_batches_page', () => page([{ ...batch, invoiceId: 4, invoiceNumber: 2026004 }]));
+        answer('delete_billing_batch', () => null);
+        render(withSession(<BatchList version={0} readOnly={false} onOpen={() => {}} onChanged={() => {}} />));
+        expect(await screen.findByText('250 z 300 dávek · 40 dokl. · 900 b. · 1 234,50 Kč')).toBeTruthy();
+        expect(calls('get_billing_batches_page')[0]!.args.input).toEqual({ year: -1, insurerCode: '', batchType: '', search: '',
+            onlyUnbilled: false, includeExcludedFromInvoicing: false, page: 1, pageSize: 200 });
+        fireEvent.change(document.getElementById('batch-insurer')!, { target: { value: '201' } });
+        fireEvent.click(document.getElementById('batch-only-unbilled')!);
+        fireEvent.click(await screen.findByRole('button', { name: 'Další ›' }));
+        await waitFor(() => expect(calls('get_billing_batches_page').slice(-1)[0]!.args.input).toMatchObject({ insurerCode: '201', onlyUnbilled: true, page: 2 }));
+
+        // The arrow picks the first batch, as from the keyboard.
+        fireEvent.keyDown(screen.getByRole('listbox', { name: 'Dávky' }), { key: 'ArrowDown' });
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat dávku' }));
+        await confirm(/Smazat dávku č\. 12 .*na faktuře č\. 2026004; faktura si ponechá své částky\. .*uvolní k novému vyúčtování/);
+        await waitFor(() => expect(calls('delete_billing_batch')).toHaveLength(1));
+        expect(calls('delete_billing_batch')[0]!.args).toEqual({ batchId: 7 });
+    });
+
+    it('offers no change to a reader, only looking', async () => {
+        const text = 'D0111\r\n';
+        answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: text }));
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={true} onOpen={() => {}} onClose={() => {}} />));
+        await screen.findByRole('button', { name: 'Text dávky' });
+        for (const name of ['Stav, předání a úhrada…', 'Upravit doklad', 'Uvolnit k opravě', 'Odebrat z dávky'])
+            expect(screen.queryByRole('button', { name })).toBeNull();
+        expect((document.getElementById('batch-exclude') as HTMLInputElement).disabled).toBe(true);
+        fireEvent.click(screen.getByRole('button', { name: 'Text dávky' }));
+        // Shown as it came, line ends and all, and never in a field that could change them.
+        expect((await screen.findByText((_, element) => element?.id === 'batch-text')).textContent).toBe(text);
+        expect(document.querySelector('#batch-text-panel textarea')).toBeNull();
+    });
+});

@@ -1,0 +1,40 @@
+import { invoke } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { ask } from '../../common/question';
+import { period, type Batch, type BatchDocument } from './billing_values';
+
+const fields: Field[] = [
+    { key: 'removeFromSourceBatch', label: 'Odebrat doklady z původní dávky', kind: 'check' },
+    { key: 'notes', label: 'Poznámka opravné dávky', wide: true, maxLength: 255 },
+];
+
+/// The ticked documents copied into a new batch of character "O".
+export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]; onMade: (batch: Batch) => void }) {
+    const { batch } = props;
+    const form = useFormState(fields, { removeFromSourceBatch: true, notes: '' });
+    const save = useSave();
+    const numbers = props.documents.map((d) => d.documentNumber).join(', ');
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const remove = Boolean(values.removeFromSourceBatch);
+            const question = `Založit opravnou dávku k dávce č. ${batch.batchNumber} (${period(batch)}) z ${props.documents.length} dokladů (${numbers})?` +
+                (remove ? ' Doklady se z původní dávky odeberou a ta se přečísluje.' : ' Původní dávka si doklady ponechá.');
+            if (!(await ask(question, { yes: 'Založit opravnou dávku', no: 'Zpět' }))) return;
+            const made = await invoke('create_corrective_batch_from_documents', {
+                input: { sourceBatchId: batch.id, documentIds: props.documents.map((d) => d.id), removeFromSourceBatch: remove, notes: String(values.notes ?? '') },
+            });
+            form.saved();
+            props.onMade(made);
+        });
+    return (
+        <Form id="corrective-form" onSave={() => void submit()}>
+            <p>Doklady: {numbers}</p>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
+            <p class="hint">Prázdná poznámka: „Opravná dávka k dávce č. {batch.batchNumber} ({period(batch)})“.</p>
+            <div class="actions"><button type="submit" id="create-corrective" disabled={save.busy}>Založit opravnou dávku</button></div>
+            <ErrorLine text={save.error} />
+        </Form>
+    );
+}

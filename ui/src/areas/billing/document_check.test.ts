@@ -1,0 +1,106 @@
+import { describe, expect, it } from 'vitest';
+import type { BatchDocument } from './billing_values';
+import { billingError } from './billing_values';
+import { documentText, readDocument, recomputedPoints, secondaryDiagnoses, type DocumentText } from './document_check';
+
+function document(changes: Partial<BatchDocument> = {}): BatchDocument {
+    return {
+        id: 41, batchId: 7, sourceTable: '', sentenceType: 'A', documentNumber: 3, sheetNumber: 1, sheetCount: 1, orderInBatch: 3,
+        insuranceCode: '111', icp: '12345678', variableSymbol: '123', specialtyCode: '001', insuredNumber: '8555011234',
+        patientName: 'Nováková Jana', primaryDiagnosis: 'J069', primaryDiagnosisName: 'Akutní infekce', requesterIcp: '', requesterVs: '',
+        requesterSpecialty: '', requestDate: '', transportCode: '', transportFlatKc: '', registrationYear: null, registrationMonth: null,
+        totalPriceKc: '120.50', totalPoints: 150, secondaryDiagnoses: ['I10'], transportRows: [], registrationRows: [],
+        procedures: [{ id: 5, documentId: 41, date: '01.12.2026', code: '09513', name: 'Konzultace', count: 2, specialty: '001', points: 150,
+            diagnosis: 'J069', insuredNumber: '8555011234', quadrant: '', tooth: '' }],
+        zulpItems: [],
+        ...changes,
+    };
+}
+
+const item = { id: 9, documentId: 41, date: '02.12.2026', groupCode: '1', itemCode: '0012345', itemName: 'Obvaz', quantity: '1.500',
+    reimbursementKc: '12.30', increasedReimbursement: '', diagnosis: 'J069', quadrant: '', tooth: '' };
+
+function edited(base: BatchDocument, change: (text: DocumentText) => void) {
+    const text = documentText(base);
+    change(text);
+    return readDocument(base, text);
+}
+
+describe('the document editor', () => {
+    it('sends every header field and line back from the last detail, with ISO dates and points as numbers', () => {
+        const { input, errors } = edited(document(), () => {});
+        expect(errors).toEqual({});
+        expect(input).toEqual({
+            documentId: 41, insuredNumber: '8555011234', primaryDiagnosis: 'J069', icp: '12345678', specialtyCode: '001', variableSymbol: '123',
+            requesterIcp: '', requesterSpecialty: '', requestDate: '', secondaryDiagnoses: ['I10'],
+            procedures: [{ id: 5, date: '2026-12-01', code: '09513', count: 2, specialty: '001', points: 150, diagnosis: 'J069',
+                insuredNumber: '8555011234', quadrant: '', tooth: '' }],
+            zulpItems: [],
+        });
+    });
+
+    it('refuses values wider than the insurer file holds, beside the field', () => {
+        const cases: [string, (text: DocumentText) => void, string][] = [
+            ['header.icp', (t) => (t.header.icp = '123456789'), 'Nejvýše 8 znaků.'],
+            ['header.requesterIcp', (t) => (t.header.requesterIcp = '123456789'), 'Nejvýše 8 znaků.'],
+            ['header.variableSymbol', (t) => (t.header.variableSymbol = '1234567'), 'Nejvýše 6 znaků.'],
+            ['header.specialtyCode', (t) => (t.header.specialtyCode = '0011'), 'Nejvýše 3 znaků.'],
+            ['header.insuredNumber', (t) => (t.header.insuredNumber = '855501/12345'), 'Nejvýše 10 číslic.'],
+            ['header.primaryDiagnosis', (t) => (t.header.primaryDiagnosis = 'J06.91X'), 'Nejvýše 5 znaků bez teček.'],
+            ['header.requestDate', (t) => (t.header.requestDate = '31.2.2026'), 'Datum 31.2.2026 v kalendáři neexistuje.'],
+            ['procedures.0.code', (t) => (t.procedures[0]!.code = '095131'), 'Nejvýše 5 znaků.'],
+            ['procedures.0.count', (t) => (t.procedures[0]!.count = '12'), 'Nejvýše 9; větší počet rozdělte do více řádků.'],
+            ['procedures.0.count', (t) => (t.procedures[0]!.count = '0'), 'Počet je celé číslo 1–9.'],
+            ['procedures.0.points', (t) => (t.procedures[0]!.points = '100000'), 'Nejvýše 99 999 bodů.'],
+        ];
+        for (const [place, change, error] of cases) expect(edited(document(), change), place).toMatchObject({ input: null, errors: { [place]: error } });
+    });
+
+    it('checks the item lines of an item document and sends amounts with a decimal point', () => {
+        const z = document({ sentenceType: 'Z', procedures: [], zulpItems: [item] });
+        const cases: [string, (text: DocumentText) => void, string][] = [
+            ['items.0.itemCode', (t) => (t.items[0]!.itemCode = '00123456'), 'Nejvýše 7 znaků.'],
+            ['items.0.quantity', (t) => (t.items[0]!.quantity = '0,0001'), 'Množství je nejméně 0,001.'],
+            ['items.0.reimbursementKc', (t) => (t.items[0]!.reimbursementKc = '-3'), 'Zadejte nezápornou částku, desetinná místa za čárkou.'],
+            ['items.0.increasedReimbursement', (t) => (t.items[0]!.increasedReimbursement = 'X'), 'Jen Z, D nebo nic.'],
+            ['items.0.groupCode', (t) => (t.items[0]!.groupCode = '5'), 'Skupina 1–4.'],
+            ['items.0.tooth', (t) => (t.items[0]!.tooth = '12'), 'Nejvýše 1 znaků.'],
+        ];
+        for (const [place, change, error] of cases) expect(edited(z, change), place).toMatchObject({ input: null, errors: { [place]: error } });
+
+        const { input } = edited(z, (t) => {
+            t.items[0]!.quantity = '2,5';
+            t.items[0]!.reimbursementKc = '1 234,50';
+            t.items[0]!.increasedReimbursement = 'd';
+        });
+        expect(input?.zulpItems).toEqual([{ id: 9, date: '2026-12-02', groupCode: '1', itemCode: '0012345', quantity: '2.5',
+            reimbursementKc: '1234.50', increasedReimbursement: 'D', diagnosis: 'J069', quadrant: '', tooth: '' }]);
+    });
+
+    it('keeps an item document from losing its last item line, and lines from the wrong kind of document', () => {
+        const z = document({ sentenceType: 'Z', procedures: [], zulpItems: [item] });
+        expect(edited(z, (t) => (t.items = [])).errors.document).toMatch(/Odeberte raději celý doklad/);
+        const a = document();
+        expect(edited(a, (t) => (t.items = documentText(z).items)).errors.document).toBe('Řádky položek (L) patří jen k dokladům typu Z.');
+    });
+
+    it('says which secondary diagnoses are dropped: the main one, repeats, the fifth and later', () => {
+        expect(secondaryDiagnoses('J06.9, I10; I10 E11 E78.0 K21 M54', 'J06.9')).toEqual({
+            kept: ['I10', 'E11', 'E780', 'K21'],
+            dropped: [{ code: 'J069', why: 'je hlavní diagnóza' }, { code: 'I10', why: 'opakuje se' }, { code: 'M54', why: 'pátá a další' }],
+        });
+    });
+
+    it('prices a changed count by the points of one performance', () => {
+        const text = documentText(document());
+        expect(text.procedures[0]!.unitPoints).toBe(75);
+        expect(recomputedPoints(text.procedures[0]!.unitPoints, 3)).toBe(225);
+    });
+});
+
+describe('billing values', () => {
+    it('never shows the empty-batch code raw', () => {
+        expect(billingError('EMPTY_BATCH_SKIPPED')).toBe('Za zvolené období není co vyúčtovat – dávka nebyla založena.');
+        expect(billingError('neplatné období.')).toBe('neplatné období.');
+    });
+});

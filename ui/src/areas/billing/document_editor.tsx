@@ -1,0 +1,165 @@
+import type { JSX } from 'preact';
+import { useRef, useState } from 'preact/hooks';
+import { useSession } from '../../app/session';
+import { invoke } from '../../common/bridge';
+import { ErrorLine, Form, useSave } from '../../common/form';
+import { useUnsaved } from '../../common/unsaved';
+import type { BatchDetail, BatchDocument } from './billing_values';
+import {
+    documentText, readDocument, recomputedPoints, secondaryDiagnoses, takesItems, takesProcedures,
+    type DocumentErrors, type DocumentText, type HeaderText, type ItemText, type ProcedureText,
+} from './document_check';
+
+const headerFields: [keyof HeaderText, string][] = [
+    ['insuredNumber', 'Číslo pojištěnce'], ['primaryDiagnosis', 'Hlavní diagnóza'], ['icp', 'IČP'], ['specialtyCode', 'Odbornost'],
+    ['variableSymbol', 'Variabilní symbol'], ['requesterIcp', 'IČP žadatele'], ['requesterSpecialty', 'Odbornost žadatele'],
+    ['requestDate', 'Datum požadavku'],
+];
+const procedureFields: [keyof ProcedureText, string, string][] = [
+    ['date', 'Datum', '88px'], ['code', 'Kód', '60px'], ['count', 'Počet', '40px'], ['points', 'Body', '60px'], ['diagnosis', 'Dg.', '56px'],
+    ['specialty', 'Odb.', '40px'], ['insuredNumber', 'Č. pojištěnce', '96px'], ['quadrant', 'Kv.', '28px'], ['tooth', 'Zub', '28px'],
+];
+const itemFields: [keyof ItemText, string, string][] = [
+    ['date', 'Datum', '88px'], ['groupCode', 'Sk.', '28px'], ['itemCode', 'Kód', '70px'], ['quantity', 'Množství', '60px'],
+    ['reimbursementKc', 'Kč', '70px'], ['increasedReimbursement', 'Zvýš.', '32px'], ['diagnosis', 'Dg.', '56px'], ['quadrant', 'Kv.', '28px'], ['tooth', 'Zub', '28px'],
+];
+
+/// The whole document rewritten from the last detail: every header field and every V, G and L line goes back, and the
+/// widths of the insurer's file are checked before the save.
+export function DocumentEditor(props: { document: BatchDocument; warning: string; onSaved: (detail: BatchDetail) => void; onRemove: () => void }) {
+    const session = useSession();
+    const [text, setText] = useState<DocumentText>(() => documentText(props.document));
+    const [errors, setErrors] = useState<DocumentErrors>({});
+    const [dirty, setDirty] = useState(false);
+    const release = useUnsaved(dirty);
+    const save = useSave();
+    // Every change builds on the latest text, not on the one drawn last: keys typed faster than the page draws count.
+    const latest = useRef(text);
+    const change = (next: DocumentText) => {
+        latest.current = next;
+        setText(next);
+        setDirty(true);
+    };
+    const setHeader = (key: keyof HeaderText, value: string) => change({ ...latest.current, header: { ...latest.current.header, [key]: value } });
+    const setProcedure = (index: number, line: ProcedureText) =>
+        change({ ...latest.current, procedures: latest.current.procedures.map((l, i) => (i === index ? line : l)) });
+    const setItem = (index: number, line: ItemText) => change({ ...latest.current, items: latest.current.items.map((l, i) => (i === index ? line : l)) });
+
+    function onProcedure(index: number, key: keyof ProcedureText, value: string) {
+        const line = { ...latest.current.procedures[index]!, [key]: value };
+        // Points are stored as sent: a new count is priced by the points of one performance.
+        if (key === 'count' && /^\d+$/.test(value.trim())) line.points = String(recomputedPoints(line.unitPoints, Number(value)));
+        setProcedure(index, line);
+    }
+    /// A new code takes its points from the procedure codebook, when it is there.
+    async function priceCode(index: number) {
+        const line = latest.current.procedures[index]!;
+        const code = line.code.trim();
+        if (!code || code === props.document.procedures.find((p) => p.id === line.id)?.code.trim()) return;
+        const found = await invoke('search_visit_procedures_codebook', { workplaceId: session.workplaceId, query: code, limit: 5 }).catch(() => null);
+        const hit = found?.rows.find((row) => row.code.trim() === code);
+        const unit = hit ? Number(hit.col2.replace(',', '.')) : NaN;
+        if (!Number.isFinite(unit)) return;
+        const count = Number(line.count) || 1;
+        setProcedure(index, { ...latest.current.procedures[index]!, unitPoints: unit, points: String(recomputedPoints(unit, count)) });
+    }
+
+    const submit = () =>
+        save.run(async () => {
+            const result = readDocument(props.document, latest.current);
+            setErrors(result.errors);
+            if (!result.input) throw result.errors.document ?? 'Opravte označená pole.';
+            const detail = await invoke('update_billing_document', { input: result.input });
+            setDirty(false);
+            release();
+            props.onSaved(detail);
+        });
+
+    const secondary = secondaryDiagnoses(text.header.secondaryDiagnoses, text.header.primaryDiagnosis);
+    const field = (id: string, label: string, value: string, onInput: (value: string) => void, extra: JSX.HTMLAttributes<HTMLInputElement> = {}) => (
+        <input id={id} name={id} aria-label={label} value={value} aria-invalid={errors[id] ? true : undefined} title={errors[id] ?? label}
+            onInput={(event) => onInput(event.currentTarget.value)} {...extra} />
+    );
+    const lineErrors = (prefix: string) => Object.entries(errors).filter(([key]) => key.startsWith(prefix)).map(([, text]) => text);
+    const procedures = takesProcedures(props.document);
+    const items = takesItems(props.document);
+
+    return (
+        <Form id="document-form" onSave={() => void submit()}>
+            {props.warning && <p class="warning">{props.warning.trim()}</p>}
+            <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
+                {headerFields.map(([key, label]) => (
+                    <div class="cell">
+                        <label for={`header.${key}`}>{label}</label>
+                        {field(`header.${key}`, label, text.header[key], (value) => setHeader(key, value), key === 'requestDate' ? { placeholder: 'd.m.rrrr' } : {})}
+                        {errors[`header.${key}`] && <span class="field-error">{errors[`header.${key}`]}</span>}
+                    </div>
+                ))}
+                <div class="cell wide">
+                    <label for="header.secondaryDiagnoses">Vedlejší diagnózy</label>
+                    {field('header.secondaryDiagnoses', 'Vedlejší diagnózy', text.header.secondaryDiagnoses, (value) => setHeader('secondaryDiagnoses', value))}
+                    <span class="hint" id="dropped-diagnoses">
+                        Uloží se: {secondary.kept.join(', ') || 'žádná'}
+                        {secondary.dropped.length > 0 && ` · vypustí se: ${secondary.dropped.map((d) => `${d.code} (${d.why})`).join(', ')}`}
+                    </span>
+                </div>
+            </div>
+            {procedures && (
+                <fieldset class="lines" id="document-form-procedures">
+                    <legend>Výkony (V)</legend>
+                    <LineTable fields={procedureFields} rows={text.procedures} prefix="procedures" field={field}
+                        onInput={onProcedure} onBlur={(index, key) => key === 'code' && void priceCode(index)}
+                        onDelete={(index) => change({ ...latest.current, procedures: latest.current.procedures.filter((_, i) => i !== index) })} />
+                    {lineErrors('procedures.').map((line) => <p class="field-error">{line}</p>)}
+                    <button type="button" class="quiet" id="add-procedure-line" onClick={() => change({ ...text, procedures: [...text.procedures, {
+                        id: null, date: text.procedures[text.procedures.length - 1]?.date ?? '', code: '', count: '1', specialty: '', points: '0', diagnosis: text.header.primaryDiagnosis,
+                        insuredNumber: '', quadrant: '', tooth: '', unitPoints: 0,
+                    }] })}>+ řádek výkonu</button>
+                </fieldset>
+            )}
+            {items && (
+                <fieldset class="lines" id="document-form-items">
+                    <legend>Položky (L)</legend>
+                    <LineTable fields={itemFields} rows={text.items} prefix="items" field={field}
+                        onInput={(index, key, value) => setItem(index, { ...latest.current.items[index]!, [key]: value })}
+                        onDelete={(index) => change({ ...latest.current, items: latest.current.items.filter((_, i) => i !== index) })} />
+                    {lineErrors('items.').map((line) => <p class="field-error">{line}</p>)}
+                    <button type="button" class="quiet" id="add-item-line" onClick={() => change({ ...text, items: [...text.items, {
+                        id: null, date: text.items[text.items.length - 1]?.date ?? '', groupCode: '1', itemCode: '', quantity: '1', reimbursementKc: '0',
+                        increasedReimbursement: '', diagnosis: text.header.primaryDiagnosis, quadrant: '', tooth: '',
+                    }] })}>+ řádek položky</button>
+                </fieldset>
+            )}
+            <div class="actions">
+                <button type="submit" id="save-document" disabled={save.busy}>Uložit doklad</button>
+                <button type="button" class="danger" id="editor-remove-document" onClick={props.onRemove}>Odebrat doklad z dávky…</button>
+            </div>
+            <ErrorLine text={save.error} />
+        </Form>
+    );
+}
+
+function LineTable<T extends object>(props: {
+    fields: [keyof T & string, string, string][]; rows: T[]; prefix: string;
+    field: (id: string, label: string, value: string, onInput: (value: string) => void, extra?: JSX.HTMLAttributes<HTMLInputElement>) => JSX.Element;
+    onInput: (index: number, key: keyof T & string, value: string) => void;
+    onBlur?: (index: number, key: keyof T & string) => void;
+    onDelete: (index: number) => void;
+}) {
+    return (
+        <table class="data line-table">
+            <thead><tr>{props.fields.map(([, label, width]) => <th style={{ width }}>{label}</th>)}<th /></tr></thead>
+            <tbody>
+                {props.rows.map((row, index) => (
+                    <tr>
+                        {props.fields.map(([key, label]) => (
+                            <td>{props.field(`${props.prefix}.${index}.${key}`, `${label}, řádek ${index + 1}`, String(row[key] ?? ''),
+                                (value) => props.onInput(index, key, value), { onBlur: () => props.onBlur?.(index, key) })}</td>
+                        ))}
+                        <td><button type="button" class="quiet" aria-label={`Smazat řádek ${index + 1}`} onClick={() => props.onDelete(index)}>✕</button></td>
+                    </tr>
+                ))}
+            </tbody>
+        </table>
+    );
+}
