@@ -1,5 +1,7 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
+import { Catalogues } from '../areas/catalogues/catalogues';
+import { Codebooks } from '../areas/codebooks/codebooks';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
@@ -43,6 +45,9 @@ export const areas: Area[] = [
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
+    // Everyone searches the codebooks and reads the catalogues; what changes them the screens keep for administrators.
+    { key: 'codebooks', title: 'Číselníky', place: 'administration', screen: Codebooks },
+    { key: 'catalogues', title: 'Katalogy ambulance', place: 'administration', screen: Catalogues },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';
