@@ -48,11 +48,7 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
             (loaded) => { setRows(loaded); setError(''); },
             (failure) => setError(errorText(failure)),
         );
-    useEffect(() => {
-        setRows(null);
-        setEditing(null);
-        void load();
-    }, [catalogue.id]);
+    useEffect(() => void load(), [catalogue.id]);
     const shown = rows && catalogue.filter ? catalogue.filter(rows) : rows;
     return (
         <div class="area-with-panel">

@@ -47,7 +47,7 @@ export function Catalogues(props: MenuAreaProps) {
             </nav>
             <div class="catalogue-body">
                 <h1>{sections.find(([key]) => key === section)![1]}</h1>
-                <SectionScreen section={section} readOnly={readOnly} />
+                <SectionScreen key={section} section={section} readOnly={readOnly} />
             </div>
         </section>
     );
