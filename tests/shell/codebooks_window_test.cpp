@@ -272,6 +272,14 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
     log_in(*page, "talvoran", "Tajne-heslo-1");
 
     open_menu(*page, "catalogues");
+    wait_for(*page, "!!document.getElementById('workplace-procedures-list')");
+    page->evaluate("document.querySelector('#procedure-bulk').open = true; true");
+    pictures(*page, "catalogue-procedures");
+    for (const std::string section : {"texts", "day-care", "doctors", "dental", "transport"}) {
+        page->evaluate("press('#catalogue-" + section + "')");
+        wait_for(*page, "!!document.querySelector('.catalogue-body [role=option], .catalogue-body .list-state.empty')");
+        pictures(*page, "catalogue-" + section);
+    }
     page->evaluate("press('#catalogue-devices')");
     wait_for(*page, "!!document.getElementById('add-devices')");
     page->evaluate("press('#add-devices')");
@@ -357,6 +365,14 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
     page->evaluate("press('#catalogue-blood')");
     wait_for(*page, "!!document.querySelector('#blood-groups-list [role=option]')");
     EXPECT_EQ(page->evaluate("!!document.getElementById('add-blood-groups')"), false);
+    page->evaluate(
+        "document.querySelector('#blood-groups-list [role=option]').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+        "true})); true");
+    wait_for(*page, "!!document.getElementById('blood-groups-form')");
+    EXPECT_EQ(page->evaluate("document.querySelector('#blood-groups-form [name=name]').disabled && "
+                             "!document.getElementById('save-blood-groups')"),
+              true);
+    pictures(*page, "catalogue-nurse");
     close(*program);
 }
 

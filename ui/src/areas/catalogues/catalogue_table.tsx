@@ -32,6 +32,8 @@ export interface Catalogue<Row extends object> {
     describe: (row: Row) => string;
     /// More of the form: pickers, placeholders, previews.
     extra?: (props: { values: Values; setMany: (changes: Values) => void; readOnly: boolean }) => ComponentChildren;
+    /// The extra part under the fields rather than above them.
+    extraAfter?: boolean;
     /// Above the list: filters and the like.
     filter?: (rows: Row[]) => Row[];
     toolbar?: ComponentChildren;
@@ -96,6 +98,7 @@ function CatalogueForm<Row extends object>(props: {
             notify('Uloženo.');
             await props.onDone();
         });
+    const extra = catalogue.extra?.({ values: form.values, setMany: form.setMany, readOnly: props.readOnly });
     const remove = () =>
         save.run(async () => {
             if (!stored || !(await ask(`Smazat ${catalogue.describe(stored)}?`, { yes: 'Smazat', no: 'Zpět' }))) return;
@@ -106,8 +109,9 @@ function CatalogueForm<Row extends object>(props: {
         });
     return (
         <Form id={`${catalogue.id}-form`} onSave={() => void submit()}>
-            {catalogue.extra?.({ values: form.values, setMany: form.setMany, readOnly: props.readOnly })}
+            {!catalogue.extraAfter && extra}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            {catalogue.extraAfter && extra}
             <ErrorLine text={save.error} />
             {!props.readOnly && (
                 <div class="actions">

@@ -111,9 +111,9 @@ describe('the practice catalogues', () => {
     it('confirm replacing every workplace\'s procedure list in those words, and import the file\'s text', async () => {
         answer('import_workplace_procedures_xml', () => ({ insertedCount: 2, skippedCount: 1, skippedObsoleteCount: 0, workplacesMatched: 1, totalCount: 2 }));
         show();
-        fireEvent.click(await screen.findByText('Hromadné doplnění, import a kontrola výkonů'));
+        fireEvent.click(await screen.findByText('Hromadné doplnění a import výkonů'));
         const file = new File(['<FMPXMLRESULT/>'], 'vykony.xml', { type: 'text/xml' });
-        fireEvent.change(field('Soubor (export s kódem výkonu a pracovištěm)'), { target: { files: [file] } });
+        fireEvent.change(field('Soubor XML s výkony pracovišť'), { target: { files: [file] } });
         fireEvent.click(field('Nahradit seznamy všech pracovišť'));
         fireEvent.click(screen.getByRole('button', { name: 'Importovat' }));
         expect((await screen.findByText(/Nahradit seznamy\?/)).textContent)

@@ -63,9 +63,9 @@ function SectionScreen(props: { section: Section; readOnly: boolean }) {
         case 'doctors': return <CatalogueTable catalogue={referringDoctors} readOnly={props.readOnly} />;
         case 'blood': return <CatalogueTable catalogue={bloodGroups} readOnly={props.readOnly} />;
         case 'dental': return <CatalogueTable catalogue={dentalMarks} readOnly={props.readOnly} />;
-        case 'transport': return <ReadOnlyList id="transport-codes" load={() => invoke('get_transport_codes')} columns={transportColumns}
+        case 'transport': return <ReadOnlyList id="transport-codes" label="Doprava" load={() => invoke('get_transport_codes')} columns={transportColumns}
             rowKey={(row) => row.code} empty="Číselník dopravy je prázdný." />;
-        case 'marital': return <ReadOnlyList id="marital-statuses" load={() => invoke('get_marital_statuses')} columns={maritalColumns}
+        case 'marital': return <ReadOnlyList id="marital-statuses" label="Rodinné stavy" load={() => invoke('get_marital_statuses')} columns={maritalColumns}
             rowKey={(row) => row.code} empty="Číselník rodinných stavů je prázdný." />;
     }
 }
@@ -138,14 +138,14 @@ const maritalColumns: Column<Marital>[] = [
 ];
 
 /// A codebook that the synchronisation keeps; here it is only shown.
-function ReadOnlyList<T>(props: { id: string; load: () => Promise<T[]>; columns: Column<T>[]; rowKey: (row: T) => string; empty: string }) {
+function ReadOnlyList<T>(props: { id: string; label: string; load: () => Promise<T[]>; columns: Column<T>[]; rowKey: (row: T) => string; empty: string }) {
     const [rows, setRows] = useState<T[] | null>(null);
     const [error, setError] = useState('');
     useEffect(() => void props.load().then(setRows, (failure) => setError(errorText(failure))), [props.id]);
     return (
         <div class="area-main">
             <p class="hint">Číselník udržuje Aktualizace číselníků; zde se jen zobrazuje.</p>
-            <DataList id={`${props.id}-list`} label={props.id} rows={rows} error={error} columns={props.columns} rowKey={props.rowKey} empty={props.empty} />
+            <DataList id={`${props.id}-list`} label={props.label} rows={rows} error={error} columns={props.columns} rowKey={props.rowKey} empty={props.empty} />
         </div>
     );
 }

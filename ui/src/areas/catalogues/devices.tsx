@@ -80,4 +80,5 @@ export const devices: Catalogue<Device> = {
     remove: (row) => invoke('delete_medical_device', { id: row.id }),
     describe: (row) => `přístroj ${row.name}`,
     extra: (props) => <PathPickers {...props} />,
+    extraAfter: true,
 };

@@ -136,6 +136,7 @@ export function preparedTexts(scope: string): Catalogue<PreparedText> {
         remove: (row) => invoke('delete_prepared_text', { id: row.id }),
         describe: (row) => `text ${row.name}`,
         filter: scope ? (rows) => rows.filter((row) => scopesOf(row).includes(scope)) : undefined,
+        extraAfter: true,
         extra: ({ values }) => {
             const html = cleanHtml(String(values.contentHtml ?? ''));
             return html ? (

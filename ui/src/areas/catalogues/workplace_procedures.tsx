@@ -91,7 +91,7 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
                     onOpen={props.readOnly ? undefined : setEditing} />
                 {!props.readOnly && (
                     <details class="advanced" id="procedure-bulk">
-                        <summary>Hromadné doplnění, import a kontrola výkonů</summary>
+                        <summary>Hromadné doplnění a import výkonů</summary>
                         <FromHistory workplaceId={workplaceId} onDone={load} />
                         <XmlImport onDone={load} />
                     </details>
@@ -183,8 +183,12 @@ function XmlImport(props: { onDone: () => Promise<void> }) {
         <div class="bulk-block" id="procedures-xml-import">
             <h3>Import ze souboru XML</h3>
             <div class="sync-row">
-                <label for="procedures-xml">Soubor (export s kódem výkonu a pracovištěm)</label>
-                <input id="procedures-xml" type="file" accept=".xml,text/xml" onChange={(event) => setFile(event.currentTarget.files?.[0] ?? null)} />
+                <span class="muted">Soubor (export s kódem výkonu a pracovištěm):</span>
+                {/* The engine's own file button speaks English: ours opens the same dialog. */}
+                <input id="procedures-xml" class="hidden-file" type="file" accept=".xml,text/xml" aria-label="Soubor XML s výkony pracovišť"
+                    onChange={(event) => setFile(event.currentTarget.files?.[0] ?? null)} />
+                <button type="button" id="choose-procedures-xml" onClick={() => document.getElementById('procedures-xml')?.click()}>Vybrat soubor…</button>
+                <span id="procedures-xml-name">{file ? file.name : 'žádný soubor'}</span>
             </div>
             <div class="sync-row">
                 <label class="check"><input type="checkbox" id="procedures-ignore-obsolete" checked={ignoreObsolete}

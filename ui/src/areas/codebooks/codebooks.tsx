@@ -48,7 +48,7 @@ export function Codebooks(_props: MenuAreaProps) {
         <section class="codebooks-screen list-screen" id="codebooks">
             <nav class="tabs" role="tablist" aria-label="Číselníky">
                 <button type="button" role="tab" id="codebooks-tab-versions" aria-selected={tab === 'versions'}
-                    onClick={() => setTab('versions')}>{admin ? 'Verze a Aktualizace číselníků' : 'Verze číselníků'}</button>
+                    onClick={() => setTab('versions')}>{admin ? 'Aktualizace číselníků' : 'Verze číselníků'}</button>
                 <button type="button" role="tab" id="codebooks-tab-search" aria-selected={tab === 'search'}
                     onClick={() => setTab('search')}>Prohledat číselník</button>
             </nav>
@@ -77,10 +77,12 @@ function Versions(props: { admin: boolean }) {
         <div class="area-with-panel">
             <div class="area-main">
                 {props.admin && <SyncPanel />}
-                <h2>Verze číselníků</h2>
-                {rows && missing > 0 && (
-                    <p class="note" id="codebooks-missing">Nenačteno {missing} z {rows.length} číselníků.{props.admin ? ' Načtěte je tlačítkem Aktualizace číselníků.' : ''}</p>
-                )}
+                <div class="versions-head">
+                    <h2>Verze číselníků</h2>
+                    {rows && missing > 0 && (
+                        <span class="note" id="codebooks-missing">Nenačteno {missing} z {rows.length} číselníků.{props.admin ? ' Načtěte je tlačítkem Aktualizace číselníků.' : ''}</span>
+                    )}
+                </div>
                 <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={columns}
                     rowKey={(row) => row.code} empty="Žádné číselníky nejsou evidovány."
                     rowClass={(row) => (row.rowCount > 0 ? '' : 'not-loaded-row')}
