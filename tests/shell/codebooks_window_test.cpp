@@ -233,6 +233,16 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     EXPECT_THAT(summary, HasSubstr(codebook_folder.string()));
     EXPECT_EQ(page->evaluate("document.getElementById('sync-summary').className"), "note") << summary;
     pictures(*page, "codebooks-updated");
+    page->evaluate(
+        "document.querySelector('#codebook-advanced').open = true; "
+        "document.querySelector('#codebook-versions [data-key=vykony]').dispatchEvent("
+        "new MouseEvent('dblclick', {bubbles: true})); true");
+    wait_for(*page, "!!document.getElementById('codebook-version-form')");
+    EXPECT_EQ(page->evaluate("document.querySelector('#codebook-version-form [name=sourceUrl]').value"),
+              registers.url("/rudeduzevudi") + "/VYKONY.1");
+    pictures(*page, "codebook-version");
+    page->evaluate("press('#codebook-version-panel [aria-label=\"Zavřít panel\"]')");
+    wait_for(*page, "!document.getElementById('codebook-version-form')");
     EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '09543')"), 2);
 
     page->evaluate("press('#codebooks-tab-search')");

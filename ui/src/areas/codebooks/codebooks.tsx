@@ -39,6 +39,9 @@ const columns: Column<CodebookVersion>[] = [
         render: (row) => (row.rowCount > 0 ? row.rowCount.toLocaleString('cs-CZ') : <span class="not-loaded">nenačten</span>) },
 ];
 
+// Beside an open panel the list keeps what tells one codebook from another.
+const narrowColumns = columns.filter((column) => ['title', 'version', 'rowCount'].includes(column.key));
+
 /// The external codebooks: their versions, bringing them up to date, searching any of them; administrators keep them.
 export function Codebooks(_props: MenuAreaProps) {
     const session = useSession();
@@ -83,7 +86,7 @@ function Versions(props: { admin: boolean }) {
                         <span class="note" id="codebooks-missing">Nenačteno {missing} z {rows.length} číselníků.{props.admin ? ' Načtěte je tlačítkem Aktualizace číselníků.' : ''}</span>
                     )}
                 </div>
-                <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={columns}
+                <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={editing ? narrowColumns : columns}
                     rowKey={(row) => row.code} empty="Žádné číselníky nejsou evidovány."
                     rowClass={(row) => (row.rowCount > 0 ? '' : 'not-loaded-row')}
                     onOpen={props.admin ? (row) => setEditing(row) : undefined} />
