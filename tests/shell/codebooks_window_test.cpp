@@ -353,6 +353,16 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
              "!document.getElementById('devices-form') && !document.querySelector('#devices-list [role=option]')");
     EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pristroje"), 0);
 
+    // Without the installation's codebook folder the update says where to put the files.
+    open_menu(*page, "codebooks");
+    wait_for(*page, "!!document.getElementById('sync-codebooks')");
+    page->evaluate("type('#codebook-source', 'local')");
+    page->evaluate("press('#sync-codebooks')");
+    wait_for(*page, "!!document.querySelector('#codebook-sync .error')");
+    EXPECT_EQ(text_of(*page, "#codebook-sync .error"),
+              "Lokální složka GDrive s číselníky nebyla nalezena: " + codebook_folder.string());
+    pictures(*page, "codebooks-no-folder");
+
     // A nurse searches the codebooks and reads the catalogues; nothing that changes them is shown.
     page->evaluate(R"(talvoran.invoke('save_app_user_access', {input: {actorUsername: 'talvoran', userId: 0,
         username: 'sestra', newPassword: 'Sestra-heslo-1', fullName: 'Eva Malá', role: 'Sestra', defaultWorkplaceId: 1,
