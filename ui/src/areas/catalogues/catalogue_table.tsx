@@ -65,7 +65,7 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
                     rowKey={catalogue.rowKey} empty={catalogue.empty} onOpen={(row) => setEditing({ stored: row })} />
             </div>
             {editing && (
-                <Workspace id={`${catalogue.id}-panel`} title={editing.stored ? catalogue.describe(editing.stored) : `Přidat ${catalogue.noun}`}
+                <Workspace id={`${catalogue.id}-panel`} title={!editing.stored ? `Přidat ${catalogue.noun}` : props.readOnly ? catalogue.title : `Upravit ${catalogue.describe(editing.stored)}`}
                     onClose={() => setEditing(null)}>
                     <CatalogueForm key={editing.stored ? String(catalogue.rowKey(editing.stored)) : 'new'} catalogue={catalogue}
                         stored={editing.stored} rows={rows ?? []} readOnly={props.readOnly}

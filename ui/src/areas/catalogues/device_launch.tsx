@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../app/areas';
 import { errorText, invoke } from '../../common/bridge';
 import { today } from '../../common/dates';
@@ -22,6 +22,9 @@ export function DeviceLaunch(props: { card: ClinicalCard }) {
     const [error, setError] = useState('');
     const [done, setDone] = useState('');
     const [busy, setBusy] = useState(false);
+    const diagnosisField = useRef<HTMLInputElement>(null);
+    // Opened from the keyboard, the choice goes on from the keyboard.
+    useEffect(() => { if (open) diagnosisField.current?.focus(); }, [open]);
     const show = () => {
         setOpen(!open);
         if (open) return;
@@ -56,7 +59,7 @@ export function DeviceLaunch(props: { card: ClinicalCard }) {
                 <div class="device-popup" id="device-launch-popup" role="dialog" aria-label="Spustit přístroj"
                     onKeyDown={(event) => { if (event.key === 'Escape') { event.stopPropagation(); setOpen(false); } }}>
                     <label for="device-diagnosis">Diagnóza pro přístroj</label>
-                    <input id="device-diagnosis" value={diagnosis} onInput={(event) => setDiagnosis(event.currentTarget.value)} />
+                    <input id="device-diagnosis" ref={diagnosisField} value={diagnosis} onInput={(event) => setDiagnosis(event.currentTarget.value)} />
                     {list === null && <p class="list-state">Načítám…</p>}
                     {list && list.length === 0 && !error && <p class="list-state">Žádné přístroje. Přidejte je v Katalogy ambulance → Přístroje.</p>}
                     {list?.map((device) => (
