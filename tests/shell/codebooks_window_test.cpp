@@ -253,9 +253,30 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     EXPECT_THAT(text_of(*page, "#codebook-rows"), testing::Not(HasSubstr("Kontrolní vyšetření")));
     pictures(*page, "codebook-search");
 
+    // The workplace allows one procedure, and the visit offers only that one.
+    open_menu(*page, "catalogues");
+    wait_for(*page, "!!document.getElementById('workplace-procedure-search')");
+    page->evaluate("search('#workplace-procedure-search', '0951')");
+    wait_for(*page, "!!document.querySelector('#workplace-procedure-search-hits [role=option]')");
+    page->evaluate("press('#workplace-procedure-search-hits [role=option]')");
+    wait_for(*page,
+             "document.getElementById('workplace-procedures-list').textContent.includes('Telefonická konzultace')");
+    page->evaluate("type('#procedure-policy-value', 'POUZE_POVOLENE')");
+    wait_for(*page, "!!document.getElementById('question-yes')");
+    page->evaluate("press('#question-yes')");
+    wait_for(*page, "document.querySelector('.notice')?.textContent === 'Kontrola výkonů změněna.'");
+    pictures(*page, "catalogue-procedures-filled");
+    EXPECT_EQ(practice().one<std::string>("SELECT hodnota FROM parametry WHERE klic = 'vykony_kontrola_pracoviste'"),
+              "POUZE_POVOLENE");
+
     open_patient(*page, "novakova");
     page->evaluate("press('#new-visit')");
     wait_for(*page, "!!document.getElementById('visit-form')");
+    page->evaluate("search('#procedure-search', '095')");
+    wait_for(*page, "!!document.querySelector('#procedure-search-hits [role=option]')");
+    EXPECT_THAT(text_of(*page, "#procedure-search-hits"), HasSubstr("09513"));
+    EXPECT_THAT(text_of(*page, "#procedure-search-hits"), testing::Not(HasSubstr("09543")));
+    page->evaluate("search('#procedure-search', '')");
     page->evaluate("type('[name=dekurz]', 'Kašel.') && search('#diagnosis-search', 'J06')");
     wait_for(*page, "!!document.querySelector('#diagnosis-search-hits [role=option]')");
     page->evaluate("press('#diagnosis-search-hits [role=option]')");
@@ -268,6 +289,15 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
     EXPECT_THAT(text_of(*page, "#visit-list"), HasSubstr("J06.9"));
     EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE kod_vykonu = '09513'"), 1);
+
+    open_menu(*page, "catalogues");
+    wait_for(*page, "!!document.querySelector('#workplace-procedures-list [role=option] button')");
+    page->evaluate("press('#workplace-procedures-list [role=option] button')");
+    wait_for(*page, "!!document.getElementById('question-yes')");
+    EXPECT_THAT(text_of(*page, "#question-text"), HasSubstr("09513"));
+    page->evaluate("press('#question-yes')");
+    wait_for(*page, "!document.querySelector('#workplace-procedures-list [role=option]')");
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pracoviste_vykony"), 0);
     close(*program);
 }
 

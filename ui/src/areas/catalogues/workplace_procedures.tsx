@@ -79,7 +79,7 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
                         {workplaces.map((each) => <option value={String(each.id)}>{each.name || each.icp || each.id}</option>)}
                         {!workplaces.some((each) => each.id === workplaceId) && <option value={String(workplaceId)}>Pracoviště {workplaceId}</option>}
                     </select>
-                    <span class="muted">{rows ? `${rows.length} povolených výkonů` : ''}</span>
+                    <span class="muted">{rows ? `Povolených výkonů: ${rows.length}` : ''}</span>
                 </div>
                 {!props.readOnly && (
                     <CodePicker id="workplace-procedure-search" label="Přidat výkon z číselníku výkonů" codebook="výkonů" search={searchProcedures}
