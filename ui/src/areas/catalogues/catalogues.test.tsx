@@ -142,6 +142,25 @@ describe('the practice catalogues', () => {
         expect((calls('save_prepared_text')[0]!.args.item as { contentHtml: string }).contentHtml).toBe('<b>Ibalgin</b>');
     });
 
+    it('keep each workplace\'s diagnoses apart and send the code upper-cased', async () => {
+        answer('get_clinic_diagnoses', () => [
+            { facilityId: 1, code: 'I10', customName: 'Hypertenze', officialName: 'Esenciální hypertenze', note: '' },
+            { facilityId: 2, code: 'J06.9', customName: '', officialName: 'Akutní infekce', note: '' },
+        ]);
+        answer('save_clinic_diagnosis', () => null);
+        show();
+        fireEvent.click(screen.getByRole('button', { name: 'Diagnózy pracoviště' }));
+        expect(await screen.findByText('Akutní infekce')).toBeTruthy();
+        expect(screen.queryByText('Hypertenze')).toBeNull();
+        fireEvent.click(screen.getByRole('button', { name: 'Přidat diagnózu' }));
+        type('Kód MKN-10 *', 'j06.9');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect((await screen.findByText(/už na pracovišti je/)).textContent).toContain('J06.9');
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(calls('save_clinic_diagnosis')).toHaveLength(1));
+        expect(calls('save_clinic_diagnosis')[0]!.args).toEqual({ input: { facilityId: 2, code: 'J06.9', customName: '', note: '' } });
+    });
+
     it('are read only for others', async () => {
         answer('get_blood_groups', () => [{ code: 'A+', name: 'A Rh+', sortOrder: 1 }]);
         show('Sestra');

@@ -97,4 +97,22 @@ describe('the codebooks screen', () => {
         expect(screen.queryByText('Další akce')).toBeNull();
         expect(sent.some((call) => call.command === 'search_external_codebook' && call.args.codebookKey === 'cis_obce')).toBe(true);
     });
+
+    it('offers publishing only where the program says it is available, and runs it once', async () => {
+        answer('get_external_codebook_versions', () => []);
+        for (const available of [false, true]) {
+            answer('get_ftp_publish_status', () => ({ available, localDir: '/data/ciselniky', remoteHost: 'ftp.local', remotePath: '/c', webBaseUrl: '', configPath: '' }));
+            const { unmount } = show();
+            fireEvent.click(await screen.findByText('Další akce'));
+            await waitFor(() => expect(sent.filter((call) => call.command === 'get_ftp_publish_status').length).toBeGreaterThan(available ? 1 : 0));
+            await new Promise((done) => setTimeout(done, 10));
+            expect(screen.queryByRole('button', { name: 'Publikovat číselníky' }) !== null).toBe(available);
+            if (!available) unmount();
+        }
+        answer('publish_codebooks_to_ftp', () => ({ uploadedFiles: ['VYKONY.1'], skippedCount: 3, summaryMessage: 'Nahráno 1 souborů, 3 beze změny.' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Publikovat číselníky' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Publikovat' }));
+        expect(await screen.findByText('Nahráno 1 souborů, 3 beze změny.')).toBeTruthy();
+        expect(sent.filter((call) => call.command === 'publish_codebooks_to_ftp')).toEqual([{ command: 'publish_codebooks_to_ftp', args: { forceAll: false } }]);
+    });
 });
