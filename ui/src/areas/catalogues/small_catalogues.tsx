@@ -88,8 +88,8 @@ export const dentalMarks: Catalogue<DentalMark> = {
     empty: 'Žádné značky. Po smazání všech se vrátí výchozí značky.',
     fields: (stored) => [
         { key: 'key', label: 'Klíč', required: true, maxLength: 50, readOnly: Boolean(stored) },
-        { key: 'mark', label: 'Značka', required: true, maxLength: 20 },
-        { key: 'name', label: 'Název', required: true, maxLength: 150, wide: true },
+        { key: 'mark', label: 'Značka', maxLength: 20 },
+        { key: 'name', label: 'Název', maxLength: 150, wide: true },
         { key: 'icon', label: 'Ikona', maxLength: 50, hint: 'Prázdná ikona se uloží jako „custom“.' },
         { key: 'sortOrder', label: 'Pořadí', kind: 'whole', required: true, min: 0 },
     ],
