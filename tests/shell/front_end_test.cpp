@@ -294,7 +294,7 @@ TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
         EXPECT_EQ(page->evaluate(fits), true) << "the card" << size;
         picture(*page, "frame-card-visits" + size);
 
-        page->evaluate("press('#visit-list [data-visit] button')");
+        page->evaluate("press('#visit-list [data-visit] [data-edit]')");
         wait_for(*page, "!!document.getElementById('visit-form')");
         EXPECT_EQ(page->evaluate(fits), true) << "the visit in its panel" << size;
         EXPECT_EQ(page->evaluate("document.getElementById('patient-identity').getBoundingClientRect().top >= 0"), true)

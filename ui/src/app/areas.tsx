@@ -2,6 +2,8 @@ import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
 import { PatientReceipts } from '../areas/cash/patient_receipts';
 import { Billing } from '../areas/billing/billing';
+import { Catalogues } from '../areas/catalogues/catalogues';
+import { Codebooks } from '../areas/codebooks/codebooks';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { Calendar } from '../areas/reports/calendar';
 import { Reports } from '../areas/reports/reports';
@@ -66,6 +68,9 @@ export const areas: Area[] = [
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
     { key: 'prescriptions', title: 'Recepty', place: 'patient', screen: Prescriptions },
     { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
+    // Everyone searches the codebooks and reads the catalogues; what changes them the screens keep for administrators.
+    { key: 'codebooks', title: 'Číselníky', place: 'administration', screen: Codebooks },
+    { key: 'catalogues', title: 'Katalogy ambulance', place: 'administration', screen: Catalogues },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';

@@ -1,10 +1,11 @@
+import type { ComponentChildren } from 'preact';
 import type { PatientRow } from '../../app/areas';
 import { ageOn, parseDate } from '../../common/dates';
 
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
 
 /// Who the card belongs to, always in view above its tabs.
-export function PatientBanner(props: { patient: PatientRow; onBack: () => void }) {
+export function PatientBanner(props: { patient: PatientRow; onBack: () => void; children?: ComponentChildren }) {
     const patient = props.patient;
     const name = [patient.titleBefore, patient.lastName, patient.firstName, patient.titleAfter].map(text).filter(Boolean).join(' ');
     // The card gives the birth date as dd.mm.yyyy.
@@ -19,6 +20,7 @@ export function PatientBanner(props: { patient: PatientRow; onBack: () => void }
             {age !== null && <span>{age} let</span>}
             <span>Pojišťovna {text(patient.insuranceCode) || '—'}</span>
             <span class={allergies ? 'allergy' : 'muted'} id="patient-allergies">Alergie: {allergies || 'neuvedeny'}</span>
+            {props.children}
         </div>
     );
 }

@@ -3,6 +3,7 @@ import { patientAreas, type ClinicalCard, accessTo } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { errorText, invoke } from '../../common/bridge';
 import { mayLeave } from '../../common/unsaved';
+import { DeviceLaunch } from '../catalogues/device_launch';
 import { PatientBanner } from './patient_banner';
 
 /// One patient: the banner always in view, and the card's areas as tabs under it.
@@ -31,7 +32,7 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     return (
         // The card counts as shown once its patient is loaded.
         <section class="card-screen" id={card ? 'patient-card' : undefined}>
-            {card ? <PatientBanner patient={card.anamnesis} onBack={props.onClose} />
+            {card ? <PatientBanner patient={card.anamnesis} onBack={props.onClose}><DeviceLaunch card={card} /></PatientBanner>
                 : <div class="banner"><button type="button" class="quiet" id="back-to-list" onClick={props.onClose}>← Pacienti</button></div>}
             <nav class="tabs" role="tablist" aria-label="Karta pacienta"
                 onKeyDown={(event) => {

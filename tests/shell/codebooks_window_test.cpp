@@ -1,0 +1,430 @@
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <thread>
+
+#include "core/code_pages.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "desktop.h"
+#include "devtools.h"
+#include "features/connection/db_config.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "support/database_server.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/web_peer.h"
+
+namespace talvoran::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr char page_url[] = "talvoran://app/index.html";
+
+constexpr char helpers[] = R"(
+window.type = (selector, value) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
+    element.dispatchEvent(new Event('input', {bubbles: true}));
+    element.dispatchEvent(new Event('change', {bubbles: true}));
+    element.blur();
+    return true;
+};
+window.search = (selector, value) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
+    element.dispatchEvent(new Event('input', {bubbles: true}));
+    return true;
+};
+window.press = (selector) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.click();
+    return true;
+};
+window.shownText = (selector) => document.querySelector(selector)?.textContent ?? '';
+true)";
+
+/// Text in the insurer's code page, as its codebook files come.
+std::string cp852(std::string_view text) {
+    std::string bytes;
+    while (!text.empty()) {
+        const char32_t c = take_char(text);
+        bytes.push_back(c < 0x80 ? static_cast<char>(c) : encode_char(c, CodePage::cp852).value());
+    }
+    return bytes;
+}
+
+class CodebooksWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(); }
+    static void TearDownTestSuite() { delete desktop; }
+
+    CodebooksWindowTest() {
+        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+        // Nothing outside this computer is asked: the registers and the codebook server answer from here.
+        registers.answer(404, "");
+    }
+    ~CodebooksWindowTest() override {
+        const auto pid = platform::try_read_file(sandbox.home() / ".local/share/TalvoranAIS/mariadb/mariadb.pid");
+        if (!pid) return;
+        const auto number = parse_integer<pid_t>(trim_view(*pid));
+        if (!number) return;
+        kill(*number, SIGTERM);
+        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(*number)); });
+    }
+
+    std::unique_ptr<platform::Process> start() {
+        debugging_port = free_port();
+        return std::make_unique<platform::Process>(platform::Program{
+            .path = built_program("talvoran"),
+            .environment = {{"DISPLAY", desktop->display()},
+                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
+                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
+                            {"TALVORAN_CODEBOOK_DIR", codebook_folder.string()},
+                            {"TALVORAN_REGISTER_URL", registers.url("/")},
+                            {"TALVORAN_CODEBOOK_URL", registers.url("/rudeduzevudi")},
+                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
+    }
+
+    std::unique_ptr<DevTools> attach() const {
+        auto page = std::make_unique<DevTools>(debugging_port, page_url);
+        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+        page->evaluate(helpers);
+        return page;
+    }
+
+    /// The screen at the window's size and at the smallest one the page is made for.
+    void pictures(DevTools& page, const std::string& name) const {
+        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
+        if (folder.empty()) return;
+        platform::create_folders(folder);
+        const std::string window = desktop->window_titled("Talvoran");
+        for (const auto& [width, height] : {std::pair{1440, 880}, std::pair{1024, 640}}) {
+            desktop->run("xdotool", {"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+            wait_until("the page has its size", [&] {
+                return page.evaluate(fmt::format("innerWidth === {} && innerHeight === {}", width, height)) == true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            platform::write_file(folder / fmt::format("{}-{}x{}.png", name, width, height), page.screenshot());
+        }
+        desktop->run("xdotool", {"windowsize", "--sync", window, "1440", "880"});
+    }
+
+    static void wait_for(DevTools& page, const std::string& expression) {
+        try {
+            page.wait_for(expression);
+        } catch (const std::exception&) {
+            ADD_FAILURE() << page.evaluate(
+                "[...document.querySelectorAll('.error, .field-error')].map((e) => e.textContent).join(' | ')");
+            throw;
+        }
+    }
+
+    static std::string text_of(DevTools& page, const std::string& selector) {
+        return page.evaluate(fmt::format("shownText('{}')", selector)).get<std::string>();
+    }
+
+    static void first_run(DevTools& page) {
+        wait_for(page, "!!document.getElementById('first-run')");
+        page.evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
+        page.evaluate("press('#set-admin')");
+    }
+
+    static void log_in(DevTools& page, const std::string& username, const std::string& password) {
+        wait_for(page, "!!document.getElementById('login')");
+        page.evaluate(
+            fmt::format("type('[name=username]', '{}') && type('[name=password]', '{}')", username, password));
+        wait_for(page, "!!document.querySelector('[name=workplaceId]')");
+        page.evaluate("press('#login-submit')");
+        wait_for(page, "!!document.getElementById('patient-list')");
+    }
+
+    static void open_menu(DevTools& page, const std::string& key) {
+        page.evaluate("press('#menu-administration')");
+        wait_for(page, "!!document.getElementById('menu-" + key + "')");
+        page.evaluate("press('#menu-" + key + "')");
+    }
+
+    static void open_patient(DevTools& page, const std::string& search) {
+        page.evaluate("press('#menu-patients')");
+        wait_for(page, "!!document.getElementById('search')");
+        page.evaluate("type('#search', '" + search + "')");
+        wait_for(page, "document.getElementById('patient-count').textContent.startsWith('1 z')");
+        page.evaluate("press('[data-patient]') && press('#open-patient')");
+        wait_for(page, "!!document.getElementById('patient-identity')");
+    }
+
+    static void add_patient(DevTools& page) {
+        page.evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+            birthNumber: '8555011234', sex: 'Z', insuranceCode: '111', phone: '', email: '', allergies: ''}})
+            .then((patient) => (window.patientId = patient.id, true)))");
+    }
+
+    void close(platform::Process& program) {
+        desktop->close(desktop->window_titled("Talvoran"));
+        const auto outcome = program.finish(std::chrono::seconds(60));
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    }
+
+    Db practice() const { return DatabaseServer::shared().connect(database); }
+
+    static Desktop* desktop;
+    Sandbox sandbox;
+    WebPeer registers;
+    std::string database = DatabaseServer::shared().create_empty_database();
+    fs::path codebook_folder = sandbox.home() / "ciselniky";
+    std::uint16_t debugging_port = 0;
+};
+
+Desktop* CodebooksWindowTest::desktop = nullptr;
+
+TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitPicksFromThem) {
+    sandbox.write("ciselniky/VYKONY.1", cp852("09513,001,,,Telefonická konzultace,,,,,,,,10,,,\r\n"
+                                              "09543,001,,,Kontrolní vyšetření,,,,,,,,45,,,\r\n"));
+    sandbox.write("ciselniky/JDG4.1", cp852("J06.9,,,,,Akutní infekce horních dýchacích cest\r\n"
+                                            "I10,,,,,Esenciální hypertenze\r\n"));
+    sandbox.write("ciselniky/Stav.xml",
+                  R"(<ds verze_cis="DS4 2024" dat_od="01.01.2024"><veta kod="1" popis="svobodný"/></ds>)");
+    sandbox.write("ciselniky/KrajOkres.xml", R"(<r uzis_verze="202601"><veta kod="CZ010" nazev="Praha"/></r>)");
+    sandbox.write("ciselniky/Obec.xml", R"(<r verze="2026"><veta zujedn="500011" nazob="Želechovice"/></r>)");
+
+    const auto program = start();
+    const auto page = attach();
+    first_run(*page);
+    add_patient(*page);
+    log_in(*page, "talvoran", "Tajne-heslo-1");
+
+    // Before the codebooks are loaded, the visit says where they are loaded.
+    open_patient(*page, "novakova");
+    page->evaluate("press('#new-visit')");
+    wait_for(*page, "!!document.getElementById('visit-form')");
+    page->evaluate("search('#diagnosis-search', 'J06')");
+    wait_for(*page, "!!document.getElementById('diagnosis-search-empty')");
+    EXPECT_THAT(text_of(*page, "#diagnosis-search-empty"), HasSubstr("Číselníky → Aktualizace číselníků"));
+    page->evaluate("press('#visit-panel [aria-label=\"Zavřít panel\"]')");
+    wait_for(*page, "!document.getElementById('visit-form') || !!document.getElementById('question-yes')");
+    page->evaluate("document.getElementById('question-yes')?.click(); true");
+
+    open_menu(*page, "codebooks");
+    wait_for(*page, "!!document.querySelector('#codebook-versions [role=option]')");
+    EXPECT_THAT(text_of(*page, "#codebook-versions"), HasSubstr("nenačten"));
+    EXPECT_EQ(text_of(*page, "#sync-codebooks"), "Aktualizace číselníků");
+    pictures(*page, "codebooks-not-loaded");
+    page->evaluate("type('#codebook-source', 'local')");
+    // While it runs, it says so and cannot be started again.
+    EXPECT_EQ(page->evaluate(R"(new Promise((done) => {
+        press('#sync-codebooks');
+        requestAnimationFrame(() => done(!!document.querySelector('#codebook-sync .busy') &&
+            document.getElementById('sync-codebooks').disabled));
+    }))"),
+              true);
+    wait_for(*page, "!!document.getElementById('sync-summary')");
+    const std::string summary = text_of(*page, "#sync-summary");
+    EXPECT_THAT(summary, testing::StartsWith("Aktualizováno "));
+    EXPECT_THAT(summary, HasSubstr(codebook_folder.string()));
+    EXPECT_EQ(page->evaluate("document.getElementById('sync-summary').className"), "note") << summary;
+    pictures(*page, "codebooks-updated");
+    page->evaluate(
+        "document.querySelector('#codebook-advanced').open = true; "
+        "document.querySelector('#codebook-versions [data-key=vykony]').dispatchEvent("
+        "new MouseEvent('dblclick', {bubbles: true})); true");
+    wait_for(*page, "!!document.getElementById('codebook-version-form')");
+    EXPECT_EQ(page->evaluate("document.querySelector('#codebook-version-form [name=sourceUrl]').value"),
+              registers.url("/rudeduzevudi") + "/VYKONY.1");
+    pictures(*page, "codebook-version");
+    page->evaluate("press('#codebook-version-panel [aria-label=\"Zavřít panel\"]')");
+    wait_for(*page, "!document.getElementById('codebook-version-form')");
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '09543')"), 2);
+
+    page->evaluate("press('#codebooks-tab-search')");
+    wait_for(*page, "!!document.getElementById('codebook-key')");
+    page->evaluate("type('#codebook-key', 'cis_vykony') && search('#codebook-query', '0951')");
+    wait_for(*page, "document.getElementById('codebook-rows').textContent.includes('Telefonická konzultace')");
+    EXPECT_THAT(text_of(*page, "#codebook-rows"), HasSubstr("Název výkonu"));
+    EXPECT_THAT(text_of(*page, "#codebook-rows"), testing::Not(HasSubstr("Kontrolní vyšetření")));
+    pictures(*page, "codebook-search");
+
+    // The workplace allows one procedure, and the visit offers only that one.
+    open_menu(*page, "catalogues");
+    wait_for(*page, "!!document.getElementById('workplace-procedure-search')");
+    page->evaluate("search('#workplace-procedure-search', '0951')");
+    wait_for(*page, "!!document.querySelector('#workplace-procedure-search-hits [role=option]')");
+    page->evaluate("press('#workplace-procedure-search-hits [role=option]')");
+    wait_for(*page,
+             "document.getElementById('workplace-procedures-list').textContent.includes('Telefonická konzultace')");
+    page->evaluate("type('#procedure-policy-value', 'POUZE_POVOLENE')");
+    wait_for(*page, "!!document.getElementById('question-yes')");
+    page->evaluate("press('#question-yes')");
+    wait_for(*page, "document.querySelector('.notice')?.textContent === 'Kontrola výkonů změněna.'");
+    pictures(*page, "catalogue-procedures-filled");
+    EXPECT_EQ(practice().one<std::string>("SELECT hodnota FROM parametry WHERE klic = 'vykony_kontrola_pracoviste'"),
+              "POUZE_POVOLENE");
+
+    open_patient(*page, "novakova");
+    page->evaluate("press('#new-visit')");
+    wait_for(*page, "!!document.getElementById('visit-form')");
+    page->evaluate("search('#procedure-search', '095')");
+    wait_for(*page, "!!document.querySelector('#procedure-search-hits [role=option]')");
+    EXPECT_THAT(text_of(*page, "#procedure-search-hits"), HasSubstr("09513"));
+    EXPECT_THAT(text_of(*page, "#procedure-search-hits"), testing::Not(HasSubstr("09543")));
+    page->evaluate("search('#procedure-search', '')");
+    page->evaluate("type('[name=dekurz]', 'Kašel.') && search('#diagnosis-search', 'J06')");
+    wait_for(*page, "!!document.querySelector('#diagnosis-search-hits [role=option]')");
+    page->evaluate("press('#diagnosis-search-hits [role=option]')");
+    wait_for(*page, "document.querySelector('[name=primaryDiagnosis]').value === 'J06.9'");
+    page->evaluate("search('#procedure-search', '0951')");
+    wait_for(*page, "!!document.querySelector('#procedure-search-hits [role=option]')");
+    page->evaluate("press('#procedure-search-hits [role=option]')");
+    wait_for(*page, "document.getElementById('visit-procedures').textContent.includes('09513')");
+    page->evaluate("press('#save-visit')");
+    wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
+    EXPECT_THAT(text_of(*page, "#visit-list"), HasSubstr("J06.9"));
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE kod_vykonu = '09513'"), 1);
+
+    open_menu(*page, "catalogues");
+    wait_for(*page, "!!document.querySelector('#workplace-procedures-list [role=option] button')");
+    page->evaluate("press('#workplace-procedures-list [role=option] button')");
+    wait_for(*page, "!!document.getElementById('question-yes')");
+    EXPECT_THAT(text_of(*page, "#question-text"), HasSubstr("09513"));
+    page->evaluate("press('#question-yes')");
+    wait_for(*page, "!document.querySelector('#workplace-procedures-list [role=option]')");
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pracoviste_vykony"), 0);
+    close(*program);
+}
+
+TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANurseOnlyReads) {
+    const fs::path device = sandbox.write("device/ekg", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/ran\"\n");
+    fs::permissions(device, fs::perms::owner_all);
+
+    const auto program = start();
+    const auto page = attach();
+    first_run(*page);
+    add_patient(*page);
+    log_in(*page, "talvoran", "Tajne-heslo-1");
+
+    open_menu(*page, "catalogues");
+    wait_for(*page, "!!document.getElementById('workplace-procedures-list')");
+    page->evaluate("document.querySelector('#procedure-bulk').open = true; true");
+    pictures(*page, "catalogue-procedures");
+    for (const std::string section : {"texts", "day-care", "doctors", "dental", "transport"}) {
+        page->evaluate("press('#catalogue-" + section + "')");
+        wait_for(*page, "!!document.querySelector('.catalogue-body [role=option], .catalogue-body .list-state.empty')");
+        pictures(*page, "catalogue-" + section);
+    }
+    page->evaluate("press('#catalogue-devices')");
+    wait_for(*page, "!!document.getElementById('add-devices')");
+    page->evaluate("press('#add-devices')");
+    wait_for(*page, "!!document.getElementById('devices-form')");
+    page->evaluate("press('#save-devices')");
+    wait_for(*page, "document.getElementById('devices-form').textContent.includes('Zadejte název přístroje')");
+    // The program's own check: a program that is not there is named when it is started.
+    page->evaluate("type('#devices-form [name=name]', 'EKG') && type('#devices-form [name=programPath]', '" +
+                   (sandbox.home() / "device/chybi").string() +
+                   "') && type('#devices-form [name=parameters]', '<PRI> <RC11> <dg>')");
+    pictures(*page, "catalogue-device-form");
+    page->evaluate("press('#save-devices')");
+    wait_for(*page,
+             "!document.getElementById('devices-form') && "
+             "document.getElementById('devices-list').textContent.includes('EKG')");
+    pictures(*page, "catalogue-devices");
+
+    open_patient(*page, "novakova");
+    page->evaluate("press('#device-launch')");
+    wait_for(*page, "!!document.querySelector('#device-launch-popup [data-device]')");
+    page->evaluate("press('#device-launch-popup [data-device]')");
+    wait_for(*page, "!!document.querySelector('#device-launch-popup .error')");
+    EXPECT_THAT(text_of(*page, "#device-launch-popup .error"), HasSubstr("nebyl na tomto počítači nalezen"));
+    pictures(*page, "device-launch-refused");
+
+    open_menu(*page, "catalogues");
+    page->evaluate("press('#catalogue-devices')");
+    wait_for(*page, "!!document.querySelector('#devices-list [role=option]')");
+    page->evaluate(
+        "document.querySelector('#devices-list [role=option]').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+        "true})); true");
+    wait_for(*page, "!!document.getElementById('devices-form')");
+    page->evaluate("type('#devices-form [name=programPath]', '" + device.string() + "')");
+    page->evaluate("press('#save-devices')");
+    wait_for(*page, "!document.getElementById('devices-form')");
+
+    open_patient(*page, "novakova");
+    page->evaluate("press('#device-launch')");
+    wait_for(*page, "!!document.querySelector('#device-launch-popup [data-device]')");
+    page->evaluate("type('#device-diagnosis', 'J06.9')");
+    page->evaluate("press('#device-launch-popup [data-device]')");
+    wait_for(*page, "!!document.getElementById('device-launched')");
+    EXPECT_THAT(text_of(*page, "#device-launched"), HasSubstr("Spuštěn přístroj 'EKG'"));
+    pictures(*page, "device-launched");
+    wait_until("the device program ran", [&] { return platform::path_exists(sandbox.home() / "device/ran"); });
+    wait_until("the device program wrote", [&] { return !platform::read_file(sandbox.home() / "device/ran").empty(); });
+    EXPECT_EQ(platform::read_file(sandbox.home() / "device/ran"), "Nováková|855501/1234|J06.9|");
+
+    open_menu(*page, "catalogues");
+    page->evaluate("press('#catalogue-devices')");
+    wait_for(*page, "!!document.querySelector('#devices-list [role=option]')");
+    page->evaluate(
+        "document.querySelector('#devices-list [role=option]').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+        "true})); true");
+    wait_for(*page, "!!document.getElementById('delete-devices')");
+    page->evaluate("press('#delete-devices')");
+    wait_for(*page, "!!document.getElementById('question-yes')");
+    EXPECT_THAT(text_of(*page, "#question-text"), HasSubstr("EKG"));
+    page->evaluate("press('#question-yes')");
+    wait_for(*page,
+             "!document.getElementById('devices-form') && !document.querySelector('#devices-list [role=option]')");
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pristroje"), 0);
+
+    // Without the installation's codebook folder the update says where to put the files.
+    open_menu(*page, "codebooks");
+    wait_for(*page, "!!document.getElementById('sync-codebooks')");
+    page->evaluate("type('#codebook-source', 'local')");
+    page->evaluate("press('#sync-codebooks')");
+    wait_for(*page, "!!document.querySelector('#codebook-sync .error')");
+    EXPECT_EQ(text_of(*page, "#codebook-sync .error"),
+              "Lokální složka GDrive s číselníky nebyla nalezena: " + codebook_folder.string());
+    pictures(*page, "codebooks-no-folder");
+
+    // A nurse searches the codebooks and reads the catalogues; nothing that changes them is shown.
+    page->evaluate(R"(talvoran.invoke('save_app_user_access', {input: {actorUsername: 'talvoran', userId: 0,
+        username: 'sestra', newPassword: 'Sestra-heslo-1', fullName: 'Eva Malá', role: 'Sestra', defaultWorkplaceId: 1,
+        allowedWorkplaceIds: [1], prava: ''}}).then(() => true))");
+    page->evaluate("press('#logout')");
+    log_in(*page, "sestra", "Sestra-heslo-1");
+    open_menu(*page, "codebooks");
+    wait_for(*page, "!!document.getElementById('codebook-browser')");
+    page->evaluate("press('#codebooks-tab-versions')");
+    wait_for(*page, "!!document.getElementById('codebook-versions')");
+    EXPECT_EQ(
+        page->evaluate("!!document.getElementById('sync-codebooks') || !!document.getElementById('codebook-advanced')"),
+        false);
+    pictures(*page, "codebooks-nurse");
+    open_menu(*page, "catalogues");
+    wait_for(*page, "!!document.getElementById('workplace-procedures-list')");
+    EXPECT_EQ(page->evaluate("document.querySelectorAll('#catalogues [id^=add-], #workplace-procedure-search, "
+                             "#procedure-bulk').length"),
+              0);
+    page->evaluate("press('#catalogue-blood')");
+    wait_for(*page, "!!document.querySelector('#blood-groups-list [role=option]')");
+    EXPECT_EQ(page->evaluate("!!document.getElementById('add-blood-groups')"), false);
+    page->evaluate(
+        "document.querySelector('#blood-groups-list [role=option]').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+        "true})); true");
+    wait_for(*page, "!!document.getElementById('blood-groups-form')");
+    EXPECT_EQ(page->evaluate("document.querySelector('#blood-groups-form [name=name]').disabled && "
+                             "!document.getElementById('save-blood-groups')"),
+              true);
+    pictures(*page, "catalogue-nurse");
+    close(*program);
+}
+
+}  // namespace
+}  // namespace talvoran::test

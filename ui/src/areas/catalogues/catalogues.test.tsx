@@ -1,0 +1,197 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { SessionContext, type Session } from '../../app/session';
+import { QuestionBox } from '../../common/question';
+import { answer, sent } from '../../../test/program';
+import { Catalogues } from './catalogues';
+import { DeviceLaunch } from './device_launch';
+import type { ClinicalCard } from '../../app/areas';
+
+const session = (role: string) => ({
+    username: 'jana', role, prava: '', workplaceId: 2,
+    availableWorkplaces: [{ id: 1, name: 'Ordinace' }, { id: 2, name: 'Poradna' }],
+}) as unknown as Session;
+
+function show(role = 'Správce') {
+    answer('get_workplace_procedures', () => []);
+    answer('get_system_parameters', () => [{ key: 'vykony_kontrola_pracoviste', value: 'VAROVAT', dataType: 'VARCHAR', description: '' }]);
+    return render(
+        <SessionContext.Provider value={session(role)}>
+            <Catalogues readOnly={false} openPatient={() => {}} />
+            <QuestionBox />
+        </SessionContext.Provider>,
+    );
+}
+
+// The document has no layout: the lists measure a screenful.
+beforeAll(() => {
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ x: 0, y: 0, top: 0, left: 0, right: 800, bottom: 600, width: 800, height: 600, toJSON: () => ({}) });
+});
+
+const calls = (command: string) => sent.filter((call) => call.command === command);
+const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const type = (label: string, value: string) => fireEvent.input(field(label), { target: { value } });
+
+describe('the practice catalogues', () => {
+    it('ask for a referring doctor\'s name and keep the lengths the table holds, then send all twelve keys', async () => {
+        answer('get_referring_doctors', () => []);
+        answer('save_referring_doctor', () => null);
+        show();
+        fireEvent.click(screen.getByRole('button', { name: 'Odesílající lékaři' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Přidat lékaře' }));
+        type('IČZ', '123456789');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Vyplňte jméno lékaře / zařízení.')).toBeTruthy();
+        expect(screen.getByText('Nejvýše 8 znaků.')).toBeTruthy();
+        expect(calls('save_referring_doctor')).toHaveLength(0);
+        type('Jméno lékaře / zařízení *', 'MUDr. Petr Malý');
+        type('IČZ', '12345678');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(calls('save_referring_doctor')).toHaveLength(1));
+        expect(calls('save_referring_doctor')[0]!.args).toEqual({ item: {
+            id: 0, label: '', name: 'MUDr. Petr Malý', icz: '12345678', specialty: '', street: '', zip: '', city: '', phone: '', mobile: '', email: '', notes: '',
+        } });
+    });
+
+    it('say the device messages of the program beside the form and keep what was typed', async () => {
+        answer('get_medical_devices', () => []);
+        answer('pick_medical_device_exe', () => null);
+        show();
+        fireEvent.click(screen.getByRole('button', { name: 'Přístroje' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Přidat přístroj' }));
+        expect(screen.getByText(/<RC11> rodné číslo s lomítkem/)).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Zadejte název přístroje (např. Ultrazvuk, EKG, Spirometr...).')).toBeTruthy();
+        type('Název přístroje', 'EKG');
+        type('Ovládací program (úplná cesta)', '/opt/ekg/run');
+        // A cancelled dialog keeps the field.
+        fireEvent.click(screen.getByRole('button', { name: 'Vybrat program…' }));
+        await waitFor(() => expect(calls('pick_medical_device_exe')).toEqual([{ command: 'pick_medical_device_exe', args: { initialPath: '/opt/ekg/run' } }]));
+        expect(field('Ovládací program (úplná cesta)').value).toBe('/opt/ekg/run');
+        answer('save_medical_device', () => {
+            throw 'Chyba při ukládání přístroje: Data too long';
+        });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Chyba při ukládání přístroje: Data too long');
+        expect(field('Název přístroje').value).toBe('EKG');
+        expect(calls('save_medical_device')[0]!.args).toEqual({ item: {
+            id: 0, name: 'EKG', programPath: '/opt/ekg/run', workingDir: '', parameters: '', encoding: 'UTF-8', notes: '',
+        } });
+    });
+
+    it('warn before a day care price overwrites the insurer\'s price and send the price as typed text', async () => {
+        answer('get_insurance_companies', () => [{ code: '111', name: 'VZP' }]);
+        answer('get_day_care_procedures', () => [{ id: 5, insuranceCode: '111', insuranceName: 'VZP', procedureCode: '06318', procedureName: '',
+            specialtyCode: '6Z6', priceKc: '150.00', note: '' }]);
+        answer('save_day_care_procedure', (args) => ({ ...(args.input as object), id: 5 }));
+        show();
+        fireEvent.click(screen.getByRole('button', { name: 'Jednodenní péče' }));
+        await screen.findByText('06318');
+        fireEvent.click(screen.getByRole('button', { name: 'Přidat cenu' }));
+        fireEvent.change(field('Pojišťovna'), { target: { value: '111' } });
+        type('Kód výkonu / balíčku *', '06318');
+        type('Cena Kč', '12x');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Zadejte číslo, desetinná místa za čárkou.')).toBeTruthy();
+        type('Cena Kč', '284,50');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect((await screen.findByText(/bude přepsána/)).textContent).toContain('Pojišťovna 111 už má cenu výkonu 06318');
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        expect(calls('save_day_care_procedure')).toHaveLength(0);
+        await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit' }) as HTMLButtonElement).disabled).toBe(false));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await screen.findByText(/bude přepsána/);
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(calls('save_day_care_procedure')).toHaveLength(1));
+        expect(calls('save_day_care_procedure')[0]!.args).toEqual({ input: {
+            id: null, insuranceCode: '111', procedureCode: '06318', specialtyCode: '', priceKc: '284.50', note: '',
+        } });
+    });
+
+    it('confirm replacing every workplace\'s procedure list in those words, and import the file\'s text', async () => {
+        answer('import_workplace_procedures_xml', () => ({ insertedCount: 2, skippedCount: 1, skippedObsoleteCount: 0, workplacesMatched: 1, totalCount: 2 }));
+        show();
+        fireEvent.click(await screen.findByText('Hromadné doplnění a import výkonů'));
+        const file = new File(['<FMPXMLRESULT/>'], 'vykony.xml', { type: 'text/xml' });
+        fireEvent.change(field('Soubor XML s výkony pracovišť'), { target: { files: [file] } });
+        fireEvent.click(field('Nahradit seznamy všech pracovišť'));
+        fireEvent.click(screen.getByRole('button', { name: 'Importovat' }));
+        expect((await screen.findByText(/Nahradit seznamy\?/)).textContent)
+            .toContain('u všech pracovišť, i u těch, která soubor neuvádí');
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        await new Promise((done) => setTimeout(done, 20));
+        expect(calls('import_workplace_procedures_xml')).toHaveLength(0);
+        fireEvent.click(screen.getByRole('button', { name: 'Importovat' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Smazat a nahradit' }));
+        expect(await screen.findByText(/Vloženo 2 výkonů pro 1 pracovišť/)).toBeTruthy();
+        expect(calls('import_workplace_procedures_xml')[0]!.args).toEqual({ xmlContent: '<FMPXMLRESULT/>', replaceExisting: true, ignoreObsolete: true });
+    });
+
+    it('show a prepared text\'s HTML cleaned and save it cleaned', async () => {
+        answer('get_prepared_texts', () => [{ id: 3, name: 'Ibalgin', content: 'Ibalgin 400', contentHtml: '<b>Ibalgin</b><img src=x onerror="alert(1)">',
+            scope: 'Ambulantní karta\nTisk Lékařské zprávy', sortOrder: 1 }]);
+        answer('save_prepared_text', () => null);
+        show();
+        fireEvent.click(screen.getByRole('button', { name: 'Připravené texty' }));
+        await screen.findByRole('option', { name: 'Tisk Lékařské zprávy' });
+        fireEvent.dblClick(await screen.findByText('Ibalgin 400'));
+        const preview = await waitFor(() => document.getElementById('prepared-text-preview')!);
+        expect(preview.innerHTML).toBe('<b>Ibalgin</b>');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(calls('save_prepared_text')).toHaveLength(1));
+        expect((calls('save_prepared_text')[0]!.args.item as { contentHtml: string }).contentHtml).toBe('<b>Ibalgin</b>');
+    });
+
+    it('keep each workplace\'s diagnoses apart and send the code upper-cased', async () => {
+        answer('get_clinic_diagnoses', () => [
+            { facilityId: 1, code: 'I10', customName: 'Hypertenze', officialName: 'Esenciální hypertenze', note: '' },
+            { facilityId: 2, code: 'J06.9', customName: '', officialName: 'Akutní infekce', note: '' },
+        ]);
+        answer('save_clinic_diagnosis', () => null);
+        show();
+        fireEvent.click(screen.getByRole('button', { name: 'Diagnózy pracoviště' }));
+        expect(await screen.findByText('Akutní infekce')).toBeTruthy();
+        expect(screen.queryByText('Hypertenze')).toBeNull();
+        fireEvent.click(screen.getByRole('button', { name: 'Přidat diagnózu' }));
+        type('Kód MKN-10 *', 'j06.9');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect((await screen.findByText(/už na pracovišti je/)).textContent).toContain('J06.9');
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(calls('save_clinic_diagnosis')).toHaveLength(1));
+        expect(calls('save_clinic_diagnosis')[0]!.args).toEqual({ input: { facilityId: 2, code: 'J06.9', customName: '', note: '' } });
+    });
+
+    it('are read only for others', async () => {
+        answer('get_blood_groups', () => [{ code: 'A+', name: 'A Rh+', sortOrder: 1 }]);
+        show('Sestra');
+        expect(screen.getByText('Jen pro čtení: katalogy mění správce.')).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Krevní skupiny' }));
+        fireEvent.dblClick(await screen.findByText('A Rh+'));
+        expect(field('Název *').disabled).toBe(true);
+        expect(screen.queryByRole('button', { name: 'Uložit' })).toBeNull();
+        expect(screen.queryByRole('button', { name: /Přidat/ })).toBeNull();
+    });
+});
+
+describe('a device launch', () => {
+    it('hands the device the patient and today\'s main diagnosis, and shows a refusal with its lines', async () => {
+        const now = new Date();
+        const iso = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+        const card = {
+            anamnesis: { firstName: 'Jana', lastName: 'Nováková', birthNumber: '855501/1234', insuranceCode: '111' },
+            visits: [{ date: iso, primaryDiagnosis: 'J06.9' }], permanentDiagnoses: [{ codeMkn10: 'I10' }],
+        } as unknown as ClinicalCard;
+        answer('get_medical_devices', () => [{ id: 4, name: 'EKG', programPath: '/opt/ekg', workingDir: '', parameters: '', encoding: 'UTF-8', notes: '' }]);
+        answer('launch_medical_device', () => {
+            throw 'Ovládací program přístroje \'EKG\' nebyl na tomto počítači nalezen na cestě:\n/opt/ekg';
+        });
+        render(<DeviceLaunch card={card} />);
+        expect(calls('get_medical_devices')).toHaveLength(0);
+        fireEvent.click(screen.getByRole('button', { name: 'Přístroje ▾' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Spustit EKG' }));
+        expect((await screen.findByRole('alert')).textContent).toContain('\n/opt/ekg');
+        expect(calls('launch_medical_device')[0]!.args).toEqual({ input: {
+            deviceId: 4, firstName: 'Jana', lastName: 'Nováková', birthNumber: '855501/1234', insuranceCode: '111', diagnosis: 'J06.9',
+        } });
+    });
+});

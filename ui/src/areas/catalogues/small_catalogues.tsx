@@ -1,0 +1,150 @@
+import { invoke, type Reply } from '../../common/bridge';
+import type { Field } from '../../common/form';
+import { cleanHtml } from '../../common/sanitize';
+import type { Catalogue } from './catalogue_table';
+
+export type BloodGroup = Reply<'get_blood_groups'>[number];
+export type ReferringDoctor = Reply<'get_referring_doctors'>[number];
+export type DentalMark = Reply<'get_stom_znacky'>[number];
+export type PreparedText = Reply<'get_prepared_texts'>[number];
+
+const same = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
+
+export const bloodGroups: Catalogue<BloodGroup> = {
+    id: 'blood-groups',
+    title: 'Krevní skupiny',
+    noun: 'krevní skupinu',
+    load: () => invoke('get_blood_groups'),
+    columns: [
+        { key: 'code', label: 'Kód', width: '120px', value: (row) => row.code },
+        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'sortOrder', label: 'Pořadí', width: '80px', align: 'right', value: (row) => row.sortOrder },
+    ],
+    rowKey: (row) => row.code,
+    empty: 'Žádné krevní skupiny.',
+    fields: (stored) => [
+        { key: 'code', label: 'Kód', required: true, maxLength: 10, readOnly: Boolean(stored),
+            hint: stored ? 'Kód je klíčem skupiny; jiný kód založte jako novou skupinu.' : undefined },
+        { key: 'name', label: 'Název', required: true, maxLength: 100 },
+        { key: 'sortOrder', label: 'Pořadí', kind: 'whole', required: true, min: 0 },
+    ],
+    blank: { code: '', name: '', sortOrder: 0 },
+    warnBefore: (row, stored, rows) =>
+        !stored && rows.some((each) => same(each.code, row.code)) ? `Krevní skupina ${row.code} už existuje a bude přepsána.` : null,
+    save: (row) => invoke('save_blood_group', { item: { code: row.code, name: row.name, sortOrder: row.sortOrder } }),
+    remove: (row) => invoke('delete_blood_group', { code: row.code }),
+    describe: (row) => `krevní skupinu ${row.code}`,
+};
+
+const doctorFields: Field[] = [
+    { key: 'label', label: 'Značka', maxLength: 50 },
+    { key: 'name', label: 'Jméno lékaře / zařízení', required: true, maxLength: 150 },
+    { key: 'icz', label: 'IČZ', maxLength: 8, check: (text) => (/^\d+$/.test(text) ? null : 'IČZ tvoří jen číslice.') },
+    { key: 'specialty', label: 'Odbornost', maxLength: 3 },
+    { key: 'street', label: 'Ulice', maxLength: 150, wide: true },
+    { key: 'zip', label: 'PSČ', maxLength: 10 },
+    { key: 'city', label: 'Obec', maxLength: 100 },
+    { key: 'phone', label: 'Telefon', maxLength: 50 },
+    { key: 'mobile', label: 'Mobil', maxLength: 50 },
+    { key: 'email', label: 'E-mail', maxLength: 150 },
+    { key: 'notes', label: 'Poznámka', kind: 'area' },
+];
+
+export const referringDoctors: Catalogue<ReferringDoctor> = {
+    id: 'referring-doctors',
+    title: 'Odesílající lékaři',
+    noun: 'lékaře',
+    load: () => invoke('get_referring_doctors'),
+    columns: [
+        { key: 'label', label: 'Značka', width: '90px', value: (row) => row.label },
+        { key: 'name', label: 'Jméno', width: '2.5fr', value: (row) => row.name },
+        { key: 'icz', label: 'IČZ', width: '90px', value: (row) => row.icz },
+        { key: 'specialty', label: 'Odb.', width: '60px', value: (row) => row.specialty },
+        { key: 'city', label: 'Obec', width: '1.2fr', value: (row) => row.city },
+        { key: 'phone', label: 'Telefon', width: '1fr', value: (row) => row.phone },
+    ],
+    rowKey: (row) => row.id,
+    empty: 'Žádní odesílající lékaři.',
+    fields: () => doctorFields,
+    blank: { id: 0, label: '', name: '', icz: '', specialty: '', street: '', zip: '', city: '', phone: '', mobile: '', email: '', notes: '' },
+    save: (row) => invoke('save_referring_doctor', { item: row }),
+    remove: (row) => invoke('delete_referring_doctor', { id: row.id }),
+    describe: (row) => `lékaře ${row.name}`,
+};
+
+export const dentalMarks: Catalogue<DentalMark> = {
+    id: 'dental-marks',
+    title: 'Značky zubního kříže',
+    noun: 'značku',
+    load: () => invoke('get_stom_znacky'),
+    columns: [
+        { key: 'key', label: 'Klíč', width: '110px', value: (row) => row.key },
+        { key: 'mark', label: 'Značka', width: '90px', value: (row) => row.mark },
+        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'icon', label: 'Ikona', width: '1fr', value: (row) => row.icon },
+        { key: 'sortOrder', label: 'Pořadí', width: '80px', align: 'right', value: (row) => row.sortOrder },
+    ],
+    rowKey: (row) => row.key,
+    empty: 'Žádné značky. Po smazání všech se vrátí výchozí značky.',
+    fields: (stored) => [
+        { key: 'key', label: 'Klíč', required: true, maxLength: 10, readOnly: Boolean(stored) },
+        { key: 'mark', label: 'Značka', maxLength: 16 },
+        { key: 'name', label: 'Název', maxLength: 100, wide: true },
+        { key: 'icon', label: 'Ikona', maxLength: 40, hint: 'Prázdná ikona se uloží jako „custom“.' },
+        { key: 'sortOrder', label: 'Pořadí', kind: 'whole', required: true, min: 0 },
+    ],
+    blank: { key: '', mark: '', name: '', icon: '', sortOrder: 0 },
+    warnBefore: (row, stored, rows) =>
+        !stored && rows.some((each) => same(each.key, row.key)) ? `Značka s klíčem ${row.key} už existuje a bude přepsána.` : null,
+    save: (row) => invoke('save_stom_znacka', { item: { key: row.key, mark: row.mark, name: row.name, icon: row.icon, sortOrder: row.sortOrder } }),
+    remove: (row) => invoke('delete_stom_znacka', { key: row.key }),
+    describe: (row) => `značku ${row.mark} (${row.name})`,
+};
+
+/// The places a text is offered, one a line.
+export const scopesOf = (text: PreparedText) => text.scope.split('\n').map((line) => line.trim()).filter(Boolean);
+
+export function preparedTexts(scope: string): Catalogue<PreparedText> {
+    return {
+        id: 'prepared-texts',
+        title: 'Připravené texty',
+        noun: 'text',
+        load: () => invoke('get_prepared_texts'),
+        columns: [
+            { key: 'name', label: 'Název', width: '1.3fr', value: (row) => row.name },
+            { key: 'content', label: 'Text', width: '3fr', value: (row) => row.content },
+            { key: 'scope', label: 'Kde', width: '1.5fr', value: (row) => scopesOf(row).join(', ') },
+            { key: 'sortOrder', label: 'Pořadí', width: '70px', align: 'right', value: (row) => row.sortOrder },
+        ],
+        rowKey: (row) => row.id,
+        empty: scope ? 'Pro toto místo nejsou připravené žádné texty.' : 'Žádné připravené texty.',
+        fields: () => [
+            { key: 'name', label: 'Název (zkratka)', required: true, maxLength: 100 },
+            { key: 'sortOrder', label: 'Pořadí', kind: 'whole', required: true },
+            { key: 'content', label: 'Text', kind: 'area', required: true },
+            { key: 'contentHtml', label: 'Formátovaný text (HTML)', kind: 'area', hint: 'Nepovinné; povolené značky formátování, nic jiného se neuloží.' },
+            { key: 'scope', label: 'Kde se nabízí (jedno místo na řádek)', kind: 'area', hint: 'Např. Ambulantní karta, Tisk Lékařské zprávy.' },
+        ],
+        blank: { id: 0, name: '', content: '', contentHtml: '', scope: '', sortOrder: 1 },
+        warnBefore: (row, stored, rows) => {
+            const taken = rows.find((each) => same(each.name, row.name) && each.id !== row.id);
+            return !stored && taken ? `Text s názvem ${taken.name} už existuje a bude přepsán tímto textem.` : null;
+        },
+        save: (row) => invoke('save_prepared_text', {
+            item: { id: row.id, name: row.name, content: row.content, contentHtml: cleanHtml(row.contentHtml ?? ''), scope: row.scope, sortOrder: row.sortOrder },
+        }),
+        remove: (row) => invoke('delete_prepared_text', { id: row.id }),
+        describe: (row) => `text ${row.name}`,
+        filter: scope ? (rows) => rows.filter((row) => scopesOf(row).includes(scope)) : undefined,
+        extraAfter: true,
+        extra: ({ values }) => {
+            const html = cleanHtml(String(values.contentHtml ?? ''));
+            return html ? (
+                <div class="cell wide">
+                    <span class="hint">Náhled formátovaného textu</span>
+                    <div class="html-preview" id="prepared-text-preview" dangerouslySetInnerHTML={{ __html: html }} />
+                </div>
+            ) : null;
+        },
+    };
+}

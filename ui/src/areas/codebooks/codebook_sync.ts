@@ -1,0 +1,54 @@
+import { useEffect, useState } from 'preact/hooks';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+
+export type SyncResult = Reply<'sync_external_codebooks'>;
+export type SyncSource = 'auto' | 'local' | 'remote';
+
+export interface SyncState {
+    busy: boolean;
+    startedAt: number;
+    result: SyncResult | null;
+    error: string;
+}
+
+// The run lives outside the screen: it can take minutes, the person may look elsewhere meanwhile, and a second run
+// must not start while one is going.
+let state: SyncState = { busy: false, startedAt: 0, result: null, error: '' };
+const listeners = new Set<(next: SyncState) => void>();
+
+function publish(next: SyncState) {
+    state = next;
+    for (const listener of listeners) listener(state);
+}
+
+/// Starts a synchronisation unless one runs; the reply or the refusal lands in the shared state.
+export async function startSync(source: SyncSource): Promise<SyncResult | null> {
+    if (state.busy) return null;
+    publish({ busy: true, startedAt: Date.now(), result: null, error: '' });
+    try {
+        const result = await invoke('sync_external_codebooks', { source });
+        publish({ busy: false, startedAt: state.startedAt, result, error: '' });
+        return result;
+    } catch (failure) {
+        publish({ busy: false, startedAt: state.startedAt, result: null, error: errorText(failure) });
+        return null;
+    }
+}
+
+export function useSyncState(): SyncState {
+    const [shown, setShown] = useState(state);
+    useEffect(() => {
+        listeners.add(setShown);
+        setShown(state);
+        return () => void listeners.delete(setShown);
+    }, []);
+    return shown;
+}
+
+/// The summary ends so when a codebook could not be brought up to date.
+export const syncFailed = (summary: string) => summary.includes('Nepodařilo se aktualizovat:');
+
+/// Forgets the last run, for the page's tests.
+export function resetSync() {
+    publish({ busy: false, startedAt: 0, result: null, error: '' });
+}

@@ -1,0 +1,118 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { afterEach, describe, expect, it } from 'vitest';
+import { SessionContext, type Session } from '../../app/session';
+import { QuestionBox } from '../../common/question';
+import { answer, sent } from '../../../test/program';
+import { resetSync } from './codebook_sync';
+import { Codebooks, type CodebookVersion } from './codebooks';
+
+const session = (role: string) => ({ username: 'jana', role, prava: '', workplaceId: 1, availableWorkplaces: [] }) as unknown as Session;
+
+function show(role = 'Správce') {
+    return render(
+        <SessionContext.Provider value={session(role)}>
+            <Codebooks readOnly={false} openPatient={() => {}} />
+            <QuestionBox />
+        </SessionContext.Provider>,
+    );
+}
+
+const version = (code: string, rowCount: number, extra: Partial<CodebookVersion> = {}): CodebookVersion => ({
+    code, title: `Číselník ${code}`, provider: 'VZP', version: '1', validFrom: '2026-01-01', sourceUrl: `https://ciselniky.example/${code}`,
+    updatedAt: '2026-01-02 10:00:00', rowCount, ...extra,
+});
+
+afterEach(resetSync);
+
+describe('the codebooks screen', () => {
+    it('marks codebooks without rows as not loaded and shows a failed part of the update as a warning', async () => {
+        answer('get_external_codebook_versions', () => [version('jdg4', 0), version('vykony', 0)]);
+        answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+        answer('sync_external_codebooks', () => ({
+            updatedCount: 1, totalRows: 12, vzpDataInterfaceVersion: '6.2.48',
+            summaryMessage: 'Aktualizováno 1 číselníků z záložních dat (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB. Nepodařilo se aktualizovat: manifest.json.',
+            versions: [version('jdg4', 12), version('vykony', 0)],
+        }));
+        show();
+        const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
+        expect(within(list).getAllByText("nenačten")).toHaveLength(2);
+        fireEvent.change(screen.getByLabelText('Zdroj'), { target: { value: 'local' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Aktualizace číselníků' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Aktualizace číselníků' }));
+        const summary = await screen.findByText(/Nepodařilo se aktualizovat: manifest\.json\./);
+        expect(summary.className).toBe('warning');
+        // The versions come with the reply.
+        await waitFor(() => expect(screen.getByText(/Nenačteno 1 z 2 číselníků/)).toBeTruthy());
+        const runs = sent.filter((call) => call.command === 'sync_external_codebooks');
+        expect(runs).toEqual([{ command: 'sync_external_codebooks', args: { source: 'local' } }]);
+    });
+
+    it('shows the program\'s refusal of a missing folder beside the action', async () => {
+        answer('get_external_codebook_versions', () => []);
+        answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+        answer('sync_external_codebooks', () => {
+            throw 'Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky';
+        });
+        show();
+        fireEvent.click(await screen.findByRole('button', { name: 'Aktualizace číselníků' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky');
+    });
+
+    it('sends a version back with its stored source unless that was edited, after asking', async () => {
+        answer('get_external_codebook_versions', () => [version('vykony', 9000)]);
+        answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+        answer('update_external_codebook_version', () => null);
+        show();
+        const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
+        fireEvent.dblClick(within(list).getByText('Číselník vykony'));
+        const field = await screen.findByLabelText('Verze *');
+        fireEvent.input(field, { target: { value: '' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit verzi' }));
+        expect(await screen.findByText('Vyplňte verze.')).toBeTruthy();
+        fireEvent.input(field, { target: { value: '1285' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit verzi' }));
+        expect((await screen.findByText(/může tento číselník přeskočit/)).textContent).toContain('verzi 1285');
+        fireEvent.click(screen.getByRole('button', { name: 'Zapsat verzi' }));
+        await waitFor(() => expect(sent.some((call) => call.command === 'update_external_codebook_version')).toBe(true));
+        expect(sent.find((call) => call.command === 'update_external_codebook_version')!.args).toEqual({
+            input: { code: 'vykony', version: '1285', validFrom: '2026-01-01', sourceUrl: 'https://ciselniky.example/vykony' },
+        });
+    });
+
+    it('gives others the search alone, captioned by the codebook, with its empty notice', async () => {
+        answer('search_external_codebook', (args) => ({
+            codebookKey: args.codebookKey, totalCount: args.codebookKey === 'cis_obce' ? 0 : 2,
+            columns: ['Kód', 'Název', 'Skupina', '', '', '', ''],
+            rows: args.codebookKey === 'cis_obce' ? [] : [{ code: 'J06.9', name: 'Akutní infekce', col1: 'X', col2: 'skryté', col3: '', col4: '', col5: '', badge: '' }],
+        }));
+        show('Sestra');
+        expect(screen.queryByRole('button', { name: 'Aktualizace číselníků' })).toBeNull();
+        const list = await screen.findByRole('listbox', { name: 'Číselník Diagnózy MKN-10' });
+        expect(within(list).getByText('Akutní infekce')).toBeTruthy();
+        expect(screen.getAllByRole('columnheader').map((cell) => cell.textContent)).toEqual(['Kód', 'Název', 'Skupina']);
+        fireEvent.change(screen.getByLabelText('Číselník'), { target: { value: 'cis_obce' } });
+        expect((await screen.findByText(/Načtěte číselníky/)).textContent).toContain('Číselníky → Aktualizace číselníků');
+        fireEvent.click(screen.getByRole('tab', { name: 'Verze číselníků' }));
+        expect(screen.queryByRole('button', { name: 'Aktualizace číselníků' })).toBeNull();
+        expect(screen.queryByText('Další akce')).toBeNull();
+        expect(sent.some((call) => call.command === 'search_external_codebook' && call.args.codebookKey === 'cis_obce')).toBe(true);
+    });
+
+    it('offers publishing only where the program says it is available, and runs it once', async () => {
+        answer('get_external_codebook_versions', () => []);
+        for (const available of [false, true]) {
+            answer('get_ftp_publish_status', () => ({ available, localDir: '/data/ciselniky', remoteHost: 'ftp.local', remotePath: '/c', webBaseUrl: '', configPath: '' }));
+            const { unmount } = show();
+            fireEvent.click(await screen.findByText('Další akce'));
+            await waitFor(() => expect(sent.filter((call) => call.command === 'get_ftp_publish_status').length).toBeGreaterThan(available ? 1 : 0));
+            await new Promise((done) => setTimeout(done, 10));
+            expect(screen.queryByRole('button', { name: 'Publikovat číselníky' }) !== null).toBe(available);
+            if (!available) unmount();
+        }
+        answer('publish_codebooks_to_ftp', () => ({ uploadedFiles: ['VYKONY.1'], skippedCount: 3, summaryMessage: 'Nahráno 1 souborů, 3 beze změny.' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Publikovat číselníky' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Publikovat' }));
+        expect(await screen.findByText('Nahráno 1 souborů, 3 beze změny.')).toBeTruthy();
+        expect(sent.filter((call) => call.command === 'publish_codebooks_to_ftp')).toEqual([{ command: 'publish_codebooks_to_ftp', args: { forceAll: false } }]);
+    });
+});

@@ -1,0 +1,226 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { MenuAreaProps } from '../../app/areas';
+import { isAdmin, useSession } from '../../app/session';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
+import { showDate } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+import { CodebookBrowser } from './codebook_browser';
+import { startSync, syncFailed, useSyncState, type SyncSource } from './codebook_sync';
+import './codebooks.css';
+
+export type CodebookVersion = Reply<'get_external_codebook_versions'>[number];
+
+const sources: [SyncSource, string][] = [
+    ['auto', 'Automaticky (lokální složka, jinak server číselníků)'],
+    ['local', 'Z lokální složky'],
+    ['remote', 'Ze serveru číselníků'],
+];
+
+/// A stored time as d.m.yyyy hh:mm, whatever of it is there.
+function showStamp(value: string): string {
+    const [date, time] = value.trim().split(/[ T]/);
+    return [showDate(date ?? ''), (time ?? '').slice(0, 5)].filter(Boolean).join(' ');
+}
+
+const columns: Column<CodebookVersion>[] = [
+    { key: 'title', label: 'Číselník', width: '2.4fr', value: (row) => row.title || row.code },
+    { key: 'code', label: 'Kód', width: '90px', value: (row) => row.code },
+    { key: 'provider', label: 'Vydavatel', width: '1fr', value: (row) => row.provider },
+    { key: 'version', label: 'Verze', width: '1fr', value: (row) => row.version },
+    { key: 'validFrom', label: 'Platnost od', width: '100px', value: (row) => row.validFrom,
+        render: (row) => showDate(row.validFrom) || row.validFrom },
+    { key: 'updatedAt', label: 'Aktualizováno', width: '130px', value: (row) => row.updatedAt, render: (row) => showStamp(row.updatedAt) },
+    { key: 'rowCount', label: 'Záznamů', width: '100px', align: 'right', value: (row) => row.rowCount,
+        render: (row) => (row.rowCount > 0 ? row.rowCount.toLocaleString('cs-CZ') : <span class="not-loaded">nenačten</span>) },
+];
+
+// Beside an open panel the list keeps what tells one codebook from another.
+const narrowColumns = columns.filter((column) => ['title', 'version', 'rowCount'].includes(column.key));
+
+/// The external codebooks: their versions, bringing them up to date, searching any of them; administrators keep them.
+export function Codebooks(_props: MenuAreaProps) {
+    const session = useSession();
+    const admin = isAdmin(session);
+    const [tab, setTab] = useState<'versions' | 'search'>(admin ? 'versions' : 'search');
+    return (
+        <section class="codebooks-screen list-screen" id="codebooks">
+            <nav class="tabs" role="tablist" aria-label="Číselníky">
+                <button type="button" role="tab" id="codebooks-tab-versions" aria-selected={tab === 'versions'}
+                    onClick={() => setTab('versions')}>{admin ? 'Aktualizace číselníků' : 'Verze číselníků'}</button>
+                <button type="button" role="tab" id="codebooks-tab-search" aria-selected={tab === 'search'}
+                    onClick={() => setTab('search')}>Prohledat číselník</button>
+            </nav>
+            {tab === 'versions' ? <Versions admin={admin} /> : <CodebookBrowser />}
+        </section>
+    );
+}
+
+function Versions(props: { admin: boolean }) {
+    const [rows, setRows] = useState<CodebookVersion[] | null>(null);
+    const [error, setError] = useState('');
+    const [editing, setEditing] = useState<CodebookVersion | null>(null);
+    const sync = useSyncState();
+    const load = () =>
+        invoke('get_external_codebook_versions').then(
+            (loaded) => { setRows(loaded); setError(''); },
+            (failure) => setError(errorText(failure)),
+        );
+    useEffect(() => void load(), []);
+    // A finished run brings the versions with it.
+    useEffect(() => {
+        if (sync.result) setRows(sync.result.versions);
+    }, [sync.result]);
+    const missing = rows?.filter((row) => row.rowCount <= 0).length ?? 0;
+    return (
+        <div class="area-with-panel">
+            <div class="area-main">
+                {props.admin && <SyncPanel />}
+                <div class="versions-head">
+                    <h2>Verze číselníků</h2>
+                    {rows && missing > 0 && (
+                        <span class="note" id="codebooks-missing">Nenačteno {missing} z {rows.length} číselníků.{props.admin ? ' Načtěte je tlačítkem Aktualizace číselníků.' : ''}</span>
+                    )}
+                </div>
+                <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={editing ? narrowColumns : columns}
+                    rowKey={(row) => row.code} empty="Žádné číselníky nejsou evidovány."
+                    rowClass={(row) => (row.rowCount > 0 ? '' : 'not-loaded-row')}
+                    onOpen={props.admin ? (row) => setEditing(row) : undefined} />
+                {props.admin && <p class="hint">Verzi číselníku upravíte dvojklikem nebo klávesou Enter na řádku.</p>}
+                {props.admin && <AdvancedActions onChanged={load} />}
+            </div>
+            {editing && (
+                <Workspace id="codebook-version-panel" title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
+                    <VersionForm stored={editing} onDone={async () => { setEditing(null); await load(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+/// "Aktualizace číselníků": one run at a time, with its time; the summary stays until the next run.
+function SyncPanel() {
+    const sync = useSyncState();
+    const [source, setSource] = useState<SyncSource>('auto');
+    const summary = sync.result?.summaryMessage ?? '';
+    const run = async () => {
+        const result = await startSync(source);
+        if (result && !syncFailed(result.summaryMessage)) notify('Číselníky jsou aktualizovány.');
+    };
+    return (
+        <div class="sync-panel" id="codebook-sync">
+            <h2>Aktualizace číselníků</h2>
+            <div class="sync-row">
+                <label for="codebook-source">Zdroj</label>
+                <select id="codebook-source" value={source} disabled={sync.busy}
+                    onChange={(event) => setSource(event.currentTarget.value as SyncSource)}>
+                    {sources.map(([value, label]) => <option value={value}>{label}</option>)}
+                </select>
+                <button type="button" id="sync-codebooks" disabled={sync.busy} onClick={() => void run()}>Aktualizace číselníků</button>
+                <BusyMark busy={sync.busy} startedAt={sync.startedAt} label="Číselníky se aktualizují" />
+            </div>
+            <p class="hint">Z lokální složky se čtou připravené soubory číselníků ze složky číselníků této instalace; chybí-li, program řekne, kam je vložit.</p>
+            <ErrorLine text={sync.error} />
+            {summary && (
+                <p id="sync-summary" class={syncFailed(summary) ? 'warning' : 'note'} role={syncFailed(summary) ? 'alert' : undefined}>
+                    {summary}
+                    {sync.result?.vzpDataInterfaceVersion ? ` Verze datového rozhraní: ${sync.result.vzpDataInterfaceVersion}.` : ''}
+                </p>
+            )}
+        </div>
+    );
+}
+
+const versionFields: Field[] = [
+    { key: 'code', label: 'Kód číselníku', readOnly: true },
+    { key: 'version', label: 'Verze', required: true, maxLength: 50 },
+    { key: 'validFrom', label: 'Platnost od', required: true, hint: 'Údaj se ukládá jen pro kontrolu, program si ho nepamatuje.' },
+    { key: 'sourceUrl', label: 'Zdroj (adresa)', wide: true, hint: 'Zůstane, jak je, pokud ho nezměníte.' },
+];
+
+/// The version of one codebook, sent back whole: its source address stays unless it was changed.
+export function VersionForm(props: { stored: CodebookVersion; onDone: () => Promise<void> }) {
+    const form = useFormState(versionFields, props.stored);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const input = {
+                code: props.stored.code,
+                version: String(values.version).trim(),
+                validFrom: String(values.validFrom).trim(),
+                sourceUrl: String(values.sourceUrl ?? props.stored.sourceUrl),
+            };
+            if (!(await ask(`Zapsat číselníku ${props.stored.title || props.stored.code} verzi ${input.version}? `
+                + 'Aktualizace číselníků pak může tento číselník přeskočit, i když je zastaralý.', { yes: 'Zapsat verzi', no: 'Zpět' }))) return;
+            await invoke('update_external_codebook_version', { input });
+            form.saved();
+            notify('Verze číselníku uložena.');
+            await props.onDone();
+        });
+    return (
+        <Form id="codebook-version-form" onSave={() => void submit()}>
+            <FieldGrid fields={versionFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-codebook-version" disabled={save.busy}>Uložit verzi</button></div>
+        </Form>
+    );
+}
+
+/// Rarely needed: the older program's diagnosis export, and publishing on the maker's computer only.
+function AdvancedActions(props: { onChanged: () => Promise<void> }) {
+    const [status, setStatus] = useState<Reply<'get_ftp_publish_status'> | null>(null);
+    const legacy = useSave();
+    const publish = useSave();
+    const [legacyText, setLegacyText] = useState('');
+    const [published, setPublished] = useState('');
+    const [forceAll, setForceAll] = useState(false);
+    useEffect(() => void invoke('get_ftp_publish_status').then(setStatus, () => setStatus(null)), []);
+    const importLegacy = () =>
+        legacy.run(async () => {
+            setLegacyText('');
+            if (!(await ask('Načíst diagnózy MKN-10 ze souboru Jdg4.xml exportu starého programu? Diagnózy se stejným kódem budou přepsány.',
+                { yes: 'Načíst diagnózy', no: 'Zpět' }))) return;
+            setLegacyText(await invoke('import_jdg4_xml'));
+            await props.onChanged();
+        });
+    const runPublish = () =>
+        publish.run(async () => {
+            setPublished('');
+            if (!(await ask(`Publikovat ${forceAll ? 'všechny' : 'změněné'} číselníky na server ${status?.remoteHost ?? ''}? Všechny instalace si je pak stáhnou.`,
+                { yes: 'Publikovat', no: 'Zpět' }))) return;
+            const result = await invoke('publish_codebooks_to_ftp', { forceAll });
+            setPublished(result.summaryMessage);
+        });
+    return (
+        <details class="advanced" id="codebook-advanced">
+            <summary>Další akce</summary>
+            <div class="sync-row">
+                <button type="button" id="import-jdg4" disabled={legacy.busy} onClick={() => void importLegacy()}>Načíst diagnózy z exportu starého programu</button>
+                <BusyMark busy={legacy.busy} startedAt={legacy.startedAt} label="Načítám diagnózy" />
+            </div>
+            <p class="hint">Hledá soubor Jdg4.xml v exportní složce starého programu. Aktualizace číselníků to udělá sama, chybí-li manifest a diagnózy.</p>
+            <ErrorLine text={legacy.error} />
+            {legacyText && <p class="note" id="jdg4-result">{legacyText}</p>}
+            {status?.available && (
+                <div class="publish" id="codebook-publish">
+                    <h3>Publikování číselníků</h3>
+                    <p class="note">Složka {status.localDir} → {status.remoteHost}{status.remotePath}</p>
+                    <div class="sync-row">
+                        <label class="check"><input type="checkbox" checked={forceAll} disabled={publish.busy}
+                            onChange={(event) => setForceAll(event.currentTarget.checked)} /> Nahrát všechny soubory</label>
+                        <button type="button" id="publish-codebooks" disabled={publish.busy} onClick={() => void runPublish()}>Publikovat číselníky</button>
+                        <BusyMark busy={publish.busy} startedAt={publish.startedAt} label="Publikuji" />
+                    </div>
+                    <ErrorLine text={publish.error} />
+                    {published && <p class="note" id="publish-result">{published}</p>}
+                </div>
+            )}
+        </details>
+    );
+}
