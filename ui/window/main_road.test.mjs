@@ -3,8 +3,7 @@
 // records a visit from it, reopens and changes it, closes the window over an unsaved form and finds everything after
 // a restart. Each step runs on from the one before.
 //
-// A step that checks a fault still open on the page is marked TODO when it fails, with the fault it waits for; it
-// passes plainly once the page is mended.
+// A step that checks a fault once found on the road names that fault when it fails.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -46,22 +45,17 @@ function writeCodebooks(folder) {
     fs.writeFileSync(path.join(folder, 'Obec.xml'), '<r verze="2026"><veta zujedn="554782" nazob="Praha"/></r>');
 }
 
-/// One step of the day. A check of a fault that the page may still have (`known`) does not stop the step; once the
-/// rest has passed, a failed one fails the step as TODO, naming the fault.
+/// One step of the day. A check of a fault once found on this road (`known`) names the fault when it comes back.
 function step(name, body) {
-    it(name, async (t) => {
-        const open = [];
+    it(name, async () => {
         const known = async (fault, check) => {
             try {
                 await check();
             } catch (failure) {
-                open.push(`${fault} (${failure.message.split('\n')[0]})`);
+                throw new Error(`${fault}: ${failure.message.split('\n')[0]}`);
             }
         };
         await body(known);
-        if (open.length === 0) return;
-        t.todo(open.join('; '));
-        throw new Error(open.join('\n'));
     });
 }
 
