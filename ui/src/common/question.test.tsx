@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { QuestionBox, ask } from './question';
 
@@ -13,7 +13,7 @@ describe('the question box', () => {
         const escaped = ask('Smazat kontakt?');
         const no = await screen.findByRole('button', { name: 'Ne' });
         // The safe answer has the focus, so that Enter does not delete.
-        expect(document.activeElement).toBe(no);
+        await waitFor(() => expect(document.activeElement).toBe(no));
         fireEvent.keyDown(no, { key: 'Escape' });
         await expect(escaped).resolves.toBe(false);
         expect(screen.queryByText('Smazat kontakt?')).toBeNull();
