@@ -53,21 +53,23 @@ export type Area = PatientArea | MenuArea;
 
 // One line an area: where it sits, who may see it and its screen. An area appears here once it is built.
 export const areas: Area[] = [
+    // The card's tabs, the most used first.
     { key: 'visits', title: 'Návštěvy', place: 'patient', screen: Visits },
+    { key: 'prescriptions', title: 'Recepty', place: 'patient', screen: Prescriptions },
+    { key: 'laboratory', title: 'Laboratoř', place: 'patient', screen: Laboratory },
+    { key: 'documents', title: 'Dokumenty', place: 'patient', screen: Documents },
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
-    { key: 'laboratory', title: 'Laboratoř', place: 'patient', screen: Laboratory },
-    { key: 'documents', title: 'Dokumenty', place: 'patient', screen: Documents },
+    { key: 'care', title: 'Výkony a materiál', place: 'patient', screen: CareOutsideVisit },
     { key: 'registrations', title: 'Registrace', place: 'patient', screen: Registrations },
     { key: 'pregnancies', title: 'Těhotenství', place: 'patient', screen: Pregnancies },
     { key: 'dental-cross', title: 'Zubní kříž', place: 'patient', screen: DentalCross },
-    { key: 'care', title: 'Výkony a materiál', place: 'patient', screen: CareOutsideVisit },
     { key: 'cash', title: 'Pokladna', place: 'patient', screen: PatientReceipts },
+    // The practice's own work, in the main menu.
+    { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
     { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
-    { key: 'prescriptions', title: 'Recepty', place: 'patient', screen: Prescriptions },
-    { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
     // Everyone searches the codebooks and reads the catalogues; what changes them the screens keep for administrators.
     { key: 'codebooks', title: 'Číselníky', place: 'administration', screen: Codebooks },
     { key: 'catalogues', title: 'Katalogy ambulance', place: 'administration', screen: Catalogues },
