@@ -396,5 +396,127 @@ TEST_F(FrontEndTest, DrawsAYearAndKeepsTheDiary) {
     close(*program);
 }
 
+// A procedure bundle made in the administration; standing diagnoses given to the patients the list shows and one made
+// the main one; billed care released for correction; and the workplace's strict policy refusing a visit's procedure.
+TEST_F(FrontEndTest, KeepsBundlesDiagnosesCorrectionsAndTheWorkplacePolicy) {
+    database = DatabaseServer::shared().create_empty_database();
+    const auto program = start();
+    const auto page = attach();
+    wait_for(*page, "!!document.getElementById('first-run')");
+    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
+    page->evaluate("press('#set-admin')");
+    log_in(*page);
+    const Db db = practice_of(database);
+    db.execute(
+        "INSERT INTO cis_vykony (kod, nazev) VALUES ('09513', 'TELEFONICKÁ KONZULTACE'), ('01021', 'KOMPLEXNÍ "
+        "VYŠETŘENÍ')");
+    db.execute(
+        "INSERT INTO cis_mkn10 (kod, nazev) VALUES ('J06.9', 'Akutní infekce horních cest dýchacích'), "
+        "('I10', 'Esenciální hypertenze')");
+    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
+        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
+        allergies: ''}}).then((created) => talvoran.invoke('save_patient_procedure', {input: {patientId: created.id,
+        date: '2026-11-03', code: '01021', count: 1}}).then(() => created.id)))")
+                             .get<std::int64_t>();
+    db.execute(
+        "UPDATE ambulantni_vykony SET stav_vyuctovani = 'U', davka_rok = 2026, davka_cislo = 5, doklad_cislo = 1");
+    page->evaluate("location.reload(); true");
+    wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
+    page->evaluate(helpers);
+    log_in(*page);
+
+    // The bundle, with one procedure picked from the codebook.
+    page->evaluate("press('#menu-administration')");
+    wait_for(*page, "!!document.getElementById('menu-bundles')");
+    page->evaluate("press('#menu-bundles')");
+    wait_for(*page, "!!document.getElementById('new-bundle')");
+    page->evaluate("press('#new-bundle')");
+    wait_for(*page, "!!document.getElementById('bundle-form')");
+    page->evaluate("type('#bundle-form [name=name]', 'Telefonická kontrola')");
+    page->evaluate("type('#bundle-form [name=defaultDiagnosis]', 'I10')");
+    page->evaluate("press('#save-bundle')");
+    wait_for(*page, "!!document.getElementById('add-bundle-item')");
+    page->evaluate("press('#add-bundle-item')");
+    wait_for(*page, "!!document.getElementById('bundle-item-form')");
+    page->evaluate("search('#bundle-item-search', '0951')");
+    wait_for(*page, "!!document.querySelector('#bundle-item-search-hits [role=option]')");
+    page->evaluate("press('#bundle-item-search-hits [role=option]')");
+    wait_for(*page, "document.querySelector('#bundle-item-form [name=code]').value === '09513'");
+    page->evaluate("press('#save-bundle-item')");
+    wait_for(*page, "document.getElementById('bundle-items').textContent.includes('09513')");
+    picture(*page, "procedure-bundle");
+    EXPECT_EQ(db.one<std::string>(
+                  "SELECT CONCAT(s.nazev, '|', COALESCE(s.diagnoza_vychozi, '-'), '|', p.typ, '|', p.kod) FROM "
+                  "soubory_vykonu s JOIN soubory_vykonu_polozky p ON p.soubor_id = s.id "
+                  "WHERE s.nazev = 'Telefonická kontrola'"),
+              "Telefonická kontrola|I10|V|09513");
+
+    // Two diagnoses for the patients the list shows, the first as the main one; then the second made main.
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "document.querySelectorAll('[data-patient]').length === 1");
+    page->evaluate("press('#bulk-diagnoses-button')");
+    wait_for(*page, "!!document.getElementById('bulk-diagnoses')");
+    for (const char* query : {"J06", "I10"}) {
+        page->evaluate(fmt::format("search('#bulk-diagnosis-search', '{}')", query));
+        wait_for(*page, "!!document.querySelector('#bulk-diagnosis-search-hits [role=option]')");
+        page->evaluate("press('#bulk-diagnosis-search-hits [role=option]')");
+        wait_for(*page, fmt::format("document.getElementById('bulk-diagnoses').textContent.includes('{}')", query));
+    }
+    page->evaluate("document.querySelectorAll('#bulk-diagnoses input[type=checkbox]')[1].click(); true");
+    page->evaluate("press('#bulk-diagnoses-add')");
+    wait_for(*page, "!!document.getElementById('question-text')");
+    page->evaluate("press('#question-yes')");
+    wait_for(*page, "!!document.getElementById('bulk-diagnoses-outcome')");
+    EXPECT_EQ(db.one<std::string>(
+                  "SELECT GROUP_CONCAT(kod_mkn10, ':', typ_diagnozy ORDER BY kod_mkn10) FROM pacient_diagnozy"),
+              "I10:Vedlejší,J06.9:Hlavní");
+
+    page->evaluate("press('#bulk-diagnoses .actions .quiet')");
+    wait_for(*page, "!!document.querySelector('[data-patient]')");
+    page->evaluate("press('[data-patient]') && press('#open-patient')");
+    wait_for(*page, "!!document.getElementById('tab-diagnoses')");
+    page->evaluate("press('#tab-diagnoses')");
+    wait_for(*page, "!!document.querySelector('[data-main]')");
+    page->evaluate("press('[data-main]')");
+    wait_for(*page, "document.body.textContent.includes('I10 je nyní hlavní diagnóza.')");
+    EXPECT_EQ(db.one<std::string>("SELECT kod_mkn10 FROM pacient_diagnozy WHERE typ_diagnozy = 'Hlavní'"), "I10");
+
+    // The billed procedure given back for correction.
+    page->evaluate("press('#tab-care')");
+    wait_for(*page, "!!document.querySelector('[data-release]')");
+    page->evaluate("press('[data-release]')");
+    wait_for(*page, "!!document.getElementById('question-text')");
+    EXPECT_THAT(page->evaluate("document.getElementById('question-text').textContent").get<std::string>(),
+                testing::HasSubstr("5/2026"));
+    page->evaluate("press('#question-yes')");
+    wait_for(*page, "!document.querySelector('[data-release]')");
+    EXPECT_EQ(
+        db.one<std::string>("SELECT CONCAT(stav_vyuctovani, '|', COALESCE(davka_cislo, '-')) FROM ambulantni_vykony"),
+        "O|-");
+
+    // Under the strict policy the bundle's procedure, outside the workplace's list, is refused beside the visit form.
+    db.execute("UPDATE parametry SET hodnota = 'POUZE_POVOLENE' WHERE klic = 'vykony_kontrola_pracoviste'");
+    page->evaluate(
+        "talvoran.invoke('save_workplace_procedure', {input: {workplaceId: 1, code: '01021'}}).then(() => true)");
+    page->evaluate("press('#tab-visits')");
+    wait_for(*page, "!!document.getElementById('new-visit')");
+    page->evaluate("press('#new-visit')");
+    wait_for(*page, "!!document.querySelector('#bundle-pick option[value]:not([value=\"\"])')");
+    page->evaluate(R"((() => { const pick = document.getElementById('bundle-pick');
+        pick.value = [...pick.options].find((option) => option.text === 'Telefonická kontrola').value; pick.dispatchEvent(new Event('change', {bubbles: true})); return true; })())");
+    wait_for(*page, "document.getElementById('visit-procedures').textContent.includes('není mezi výkony pracoviště')");
+    page->evaluate("press('#save-visit')");
+    wait_for(
+        *page,
+        "document.querySelector('#visit-form .error')?.textContent.startsWith('Pracoviště povoluje jen své výkony')");
+    picture(*page, "visit-refused-by-policy");
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM navstevy WHERE pacient_id = ?", patient), 0);
+    // The refused visit is still in its form, so closing the window asks first.
+    desktop->close(desktop->window_titled("Talvoran"));
+    wait_for(*page, "!!document.getElementById('question-text')");
+    page->evaluate("press('#question-yes')");
+    EXPECT_EQ(program->finish(std::chrono::seconds(60)).exit_code, 0);
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -17,6 +17,7 @@ import { Prescriptions } from '../areas/prescriptions/prescriptions';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
+import { ProcedureBundles } from '../areas/visits/bundles';
 import { rights } from './rights';
 import { isAdmin, rightLevel, type Session } from './session';
 
@@ -73,6 +74,7 @@ export const areas: Area[] = [
     // Everyone searches the codebooks and reads the catalogues; what changes them the screens keep for administrators.
     { key: 'codebooks', title: 'Číselníky', place: 'administration', screen: Codebooks },
     { key: 'catalogues', title: 'Katalogy ambulance', place: 'administration', screen: Catalogues },
+    { key: 'bundles', title: 'Soubory výkonů', place: 'administration', screen: ProcedureBundles },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';

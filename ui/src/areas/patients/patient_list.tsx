@@ -4,6 +4,7 @@ import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
+import { BulkDiagnoses } from '../visits/bulk_diagnoses';
 import { afterBirthNumber } from './birth_number_field';
 
 type PatientListRow = Reply<'get_patients'>[number];
@@ -45,6 +46,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     const [scroll, setScroll] = useState(0);
     const [height, setHeight] = useState(400);
     const [creating, setCreating] = useState(false);
+    const [bulk, setBulk] = useState(false);
     const [note, setNote] = useState<string | null>(null);
     const save = useSave();
     const viewport = useRef<HTMLDivElement>(null);
@@ -120,6 +122,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
         });
 
     if (creating) return <NewPatient onCancel={() => setCreating(false)} onCreated={props.onOpen} />;
+    if (bulk) return <BulkDiagnoses patientIds={shown.map((entry) => entry.row.id)} onClose={async () => { if (await mayLeave()) setBulk(false); }} />;
     return (
         <section class="list-screen" id="patient-list">
             {loadError && <p class="error" role="alert">{loadError}</p>}
@@ -130,6 +133,8 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                 <label class="check"><input type="checkbox" id="waiting-only" checked={waitingOnly}
                     onChange={(event) => setWaitingOnly(event.currentTarget.checked)} /> Jen čekárna</label>
                 <span class="count" id="patient-count">{rows ? `${shown.length} z ${rows.length}` : 'Načítám…'}</span>
+                <button type="button" class="quiet" id="bulk-diagnoses-button" disabled={!shown.length}
+                    title="Přidá stálé diagnózy všem pacientům, které seznam právě ukazuje" onClick={() => setBulk(true)}>Diagnózy zobrazeným…</button>
                 <button type="button" id="new-patient-button" onClick={() => setCreating(true)}>Nový pacient</button>
             </div>
             <div class="table-head row" aria-hidden="true">

@@ -39,7 +39,7 @@ export const materialFields: Field[] = [
     { key: 'quadrant', label: 'Kvadrant', maxLength: 5 }, { key: 'tooth', label: 'Zub', maxLength: 5 },
 ];
 
-const billedText = (status: string) => (status === 'U' ? 'vyúčtováno' : '');
+const billedText = (status: string) => (status === 'U' ? 'vyúčtováno' : status === 'O' ? 'k opravě' : '');
 const visitOf = (card: ClinicalCard, visitId: number) => (visitId ? card.visits.find((visit) => visit.id === visitId) : undefined);
 
 type Panel = { kind: 'procedure' | 'material'; stored: Values } | { kind: 'bundle' } | null;
@@ -58,6 +58,24 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
         // A zero price is no price: the save then takes the codebook's.
         setPanel({ kind, stored: { ...row, priceKc: Number(row.priceKc) > 0 ? row.priceKc : '' } });
     };
+    const release = useSave();
+    // Billed care given back for correction is billed again by the next corrective batch.
+    const releaseForCorrection = (itemType: 'VYKON' | 'ZULP', row: Procedure | Material) =>
+        release.run(async () => {
+            const what = itemType === 'VYKON' ? 'výkon' : 'materiál';
+            if (!(await ask(`Uvolnit ${what} ${row.code} ze dne ${showDate(row.date)} k opravě? Z dávky ${row.batchNumber}/${row.batchYear} se odpojí`
+                + ' a vyúčtuje se znovu v opravné dávce.', { yes: 'Uvolnit k opravě', no: 'Ponechat' }))) return;
+            await invoke('release_patient_item_for_correction', { input: { itemType, itemId: row.id } });
+            notify(`${itemType === 'VYKON' ? 'Výkon' : 'Materiál'} ${row.code} uvolněn k opravě.`);
+            await reload();
+        });
+    const releaseColumn = <T extends Procedure | Material>(itemType: 'VYKON' | 'ZULP'): Column<T> => ({
+        key: 'release', label: '', width: '120px', value: () => '',
+        render: (row) => (row.billingStatus === 'U' && !readOnly
+            ? <button type="button" class="quiet" data-release={row.id} disabled={release.busy}
+                onClick={(event) => { event.stopPropagation(); void releaseForCorrection(itemType, row); }}>Uvolnit k opravě</button>
+            : null),
+    });
     const procedureColumns: Column<Procedure>[] = [
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '70px', value: (row) => row.code },
@@ -67,6 +85,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
         { key: 'dg', label: 'Dg.', width: '70px', value: (row) => row.diagnosis },
         { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
+        releaseColumn<Procedure>('VYKON'),
     ];
     const materialColumns: Column<Material>[] = [
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
@@ -76,6 +95,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
         { key: 'price', label: 'Cena', width: '90px', align: 'right', value: (row) => showMoney(row.priceKc) },
         { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
+        releaseColumn<Material>('ZULP'),
     ];
     const fresh = { date: today(), insuranceCode: card.anamnesis.insuranceCode, billingStatus: '' };
     return (
@@ -88,6 +108,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                         <button type="button" id="apply-bundle" onClick={() => setPanel({ kind: 'bundle' })}>Vložit soubor výkonů…</button>
                     </div>
                 )}
+                <ErrorLine text={release.error} />
                 <h3>Výkony</h3>
                 <DataList id="outside-procedures" label="Výkony" rows={card.procedures} columns={procedureColumns} rowKey={(row) => row.id}
                     empty="Pacient nemá žádné výkony." onOpen={(row) => open('procedure', row)} initialSort={{ key: 'date', down: true }} />

@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
-import { invoke, type Args } from '../../common/bridge';
+import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -16,8 +16,11 @@ const fields: Field[] = [
     { key: 'codeMkn10', label: 'Kód MKN-10', required: true, check: diagnosisCodeError },
     { key: 'name', label: 'Název', required: true },
     { key: 'note', label: 'Poznámka', wide: true },
+    { key: 'main', label: 'Hlavní diagnóza pacienta', kind: 'check' },
 ];
+const isMain = (row: Diagnosis) => row.diagType === 'Hlavní';
 const columns: Column<Diagnosis>[] = [
+    { key: 'type', label: 'Typ', width: '80px', value: (row) => (isMain(row) ? 'hlavní' : 'vedlejší') },
     { key: 'code', label: 'Kód', width: '90px', value: (row) => row.codeMkn10 },
     { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
     { key: 'from', label: 'Od', width: '100px', value: (row) => row.dateFrom, render: (row) => showDate(row.dateFrom) },
@@ -28,6 +31,12 @@ const columns: Column<Diagnosis>[] = [
 export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) {
     const [adding, setAdding] = useState(false);
     const save = useSave();
+    const makeMain = (row: Diagnosis) =>
+        save.run(async () => {
+            await invoke('set_primary_patient_diagnosis', { patientId: card.anamnesis.id, diagnosisId: row.id });
+            notify(`${row.codeMkn10} je nyní hlavní diagnóza.`);
+            await reload();
+        });
     const remove = (row: Diagnosis) =>
         save.run(async () => {
             if (!(await ask(`Smazat trvalou diagnózu ${row.codeMkn10} ${row.name}?`))) return;
@@ -40,8 +49,11 @@ export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) 
                 {!readOnly && <div class="actions"><button type="button" id="add-diagnosis" onClick={() => setAdding(true)}>Přidat diagnózu</button></div>}
                 <ErrorLine text={save.error} />
                 <DataList label="Trvalé diagnózy" rows={card.permanentDiagnoses} rowKey={(row) => row.id} empty="Pacient nemá trvalé diagnózy."
-                    columns={readOnly ? columns : [...columns, { key: 'actions', label: '', width: '80px', value: () => '',
-                        render: (row) => <button type="button" class="quiet" onClick={() => void remove(row)}>Smazat</button> }]} />
+                    columns={readOnly ? columns : [...columns, { key: 'actions', label: '', width: '190px', value: () => '',
+                        render: (row) => <>
+                            {!isMain(row) && <button type="button" class="quiet" data-main={row.id} onClick={() => void makeMain(row)}>Nastavit hlavní</button>}
+                            <button type="button" class="quiet" onClick={() => void remove(row)}>Smazat</button>
+                        </> }]} />
             </div>
             {adding && (
                 <Workspace title="Nová trvalá diagnóza" onClose={() => setAdding(false)}>
@@ -53,13 +65,16 @@ export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) 
 }
 
 function DiagnosisForm(props: { patientId: number; onDone: () => Promise<void> }) {
-    const form = useFormState(fields, {});
+    const form = useFormState(fields, { main: false });
     const save = useSave();
     const submit = () =>
         save.run(async () => {
             const values = form.read();
             if (!values) return;
-            await invoke('add_patient_diagnosis', { input: { note: '', ...values, diagType: 'trvalá', patientId: props.patientId } as Args<'add_patient_diagnosis'>['input'] });
+            // Only a request for the main type counts; the first diagnosis of a patient is the main one anyway.
+            await invoke('add_patient_diagnosis', { input: {
+                codeMkn10: String(values.codeMkn10), name: String(values.name), note: String(values.note ?? ''),
+                diagType: values.main ? 'Hlavní' : 'Vedlejší', patientId: props.patientId } });
             form.saved();
             notify('Diagnóza přidána.');
             await props.onDone();

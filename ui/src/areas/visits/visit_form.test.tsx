@@ -30,6 +30,9 @@ const hits = (rows: { code: string; name: string }[], totalCount = 100) => ({
 function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
     answer('get_procedure_bundles', () => []);
     answer('create_patient_visit', ({ input }) => input);
+    // A workplace without its own list, under the default policy: every codebook code passes.
+    answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
+        items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
     render(<SessionContext.Provider value={session}><VisitForm card={card} visit={visit} onDone={onDone} /></SessionContext.Provider>);
     return onDone;
 }

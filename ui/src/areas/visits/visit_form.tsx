@@ -12,6 +12,7 @@ import { cleanHtml, textAsHtml } from '../../common/sanitize';
 import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, type VisitRow } from './visit_care';
+import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 
 const codes = (text: string) => text.split(/[,;\s]+/).map((code) => code.trim()).filter(Boolean);
 
@@ -61,6 +62,18 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const [materialGroup, setMaterialGroup] = useState('1');
     const save = useSave();
+    const workplaceId = stored?.workplaceId || session.workplaceId;
+    const [validation, setValidation] = useState<Validation | null>(null);
+    // The workplace's policy marks each procedure as soon as it is in the form.
+    const codesKey = items.map((item) => item.code).join(',');
+    useEffect(() => {
+        if (!codesKey) return setValidation(null);
+        validateCodes(workplaceId, codesKey.split(',')).then(setValidation, () => setValidation(null));
+    }, [codesKey]);
+    const markOf = (code: string) => {
+        const check = validation?.items.find((one) => one.code === code);
+        return validation && check ? problemOf(validation, check) : null;
+    };
 
     useEffect(() => {
         invoke('get_procedure_bundles').then(setBundles, () => setBundles([]));
@@ -118,6 +131,11 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 if (!parseDecimal(item.quantity, { positive: true }).ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
+            if (items.length) {
+                const policy = verdict(await validateCodes(workplaceId, items.map((item) => item.code)));
+                if (policy.kind === 'refuse') throw policy.text;
+                if (policy.kind === 'ask' && !(await ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
+            }
             if (stored && billedIn(props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
             const dekurz = String(values.dekurz ?? '');
             const finding = String(values.finding ?? '');
@@ -154,7 +172,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     const set = (key: keyof Item, value: string) => { const next = [...items]; next[index] = { ...item, [key]: value }; changeItems(next); };
                     return (
                         <tr>
-                            <td>{item.code}</td><td>{item.name}</td>
+                            <td>{item.code}</td><td>{item.name}{markOf(item.code) && <span class="mark-outside"> – {markOf(item.code)}</span>}</td>
                             <td><input aria-label={`Počet výkonu ${item.code}`} value={item.count} size={3} onInput={(event) => set('count', event.currentTarget.value)} /></td>
                             <td><input aria-label={`Diagnóza výkonu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
                             <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>

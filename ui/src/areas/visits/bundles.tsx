@@ -1,0 +1,177 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { MenuAreaProps } from '../../app/areas';
+import { isAdmin, useSession } from '../../app/session';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { showDecimal } from '../../common/numbers';
+import { CodePicker } from '../../common/picker';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+import { diagnosisCodeError } from './diagnosis_codes';
+import { materialGroups } from './outside_visit';
+
+type Bundle = Reply<'get_procedure_bundles'>[number];
+type Item = Bundle['items'][number];
+
+const bundleFields: Field[] = [
+    { key: 'name', label: 'Název souboru', required: true, maxLength: 150, wide: true },
+    { key: 'defaultDiagnosis', label: 'Výchozí diagnóza', maxLength: 10, check: diagnosisCodeError },
+    { key: 'sortOrder', label: 'Pořadí', kind: 'whole', positive: true },
+];
+const itemFields: Field[] = [
+    { key: 'itemType', label: 'Druh', kind: 'select', options: [['V', 'Výkon'], ['Z', 'Materiál (ZULP)']] },
+    { key: 'groupCode', label: 'Skupina materiálu', kind: 'select', options: materialGroups.map(([code, name]) => [code, name]) },
+    { key: 'code', label: 'Kód', required: true, maxLength: 10 },
+    { key: 'name', label: 'Název (prázdný: z číselníku)', maxLength: 255 },
+    { key: 'quantity', label: 'Množství', kind: 'decimal', required: true, positive: true },
+    { key: 'unitPriceKc', label: 'Cena za jednotku (Kč)', kind: 'decimal', positive: true, hint: 'Jen u materiálu.' },
+    { key: 'diagnosis', label: 'Diagnóza', maxLength: 10, check: diagnosisCodeError },
+];
+const bundleColumns: Column<Bundle>[] = [
+    { key: 'order', label: 'Pořadí', width: '60px', align: 'right', value: (row) => row.sortOrder },
+    { key: 'name', label: 'Soubor', width: '3fr', value: (row) => row.name },
+    { key: 'dg', label: 'Dg.', width: '70px', value: (row) => row.defaultDiagnosis },
+    { key: 'items', label: 'Položek', width: '70px', align: 'right', value: (row) => row.items.length },
+];
+
+/// The practice's procedure bundles: a bundle's procedures and material items go into a visit at once.
+export function ProcedureBundles(_props: MenuAreaProps) {
+    const session = useSession();
+    const editable = isAdmin(session);
+    const [bundles, setBundles] = useState<Bundle[] | null>(null);
+    const [loadError, setLoadError] = useState('');
+    const [open, setOpen] = useState<Bundle | 'new' | null>(null);
+    const load = () => invoke('get_procedure_bundles').then((found) => { setBundles(found); setLoadError(''); return found; },
+        (failure) => { setLoadError(errorText(failure)); return null; });
+    useEffect(() => void load(), []);
+    // A save answers the bundle as stored: the panel shows that one, and the list is read again.
+    const saved = async (bundle: Bundle) => {
+        setOpen(bundle);
+        await load();
+    };
+    return (
+        <div class="area-with-panel" id="procedure-bundles">
+            <div class="area-main">
+                {editable && <div class="actions"><button type="button" id="new-bundle" onClick={() => setOpen('new')}>Nový soubor</button></div>}
+                <DataList label="Soubory výkonů" rows={bundles} error={loadError} columns={bundleColumns} rowKey={(row) => row.id}
+                    empty="Ambulance nemá žádné soubory výkonů." onOpen={setOpen} />
+            </div>
+            {open && (
+                <Workspace id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${open.name}`} onClose={() => setOpen(null)}>
+                    <BundleEditor key={open === 'new' ? 'new' : open.id} stored={open === 'new' ? null : open} editable={editable}
+                        onSaved={saved} onDeleted={async () => { setOpen(null); await load(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved: (bundle: Bundle) => Promise<void>; onDeleted: () => Promise<void> }) {
+    const stored = props.stored;
+    const fields = props.editable ? bundleFields : bundleFields.map((field) => ({ ...field, readOnly: true }));
+    const form = useFormState(fields, stored ?? { name: '', defaultDiagnosis: '', sortOrder: '' });
+    const [item, setItem] = useState<Item | 'new' | null>(null);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const bundle = await invoke('save_procedure_bundle', { input: {
+                id: stored?.id ?? null, name: String(values.name).trim(), defaultDiagnosis: String(values.defaultDiagnosis ?? ''),
+                sortOrder: values.sortOrder === '' ? (stored ? stored.sortOrder : null) : Number(values.sortOrder) } });
+            form.saved();
+            notify('Soubor výkonů uložen.');
+            await props.onSaved(bundle);
+        });
+    const remove = () =>
+        save.run(async () => {
+            if (!stored || !(await ask(`Smazat soubor „${stored.name}“ se všemi ${stored.items.length} položkami?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_procedure_bundle', { bundleId: stored.id });
+            form.saved();
+            notify('Soubor výkonů smazán.');
+            await props.onDeleted();
+        });
+    const removeItem = (row: Item) =>
+        save.run(async () => {
+            if (!stored || !(await ask(`Odebrat ${row.code} ${row.name} ze souboru?`, { yes: 'Odebrat', no: 'Ponechat' }))) return;
+            await invoke('delete_procedure_bundle_item', { itemId: row.id });
+            await props.onSaved({ ...stored, items: stored.items.filter((other) => other.id !== row.id) });
+        });
+    const columns: Column<Item>[] = [
+        { key: 'type', label: 'Druh', width: '60px', value: (row) => (row.itemType === 'Z' ? 'ZULP' : 'výkon') },
+        { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
+        { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
+        { key: 'quantity', label: 'Množství', width: '70px', align: 'right', value: (row) => showDecimal(row.quantity) },
+        { key: 'dg', label: 'Dg.', width: '60px', value: (row) => row.diagnosis },
+        ...(props.editable ? [{ key: 'remove', label: '', width: '70px', value: () => '',
+            render: (row: Item) => <button type="button" class="quiet" onClick={(event) => { event.stopPropagation(); void removeItem(row); }}>Odebrat</button> }] : []),
+    ];
+    return (
+        <>
+            <Form id="bundle-form" onSave={() => void submit()}>
+                <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+                <ErrorLine text={save.error} />
+                {props.editable && (
+                    <div class="actions">
+                        <button type="submit" id="save-bundle" disabled={save.busy}>Uložit soubor</button>
+                        {stored && <button type="button" class="danger" id="delete-bundle" onClick={() => void remove()}>Smazat soubor…</button>}
+                    </div>
+                )}
+            </Form>
+            {stored && (
+                <>
+                    <h3>Položky</h3>
+                    {props.editable && !item && <div class="actions"><button type="button" id="add-bundle-item" onClick={() => setItem('new')}>Přidat položku</button></div>}
+                    <DataList id="bundle-items" label="Položky souboru" rows={stored.items} columns={columns} rowKey={(row) => row.id}
+                        empty="Soubor zatím nemá žádnou položku." onOpen={(row) => props.editable && setItem(row)} />
+                    {item && (
+                        <ItemForm key={item === 'new' ? 'new' : item.id} bundleId={stored.id} stored={item === 'new' ? null : item}
+                            onCancel={() => setItem(null)} onSaved={async (bundle) => { setItem(null); await props.onSaved(bundle); }} />
+                    )}
+                </>
+            )}
+        </>
+    );
+}
+
+function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () => void; onSaved: (bundle: Bundle) => Promise<void> }) {
+    const stored = props.stored;
+    const form = useFormState(itemFields, stored ?? { itemType: 'V', groupCode: '1', quantity: '1', unitPriceKc: '' });
+    const save = useSave();
+    const type = String(form.values.itemType ?? 'V');
+    const group = String(form.values.groupCode ?? '1');
+    const search = (query: string) => type === 'Z'
+        ? invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)?.[2] ?? 'cis_vzp_leky', query, limit: 20 })
+        : invoke('search_external_codebook', { codebookKey: 'cis_vykony', query, limit: 20 });
+    const submit = () =>
+        save.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const code = String(values.code).trim();
+            if (type === 'V' && !/^\d{5}$/.test(code)) return form.showErrors({ code: 'Zadejte 5místný kód výkonu.' });
+            if (type === 'V' && !Number.isInteger(Number(values.quantity))) return form.showErrors({ quantity: 'Výkon se vykazuje v celých kusech.' });
+            const bundle = await invoke('save_procedure_bundle_item', { input: {
+                id: stored?.id ?? null, bundleId: props.bundleId, itemType: type, groupCode: type === 'Z' ? group : '', code,
+                name: String(values.name ?? ''), quantity: String(values.quantity), unitPriceKc: type === 'Z' ? String(values.unitPriceKc ?? '') : '',
+                diagnosis: String(values.diagnosis ?? ''), sortOrder: stored ? stored.sortOrder : null } });
+            form.saved();
+            notify('Položka uložena.');
+            await props.onSaved(bundle);
+        });
+    return (
+        <Form id="bundle-item-form" class="sub-form" onSave={() => void submit()}>
+            <h3>{stored ? `Položka ${stored.code}` : 'Nová položka'}</h3>
+            <CodePicker key={`${type}-${group}`} id="bundle-item-search" label={type === 'Z' ? 'Hledat materiál' : 'Hledat výkon'}
+                codebook={type === 'Z' ? 'materiálu' : 'výkonů'} search={search} onPick={(hit) => form.setMany({ code: hit.code, name: hit.name })} />
+            <FieldGrid fields={type === 'Z' ? itemFields : itemFields.filter((field) => field.key !== 'groupCode' && field.key !== 'unitPriceKc')}
+                values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-bundle-item" disabled={save.busy}>Uložit položku</button>
+                <button type="button" class="quiet" onClick={props.onCancel}>Zrušit</button>
+            </div>
+        </Form>
+    );
+}
