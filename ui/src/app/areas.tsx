@@ -2,6 +2,10 @@ import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
+import { MedicalReports } from '../areas/medical_reports/medical_reports';
+import { RunningSickLeaves } from '../areas/sick_leave/running_sick_leaves';
+import { SickLeaves } from '../areas/sick_leave/sick_leave';
+import { Vaccinations } from '../areas/vaccinations/vaccinations';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
 import { isAdmin, rightLevel, type Session } from './session';
@@ -43,6 +47,10 @@ export const areas: Area[] = [
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
+    { key: 'sick_leave', title: 'Neschopenky', place: 'patient', screen: SickLeaves },
+    { key: 'vaccinations', title: 'Očkování', place: 'patient', screen: Vaccinations },
+    { key: 'medical_reports', title: 'Zprávy', place: 'patient', screen: MedicalReports },
+    { key: 'running_sick_leaves', title: 'Běžící neschopenky', place: 'practice', screen: RunningSickLeaves },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';
