@@ -7,6 +7,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PrintView } from '../../common/print_view';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { HealthAssessment } from './health_assessment';
 import { correctionOf, resultName, statuses, subtypeName, type NpezDocument } from './npez_fields';
@@ -25,7 +26,9 @@ type Panel = { kind: 'document'; row: Partial<NpezDocument>; key: string } | { k
 
 /// The patient's medical reports and requests, and the finding for the social-security office.
 export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
-    const [panel, setPanel] = useState<Panel>(null);
+    const [panel, setShownPanel] = useState<Panel>(null);
+    // Another panel replaces the open form only once its unsaved changes may go.
+    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
     const [selected, setSelected] = useState<NpezDocument | null>(null);
     const [printed, setPrinted] = useState<NpezDocument | null>(null);
     const remove = useSave();
@@ -34,7 +37,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
     const deleteSelected = () => remove.run(async () => {
         if (!selected || !(await ask(`Smazat doklad ${selected.docNumber || subtypeName(selected.docSubtype)} ze dne ${selected.issueDate}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
         await invoke('delete_patient_npez_document', { documentId: selected.id, patientId: card.anamnesis.id });
-        if (panel?.kind === 'document' && panel.row.id === selected.id) setPanel(null);
+        if (panel?.kind === 'document' && panel.row.id === selected.id) setShownPanel(null);
         setSelected(null);
         notify('Doklad smazán.');
         await reload();
@@ -54,7 +57,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                     onSelect={setSelected} onOpen={openDocument} />
             </div>
             {panel?.kind === 'document' && (
-                <Workspace id="npez-panel" key={panel.key} onClose={() => setPanel(null)}
+                <Workspace id="npez-panel" key={panel.key} onClose={() => setShownPanel(null)}
                     title={panel.row.id ? `${subtypeName(panel.row.docSubtype ?? '')} ${panel.row.issueDate}` : panel.row.replacesId ? 'Oprava dokladu' : 'Nový posudek / žádanka'}>
                     <NpezForm card={card} stored={panel.row} readOnly={readOnly}
                         onStored={async (row) => { setSelected(row); await reload(); }}
@@ -62,7 +65,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                 </Workspace>
             )}
             {panel?.kind === 'assessment' && (
-                <Workspace id="assessment-panel" title="Lékařský nález pro posouzení zdravotního stavu" onClose={() => setPanel(null)}>
+                <Workspace id="assessment-panel" title="Lékařský nález pro posouzení zdravotního stavu" onClose={() => setShownPanel(null)}>
                     <HealthAssessment card={card} reload={reload} readOnly={readOnly} />
                 </Workspace>
             )}

@@ -9,6 +9,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PrintView } from '../../common/print_view';
 import { RecordedOnly } from '../../common/service_log';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { notSentNotice, pnTypeName, type SickLeave } from './sick_leave_fields';
 import { confirmDelete, SickLeaveForm } from './sick_leave_form';
@@ -29,7 +30,9 @@ type Report = Reply<'execute_cssz_epn_service'>;
 /// The patient's certificates of incapacity, the form beside them, and the practice-wide reports of the service.
 export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [open, setOpen] = useState<SickLeave | 'new' | null>(null);
+    const [open, setShown] = useState<SickLeave | 'new' | null>(null);
+    // Another certificate replaces the open form only once its unsaved changes may go.
+    const setOpen = (next: SickLeave | 'new' | null) => void mayLeave().then((yes) => yes && setShown(next));
     const [selected, setSelected] = useState<SickLeave | null>(null);
     const [printed, setPrinted] = useState<SickLeave | null>(null);
     const [report, setReport] = useState<Report | null>(null);
@@ -40,7 +43,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     const deleteSelected = () => remove.run(async () => {
         if (!selected || !(await confirmDelete(selected))) return;
         await invoke('delete_patient_sick_leave', { patientId: card.anamnesis.id, sickLeaveId: selected.id });
-        if (open !== 'new' && open?.id === selected.id) setOpen(null);
+        if (open !== 'new' && open?.id === selected.id) setShown(null);
         setSelected(null);
         notify('Neschopenka smazána.');
         await reload();
@@ -95,7 +98,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {open && (
                 <Workspace id="sick-leave-panel" key={open === 'new' ? 'new' : open.id}
-                    title={open === 'new' ? 'Nová neschopenka' : `Neschopenka ${open.decisionNumber || open.issueDate}`} onClose={() => setOpen(null)}>
+                    title={open === 'new' ? 'Nová neschopenka' : `Neschopenka ${open.decisionNumber || open.issueDate}`} onClose={() => setShown(null)}>
                     <SickLeaveForm card={card} stored={open === 'new' ? null : open} readOnly={readOnly}
                         onStored={async (row) => { setSelected(row); await reload(); }} onPrint={setPrinted} />
                 </Workspace>

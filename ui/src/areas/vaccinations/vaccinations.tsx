@@ -8,6 +8,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { ServiceLog } from '../../common/service_log';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { registerActions, vaccinationTypes, type Vaccination } from './vaccination_fields';
 import { VaccinationForm } from './vaccination_form';
@@ -28,7 +29,9 @@ type Panel = { kind: 'dose'; row: Vaccination | null } | { kind: 'register' } | 
 /// The patient's vaccinations, the dose form, the register's patient services and the vaccine codebooks.
 export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [panel, setPanel] = useState<Panel>(null);
+    const [panel, setShownPanel] = useState<Panel>(null);
+    // Another panel replaces the open form only once its unsaved changes may go.
+    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
     const [selected, setSelected] = useState<Vaccination | null>(null);
     const [alsoRegister, setAlsoRegister] = useState(false);
     const [syncMessage, setSyncMessage] = useState('');
@@ -42,7 +45,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
         if (!(await ask(`Smazat očkování ${selected.vaccineName} ze dne ${selected.date}${where}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
         const said = await invoke('delete_patient_vaccination', { vaccinationId: selected.id, deleteRemoteIsin: remote, actorUsername: session.username });
         notify(said);
-        if (panel?.kind === 'dose' && panel.row?.id === selected.id) setPanel(null);
+        if (panel?.kind === 'dose' && panel.row?.id === selected.id) setShownPanel(null);
         setSelected(null);
         setAlsoRegister(false);
         await reload();
@@ -93,12 +96,12 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
                 )}
             </div>
             {panel?.kind === 'dose' && (
-                <Workspace id="vaccination-panel" key={panel.row?.id ?? 'new'} title={panel.row ? `Očkování ${panel.row.date}` : 'Nové očkování'} onClose={() => setPanel(null)}>
+                <Workspace id="vaccination-panel" key={panel.row?.id ?? 'new'} title={panel.row ? `Očkování ${panel.row.date}` : 'Nové očkování'} onClose={() => setShownPanel(null)}>
                     <VaccinationForm card={card} stored={panel.row} readOnly={readOnly} onStored={async (row) => { setSelected(row); await reload(); }} />
                 </Workspace>
             )}
             {panel?.kind === 'register' && (
-                <Workspace id="register-panel" title="Služby registru ÚZIS ISIN" onClose={() => setPanel(null)}>
+                <Workspace id="register-panel" title="Služby registru ÚZIS ISIN" onClose={() => setShownPanel(null)}>
                     <RegisterServices card={card} reload={reload} />
                 </Workspace>
             )}
