@@ -26,7 +26,7 @@ describe('a medical report', () => {
         answer('save_patient_npez_document', (args) => document_(args.input as Partial<NpezDocument>));
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Nový posudek / žádanka' }));
-        expect((screen.getByLabelText('Číslo dokladu totožnosti') as HTMLInputElement).value).toBe('123456789');
+        expect((await screen.findByLabelText('Číslo dokladu totožnosti') as HTMLInputElement).value).toBe('123456789');
         fireEvent.input(screen.getByLabelText('Skupiny řidičského oprávnění'), { target: { value: 'B; C1' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
         expect(await screen.findByText(/„B; C1“ nepatří do seznamu/)).toBeTruthy();

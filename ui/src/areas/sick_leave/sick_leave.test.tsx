@@ -16,14 +16,15 @@ function stored(changes: Partial<SickLeave> = {}): SickLeave {
 }
 const lastSent = (command: string) => [...sent].reverse().find((call) => call.command === command)?.args;
 
-function openNew() {
+async function openNew() {
     render(<Doctor><SickLeaves card={cardOf()} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
     fireEvent.click(screen.getByRole('button', { name: 'Nová neschopenka' }));
+    await screen.findByRole('button', { name: 'Uložit neschopenku' });
 }
 
 describe('the sick-leave form', () => {
     it('refuses impossible dates and an end before the start beside the fields, sending nothing', async () => {
-        openNew();
+        await openNew();
         fireEvent.input(screen.getByLabelText('Datum vystavení *'), { target: { value: '31.2.2026' } });
         fireEvent.input(screen.getByLabelText('Neschopen od'), { target: { value: '10.12.2026' } });
         fireEvent.input(screen.getByLabelText('Neschopen do'), { target: { value: '9.12.2026' } });
@@ -37,7 +38,7 @@ describe('the sick-leave form', () => {
     it('takes the proposed number, fills the office only when empty, and sends every text and flag of its kind', async () => {
         answer('generate_sick_leave_decision_number', () => ({ decisionNumber: '12345678261202' + '0001', icpe: '12345678', sszCode: '118', insuranceAdmin: '101', doctorName: 'MUDr. Jana Nováková' }));
         answer('save_patient_sick_leave', (args) => stored({ ...(args.input as object), id: 41 } as Partial<SickLeave>));
-        openNew();
+        await openNew();
         fireEvent.input(screen.getByLabelText('Diagnóza vstupní'), { target: { value: 'J06.9' } });
         fireEvent.click(screen.getByRole('button', { name: 'Vytvořit číslo' }));
         await waitFor(() => expect((screen.getByLabelText('Číslo rozhodnutí') as HTMLInputElement).value).toBe('123456782612020001'));

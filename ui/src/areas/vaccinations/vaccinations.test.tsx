@@ -37,7 +37,7 @@ describe('the vaccination form', () => {
         answer('save_patient_vaccination', (args) => dose({ ...(args.input as object), id: 9, date: '05.03.2026' } as Partial<Vaccination>));
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Nové očkování' }));
-        fireEvent.input(screen.getByLabelText('Datum aplikace *'), { target: { value: '5.3.2026' } });
+        fireEvent.input(await screen.findByLabelText('Datum aplikace *'), { target: { value: '5.3.2026' } });
         fireEvent.input(screen.getByLabelText('Šarže ze seznamu SÚKL'), { target: { value: 'XY' } });
         fireEvent.click(await screen.findByText('Tetavax'));
         expect((screen.getByLabelText('Šarže') as HTMLInputElement).value).toBe('XY99');
@@ -60,7 +60,7 @@ describe('the vaccination form', () => {
     it('refuses a dose order that is not a whole number from 1 and an impossible date', async () => {
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Nové očkování' }));
-        fireEvent.input(screen.getByLabelText('Datum aplikace *'), { target: { value: '30.2.2026' } });
+        fireEvent.input(await screen.findByLabelText('Datum aplikace *'), { target: { value: '30.2.2026' } });
         fireEvent.input(screen.getByLabelText('Pořadí dávky *'), { target: { value: '0' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));
         expect(await screen.findByText('Datum 30.2.2026 v kalendáři neexistuje.')).toBeTruthy();
