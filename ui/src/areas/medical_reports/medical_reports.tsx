@@ -60,7 +60,11 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                 <Workspace id="npez-panel" key={panel.key} onClose={() => setShownPanel(null)}
                     title={panel.row.id ? `${subtypeName(panel.row.docSubtype ?? '')} ${panel.row.issueDate}` : panel.row.replacesId ? 'Oprava dokladu' : 'Nový posudek / žádanka'}>
                     <NpezForm card={card} stored={panel.row} readOnly={readOnly}
-                        onStored={async (row) => { setSelected(row); await reload(); }}
+                        onStored={async (row) => {
+                            setSelected(row);
+                            setShownPanel((now) => (now?.kind === 'document' ? { ...now, row } : now));
+                            await reload();
+                        }}
                         onCorrect={(row) => openDocument(correctionOf(row, today()))} onPrint={setPrinted} />
                 </Workspace>
             )}

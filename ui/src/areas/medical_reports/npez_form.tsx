@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { invoke, type Reply } from '../../common/bridge';
@@ -32,6 +32,7 @@ export function NpezForm(props: {
     const save = useSave();
     const acting = useSave();
     const locked = isSentAndValid(latest);
+    useEffect(() => void (result && document.getElementById('npez-result')?.scrollIntoView?.({ block: 'nearest' })), [result]);
 
     const took = async (row: NpezDocument) => {
         setLatest(row);

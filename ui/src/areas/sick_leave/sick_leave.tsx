@@ -32,7 +32,12 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
     const [open, setShown] = useState<SickLeave | 'new' | null>(null);
     // Another certificate replaces the open form only once its unsaved changes may go.
-    const setOpen = (next: SickLeave | 'new' | null) => void mayLeave().then((yes) => yes && setShown(next));
+    const [panelKey, setPanelKey] = useState('');
+    const setOpen = (next: SickLeave | 'new' | null) => void mayLeave().then((yes) => {
+        if (!yes) return;
+        setPanelKey(next === 'new' ? `new-${Date.now()}` : String(next?.id ?? ''));
+        setShown(next);
+    });
     const [selected, setSelected] = useState<SickLeave | null>(null);
     const [printed, setPrinted] = useState<SickLeave | null>(null);
     const [report, setReport] = useState<Report | null>(null);
@@ -97,10 +102,10 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
                 )}
             </div>
             {open && (
-                <Workspace id="sick-leave-panel" key={open === 'new' ? 'new' : open.id}
+                <Workspace id="sick-leave-panel" key={panelKey}
                     title={open === 'new' ? 'Nová neschopenka' : `Neschopenka ${open.decisionNumber || open.issueDate}`} onClose={() => setShown(null)}>
                     <SickLeaveForm card={card} stored={open === 'new' ? null : open} readOnly={readOnly}
-                        onStored={async (row) => { setSelected(row); await reload(); }} onPrint={setPrinted} />
+                        onStored={async (row) => { setSelected(row); setShown(row); await reload(); }} onPrint={setPrinted} />
                 </Workspace>
             )}
             {printed && (

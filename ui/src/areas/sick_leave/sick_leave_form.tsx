@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { invoke, type Reply } from '../../common/bridge';
@@ -40,6 +40,8 @@ export function SickLeaveForm(props: {
     const numbering = useSave();
     const acting = useSave();
     const [acted, setActed] = useState('');
+    // The result stands below a long form: it is brought into view, so that no one misses what it says.
+    useEffect(() => void (result && document.getElementById('epn-result')?.scrollIntoView?.({ block: 'nearest' })), [result]);
 
     const ids = () => ({ patientId: patient.id, workplaceId: latest.workplaceId || session.workplaceId, actorUsername: session.username });
 

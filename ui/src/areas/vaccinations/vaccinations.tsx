@@ -21,10 +21,10 @@ const columns: Column<Vaccination>[] = [
     { key: 'batch', label: 'Šarže', width: '1fr', value: (row) => row.batch },
     { key: 'doseOrder', label: 'Dávka', width: '50px', value: (row) => row.doseOrder, align: 'right' },
     { key: 'type', label: 'Typ', width: '1fr', value: (row) => typeName(row.vaccinationType) },
-    { key: 'register', label: 'ÚZIS', width: '1.1fr', value: (row) => (row.sentToIsin ? `odesláno (${row.isinDocId || '—'})` : 'neodesláno') },
+    { key: 'register', label: 'V ÚZIS', width: '1fr', value: (row) => (row.sentToIsin ? `ano · ${row.isinDocId || '—'}` : 'ne') },
 ];
 
-type Panel = { kind: 'dose'; row: Vaccination | null } | { kind: 'register' } | null;
+type Panel = { kind: 'dose'; row: Vaccination | null; key: string } | { kind: 'register' } | null;
 
 /// The patient's vaccinations, the dose form, the register's patient services and the vaccine codebooks.
 export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
@@ -63,8 +63,8 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
         <div class="area-with-panel" id="vaccination-area">
             <div class="area-main">
                 <div class="actions wrap">
-                    {!readOnly && <button type="button" id="new-vaccination" onClick={() => setPanel({ kind: 'dose', row: null })}>Nové očkování</button>}
-                    <button type="button" class="quiet" id="open-vaccination" disabled={!selected} onClick={() => selected && setPanel({ kind: 'dose', row: selected })}>Otevřít</button>
+                    {!readOnly && <button type="button" id="new-vaccination" onClick={() => setPanel({ kind: 'dose', row: null, key: `new-${Date.now()}` })}>Nové očkování</button>}
+                    <button type="button" class="quiet" id="open-vaccination" disabled={!selected} onClick={() => selected && setPanel({ kind: 'dose', row: selected, key: String(selected.id) })}>Otevřít</button>
                     {!readOnly && <button type="button" class="quiet" id="register-services" title="Služby registru ÚZIS ISIN pro pacienta"
                         onClick={() => setPanel({ kind: 'register' })}>⚙ ÚZIS</button>}
                     {!readOnly && <button type="button" class="danger" id="delete-vaccination" disabled={!selected || remove.busy}
@@ -79,7 +79,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
                 <ErrorLine text={remove.error} />
                 <DataList id="vaccination-list" label="Očkování pacienta" rows={card.vaccinations} columns={columns}
                     empty="Pacient nemá zaznamenané očkování." rowKey={(row) => row.id} selected={selected}
-                    onSelect={(row) => { setSelected(row); setAlsoRegister(false); }} onOpen={(row) => setPanel({ kind: 'dose', row })} />
+                    onSelect={(row) => { setSelected(row); setAlsoRegister(false); }} onOpen={(row) => setPanel({ kind: 'dose', row, key: String(row.id) })} />
                 {!readOnly && (
                     <details class="form-group" id="vaccine-codebooks">
                         <summary>Číselníky očkovacích látek a šarží</summary>
@@ -96,8 +96,12 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
                 )}
             </div>
             {panel?.kind === 'dose' && (
-                <Workspace id="vaccination-panel" key={panel.row?.id ?? 'new'} title={panel.row ? `Očkování ${panel.row.date}` : 'Nové očkování'} onClose={() => setShownPanel(null)}>
-                    <VaccinationForm card={card} stored={panel.row} readOnly={readOnly} onStored={async (row) => { setSelected(row); await reload(); }} />
+                <Workspace id="vaccination-panel" key={panel.key} title={panel.row ? `Očkování ${panel.row.date}` : 'Nové očkování'} onClose={() => setShownPanel(null)}>
+                    <VaccinationForm card={card} stored={panel.row} readOnly={readOnly} onStored={async (row) => {
+                        setSelected(row);
+                        setShownPanel((now) => (now?.kind === 'dose' ? { ...now, row } : now));
+                        await reload();
+                    }} />
                 </Workspace>
             )}
             {panel?.kind === 'register' && (
