@@ -188,6 +188,12 @@ TEST_F(PatientRecordsTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirme
     EXPECT_THAT(practice().one<std::string>("SELECT komunikacni_log FROM neschopenky"),
                 HasSubstr("Odeslání neschopenky"));
 
+    page->evaluate("press('#print-sick-leave')");
+    wait_for("textOf('#sick-leave-paper').includes('" + number + "')");
+    pictures("sick-leave-print");
+    page->evaluate("press('.print-actions button.quiet')");
+    wait_for("!document.getElementById('sick-leave-paper')");
+
     // A save after the action keeps what the action recorded.
     page->evaluate("type('[name=notes]', 'Kontrola v pondělí')");
     page->evaluate("press('#save-sick-leave')");
@@ -336,7 +342,17 @@ TEST_F(PatientRecordsTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWit
     EXPECT_THAT(text_of("#npez-state"), HasSubstr("opravuje doklad"));
     page->evaluate("press('#save-npez')");
     wait_for("textOf('#npez-state').includes('opravuje doklad') && !!document.querySelector('.notice')");
+    // The finding for the social-security office, addressed to one office of the practice's list.
+    page->evaluate("press('#open-assessment')");
+    wait_for("document.querySelectorAll('#assessment-addressee option').length > 1");
+    page->evaluate("type('#assessment-addressee', document.querySelectorAll('#assessment-addressee option')[1].value)");
+    page->evaluate("type('[name=posouzeniZsKlinickyNalez]', 'Bez ložiskového nálezu.')");
+    pictures("assessment");
+    page->evaluate("press('#save-assessment')");
+    wait_for("[...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('Nález pro OSSZ uložen'))");
     const Db db = practice();
+    EXPECT_EQ(db.one<std::string>("SELECT posouzeni_zs_klinicky_nalez FROM pacienti"), "Bez ložiskového nálezu.");
+    EXPECT_THAT(db.one<std::string>("SELECT posouzeni_zs_adresa FROM pacienti"), HasSubstr("OSSZ"));
     EXPECT_EQ(db.one<std::string>("SELECT stav_npez FROM npez_posudky_zadanky ORDER BY id LIMIT 1"), "ZNEPLATNENO");
     EXPECT_EQ(
         db.one<std::string>("SELECT COALESCE(duvod_zneplatneni, '') FROM npez_posudky_zadanky ORDER BY id LIMIT 1"),
