@@ -86,19 +86,6 @@ export function NpezForm(props: {
                 {latest.invalidationReason ? ` · důvod zneplatnění: ${latest.invalidationReason}` : ''}
             </p>
             {locked && <p class="note" id="npez-locked">Doklad je zaevidován a platný: změnit lze jen interní poznámku. Pro změnu jej zneplatněte a vystavte opravu.</p>}
-            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
-            <p class="muted">Vystavuje: {latest.issuedByDoctor || session.fullName || session.username}, IČZ {latest.issuedByIcz || session.icz || '—'}, IČP {latest.issuedByIcp || session.icp || '—'}</p>
-            <ErrorLine text={save.error} />
-            {!props.readOnly && (
-                <div class="actions wrap">
-                    {!locked && (
-                        <label class="check"><input type="checkbox" id="npez-send-now" checked={sendNow} onChange={(event) => setSendNow(event.currentTarget.checked)} />
-                            po uložení hned zaevidovat (jen místně)</label>
-                    )}
-                    <button type="submit" id="save-npez" disabled={save.busy || acting.busy} title="Ctrl+Enter">Uložit doklad</button>
-                    {latest.id && <button type="button" class="quiet" id="print-npez" onClick={() => props.onPrint(latest as NpezDocument)}>Tisk…</button>}
-                </div>
-            )}
             {!props.readOnly && (
                 <fieldset class="npez-actions" id="npez-actions">
                     <legend>NPEZ (eZdraví) – akce se jen vytvoří a zaznamenají v kartě, nic se neodesílá</legend>
@@ -123,6 +110,19 @@ export function NpezForm(props: {
                         </RecordedOnly>
                     )}
                 </fieldset>
+            )}
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <p class="muted">Vystavuje: {latest.issuedByDoctor || session.fullName || session.username}, IČZ {latest.issuedByIcz || session.icz || '—'}, IČP {latest.issuedByIcp || session.icp || '—'}</p>
+            <ErrorLine text={save.error} />
+            {!props.readOnly && (
+                <div class="actions wrap">
+                    {!locked && (
+                        <label class="check"><input type="checkbox" id="npez-send-now" checked={sendNow} onChange={(event) => setSendNow(event.currentTarget.checked)} />
+                            po uložení hned zaevidovat (jen místně)</label>
+                    )}
+                    <button type="submit" id="save-npez" disabled={save.busy || acting.busy} title="Ctrl+Enter">Uložit doklad</button>
+                    {latest.id && <button type="button" class="quiet" id="print-npez" onClick={() => props.onPrint(latest as NpezDocument)}>Tisk…</button>}
+                </div>
             )}
             <ServiceLog id="npez-log" title="Záznam akcí NPEZ" text={latest.communicationLog ?? ''} />
         </Form>

@@ -102,6 +102,24 @@ export function SickLeaveForm(props: {
                 {latest.sentToCssz ? 'podání zaznamenáno (neodesláno do ČSSZ)' : 'dosud bez podání'}
                 {latest.isTerminated ? ' · ukončena' : ''}
             </p>
+            {!locked && (
+                <fieldset class="epn-actions" id="epn-actions">
+                    <legend>eNeschopenka – podání ČSSZ (jen se zaznamenají, nic se neodesílá)</legend>
+                    <div class="actions wrap">
+                        {certificateActions.map((each) => (
+                            <button type="button" class="quiet" id={`epn-${each.action}`} title={each.title} disabled={acting.busy}
+                                onClick={() => void act(each.action, each.label)}>{each.label}</button>
+                        ))}
+                    </div>
+                    <BusyMark busy={acting.busy} startedAt={acting.startedAt} label={acted} />
+                    <ErrorLine text={acting.error} />
+                    {result && (
+                        <RecordedOnly id="epn-result" notice={notSentNotice} message={result.message}>
+                            <ServiceLog id="epn-request" title="Připravený požadavek (neodeslán)" text={result.xmlRequest} />
+                        </RecordedOnly>
+                    )}
+                </fieldset>
+            )}
             {sickLeaveGroups.map((group) => (
                 <details class="form-group" open={group.open}>
                     <summary>{group.title}</summary>
@@ -134,24 +152,6 @@ export function SickLeaveForm(props: {
                     <button type="submit" id="save-sick-leave" disabled={save.busy || acting.busy} title="Ctrl+Enter">Uložit neschopenku</button>
                     {latest.id && <button type="button" class="quiet" id="print-sick-leave" onClick={() => props.onPrint(latest as SickLeave)}>Tisk…</button>}
                 </div>
-            )}
-            {!locked && (
-                <fieldset class="epn-actions" id="epn-actions">
-                    <legend>eNeschopenka – podání ČSSZ (jen se zaznamenají, nic se neodesílá)</legend>
-                    <div class="actions wrap">
-                        {certificateActions.map((each) => (
-                            <button type="button" class="quiet" id={`epn-${each.action}`} title={each.title} disabled={acting.busy}
-                                onClick={() => void act(each.action, each.label)}>{each.label}</button>
-                        ))}
-                    </div>
-                    <BusyMark busy={acting.busy} startedAt={acting.startedAt} label={acted} />
-                    <ErrorLine text={acting.error} />
-                    {result && (
-                        <RecordedOnly id="epn-result" notice={notSentNotice} message={result.message}>
-                            <ServiceLog id="epn-request" title="Připravený požadavek (neodeslán)" text={result.xmlRequest} />
-                        </RecordedOnly>
-                    )}
-                </fieldset>
             )}
             <ServiceLog id="sick-leave-log" title="Záznam podání" text={latest.communicationLog ?? ''} />
         </Form>
