@@ -2,6 +2,8 @@ import { useEffect, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
+import { isoDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -47,6 +49,7 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
     const [addressee, setAddressee] = useState(props.data.posouzeniZsAdresa);
     const [addresses, setAddresses] = useState(props.addresses);
     const [editing, setEditing] = useState(false);
+    const [printing, setPrinting] = useState(false);
     const save = useSave();
     const submit = () => save.run(async () => {
         const values = form.read();
@@ -77,7 +80,14 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
             {editing && <AddresseeEditor items={addresses} onSaved={setAddresses} />}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
-            {!props.readOnly && <div class="actions"><button type="submit" id="save-assessment" disabled={save.busy}>Uložit nález</button></div>}
+            {!props.readOnly && (
+                <div class="actions">
+                    <button type="submit" id="save-assessment" disabled={save.busy}>Uložit nález</button>
+                    <button type="button" class="quiet" id="print-assessment" disabled={form.dirty} title={form.dirty ? 'Nejprve nález uložte.' : ''}
+                        onClick={() => setPrinting(true)}>Tisk nálezu…</button>
+                </div>
+            )}
+            {printing && <AssessmentPrint card={props.card} addressee={addressee} values={form.values} onClose={() => setPrinting(false)} />}
         </Form>
     );
 }
@@ -117,6 +127,71 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
                 <button type="button" id="save-addressees" disabled={save.busy} onClick={() => void submit()}>Uložit seznam</button>
             </div>
             <ErrorLine text={save.error} />
+        </fieldset>
+    );
+}
+
+const printerKey = 'talvoran.assessment-printer';
+const czechDate = (iso: string) => iso.replace(/^(\d{4})-(\d{2})-(\d{2}).*$/, '$3.$2.$1');
+
+/// The four pages for the office on the chosen printer, which this workstation remembers. A print may run for two
+/// minutes and is never repeated by itself.
+function AssessmentPrint(props: { card: ClinicalCard; addressee: string; values: Record<string, unknown>; onClose: () => void }) {
+    const session = useSession();
+    const patient = props.card.anamnesis;
+    const [printers, setPrinters] = useState<string[] | null>(null);
+    const [printer, setPrinter] = useState(() => localStorage.getItem(printerKey) ?? '');
+    const [town, setTown] = useState('');
+    const printing = useSave();
+    useEffect(() => {
+        invoke('get_system_printers').then((found) => {
+            setPrinters(found.printers);
+            setPrinter((now) => (now && found.printers.includes(now) ? now : found.defaultPrinter));
+        }, () => setPrinters([]));
+    }, []);
+    const text = (key: string) => String(props.values[key] ?? '');
+    const print = () => printing.run(async () => {
+        localStorage.setItem(printerKey, printer);
+        await invoke('print_visit_report_direct', {
+            input: {
+                printerName: printer, reportId: 7, reportTitle: 'Lékařský nález pro posouzení zdravotního stavu',
+                patientGivenFirst: `${patient.titleBefore} ${patient.firstName} ${patient.lastName}`.trim(),
+                patientFullLabel: `${patient.lastName} ${patient.firstName}`.trim(), patientBirthDate: czechDate(patient.birthDate),
+                patientRc: patient.birthNumber, patientResidence: [patient.street, [patient.zip, patient.city].filter(Boolean).join(' ')].filter(Boolean).join(', '),
+                insuranceCode: patient.insuranceCode, doctorName: text('posouzeniZsJmenoLekare') || session.fullName,
+                zsAdresat: props.addressee, zsProhlidka: text('posouzeniZsProhlidka'), zsDeliveryAddress: text('contactAddress'),
+                zsOaNo: text('posouzeniZsOaNo'), zsSubj: text('posouzeniZsSubj'), zsSobestacnost: text('posouzeniZsSobestacnost'),
+                zsPomocSobestacnost: text('posouzeniZsPomocSobestacnost'), zsPomocPece: text('posouzeniZsPomocPece'),
+                zsOsetrovani: text('posouzeniZsOsetrovani'), zsWeight: patient.weightKg, zsHeight: patient.heightCm,
+                zsKlinickyNalez: text('posouzeniZsKlinickyNalez'), zsSoucasnaTerapie: text('posouzeniZsSoucasnaTerapie'),
+                zsDgSouhrn: text('posouzeniZsDg'), zsFunkcniPostizeni: text('posouzeniZsFunkcniPostizeni'), zsPrilohy: text('posouzeniZsPrilohy'),
+                zsDate: czechDate(isoDate(new Date())), workplaceVMeste: town.trim(),
+            },
+        });
+        notify('Nález odeslán na tiskárnu.');
+        props.onClose();
+    });
+    return (
+        <fieldset class="addressees" id="assessment-print">
+            <legend>Tisk nálezu (4 strany A4)</legend>
+            <div class="cell">
+                <label for="assessment-printer">Tiskárna</label>
+                <select id="assessment-printer" value={printer} disabled={!printers} onChange={(event) => setPrinter(event.currentTarget.value)}>
+                    {!printers && <option value="">Načítám tiskárny…</option>}
+                    {printers?.length === 0 && <option value="">Výchozí tiskárna</option>}
+                    {printers?.map((name) => <option value={name}>{name}</option>)}
+                </select>
+            </div>
+            <div class="cell">
+                <label for="assessment-town">V (město)</label>
+                <input id="assessment-town" value={town} placeholder="prázdné: tečky k ručnímu vyplnění" onInput={(event) => setTown(event.currentTarget.value)} />
+            </div>
+            <div class="actions">
+                <button type="button" id="print-assessment-now" disabled={printing.busy} onClick={() => void print()}>Tisknout</button>
+                <button type="button" class="quiet" onClick={props.onClose} disabled={printing.busy}>Zpět</button>
+                <BusyMark busy={printing.busy} startedAt={printing.startedAt} label="Tisk" />
+            </div>
+            <ErrorLine text={printing.error} />
         </fieldset>
     );
 }

@@ -74,3 +74,60 @@ describe('a medical report', () => {
         expect(calls('save_patient_npez_document')).toHaveLength(0);
     });
 });
+
+describe('the finding for the social-security office', () => {
+    const loaded = {
+        data: { contactAddress: '', posouzeniZsAdresa: '', posouzeniZsProhlidka: '', posouzeniZsOaNo: '', posouzeniZsVyzadano: '2026-12-01',
+            posouzeniZsLhuta: '', posouzeniZsSubj: '', posouzeniZsSobestacnost: '', posouzeniZsPomocSobestacnost: '', posouzeniZsPomocPece: '',
+            posouzeniZsOsetrovani: '', posouzeniZsKlinickyNalez: '', posouzeniZsSoucasnaTerapie: '', posouzeniZsDg: '', posouzeniZsFunkcniPostizeni: '',
+            posouzeniZsPrilohy: '', posouzeniZsJmenoLekare: '' },
+        addresses: [{ id: 1, popis: 'OSSZ Chrudim', adresa: 'OSSZ Chrudim\n53755 Chrudim', poradi: 1 }],
+    };
+
+    it('is saved with the chosen office and checked dates, then printed as the four pages with the page\'s own texts', async () => {
+        answer('get_patient_posouzeni_zs', () => loaded);
+        answer('save_patient_posouzeni_zs', () => null);
+        answer('get_system_printers', () => ({ defaultPrinter: 'Ordinace', printers: ['Ordinace', 'Sestra'] }));
+        answer('print_visit_report_direct', () => null);
+        tab();
+        fireEvent.click(screen.getByRole('button', { name: 'Lékařský nález pro OSSZ' }));
+        expect((await screen.findByLabelText('Vyžádáno dne') as HTMLInputElement).value).toBe('1.12.2026');
+        fireEvent.change(screen.getByLabelText('Příslušná OSSZ (adresát)'), { target: { value: 'OSSZ Chrudim\n53755 Chrudim' } });
+        fireEvent.input(screen.getByLabelText('Lhůta do'), { target: { value: '31.11.2026' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
+        expect(await screen.findByText('Datum 31.11.2026 v kalendáři neexistuje.')).toBeTruthy();
+        expect(calls('save_patient_posouzeni_zs')).toHaveLength(0);
+        fireEvent.input(screen.getByLabelText('Lhůta do'), { target: { value: '31.12.2026' } });
+        fireEvent.input(screen.getByLabelText('Klinický nález'), { target: { value: 'Bez ložiskového nálezu.' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
+        await waitFor(() => expect(calls('save_patient_posouzeni_zs')).toHaveLength(1));
+        expect(calls('save_patient_posouzeni_zs')[0]!.args.input).toMatchObject({ patientId: 7, posouzeniZsAdresa: 'OSSZ Chrudim\n53755 Chrudim',
+            posouzeniZsVyzadano: '2026-12-01', posouzeniZsLhuta: '2026-12-31', posouzeniZsKlinickyNalez: 'Bez ložiskového nálezu.',
+            posouzeniZsJmenoLekare: 'MUDr. Jana Nováková' });
+
+        await waitFor(() => expect((screen.getByRole('button', { name: 'Tisk nálezu…' }) as HTMLButtonElement).disabled).toBe(false));
+        fireEvent.click(screen.getByRole('button', { name: 'Tisk nálezu…' }));
+        await waitFor(() => expect((screen.getByLabelText('Tiskárna') as HTMLSelectElement).value).toBe('Ordinace'));
+        fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
+        await waitFor(() => expect(calls('print_visit_report_direct')).toHaveLength(1));
+        const job = (calls('print_visit_report_direct')[0]!.args.input ?? {}) as Record<string, unknown>;
+        expect(job).toMatchObject({ reportId: 7, printerName: 'Ordinace', zsAdresat: 'OSSZ Chrudim\n53755 Chrudim', patientBirthDate: '01.01.1970',
+            zsKlinickyNalez: 'Bez ložiskového nálezu.', workplaceVMeste: '' });
+        expect(job.zsDate).toMatch(/^\d{2}\.\d{2}\.\d{4}$/);
+        expect(Object.values(job).every((value) => value !== null)).toBe(true);
+    });
+
+    it('asks before the last addressee goes, as an empty list fills itself again', async () => {
+        answer('get_patient_posouzeni_zs', () => loaded);
+        answer('save_adresy_posouzeni_zs', () => []);
+        tab();
+        fireEvent.click(screen.getByRole('button', { name: 'Lékařský nález pro OSSZ' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Upravit seznam adresátů' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Odebrat' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit seznam' }));
+        expect(await screen.findByText(/Odebrat všechny adresáty\?/)).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        await waitFor(() => expect(screen.queryByText(/Odebrat všechny adresáty/)).toBeNull());
+        expect(calls('save_adresy_posouzeni_zs')).toHaveLength(0);
+    });
+});

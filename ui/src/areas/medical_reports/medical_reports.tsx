@@ -54,7 +54,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                 <ErrorLine text={remove.error} />
                 <DataList id="npez-list" label="Posudky a žádanky pacienta" rows={card.npezDocuments} columns={columns}
                     empty="Pacient nemá žádný posudek ani žádanku." rowKey={(row) => row.id} selected={selected}
-                    onSelect={setSelected} onOpen={openDocument} />
+                    onSelect={(row) => { setSelected(row); remove.setError(''); }} onOpen={openDocument} />
             </div>
             {panel?.kind === 'document' && (
                 <Workspace id="npez-panel" key={panel.key} onClose={() => setShownPanel(null)}
@@ -62,6 +62,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                     <NpezForm card={card} stored={panel.row} readOnly={readOnly}
                         onStored={async (row) => {
                             setSelected(row);
+                            remove.setError('');
                             setShownPanel((now) => (now?.kind === 'document' ? { ...now, row } : now));
                             await reload();
                         }}

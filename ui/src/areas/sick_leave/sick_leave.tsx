@@ -81,7 +81,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
                 <ErrorLine text={remove.error} />
                 <DataList id="sick-leave-list" label="Neschopenky pacienta" rows={card.sickLeaves} columns={columns}
                     empty="Pacient nemá žádnou neschopenku." rowKey={(row) => row.id} selected={selected}
-                    onSelect={setSelected} onOpen={setOpen} />
+                    onSelect={(row) => { setSelected(row); remove.setError(''); }} onOpen={setOpen} />
                 {!readOnly && (
                     <details class="form-group" id="epn-practice">
                         <summary>Služby eNeschopenky: konfigurace a převzetí cizího případu</summary>

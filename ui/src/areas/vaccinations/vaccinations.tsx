@@ -79,7 +79,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
                 <ErrorLine text={remove.error} />
                 <DataList id="vaccination-list" label="Očkování pacienta" rows={card.vaccinations} columns={columns}
                     empty="Pacient nemá zaznamenané očkování." rowKey={(row) => row.id} selected={selected}
-                    onSelect={(row) => { setSelected(row); setAlsoRegister(false); }} onOpen={(row) => setPanel({ kind: 'dose', row, key: String(row.id) })} />
+                    onSelect={(row) => { setSelected(row); setAlsoRegister(false); remove.setError(''); }} onOpen={(row) => setPanel({ kind: 'dose', row, key: String(row.id) })} />
                 {!readOnly && (
                     <details class="form-group" id="vaccine-codebooks">
                         <summary>Číselníky očkovacích látek a šarží</summary>
