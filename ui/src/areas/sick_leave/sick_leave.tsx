@@ -117,13 +117,18 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     );
 }
 
+const paperTitles: Record<string, string> = {
+    standard: 'Rozhodnutí o dočasné pracovní neschopnosti', N: 'Rozhodnutí o potřebě ošetřování',
+    D: 'Rozhodnutí o potřebě dlouhodobé péče', M: 'Potvrzení o očekávaném dni porodu',
+};
+
 /// The certificate laid out for paper: who, what, how long, and where the patient stays.
 function SickLeavePaper(props: { row: SickLeave; patient: PatientAreaProps['card']['anamnesis'] }) {
     const { row, patient } = props;
     const line = (label: string, value: string) => value ? <tr><th>{label}</th><td>{value}</td></tr> : null;
     return (
         <div class="sick-leave-paper" id="sick-leave-paper">
-            <h1>Rozhodnutí o dočasné pracovní neschopnosti</h1>
+            <h1>{paperTitles[row.pnType] ?? paperTitles.standard}</h1>
             <p>{pnTypeName(row.pnType)} · číslo rozhodnutí <strong>{row.decisionNumber || '—'}</strong></p>
             <table>
                 <tbody>
