@@ -84,10 +84,16 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                 <button type="button" class="quiet" onClick={() => void load()}>Načíst znovu</button>
                 <span class="count">{rows ? `${rows.length} běžících, vybráno ${chosen.size}` : ''}</span>
             </div>
-            <div class="area-main">
+            <div class="area-main" onKeyDown={(event) => {
+                // Space chooses the row under the arrows, so that the list is worked from the keyboard alone.
+                if (event.key !== ' ' || readOnly || !selected || !(event.target as HTMLElement).classList.contains('list-rows')) return;
+                event.preventDefault();
+                toggle(selected.id);
+            }}>
                 <DataList id="running-list" label="Běžící neschopenky" rows={rows} error={loadError} columns={columns}
                     empty="Žádná neschopenka neběží." rowKey={(row) => row.id} selected={selected} onSelect={setSelected}
                     onOpen={(row) => openPatient(row.patientId, 'sick_leave')} />
+                <p class="muted">Šipky vyberou řádek, mezerník jej zaškrtne, Enter otevře kartu pacienta.</p>
                 {!readOnly && (
                     <div class="bulk">
                         <FieldGrid fields={confirmationFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />

@@ -1,10 +1,15 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { RunningSickLeaves } from './running_sick_leaves';
 import { SickLeaves } from './sick_leave';
 import { sickLeaveFields, type SickLeave } from './sick_leave_fields';
+
+// A document without layout measures every list as empty; a list here has the height of a screen.
+beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+});
 
 /// A certificate as the program answers it: every text present, every flag a boolean.
 function stored(changes: Partial<SickLeave> = {}): SickLeave {
@@ -89,7 +94,9 @@ describe('the running certificates', () => {
         const chosen = screen.getByRole('button', { name: 'Potvrdit trvání vybraných (0)' }) as HTMLButtonElement;
         expect(chosen.disabled).toBe(true);
 
-        fireEvent.click(screen.getByLabelText('Vybrat Bárta Jan'));
+        fireEvent.click(screen.getByText('Bárta Jan'));
+        fireEvent.keyDown(screen.getByRole('listbox'), { key: ' ' });
+        expect((screen.getByLabelText('Vybrat Bárta Jan') as HTMLInputElement).checked).toBe(true);
         fireEvent.click(screen.getByRole('button', { name: 'Potvrdit trvání vybraných (1)' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Potvrdit' }));
         await screen.findByText(/Hromadně prodlouženo/);
