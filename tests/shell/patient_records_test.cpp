@@ -319,7 +319,7 @@ TEST_F(PatientRecordsTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWit
     page->evaluate("type('[name=docNumber]', 'P-1') && type('[name=licenseCategories]', 'B, C1')");
     pictures("medical-report-form");
     page->evaluate("press('#save-npez')");
-    wait_for("textOf('#npez-state').includes('jen v kartě')");
+    wait_for("!!document.getElementById('print-npez')");
     page->evaluate("press('#npez-send')");
     wait_for("!!document.getElementById('npez-result')");
     EXPECT_THAT(text_of("#npez-result"), HasSubstr("do NPEZ (eZdraví) nebylo nic odesláno"));

@@ -62,6 +62,20 @@ describe('a medical report', () => {
         expect(calls('save_patient_npez_document')[0]!.args.input).toMatchObject({ id: null, replacesId: 42, npezId: '', docNumber: 'P-1' });
     });
 
+    it('cannot be sent while its save runs, so that a new document is stored once', async () => {
+        let saved: (value: unknown) => void = () => {};
+        answer('save_patient_npez_document', () => new Promise((done) => (saved = done)));
+        tab();
+        fireEvent.click(screen.getByRole('button', { name: 'Nový posudek / žádanka' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit doklad' }));
+        const send = screen.getByRole('button', { name: 'Odeslat do NPEZ' }) as HTMLButtonElement;
+        await waitFor(() => expect(send.disabled).toBe(true));
+        fireEvent.click(send);
+        saved(document_({ id: 50 }));
+        expect(calls('save_patient_npez_document')).toHaveLength(1);
+        expect(calls('execute_npez_service')).toHaveLength(0);
+    });
+
     it('says beside the result of a send that nothing left the practice', async () => {
         answer('execute_npez_service', () => ({ success: true, action: 'ODESLAT_ELP', npezId: 'NPEZ-ELP-20261201-000042-6C15', jsonRequest: '{}', rawResponse: '{}',
             message: 'Posudek P-1 byl úspěšně zaevidován v NPEZ (ID: NPEZ-ELP-20261201-000042-6C15) a je připraven pro Registr řidičů i aplikaci EZKarta.',

@@ -49,13 +49,14 @@ export function NpezForm(props: {
         await took(row);
         return row;
     }
-    const submit = () => save.run(async () => {
+    // A save and an action never run together: both may store the form, and two stores of a new document insert two.
+    const submit = () => !acting.busy && save.run(async () => {
         const row = await store(sendNow && !locked);
         if (!row) return;
         notify(sendNow && !locked ? 'Doklad uložen a zaevidován místně (do NPEZ neodesláno).' : 'Doklad uložen.');
         setSendNow(false);
     });
-    const act = (serviceAction: 'ODESLAT_ELP' | 'OVERIT_STAV' | 'ZNEPLATNIT_ELP') => acting.run(async () => {
+    const act = (serviceAction: 'ODESLAT_ELP' | 'OVERIT_STAV' | 'ZNEPLATNIT_ELP') => !save.busy && acting.run(async () => {
         let row = latest as NpezDocument;
         if (!locked && (form.dirty || !latest.id)) {
             const stored = await store(false);
@@ -67,7 +68,7 @@ export function NpezForm(props: {
         if (reply.updatedDocument) await took(reply.updatedDocument);
         return reply;
     });
-    const invalidateAndCorrect = () => acting.run(async () => {
+    const invalidateAndCorrect = () => !save.busy && acting.run(async () => {
         const row = latest as NpezDocument;
         const reply = await invoke('execute_npez_service', { input: { documentId: row.id, serviceAction: 'ZNEPLATNIT_ELP', reason: reason.trim(), actorUsername: session.username } });
         setResult(reply);
@@ -90,15 +91,15 @@ export function NpezForm(props: {
                 <fieldset class="npez-actions" id="npez-actions">
                     <legend>NPEZ (eZdraví) – akce se jen vytvoří a zaznamenají v kartě, nic se neodesílá</legend>
                     <div class="actions wrap">
-                        <button type="button" class="quiet" id="npez-send" disabled={acting.busy} onClick={() => void act('ODESLAT_ELP')}>Odeslat do NPEZ</button>
-                        <button type="button" class="quiet" id="npez-verify" disabled={acting.busy} onClick={() => void act('OVERIT_STAV')}>Ověřit stav</button>
+                        <button type="button" class="quiet" id="npez-send" disabled={acting.busy || save.busy} onClick={() => void act('ODESLAT_ELP')}>Odeslat do NPEZ</button>
+                        <button type="button" class="quiet" id="npez-verify" disabled={acting.busy || save.busy} onClick={() => void act('OVERIT_STAV')}>Ověřit stav</button>
                     </div>
                     {latest.id && (
                         <div class="actions wrap">
                             <label for="npez-reason">Důvod zneplatnění</label>
                             <input id="npez-reason" value={reason} maxLength={255} placeholder="prázdný: výchozí důvod" onInput={(event) => setReason(event.currentTarget.value)} />
-                            <button type="button" class="quiet" id="npez-invalidate" disabled={acting.busy} onClick={() => void act('ZNEPLATNIT_ELP')}>Zneplatnit v NPEZ</button>
-                            <button type="button" class="quiet" id="npez-correct" disabled={acting.busy} onClick={() => void invalidateAndCorrect()}>Zneplatnit a vystavit opravu</button>
+                            <button type="button" class="quiet" id="npez-invalidate" disabled={acting.busy || save.busy} onClick={() => void act('ZNEPLATNIT_ELP')}>Zneplatnit v NPEZ</button>
+                            <button type="button" class="quiet" id="npez-correct" disabled={acting.busy || save.busy} onClick={() => void invalidateAndCorrect()}>Zneplatnit a vystavit opravu</button>
                         </div>
                     )}
                     <BusyMark busy={acting.busy} startedAt={acting.startedAt} />

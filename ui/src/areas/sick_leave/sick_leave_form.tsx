@@ -55,7 +55,8 @@ export function SickLeaveForm(props: {
         await props.onStored(row);
         return row;
     }
-    const submit = () => save.run(async () => {
+    // A save and an action never run together: both may store the form, and two stores of a new certificate insert two.
+    const submit = () => !acting.busy && save.run(async () => {
         const row = await store();
         if (row) notify('Neschopenka uložena.');
     });
@@ -73,7 +74,7 @@ export function SickLeaveForm(props: {
     });
 
     /// Pending edits are saved first; the action then works on the stored certificate.
-    const act = (action: string, label: string) => acting.run(async () => {
+    const act = (action: string, label: string) => !save.busy && acting.run(async () => {
         setActed(action);
         let row = latest as SickLeave;
         if (form.dirty || !latest.id) {
@@ -107,7 +108,7 @@ export function SickLeaveForm(props: {
                     <legend>eNeschopenka – podání ČSSZ (jen se zaznamenají, nic se neodesílá)</legend>
                     <div class="actions wrap">
                         {certificateActions.map((each) => (
-                            <button type="button" class="quiet" id={`epn-${each.action}`} title={each.title} disabled={acting.busy}
+                            <button type="button" class="quiet" id={`epn-${each.action}`} title={each.title} disabled={acting.busy || save.busy}
                                 onClick={() => void act(each.action, each.label)}>{each.label}</button>
                         ))}
                     </div>

@@ -45,7 +45,8 @@ export function VaccinationForm(props: {
         notify(`Očkování přijato registrem ÚZIS (ID dávky ${sent.isinDocId || '—'}).`);
         await props.onStored(sent);
     });
-    const submit = () => save.run(async () => {
+    // A save and a send never run together: both may store the form, and two stores of a new dose insert two.
+    const submit = () => !sending.busy && save.run(async () => {
         const wasSent = Boolean(latest.sentToIsin);
         const row = await store();
         if (!row) return;
@@ -55,7 +56,7 @@ export function VaccinationForm(props: {
             if (await ask('Dávka je v registru ÚZIS. Odeslat změnu do registru hned?', { yes: 'Odeslat', no: 'Později' })) await send(row);
         }
     });
-    const sendNow = () => sending.run(async () => {
+    const sendNow = () => !save.busy && sending.run(async () => {
         const row = form.dirty || !latest.id ? await store() : (latest as Vaccination);
         if (!row) return;
         const sent = await invoke('send_vaccination_to_isin', { vaccinationId: row.id, actorUsername: session.username });
