@@ -177,6 +177,8 @@ TEST_F(PatientRecordsTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirme
     wait_for("textOf('#sick-leave-state').includes('" + number + "')");
     EXPECT_EQ(practice().one<std::string>("SELECT cislo_pn FROM neschopenky"), number);
 
+    // The actions wait until the save has also read the card again.
+    wait_for("!document.getElementById('epn-OdeslatVznik').disabled");
     page->evaluate("press('#epn-OdeslatVznik')");
     wait_for("!!document.getElementById('epn-result')");
     EXPECT_THAT(text_of("#epn-result"), HasSubstr("do ČSSZ nebylo nic odesláno"));
@@ -269,6 +271,7 @@ TEST_F(PatientRecordsTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAnd
     // Without the register's identifier of the patient the send is refused beside the form, which stays.
     page->evaluate("press('#send-vaccination')");
     wait_for("document.getElementById('vaccination-form').textContent.includes('Resortní identifikátor (RID)')");
+    wait_for("!document.getElementById('send-vaccination').disabled");
     EXPECT_THAT(text_of("#vaccination-form .error"), HasSubstr("[⚙ ÚZIS]"));
     EXPECT_EQ(register_peer.requests().size(), 0U);
     EXPECT_EQ(practice().one<std::string>("SELECT sarze FROM ockovani_isin"), "AB12");
@@ -284,7 +287,7 @@ TEST_F(PatientRecordsTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAnd
 
     page->evaluate("press('#vaccination-list [role=option]')");
     page->evaluate("press('#open-vaccination')");
-    wait_for("!!document.getElementById('send-vaccination')");
+    wait_for("!!document.getElementById('send-vaccination') && !document.getElementById('send-vaccination').disabled");
     page->evaluate("press('#send-vaccination')");
     wait_for("textOf('#vaccination-register-state').includes('ID dávky 12345')");
     EXPECT_THAT(text_of("#last-exchange"), HasSubstr("(režim Test) -> HTTP 200"));
@@ -320,6 +323,7 @@ TEST_F(PatientRecordsTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWit
     pictures("medical-report-form");
     page->evaluate("press('#save-npez')");
     wait_for("!!document.getElementById('print-npez')");
+    wait_for("!document.getElementById('npez-send').disabled");
     page->evaluate("press('#npez-send')");
     wait_for("!!document.getElementById('npez-result')");
     EXPECT_THAT(text_of("#npez-result"), HasSubstr("do NPEZ (eZdraví) nebylo nic odesláno"));
@@ -337,6 +341,7 @@ TEST_F(PatientRecordsTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWit
     EXPECT_THAT(text_of("#medical-report-area .error"), HasSubstr("nelze smazat"));
 
     page->evaluate("type('#npez-reason', 'Změna zdravotní způsobilosti')");
+    wait_for("!document.getElementById('npez-correct').disabled");
     page->evaluate("press('#npez-correct')");
     wait_for("textOf('#npez-panel h2') === 'Oprava dokladu'");
     EXPECT_THAT(text_of("#npez-state"), HasSubstr("opravuje doklad"));
