@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -106,6 +107,26 @@ int main() {
                                              {"role", "Správce"},
                                              {"defaultWorkplaceId", 1},
                                              {"allowedWorkplaceIds", {1}}}}});
+        {
+            // The busiest patient's other records, so that their tabs draw lists and not empty notes.
+            const Db db = server.connect(practice.database);
+            for (int n = 0; n < 30; ++n) {
+                db.execute(
+                    "INSERT INTO neschopenky (pacient_id, cislo_pn, typ_pn, datum_vystaveni, neschopnost_od, "
+                    "diagnoza_vstupni, odeslana_cssz, komunikacni_log) VALUES (?, ?, 'standard', "
+                    "DATE_SUB('2026-12-01', INTERVAL ? MONTH), DATE_SUB('2026-12-01', INTERVAL ? MONTH), 'J069', "
+                    "TRUE, REPEAT('01.01.2025 08:00:00\nOdeslání neschopenky\n\n', 5))",
+                    practice.busiest_patient_id, fmt::format("12345678{:06}", 250000 + n), n, n);
+                db.execute(
+                    "INSERT INTO ockovani_isin (pacient_id, datum_aplikace, nazev_vakciny, sarze, poradi_davky) "
+                    "VALUES (?, DATE_SUB('2026-12-01', INTERVAL ? MONTH), 'Tetavax', 'AB12', 1)",
+                    practice.busiest_patient_id, n);
+                db.execute(
+                    "INSERT INTO npez_posudky_zadanky (pacient_id, datum_vystaveni, cislo_dokladu) "
+                    "VALUES (?, DATE_SUB('2026-12-01', INTERVAL ? MONTH), ?)",
+                    practice.busiest_patient_id, n, fmt::format("P-{}", n));
+            }
+        }
         const test::Desktop desktop;
         const std::string url = server.url(practice.database);
         const fs::path program = test::built_program("talvoran");
@@ -155,6 +176,10 @@ int main() {
                              .unit = "ms",
                              .aim = "< 50"});
 
+        const std::string busiest_number =
+            server.connect(practice.database)
+                .one<std::string>("SELECT REPLACE(rodne_cislo, '/', '') FROM pacienti WHERE id = ?",
+                                  practice.busiest_patient_id);
         std::vector<double> cards, visits;
         for (int run = 0; run < 5; ++run) {
             page.evaluate(fmt::format("({})('#patient-count', {})", measure, type("")));
@@ -189,6 +214,32 @@ int main() {
                              .measured = median(visits),
                              .unit = "ms",
                              .aim = "< 100"});
+
+        // Each tab of the busiest card, from the click on the tab to its list drawn.
+        page.evaluate(fmt::format("({})('#patient-count', {})", measure, type(busiest_number)));
+        page.evaluate(
+            "document.querySelector('[data-patient]').click(); "
+            "document.getElementById('open-patient').click(); true");
+        page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
+        for (const auto& [tab, drawn, title] : {std::tuple{"sick_leave", "#sick-leave-list .list-row", "Neschopenky"},
+                                                std::tuple{"vaccinations", "#vaccination-list .list-row", "Očkování"},
+                                                std::tuple{"medical_reports", "#npez-list .list-row", "Zprávy"}}) {
+            std::vector<double> tabs;
+            for (int run = 0; run < 5; ++run) {
+                page.evaluate("document.getElementById('tab-visits').click(); true");
+                page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
+                tabs.push_back(page.evaluate(
+                    fmt::format("({})('{}', () => document.getElementById('tab-{}').click())", measure, drawn, tab)));
+            }
+            fmt::print("the tab {} of the 700-visit card on screen: median {:.0f} ms (at most 200)\n", title,
+                       median(tabs));
+            bench::print_figure({.name = fmt::format("The tab {} of the 700-visit card on screen after the click, "
+                                                     "median of 5",
+                                                     title),
+                                 .measured = median(tabs),
+                                 .unit = "ms",
+                                 .aim = "< 200"});
+        }
         started.process->kill();
         return 0;
     } catch (const std::exception& failure) {

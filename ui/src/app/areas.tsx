@@ -15,6 +15,10 @@ import { Laboratory } from '../areas/laboratory/laboratory';
 import { CareOutsideVisit } from '../areas/visits/outside_visit';
 import { Prescriptions } from '../areas/prescriptions/prescriptions';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
+import { MedicalReports } from '../areas/medical_reports/medical_reports';
+import { RunningSickLeaves } from '../areas/sick_leave/running_sick_leaves';
+import { SickLeaves } from '../areas/sick_leave/sick_leave';
+import { Vaccinations } from '../areas/vaccinations/vaccinations';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
 import { ProcedureBundles } from '../areas/visits/bundles';
@@ -57,8 +61,11 @@ export const areas: Area[] = [
     // The card's tabs, the most used first.
     { key: 'visits', title: 'Návštěvy', place: 'patient', screen: Visits },
     { key: 'prescriptions', title: 'Recepty', place: 'patient', screen: Prescriptions },
+    { key: 'sick_leave', title: 'Neschopenky', place: 'patient', screen: SickLeaves },
+    { key: 'vaccinations', title: 'Očkování', place: 'patient', screen: Vaccinations },
     { key: 'laboratory', title: 'Laboratoř', place: 'patient', screen: Laboratory },
     { key: 'documents', title: 'Dokumenty', place: 'patient', screen: Documents },
+    { key: 'medical_reports', title: 'Zprávy', place: 'patient', screen: MedicalReports },
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
@@ -69,6 +76,7 @@ export const areas: Area[] = [
     { key: 'cash', title: 'Pokladna', place: 'patient', screen: PatientReceipts },
     // The practice's own work, in the main menu.
     { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
+    { key: 'running_sick_leaves', title: 'Běžící neschopenky', place: 'practice', screen: RunningSickLeaves },
     { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
     // Everyone searches the codebooks and reads the catalogues; what changes them the screens keep for administrators.

@@ -1,0 +1,373 @@
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "db/parameters.h"
+#include "db/stored_secrets.h"
+#include "desktop.h"
+#include "devtools.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "support/database_server.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+#include "support/test_certificates.h"
+#include "support/web_peer.h"
+
+// The card's sick leave, vaccinations and medical reports as a person works them in the real window, against the
+// real database and the register's mutual-TLS peer.
+namespace talvoran::test {
+namespace {
+
+using testing::HasSubstr;
+using json = nlohmann::json;
+
+constexpr char page_url[] = "talvoran://app/index.html";
+
+// Types as a person would: the value changes and the page hears the events that a keyboard sends.
+constexpr char helpers[] = R"(
+window.type = (selector, value) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
+    element.dispatchEvent(new Event('input', {bubbles: true}));
+    element.dispatchEvent(new Event('change', {bubbles: true}));
+    element.blur();
+    return true;
+};
+window.search = (selector, value) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
+    element.dispatchEvent(new Event('input', {bubbles: true}));
+    return true;
+};
+window.press = (selector) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.click();
+    return true;
+};
+window.textOf = (selector) => document.querySelector(selector)?.textContent ?? '';
+true)";
+
+class PatientServicesTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(); }
+    static void TearDownTestSuite() { delete desktop; }
+
+    PatientServicesTest() {
+        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+        // The register's peer is trusted as the register's authority would be.
+        sandbox.set_variable("SSL_CERT_FILE", sandbox.write("autority.pem", servers.own().certificate_pem()).string());
+    }
+
+    void start() {
+        debugging_port = free_port();
+        program = std::make_unique<platform::Process>(platform::Program{
+            .path = built_program("talvoran"),
+            .environment = {{"DISPLAY", desktop->display()},
+                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
+                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
+                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
+        page = std::make_unique<DevTools>(debugging_port, page_url);
+        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+        page->evaluate(helpers);
+        wait_for("!!document.getElementById('first-run')");
+        page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
+        page->evaluate("press('#set-admin')");
+        wait_for("!!document.getElementById('login')");
+        page->evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
+        wait_for("!!document.querySelector('[name=workplaceId]')");
+        page->evaluate("press('#login-submit')");
+        wait_for("!!document.getElementById('patient-list')");
+    }
+
+    /// A patient made through the page's own command, opened on one tab of the card.
+    void open_patient_on(const std::string& tab) {
+        patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Dvořák', firstName: 'Petr',
+            birthNumber: '7001011234', sex: 'M', insuranceCode: '111', phone: '777123456', email: 'petr@example.cz',
+            allergies: ''}}).then((created) => created.id))")
+                      .get<std::int64_t>();
+        // The list reads the patients when it is shown: away and back, as a person would.
+        page->evaluate("press('#menu-running_sick_leaves')");
+        wait_for("!!document.getElementById('running-sick-leaves')");
+        page->evaluate("press('#menu-patients')");
+        wait_for("!!document.getElementById('search')");
+        page->evaluate("type('#search', 'dvorak')");
+        wait_for("!!document.querySelector('[data-patient]')");
+        page->evaluate("press('[data-patient]') && press('#open-patient')");
+        wait_for("!!document.getElementById('tab-" + tab + "')");
+        page->evaluate("press('#tab-" + tab + "')");
+    }
+
+    void wait_for(const std::string& expression) const {
+        try {
+            page->wait_for(expression);
+        } catch (const std::exception&) {
+            ADD_FAILURE() << "shown errors: "
+                          << page->evaluate(
+                                 "[...document.querySelectorAll('.error, .field-error')].map((e) => e.textContent)"
+                                 ".join(' | ')");
+            throw;
+        }
+    }
+    std::string text_of(const std::string& selector) const {
+        return page->evaluate("textOf(" + json(selector).dump() + ")").get<std::string>();
+    }
+
+    /// Keeps what the screen shows at the two sizes that the page must fit, for a person to look at.
+    void pictures(const std::string& name) const {
+        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
+        if (folder.empty()) return;
+        platform::create_folders(folder);
+        const auto window = desktop->window_titled("Talvoran");
+        for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
+            desktop->run("xdotool", {"windowsize", window, std::to_string(width), std::to_string(height)});
+            page->wait_for(fmt::format("new Promise((done) => setTimeout(() => done(innerWidth <= {}), 400))", width));
+            platform::write_file(folder / fmt::format("{}-{}.png", name, width), page->screenshot());
+        }
+    }
+
+    void close() {
+        desktop->close(desktop->window_titled("Talvoran"));
+        const auto outcome = program->finish(std::chrono::seconds(60));
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    }
+
+    Db practice() const { return DatabaseServer::shared().connect(database); }
+
+    static Desktop* desktop;
+    Sandbox sandbox;
+    const Authority servers{"Autorita serverů"};
+    const Authority doctors{"Autorita lékařů"};
+    const std::string database = DatabaseServer::shared().create_empty_database();
+    std::uint16_t debugging_port = 0;
+    std::unique_ptr<platform::Process> program;
+    std::unique_ptr<DevTools> page;
+    std::int64_t patient = 0;
+};
+
+Desktop* PatientServicesTest::desktop = nullptr;
+
+TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirmedFromTheRunningList) {
+    start();
+    open_patient_on("sick_leave");
+    wait_for("!!document.getElementById('sick-leave-list')");
+    pictures("sick-leave-empty");
+    page->evaluate("press('#new-sick-leave')");
+    wait_for("!!document.getElementById('sick-leave-form')");
+
+    // A date that the calendar does not have is refused beside its field, and what was typed stays.
+    page->evaluate("type('[name=issueDate]', '31.2.2026') && type('[name=diagnosisEntry]', 'J06.9')");
+    page->evaluate("press('#save-sick-leave')");
+    wait_for("document.body.textContent.includes('Datum 31.2.2026 v kalendáři neexistuje.')");
+    EXPECT_EQ(page->evaluate("document.querySelector('[name=diagnosisEntry]').value"), "J06.9");
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM neschopenky"), 0);
+
+    page->evaluate("type('[name=issueDate]', '1.12.2026')");
+    page->evaluate("press('#generate-decision-number')");
+    wait_for("document.querySelector('[name=decisionNumber]').value.length === 18");
+    const auto number = page->evaluate("document.querySelector('[name=decisionNumber]').value").get<std::string>();
+    EXPECT_THAT(number, testing::EndsWith("2612010001"));
+    pictures("sick-leave-form");
+    page->evaluate("press('#save-sick-leave')");
+    wait_for("textOf('#sick-leave-state').includes('" + number + "')");
+    EXPECT_EQ(practice().one<std::string>("SELECT cislo_pn FROM neschopenky"), number);
+
+    // The actions wait until the save has also read the card again.
+    wait_for("!document.getElementById('epn-OdeslatVznik').disabled");
+    page->evaluate("press('#epn-OdeslatVznik')");
+    wait_for("!!document.getElementById('epn-result')");
+    EXPECT_THAT(text_of("#epn-result"), HasSubstr("do ČSSZ nebylo nic odesláno"));
+    EXPECT_THAT(text_of("#epn-result"), HasSubstr("byla zaznamenána"));
+    EXPECT_THAT(text_of("#epn-request"), HasSubstr("neodeslán"));
+    EXPECT_EQ(page->evaluate("document.getElementById('epn-request').open"), false) << "the request is folded";
+    pictures("sick-leave-recorded");
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT odeslana_cssz FROM neschopenky"), 1);
+    EXPECT_THAT(practice().one<std::string>("SELECT komunikacni_log FROM neschopenky"),
+                HasSubstr("Odeslání neschopenky"));
+
+    page->evaluate("press('#print-sick-leave')");
+    wait_for("textOf('#sick-leave-paper').includes('" + number + "')");
+    pictures("sick-leave-print");
+    page->evaluate("press('.print-actions button.quiet')");
+    wait_for("!document.getElementById('sick-leave-paper')");
+
+    // A save after the action keeps what the action recorded.
+    page->evaluate("type('[name=notes]', 'Kontrola v pondělí')");
+    page->evaluate("press('#save-sick-leave')");
+    wait_for("!!document.querySelector('.notice')");
+    page->wait_for("!document.querySelector('[aria-invalid=true]')");
+    wait_for("!document.getElementById('save-sick-leave').disabled");
+    EXPECT_EQ(practice().one<std::string>("SELECT COALESCE(poznamky, '') FROM neschopenky"), "Kontrola v pondělí");
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT odeslana_cssz FROM neschopenky"), 1);
+    EXPECT_THAT(practice().one<std::string>("SELECT komunikacni_log FROM neschopenky"),
+                HasSubstr("Odeslání neschopenky"));
+
+    page->evaluate("press('#menu-running_sick_leaves')");
+    wait_for("!!document.querySelector('#running-list [role=option]')");
+    EXPECT_EQ(page->evaluate("document.getElementById('confirm-chosen').disabled"), true)
+        << "an empty selection cannot be confirmed";
+    page->evaluate("press('#running-list [role=option] input[type=checkbox]')");
+    wait_for("!document.getElementById('confirm-chosen').disabled");
+    pictures("running-sick-leaves");
+    page->evaluate("press('#confirm-chosen')");
+    wait_for("!!document.getElementById('question-yes')");
+    page->evaluate("press('#question-yes')");
+    wait_for("!!document.getElementById('bulk-result')");
+    EXPECT_THAT(text_of("#bulk-result"), HasSubstr("Hromadně prodlouženo 1 neschopenek"));
+    EXPECT_THAT(text_of("#bulk-result"), HasSubstr("do ČSSZ nebylo nic odesláno"));
+    EXPECT_THAT(practice().one<std::string>("SELECT komunikacni_log FROM neschopenky"),
+                HasSubstr("Potvrzení o trvání DPN"));
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM neschopenky WHERE datum_potvrzeni_trvani IS NOT NULL"),
+              1);
+    close();
+}
+
+TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAndResent) {
+    const Issued doctor = doctors.client("MUDr. Jana Nováková");
+    const Issued server = servers.server();
+    WebPeer register_peer{WebPeer::Tls{server.certificate_pem(), server.key_pem(), doctors.own().certificate_pem()}};
+    register_peer.answer([](const WebPeer::Request& request) {
+        const std::string body = request.head.starts_with("GET")
+                                     ? R"({"pacient":{"id":"4711000001","jmeno":"Petr","prijmeni":"Dvořák"}})"
+                                     : R"({"cisloDavky":12345})";
+        return fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\n\r\n{}",
+                           body.size(), body);
+    });
+    start();
+    {
+        const Db db = practice();
+        set_parameter(db, "isin_url_test", register_peer.url(""), "VARCHAR", "");
+        db.execute("UPDATE pracoviste SET icp = '12345678', pcz = '7'");
+        ensure_secret_key(db);
+        db.execute(
+            "UPDATE uzivatele SET erp_rezim = 'Test', erp_cert_ssl_data = ?, erp_heslo_ssl = ? WHERE username = "
+            "'talvoran'",
+            doctor.pkcs12_base64("heslo"), protect_secret(db, "heslo", 255));
+    }
+    // The batch list as its sync leaves it, made sure of by the program's own search first.
+    page->evaluate(
+        "talvoran.invoke('search_external_codebook', {codebookKey: 'cis_sukl_sarze', query: 'x', limit: 1})"
+        ".then(() => true)");
+    practice().execute(
+        "INSERT INTO cis_sukl_sarze (kod_sukl, sarze, nazev, expirace) VALUES ('0123456', 'AB12', 'Tetavax', "
+        "'2030-12-31')");
+    open_patient_on("vaccinations");
+    wait_for("!!document.getElementById('vaccination-list')");
+    page->evaluate("press('#new-vaccination')");
+    wait_for("!!document.getElementById('vaccination-form')");
+    page->evaluate("type('[name=date]', '5.3.2026') && search('#batch-search', 'AB12')");
+    wait_for("!!document.querySelector('#batch-search-hits [role=option]')");
+    page->evaluate("press('#batch-search-hits [role=option]')");
+    wait_for("document.querySelector('[name=batch]').value === 'AB12'");
+    EXPECT_EQ(page->evaluate("document.querySelector('[name=expiration]').value"), "31.12.2030");
+    page->evaluate("type('[name=route]', 'IM') && type('[name=siteAndDisease]', 'LUA')");
+    pictures("vaccination-form");
+
+    // Without the register's identifier of the patient the send is refused beside the form, which stays.
+    page->evaluate("press('#send-vaccination')");
+    wait_for("document.getElementById('vaccination-form').textContent.includes('Resortní identifikátor (RID)')");
+    wait_for("!document.getElementById('send-vaccination').disabled");
+    EXPECT_THAT(text_of("#vaccination-form .error"), HasSubstr("[⚙ ÚZIS]"));
+    EXPECT_EQ(register_peer.requests().size(), 0U);
+    EXPECT_EQ(practice().one<std::string>("SELECT sarze FROM ockovani_isin"), "AB12");
+
+    page->evaluate("press('#register-services')");
+    wait_for("!!document.getElementById('register-action')");
+    page->evaluate("type('#register-action', 'VyhledatDleJmenoPrijmeniRc')");
+    page->evaluate("press('#run-register-service')");
+    wait_for("!!document.getElementById('register-result')");
+    EXPECT_THAT(text_of("#register-result"), HasSubstr("4711000001"));
+    wait_for("textOf('#patient-rid').includes('4711000001')");
+    pictures("register-services");
+
+    page->evaluate("press('#vaccination-list [role=option]')");
+    page->evaluate("press('#open-vaccination')");
+    wait_for("!!document.getElementById('send-vaccination') && !document.getElementById('send-vaccination').disabled");
+    page->evaluate("press('#send-vaccination')");
+    wait_for("textOf('#vaccination-register-state').includes('ID dávky 12345')");
+    EXPECT_THAT(text_of("#last-exchange"), HasSubstr("(režim Test) -> HTTP 200"));
+    ASSERT_EQ(register_peer.requests().size(), 2U);
+    const auto first = json::parse(register_peer.requests().at(1).body);
+    EXPECT_EQ(first["sarze"], "AB12");
+    EXPECT_EQ(first["id"], nullptr);
+    EXPECT_EQ(first["cisloPacienta"], "4711000001");
+
+    page->evaluate("type('[name=note]', 'Bez reakce')");
+    page->evaluate("press('#save-vaccination')");
+    wait_for("!!document.getElementById('question-yes')");
+    EXPECT_THAT(text_of("#question-text"), HasSubstr("Odeslat změnu"));
+    page->evaluate("press('#question-yes')");
+    wait_for("!document.getElementById('question-text')");
+    page->wait_for("new Promise((done) => setTimeout(() => done(true), 200))");
+    wait_for("!document.querySelector('#vaccination-form .busy')");
+    ASSERT_EQ(register_peer.requests().size(), 3U);
+    const auto resent = json::parse(register_peer.requests().at(2).body);
+    EXPECT_EQ(resent["id"], 12345) << "the resend changes the dose";
+    EXPECT_EQ(resent["poznamka"], "Bez reakce");
+    pictures("vaccination-sent");
+    close();
+}
+
+TEST_F(PatientServicesTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWithACorrection) {
+    start();
+    open_patient_on("medical_reports");
+    wait_for("!!document.getElementById('npez-list')");
+    page->evaluate("press('#new-npez')");
+    wait_for("!!document.getElementById('npez-form')");
+    page->evaluate("type('[name=docNumber]', 'P-1') && type('[name=licenseCategories]', 'B, C1')");
+    pictures("medical-report-form");
+    page->evaluate("press('#save-npez')");
+    wait_for("!!document.getElementById('print-npez')");
+    wait_for("!document.getElementById('npez-send').disabled");
+    page->evaluate("press('#npez-send')");
+    wait_for("!!document.getElementById('npez-result')");
+    EXPECT_THAT(text_of("#npez-result"), HasSubstr("do NPEZ (eZdraví) nebylo nic odesláno"));
+    EXPECT_THAT(text_of("#npez-result"), HasSubstr("zaevidován"));
+    wait_for("!!document.getElementById('npez-locked')");
+    EXPECT_EQ(page->evaluate("document.querySelector('[name=assessmentResult]').disabled"), true);
+    pictures("medical-report-sent");
+
+    // A sent and valid report is not deleted: the refusal names the buttons beside the list.
+    page->evaluate("press('#npez-list [role=option]')");
+    page->evaluate("press('#delete-npez')");
+    wait_for("!!document.getElementById('question-yes')");
+    page->evaluate("press('#question-yes')");
+    wait_for("document.getElementById('medical-report-area').textContent.includes('Zneplatnit a vystavit opravu')");
+    EXPECT_THAT(text_of("#medical-report-area .error"), HasSubstr("nelze smazat"));
+
+    page->evaluate("type('#npez-reason', 'Změna zdravotní způsobilosti')");
+    wait_for("!document.getElementById('npez-correct').disabled");
+    page->evaluate("press('#npez-correct')");
+    wait_for("textOf('#npez-panel h2') === 'Oprava dokladu'");
+    EXPECT_THAT(text_of("#npez-state"), HasSubstr("opravuje doklad"));
+    page->evaluate("press('#save-npez')");
+    wait_for("textOf('#npez-state').includes('opravuje doklad') && !!document.querySelector('.notice')");
+    // The finding for the social-security office, addressed to one office of the practice's list.
+    page->evaluate("press('#open-assessment')");
+    wait_for("document.querySelectorAll('#assessment-addressee option').length > 1");
+    page->evaluate("type('#assessment-addressee', document.querySelectorAll('#assessment-addressee option')[1].value)");
+    page->evaluate("type('[name=posouzeniZsKlinickyNalez]', 'Bez ložiskového nálezu.')");
+    pictures("assessment");
+    page->evaluate("press('#save-assessment')");
+    wait_for("[...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('Nález pro OSSZ uložen'))");
+    const Db db = practice();
+    EXPECT_EQ(db.one<std::string>("SELECT posouzeni_zs_klinicky_nalez FROM pacienti"), "Bez ložiskového nálezu.");
+    EXPECT_THAT(db.one<std::string>("SELECT posouzeni_zs_adresa FROM pacienti"), HasSubstr("OSSZ"));
+    EXPECT_EQ(db.one<std::string>("SELECT stav_npez FROM npez_posudky_zadanky ORDER BY id LIMIT 1"), "ZNEPLATNENO");
+    EXPECT_EQ(
+        db.one<std::string>("SELECT COALESCE(duvod_zneplatneni, '') FROM npez_posudky_zadanky ORDER BY id LIMIT 1"),
+        "Změna zdravotní způsobilosti");
+    EXPECT_EQ(
+        db.one<std::int64_t>("SELECT COUNT(*) FROM npez_posudky_zadanky n JOIN npez_posudky_zadanky o "
+                             "ON n.nahrazuje_id = o.id WHERE n.stav_npez = 'LOKALNI' AND n.cislo_dokladu = 'P-1'"),
+        1);
+    close();
+}
+
+}  // namespace
+}  // namespace talvoran::test

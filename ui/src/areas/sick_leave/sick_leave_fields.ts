@@ -1,0 +1,150 @@
+import type { Args, Reply } from '../../common/bridge';
+import { parseDate } from '../../common/dates';
+import type { Field, Values } from '../../common/form';
+import { diagnosisCodeError } from '../visits/diagnosis_codes';
+
+export type SickLeave = Reply<'save_patient_sick_leave'>;
+export type SickLeaveInput = Args<'save_patient_sick_leave'>['input'];
+
+export const pnTypes: [string, string][] = [
+    ['standard', 'Pracovní neschopnost'], ['N', 'Ošetřování člena rodiny (N)'], ['D', 'Dlouhodobá péče (D)'],
+    ['M', 'Potvrzení o datu porodu (M)'],
+];
+export const pnTypeName = (code: string) => pnTypes.find(([type]) => type === code)?.[1] ?? code;
+
+/// A date typed later than another date of the form is refused, so that no certificate ends before it starts.
+const notBefore = (otherKey: string, otherLabel: string) => (text: string, values: Values) => {
+    const mine = parseDate(text);
+    const other = parseDate(String(values[otherKey] ?? ''));
+    return mine.ok && other.ok && mine.value < other.value ? `Datum nesmí být dřívější než ${otherLabel}.` : null;
+};
+const diagnosis = (text: string) => diagnosisCodeError(text);
+const zip = (text: string) => (/^\d{3}\s?\d{2}$/.test(text) ? null : 'PSČ má pět číslic.');
+const email = (text: string) => (/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(text) ? null : 'Zadejte platný e-mail.');
+
+/// The certificate's fields in the groups of the paper form. The service state (log, sent, ended) is not typed: it
+/// comes from the latest reply.
+export const sickLeaveGroups: { title: string; open: boolean; fields: Field[] }[] = [
+    {
+        title: 'Rozhodnutí', open: true, fields: [
+            { key: 'pnType', label: 'Druh', kind: 'select', options: pnTypes },
+            { key: 'decisionNumber', label: 'Číslo rozhodnutí', maxLength: 30, hint: 'Navrhne tlačítko „Vytvořit číslo“.' },
+            { key: 'issueDate', label: 'Datum vystavení', kind: 'date', required: true },
+            { key: 'fromDate', label: 'Neschopen od', kind: 'date', hint: 'Prázdné: den vystavení. U typu M očekávaný den porodu.' },
+            { key: 'toDate', label: 'Neschopen do', kind: 'date', check: notBefore('fromDate', 'začátek neschopnosti') },
+            { key: 'identifierType', label: 'Identifikátor pojištěnce', kind: 'select',
+                options: [['Rodné číslo', 'Rodné číslo'], ['Datum narození', 'Datum narození']] },
+            { key: 'diseaseType', label: 'Druh (Nemoc, Úraz…)', maxLength: 50 },
+            { key: 'careReason', label: 'Důvod ošetřování (typ N)', maxLength: 100 },
+        ],
+    },
+    {
+        title: 'Diagnózy a úřady', open: true, fields: [
+            { key: 'diagnosisEntry', label: 'Diagnóza vstupní', check: diagnosis },
+            { key: 'diagnosisFinal', label: 'Diagnóza konečná', check: diagnosis },
+            { key: 'diagnosisChange', label: 'Změna diagnózy', check: diagnosis },
+            { key: 'diagnosisChangeDate', label: 'Změna diagnózy od', kind: 'date' },
+            { key: 'sszCode', label: 'Kód OSSZ', maxLength: 10, hint: 'Prázdný: výchozí kód lékaře.' },
+            { key: 'insuranceAdmin', label: 'Správce pojištění', maxLength: 10, hint: 'Prázdný: 101 (ČSSZ) u neschopenky.' },
+            { key: 'workInjury', label: 'Pracovní úraz / nemoc z povolání', kind: 'check' },
+            { key: 'otherPersonInjury', label: 'Úraz zaviněný jinou osobou', kind: 'check' },
+            { key: 'alcohol', label: 'Alkohol / návykové látky', kind: 'check' },
+            { key: 'supportPeriodCredit', label: 'Započtení podpůrčí doby', kind: 'check' },
+        ],
+    },
+    {
+        title: 'Adresa pobytu a vycházky', open: true, fields: [
+            { key: 'addressStreet', label: 'Ulice' }, { key: 'addressCp', label: 'Číslo popisné' },
+            { key: 'addressCo', label: 'Číslo orientační' }, { key: 'addressCity', label: 'Obec' },
+            { key: 'addressZip', label: 'PSČ', check: zip }, { key: 'addressCountry', label: 'Stát', maxLength: 3, hint: 'Prázdný: CZ.' },
+            { key: 'addressSupplement', label: 'Doplněk (patro, zvonek)' },
+            { key: 'patientPhone', label: 'Telefon' }, { key: 'patientEmail', label: 'E-mail', check: email },
+            { key: 'walksFrom', label: 'Vycházky od', kind: 'date', check: notBefore('fromDate', 'začátek neschopnosti') },
+            { key: 'walksTo', label: 'Vycházky do', kind: 'date', check: notBefore('walksFrom', 'začátek vycházek') },
+            { key: 'morningFrom', label: 'Dopoledne od', kind: 'time' }, { key: 'morningTo', label: 'Dopoledne do', kind: 'time' },
+            { key: 'afternoonFrom', label: 'Odpoledne od', kind: 'time' }, { key: 'afternoonTo', label: 'Odpoledne do', kind: 'time' },
+            { key: 'walksIndividual', label: 'Individuální vycházky', kind: 'check' },
+            { key: 'walksChangeMode', label: 'Změna vycházek (HOL)', kind: 'select',
+                options: [['', '—'], ['POVOLENI', 'Povolení'], ['ZMENA', 'Změna'], ['ZRUSENI', 'Zrušení']] },
+        ],
+    },
+    {
+        title: 'Zaměstnavatel', open: false, fields: [
+            { key: 'employerName', label: 'Název', wide: true }, { key: 'employerVs', label: 'Variabilní symbol' },
+            { key: 'profession', label: 'Druh práce' }, { key: 'employerStreet', label: 'Ulice' },
+            { key: 'employerCp', label: 'Číslo popisné' }, { key: 'employerCo', label: 'Číslo orientační' },
+            { key: 'employerCity', label: 'Obec' }, { key: 'employerZip', label: 'PSČ', check: zip },
+            { key: 'employerCountry', label: 'Stát', maxLength: 3, hint: 'Prázdný: CZ.' },
+            { key: 'employerSupplement', label: 'Doplněk adresy' },
+        ],
+    },
+    {
+        title: 'Trvání, kontrola a ukončení', open: false, fields: [
+            { key: 'confirmedDate', label: 'Potvrzení trvání (II. díl) dne', kind: 'date' },
+            { key: 'confirmedAsOfDate', label: 'Trvá ke dni', kind: 'date' },
+            { key: 'checkupDate', label: 'Příští kontrola', kind: 'date' },
+            { key: 'checkupNote', label: 'Poznámka ke kontrole' },
+            { key: 'terminatedDate', label: 'Ukončení (III. díl) dne', kind: 'date', hint: 'Vyplněné datum neschopenku ukončí.',
+                check: notBefore('fromDate', 'začátek neschopnosti') },
+        ],
+    },
+    {
+        title: 'Hlášení změn (HOL)', open: false, fields: [
+            { key: 'stayChange', label: 'Změna místa pobytu', kind: 'check' },
+            { key: 'stayChangeFrom', label: 'Pobyt od', kind: 'date' },
+            { key: 'stayChangeTo', label: 'Pobyt do', kind: 'date', check: notBefore('stayChangeFrom', 'začátek pobytu') },
+            { key: 'regimeViolation', label: 'Porušení režimu', kind: 'check' },
+            { key: 'regimeViolationNote', label: 'Popis porušení', wide: true },
+            { key: 'takenOverCare', label: 'Převzetí do péče', kind: 'check' },
+            { key: 'takenOverDate', label: 'Převzat dne', kind: 'date' },
+            { key: 'takenOverFromName', label: 'Předal (lékař, zařízení)' },
+            { key: 'takenOverFromIcpe', label: 'IČPE předávajícího' },
+            { key: 'handedOverCare', label: 'Předání do péče', kind: 'check' },
+            { key: 'handedOverDate', label: 'Předán dne', kind: 'date' },
+            { key: 'hospitalizationChange', label: 'Hospitalizace', kind: 'check' },
+            { key: 'hospitalizationFrom', label: 'Hospitalizace od', kind: 'date' },
+            { key: 'hospitalizationTo', label: 'Hospitalizace do', kind: 'date', check: notBefore('hospitalizationFrom', 'začátek hospitalizace') },
+        ],
+    },
+    { title: 'Poznámky lékaře', open: false, fields: [{ key: 'notes', label: 'Poznámky', kind: 'area' }] },
+];
+
+export const sickLeaveFields: Field[] = sickLeaveGroups.flatMap((group) => group.fields);
+
+const flags = ['workInjury', 'otherPersonInjury', 'alcohol', 'supportPeriodCredit', 'walksIndividual', 'stayChange',
+    'regimeViolation', 'takenOverCare', 'handedOverCare', 'hospitalizationChange', 'isTerminated', 'sentToCssz'] as const;
+const texts = [...sickLeaveFields.filter((f) => f.kind !== 'check').map((f) => f.key), 'communicationLog'];
+
+/// The whole input of a save: every text a string and every flag a boolean, as the program takes nothing else.
+/// The stored service state (log, sent, ended) always comes from the latest reply, never from the form.
+export function sickLeaveInput(latest: Partial<SickLeave>, typed: Values, ids: { patientId: number; workplaceId: number; actorUsername: string }): SickLeaveInput {
+    const input: Record<string, unknown> = { id: latest.id ?? null, ...ids };
+    for (const key of texts) input[key] = String((key in typed ? typed[key] : (latest as Values)[key]) ?? '');
+    for (const key of flags) input[key] = Boolean((key in typed ? typed[key] : (latest as Values)[key]) ?? false);
+    input.communicationLog = latest.communicationLog ?? '';
+    input.sentToCssz = latest.sentToCssz ?? false;
+    input.isTerminated = latest.isTerminated ?? false;
+    return input as unknown as SickLeaveInput;
+}
+
+/// A new certificate: issued today, the address of stay and contacts from the card.
+export function newSickLeave(patient: { street: string; city: string; zip: string; phone: string; email: string }, todayIso: string): Partial<SickLeave> {
+    return {
+        pnType: 'standard', issueDate: todayIso, identifierType: 'Rodné číslo', diseaseType: 'Nemoc', addressCountry: 'CZ',
+        employerCountry: 'CZ', addressStreet: patient.street, addressCity: patient.city, addressZip: patient.zip,
+        patientPhone: patient.phone, patientEmail: patient.email, walksChangeMode: '', communicationLog: '',
+        sentToCssz: false, isTerminated: false,
+    };
+}
+
+/// The service actions on one stored certificate, by the names the program takes.
+export const certificateActions: { action: string; label: string; title: string }[] = [
+    { action: 'OdeslatVznik', label: 'Vznik (I. díl)', title: 'První podání; opakované podání je oprava' },
+    { action: 'PotvrzeniTrvani', label: 'Trvání (II. díl)', title: 'Jen po prvním podání' },
+    { action: 'HlaseniZmenyHol', label: 'Hlášení změny (HOL)', title: 'Hlášení ošetřujícího lékaře' },
+    { action: 'Ukonceni', label: 'Ukončení (III. díl)', title: 'Ukončí neschopenku' },
+    { action: 'VratAdresuPojistence', label: 'Dotaz: adresa', title: 'Dotaz na adresu pojištěnce' },
+    { action: 'VratZamestnavatelePojistence', label: 'Dotaz: zaměstnavatel', title: 'Dotaz na zaměstnavatele pojištěnce' },
+];
+
+export const notSentNotice = 'Akce byla jen zaznamenána u neschopenky – do ČSSZ nebylo nic odesláno.';

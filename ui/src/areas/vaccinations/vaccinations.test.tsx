@@ -1,0 +1,98 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { cardOf, Doctor } from '../../../test/card';
+import { batchWarning, type Vaccination } from './vaccination_fields';
+import { Vaccinations } from './vaccinations';
+
+const dose = (changes: Partial<Vaccination> = {}): Vaccination => ({
+    id: 5, workplaceId: 2, insuranceCode: '111', date: '05.03.2026', vaccineCode: 'TETA', suklCode: '0123456', vaccineName: 'Tetavax',
+    batch: 'AB12', expiration: '31.12.2027', doseOrder: 1, route: 'IM', siteAndDisease: 'LUA', vaccinationType: 'PRIMO', selfPayer: false,
+    nextDateFrom: '', nextDateTo: '', isinDocId: '', sentToIsin: false, note: '', communicationLog: '', ...changes,
+});
+const calls = (command: string) => sent.filter((call) => call.command === command);
+const tab = (card = cardOf()) => render(<Doctor><Vaccinations card={card} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+
+// A document without layout measures every list as empty; a list here has the height of a screen.
+beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+});
+
+describe('a batch', () => {
+    it.each([
+        ['31.12.2027', '5.3.2026', '', null],
+        ['1.3.2026', '5.3.2026', '', 'Šarže expirovala 1.3.2026, před datem aplikace 5.3.2026.'],
+        ['5.3.2026', '5.3.2026', '', null],
+        ['', '5.3.2026', 'Expirovaná', 'Šarže je v seznamu SÚKL vedena jako expirovaná.'],
+        ['31.2.2026', '5.3.2026', '', null],
+    ])('expiring %s, applied %s (%s) warns: %s', (expiry, applied, state, warning) => {
+        expect(batchWarning(expiry, applied, state)).toBe(warning);
+    });
+});
+
+describe('the vaccination form', () => {
+    it('takes the picked batch with its expiry, warns that it expires before the application, and asks before the save', async () => {
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_sukl_sarze', totalCount: 3, columns: [], rows: [
+            { code: '0123456', name: 'Tetavax', col1: 'XY99', col2: '', col3: '01.03.2026', col4: 'Expirovaná', col5: 'TETA', badge: 'EXP' }] }));
+        answer('save_patient_vaccination', (args) => dose({ ...(args.input as object), id: 9, date: '05.03.2026' } as Partial<Vaccination>));
+        tab();
+        fireEvent.click(screen.getByRole('button', { name: 'Nové očkování' }));
+        fireEvent.input(await screen.findByLabelText('Datum aplikace *'), { target: { value: '5.3.2026' } });
+        fireEvent.input(screen.getByLabelText('Šarže ze seznamu SÚKL'), { target: { value: 'XY' } });
+        fireEvent.click(await screen.findByText('Tetavax'));
+        expect((screen.getByLabelText('Šarže') as HTMLInputElement).value).toBe('XY99');
+        expect((screen.getByLabelText('Kód SÚKL') as HTMLInputElement).value).toBe('0123456');
+        expect(screen.getByRole('alert').textContent).toBe('Šarže expirovala 1.3.2026, před datem aplikace 5.3.2026.');
+
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));
+        expect((await screen.findByText(/Přesto uložit\?/)).textContent).toContain('expirovala');
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        await waitFor(() => expect(screen.queryByText(/Přesto uložit/)).toBeNull());
+        expect(calls('save_patient_vaccination')).toHaveLength(0);
+
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(calls('save_patient_vaccination')).toHaveLength(1));
+        expect(calls('save_patient_vaccination')[0]!.args.input).toMatchObject({ id: null, patientId: 7, workplaceId: 2, date: '2026-03-05',
+            batch: 'XY99', expiration: '2026-03-01', suklCode: '0123456', vaccineCode: 'TETA', doseOrder: 1, vaccinationType: 'PRIMO', selfPayer: false });
+    });
+
+    it('refuses a dose order that is not a whole number from 1 and an impossible date', async () => {
+        tab();
+        fireEvent.click(screen.getByRole('button', { name: 'Nové očkování' }));
+        fireEvent.input(await screen.findByLabelText('Datum aplikace *'), { target: { value: '30.2.2026' } });
+        fireEvent.input(screen.getByLabelText('Pořadí dávky *'), { target: { value: '0' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));
+        expect(await screen.findByText('Datum 30.2.2026 v kalendáři neexistuje.')).toBeTruthy();
+        expect(screen.getByLabelText('Pořadí dávky *').getAttribute('aria-invalid')).toBe('true');
+        expect(calls('save_patient_vaccination')).toHaveLength(0);
+    });
+
+    it('offers to send again after an edit of a dose that the register holds', async () => {
+        const sentDose = dose({ sentToIsin: true, isinDocId: '12345', communicationLog: '[05.03.2026 10:00:00] POST https://r/api/v2/vakcinace/VytvoritNeboZmenitDavku (režim Test) -> HTTP 200\nOdesláno: {}' });
+        answer('save_patient_vaccination', (args) => ({ ...sentDose, note: String((args.input as { note: string }).note) }));
+        answer('send_vaccination_to_isin', () => ({ ...sentDose, note: 'Bez reakce' }));
+        tab(cardOf({ vaccinations: [sentDose] }));
+        fireEvent.dblClick(screen.getByText('Tetavax'));
+        expect((await screen.findByText(/Poslední výměna/)).textContent).toContain('(režim Test) -> HTTP 200');
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'Bez reakce' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Odeslat' }));
+        await waitFor(() => expect(calls('send_vaccination_to_isin')).toHaveLength(1));
+        expect(calls('send_vaccination_to_isin')[0]!.args).toEqual({ vaccinationId: 5, actorUsername: 'lekar' });
+    });
+
+    it('deletes in the register only a sent dose and only when asked to', async () => {
+        answer('delete_patient_vaccination', () => 'Záznam očkování byl úspěšně smazán (dávka 12345 byla smazána i v ÚZIS ISIN).');
+        tab(cardOf({ vaccinations: [dose({ id: 1, vaccineName: 'Neodeslaná' }), dose({ id: 2, vaccineName: 'Odeslaná', sentToIsin: true, isinDocId: '12345' })] }));
+        fireEvent.click(screen.getByText('Neodeslaná'));
+        expect(screen.queryByLabelText('smazat i v registru ÚZIS')).toBeNull();
+        fireEvent.click(screen.getByText('Odeslaná'));
+        fireEvent.click(screen.getByLabelText('smazat i v registru ÚZIS'));
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        expect((await screen.findByText(/i v registru ÚZIS \(dávka 12345\)/)).textContent).toContain('Odeslaná');
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(calls('delete_patient_vaccination')).toHaveLength(1));
+        expect(calls('delete_patient_vaccination')[0]!.args).toEqual({ vaccinationId: 2, deleteRemoteIsin: true, actorUsername: 'lekar' });
+    });
+});
