@@ -240,6 +240,58 @@ int main() {
                                  .unit = "ms",
                                  .aim = "< 200"});
         }
+
+        // A month of the diary, with about 30 entries a working day, from the click on "Měsíc" to the entries drawn.
+        server.connect(practice.database)
+            .execute(
+                "INSERT INTO kalendar_udalosti (pacient_id, datum_od, cas_od, predmet) "
+                "SELECT pacient_id, CURDATE() - INTERVAL (id % 40) DAY + INTERVAL 5 DAY, cas, 'Kontrola' "
+                "FROM navstevy WHERE id % 200 = 0");
+        page.evaluate("document.getElementById('menu-calendar').click(); true");
+        page.wait_for("!!document.getElementById('calendar-month')");
+        std::vector<double> months;
+        for (int run = 0; run < 5; ++run) {
+            page.evaluate("document.getElementById('calendar-week').click(); true");
+            page.wait_for("!!document.querySelector('.calendar-grid.week [data-event]')");
+            months.push_back(page.evaluate(fmt::format(
+                "({})('.calendar-grid.month [data-event]', () => document.getElementById('calendar-month').click())",
+                measure)));
+        }
+        fmt::print("a month of the diary on screen: median {:.0f} ms (at most 200)\n", median(months));
+        bench::print_figure(
+            {.name = "A month of the diary (about 1,000 entries) on screen after the click, median of 5",
+             .measured = median(months),
+             .unit = "ms",
+             .aim = "< 200"});
+
+        // A year's statistics, one month at a time, from "Zobrazit" to the twelve months drawn.
+        page.evaluate("document.getElementById('menu-reports').click(); true");
+        page.wait_for("!!document.getElementById('statistics-period')");
+        const auto year = server.connect(practice.database).one<int>("SELECT YEAR(MAX(datum)) - 1 FROM navstevy");
+        std::vector<double> years;
+        for (int run = 0; run < 3; ++run) {
+            // Another report and back, so that no month of the run before is still drawn.
+            page.evaluate("document.getElementById('report-counts').click(); true");
+            page.wait_for("!document.getElementById('statistics-period')");
+            page.evaluate("document.getElementById('report-statistics').click(); true");
+            page.wait_for("!!document.getElementById('statistics-period')");
+            page.evaluate(fmt::format(
+                "(() => {{ const set = (name, value) => {{ const e = document.querySelector(`#statistics-period "
+                "[name=${{name}}]`); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, "
+                "value); e.dispatchEvent(new Event('input', {{bubbles: true}})); }}; set('from', '1.1.{0}'); set('to', "
+                "'31.12.{0}'); return true; }})()",
+                year));
+            page.wait_for("document.querySelector('#statistics-period [name=to]').value.startsWith('31.12.')");
+            years.push_back(page.evaluate(fmt::format(
+                "({})('#statistics-months tbody tr:nth-child(12)', () => document.querySelector('#statistics-period "
+                "[type=submit]').click())",
+                measure)));
+        }
+        fmt::print("a year's statistics drawn: median {:.0f} ms (at most 500)\n", median(years));
+        bench::print_figure({.name = "A year's statistics drawn by month after the click, median of 3",
+                             .measured = median(years),
+                             .unit = "ms",
+                             .aim = "< 500"});
         started.process->kill();
         return 0;
     } catch (const std::exception& failure) {

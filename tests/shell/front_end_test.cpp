@@ -420,10 +420,6 @@ TEST_F(FrontEndTest, KeepsBundlesDiagnosesCorrectionsAndTheWorkplacePolicy) {
                              .get<std::int64_t>();
     db.execute(
         "UPDATE ambulantni_vykony SET stav_vyuctovani = 'U', davka_rok = 2026, davka_cislo = 5, doklad_cislo = 1");
-    page->evaluate("location.reload(); true");
-    wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-    page->evaluate(helpers);
-    log_in(*page);
 
     // The bundle, with one procedure picked from the codebook.
     page->evaluate("press('#menu-administration')");
