@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "features/backup/restore.h"
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
@@ -36,6 +37,7 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
         db.run_once("schema", [&] { applied = run_schema_migrations(db, area_upkeep()).applied_count; });
         return applied;
     };
+    state->finish_interrupted_work = backup::finish_interrupted_restore;
     return state;
 }
 
