@@ -3,6 +3,8 @@
 #include "commands/app_state.h"
 #include "features/backup/backup.h"
 #include "features/backup/zip_archive.h"
+#include "features/connection/connect.h"
+#include "features/connection/database_url.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/command_test.h"
@@ -270,6 +272,40 @@ echo "ERROR 2013 (HY000) at line 9: Lost connection" >&2; exit 1)");
     EXPECT_LT(error.size(), 1000u);
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
+TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas) {
+    add_practice_data();
+    const auto before = checksums();
+    const auto login = connection::parse_database_url(workstation.state().database.get().url);
+    const auto killed_while = [&](std::string_view phase, bool tables_were_swapped) {
+        const Db server_db = server.connect();
+        server_db.execute(fmt::format("CREATE DATABASE `{}__obnova`", database));
+        server_db.execute(fmt::format("CREATE DATABASE `{}__pred_obnovou`", database));
+        if (!tables_were_swapped)
+            server_db.execute(fmt::format("CREATE TABLE `{}__obnova`.pacienti (id INT)", database));
+        platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
+                             json{{"host", login.host},
+                                  {"port", login.port},
+                                  {"database", database},
+                                  {"zipPath", "/zalohy/praxe.zip"},
+                                  {"startedAtCz", "02.01.2026 10:00:00"},
+                                  {"phase", phase}}
+                                 .dump());
+        return connection::connect_database(workstation.state()).status;
+    };
+    const std::string told = "Připojeno k MariaDB " + database +
+                             " (schéma v43). Obnova dat ze zálohy (/zalohy/praxe.zip) "
+                             "spuštěná 02.01.2026 10:00:00 ";
+    EXPECT_EQ(killed_while("loading", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
+    EXPECT_EQ(killed_while("swapping", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
+    EXPECT_EQ(killed_while("swapping", true),
+              told + "byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.");
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    EXPECT_EQ(connection::connect_database(workstation.state()).status,
+              "Připojeno k MariaDB " + database + " (schéma v43)")
+        << "said once";
 }
 
 TEST_F(BackupTest, ADumpOfAnotherNameAtTheTopIsRestored) {

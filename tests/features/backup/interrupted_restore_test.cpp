@@ -58,7 +58,7 @@ protected:
         restored = fingerprint();
         backup(archive);
         db.execute("UPDATE pacienti SET prijmeni = CONCAT('Změněný ', id) WHERE id % 2 = 0");
-        db.execute("DELETE FROM navstevy WHERE id % 3 = 0");
+        db.execute("UPDATE navstevy SET zaznam_dekurz = CONCAT('Opraveno. ', zaznam_dekurz) WHERE id % 3 = 0");
         earlier = fingerprint();
         backup(earlier_archive);
     }
@@ -126,7 +126,8 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
     std::optional<pid_t> client;
     wait_until("the client loads", [&] { return (client = client_of(first->id())).has_value(); });
     const auto loading_began = std::chrono::steady_clock::now();
-    wait_until("the client ends", [&] { return !runs(*client); }, 120s);
+    wait_until(
+        "the client ends", [&] { return !runs(*client); }, 120s);
     const auto load = std::chrono::steady_clock::now() - loading_began;
     EXPECT_TRUE(reply_of(*first, 1).contains("ok"));
     EXPECT_EQ(fingerprint(), restored);
@@ -158,10 +159,13 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(load * round.at));
 
         std::optional<json> answer;
+        bool finished_before = false;
         if (round.killed == Killed::program) {
             driver->kill();
+            finished_before = driver->replies().contains(1);
             // No loader goes on working in the database after its program.
-            wait_until("the client dies with its program", [&] { return !runs(*client); }, 3s);
+            std::this_thread::sleep_for(300ms);
+            EXPECT_FALSE(runs(*client)) << "the client died with its program";
         } else if (round.killed == Killed::loader) {
             ::kill(*client, SIGKILL);
             answer = reply_of(*driver, 1);
@@ -177,12 +181,13 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         EXPECT_THAT(now, AnyOf(before, after)) << "never half of each";
         if (answer) {
             EXPECT_THAT(answer->value("error", ""), AllOf(StartsWith("Chyba při obnově databáze ze zálohy: "),
-                                                         EndsWith(" Databáze zůstala beze změny.")));
+                                                          EndsWith(" Databáze zůstala beze změny.")));
             EXPECT_EQ(now, before);
         }
         if (round.killed == Killed::loader) {
-            EXPECT_EQ(answer->value("error", ""), "Chyba při obnově databáze ze zálohy: klient mariadb byl ukončen "
-                                                  "(signál 9). Databáze zůstala beze změny.");
+            EXPECT_EQ(answer->value("error", ""),
+                      "Chyba při obnově databáze ze zálohy: klient mariadb byl ukončen "
+                      "(signál 9). Databáze zůstala beze změny.");
         }
 
         // The next start says what became of the restore, and the program's own restore brings the data back.
@@ -190,12 +195,15 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         next->send(1, "get_system_status", json::object());
         const std::string message = reply_of(*next, 1)["ok"]["dbMessage"];
         const std::string told = fmt::format("Obnova dat ze zálohy ({}) spuštěná ", from.string());
-        if (round.killed == Killed::program) {
-            EXPECT_THAT(message, AllOf(StartsWith("Připojeno k MariaDB " + database), HasSubstr(told),
-                                       EndsWith(now == before
-                                                    ? " nebyla dokončena: databáze zůstala ve stavu před obnovou."
-                                                    : " byla přerušena až po načtení dat: databáze obsahuje data ze "
-                                                      "zálohy.")));
+        if (finished_before) {
+            EXPECT_EQ(now, after);
+            EXPECT_THAT(message, Not(HasSubstr(told)));
+        } else if (round.killed == Killed::program) {
+            EXPECT_THAT(message,
+                        AllOf(StartsWith("Připojeno k MariaDB " + database), HasSubstr(told),
+                              EndsWith(now == before ? " nebyla dokončena: databáze zůstala ve stavu před obnovou."
+                                                     : " byla přerušena až po načtení dat: databáze obsahuje data ze "
+                                                       "zálohy.")));
         } else {
             EXPECT_THAT(message, AnyOf(Not(HasSubstr(told)),
                                        EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
