@@ -12,6 +12,8 @@ namespace talvoran::backup {
 namespace {
 
 constexpr std::size_t shown_length = 80;
+/// Enough of a statement's first tokens to tell what it does.
+constexpr std::size_t head_length = 8;
 
 /// Words that have no place in a dump of tables, wherever they stand: accounts and privileges, server files and
 /// settings, other databases and servers, code stored to run later, and engines that reach files or other servers.
@@ -27,6 +29,18 @@ constexpr std::array refused_words = {
 constexpr std::array plain_statements = {"SET",      "INSERT",    "REPLACE", "DELETE",  "UPDATE", "SELECT",
                                          "DO",       "LOCK",      "UNLOCK",  "BEGIN",   "START",  "COMMIT",
                                          "ROLLBACK", "SAVEPOINT", "RELEASE", "TRUNCATE"};
+
+/// Looked up by first letter, since a dump's most frequent words (NULL, VALUES) begin with none of theirs.
+bool is_refused_word(std::string_view word) {
+    static const auto by_letter = [] {
+        std::array<std::vector<std::string_view>, 26> table;
+        for (const char* refused : refused_words) table[static_cast<std::size_t>(refused[0] - 'A')].push_back(refused);
+        return table;
+    }();
+    if (word.empty() || word.front() < 'A' || word.front() > 'Z') return false;
+    const auto& candidates = by_letter[static_cast<std::size_t>(word.front() - 'A')];
+    return std::find(candidates.begin(), candidates.end(), word) != candidates.end();
+}
 
 template <std::size_t N>
 bool is_one_of(std::string_view word, const std::array<const char*, N>& words) {
@@ -80,6 +94,11 @@ bool is_allowed_head(const std::vector<std::string>& head) {
 void DumpScreening::feed(std::string_view bytes) {
     if (refusal_) return;
     buffer_.append(bytes);
+    // The client passes over a byte-order mark at the start, as an editor may write one.
+    if (!started_ && buffer_.size() >= 3) {
+        started_ = true;
+        if (buffer_.starts_with("\xEF\xBB\xBF")) buffer_.erase(0, 3);
+    }
     // A few bytes wait for the next piece, so that a comment's or a delimiter's start is seen whole.
     const std::size_t held = std::max<std::size_t>(16, delimiter_.size() + 2);
     if (buffer_.size() > held) scan(buffer_.size() - held, false);
@@ -102,7 +121,6 @@ char DumpScreening::peek(std::size_t ahead) const {
 
 void DumpScreening::scan(std::size_t end, bool at_end) {
     while (at_ < end && !refusal_) {
-        const char c = buffer_[at_];
         switch (state_) {
             case State::code:
                 code_byte();
@@ -111,6 +129,13 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
             case State::double_quoted:
             case State::backticked: {
                 const char quote = state_ == State::single_quoted ? '\'' : state_ == State::double_quoted ? '"' : '`';
+                // Most of a dump is text inside quotes: once the statement's beginning is noted, run to what matters.
+                if (statement_text_.size() >= shown_length) {
+                    const char* data = buffer_.data();
+                    while (at_ < end && data[at_] != quote && data[at_] != '\\' && data[at_] != '\n') ++at_;
+                    if (at_ == end) continue;
+                }
+                const char c = buffer_[at_];
                 if (c == '\n') ++line_;
                 note_text(c);
                 if (c == '\\' && quote != '`') {
@@ -130,14 +155,17 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 if (quote == '`') token("`", true);
                 continue;
             }
-            case State::line_comment:
+            case State::line_comment: {
+                const char c = buffer_[at_];
                 ++at_;
                 if (c == '\n') {
                     ++line_;
                     state_ = State::code;
                 }
                 continue;
-            case State::block_comment:
+            }
+            case State::block_comment: {
+                const char c = buffer_[at_];
                 if (c == '\n') ++line_;
                 if (c == '*' && peek(1) == '/') {
                     at_ += 2;
@@ -146,7 +174,9 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 }
                 ++at_;
                 continue;
-            case State::delimiter_line:
+            }
+            case State::delimiter_line: {
+                const char c = buffer_[at_];
                 ++at_;
                 if (c != '\n') {
                     delimiter_line_ += c;
@@ -166,6 +196,7 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 }
                 delimiter_ = delimiter;
                 continue;
+            }
         }
     }
     if (at_end && state_ == State::delimiter_line) {
@@ -179,7 +210,7 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
 
 void DumpScreening::code_byte() {
     const char c = buffer_[at_];
-    if (buffer_.compare(at_, delimiter_.size(), delimiter_) == 0) {
+    if (c == delimiter_.front() && buffer_.compare(at_, delimiter_.size(), delimiter_) == 0) {
         end_word();
         end_statement();
         at_ += delimiter_.size();
@@ -200,6 +231,15 @@ void DumpScreening::code_byte() {
         ++at_;
         return;
     }
+    if ((c == ',' || c == '(' || c == ')') && head_.size() >= head_length) {
+        // The commas and brackets between a dump's values.
+        end_word();
+        if (state_ != State::code) return;
+        note_text(c);
+        last_was_name_ = last_was_dot_after_name_ = false;
+        ++at_;
+        return;
+    }
     if (c == '@' && (word_.empty() || (word_is_variable_ && word_.find_first_not_of('@') == std::string::npos))) {
         note_text(c);
         word_ += c;
@@ -208,9 +248,14 @@ void DumpScreening::code_byte() {
         return;
     }
     if (is_word_byte(c) || (c == '.' && !word_.empty() && (word_is_variable_ || is_digit(word_.front())))) {
-        note_text(c);
-        word_ += c;
-        ++at_;
+        // The whole run at once: numbers and keywords fill most of what is not quoted.
+        const char* data = buffer_.data();
+        const bool dotted = word_is_variable_ || is_digit(word_.empty() ? c : word_.front());
+        std::size_t stop = at_ + 1;
+        while (stop < buffer_.size() && (is_word_byte(data[stop]) || (dotted && data[stop] == '.'))) ++stop;
+        for (std::size_t i = at_; i < stop && statement_text_.size() < shown_length; ++i) note_text(data[i]);
+        word_.append(data + at_, stop - at_);
+        at_ = stop;
         return;
     }
     end_word();
@@ -269,37 +314,55 @@ void DumpScreening::code_byte() {
         return;
     }
     note_text(c);
-    token(std::string(1, c), false);
+    if (c == '.' || head_.size() < head_length) {
+        token(std::string(1, c), false);
+    } else {
+        last_was_name_ = last_was_dot_after_name_ = false;
+    }
     ++at_;
 }
 
 void DumpScreening::end_word() {
     if (word_.empty()) return;
-    std::string word = std::move(word_);
-    word_.clear();
     const bool is_variable = std::exchange(word_is_variable_, false);
     if (is_variable) {
-        const std::string name = to_lower(word);
+        const std::string name = ascii_lower(word_);
         if (name.starts_with("@@global") || name.starts_with("@@persist")) refuse();
-        token(word, false);
+        token(std::move(word_), false);
+        word_.clear();
         return;
     }
-    if (is_digit(word.front())) {
-        token(word, false);
-        return;
+    const bool is_number = is_digit(word_.front());
+    // Only short words can be keywords, and a dump has millions of them (NULL): no copy for those past the head.
+    char upper_bytes[16];
+    std::string_view upper = word_;
+    if (!is_number && word_.size() <= sizeof upper_bytes) {
+        for (std::size_t i = 0; i < word_.size(); ++i) {
+            const char c = word_[i];
+            upper_bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        upper = std::string_view(upper_bytes, word_.size());
+        if (head_.empty() && upper == "DELIMITER") {
+            word_.clear();
+            state_ = State::delimiter_line;
+            statement_text_.clear();
+            return;
+        }
+        if (is_refused_word(upper)) refuse();
     }
-    const std::string upper = to_upper(word);
-    if (head_.empty() && upper == "DELIMITER") {
-        state_ = State::delimiter_line;
-        statement_text_.clear();
-        return;
+    if (head_.size() < head_length) {
+        token(std::string(upper), !is_number);
+    } else {
+        // What `token` would do past the head.
+        if (!is_number && last_was_dot_after_name_) refuse();
+        last_was_name_ = !is_number;
+        last_was_dot_after_name_ = false;
     }
-    if (is_one_of(upper, refused_words)) refuse();
-    token(upper, true);
+    word_.clear();
 }
 
 void DumpScreening::token(std::string text, bool is_name) {
-    if (head_.size() < 8) head_.push_back(text);
+    if (head_.size() < head_length) head_.push_back(text);
     if (text == ".") {
         last_was_dot_after_name_ = last_was_name_;
         last_was_name_ = false;

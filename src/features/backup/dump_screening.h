@@ -32,6 +32,7 @@ private:
     void note_text(char c);
 
     std::string buffer_;
+    bool started_ = false;
     std::size_t at_ = 0;
     State state_ = State::code;
     bool in_executable_comment_ = false;

@@ -187,6 +187,8 @@ void start(const Programs& programs) {
     if (!port) fail("{} neuvádí port", configuration_file().string());
     // A configuration written by an earlier version lets the server reach any file that it may.
     if (!configured("secure-file-priv")) write_configuration(*port, bind_address());
+    // The server does not start without that folder.
+    create_folders(server_files_folder());
     std::vector<std::string> arguments = {"--defaults-file=" + configuration_file().string()};
     add_user_option(arguments);
     start_detached({.path = programs.server, .arguments = arguments});

@@ -72,6 +72,11 @@ TEST_F(BackupTest, ARestoreGivesBackEveryByteOfTheBackup) {
     EXPECT_THAT(rows("SELECT prijmeni, nazev FROM pacienti JOIN dokumenty ON dokumenty.pacient_id = pacienti.id"),
                 ElementsAre("Žluťoučký kůň|Zpráva – příjem"));
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+    EXPECT_EQ(count("information_schema.referential_constraints WHERE constraint_schema = DATABASE() AND "
+                    "unique_constraint_schema <> DATABASE()"),
+              0)
+        << "the restored tables' keys point at the practice's tables";
+    EXPECT_GT(count("information_schema.referential_constraints WHERE constraint_schema = DATABASE()"), 0);
     EXPECT_EQ(call("get_system_status")["dbConnected"], true) << "the program connected anew";
 }
 

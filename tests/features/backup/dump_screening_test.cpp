@@ -56,7 +56,8 @@ UNLOCK TABLES;
 /*!40101 SET SQL_MODE=@OLD_SQL_MODE */;
 -- Dump completed on 2026-01-02 10:00:00
 )",
-        // An older server's dump tool.
+        // An older server's dump tool, and a byte-order mark of an editor.
+        "\xEF\xBB\xBF"
         R"(-- MySQL dump 10.16  Distrib 10.1.48-MariaDB, for Win64 (AMD64)
 /*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;
 /*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;
