@@ -3,6 +3,7 @@
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_preferences.h"
 #include "features/cash/receipt_tables.h"
+#include "features/backup/restore.h"
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
@@ -50,6 +51,7 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
         db.run_once("schema", [&] { applied = run_schema_migrations(db, area_upkeep()).applied_count; });
         return applied;
     };
+    state->finish_interrupted_work = backup::finish_interrupted_restore;
     return state;
 }
 

@@ -50,6 +50,8 @@ public:
     std::vector<std::string> arguments;
     /// Brings a newly connected database up to date and gives the number of migrations that it took.
     std::function<std::size_t(const Db&)> prepare_database;
+    /// Before that: finishes work that a killed program left in the database, and says what became of it, or "".
+    std::function<std::string(AppState&, const Db&)> finish_interrupted_work;
 
     /// The one `T` of this program, made at first use. An area keeps its own state here, in a type of its own.
     template <class T>

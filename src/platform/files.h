@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,13 +30,14 @@ void remove_quietly(const fs::path& path);
 /// Replaces files of the same name and skips links.
 void copy_folder_recursive(const fs::path& source, const fs::path& target);
 
-/// A file that grows beside its destination and takes its place on `commit`; otherwise it is removed.
+/// A file that grows beside its destination and takes its place on `commit`; otherwise it is removed. It is hidden
+/// and named after its destination: ".praxe.zip.pending-XXXXXX".
 class PendingFile {
 public:
     explicit PendingFile(fs::path destination);
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
-    ~PendingFile() { remove_quietly(path_); }
+    ~PendingFile();
 
     const fs::path& path() const { return path_; }
     void commit();
@@ -43,7 +45,13 @@ public:
 private:
     fs::path destination_;
     fs::path path_;
+    /// Held while the file grows, so that one left by a writer that died can be told from one still being written.
+    int held_ = -1;
 };
+
+/// Removes the pending files in `folder`, and what grew beside them, that writers which died left for destinations
+/// whose names `belongs` accepts ("" for those of earlier versions, which did not name it).
+void remove_abandoned_pending_files(const fs::path& folder, const std::function<bool(std::string_view)>& belongs);
 
 /// A new folder, removed with all its content at the end of its scope.
 class TemporaryFolder {

@@ -28,6 +28,9 @@ struct Program {
     fs::path output_file;
     /// Standard output is read as it comes with `Process::read_output`, and not collected.
     bool streams_output = false;
+    /// The system kills it when the thread that started it ends, with this program or not, so that it never goes on
+    /// working unseen.
+    bool ends_with_starter = false;
 };
 
 struct Outcome {

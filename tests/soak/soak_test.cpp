@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "platform/process.h"
 #include "support/database_server.h"
+#include "support/driver_process.h"
 #include "support/sandbox.h"
 #include "support/workstation.h"
 
@@ -43,61 +44,6 @@ struct Asked {
     std::string command;
     std::string marker;
     int round = 0;
-};
-
-/// One running driver fed through a named pipe, so that requests can go on arriving while it works.
-class Driver {
-public:
-    Driver(const fs::path& folder, const std::string& name, const std::string& url)
-        : pipe_(folder / (name + ".in")), output_(folder / (name + ".out")) {
-        if (mkfifo(pipe_.c_str(), 0600) != 0) fail("mkfifo {}", pipe_.string());
-        // Held open for reading too, so that neither side waits for the other to open it.
-        writer_ = open(pipe_.c_str(), O_RDWR | O_CLOEXEC);
-        process_ = std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran-driver"),
-            .environment = {{"DATABASE_URL", url}},
-            .input_file = pipe_,
-            .output_file = output_,
-        });
-    }
-    ~Driver() { close_input(); }
-
-    /// False once the program is gone.
-    bool send(long id, std::string_view command, const json& arguments) {
-        const std::string line = json{{"id", id}, {"command", command}, {"args", arguments}}.dump() + "\n";
-        return writer_ >= 0 && write(writer_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    }
-    void kill() {
-        process_->kill();
-        close_input();
-    }
-    /// Lets it answer what it has, then ends it.
-    void finish() {
-        close_input();
-        const auto outcome = process_->finish(std::chrono::seconds(120));
-        EXPECT_FALSE(outcome.timed_out) << pipe_;
-    }
-    /// Its replies by request id; a line cut off by its death does not count.
-    std::map<long, json> replies() const {
-        std::map<long, json> by_id;
-        std::ifstream stream(output_);
-        for (std::string line; std::getline(stream, line);) {
-            const json reply = json::parse(line, nullptr, false);
-            if (reply.is_object() && reply.contains("id") && reply["id"].is_number()) by_id[reply["id"]] = reply;
-        }
-        return by_id;
-    }
-
-private:
-    void close_input() {
-        if (writer_ >= 0) close(writer_);
-        writer_ = -1;
-    }
-
-    fs::path pipe_;
-    fs::path output_;
-    int writer_ = -1;
-    std::unique_ptr<platform::Process> process_;
 };
 
 class SoakTest : public testing::Test {
@@ -155,8 +101,8 @@ protected:
     /// program is killed a quarter of the way and started again.
     void work(int driver) {
         const auto start = [&](int life) {
-            return std::make_unique<Driver>(sandbox.home(), fmt::format("driver{}-{}", driver, life),
-                                            server.url(database));
+            return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}-{}", driver, life),
+                                                   server.url(database));
         };
         int life = 0;
         auto program = start(life);

@@ -133,6 +133,10 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     };
     std::optional<platform::PendingFile> packed;
     try {
+        // What a backup killed before left there holds the practice's data too.
+        platform::remove_abandoned_pending_files(
+            target.has_parent_path() ? target.parent_path() : fs::path("."),
+            [](std::string_view name) { return name.empty() || to_lower(std::string(name)).ends_with(".zip"); });
         packed.emplace(target);
         write_zip(packed->path(), {}, {{std::string(manifest_entry), to_json(manifest, JsonLayout::indented)}},
                   {{std::string(dump_entry), read_dump}});

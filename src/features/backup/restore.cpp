@@ -9,20 +9,38 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/named_lock.h"
+#include "db/pool.h"
 #include "features/backup/backup.h"
+#include "features/backup/dump_screening.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/connect.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "records/reader.h"
+#include "records/writer.h"
 
 namespace talvoran::backup {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr std::string_view restore_failed = "Chyba při obnově databáze ze zálohy: ";
+constexpr std::string_view unpacking_failed = "Nelze rozbalit ZIP soubor zálohy: ";
+constexpr std::string_view left_unchanged = "Databáze zůstala beze změny.";
 
 std::string stamp() {
     const LocalTime now = local_now();
     return now.format("%Y%m%d_%H%M%S_") + fmt::format("{:03}", now.millisecond);
+}
+
+/// A cause, ended as a sentence, before what the restore adds.
+std::string sentence(std::string cause) {
+    if (!cause.ends_with('.')) cause += '.';
+    return cause;
+}
+
+std::string backticked(std::string_view name) {
+    return fmt::format("`{}`", replace_all(name, "`", "``"));
 }
 
 /// The dump at the archive's top level: ours by its fixed name, or else the first file ending in ".sql".
@@ -58,77 +76,207 @@ void refuse_cut_dump(const fs::path& dump) {
     }
 }
 
-/// A failed load may have left tables of its own, and ones whose shape the earlier tables' keys no longer fit.
-constexpr std::string_view drop_everything = R"(
-SET SESSION group_concat_max_len = 67108864;
-SELECT IFNULL(CONCAT('DROP VIEW IF EXISTS ', GROUP_CONCAT(CONCAT('`', REPLACE(table_name, '`', '``'), '`'))), 'DO 0')
-  INTO @drop_views FROM information_schema.tables WHERE table_schema = DATABASE() AND table_type = 'VIEW';
-PREPARE dropping FROM @drop_views;
-EXECUTE dropping;
-SELECT IFNULL(CONCAT('DROP TABLE IF EXISTS ', GROUP_CONCAT(CONCAT('`', REPLACE(table_name, '`', '``'), '`'))), 'DO 0')
-  INTO @drop_tables FROM information_schema.tables WHERE table_schema = DATABASE() AND table_type = 'BASE TABLE';
-PREPARE dropping FROM @drop_tables;
-EXECUTE dropping;
-)";
+/// Takes the dump out of the archive, under a name of our own so that no entry's name can point elsewhere, and
+/// reads it as it comes out.
+fs::path unpack_screened_dump(const fs::path& archive, const fs::path& folder) {
+    std::optional<ZipReader> reader;
+    on_failure(unpacking_failed, [&] { reader.emplace(archive); });
+    const auto entry = dump_entry_of(reader->names());
+    if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
+    const fs::path dump = folder / "restore.sql";
+    DumpScreening screening;
+    on_failure(unpacking_failed,
+               [&] { reader->extract(*entry, dump, [&](std::string_view part) { screening.feed(part); }); });
+    reader.reset();
+    refuse_cut_dump(dump);
+    if (const auto refused = screening.refusal()) {
+        fail(
+            "{}soubor SQL v záloze obsahuje příkaz, který by zasáhl mimo databázi praxe ({}), databáze zůstala beze "
+            "změny.",
+            restore_failed, *refused);
+    }
+    return dump;
+}
 
-/// Runs the statements until the first that fails. They may not reach files or run programs.
-platform::Outcome run_client(const ClientLogin& login, const fs::path& client, const fs::path& dump,
-                             std::string_view statements = {}) {
+/// The client's own words on what failed: its ERROR lines, cut short, since a failed statement may be echoed whole.
+std::string client_errors(const platform::Outcome& outcome) {
+    constexpr std::size_t line_limit = 300;
+    constexpr std::size_t lines_shown = 3;
+    const std::string errors = bytes_to_text_lossy(outcome.errors);
+    std::vector<std::string> shown;
+    for (const std::string_view line : split(errors, '\n')) {
+        const std::string_view error = trim_view(line);
+        if (!error.starts_with("ERROR")) continue;
+        shown.push_back(truncate_chars(error, line_limit));
+        if (shown.size() == lines_shown) break;
+    }
+    if (shown.empty() && !is_blank(errors)) shown.push_back(truncate_chars(trim(errors), line_limit));
+    if (shown.empty()) {
+        shown.push_back(outcome.exit_code > 128
+                            ? fmt::format("klient mariadb byl ukončen (signál {})", outcome.exit_code - 128)
+                            : fmt::format("klient mariadb skončil s kódem {}", outcome.exit_code));
+    }
+    return join(shown, " ");
+}
+
+/// Runs the dump in `database` until its first failing statement. The client may not reach files or run programs,
+/// and it dies with the thread that waits for it.
+platform::Outcome load_dump(const ClientLogin& login, const fs::path& client, const fs::path& dump,
+                            const std::string& database) {
     platform::Program load{
         .path = client,
         .arguments = {"--no-defaults", "--host=" + login.host, fmt::format("--port={}", login.port),
                       "--user=" + login.user, "--default-character-set=utf8mb4", "--max-allowed-packet=512M",
                       "--sandbox", "--local-infile=0", "--init-command=SET FOREIGN_KEY_CHECKS=0, SESSION sql_mode=''",
-                      "--", login.database},
-        .input = std::string(statements),
-        .input_file = dump};
+                      "--", database},
+        .input_file = dump,
+        .ends_with_starter = true};
     if (!login.password.empty()) load.environment["MYSQL_PWD"] = login.password;
     return on_failure("Chyba při spuštění obnovy databáze (mariadb): ", [&] { return platform::run_process(load); });
 }
 
-/// Gives the tables the archive's content, or fails with them as they were.
-void replace_tables(const ClientLogin& login, const fs::path& archive) {
-    const auto client = find_mariadb_client_tools({"mariadb", "mysql"});
-    if (!client)
-        fail("V počítači nebyl nalezen klientský nástroj mariadb / mysql. Zkontrolujte prosím instalaci MariaDB.");
-    const auto dump_tool = find_mariadb_client_tools({"mariadb-dump", "mysqldump"});
-    if (!dump_tool) {
-        fail("V počítači nebyl nalezen nástroj mariadb-dump (ani mysqldump). Zkontrolujte prosím instalaci MariaDB.");
+/// The databases beside the practice's own that a restore works in: the dump is loaded into the first, and the
+/// practice's tables are swapped with it in one statement, leaving the earlier ones in the second.
+struct RestoreDatabases {
+    std::string loaded;
+    std::string earlier;
+};
+
+RestoreDatabases restore_databases(const std::string& database) {
+    // A name has at most 64 characters.
+    const std::string base = truncate_chars(database, 44);
+    return {base + "__obnova", base + "__pred_obnovou"};
+}
+
+/// Said in a file outside the database while a restore changes it, so that the next start can finish the work and
+/// tell what the practice has.
+struct RestoreUnderWay {
+    std::string host;
+    std::int64_t port = 0;
+    std::string database;
+    std::string zip_path;
+    std::string started_at_cz;
+    /// "loading" until the dump is loaded, then "swapping".
+    std::string phase;
+
+    void describe(Fields& f) {
+        f.record("RestoreUnderWay");
+        f.required("host", host);
+        f.required("port", port);
+        f.required("database", database);
+        f.required("zipPath", zip_path);
+        f.required("startedAtCz", started_at_cz);
+        f.required("phase", phase);
     }
+};
 
-    const auto work = on_failure("Nelze vytvořit dočasnou složku pro rozbalení zálohy: ", [&] {
-        return platform::TemporaryFolder(fmt::format("TalvoranAIS_Restore_{}_", stamp()));
+fs::path marker_path(const std::string& database) {
+    return platform::program_data_dir() / fmt::format("restore_{}.json", sanitize_token_underscore(database));
+}
+
+void write_marker(const RestoreUnderWay& marker) {
+    const fs::path path = marker_path(marker.database);
+    platform::create_folders(path.parent_path());
+    platform::write_file(path, to_json(marker, JsonLayout::indented));
+}
+
+std::vector<std::string> tables_of(const Db& db, const std::string& database) {
+    return db.all<std::string>(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
+        "AND table_type IN ('BASE TABLE', 'SEQUENCE', 'SYSTEM VERSIONED') ORDER BY table_name",
+        database);
+}
+
+void drop_restore_databases(const Db& db, const RestoreDatabases& names) {
+    db.execute("DROP DATABASE IF EXISTS " + backticked(names.loaded));
+    db.execute("DROP DATABASE IF EXISTS " + backticked(names.earlier));
+}
+
+/// Tables that the dump does not hold keep their rows, and go with the loaded ones so that keys between them and
+/// the loaded tables still find each other after the swap.
+void copy_other_tables(const Db& db, const std::string& database, const std::string& loaded) {
+    const auto loaded_tables = tables_of(db, loaded);
+    for (const std::string& table : tables_of(db, database)) {
+        if (std::find(loaded_tables.begin(), loaded_tables.end(), table) != loaded_tables.end()) continue;
+        const auto shape = db.one<std::tuple<std::string, std::string>>(
+            fmt::format("SHOW CREATE TABLE {}.{}", backticked(database), backticked(table)));
+        const auto columns = db.one<std::string>(
+            "SELECT GROUP_CONCAT(CONCAT('`', REPLACE(column_name, '`', '``'), '`') ORDER BY ordinal_position) "
+            "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? AND is_generated = 'NEVER'",
+            database, table);
+        db.execute("USE " + backticked(loaded));
+        db.execute(std::get<1>(shape));
+        db.execute(fmt::format("INSERT INTO {0} ({1}) SELECT {1} FROM {2}.{0}", backticked(table), columns,
+                               backticked(database)));
+        db.execute("USE " + backticked(database));
+    }
+}
+
+/// One statement, which the server carries out whole or not at all, even when it dies.
+void swap_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
+    std::vector<std::string> moves;
+    for (const std::string& table : tables_of(db, database)) {
+        moves.push_back(
+            fmt::format("{0}.{1} TO {2}.{1}", backticked(database), backticked(table), backticked(names.earlier)));
+    }
+    for (const std::string& table : tables_of(db, names.loaded)) {
+        moves.push_back(
+            fmt::format("{0}.{1} TO {2}.{1}", backticked(names.loaded), backticked(table), backticked(database)));
+    }
+    if (!moves.empty()) db.execute("RENAME TABLE " + join(moves, ", "));
+}
+
+/// Gives the practice's database the dump's tables, or fails with the database as it was.
+void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const fs::path& dump,
+                    const std::string& zip_path) {
+    const RestoreDatabases names = restore_databases(login.database);
+    RestoreUnderWay marker{.host = login.host,
+                           .port = login.port,
+                           .database = login.database,
+                           .zip_path = zip_path,
+                           .started_at_cz = local_now().czech(),
+                           .phase = "loading"};
+    const auto [character_set, collation] = db.one<std::tuple<std::string, std::string>>(
+        "SELECT default_character_set_name, default_collation_name FROM information_schema.schemata "
+        "WHERE schema_name = DATABASE()");
+    const std::string created = fmt::format(" CHARACTER SET {} COLLATE {}", character_set, collation);
+
+    const auto undo = [&] {
+        if (!failure_of([&] { drop_restore_databases(db, names); }))
+            platform::remove_quietly(marker_path(login.database));
+    };
+    on_failure(restore_failed, [&] {
+        write_marker(marker);
+        db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
+        drop_restore_databases(db, names);
+        db.execute("CREATE DATABASE " + backticked(names.loaded) + created);
     });
-    // Only the dump is taken out, under a name of our own, so that no entry's name can point elsewhere.
-    const fs::path dump = work.path() / "restore.sql";
-    std::optional<ZipReader> reader;
-    on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] { reader.emplace(archive); });
-    const auto entry = dump_entry_of(reader->names());
-    if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
-    on_failure("Nelze rozbalit ZIP soubor zálohy: ", [&] { reader->extract(*entry, dump); });
-    reader.reset();
-    refuse_cut_dump(dump);
 
-    const fs::path safety = work.path() / "before_restore.sql";
-    on_failure(fmt::format("{}současná data nelze předem zazálohovat: ", restore_failed),
-               [&] { dump_database(login, *dump_tool, safety); });
-
-    const auto loaded = run_client(login, *client, dump);
-    if (loaded.succeeded()) return;
-    const std::string cause = trim(bytes_to_text_lossy(loaded.errors));
-    const auto reloaded = failure_of([&] {
-        auto outcome = run_client(login, *client, {}, drop_everything);
-        if (outcome.succeeded()) outcome = run_client(login, *client, safety);
-        if (!outcome.succeeded()) fail("{}", trim(bytes_to_text_lossy(outcome.errors)));
+    const auto loaded = load_dump(login, client, dump, names.loaded);
+    if (!loaded.succeeded()) {
+        undo();
+        fail("{}{} {}", restore_failed, sentence(client_errors(loaded)), left_unchanged);
+    }
+    const auto swapped = failure_of([&] {
+        copy_other_tables(db, login.database, names.loaded);
+        marker.phase = "swapping";
+        write_marker(marker);
+        db.execute("CREATE DATABASE " + backticked(names.earlier) + created);
+        swap_tables(db, login.database, names);
     });
-    if (!reloaded) fail("{}{} Databáze zůstala beze změny.", restore_failed, cause);
+    if (swapped) {
+        undo();
+        fail("{}{} {}", restore_failed, sentence(*swapped), left_unchanged);
+    }
+    undo();
+}
 
-    // The data must not be lost with the work folder.
-    const fs::path kept =
-        platform::private_temp_dir("TalvoranAIS_Restore") / fmt::format("pred_obnovou_{}.sql", stamp());
-    fs::rename(safety, kept);
-    fail("{}{} Původní data se nepodařilo vrátit ({}); jejich výpis je uložen v souboru {}.", restore_failed, cause,
-         *reloaded, kept.string());
+Db restore_connection(const ClientLogin& login) {
+    return on_failure(restore_failed, [&] {
+        return Pool::open({login.host, login.port, login.user, login.password, login.database},
+                          {.connections = 1, .wait = 10s})
+            ->acquire();
+    });
 }
 
 }  // namespace
@@ -137,12 +285,18 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     const std::string zip_path = trim(zip_path_text);
     if (!platform::is_file(zip_path)) fail("Vybraný soubor zálohy neexistuje: {}", zip_path);
     const ClientLogin login = client_login(call.state());
+    const auto client = find_mariadb_client_tools({"mariadb", "mysql"});
+    if (!client)
+        fail("V počítači nebyl nalezen klientský nástroj mariadb / mysql. Zkontrolujte prosím instalaci MariaDB.");
+
     {
-        std::optional<NamedLock> whole_database;
-        if (call.has_database()) {
-            whole_database.emplace(call.db(), std::string(whole_database_lock));
-        }
-        replace_tables(login, zip_path);
+        const auto work = on_failure("Nelze vytvořit dočasnou složku pro rozbalení zálohy: ", [&] {
+            return platform::TemporaryFolder(fmt::format("TalvoranAIS_Restore_{}_", stamp()));
+        });
+        const fs::path dump = unpack_screened_dump(zip_path, work.path());
+        const Db db = restore_connection(login);
+        const NamedLock whole_database(db, std::string(whole_database_lock));
+        replace_tables(db, login, *client, dump, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.
         if (call.has_database()) call.db().forget_upkeep();
     }
@@ -163,6 +317,39 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
                 "{} výkonů, {} receptů a {} dokumentů.",
                 zip_path, login.database, counts.patients, counts.visits, counts.procedures, counts.prescriptions,
                 counts.documents)};
+}
+
+std::string finish_interrupted_restore(AppState& state, const Db& db) {
+    const ClientLogin login = client_login(state);
+    const fs::path path = marker_path(login.database);
+    const auto text = platform::try_read_file(path);
+    if (!text) return {};
+    const auto marker = try_from_json_text<RestoreUnderWay>(*text);
+    if (!marker) {
+        platform::remove_quietly(path);
+        return {};
+    }
+    if (marker->database != login.database || marker->host != login.host || marker->port != login.port) return {};
+
+    std::string notice;
+    failure_of([&] {
+        // A restore that still runs holds the lock.
+        const NamedLock whole_database(db, std::string(whole_database_lock), 0s);
+        const RestoreDatabases names = restore_databases(login.database);
+        const bool swapped = marker->phase == "swapping" && tables_of(db, names.loaded).empty();
+        drop_restore_databases(db, names);
+        platform::remove_quietly(path);
+        if (swapped) db.forget_upkeep();
+        notice = swapped ? fmt::format(
+                               "Obnova dat ze zálohy ({}) spuštěná {} byla přerušena až po načtení dat: "
+                               "databáze obsahuje data ze zálohy.",
+                               marker->zip_path, marker->started_at_cz)
+                         : fmt::format(
+                               "Obnova dat ze zálohy ({}) spuštěná {} nebyla dokončena: databáze zůstala ve "
+                               "stavu před obnovou.",
+                               marker->zip_path, marker->started_at_cz);
+    });
+    return notice;
 }
 
 }  // namespace talvoran::backup

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/app_state.h"
 #include "commands/call.h"
 #include "records/record.h"
 
@@ -30,7 +31,11 @@ struct DbRestoreResult {
     }
 };
 
-/// Replaces the tables that the archive's dump holds. A restore that fails leaves the data as it was.
+/// Replaces the tables that the archive's dump holds. A restore that fails, or is killed, leaves the data as it was.
 DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path);
+
+/// After a connect: finishes what a restore that was killed left, and says what the practice has now, or gives ""
+/// when no restore was interrupted.
+std::string finish_interrupted_restore(AppState& state, const Db& db);
 
 }  // namespace talvoran::backup

@@ -140,7 +140,8 @@ std::vector<std::string> ZipReader::names() const {
     return names;
 }
 
-void ZipReader::extract(const std::string& name, const fs::path& target) const {
+void ZipReader::extract(const std::string& name, const fs::path& target,
+                        const std::function<void(std::string_view)>& seen) const {
     const Entry entry = open_entry(archive_, name);
     const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(target.c_str(), "wbx"), std::fclose);
     if (!out) fail("{}", std::strerror(errno));
@@ -149,6 +150,7 @@ void ZipReader::extract(const std::string& name, const fs::path& target) const {
         const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (read < 0) fail("{}", zip_file_strerror(entry.get()));
         if (read == 0) break;
+        if (seen) seen(std::string_view(buffer.data(), static_cast<std::size_t>(read)));
         if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out.get()) !=
             static_cast<std::size_t>(read)) {
             fail("{}", std::strerror(errno));

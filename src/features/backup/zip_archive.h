@@ -46,8 +46,9 @@ public:
 
     /// Full names in the archive's own order, folders included.
     std::vector<std::string> names() const;
-    /// Copies the entry to `target`, checking its CRC.
-    void extract(const std::string& name, const fs::path& target) const;
+    /// Copies the entry to `target`, checking its CRC, and shows each piece to `seen` as it goes.
+    void extract(const std::string& name, const fs::path& target,
+                 const std::function<void(std::string_view)>& seen = {}) const;
     /// At most `limit` bytes; a longer entry is nothing.
     std::optional<std::string> read_small(const std::string& name, std::size_t limit) const;
 

@@ -135,7 +135,11 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
     } catch (const std::exception& error) {
         status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
     }
+    std::string notice;
     if (pool) {
+        if (state.finish_interrupted_work) {
+            failure_of([&] { notice = state.finish_interrupted_work(state, pool->acquire()); });
+        }
         try {
             const std::size_t applied = state.prepare_database ? state.prepare_database(pool->acquire()) : 0;
             status = fmt::format("Připojeno k MariaDB {} ({}{})", target.database,
@@ -145,6 +149,8 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
             status = fmt::format("Připojeno k MariaDB, ale selhala aktualizace schématu DB: {}", error.what());
         }
     }
+    // The person learns what an interrupted restore left, first thing at the start.
+    if (!notice.empty()) status += ". " + notice;
     state.database.change([&](DatabaseState& current) {
         current.pool = pool;
         current.status = status;

@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,8 @@
 
 namespace talvoran::platform {
 namespace {
+
+constexpr std::string_view pending_marker = ".pending-";
 
 fs::file_status status_of(const fs::path& path) {
     std::error_code ignored;
@@ -85,9 +90,37 @@ void copy_folder_recursive(const fs::path& source, const fs::path& target) {
 }
 
 PendingFile::PendingFile(fs::path destination) : destination_(std::move(destination)) {
-    std::string name = destination_.parent_path() / ".pending-XXXXXX";
-    const Descriptor created(mkostemp(name.data(), O_CLOEXEC));
+    // Room for the suffixes within the system's limit on a name.
+    const std::string target = destination_.filename().string().substr(0, 200);
+    std::string name = destination_.parent_path() / fmt::format(".{}{}XXXXXX", target, pending_marker);
+    held_ = checked(mkostemp(name.data(), O_CLOEXEC));
     path_ = name;
+    flock(held_, LOCK_EX | LOCK_NB);
+}
+
+PendingFile::~PendingFile() {
+    remove_quietly(path_);
+    close(held_);
+}
+
+void remove_abandoned_pending_files(const fs::path& folder, const std::function<bool(std::string_view)>& belongs) {
+    std::error_code unreadable;
+    for (const auto& entry : fs::directory_iterator(folder, unreadable)) {
+        const std::string name = entry.path().filename().string();
+        const auto marker = name.find(pending_marker);
+        if (!name.starts_with('.') || marker == std::string::npos) continue;
+        // Earlier versions did not name the destination.
+        if (!belongs(marker == 0 ? std::string() : name.substr(1, marker - 1))) continue;
+        // What grew beside a pending file is named after it, with a suffix of its own.
+        const std::size_t own_length = marker + pending_marker.size() + 6;
+        const fs::path pending = folder / name.substr(0, own_length);
+        const int opened = open(pending.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (opened >= 0) {
+            const Descriptor file(opened);
+            if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        }
+        remove_quietly(entry.path());
+    }
 }
 
 void PendingFile::commit() {

@@ -37,6 +37,10 @@ fs::path pid_file() {
 fs::path error_log() {
     return folder() / "error.log";
 }
+/// The only folder where the server may read or write files on a statement's behalf; nothing of ours asks it to.
+fs::path server_files_folder() {
+    return folder() / "files";
+}
 
 std::optional<fs::path> find_on_path_or(std::string_view name, const fs::path& usual_folder) {
     if (auto found = find_program(name)) return found;
@@ -170,14 +174,21 @@ void write_configuration(std::uint16_t port, std::string_view bind_address) {
         "character-set-server=utf8mb4\n"
         "collation-server=utf8mb4_czech_ci\n"
         "max_allowed_packet=256M\n"
+        "secure-file-priv={}\n"
         "port={}\n",
-        data_folder().string(), pid_file().string(), error_log().string(), bind_address, port);
+        data_folder().string(), pid_file().string(), error_log().string(), bind_address, server_files_folder().string(),
+        port);
+    create_folders(server_files_folder());
     write_file(configuration_file(), text);
 }
 
 void start(const Programs& programs) {
     const auto port = configured_port();
     if (!port) fail("{} neuvádí port", configuration_file().string());
+    // A configuration written by an earlier version lets the server reach any file that it may.
+    if (!configured("secure-file-priv")) write_configuration(*port, bind_address());
+    // The server does not start without that folder.
+    create_folders(server_files_folder());
     std::vector<std::string> arguments = {"--defaults-file=" + configuration_file().string()};
     add_user_option(arguments);
     start_detached({.path = programs.server, .arguments = arguments});

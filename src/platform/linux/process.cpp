@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,59 @@ std::vector<std::string> environment_of(const Program& program) {
     }
     for (const auto& [name, value] : program.environment) entries.push_back(name + '=' + value);
     return entries;
+}
+
+/// `spawn` with the parent's death signal, which `posix_spawn` cannot set. Between fork and exec the child makes
+/// only calls that are safe in a copy of a threaded program.
+pid_t spawn_ending_with_starter(const Program& program, const Descriptor& input, const Descriptor& output,
+                                const Descriptor& errors) {
+    fs::path path = program.path;
+    if (!path.has_parent_path()) {
+        const auto found = find_program(path.string());
+        if (!found) fail_with_system_error(ENOENT);
+        path = *found;
+    }
+    std::vector<std::string> arguments = program.arguments;
+    arguments.insert(arguments.begin(), fs::absolute(path));
+    std::vector<std::string> environment = environment_of(program);
+    const auto argv = pointers_to(arguments);
+    const auto envp = pointers_to(environment);
+    Pipe report = open_pipe();
+    const pid_t starter = getpid();
+
+    const pid_t pid = fork();
+    if (pid < 0) fail_with_system_error();
+    if (pid == 0) {
+        setsid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != starter) _exit(127);
+        dup2(input.get(), STDIN_FILENO);
+        dup2(output.get(), STDOUT_FILENO);
+        dup2(errors.get(), STDERR_FILENO);
+        const int kept = report.writing.get();
+        close_range(STDERR_FILENO + 1, kept - 1, 0);
+        close_range(kept + 1, ~0U, 0);
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &by_default, nullptr);
+        if (!program.working_folder.empty() && chdir(program.working_folder.c_str()) != 0) {
+            const int error = errno;
+            (void)!write(kept, &error, sizeof error);
+            _exit(127);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        const int error = errno;
+        (void)!write(kept, &error, sizeof error);
+        _exit(127);
+    }
+    // The writing end closes on exec; an error number arrives only when the child could not run the program.
+    { const Descriptor closed_here(std::move(report.writing)); }
+    int error = 0;
+    if (TEMP_FAILURE_RETRY(read(report.reading.get(), &error, sizeof error)) == sizeof error) {
+        TEMP_FAILURE_RETRY(waitpid(pid, nullptr, 0));
+        fail_with_system_error(error);
+    }
+    return pid;
 }
 
 /// The child leads a session of its own and inherits nothing but these three streams.
@@ -111,7 +165,9 @@ Process::Process(const Program& program) {
         input.rewind();
     }
     // The pipe's writing end is the child's alone once this returns, so reading ends when the child closes it.
-    state_->pid = spawn(program, input, pipe ? pipe->writing : state_->output, state_->errors);
+    const Descriptor& output = pipe ? pipe->writing : state_->output;
+    state_->pid = program.ends_with_starter ? spawn_ending_with_starter(program, input, output, state_->errors)
+                                            : spawn(program, input, output, state_->errors);
 }
 
 Process::~Process() {

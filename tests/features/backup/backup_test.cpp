@@ -3,6 +3,8 @@
 #include "commands/app_state.h"
 #include "features/backup/backup.h"
 #include "features/backup/zip_archive.h"
+#include "features/connection/connect.h"
+#include "features/connection/database_url.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/command_test.h"
@@ -70,6 +72,11 @@ TEST_F(BackupTest, ARestoreGivesBackEveryByteOfTheBackup) {
     EXPECT_THAT(rows("SELECT prijmeni, nazev FROM pacienti JOIN dokumenty ON dokumenty.pacient_id = pacienti.id"),
                 ElementsAre("Žluťoučký kůň|Zpráva – příjem"));
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+    EXPECT_EQ(count("information_schema.referential_constraints WHERE constraint_schema = DATABASE() AND "
+                    "unique_constraint_schema <> DATABASE()"),
+              0)
+        << "the restored tables' keys point at the practice's tables";
+    EXPECT_GT(count("information_schema.referential_constraints WHERE constraint_schema = DATABASE()"), 0);
     EXPECT_EQ(call("get_system_status")["dbConnected"], true) << "the program connected anew";
 }
 
@@ -101,8 +108,10 @@ TEST_F(BackupTest, TheClientLoadsWithoutThePasswordOnItsCommandLineAndUpkeepRuns
     call("restore_database_backup_zip", {{"zipPath", archive}});
     const auto arguments = sandbox.arguments_of("mariadb");
     EXPECT_EQ(arguments.front(), "--no-defaults");
-    EXPECT_THAT(arguments,
-                testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--local-infile=0", "--", database}));
+    EXPECT_THAT(arguments, testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--local-infile=0"}));
+    EXPECT_EQ(std::vector(arguments.end() - 2, arguments.end()),
+              (std::vector<std::string>{"--", database + "__obnova"}))
+        << "the dump is loaded beside the practice's tables";
     for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
     EXPECT_TRUE(has_index()) << "the connect after the restore ran the upkeep of the restored database again";
 }
@@ -157,7 +166,7 @@ TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
     };
     const std::vector<Case> cases = {
         {"cut archive", [&] { return sandbox.write("cut.zip", good.substr(0, good.size() / 2)); },
-         "Nelze otevřít ZIP soubor zálohy: "},
+         "Nelze rozbalit ZIP soubor zálohy: "},
         {"corrupted dump",
          [&] {
              std::string bad = good;
@@ -165,7 +174,7 @@ TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
              return sandbox.write("bad.zip", bad);
          },
          "Nelze rozbalit ZIP soubor zálohy: "},
-        {"not a zip", [&] { return sandbox.write("text.zip", "dobrý den"); }, "Nelze otevřít ZIP soubor zálohy: "},
+        {"not a zip", [&] { return sandbox.write("text.zip", "dobrý den"); }, "Nelze rozbalit ZIP soubor zálohy: "},
         {"no dump", [&] { return zip_with_dump("SELECT 1;", "sub/talvoranais_dump.sql"); },
          "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql)."},
         {"dump without its end",
@@ -193,6 +202,113 @@ TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
     EXPECT_FALSE(platform::path_exists(touched));
     EXPECT_EQ(error_of("restore_database_backup_zip", {{"zipPath", sandbox.home().string()}}),
               "Vybraný soubor zálohy neexistuje: " + sandbox.home().string());
+}
+
+TEST_F(BackupTest, ADumpThatReachesBeyondThePracticeIsRefusedBeforeAnythingChanges) {
+    add_practice_data();
+    const fs::path outside = sandbox.home() / ".bashrc_x";
+    const std::string other = database + "_jina";
+    const std::string dump =
+        "-- MariaDB dump 10.19\n"
+        "DROP TABLE IF EXISTS `dokumenty`;\n"
+        "CREATE TABLE `dokumenty` (id INT);\n"
+        "SELECT 'echo pwned' INTO OUTFILE '" +
+        outside.string() +
+        "';\n"
+        "CREATE USER 'intruder'@'%' IDENTIFIED BY 'x';\n"
+        "GRANT ALL PRIVILEGES ON *.* TO 'intruder'@'%';\n"
+        "CREATE DATABASE `" +
+        other + "`;\n-- Dump completed on 2026-01-02\n";
+    const auto before = checksums();
+    EXPECT_THAT(restore_error(zip_with_dump(dump)),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje příkaz, který by "
+                                 "zasáhl mimo databázi praxe (řádek 4: SELECT 'echo pwned' INTO OUTFILE '"),
+                      EndsWith("), databáze zůstala beze změny.")));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_FALSE(platform::path_exists(outside));
+    EXPECT_EQ(count("mysql.global_priv WHERE User = 'intruder'"), 0);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_%'", database)), 0)
+        << "no other database, and no database of the restore's own";
+}
+
+TEST_F(BackupTest, ADumpOfAnOlderDumpToolRestores) {
+    add_practice_data();
+    const std::string ours = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    // Older tools wrote no sandbox line and named themselves otherwise.
+    std::string older = ours.substr(ours.find('\n') + 1);
+    older.replace(0, older.find('\n'), "-- MySQL dump 10.16  Distrib 10.1.48-MariaDB, for Win64 (AMD64)");
+    db.execute("DELETE FROM dokumenty");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", zip_with_dump(older)}})["documentsCount"], 1);
+}
+
+TEST_F(BackupTest, TablesThatTheDumpDoesNotHoldKeepTheirRowsAndTheirKeys) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    db.execute(
+        "CREATE TABLE poznamky_navic (id INT PRIMARY KEY, pacient_id BIGINT UNSIGNED, "
+        "CONSTRAINT fk_poznamky_pacient FOREIGN KEY (pacient_id) REFERENCES pacienti (id))");
+    db.execute("INSERT INTO poznamky_navic SELECT 1, id FROM pacienti");
+
+    call("restore_database_backup_zip", {{"zipPath", archive}});
+    EXPECT_THAT(rows("SELECT prijmeni FROM pacienti JOIN poznamky_navic ON pacient_id = pacienti.id"),
+                ElementsAre("Žluťoučký kůň"));
+    EXPECT_THAT(rows("SELECT CONCAT(unique_constraint_schema, '.', referenced_table_name) FROM "
+                     "information_schema.referential_constraints WHERE constraint_schema = DATABASE() AND "
+                     "table_name = 'poznamky_navic'"),
+                ElementsAre(database + ".pacienti"));
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
+TEST_F(BackupTest, AFailedLoadSaysTheClientsErrorsInFewWords) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const auto before = checksums();
+    // A failed statement's text can be echoed whole.
+    sandbox.stand_in("mariadb", R"(head -c 1000000 /dev/zero | tr '\0' x >&2; echo >&2
+echo "ERROR 1064 (42000) at line 3: near '$(head -c 100000 /dev/zero | tr '\0' y)'" >&2
+echo "ERROR 2013 (HY000) at line 9: Lost connection" >&2; exit 1)");
+    const std::string error = restore_error(archive);
+    EXPECT_THAT(error, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1064 (42000) at line 3: near 'yyy"),
+                             HasSubstr(" ERROR 2013 (HY000) at line 9: Lost connection"),
+                             EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_LT(error.size(), 1000u);
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
+TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas) {
+    add_practice_data();
+    const auto before = checksums();
+    const auto login = connection::parse_database_url(workstation.state().database.get().url);
+    const auto killed_while = [&](std::string_view phase, bool tables_were_swapped) {
+        const Db server_db = server.connect();
+        server_db.execute(fmt::format("CREATE DATABASE `{}__obnova`", database));
+        server_db.execute(fmt::format("CREATE DATABASE `{}__pred_obnovou`", database));
+        if (!tables_were_swapped)
+            server_db.execute(fmt::format("CREATE TABLE `{}__obnova`.pacienti (id INT)", database));
+        platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
+                             json{{"host", login.host},
+                                  {"port", login.port},
+                                  {"database", database},
+                                  {"zipPath", "/zalohy/praxe.zip"},
+                                  {"startedAtCz", "02.01.2026 10:00:00"},
+                                  {"phase", phase}}
+                                 .dump());
+        return connection::connect_database(workstation.state()).status;
+    };
+    const std::string told = "Připojeno k MariaDB " + database +
+                             " (schéma v43). Obnova dat ze zálohy (/zalohy/praxe.zip) "
+                             "spuštěná 02.01.2026 10:00:00 ";
+    EXPECT_EQ(killed_while("loading", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
+    EXPECT_EQ(killed_while("swapping", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
+    EXPECT_EQ(killed_while("swapping", true),
+              told + "byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.");
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    EXPECT_EQ(connection::connect_database(workstation.state()).status,
+              "Připojeno k MariaDB " + database + " (schéma v43)")
+        << "said once";
 }
 
 TEST_F(BackupTest, ADumpOfAnotherNameAtTheTopIsRestored) {
@@ -247,6 +363,25 @@ TEST_F(BackupTest, ADumpThatDiesMidwayLeavesTheEarlierArchiveAndNothingElse) {
     EXPECT_THAT(error_of("create_database_backup_zip", {{"targetZipPath", archive}}),
                 StartsWith("Chyba při exportu databáze (mariadb-dump): "));
     EXPECT_EQ(platform::read_file(archive), "stará záloha");
+}
+
+TEST_F(BackupTest, WhatAKilledBackupLeftIsNamedAfterItsArchiveAndGoesAtTheNextBackupThere) {
+    const fs::path folder = sandbox.home() / "zalohy";
+    platform::create_folders(folder);
+    const platform::PendingFile still_written(folder / "jina_praxe.zip");
+    EXPECT_THAT(still_written.path().filename().string(), StartsWith(".jina_praxe.zip.pending-"));
+    const std::vector<std::string> abandoned = {".Zaloha_praxe_20260101_120000.zip.pending-a1B2c3",
+                                                ".Zaloha_praxe_20260101_120000.zip.pending-a1B2c3.x9Y8z7",
+                                                ".pending-Qw3rTy", ".pending-Qw3rTy.u7I8o9"};
+    const std::vector<std::string> kept = {".poznamky.txt.pending-k3K3k3", "Zaloha_praxe_20251231_120000.zip"};
+    for (const auto& name : abandoned) sandbox.write("zalohy/" + name, "data pacientů");
+    for (const auto& name : kept) sandbox.write("zalohy/" + name, "jiné");
+
+    backup_to(folder / "nova.zip");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_THAT(left,
+                testing::UnorderedElementsAre(kept[0], kept[1], "nova.zip", still_written.path().filename().string()));
 }
 
 TEST_F(BackupTest, ATableThatCannotBeCountedCountsNothing) {

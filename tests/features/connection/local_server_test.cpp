@@ -71,6 +71,12 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), 43);
 
     const Db root = Pool::open({"127.0.0.1", saved.port, "root", password, ""})->acquire();
+    // The server reaches no file outside a folder of its own on a statement's behalf.
+    EXPECT_EQ(root.one<std::string>("SELECT @@secure_file_priv"), (server_folder() / "files/").string());
+    EXPECT_THAT(failure_of([&] {
+                    root.execute(fmt::format("SELECT 'x' INTO OUTFILE '{}'", (sandbox.home() / "venku").string()));
+                }),
+                testing::Optional(HasSubstr("--secure-file-priv")));
     EXPECT_THAT(root.all<std::string>(R"(
                     SELECT CONCAT(User, '@', Host) FROM mysql.global_priv
                     WHERE COALESCE(JSON_VALUE(Priv, '$.authentication_string'), '') = ''
@@ -89,6 +95,11 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     // The program ends, and so does the server, as at the end of a working day.
     const pid_t first_pid = server_pid().value();
     stop_by_pid(first_pid);
+    // A configuration of an earlier version, which let the server reach any file, is completed at the next start.
+    platform::write_file(
+        server_folder() / "my.cnf",
+        replace_all(settings, fmt::format("secure-file-priv={}/files\n", server_folder().string()), ""));
+    ASSERT_THAT(platform::read_file(server_folder() / "my.cnf"), testing::Not(HasSubstr("secure-file-priv")));
     computer = std::make_unique<Workstation>();
     status = computer->call("check_mariadb_status");
     EXPECT_EQ(status["serviceRunning"], false);
@@ -96,6 +107,11 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
                                     "), ale služba MariaDB aktuálně neběží.");
     EXPECT_EQ(connection::connect_database(computer->state()).status, "Připojeno k MariaDB talvoranais (schéma v43)");
     EXPECT_NE(server_pid().value(), first_pid);
+    EXPECT_THAT(platform::read_file(server_folder() / "my.cnf"), HasSubstr("\nsecure-file-priv="));
+    EXPECT_EQ(Pool::open({"127.0.0.1", saved.port, "root", password, ""})
+                  ->acquire()
+                  .one<std::string>("SELECT @@secure_file_priv"),
+              (server_folder() / "files/").string());
     EXPECT_THAT(computer->call("install_mariadb_silent").get<std::string>(),
                 StartsWith("MariaDB je již nainstalována a aktivní. Připojeno k MariaDB talvoranais"));
 }

@@ -1,0 +1,66 @@
+#include "support/driver_process.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/failure.h"
+#include "support/sandbox.h"
+
+namespace talvoran::test {
+
+using nlohmann::json;
+
+DriverProcess::DriverProcess(const fs::path& folder, const std::string& name, const std::string& url)
+    : pipe_(folder / (name + ".in")), output_(folder / (name + ".out")) {
+    if (mkfifo(pipe_.c_str(), 0600) != 0) fail("mkfifo {}", pipe_.string());
+    // Held open for reading too, so that neither side waits for the other to open it.
+    writer_ = open(pipe_.c_str(), O_RDWR | O_CLOEXEC);
+    process_ = std::make_unique<platform::Process>(platform::Program{
+        .path = built_program("talvoran-driver"),
+        .environment = {{"DATABASE_URL", url}},
+        .input_file = pipe_,
+        .output_file = output_,
+    });
+}
+
+DriverProcess::~DriverProcess() {
+    close_input();
+}
+
+bool DriverProcess::send(long id, std::string_view command, const json& arguments) {
+    const std::string line = json{{"id", id}, {"command", command}, {"args", arguments}}.dump() + "\n";
+    return writer_ >= 0 && write(writer_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+void DriverProcess::kill() {
+    process_->kill();
+    close_input();
+}
+
+void DriverProcess::finish() {
+    close_input();
+    const auto outcome = process_->finish(std::chrono::seconds(120));
+    EXPECT_FALSE(outcome.timed_out) << pipe_;
+}
+
+std::map<long, json> DriverProcess::replies() const {
+    std::map<long, json> by_id;
+    std::ifstream stream(output_);
+    for (std::string line; std::getline(stream, line);) {
+        const json reply = json::parse(line, nullptr, false);
+        if (reply.is_object() && reply.contains("id") && reply["id"].is_number()) by_id[reply["id"]] = reply;
+    }
+    return by_id;
+}
+
+void DriverProcess::close_input() {
+    if (writer_ >= 0) close(writer_);
+    writer_ = -1;
+}
+
+}  // namespace talvoran::test

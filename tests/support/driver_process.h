@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace talvoran::test {
+
+/// One running driver fed through a named pipe, so that requests can go on arriving while it works.
+class DriverProcess {
+public:
+    DriverProcess(const fs::path& folder, const std::string& name, const std::string& url);
+    ~DriverProcess();
+
+    long id() const { return process_->id(); }
+    /// False once the program is gone.
+    bool send(long id, std::string_view command, const nlohmann::json& arguments);
+    /// As a power cut would: the program alone, not what it started.
+    void kill();
+    /// Lets it answer what it has, then ends it.
+    void finish();
+    /// Its replies by request id; a line cut off by its death does not count.
+    std::map<long, nlohmann::json> replies() const;
+
+private:
+    void close_input();
+
+    fs::path pipe_;
+    fs::path output_;
+    int writer_ = -1;
+    std::unique_ptr<platform::Process> process_;
+};
+
+}  // namespace talvoran::test
