@@ -1,6 +1,10 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
 import { PatientReceipts } from '../areas/cash/patient_receipts';
+import { PracticeCash } from '../areas/cash/practice_cash';
+import { Insurers } from '../areas/invoices/insurers';
+import { Invoices } from '../areas/invoices/invoices';
+import { Trips } from '../areas/invoices/trips';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { Calendar } from '../areas/reports/calendar';
 import { Reports } from '../areas/reports/reports';
@@ -13,6 +17,7 @@ import { CareOutsideVisit } from '../areas/visits/outside_visit';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
+import { rights } from './rights';
 import { isAdmin, rightLevel, type Session } from './session';
 
 export type ClinicalCard = Reply<'get_patient_clinical_card'>;
@@ -61,6 +66,10 @@ export const areas: Area[] = [
     { key: 'cash', title: 'Pokladna', place: 'patient', screen: PatientReceipts },
     { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
+    { key: 'invoices', title: 'Faktury', place: 'practice', right: rights.invoices, screen: Invoices },
+    { key: 'insurers', title: 'Pojišťovny', place: 'practice', right: rights.insurers, screen: Insurers },
+    { key: 'trips', title: 'Doprava', place: 'practice', right: rights.trips, screen: Trips },
+    { key: 'practice-cash', title: 'Pokladna', place: 'practice', right: rights.cash, screen: PracticeCash },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';
