@@ -110,8 +110,8 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             }
             if (!chosen.length && !(await ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
             // Starts from the stored invoice and sends every field back.
-            const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = (stored ?? {}) as Invoice;
-            const input = { ...kept, ...read, ...amounts, id: stored?.id ?? null, invoiceNumber: number, attachedBatchIds: chosen.map((batch) => batch.id) };
+            const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = { ...stored, ...read } as Invoice;
+            const input = { ...kept, ...amounts, id: stored?.id ?? null, invoiceNumber: number, attachedBatchIds: chosen.map((batch) => batch.id) };
             const saved = await invoke('save_billing_invoice', { input: input as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'] });
             form.saved();
             notify(`Faktura ${saved.invoiceNumber} uložena (${saved.batchCount} dávek, ${showMoney(saved.totalAmountKc)} Kč).`);

@@ -131,9 +131,10 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
             if (!read) return;
             if (billed && !(await ask(`Cesta je vyúčtovaná v dávce ${batch}. ${unbill ? 'Zrušit její vyúčtování a uložit změny?' : 'Uložit změny? Dávka se tím nezmění.'}`,
                 { yes: 'Uložit', no: 'Zpět' }))) return;
-            const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = (stored ?? {}) as Trip;
+            // The form's values carry the stored trip too: its billing state and batch stay out of a change.
+            const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = { ...stored, ...read } as Trip;
             const input = {
-                ...kept, ...read, id: stored?.id ?? null, patientId: patient.id, patientLabel: patient.label, workplaceId: Number(read.workplaceId),
+                ...kept, id: stored?.id ?? null, patientId: patient.id, patientLabel: patient.label, workplaceId: Number(read.workplaceId),
                 km: Number(read.km), billToInsurance: Boolean(read.billToInsurance),
                 // The billing state goes only when the person changes it: an empty one un-bills the trip.
                 ...(unbill ? { billingStatus: '' } : {}),
