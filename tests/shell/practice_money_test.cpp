@@ -227,7 +227,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cesty WHERE pacient_id IS NOT NULL"), 0);
     page->evaluate("type('#trip-form [name=date]', '30.11.2026')");
     page->evaluate("press('#save-trip')");
-    wait_for(*page, "shows('#trip-list', 'Lipová 1, Brno')");
+    wait_for(*page, "shows('#trip-list', 'Nováková Jana') && shows('#trip-list', '14')");
     EXPECT_EQ(
         db().one<std::string>("SELECT DATE_FORMAT(datum, '%Y-%m-%d') FROM cesty WHERE pacient_id = ?", patient_id),
         "2026-11-30");

@@ -73,7 +73,7 @@ export function Facilities({ readOnly }: MenuAreaProps) {
                 <div class="actions">
                     {!readOnly && <button type="button" id="new-facility" disabled={!rows} onClick={() => setOpen('new')}>Nové pracoviště</button>}
                 </div>
-                <DataList id="facility-list" label="Pracoviště" rows={rows} error={loadError} columns={columns} rowKey={(row) => row.id}
+                <DataList id="facility-list" label="Pracoviště" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['id', 'name', 'icz', 'eet'].includes(column.key)) : columns} rowKey={(row) => row.id}
                     empty="Ambulance nemá zapsané žádné pracoviště." selected={current === 'new' ? null : current} onSelect={setOpen} onOpen={setOpen} />
             </div>
             {current && rows && (

@@ -53,20 +53,20 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
                     onClick={(event) => event.stopPropagation()}
                     onChange={(event) => { const next = new Set(ticked); if (event.currentTarget.checked) next.add(row.id); else next.delete(row.id); setTicked(next); }} />
             ) : null }]),
-        { key: 'number', label: 'Číslo', width: '110px', value: (row) => row.receiptNumber },
-        { key: 'date', label: 'Datum', width: '90px', value: (row) => `${row.issueDate} ${row.issueTime}`, render: (row) => showDate(row.issueDate) },
+        { key: 'number', label: 'Číslo', width: '96px', value: (row) => row.receiptNumber },
+        { key: 'date', label: 'Datum', width: '84px', value: (row) => `${row.issueDate} ${row.issueTime}`, render: (row) => showDate(row.issueDate) },
         { key: 'patient', label: 'Pacient', width: '1.6fr', value: (row) => row.patientName,
             render: (row) => <button type="button" class="quiet link" onClick={() => openPatient(row.patientId, 'cash')}>{row.patientName || `pacient ${row.patientId}`}</button> },
-        { key: 'workplace', label: 'Pracoviště', width: '1fr', value: (row) => row.workplaceName },
-        { key: 'purpose', label: 'Účel', width: '1.6fr', value: (row) => row.purposeSummary },
-        { key: 'amount', label: 'Kč', width: '90px', align: 'right', value: (row) => row.totalAmount,
+        { key: 'workplace', label: 'Pracoviště', width: '0.8fr', value: (row) => row.workplaceName },
+        { key: 'purpose', label: 'Účel', width: '1.2fr', value: (row) => row.purposeSummary },
+        { key: 'amount', label: 'Kč', width: '76px', align: 'right', value: (row) => row.totalAmount,
             render: (row) => showMoney(row.isCancelled && row.cancelledReceiptId ? -row.totalAmount : row.totalAmount) },
-        { key: 'payment', label: 'Úhrada', width: '100px', value: (row) => row.paymentMethod },
-        { key: 'payer', label: 'Plátce', width: '90px', value: (row) => (row.payerType === 'EMPLOYER' ? row.payerName : 'pacient') },
-        { key: 'eet', label: 'EET', width: '1.3fr', value: (row) => row.eetStatus,
+        { key: 'payment', label: 'Úhrada', width: '88px', value: (row) => row.paymentMethod },
+        { key: 'payer', label: 'Plátce', width: '64px', value: (row) => (row.payerType === 'EMPLOYER' ? row.payerName : 'pacient') },
+        { key: 'eet', label: 'EET', width: '1.2fr', value: (row) => row.eetStatus,
             render: (row) => `${eetStates[row.eetStatus] ?? row.eetStatus}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · storno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · test' : ''}` },
-        { key: 'codes', label: 'FIK / BKP', width: '1.4fr', value: (row) => row.fik || row.bkp, render: (row) => (row.fik ? `FIK ${row.fik}` : row.bkp ? `BKP ${row.bkp}` : '') },
-        { key: 'sent', label: 'Odesláno', width: '130px', value: (row) => row.eetSentAt },
+        { key: 'codes', label: 'FIK / BKP', width: '1.6fr', value: (row) => row.fik || row.bkp, render: (row) => (row.fik ? `FIK ${row.fik}` : row.bkp ? `BKP ${row.bkp}` : '') },
+        { key: 'sent', label: 'Odesláno', width: '124px', value: (row) => row.eetSentAt },
     ];
     const resend = (how: 'all' | 'ticked' | 'ico') =>
         send.run(async () => {
@@ -85,7 +85,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
     const anyTest = facilities.some((each) => each.eetEnabled && each.eetMode !== 'PROD');
     return (
         <div id="receipt-overview" class="receipt-overview">
-            <div class="toolbar trip-filters">
+            <div class="toolbar money-toolbar">
                 <label class="check">Od <input id="receipts-from" value={typed.from} size={10} aria-invalid={dateErrors.from ? true : undefined} onInput={(event) => setDay('from', event.currentTarget.value)} /></label>
                 <label class="check">Do <input id="receipts-to" value={typed.to} size={10} aria-invalid={dateErrors.to ? true : undefined} onInput={(event) => setDay('to', event.currentTarget.value)} /></label>
                 <label class="check">Pracoviště

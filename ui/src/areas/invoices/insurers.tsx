@@ -67,7 +67,7 @@ export function Insurers({ readOnly }: MenuAreaProps) {
                 <div class="actions">
                     {!readOnly && <button type="button" id="new-insurer" onClick={() => setOpen('new')}>Nová pojišťovna</button>}
                 </div>
-                <DataList id="insurer-list" label="Pojišťovny" rows={rows} error={loadError} columns={columns} rowKey={(row) => row.code}
+                <DataList id="insurer-list" label="Pojišťovny" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['code', 'name', 'point'].includes(column.key)) : columns} rowKey={(row) => row.code}
                     empty="Žádná pojišťovna není zapsána." onOpen={setOpen} onSelect={setOpen} selected={current === 'new' ? null : current} />
             </div>
             {current && (

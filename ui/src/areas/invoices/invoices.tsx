@@ -56,6 +56,8 @@ export function Invoices({ readOnly }: MenuAreaProps) {
         { key: 'batches', label: 'Dávek', width: '60px', align: 'right', value: (row) => row.batchCount },
         { key: 'total', label: 'Celkem Kč', width: '120px', align: 'right', value: (row) => Number(row.totalAmountKc), render: (row) => showMoney(row.totalAmountKc) },
     ];
+    // Beside an open panel only what tells the invoices apart.
+    const narrow = ['number', 'issued', 'insurer', 'total'];
     const loaded = rows?.length ?? 0;
     const afterSave = async (saved: Invoice) => {
         setEditing(null);
@@ -65,7 +67,7 @@ export function Invoices({ readOnly }: MenuAreaProps) {
     return (
         <div class="area-with-panel" id="invoices">
             <div class="area-main">
-                <div class="toolbar">
+                <div class="toolbar money-toolbar">
                     <label class="check">Pojišťovna
                         <select id="invoice-filter-insurer" value={filter.insurerCode} onChange={(event) => setFilter({ ...filter, insurerCode: event.currentTarget.value })}>
                             <option value="">všechny</option>
@@ -86,7 +88,7 @@ export function Invoices({ readOnly }: MenuAreaProps) {
                         {page ? `${loaded} z ${page.totalCount} (celkem ${page.totalAllCount}) · ${showMoney(page.totalAmountKc)} Kč${page.appliedYear ? ` · rok ${page.appliedYear}` : ''}` : ''}
                     </span>
                 </div>
-                <DataList id="invoice-list" label="Faktury" rows={rows} error={loadError} columns={columns} rowKey={(row) => row.id}
+                <DataList id="invoice-list" label="Faktury" rows={rows} error={loadError} columns={editing || chosen ? columns.filter((column) => narrow.includes(column.key)) : columns} rowKey={(row) => row.id}
                     empty="Žádná faktura neodpovídá výběru." selected={chosen} onSelect={setChosen} onOpen={setChosen} />
                 {page && loaded < page.totalCount && (
                     <div class="actions">

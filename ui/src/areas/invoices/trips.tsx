@@ -70,7 +70,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
     return (
         <div class="area-with-panel" id="trips">
             <div class="area-main">
-                <div class="toolbar trip-filters">
+                <div class="toolbar money-toolbar">
                     <label class="check">Měsíc
                         <select id="trip-filter-month" value={filter.month} onChange={(event) => setFilter({ ...filter, month: event.currentTarget.value })}>
                             <option value="">všechny</option>
@@ -94,7 +94,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
                     {!readOnly && <button type="button" id="new-trip" disabled={!list} onClick={() => setOpen('new')}>Nová cesta</button>}
                     <span class="count">{rows ? `${rows.length} cest · ${totalKm} km` : ''}</span>
                 </div>
-                <DataList id="trip-list" label="Kniha jízd" rows={rows} error={loadError} columns={columns} rowKey={(row) => row.id}
+                <DataList id="trip-list" label="Kniha jízd" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['date', 'patient', 'km', 'state'].includes(column.key)) : columns} rowKey={(row) => row.id}
                     empty="Žádná cesta neodpovídá výběru." selected={current === 'new' ? null : current} onSelect={setOpen} onOpen={setOpen} />
             </div>
             {current && list && (
