@@ -64,6 +64,28 @@ describe('the invoice form', () => {
         expect(input.issueDate).toMatch(/^\d{4}-\d\d-\d\d$/);
     });
 
+    it('changes an invoice from its detail: its own batches ticked beside the free ones, one left out is detached', async () => {
+        const stored = {
+            id: 9, legacyId: '', invoiceNumber: 12, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '87654321', ico: '11223344',
+            recipientIco: '41197518', issueDate: '05.01.2027', dueDate: '04.02.2027', periodFrom: '01.12.2026', periodTo: '31.12.2026', batchesTotalKc: '300.00',
+            capitationTotalKc: '0.00', totalAmountKc: '300.00', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
+            addressCity: 'Praha', headerText: '', footerText: '', signatureText: 'MUDr. Lékař', insurerNote: 'Prosinec', internalNotes: '', batchCount: 2,
+        };
+        const own = [{ ...batch(1, '98', '100.00', 12), invoiceId: 9 }, { ...batch(2, '98', '200.00', 12), invoiceId: 9 }];
+        answer('get_billing_batches_page', () => ({ rows: [batch(3, '98', '50.00', 12)], totalCount: 1 }));
+        answer('save_billing_invoice', (args) => ({ ...stored, ...(args.input as object) }));
+        const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '' };
+        render(within(<InvoiceForm detail={detail} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={12} onSaved={() => {}} />));
+        fireEvent.click(await screen.findByLabelText(/#1 /));
+        fireEvent.click(screen.getByLabelText(/#3 /));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
+        await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());
+        expect(lastSent('save_billing_invoice')!.input).toMatchObject({
+            id: 9, invoiceNumber: 12, issueDate: '2027-01-05', dueDate: '2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', signatureText: 'MUDr. Lékař',
+            insurerNote: 'Prosinec', recipientIco: '41197518', batchesTotalKc: '250.00', totalAmountKc: '250.00', attachedBatchIds: [2, 3],
+        });
+    });
+
     it('refuses a note longer than a line of the file, a wrong payment kind and an impossible date, keeping what was typed', async () => {
         answer('get_billing_batches_page', () => ({ rows: [], totalCount: 0 }));
         render(within(<InvoiceForm detail={null} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={0} onSaved={() => {}} />));
