@@ -242,6 +242,27 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     wait_for(*page, "!!document.getElementById('trip-billed')");
     picture(*page, "trip-billed");
 
+    // The trip's batch joins the invoice; its file then carries the batch, still exactly as the program gave it.
+    page->evaluate("press('#menu-invoices')");
+    wait_for(*page, "shows('#invoice-list', 'VZP ČR')");
+    page->evaluate("press('#invoice-list [role=option]')");
+    wait_for(*page, "ready('#edit-invoice')");
+    page->evaluate("press('#edit-invoice')");
+    wait_for(*page, "!!document.querySelector('#invoice-batches input')");
+    page->evaluate("press('#invoice-batches input')");
+    page->evaluate("press('#save-invoice')");
+    wait_for(*page, "shows('#invoice-detail', 'typ P36')");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM davky WHERE faktura_id = ?", invoice_id), 1);
+    page->evaluate("press('#export-invoice')");
+    confirm(*page);
+    confirm(*page);
+    wait_for(*page, "!!document.getElementById('invoice-saved-path')");
+    const auto with_batch = call(*page, "get_billing_invoice_detail", fmt::format("{{invoiceId: {}}}", invoice_id))
+                                .at("fdavkaExportText")
+                                .get<std::string>();
+    EXPECT_NE(with_batch, text);
+    EXPECT_EQ(platform::read_file(path), billing::encode_cp852(with_batch));
+
     // The workplace takes the test certificate, checks it and switches its sales to the test tax office.
     page->evaluate("press('#menu-practice-cash')");
     page->evaluate("press('#cash-facilities')");
