@@ -161,8 +161,12 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
                 {!props.readOnly && (
                     <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
                         <div class="cell">
-                            <label for="facility-cert-file">Soubor certifikátu (.p12, .pfx)</label>
-                            <input type="file" id="facility-cert-file" accept=".p12,.pfx" onChange={(event) => loadFile(event.currentTarget.files?.[0])} />
+                            <span class="label">Soubor certifikátu (.p12, .pfx)</span>
+                            {/* The engine's own file field speaks English: a button of ours opens it. */}
+                            <input type="file" id="facility-cert-file" accept=".p12,.pfx" hidden onChange={(event) => loadFile(event.currentTarget.files?.[0])} />
+                            <button type="button" class="quiet" id="pick-facility-cert" onClick={() => document.getElementById('facility-cert-file')?.click()}>
+                                Vybrat soubor…
+                            </button>
                         </div>
                         <div class="cell">
                             <label for="facility-cert-password">Heslo certifikátu</label>
