@@ -4,6 +4,10 @@ import { PatientReceipts } from '../areas/cash/patient_receipts';
 import { Billing } from '../areas/billing/billing';
 import { Catalogues } from '../areas/catalogues/catalogues';
 import { Codebooks } from '../areas/codebooks/codebooks';
+import { PracticeCash } from '../areas/cash/practice_cash';
+import { Insurers } from '../areas/invoices/insurers';
+import { Invoices } from '../areas/invoices/invoices';
+import { Trips } from '../areas/invoices/trips';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { Calendar } from '../areas/reports/calendar';
 import { Reports } from '../areas/reports/reports';
@@ -75,9 +79,13 @@ export const areas: Area[] = [
     { key: 'dental-cross', title: 'Zubní kříž', place: 'patient', screen: DentalCross },
     { key: 'cash', title: 'Pokladna', place: 'patient', screen: PatientReceipts },
     // The practice's own work, in the main menu.
-    { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
-    { key: 'running_sick_leaves', title: 'Běžící neschopenky', place: 'practice', screen: RunningSickLeaves },
     { key: 'calendar', title: 'Diář', place: 'practice', screen: Calendar },
+    { key: 'practice-cash', title: 'Pokladna', place: 'practice', right: rights.cash, screen: PracticeCash },
+    { key: 'running_sick_leaves', title: 'Běžící neschopenky', place: 'practice', screen: RunningSickLeaves },
+    { key: 'trips', title: 'Doprava', place: 'practice', right: rights.trips, screen: Trips },
+    { key: 'billing', title: 'Dávky', place: 'practice', right: rights.billing, screen: Billing },
+    { key: 'invoices', title: 'Faktury', place: 'practice', right: rights.invoices, screen: Invoices },
+    { key: 'insurers', title: 'Pojišťovny', place: 'practice', right: rights.insurers, screen: Insurers },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
     // Everyone searches the codebooks and reads the catalogues; what changes them the screens keep for administrators.
     { key: 'codebooks', title: 'Číselníky', place: 'administration', screen: Codebooks },

@@ -2,6 +2,12 @@
 export const rights = {
     deletePatient: '-- Smazat pacienta z amb.',
     billing: 'Dávky pojišťovnám',
+    invoices: 'Faktury pojišťovnám',
+    insurers: 'Nastavení pojišťoven',
+    trips: 'Kniha jízd',
+    cash: 'Pokladna ambulance',
+    facilities: 'Pracoviště a EET',
+    feeTemplates: 'Ceník poplatků',
 } as const;
 
 export type RightLabel = (typeof rights)[keyof typeof rights];

@@ -1,0 +1,124 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "desktop.h"
+#include "devtools.h"
+#include "figure.h"
+#include "reference_practice.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+#include "support/workstation.h"
+
+using namespace talvoran;
+
+namespace {
+
+constexpr int receipts = 100'000;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/// Receipts of some years at the practice's workplace, spread over its patients, a few waiting for their code.
+void add_receipts(const Db& db) {
+    db.execute(fmt::format(
+        "INSERT INTO pokladni_doklady (cislo_dokladu, pacient_id, pracoviste_id, ico_pracoviste, datum_vystaveni, "
+        "cas_vystaveni, castka_celkem, ucel_souhrn, polozky_json, zpusob_uhrady, bkp, eet_stav) SELECT "
+        "CONCAT(2020 + seq % 7, '-1-', LPAD(seq, 6, '0')), p.id, 1, '12345678', CURDATE() - INTERVAL (seq * 7 % 2500) "
+        "DAY, '10:20', 300, 'Výpis ze zdravotní dokumentace', "
+        "'[{{\"purpose\":\"Výpis ze zdravotní dokumentace\",\"amount\":300.0}}]', IF(seq % 3 = 0, 'Platební kartou', "
+        "'Hotově'), IF(seq % 500 = 0, 'B', ''), IF(seq % 500 = 0, 'OFFLINE_BKP', 'MIMO_EET') FROM seq_1_to_{} s "
+        "JOIN (SELECT id, ROW_NUMBER() OVER (ORDER BY id) - 1 AS n, COUNT(*) OVER () AS total FROM pacienti) p "
+        "ON p.n = s.seq % p.total",
+        receipts));
+}
+
+// The page measures itself: from the click until the frame after the list is drawn.
+constexpr char measure[] = R"((selector, action) => new Promise((done) => {
+    const began = performance.now();
+    action();
+    const check = () => document.querySelector(selector)
+        ? requestAnimationFrame(() => setTimeout(() => done(performance.now() - began), 0))
+        : requestAnimationFrame(check);
+    check();
+}))";
+
+}  // namespace
+
+// The practice's receipt overview at 100,000 receipts, from the click on its menu entry, in the real window.
+int main() {
+    try {
+        test::Sandbox sandbox;
+        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+        test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
+        const auto practice = bench::generate_reference_practice(server);
+        test::Workstation workstation(server, practice.database);
+        workstation.call("save_app_user_access", {{"input",
+                                                   {{"actorUsername", "talvoran"},
+                                                    {"userId", 1},
+                                                    {"username", "talvoran"},
+                                                    {"newPassword", "Mereni-heslo-1"},
+                                                    {"fullName", "Správce"},
+                                                    {"role", "Správce"},
+                                                    {"defaultWorkplaceId", 1},
+                                                    {"allowedWorkplaceIds", {1}}}}});
+        workstation.call("get_patient_cash_receipts", {{"patientId", 0}});  // the receipt tables
+        add_receipts(server.connect(practice.database));
+
+        const test::Desktop desktop;
+        const std::uint16_t port = test::free_port();
+        platform::Process program(
+            platform::Program{.path = test::built_program("talvoran"),
+                              .environment = {{"DISPLAY", desktop.display()},
+                                              {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port)},
+                                              {"DATABASE_URL", server.url(practice.database)},
+                                              {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
+        test::DevTools page(port, "talvoran://app/index.html");
+        page.wait_for("!!document.getElementById('login')");
+        page.evaluate(R"((() => {
+            const set = (name, value) => {
+                const e = document.querySelector(`[name=${name}]`);
+                Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, value);
+                e.dispatchEvent(new Event('input', {bubbles: true}));
+                e.dispatchEvent(new Event('focusout', {bubbles: true}));
+            };
+            set('username', 'talvoran');
+            set('password', 'Mereni-heslo-1');
+            return true;
+        })())");
+        page.wait_for("!!document.querySelector('[name=workplaceId]')");
+        page.evaluate("document.getElementById('login-submit').click(); true");
+        page.wait_for("!!document.getElementById('patient-list')");
+
+        std::vector<double> shown;
+        for (int run = 0; run < 7; ++run) {
+            page.evaluate("document.getElementById('menu-patients').click(); true");
+            page.wait_for("!!document.getElementById('patient-list')");
+            shown.push_back(page.evaluate(fmt::format(
+                "({})('#practice-receipt-list .list-rows [role=option], #practice-receipt-list .list-state.empty', "
+                "() => document.getElementById('menu-practice-cash').click())",
+                measure)));
+        }
+        const std::string count = page.evaluate("document.getElementById('receipts-count').textContent");
+        fmt::print("the receipt overview at {} receipts ({}) on screen: median {:.0f} ms (at most 300)\n", receipts,
+                   count, median(shown));
+        bench::print_figure({.name = "The receipt overview at 100000 receipts on screen after the click, median of 7",
+                             .measured = median(shown),
+                             .unit = "ms",
+                             .aim = "< 300"});
+        program.kill();
+        return 0;
+    } catch (const std::exception& failure) {
+        fmt::print(stderr, "{}\n", failure.what());
+        return 1;
+    }
+}

@@ -1,0 +1,322 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/encodings.h"
+#include "db/parameters.h"
+#include "desktop.h"
+#include "devtools.h"
+#include "features/billing/export_encoding.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "support/database_server.h"
+#include "support/loopback.h"
+#include "support/sandbox.h"
+#include "support/test_certificates.h"
+#include "support/web_peer.h"
+
+namespace talvoran::test {
+namespace {
+
+constexpr char helpers[] = R"(
+window.type = (selector, value) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
+    element.dispatchEvent(new Event('input', {bubbles: true}));
+    element.dispatchEvent(new Event('change', {bubbles: true}));
+    element.blur();
+    return true;
+};
+window.press = (selector) => {
+    const element = document.querySelector(selector);
+    if (!element) throw 'no ' + selector;
+    element.click();
+    return true;
+};
+window.shows = (selector, text) => (document.querySelector(selector)?.textContent ?? '').includes(text);
+window.ready = (selector) => { const element = document.querySelector(selector); return !!element && !element.disabled; };
+true)";
+
+constexpr char playground_password[] = "zwxq7350";
+
+/// The practice's money in the real window: an invoice issued and its file saved, a trip recorded and billed, a
+/// workplace given the test certificate, and a receipt that waited for EET sent to a loopback tax office.
+class PracticeMoneyTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(); }
+    static void TearDownTestSuite() { delete desktop; }
+
+    PracticeMoneyTest() {
+        // The test certificate that the workplace screen offers, where the program looks for it.
+        const auto bytes = decode_base64(till.pkcs12_base64(playground_password));
+        platform::create_folders(sandbox.home() / "eet-playground");
+        platform::write_file(sandbox.home() / "eet-playground" / "CA_EET-Playground-CZ00000019.p12", *bytes);
+        authorities = sandbox.write("authorities.pem", servers.own().certificate_pem()).string();
+    }
+
+    std::unique_ptr<platform::Process> start() {
+        debugging_port = free_port();
+        return std::make_unique<platform::Process>(platform::Program{
+            .path = built_program("talvoran"),
+            .environment = {{"DISPLAY", desktop->display()},
+                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
+                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
+                            {"SSL_CERT_FILE", authorities},
+                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}},
+            .working_folder = sandbox.home()});
+    }
+
+    std::unique_ptr<DevTools> attach() const {
+        auto page = std::make_unique<DevTools>(debugging_port, "talvoran://app/index.html");
+        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+        page->evaluate(helpers);
+        return page;
+    }
+
+    void picture(DevTools& page, const std::string& name) const {
+        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
+        if (folder.empty()) return;
+        platform::create_folders(folder);
+        const auto window = desktop->window_titled("Talvoran");
+        for (const auto& [width, height] : {std::pair{"1024", "640"}, std::pair{"1440", "880"}}) {
+            desktop->run("xdotool", {"windowsize", "--sync", window, width, height});
+            page.evaluate("new Promise((done) => setTimeout(() => done(true), 300))");
+            platform::write_file(folder / fmt::format("{}-{}.png", name, width), page.screenshot());
+        }
+    }
+
+    static void wait_for(DevTools& page, const std::string& expression) {
+        try {
+            page.wait_for(expression);
+        } catch (const std::exception&) {
+            ADD_FAILURE() << expression << ": "
+                          << page.evaluate(
+                                 "[...document.querySelectorAll('.error, .field-error, .dialog')]"
+                                 ".map((e) => e.textContent).join(' | ')");
+            throw;
+        }
+    }
+
+    static void log_in(DevTools& page) {
+        wait_for(page, "!!document.getElementById('first-run')");
+        page.evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
+        page.evaluate("press('#set-admin')");
+        wait_for(page, "!!document.getElementById('login')");
+        page.evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
+        wait_for(page, "!!document.querySelector('[name=workplaceId]')");
+        page.evaluate("press('#login-submit')");
+        wait_for(page, "!!document.getElementById('patient-list')");
+    }
+
+    /// Answers the page's question box with yes, naming what it asked.
+    static std::string confirm(DevTools& page) {
+        wait_for(page, "!!document.getElementById('question-yes')");
+        const auto asked = page.evaluate("document.getElementById('question-text').textContent").get<std::string>();
+        page.evaluate("press('#question-yes')");
+        // The next question may follow at once.
+        wait_for(page, fmt::format("document.getElementById('question-text')?.textContent !== {}",
+                                   nlohmann::json(asked).dump()));
+        return asked;
+    }
+
+    /// Runs a command as the page does; its reply, or the error text as a failure.
+    static nlohmann::json call(DevTools& page, const std::string& command, const std::string& args) {
+        return page.evaluate(fmt::format("talvoran.invoke('{}', {}).then((reply) => reply ?? true)", command, args));
+    }
+
+    Db db() const { return DatabaseServer::shared().connect(database); }
+
+    static Desktop* desktop;
+    Sandbox sandbox;
+    const Authority servers{"Testovací autorita serverů"};
+    const Authority tax_office{"Testovací autorita pokladen"};
+    const Issued till = tax_office.client("CZ00000019", {}, KeyKind::rsa);
+    const Issued service = servers.server();
+    WebPeer tax_office_peer{WebPeer::Tls{service.certificate_pem(), service.key_pem()}};
+    std::string authorities;
+    std::string database = DatabaseServer::shared().create_empty_database();
+    std::uint16_t debugging_port = 0;
+};
+
+Desktop* PracticeMoneyTest::desktop = nullptr;
+
+TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
+    sandbox.stand_in("xdg-open");
+    const auto program = start();
+    const auto page = attach();
+    log_in(*page);
+
+    call(*page, "save_insurance_company", R"({item: {code: '111', name: 'VZP ČR', contractIcz: '12345678',
+        pointValue: '1.0000', transportCode: '10', addressName: 'Všeobecná zdravotní pojišťovna ČR',
+        addressStreet: 'Orlická 4/2020', addressZip: '13000', addressCity: 'Praha 3', web: ''}})");
+    call(*page, "save_clinic_facility", R"({item: {id: 1, icz: '12345678', icp: '12345001', pcz: '001',
+        ico: '11223344', specialtyCode: '001', specialtyPrescription: '001', name: 'Ordinace', facilityType: 'Ambulance',
+        variableSymbol: '', stampText: ''}})");
+    const auto patient = call(*page, "create_patient", R"({input: {lastName: 'Nováková', firstName: 'Jana',
+        birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}})");
+    const auto patient_id = patient.at("id").get<std::int64_t>();
+
+    // An invoice to the insurer, issued from its form and its file saved as the program gave its text.
+    page->evaluate("press('#menu-invoices')");
+    wait_for(*page, "ready('#new-invoice')");
+    page->evaluate("press('#new-invoice')");
+    wait_for(*page, "!!document.getElementById('invoice-form')");
+    page->evaluate("type('#invoice-form [name=insuranceCode]', '111')");
+    wait_for(*page, "document.querySelector('#invoice-form [name=addressName]').value.startsWith('Všeobecná')");
+    page->evaluate("type('#invoice-form [name=recipientIco]', '41197518')");
+    page->evaluate(
+        "type('#invoice-form [name=periodFrom]', '1.11.2026') && type('#invoice-form [name=periodTo]', '30.11.2026')");
+    page->evaluate("type('#invoice-form [name=insurerNote]', 'Vyúčtování za listopad')");
+    picture(*page, "invoice-form");
+    page->evaluate("press('#save-invoice')");
+    EXPECT_THAT(confirm(*page), testing::HasSubstr("bez dávek"));
+    wait_for(*page, "!!document.getElementById('invoice-detail') && shows('#invoice-list', 'VZP ČR')");
+    picture(*page, "invoice-detail");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT cislo_faktury FROM faktury"), 1);
+    EXPECT_EQ(db().one<std::string>("SELECT ico_odberatele FROM faktury"), "41197518");
+    page->evaluate("press('#export-invoice')");
+    EXPECT_THAT(confirm(*page), testing::HasSubstr("číslo účtu"));
+    EXPECT_THAT(confirm(*page), testing::HasSubstr("přepíše"));
+    wait_for(*page, "!!document.getElementById('invoice-saved-path')");
+    const auto path =
+        page->evaluate("document.getElementById('invoice-saved-path').textContent.replace('Uloženo: ', '')")
+            .get<std::string>();
+    EXPECT_THAT(path, testing::EndsWith("FDAVKA.111"));
+    const auto invoice_id = db().one<std::int64_t>("SELECT id FROM faktury");
+    const auto text = call(*page, "get_billing_invoice_detail", fmt::format("{{invoiceId: {}}}", invoice_id))
+                          .at("fdavkaExportText")
+                          .get<std::string>();
+    EXPECT_THAT(text, testing::HasSubstr("\r\n"));
+    EXPECT_EQ(platform::read_file(path), billing::encode_cp852(text));
+    page->evaluate("press('#reveal-invoice-file')");
+    wait_for(*page, "true");
+    for (int i = 0; i < 50 && sandbox.arguments_of("xdg-open").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(sandbox.arguments_of("xdg-open").size(), 1u);
+    EXPECT_EQ(fs::path(sandbox.arguments_of("xdg-open")[0]), fs::path(path).parent_path());
+
+    page->evaluate("press('#menu-insurers')");
+    wait_for(*page, "shows('#insurer-list', 'VZP ČR')");
+    page->evaluate("press('#insurer-list [role=option]')");
+    wait_for(*page, "!!document.getElementById('insurer-form')");
+    picture(*page, "insurer-form");
+
+    // A trip to the patient: a day that the calendar lacks is refused beside the form, then the trip is billed.
+    page->evaluate("press('#menu-trips')");
+    wait_for(*page, "ready('#new-trip')");
+    page->evaluate("press('#new-trip')");
+    wait_for(*page, "!!document.getElementById('trip-form')");
+    page->evaluate("type('#trip-patient', 'Novák')");
+    wait_for(*page, "!!document.querySelector('.hits li')");
+    page->evaluate(
+        "document.querySelector('.hits li').dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); true");
+    wait_for(*page, "shows('#trip-patient-label', 'Nováková Jana')");
+    page->evaluate(R"(type('#trip-form [name=date]', '31.11.2026') && type('#trip-form [name=time]', '09:30')
+        && type('#trip-form [name=km]', '14') && type('#trip-form [name=worker]', 'Marie Sestra')
+        && type('#trip-form [name=fromStreet]', 'Hlavní 5') && type('#trip-form [name=fromCity]', 'Brno')
+        && type('#trip-form [name=fromZip]', '60300') && type('#trip-form [name=toStreet]', 'Lipová 1')
+        && type('#trip-form [name=toCity]', 'Brno') && type('#trip-form [name=toZip]', '60200'))");
+    page->evaluate("press('#save-trip')");
+    wait_for(*page, "shows('#trip-form', 'v kalendáři neexistuje')");
+    picture(*page, "trip-refused");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cesty WHERE pacient_id IS NOT NULL"), 0);
+    page->evaluate("type('#trip-form [name=date]', '30.11.2026')");
+    page->evaluate("press('#save-trip')");
+    wait_for(*page, "shows('#trip-list', 'Nováková Jana') && shows('#trip-list', '14')");
+    EXPECT_EQ(
+        db().one<std::string>("SELECT DATE_FORMAT(datum, '%Y-%m-%d') FROM cesty WHERE pacient_id = ?", patient_id),
+        "2026-11-30");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT km FROM cesty WHERE pacient_id = ?", patient_id), 14);
+    call(*page, "create_billing_batch", R"({input: {insuranceCode: '111', batchType: '36', batchCharacter: 'P',
+        year: 2026, month: 11, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: ''}})");
+    EXPECT_EQ(db().one<std::string>("SELECT stav_vyuctovani FROM cesty WHERE pacient_id = ?", patient_id), "U");
+    page->evaluate("press('#menu-patients')");
+    page->evaluate("press('#menu-trips')");
+    wait_for(*page, "shows('#trip-list', 'vyúčtováno (dávka')");
+    page->evaluate("press('#trip-list [role=option]')");
+    wait_for(*page, "!!document.getElementById('trip-billed')");
+    picture(*page, "trip-billed");
+
+    // The trip's batch joins the invoice; its file then carries the batch, still exactly as the program gave it.
+    page->evaluate("press('#menu-invoices')");
+    wait_for(*page, "shows('#invoice-list', 'VZP ČR')");
+    page->evaluate("press('#invoice-list [role=option]')");
+    wait_for(*page, "ready('#edit-invoice')");
+    page->evaluate("press('#edit-invoice')");
+    wait_for(*page, "!!document.querySelector('#invoice-batches input')");
+    page->evaluate("press('#invoice-batches input')");
+    page->evaluate("press('#save-invoice')");
+    wait_for(*page, "shows('#invoice-detail', 'typ P36')");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM davky WHERE faktura_id = ?", invoice_id), 1);
+    page->evaluate("press('#export-invoice')");
+    confirm(*page);
+    confirm(*page);
+    wait_for(*page, "!!document.getElementById('invoice-saved-path')");
+    const auto with_batch = call(*page, "get_billing_invoice_detail", fmt::format("{{invoiceId: {}}}", invoice_id))
+                                .at("fdavkaExportText")
+                                .get<std::string>();
+    EXPECT_NE(with_batch, text);
+    EXPECT_EQ(platform::read_file(path), billing::encode_cp852(with_batch));
+
+    // The workplace takes the test certificate, checks it and switches its sales to the test tax office.
+    page->evaluate("press('#menu-practice-cash')");
+    page->evaluate("press('#cash-facilities')");
+    wait_for(*page, "shows('#facility-list', 'Ordinace')");
+    page->evaluate("press('#facility-list [role=option]')");
+    wait_for(*page, "!!document.getElementById('facility-form')");
+    page->evaluate("press('#facility-test-cert')");
+    wait_for(*page, "shows('#facility-cert-message', 'Nezapomeňte kliknout na Uložit pracoviště.')");
+    page->evaluate("press('#verify-facility-cert')");
+    wait_for(*page, "!!document.getElementById('facility-cert-check')");
+    EXPECT_TRUE(page->evaluate("shows('#facility-cert-check', 'platný')").get<bool>())
+        << page->evaluate("document.getElementById('facility-cert-check').textContent");
+    page->evaluate("press('#facility-form [name=eetEnabled]')");
+    picture(*page, "facility-eet");
+    page->evaluate("press('#save-facility')");
+    wait_for(*page, "!document.querySelector('#save-facility')?.disabled && !document.getElementById('question-yes')");
+    wait_for(*page, "shows('#facility-list', 'certifikát')");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT eet_aktivni FROM pracoviste WHERE id = 1"), 1);
+    EXPECT_EQ(db().one<std::string>("SELECT eet_cert_nazev FROM pracoviste WHERE id = 1"),
+              "CA_EET-Playground-CZ00000019.p12");
+
+    // A receipt issued while the tax office did not answer waits with its BKP; sent again from the overview.
+    set_parameter(db(), "eet_url_test", tax_office_peer.url(""), "VARCHAR", "");
+    tax_office_peer.answer(503, "");
+    call(*page, "save_patient_cash_receipt",
+         fmt::format(R"({{input: {{patientId: {}, workplaceId: 1,
+        issueDate: new Date().toISOString().slice(0, 10), items: [{{purpose: 'Potvrzení', amount: 150}}]}}}})",
+                     patient_id));
+    EXPECT_EQ(db().one<std::string>("SELECT eet_stav FROM pokladni_doklady"), "OFFLINE_BKP");
+    tax_office_peer.answer(
+        200, R"(<soapenv:Envelope><soapenv:Body><eet:Odpoved><eet:Potvrzeni fik="fik-z-okna"/></eet:Odpoved>)"
+             R"(</soapenv:Body></soapenv:Envelope>)");
+    page->evaluate("press('#cash-fees') && press('#cash-receipts')");
+    wait_for(*page, "shows('#pending-eet-count', 'Čeká na EET: 1') && shows('#practice-receipt-list', 'Nováková')");
+    EXPECT_TRUE(page->evaluate("shows('#receipt-overview', 'testovacím režimu')").get<bool>());
+    picture(*page, "receipt-overview");
+    page->evaluate("press('#resend-eet')");
+    EXPECT_THAT(confirm(*page), testing::HasSubstr("testovací server"));
+    wait_for(*page, "shows('#resend-result', 'Úspěšně doodesláno všech 1')");
+    wait_for(*page, "shows('#practice-receipt-list', 'FIK fik-z-okna')");
+    picture(*page, "receipt-resent");
+    EXPECT_EQ(db().one<std::string>("SELECT fik FROM pokladni_doklady"), "fik-z-okna");
+    EXPECT_EQ(db().one<std::string>("SELECT eet_stav FROM pokladni_doklady"), "ODESLANO");
+
+    page->evaluate("press('#cash-fees')");
+    wait_for(*page, "ready('#new-fee')");
+    page->evaluate("press('#new-fee')");
+    wait_for(*page, "!!document.getElementById('fee-form')");
+    picture(*page, "fee-form");
+
+    desktop->close(desktop->window_titled("Talvoran"));
+    const auto outcome = program->finish(std::chrono::seconds(60));
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+}
+
+}  // namespace
+}  // namespace talvoran::test

@@ -1,0 +1,126 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { MenuAreaProps } from '../../app/areas';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { showMoney } from '../../common/numbers';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+
+type Fee = Reply<'save_cash_fee_template'>[number];
+
+/// Refuses a fee equal to another in name and amount: the program would drop the later one without a word.
+export const feeFields = (fees: Fee[], id: number | null): Field[] => [
+    { key: 'purpose', label: 'Účel platby', required: true, maxLength: 255, wide: true },
+    { key: 'amount', label: 'Částka (Kč)', kind: 'decimal', required: true,
+        check: (text, values) => {
+            const amount = Number(text.replace(/\s/g, '').replace(',', '.'));
+            const purpose = String(values.purpose ?? '').trim().toLowerCase();
+            return fees.some((fee) => fee.id !== id && fee.purpose.trim().toLowerCase() === purpose && fee.amount === amount)
+                ? 'Stejný poplatek se stejnou částkou už v ceníku je.' : null;
+        } },
+    { key: 'sortOrder', label: 'Pořadí', kind: 'whole', min: 0, hint: '0 se řadí první.' },
+];
+
+/// The price list of self-pay fees that a receipt's lines are filled from.
+export function FeeTemplates({ readOnly }: MenuAreaProps) {
+    const [fees, setFees] = useState<Fee[] | null>(null);
+    const [loadError, setLoadError] = useState('');
+    const [open, setOpen] = useState<Fee | 'new' | null>(null);
+    const act = useSave();
+    useEffect(() => {
+        invoke('get_patient_cash_receipts', { patientId: 0 }).then((found) => setFees(found.feeTemplates), (failure) => setLoadError(errorText(failure)));
+    }, []);
+    const move = (fee: Fee, step: -1 | 1) =>
+        act.run(async () => {
+            const list = fees ?? [];
+            const at = list.findIndex((each) => each.id === fee.id);
+            const other = list[at + step];
+            if (!other) return;
+            // Neighbours trade places; equal positions get distinct ones.
+            const mine = other.sortOrder === fee.sortOrder ? fee.sortOrder + step : other.sortOrder;
+            await invoke('save_cash_fee_template', { input: { ...other, sortOrder: fee.sortOrder } });
+            setFees(await invoke('save_cash_fee_template', { input: { ...fee, sortOrder: Math.max(0, mine) } }));
+        });
+    const remove = (fee: Fee) =>
+        act.run(async () => {
+            if (!(await ask(`Smazat z ceníku „${fee.purpose}“ (${showMoney(fee.amount)} Kč)? Vystavené doklady se nezmění.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            const after = await invoke('delete_cash_fee_template', { templateId: fee.id });
+            setFees(after);
+            setOpen(null);
+            notify(after.length ? 'Poplatek smazán.' : 'Ceník je prázdný; při dalším otevření se obnoví 15 výchozích poplatků.');
+        });
+    const exportList = () =>
+        act.run(async () => {
+            const content = JSON.stringify((fees ?? []).map(({ purpose, amount, sortOrder }) => ({ purpose, amount, sortOrder })), null, 2);
+            const result = await invoke('save_billing_export_file', { input: {
+                filename: 'cenik-poplatku.json', content, encoding: 'UTF8', useDialog: true,
+                dialogTitle: 'Uložit ceník poplatků', dialogFilter: 'Ceník (*.json)|*.json|Všechny soubory (*.*)|*.*',
+            } });
+            notify(result.saved ? `Ceník uložen: ${result.fullPath}` : 'Nic nebylo uloženo: dialog byl zavřen.', result.saved ? 'done' : 'warning');
+        });
+    const columns: Column<Fee>[] = [
+        { key: 'order', label: 'Pořadí', width: '70px', align: 'right', value: (row) => row.sortOrder },
+        { key: 'purpose', label: 'Účel', width: '3fr', value: (row) => row.purpose },
+        { key: 'amount', label: 'Částka', width: '110px', align: 'right', value: (row) => row.amount, render: (row) => `${showMoney(row.amount)} Kč` },
+        ...(readOnly ? [] : [{ key: 'move', label: 'Posun', width: '90px', value: () => '', render: (row: Fee) => (
+            <span>
+                <button type="button" class="quiet" aria-label={`Posunout ${row.purpose} výš`} onClick={(event) => { event.stopPropagation(); void move(row, -1); }}>▲</button>
+                <button type="button" class="quiet" aria-label={`Posunout ${row.purpose} níž`} onClick={(event) => { event.stopPropagation(); void move(row, 1); }}>▼</button>
+            </span>
+        ) }]),
+    ];
+    const current = open === 'new' ? 'new' : open && fees?.find((fee) => fee.id === open.id);
+    return (
+        <div class="area-with-panel" id="fee-templates">
+            <div class="area-main">
+                <div class="actions">
+                    {!readOnly && <button type="button" id="new-fee" disabled={!fees} onClick={() => setOpen('new')}>Nový poplatek</button>}
+                    <button type="button" class="quiet" id="export-fees" disabled={!fees?.length || act.busy} onClick={() => void exportList()}>Uložit ceník jako JSON…</button>
+                </div>
+                <ErrorLine text={act.error} />
+                <DataList id="fee-list" label="Ceník poplatků" rows={fees} error={loadError} columns={columns} rowKey={(row) => row.id}
+                    empty="Ceník je prázdný." selected={current === 'new' ? null : current ?? null} onSelect={setOpen} onOpen={setOpen} />
+            </div>
+            {current && fees && (
+                <Workspace id="fee-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nový poplatek' : current.purpose} onClose={() => setOpen(null)}>
+                    <FeeForm stored={current === 'new' ? null : current} fees={fees} readOnly={readOnly}
+                        onSaved={(after, purpose) => { setFees(after); setOpen(after.find((fee) => fee.purpose === purpose) ?? null); }}
+                        onDelete={() => current !== 'new' && void remove(current)} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; onSaved: (after: Fee[], purpose: string) => void; onDelete: () => void }) {
+    const fields = feeFields(props.fees, props.stored?.id ?? null).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
+    const nextOrder = Math.max(0, ...props.fees.map((fee) => fee.sortOrder)) + 1;
+    const form = useFormState(fields, props.stored ? { ...props.stored, amount: String(props.stored.amount) } : { purpose: '', amount: '', sortOrder: nextOrder });
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const read = form.read();
+            if (!read) return;
+            const purpose = String(read.purpose).trim();
+            const after = await invoke('save_cash_fee_template', { input: {
+                id: props.stored?.id ?? null, purpose, amount: Number(read.amount), sortOrder: read.sortOrder === '' ? 0 : Number(read.sortOrder),
+            } });
+            form.saved();
+            notify(`Poplatek „${purpose}“ uložen.`);
+            props.onSaved(after, purpose);
+        });
+    return (
+        <Form id="fee-form" onSave={() => void submit()}>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={2} onChange={form.set} />
+            <ErrorLine text={save.error} />
+            {!props.readOnly && (
+                <div class="actions">
+                    <button type="submit" id="save-fee" disabled={save.busy}>Uložit poplatek</button>
+                    {props.stored && <button type="button" class="danger" id="delete-fee" onClick={props.onDelete}>Smazat</button>}
+                </div>
+            )}
+        </Form>
+    );
+}

@@ -1,0 +1,111 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { SessionContext, type Session } from '../../app/session';
+import { QuestionBox } from '../../common/question';
+import { filterReceipts, sumsByPeriod, type Receipt } from './cash_sums';
+import { Facilities } from './facilities';
+import { FeeTemplates } from './fee_templates';
+import { ReceiptOverview } from './receipt_overview';
+
+const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
+const within = (children: preact.ComponentChildren) => <SessionContext.Provider value={session}><QuestionBox />{children}</SessionContext.Provider>;
+const lastSent = (command: string) => [...sent].reverse().find((call) => call.command === command)?.args;
+const none = () => {};
+
+beforeAll(() => {
+    HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+});
+
+const receipt = (id: number, date: string, amount: number, more: Partial<Receipt> = {}): Receipt => ({
+    id, receiptNumber: `2026-1-000${id}`, patientId: 7, patientName: 'Nováková Jana', patientBirthNumber: '8555011234', workplaceId: 1, workplaceIco: '12345678',
+    workplaceName: 'Ordinace', issueDate: date, issueTime: '09:15:00', totalAmount: amount, purposeSummary: 'Potvrzení', items: [{ purpose: 'Potvrzení', amount }],
+    paymentMethod: 'Hotově', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', isCancelled: false, cancelledReceiptId: null, dicPoplatnika: '', idProvozovny: '',
+    idPokladny: '', fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET', eetSentAt: '', payerType: 'PATIENT', payerIco: '', payerDic: '', payerName: '', payerStreet: '',
+    payerZip: '', payerCity: '', ...more,
+});
+
+describe('the receipts of a period', () => {
+    const rows = [receipt(1, '2026-12-01', 100), receipt(2, '2026-12-01', 50.5, { paymentMethod: 'Platební kartou' }), receipt(3, '2026-12-02', 30, { isCancelled: true }),
+        receipt(4, '2026-12-03', 200, { bkp: 'B-4', eetStatus: 'OFFLINE_BKP' })];
+    it('filter by day and state, and sum by day and payment without cancellations', () => {
+        expect(filterReceipts(rows, { from: '2026-12-01', to: '2026-12-02', workplaceId: 0, state: '' }).map((row) => row.id)).toEqual([1, 2, 3]);
+        expect(filterReceipts(rows, { from: '', to: '', workplaceId: 0, state: 'pending' }).map((row) => row.id)).toEqual([4]);
+        expect(sumsByPeriod(rows)).toEqual({ labels: ['1.12.', '3.12.'], byMethod: { Hotově: [100, 200], 'Platební kartou': [50.5, 0], 'QR platba': [0, 0] }, total: 350.5 });
+    });
+
+    it('resend the ticked waiting receipt, show the outcome and the test mode, and rebuild the table from the reply', async () => {
+        const waiting = receipt(4, '2026-12-03', 200, { bkp: 'B-4', eetStatus: 'OFFLINE_BKP' });
+        const overview = (list: Receipt[], pending: number) => ({ receipts: [], allReceipts: list, feeTemplates: [], nextReceiptNumber: '', nextReceiptNumbersByWorkplace: {}, pendingEetCount: pending });
+        answer('get_patient_cash_receipts', () => overview([waiting, receipt(5, '2026-12-03', 10)], 1));
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ordinace', ico: '12345678', eetEnabled: true, eetMode: 'PLAYGROUND' }]);
+        answer('resend_pending_eet_cash_receipts', () => ({ attemptedCount: 1, sentCount: 1, remainingOfflineCount: 0, lastError: '',
+            message: 'Úspěšně doodesláno všech 1 pokladních dokladů na Finanční správu (přidělen FIK).',
+            bundle: overview([{ ...waiting, fik: 'F-4', eetStatus: 'ODESLANO', eetSentAt: '03.12.2026 10:00:00' }], 0) }));
+        render(within(<ReceiptOverview readOnly={false} openPatient={none} />));
+        expect(await screen.findByText('Čeká na EET: 1')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Od'), { target: { value: '3.12.2026' } });
+        fireEvent.input(screen.getByLabelText('Do'), { target: { value: '3.12.2026' } });
+        expect(screen.getByText(/testovacím režimu EET/)).toBeTruthy();
+        fireEvent.click(await screen.findByLabelText('Doodeslat 2026-1-0004'));
+        fireEvent.click(screen.getByRole('button', { name: 'Doodeslat označené (1)' }));
+        expect((await screen.findByRole('dialog')).textContent).toContain('testovací server');
+        fireEvent.click(screen.getByRole('button', { name: 'Doodeslat' }));
+        expect(await screen.findByText(/Úspěšně doodesláno všech 1/)).toBeTruthy();
+        expect(lastSent('resend_pending_eet_cash_receipts')!.input).toEqual({ receiptIds: [4], workplaceIco: null, patientId: 0 });
+        expect(screen.getByText('FIK F-4')).toBeTruthy();
+        expect(screen.queryByText('Čeká na EET: 1')).toBeNull();
+    });
+});
+
+describe('the price list', () => {
+    it('refuses a fee equal to another in name and amount, and sends the amount as a number', async () => {
+        answer('get_patient_cash_receipts', () => ({ feeTemplates: [{ id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 }] }));
+        answer('save_cash_fee_template', (args) => [{ id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 }, { id: 2, ...(args.input as object) }]);
+        render(within(<FeeTemplates readOnly={false} openPatient={none} />));
+        await screen.findByText('Potvrzení');
+        fireEvent.click(screen.getByRole('button', { name: 'Nový poplatek' }));
+        fireEvent.input(screen.getByLabelText('Účel platby *'), { target: { value: ' potvrzení ' } });
+        fireEvent.input(screen.getByLabelText('Částka (Kč) *'), { target: { value: '100,00' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poplatek' }));
+        expect(await screen.findByText('Stejný poplatek se stejnou částkou už v ceníku je.')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Částka (Kč) *'), { target: { value: '1 150,5' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poplatek' }));
+        await waitFor(() => expect(lastSent('save_cash_fee_template')).toBeTruthy());
+        expect(lastSent('save_cash_fee_template')!.input).toEqual({ id: null, purpose: 'potvrzení', amount: 1150.5, sortOrder: 2 });
+    });
+});
+
+const facility = {
+    id: 1, icz: '12345678', icp: '12345001', pcz: '001', ico: '11223344', specialtyCode: '001', specialtyPrescription: '001', name: 'Ordinace', facilityType: 'Ambulance',
+    variableSymbol: '', stampText: '', includeInCapitation: true, eetEnabled: true, eetMode: 'PLAYGROUND', eetDicPoplatnika: '', eetIdProvozovny: '11', eetIdPokladny: 'PRAC-1',
+    eetCertName: '', eetCertPresent: false, eetCertBase64: '', eetCertPassword: '', eetCertPasswordSet: false, accountingHeader: 'MUDr. Lékař s.r.o.',
+};
+
+describe('a workplace\'s EET', () => {
+    it('takes the test certificate, checks it, says which workplaces share the settings, and sends the whole record', async () => {
+        answer('get_clinic_facilities', () => [facility, { ...facility, id: 2, name: 'Odloučené pracoviště', icp: '12345002' }]);
+        answer('generate_facility_eet_playground_certificate', () => ({ dicPoplatnika: 'CZ00000019', certName: 'CA_EET-Playground-CZ00000019.p12', certBase64: 'TUlJ',
+            certPassword: 'zwxq7350', subject: '', validFrom: '13.05.2026', validTo: '14.05.2027',
+            message: 'Předvyplněn oficiální testovací certifikát … Nezapomeňte kliknout na Uložit pracoviště.' }));
+        answer('verify_facility_eet_certificate', () => ({ present: true, fileName: '', passwordSet: true, valid: true, expired: false, subject: 'C=CZ, CN=CZ00000019',
+            issuer: 'EET CA', validFrom: '13.05.2026', validTo: '14.05.2027', thumbprint: '', statusMessage: 'Certifikát je platný (13.05.2026 – 14.05.2027) a heslo souhlasí.' }));
+        answer('save_clinic_facility', () => null);
+        render(within(<Facilities readOnly={false} openPatient={none} />));
+        fireEvent.click(await screen.findByText('Ordinace'));
+        expect(screen.getByText('PLAYGROUND – testovací prostředí')).toBeTruthy();
+        expect(screen.getByText('2 Odloučené pracoviště')).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Testovací certifikát' }));
+        expect(await screen.findByText(/Nezapomeňte kliknout na Uložit pracoviště/)).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Ověřit certifikát' }));
+        expect(await screen.findByText(/heslo souhlasí/)).toBeTruthy();
+        expect(lastSent('verify_facility_eet_certificate')).toEqual({ facilityId: 1, certBase64: 'TUlJ', certPassword: 'zwxq7350', certName: 'CA_EET-Playground-CZ00000019.p12' });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pracoviště' }));
+        expect((await screen.findByRole('dialog')).textContent).toContain('IČO 11223344: Odloučené pracoviště');
+        fireEvent.click(screen.getByRole('dialog').querySelector('#question-yes')!);
+        await waitFor(() => expect(lastSent('save_clinic_facility')).toBeTruthy());
+        const item = lastSent('save_clinic_facility')!.item as Record<string, unknown>;
+        expect(item).toMatchObject({ id: 1, eetDicPoplatnika: 'CZ00000019', eetMode: 'PLAYGROUND', eetCertBase64: 'TUlJ', eetCertPassword: 'zwxq7350', includeInCapitation: true });
+        expect(Object.keys(item).sort()).toEqual(Object.keys(facility).sort());
+    });
+});

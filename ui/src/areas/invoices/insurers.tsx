@@ -1,0 +1,123 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { MenuAreaProps } from '../../app/areas';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { Workspace } from '../../common/workspace';
+import type { Insurer } from './invoice_values';
+import './invoices.css';
+
+type TransportCode = Reply<'get_transport_codes'>[number];
+
+export const insurerFields = (transportCodes: TransportCode[], editing: boolean): Field[] => [
+    { key: 'code', label: 'Kód', required: true, readOnly: editing, check: (text) => (/^\d{3}$/.test(text) ? null : 'Kód pojišťovny jsou 3 číslice.') },
+    { key: 'name', label: 'Název', required: true, maxLength: 100 },
+    { key: 'contractIcz', label: 'Smluvní IČZ', check: (text) => (/^\d{8}$/.test(text) ? null : 'IČZ má 8 číslic.') },
+    { key: 'pointValue', label: 'Hodnota bodu (Kč)', kind: 'decimal', required: true, positive: true },
+    { key: 'pointValueNs', label: 'Hodnota bodu návštěvní služby', kind: 'decimal', positive: true },
+    { key: 'capitationFee', label: 'Kapitační platba (Kč)', kind: 'decimal' },
+    { key: 'transportCode', label: 'Kód dopravy', kind: 'select',
+        options: [['', '— žádný —'], ...transportCodes.map((each): [string, string] => [each.code, `${each.code} ${each.name}`])] },
+    { key: 'transportPoints', label: 'Body za dopravu (na km)', kind: 'decimal', hint: 'Prázdné = z číselníku dopravy.' },
+    { key: 'transportKc', label: 'Sazba dopravy (Kč na km)', kind: 'decimal', hint: 'Prázdné = dopočte se z bodů.' },
+    { key: 'otherInsurersTrips', label: 'Cesty i pro pojištěnce jiných pojišťoven', kind: 'check' },
+    { key: 'addressName', label: 'Adresát (plný název)', wide: true, maxLength: 150 },
+    { key: 'addressStreet', label: 'Ulice', maxLength: 150 },
+    { key: 'addressZip', label: 'PSČ', maxLength: 10 },
+    { key: 'addressCity', label: 'Obec', maxLength: 100 },
+    { key: 'web', label: 'Web', maxLength: 255 },
+    { key: 'invoiceHeader', label: 'Záhlaví faktur', kind: 'area' },
+    { key: 'invoiceFooter', label: 'Pata faktur', kind: 'area' },
+];
+
+const blank: Insurer = {
+    code: '', name: '', contractIcz: '', pointValue: '1.0000', pointValueNs: '', capitationFee: '', transportCode: '', transportPoints: '', transportKc: '',
+    otherInsurersTrips: false, invoiceHeader: '', invoiceFooter: '', addressName: '', addressStreet: '', addressZip: '', addressCity: '', web: '',
+};
+
+/// The insurers' settings: point values, capitation, transport rates and invoice texts, as numbers with a point.
+export function Insurers({ readOnly }: MenuAreaProps) {
+    const [rows, setRows] = useState<Insurer[] | null>(null);
+    const [loadError, setLoadError] = useState('');
+    const [codes, setCodes] = useState<TransportCode[]>([]);
+    const [open, setOpen] = useState<Insurer | 'new' | null>(null);
+    const load = () => invoke('get_insurance_companies').then((found) => { setRows(found); setLoadError(''); return found; },
+        (failure) => { setLoadError(errorText(failure)); return null; });
+    useEffect(() => {
+        void load();
+        invoke('get_transport_codes').then(setCodes, () => setCodes([]));
+    }, []);
+    const columns: Column<Insurer>[] = [
+        { key: 'code', label: 'Kód', width: '60px', value: (row) => row.code },
+        { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
+        { key: 'icz', label: 'Smluvní IČZ', width: '100px', value: (row) => row.contractIcz },
+        { key: 'point', label: 'Hodnota bodu', width: '100px', align: 'right', value: (row) => row.pointValue, render: (row) => row.pointValue.replace('.', ',') },
+        { key: 'ns', label: 'Bod NS', width: '80px', align: 'right', value: (row) => row.pointValueNs, render: (row) => row.pointValueNs.replace('.', ',') },
+        { key: 'cap', label: 'Kapitace', width: '80px', align: 'right', value: (row) => row.capitationFee, render: (row) => row.capitationFee.replace('.', ',') },
+        { key: 'transport', label: 'Doprava', width: '1.4fr', value: (row) => row.transportCode,
+            render: (row) => (row.transportCode ? `${row.transportCode} · ${row.transportPoints.replace('.', ',')} b. · ${row.transportKc.replace('.', ',')} Kč/km` : '—') },
+    ];
+    const current = open && open !== 'new' ? rows?.find((row) => row.code === open.code) ?? open : open;
+    return (
+        <div class="area-with-panel" id="insurers">
+            <div class="area-main">
+                <div class="actions">
+                    {!readOnly && <button type="button" id="new-insurer" onClick={() => setOpen('new')}>Nová pojišťovna</button>}
+                </div>
+                <DataList id="insurer-list" label="Pojišťovny" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['code', 'name', 'point'].includes(column.key)) : columns} rowKey={(row) => row.code}
+                    empty="Žádná pojišťovna není zapsána." onOpen={setOpen} onSelect={setOpen} selected={current === 'new' ? null : current} />
+            </div>
+            {current && (
+                <Workspace id="insurer-panel" key={current === 'new' ? 'new' : current.code} title={current === 'new' ? 'Nová pojišťovna' : `Pojišťovna ${current.code}`} onClose={() => setOpen(null)}>
+                    <InsurerForm stored={current === 'new' ? null : current} codes={codes} readOnly={readOnly}
+                        onSaved={async (code) => { const found = await load(); setOpen(found?.find((row) => row.code === code) ?? null); }}
+                        onDeleted={async () => { setOpen(null); await load(); }} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; readOnly: boolean; onSaved: (code: string) => Promise<void>; onDeleted: () => Promise<void> }) {
+    const fields = insurerFields(props.codes, Boolean(props.stored)).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
+    const form = useFormState(fields, props.stored ?? blank);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const read = form.read();
+            if (!read) return;
+            // All seventeen keys, none of them null; numbers as texts with a point.
+            const item = { ...blank, ...props.stored, ...read, code: String(read.code).trim() } as Insurer;
+            for (const key of Object.keys(blank) as (keyof Insurer)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
+            await invoke('save_insurance_company', { item });
+            form.saved();
+            notify(`Pojišťovna ${item.code} uložena.`);
+            await props.onSaved(item.code);
+        });
+    const remove = () =>
+        save.run(async () => {
+            const code = props.stored!.code;
+            if (!(await ask(`Smazat pojišťovnu ${code} ${props.stored!.name}? Pacienti, dávky a faktury si její kód ponechají, ale její nastavení a limity zmizí.`,
+                { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_insurance_company', { code });
+            form.saved();
+            notify(`Pojišťovna ${code} smazána.`);
+            await props.onDeleted();
+        });
+    return (
+        <Form id="insurer-form" onSave={() => void submit()}>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={2} onChange={form.set} />
+            <ErrorLine text={save.error} />
+            {!props.readOnly && (
+                <div class="actions">
+                    <button type="submit" id="save-insurer" disabled={save.busy}>Uložit pojišťovnu</button>
+                    {props.stored && <button type="button" class="danger" id="delete-insurer" disabled={save.busy} onClick={() => void remove()}>Smazat</button>}
+                    <BusyMark busy={save.busy} startedAt={save.startedAt} label="Ukládám" />
+                </div>
+            )}
+        </Form>
+    );
+}

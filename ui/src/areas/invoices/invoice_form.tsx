@@ -1,0 +1,150 @@
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useSession } from '../../app/session';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
+import { isoDate, today } from '../../common/dates';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { notify } from '../../common/notices';
+import { showMoney } from '../../common/numbers';
+import { ask } from '../../common/question';
+import { batchLabel, invoiceAmounts, invoicePeriod, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
+
+type Detail = Reply<'get_billing_invoice_detail'>;
+
+const noteLength = 73;
+
+export const invoiceFields = (insurers: Insurer[], editing: boolean): Field[] => [
+    { key: 'insuranceCode', label: 'Pojišťovna', kind: 'select', readOnly: editing,
+        options: [['', '— vyberte —'], ...insurers.map((each): [string, string] => [each.code, `${each.code} ${each.name}`])] },
+    { key: 'invoiceNumber', label: 'Číslo faktury', kind: 'whole', required: true, positive: true },
+    { key: 'invoiceType', label: 'Druh faktury', maxLength: 20 },
+    { key: 'issueDate', label: 'Datum vystavení', kind: 'date', required: true },
+    { key: 'dueDate', label: 'Datum splatnosti', kind: 'date', required: true },
+    { key: 'periodFrom', label: 'Období od', kind: 'date', required: true },
+    { key: 'periodTo', label: 'Období do', kind: 'date', required: true },
+    { key: 'icz', label: 'IČZ', maxLength: 8, check: (text) => (/^\d{8}$/.test(text) ? null : 'IČZ má 8 číslic.') },
+    { key: 'ico', label: 'IČO dodavatele', maxLength: 15, check: (text) => (/^\d{1,8}$/.test(text) ? null : 'IČO má nejvýše 8 číslic.') },
+    { key: 'recipientIco', label: 'IČO pojišťovny', maxLength: 15, check: (text) => (/^\d{1,8}$/.test(text) ? null : 'IČO má nejvýše 8 číslic.') },
+    { key: 'careType', label: 'Druh péče', maxLength: 2, hint: 'Dvě číslice; prázdné = podle nastavení ambulance.',
+        check: (text) => (/^\d{2}$/.test(text) ? null : 'Druh péče jsou dvě číslice, např. 01.') },
+    { key: 'paymentType', label: 'Druh úhrady', required: true, maxLength: 1,
+        check: (text) => (/^[1-4]$/.test(text) ? null : 'Druh úhrady je číslice 1 až 4.') },
+    { key: 'addressName', label: 'Adresát', wide: true, maxLength: 150 },
+    { key: 'addressStreet', label: 'Ulice', maxLength: 150 },
+    { key: 'addressZip', label: 'PSČ', maxLength: 10 },
+    { key: 'addressCity', label: 'Obec', maxLength: 100 },
+    { key: 'signatureText', label: 'Podpis', maxLength: 150 },
+    { key: 'headerText', label: 'Záhlaví', kind: 'area' },
+    { key: 'footerText', label: 'Pata', kind: 'area' },
+    { key: 'insurerNote', label: 'Poznámka pro pojišťovnu', kind: 'area', maxLength: noteLength },
+    { key: 'internalNotes', label: 'Interní poznámka', kind: 'area' },
+];
+
+const plusDays = (iso: string, days: number) => {
+    const [year, month, day] = iso.split('-').map(Number);
+    return isoDate(new Date(year!, month! - 1, day! + days));
+};
+
+/// A new invoice or a change of one: its batches ticked from the insurer's free ones, its amounts summed here.
+export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[]; facilities: Facility[]; maxInvoiceNumber: number; onSaved: (saved: Invoice) => void }) {
+    const session = useSession();
+    const stored = props.detail?.invoice;
+    const facility = props.facilities.find((each) => each.id === session.workplaceId) ?? props.facilities[0];
+    const fields = useMemo(() => invoiceFields(props.insurers, Boolean(stored)), [props.insurers, stored]);
+    const start = stored ?? newInvoice(undefined, facility, props.maxInvoiceNumber + 1, today(), plusDays(today(), 30));
+    const form = useFormState(fields, start);
+    const [free, setFree] = useState<Batch[] | null>(null);
+    const [freeTotal, setFreeTotal] = useState(0);
+    const [freeError, setFreeError] = useState('');
+    const [ticked, setTicked] = useState<Set<number>>(() => new Set(props.detail?.batches.map((batch) => batch.id) ?? []));
+    const save = useSave();
+    const insurerCode = String(form.values.insuranceCode ?? '');
+
+    const loadFree = async (page: number) => {
+        const reply = await invoke('get_billing_batches_page', { input: { page, pageSize: 500, insurerCode, onlyUnbilled: true } });
+        setFree((now) => (page === 1 ? reply.rows : [...(now ?? []), ...reply.rows]));
+        setFreeTotal(reply.totalCount);
+    };
+    useEffect(() => {
+        if (!insurerCode) return setFree([]);
+        setFree(null);
+        setFreeError('');
+        loadFree(1).catch((failure) => setFreeError(errorText(failure)));
+    }, [insurerCode]);
+
+    // The invoice's own batches first, then the free ones of its insurer.
+    const offered = useMemo(() => {
+        const own = props.detail?.batches ?? [];
+        return [...own, ...(free ?? []).filter((batch) => !own.some((mine) => mine.id === batch.id))];
+    }, [props.detail, free]);
+    const chosen = offered.filter((batch) => ticked.has(batch.id));
+    const amounts = invoiceAmounts(chosen);
+
+    const pickInsurer = (code: string) => {
+        const insurer = props.insurers.find((each) => each.code === code);
+        const filled = newInvoice(insurer, facility, Number(form.values.invoiceNumber) || props.maxInvoiceNumber + 1, '', '');
+        form.setMany({ insuranceCode: code, icz: filled.icz, ico: String(form.values.ico || filled.ico), addressName: filled.addressName, addressStreet: filled.addressStreet,
+            addressZip: filled.addressZip, addressCity: filled.addressCity, headerText: filled.headerText, footerText: filled.footerText });
+        setTicked(new Set());
+    };
+    const tick = (batch: Batch, on: boolean) => {
+        const next = new Set(ticked);
+        if (on) next.add(batch.id);
+        else next.delete(batch.id);
+        setTicked(next);
+        const period = invoicePeriod(offered.filter((each) => next.has(each.id)));
+        if (period.from) form.setMany({ periodFrom: period.from.split('-').reverse().map(Number).join('.'), periodTo: period.to.split('-').reverse().map(Number).join('.') });
+    };
+
+    const submit = () =>
+        save.run(async () => {
+            const read = form.read();
+            if (!read) return;
+            if (!String(read.insuranceCode ?? '')) return save.setError('Vyberte pojišťovnu.');
+            const number = Number(read.invoiceNumber);
+            if (number !== stored?.invoiceNumber) {
+                const same = await invoke('get_billing_invoices_page', { input: { page: 1, pageSize: 500, year: 0, search: String(number) } });
+                const clash = same.rows.find((row) => row.invoiceNumber === number && row.id !== stored?.id);
+                if (clash && !(await ask(`Faktura č. ${number} už existuje (${clash.insuranceName}, vystavena ${clash.issueDate}). Uložit i tak pod stejným číslem?`,
+                    { yes: 'Uložit', no: 'Změnit číslo' }))) return;
+            }
+            if (!chosen.length && !(await ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
+            // Starts from the stored invoice and sends every field back.
+            const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = { ...stored, ...read } as Invoice;
+            const input = { ...kept, ...amounts, id: stored?.id ?? null, invoiceNumber: number, attachedBatchIds: chosen.map((batch) => batch.id) };
+            const saved = await invoke('save_billing_invoice', { input: input as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'] });
+            form.saved();
+            notify(`Faktura ${saved.invoiceNumber} uložena (${saved.batchCount} dávek, ${showMoney(saved.totalAmountKc)} Kč).`);
+            props.onSaved(saved);
+        });
+    const note = String(form.values.insurerNote ?? '');
+    return (
+        <Form id="invoice-form" onSave={() => void submit()}>
+            <FieldGrid fields={fields.slice(0, 1)} values={form.values} errors={form.errors} columns={1}
+                onChange={(key, value) => (key === 'insuranceCode' ? pickInsurer(String(value)) : form.set(key, value))} />
+            <fieldset>
+                <legend>Dávky</legend>
+                {freeError && <ErrorLine text={freeError} />}
+                {!insurerCode ? <p class="muted">Nejprve vyberte pojišťovnu.</p> : free === null ? <p class="list-state">Načítám dávky…</p> : offered.length ? (
+                    <div class="batch-picks" id="invoice-batches">
+                        {offered.map((batch) => (
+                            <label>
+                                <input type="checkbox" checked={ticked.has(batch.id)} onChange={(event) => tick(batch, event.currentTarget.checked)} />
+                                {batchLabel(batch)} · {showMoney(batch.totalAmountKc)} Kč{batch.batchType === '80' ? ' · kapitace' : ''}
+                            </label>
+                        ))}
+                        {free.length < freeTotal && <button type="button" class="quiet" onClick={() => void loadFree(Math.floor(free.length / 500) + 1)}>Načíst další volné dávky</button>}
+                    </div>
+                ) : <p class="muted">Pojišťovna nemá žádnou dávku bez faktury.</p>}
+                <p id="invoice-amounts">Za dávky {showMoney(amounts.batchesTotalKc)} Kč · za kapitaci {showMoney(amounts.capitationTotalKc)} Kč · <strong>celkem {showMoney(amounts.totalAmountKc)} Kč</strong></p>
+            </fieldset>
+            <FieldGrid fields={fields.slice(1)} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
+            <p class="hint" id="insurer-note-left">Poznámka pro pojišťovnu: zbývá {noteLength - note.length} znaků (do souboru jde jako jeden řádek).</p>
+            <ErrorLine text={save.error} />
+            <div class="actions">
+                <button type="submit" id="save-invoice" disabled={save.busy}>Uložit fakturu</button>
+                <BusyMark busy={save.busy} startedAt={save.startedAt} label="Ukládám" />
+            </div>
+        </Form>
+    );
+}

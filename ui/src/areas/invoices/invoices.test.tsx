@@ -1,0 +1,154 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { SessionContext, type Session } from '../../app/session';
+import { QuestionBox } from '../../common/question';
+import { Insurers } from './insurers';
+import { InvoiceForm } from './invoice_form';
+import { invoiceAmounts, invoicePeriod, missingIssuerData, type Batch, type Insurer } from './invoice_values';
+import { Trips } from './trips';
+
+const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
+const within = (children: preact.ComponentChildren) => <SessionContext.Provider value={session}><QuestionBox />{children}</SessionContext.Provider>;
+const lastSent = (command: string) => [...sent].reverse().find((call) => call.command === command)?.args;
+
+beforeAll(() => {
+    HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+});
+
+const batch = (id: number, type: string, amount: string, month: number): Batch => ({
+    id, legacyId: '', invoiceId: null, invoiceNumber: null, facilityCode: '', insuranceCode: '111', insuranceName: 'VZP', sentenceType: 'D', batchCharacter: 'P',
+    batchType: type, icz: '12345678', branchCode: '', year: 2026, month, batchNumber: id, documentCount: 3, totalPoints: 100, totalAmountKc: amount,
+    insuranceKind: '1', vzpDrVersion: '6.2.48', periodFrom: '', periodTo: '', pointValue: '1.0000', paidAmountKc: '0.00', paidDate: '', submittedInfo: '', notes: '', excludeFromInvoicing: false,
+});
+
+describe('an invoice\'s sums and period', () => {
+    it.each([
+        [[], { batchesTotalKc: '0.00', capitationTotalKc: '0.00', totalAmountKc: '0.00' }],
+        [[batch(1, '98', '1234.50', 1), batch(2, '98', '0.10', 1), batch(3, '80', '0.20', 1)], { batchesTotalKc: '1234.60', capitationTotalKc: '0.20', totalAmountKc: '1234.80' }],
+    ])('%j sums to %j, exactly to the heller', (batches, expected) => expect(invoiceAmounts(batches)).toEqual(expected));
+
+    it('covers the months of its batches, and names the stand-ins of missing bank data', () => {
+        expect(invoicePeriod([batch(1, '98', '1', 2), batch(2, '98', '1', 1)])).toEqual({ from: '2026-01-01', to: '2026-02-28' });
+        expect(missingIssuerData({ accountNumber: '', bankCode: '0100', invoice: { icz: '12345678', ico: '' } }))
+            .toEqual(['číslo účtu (v souboru bude 0000000001)', 'IČO (v souboru bude 00000000)']);
+    });
+});
+
+const insurer: Insurer = {
+    code: '111', name: 'VZP', contractIcz: '87654321', pointValue: '1.0200', pointValueNs: '', capitationFee: '62.00', transportCode: '', transportPoints: '', transportKc: '',
+    otherInsurersTrips: false, invoiceHeader: 'Fakturujeme', invoiceFooter: 'Děkujeme', addressName: 'Všeobecná zdravotní pojišťovna', addressStreet: 'Orlická 4', addressZip: '13000', addressCity: 'Praha', web: '',
+};
+const facility = { id: 1, icz: '12345678', ico: '11223344', name: 'Ordinace' } as never;
+
+describe('the invoice form', () => {
+    it('prefills from the insurer, sums the ticked batches and sends every field with amounts as texts', async () => {
+        answer('get_billing_batches_page', () => ({ rows: [batch(5, '98', '1000.50', 1), batch(6, '80', '200.00', 1)], totalCount: 2 }));
+        answer('get_billing_invoices_page', () => ({ rows: [] }));
+        answer('save_billing_invoice', (args) => ({ ...(args.input as object), id: 9, batchCount: 2, insuranceName: 'VZP' }));
+        render(within(<InvoiceForm detail={null} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={41} onSaved={() => {}} />));
+        fireEvent.change(screen.getByLabelText('Pojišťovna'), { target: { value: '111' } });
+        fireEvent.click(await screen.findByLabelText(/#5 /));
+        fireEvent.click(screen.getByLabelText(/#6 /));
+        expect(screen.getByText(/celkem 1 200,50 Kč/)).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('IČO pojišťovny'), { target: { value: '41197518' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
+        await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());
+        const input = lastSent('save_billing_invoice')!.input as Record<string, unknown>;
+        expect(input).toMatchObject({
+            id: null, invoiceNumber: 42, invoiceType: 'Faktura ZP', insuranceCode: '111', icz: '87654321', ico: '11223344', recipientIco: '41197518',
+            periodFrom: '2026-01-01', periodTo: '2026-01-31', batchesTotalKc: '1000.50', capitationTotalKc: '200.00', totalAmountKc: '1200.50',
+            careType: '01', paymentType: '1', addressName: 'Všeobecná zdravotní pojišťovna', headerText: 'Fakturujeme', footerText: 'Děkujeme', attachedBatchIds: [5, 6],
+        });
+        expect(Object.keys(input)).toHaveLength(26);
+        expect(input.issueDate).toMatch(/^\d{4}-\d\d-\d\d$/);
+    });
+
+    it('changes an invoice from its detail: its own batches ticked beside the free ones, one left out is detached', async () => {
+        const stored = {
+            id: 9, legacyId: '', invoiceNumber: 12, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '87654321', ico: '11223344',
+            recipientIco: '41197518', issueDate: '05.01.2027', dueDate: '04.02.2027', periodFrom: '01.12.2026', periodTo: '31.12.2026', batchesTotalKc: '300.00',
+            capitationTotalKc: '0.00', totalAmountKc: '300.00', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
+            addressCity: 'Praha', headerText: '', footerText: '', signatureText: 'MUDr. Lékař', insurerNote: 'Prosinec', internalNotes: '', batchCount: 2,
+        };
+        const own = [{ ...batch(1, '98', '100.00', 12), invoiceId: 9 }, { ...batch(2, '98', '200.00', 12), invoiceId: 9 }];
+        answer('get_billing_batches_page', () => ({ rows: [batch(3, '98', '50.00', 12)], totalCount: 1 }));
+        answer('save_billing_invoice', (args) => ({ ...stored, ...(args.input as object) }));
+        const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '' };
+        render(within(<InvoiceForm detail={detail} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={12} onSaved={() => {}} />));
+        fireEvent.click(await screen.findByLabelText(/#1 /));
+        fireEvent.click(screen.getByLabelText(/#3 /));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
+        await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());
+        expect(lastSent('save_billing_invoice')!.input).toMatchObject({
+            id: 9, invoiceNumber: 12, issueDate: '2027-01-05', dueDate: '2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', signatureText: 'MUDr. Lékař',
+            insurerNote: 'Prosinec', recipientIco: '41197518', batchesTotalKc: '250.00', totalAmountKc: '250.00', attachedBatchIds: [2, 3],
+        });
+    });
+
+    it('refuses a note longer than a line of the file, a wrong payment kind and an impossible date, keeping what was typed', async () => {
+        answer('get_billing_batches_page', () => ({ rows: [], totalCount: 0 }));
+        render(within(<InvoiceForm detail={null} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={0} onSaved={() => {}} />));
+        fireEvent.input(screen.getByLabelText('Poznámka pro pojišťovnu'), { target: { value: 'x'.repeat(74) } });
+        fireEvent.input(screen.getByLabelText('Druh úhrady *'), { target: { value: '5' } });
+        fireEvent.input(screen.getByLabelText('Datum splatnosti *'), { target: { value: '31.2.2026' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
+        expect(await screen.findByText('Nejvýše 73 znaků.')).toBeTruthy();
+        expect(screen.getByText('Druh úhrady je číslice 1 až 4.')).toBeTruthy();
+        expect(screen.getByText('Datum 31.2.2026 v kalendáři neexistuje.')).toBeTruthy();
+        expect(sent.some((call) => call.command === 'save_billing_invoice')).toBe(false);
+        expect((screen.getByLabelText('Datum splatnosti *') as HTMLInputElement).value).toBe('31.2.2026');
+    });
+});
+
+describe('the insurers', () => {
+    it('sends all seventeen keys with the point value as a text with a point, and shows a refusal beside the form', async () => {
+        answer('get_insurance_companies', () => [insurer]);
+        answer('get_transport_codes', () => []);
+        answer('save_insurance_company', () => { throw 'Chyba při ukládání pojišťovny: Data too long'; });
+        render(within(<Insurers readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await screen.findByText('VZP'));
+        fireEvent.input(screen.getByLabelText('Hodnota bodu (Kč) *'), { target: { value: '1,12' } });
+        fireEvent.input(screen.getByLabelText('Kapitační platba (Kč)'), { target: { value: 'hodně' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        expect(await screen.findByText('Zadejte číslo, desetinná místa za čárkou.')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Kapitační platba (Kč)'), { target: { value: '65,5' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        expect((await screen.findByRole('alert')).textContent).toContain('Data too long');
+        const item = lastSent('save_insurance_company')!.item as Record<string, unknown>;
+        expect(item).toMatchObject({ code: '111', pointValue: '1.12', capitationFee: '65.5', pointValueNs: '', otherInsurersTrips: false, web: '' });
+        expect(Object.keys(item).sort()).toEqual(Object.keys(insurer).sort());
+        expect((screen.getByLabelText('Hodnota bodu (Kč) *') as HTMLInputElement).value).toBe('1,12');
+    });
+});
+
+const trip = {
+    id: 3, legacyId: '', patientId: 7, patientLegacyId: '7', patientLabel: 'Nováková Jana, 855501/1234', patientStreet: 'Lipová 1', patientCity: 'Brno', patientZip: '60200',
+    insuranceCode: '111', workplaceId: 1, date: '2026-12-01', time: '09:30:00', worker: 'Marie', km: 12, fromStreet: 'Hlavní 5', fromCity: 'Brno', fromZip: '60300',
+    toStreet: 'Lipová 1', toCity: 'Brno', toZip: '60200', billToInsurance: true, notes: '', billingStatus: 'U', batchYear: '2026', batchNumber: '4',
+};
+const tripList = { trips: [trip], workerSuggestions: ['Marie'], nsProcedureCodes: ['01150'], clinicStreet: 'Hlavní 5', clinicCity: 'Brno', clinicZip: '60300' };
+
+describe('the trips', () => {
+    it('keeps a billed trip\'s billing state out of a change, warns first, and checks the date and the time', async () => {
+        answer('get_home_visit_trips', () => tripList);
+        answer('get_patients', () => []);
+        answer('save_home_visit_trip', (args) => ({ ...trip, ...(args.input as object) }));
+        render(within(<Trips readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await screen.findByText('Lipová 1, Brno'));
+        fireEvent.input(screen.getByLabelText('Datum *'), { target: { value: '30.2.2026' } });
+        fireEvent.input(screen.getByLabelText('Čas *'), { target: { value: '25:00' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit cestu' }));
+        expect(await screen.findByText('Datum 30.2.2026 v kalendáři neexistuje.')).toBeTruthy();
+        expect(screen.getByText('Zadejte čas jako HH:MM (00:00–23:59).')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Datum *'), { target: { value: '2.12.2026' } });
+        fireEvent.input(screen.getByLabelText('Čas *'), { target: { value: '10:15' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit cestu' }));
+        expect((await screen.findByRole('dialog')).textContent).toContain('vyúčtovaná v dávce 4/2026');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(lastSent('save_home_visit_trip')).toBeTruthy());
+        const input = lastSent('save_home_visit_trip')!.input as Record<string, unknown>;
+        expect(input).toMatchObject({ id: 3, patientId: 7, date: '2026-12-02', time: '10:15', km: 12, workplaceId: 1, billToInsurance: true, worker: 'Marie' });
+        expect('billingStatus' in input).toBe(false);
+    });
+});
