@@ -1,7 +1,15 @@
 import type { ComponentType } from 'preact';
 import type { Reply } from '../common/bridge';
+import { Backup } from '../areas/backup/backup';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
+import { Connection } from '../areas/connection/connection';
+import { PrinterSettings } from '../areas/printing/printers';
+import { SystemSettings } from '../areas/settings/settings';
+import { RemoteSupport } from '../areas/updates/remote_support';
+import { Updates } from '../areas/updates/updates';
+import { PersonalSettings } from '../areas/users/personal_settings';
+import { Users } from '../areas/users/users';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
 import { isAdmin, rightLevel, type Session } from './session';
@@ -43,6 +51,14 @@ export const areas: Area[] = [
     { key: 'details', title: 'Karta a anamnéza', place: 'patient', screen: PatientDetails },
     { key: 'contacts', title: 'Kontakty', place: 'patient', screen: Contacts },
     { key: 'diagnoses', title: 'Trvalé diagnózy', place: 'patient', screen: StandingDiagnoses },
+    { key: 'connection', title: 'Připojení k databázi', place: 'administration', adminOnly: true, screen: Connection },
+    { key: 'users', title: 'Uživatelé', place: 'administration', adminOnly: true, screen: Users },
+    { key: 'printers', title: 'Tiskárny', place: 'administration', screen: PrinterSettings },
+    { key: 'backup', title: 'Zálohování', place: 'administration', adminOnly: true, screen: Backup },
+    { key: 'settings', title: 'Nastavení systému', place: 'administration', adminOnly: true, screen: SystemSettings },
+    { key: 'updates', title: 'Aktualizace', place: 'administration', adminOnly: true, screen: Updates },
+    { key: 'remote-support', title: 'Vzdálená pomoc', place: 'administration', screen: RemoteSupport },
+    { key: 'personal', title: 'Osobní nastavení', place: 'administration', screen: PersonalSettings },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';

@@ -1,0 +1,101 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { invoke, on, type Reply } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, type Field } from '../../common/form';
+import type { LongWork } from '../../common/long_work';
+import { ask } from '../../common/question';
+
+type FolderCheck = Reply<'check_fm_export_folder'>;
+
+const folderFields: Field[] = [
+    { key: 'folderPath', label: 'Složka s exportem staršího programu', wide: true, hint: 'Prázdné = výchozí složka exportu (C:\\KORVI\\ExportVODID)' },
+];
+
+/// Taking over the older program's XML export: choose and check the folder, back up, agree to replace what the
+/// database holds, and follow the load line by line.
+export function LegacyImport(props: { work: LongWork; offerBackup: (what: string) => Promise<boolean>; onImported: (summary: string) => void }) {
+    const { work } = props;
+    const form = useFormState(folderFields, { folderPath: '' });
+    const [checked, setChecked] = useState<FolderCheck | null>(null);
+    const [overwrite, setOverwrite] = useState(false);
+    const [log, setLog] = useState<string[]>([]);
+    const logBox = useRef<HTMLOListElement>(null);
+    useEffect(() => {
+        logBox.current?.lastElementChild?.scrollIntoView({ block: 'nearest' });
+    }, [log]);
+
+    const check = (folder: string) =>
+        work.run('import-check', async () => {
+            setChecked(null);
+            setOverwrite(false);
+            setChecked(await invoke('check_fm_export_folder', { customPath: folder || null }));
+        });
+    const pick = () =>
+        work.run('import-check', async () => {
+            const folder = await invoke('pick_fm_export_folder');
+            if (!folder) return;
+            form.reset({ folderPath: folder });
+            setChecked(null);
+            setOverwrite(false);
+            setChecked(await invoke('check_fm_export_folder', { customPath: folder }));
+        });
+    const run = (shown: FolderCheck) =>
+        work.run('import', async () => {
+            if (!(await props.offerBackup('převzetím dat'))) return;
+            const replaced = shown.existingPatientsCount > 0 ? ` Současných ${shown.existingPatientsCount} pacientů i ostatní data budou přepsána.` : '';
+            const yes = await ask(`Převzít data ze složky ${shown.folderPath}? Data praxe, uživatelské účty a pracoviště se nahradí daty exportu.${replaced} Ostatní stanice musí přestat pracovat.`,
+                { yes: 'Převzít data', no: 'Zrušit' });
+            if (!yes) return;
+            setLog([]);
+            const stop = on<string>('fm-import-progress', (line) => setLog((now) => [...now, String(line)]));
+            try {
+                const result = await invoke('run_fm_export_import', { folderPath: shown.folderPath, allowOverwrite: overwrite });
+                props.onImported(result.summaryMessage);
+            } finally {
+                stop();
+            }
+        });
+
+    const current = checked && checked.folderPath.trim() === (String(form.values.folderPath ?? '').trim() || checked.folderPath.trim()) ? checked : null;
+    const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected;
+    return (
+        <Form id="legacy-import-form" onSave={() => void check(String(form.values.folderPath ?? '').trim())}>
+            <h2>Převzít data ze staršího programu</h2>
+            <FieldGrid fields={folderFields} values={form.values} errors={form.errors}
+                onChange={(key, value) => { form.set(key, value); setChecked(null); }} />
+            <div class="actions">
+                <button type="button" id="pick-export-folder" disabled={work.busy} onClick={() => void pick()}>Vybrat složku…</button>
+                <button type="submit" id="check-export-folder" class="quiet" disabled={work.busy}>Zkontrolovat složku</button>
+            </div>
+            <ErrorLine text={work.errorFor('import-check')} />
+            {current && (
+                <div id="export-check">
+                    <table class="data facts">
+                        <tbody>
+                            <tr><th>Složka</th><td>{current.folderPath}</td></tr>
+                            <tr><th>Složka existuje</th><td>{current.folderExists ? 'ano' : 'ne'}</td></tr>
+                            <tr><th>Soubor Pacienti.xml</th><td id="has-patients-xml">{current.hasPatientsXml ? 'nalezen' : 'chybí'}</td></tr>
+                            <tr><th>Souborů XML</th><td>{current.xmlFilesCount}</td></tr>
+                            <tr><th>Dokumentů ve složce dokumenty</th><td>{current.documentsFilesCount}</td></tr>
+                            <tr><th>Pacientů v databázi</th><td id="existing-patients">{current.dbConnected ? current.existingPatientsCount : 'databáze není připojena'}</td></tr>
+                        </tbody>
+                    </table>
+                    {current.xmlFileNames.length > 0 && <ul class="xml-files">{current.xmlFileNames.map((name) => <li>{name}</li>)}</ul>}
+                    {current.folderExists && !current.hasPatientsXml && (
+                        <p class="warning">Ve složce chybí Pacienti.xml: vyberte složku s XML exportem staršího programu.</p>
+                    )}
+                    {current.existingPatientsCount > 0 && (
+                        <label class="check warning" id="overwrite-consent">
+                            <input type="checkbox" name="allowOverwrite" checked={overwrite} onChange={(event) => setOverwrite(event.currentTarget.checked)} />
+                            Souhlasím s přepsáním stávajících dat ({current.existingPatientsCount} pacientů v databázi)
+                        </label>
+                    )}
+                    <div class="actions">
+                        <button type="button" id="run-import" class="danger" disabled={work.busy || !ready} onClick={() => void run(current)}>Převzít data…</button>
+                    </div>
+                </div>
+            )}
+            {log.length > 0 && <ol class="import-log" id="import-log" ref={logBox} aria-label="Průběh převzetí dat">{log.map((line) => <li>{line}</li>)}</ol>}
+            <ErrorLine text={work.errorFor('import')} />
+        </Form>
+    );
+}
