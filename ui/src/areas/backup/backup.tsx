@@ -1,14 +1,14 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../app/areas';
 import { startAgain } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { ErrorLine, FieldGrid, Form, useFormState, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, type Errors, type Field, type Values } from '../../common/form';
 import { useLongWork, type LongWork } from '../../common/long_work';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import '../../common/settings_screen.css';
-import { LegacyImport } from '../legacy_import/legacy_import';
+import { ImportLog, LegacyImport } from '../legacy_import/legacy_import';
 import { backupOffered, restoreQuestion, safetyDumpNamed } from './restore_checks';
 import './backup.css';
 
@@ -24,7 +24,7 @@ const busyLabels: Record<string, string> = {
 export function Backup(_props: MenuAreaProps) {
     const work = useLongWork();
     const [made, setMade] = useState<BackupResult | null>(null);
-    const [finished, setFinished] = useState<{ title: string; summary: string } | null>(null);
+    const [finished, setFinished] = useState<{ title: string; summary: string; log?: string[] } | null>(null);
     const offerBackup = (what: string) => backupOffered(made !== null, what);
 
     if (finished)
@@ -32,6 +32,7 @@ export function Backup(_props: MenuAreaProps) {
             <section class="panel admin-screen" id="backup-finished">
                 <h1>{finished.title}</h1>
                 <p class="note" id="finished-summary">{finished.summary}</p>
+                {finished.log && finished.log.length > 0 && <ImportLog lines={finished.log} />}
                 <p>Data databáze se změnila; přihlaste se prosím znovu.</p>
                 <div class="actions"><button type="button" id="to-login" onClick={startAgain}>Pokračovat k přihlášení</button></div>
             </section>
@@ -46,7 +47,7 @@ export function Backup(_props: MenuAreaProps) {
             <RestorePart work={work} offerBackup={offerBackup}
                 onRestored={(summary) => setFinished({ title: 'Obnova dokončena', summary })} />
             <LegacyImport work={work} offerBackup={offerBackup}
-                onImported={(summary) => setFinished({ title: 'Převzetí dat dokončeno', summary })} />
+                onImported={(summary, log) => setFinished({ title: 'Převzetí dat dokončeno', summary, log })} />
         </section>
     );
 }
@@ -57,28 +58,29 @@ const backupFields: Field[] = [
 
 function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: (result: BackupResult) => void }) {
     const { work } = props;
-    const form = useFormState(backupFields, { targetZipPath: '' });
+    // A path is no work of the person's: leaving the screen does not ask for it.
+    const [values, setValues] = useState<Values>({ targetZipPath: '' });
+    const setPath = (path: string) => setValues({ targetZipPath: path });
     const pick = () =>
         work.run('backup', async () => {
             const path = await invoke('pick_backup_save_path', {});
-            if (path) form.set('targetZipPath', path);
+            if (path) setPath(path);
         });
-    const propose = () =>
-        work.run('backup', async () => form.set('targetZipPath', await invoke('get_default_backup_filename')));
+    const propose = () => work.run('backup', async () => setPath(await invoke('get_default_backup_filename')));
     const backUp = () =>
         work.run('backup', async () => {
-            let target = String(form.values.targetZipPath ?? '').trim();
+            let target = String(values.targetZipPath ?? '').trim();
             if (!target) target = (await invoke('pick_backup_save_path', {})) ?? '';
             if (!target) return;
             const result = await invoke('create_database_backup_zip', { targetZipPath: target });
-            form.reset({ targetZipPath: result.zipPath });
+            setPath(result.zipPath);
             props.onMade(result);
             notify('Záloha vytvořena.');
         });
     return (
         <Form id="backup-form" onSave={() => void backUp()}>
             <h2>Zálohovat</h2>
-            <FieldGrid fields={backupFields} values={form.values} errors={form.errors} onChange={form.set} />
+            <FieldGrid fields={backupFields} values={values} onChange={(_key, value) => setPath(String(value))} />
             <div class="actions">
                 <button type="submit" id="make-backup" disabled={work.busy}>Zálohovat</button>
                 <button type="button" id="pick-backup-target" class="quiet" disabled={work.busy} onClick={() => void pick()}>Vybrat místo…</button>
@@ -90,12 +92,13 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
     );
 }
 
-const restoreFields: Field[] = [{ key: 'zipPath', label: 'Soubor zálohy k obnově', wide: true, required: true }];
+const restoreFields: Field[] = [{ key: 'zipPath', label: 'Soubor zálohy k obnově', wide: true }];
 const count = (value: number | undefined) => (value === undefined ? '—' : String(value));
 
 function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Promise<boolean>; onRestored: (summary: string) => void }) {
     const { work } = props;
-    const form = useFormState(restoreFields, { zipPath: '' });
+    const [values, setValues] = useState<Values>({ zipPath: '' });
+    const [errors, setErrors] = useState<Errors>({});
     const [inspection, setInspection] = useState<Inspection | null>(null);
     const inspect = (path: string) =>
         work.run('inspect', async () => {
@@ -106,13 +109,14 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
         work.run('inspect', async () => {
             const path = await invoke('pick_backup_open_path', {});
             if (!path) return;
-            form.reset({ zipPath: path });
+            setValues({ zipPath: path });
             setInspection(null);
             setInspection(await invoke('inspect_database_backup_zip', { zipPath: path }));
         });
     const check = () => {
-        const read = form.read();
-        if (read) void inspect(String(read.zipPath).trim());
+        const path = String(values.zipPath ?? '').trim();
+        setErrors(path ? {} : { zipPath: 'Zadejte soubor zálohy, nebo jej vyberte.' });
+        if (path) void inspect(path);
     };
     const restore = (shown: Inspection) =>
         work.run('restore', async () => {
@@ -121,15 +125,14 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
             const result = await invoke('restore_database_backup_zip', { zipPath: shown.zipPath });
             props.onRestored(result.summaryMessage);
         });
-    const current = inspection && inspection.zipPath === String(form.values.zipPath ?? '').trim() ? inspection : null;
+    const current = inspection && inspection.zipPath === String(values.zipPath ?? '').trim() ? inspection : null;
     const manifest = current?.manifest ?? null;
     const refusal = work.errorFor('restore');
-    const keptDump = safetyDumpNamed(refusal);
     return (
         <Form id="restore-form" onSave={check}>
             <h2>Obnovit ze zálohy</h2>
-            <FieldGrid fields={restoreFields} values={form.values} errors={form.errors}
-                onChange={(key, value) => { form.set(key, value); setInspection(null); }} />
+            <FieldGrid fields={restoreFields} values={values} errors={errors}
+                onChange={(_key, value) => { setValues({ zipPath: value }); setInspection(null); }} />
             <div class="actions">
                 <button type="button" id="pick-restore-source" disabled={work.busy} onClick={() => void pick()}>Vybrat zálohu…</button>
                 <button type="submit" id="inspect-backup" class="quiet" disabled={work.busy}>Prohlédnout</button>
@@ -143,33 +146,39 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
                     {manifest && manifest.databaseName !== current.activeDatabaseName && (
                         <p class="warning" id="other-database">Záloha pochází z databáze '{manifest.databaseName}', program je připojen k databázi '{current.activeDatabaseName}'.</p>
                     )}
-                    <table class="data facts">
-                        <thead><tr><th /><th>Záloha</th><th>Současná databáze</th></tr></thead>
-                        <tbody>
-                            <tr><th>Databáze</th><td>{manifest?.databaseName ?? '—'}</td><td>{current.activeDatabaseName}</td></tr>
-                            <tr><th>Vytvořena</th><td>{manifest?.createdAtCz ?? '—'}</td><td /></tr>
-                            <tr><th>Program</th><td>{manifest ? `${manifest.appName} ${manifest.appVersion}` : '—'}</td><td /></tr>
-                            <tr><th>Pacientů</th><td>{count(manifest?.patientsCount)}</td><td /></tr>
-                            <tr><th>Návštěv</th><td>{count(manifest?.visitsCount)}</td><td /></tr>
-                            <tr><th>Výkonů</th><td>{count(manifest?.proceduresCount)}</td><td /></tr>
-                            <tr><th>Receptů</th><td>{count(manifest?.prescriptionsCount)}</td><td /></tr>
-                            <tr><th>Dokumentů</th><td>{count(manifest?.documentsCount)}</td><td /></tr>
-                            <tr><th>Výpis v archivu</th><td>{current.sqlEntryName}</td><td /></tr>
-                            <tr><th>Velikost</th><td>{(current.fileSizeBytes / 1048576).toFixed(2).replace('.', ',')} MB</td><td /></tr>
-                        </tbody>
-                    </table>
+                    <dl class="facts-grid">
+                        <dt>Databáze zálohy</dt><dd>{manifest?.databaseName ?? '—'}</dd>
+                        <dt>Současná databáze</dt><dd>{current.activeDatabaseName}</dd>
+                        <dt>Vytvořena</dt><dd>{manifest?.createdAtCz ?? '—'}</dd>
+                        <dt>Program</dt><dd>{manifest ? `${manifest.appName} ${manifest.appVersion}` : '—'}</dd>
+                        <dt>Pacientů</dt><dd>{count(manifest?.patientsCount)}</dd>
+                        <dt>Návštěv</dt><dd>{count(manifest?.visitsCount)}</dd>
+                        <dt>Výkonů</dt><dd>{count(manifest?.proceduresCount)}</dd>
+                        <dt>Receptů</dt><dd>{count(manifest?.prescriptionsCount)}</dd>
+                        <dt>Dokumentů</dt><dd>{count(manifest?.documentsCount)}</dd>
+                        <dt>Výpis v archivu</dt><dd>{current.sqlEntryName}</dd>
+                        <dt>Velikost</dt><dd>{(current.fileSizeBytes / 1048576).toFixed(2).replace('.', ',')} MB</dd>
+                    </dl>
                     <p class="hint">Ostatní stanice pracují se starými daty, dokud obnova neskončí: ať práci přeruší.</p>
                     <div class="actions">
                         <button type="button" id="restore-backup" class="danger" disabled={work.busy} onClick={() => void restore(current)}>Obnovit z této zálohy…</button>
                     </div>
                 </div>
             )}
-            {keptDump ? (
-                <div class="error kept-dump" role="alert" id="restore-error">
-                    <p>{refusal}</p>
-                    <p><b>Uschovejte soubor {keptDump}:</b> obsahuje data, která byla v databázi před obnovou.</p>
-                </div>
-            ) : refusal && <p class="error" role="alert" id="restore-error">{refusal}</p>}
+            {refusal && <RestoreRefusal text={refusal} />}
         </Form>
+    );
+}
+
+/// A failed restore, in view; when not even the old data could be put back, the file that holds them stands out.
+function RestoreRefusal(props: { text: string }) {
+    const box = useRef<HTMLDivElement>(null);
+    useEffect(() => box.current?.scrollIntoView({ block: 'nearest' }), [props.text]);
+    const keptDump = safetyDumpNamed(props.text);
+    return (
+        <div ref={box} class={`error${keptDump ? ' kept-dump' : ''}`} role="alert" id="restore-error">
+            <p>{props.text}</p>
+            {keptDump && <p><b>Uschovejte soubor {keptDump}:</b> obsahuje data, která byla v databázi před obnovou.</p>}
+        </div>
     );
 }

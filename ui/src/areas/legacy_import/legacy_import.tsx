@@ -1,27 +1,24 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { invoke, on, type Reply } from '../../common/bridge';
-import { ErrorLine, FieldGrid, Form, useFormState, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, type Field, type Values } from '../../common/form';
 import type { LongWork } from '../../common/long_work';
 import { ask } from '../../common/question';
 
 type FolderCheck = Reply<'check_fm_export_folder'>;
 
 const folderFields: Field[] = [
-    { key: 'folderPath', label: 'Složka s exportem staršího programu', wide: true, hint: 'Prázdné = výchozí složka exportu (C:\\KORVI\\ExportVODID)' },
+    { key: 'folderPath', label: 'Složka s exportem staršího programu', wide: true, hint: 'Prázdné = výchozí složka exportu tohoto počítače (zobrazí se po kontrole)' },
 ];
 
 /// Taking over the older program's XML export: choose and check the folder, back up, agree to replace what the
 /// database holds, and follow the load line by line.
-export function LegacyImport(props: { work: LongWork; offerBackup: (what: string) => Promise<boolean>; onImported: (summary: string) => void }) {
+export function LegacyImport(props: { work: LongWork; offerBackup: (what: string) => Promise<boolean>; onImported: (summary: string, log: string[]) => void }) {
     const { work } = props;
-    const form = useFormState(folderFields, { folderPath: '' });
+    // A folder is no work of the person's: leaving the screen does not ask for it.
+    const [values, setValues] = useState<Values>({ folderPath: '' });
     const [checked, setChecked] = useState<FolderCheck | null>(null);
     const [overwrite, setOverwrite] = useState(false);
     const [log, setLog] = useState<string[]>([]);
-    const logBox = useRef<HTMLOListElement>(null);
-    useEffect(() => {
-        logBox.current?.lastElementChild?.scrollIntoView({ block: 'nearest' });
-    }, [log]);
 
     const check = (folder: string) =>
         work.run('import-check', async () => {
@@ -33,7 +30,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
         work.run('import-check', async () => {
             const folder = await invoke('pick_fm_export_folder');
             if (!folder) return;
-            form.reset({ folderPath: folder });
+            setValues({ folderPath: folder });
             setChecked(null);
             setOverwrite(false);
             setChecked(await invoke('check_fm_export_folder', { customPath: folder }));
@@ -46,22 +43,26 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                 { yes: 'Převzít data', no: 'Zrušit' });
             if (!yes) return;
             setLog([]);
-            const stop = on<string>('fm-import-progress', (line) => setLog((now) => [...now, String(line)]));
+            const lines: string[] = [];
+            const stop = on<string>('fm-import-progress', (line) => {
+                lines.push(String(line));
+                setLog([...lines]);
+            });
             try {
                 const result = await invoke('run_fm_export_import', { folderPath: shown.folderPath, allowOverwrite: overwrite });
-                props.onImported(result.summaryMessage);
+                props.onImported(result.summaryMessage, lines);
             } finally {
                 stop();
             }
         });
 
-    const current = checked && checked.folderPath.trim() === (String(form.values.folderPath ?? '').trim() || checked.folderPath.trim()) ? checked : null;
+    const current = checked && checked.folderPath.trim() === (String(values.folderPath ?? '').trim() || checked.folderPath.trim()) ? checked : null;
     const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected;
     return (
-        <Form id="legacy-import-form" onSave={() => void check(String(form.values.folderPath ?? '').trim())}>
+        <Form id="legacy-import-form" onSave={() => void check(String(values.folderPath ?? '').trim())}>
             <h2>Převzít data ze staršího programu</h2>
-            <FieldGrid fields={folderFields} values={form.values} errors={form.errors}
-                onChange={(key, value) => { form.set(key, value); setChecked(null); }} />
+            <FieldGrid fields={folderFields} values={values}
+                onChange={(_key, value) => { setValues({ folderPath: value }); setChecked(null); }} />
             <div class="actions">
                 <button type="button" id="pick-export-folder" disabled={work.busy} onClick={() => void pick()}>Vybrat složku…</button>
                 <button type="submit" id="check-export-folder" class="quiet" disabled={work.busy}>Zkontrolovat složku</button>
@@ -69,16 +70,14 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
             <ErrorLine text={work.errorFor('import-check')} />
             {current && (
                 <div id="export-check">
-                    <table class="data facts">
-                        <tbody>
-                            <tr><th>Složka</th><td>{current.folderPath}</td></tr>
-                            <tr><th>Složka existuje</th><td>{current.folderExists ? 'ano' : 'ne'}</td></tr>
-                            <tr><th>Soubor Pacienti.xml</th><td id="has-patients-xml">{current.hasPatientsXml ? 'nalezen' : 'chybí'}</td></tr>
-                            <tr><th>Souborů XML</th><td>{current.xmlFilesCount}</td></tr>
-                            <tr><th>Dokumentů ve složce dokumenty</th><td>{current.documentsFilesCount}</td></tr>
-                            <tr><th>Pacientů v databázi</th><td id="existing-patients">{current.dbConnected ? current.existingPatientsCount : 'databáze není připojena'}</td></tr>
-                        </tbody>
-                    </table>
+                    <dl class="facts-grid">
+                        <dt>Složka</dt><dd>{current.folderPath}</dd>
+                        <dt>Složka existuje</dt><dd>{current.folderExists ? 'ano' : 'ne'}</dd>
+                        <dt>Soubor Pacienti.xml</dt><dd id="has-patients-xml">{current.hasPatientsXml ? 'nalezen' : 'chybí'}</dd>
+                        <dt>Souborů XML</dt><dd>{current.xmlFilesCount}</dd>
+                        <dt>Dokumentů</dt><dd>{current.documentsFilesCount}</dd>
+                        <dt>Pacientů v databázi</dt><dd id="existing-patients">{current.dbConnected ? current.existingPatientsCount : 'databáze není připojena'}</dd>
+                    </dl>
                     {current.xmlFileNames.length > 0 && <ul class="xml-files">{current.xmlFileNames.map((name) => <li>{name}</li>)}</ul>}
                     {current.folderExists && !current.hasPatientsXml && (
                         <p class="warning">Ve složce chybí Pacienti.xml: vyberte složku s XML exportem staršího programu.</p>
@@ -94,8 +93,22 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                     </div>
                 </div>
             )}
-            {log.length > 0 && <ol class="import-log" id="import-log" ref={logBox} aria-label="Průběh převzetí dat">{log.map((line) => <li>{line}</li>)}</ol>}
+            {log.length > 0 && <ImportLog lines={log} />}
             <ErrorLine text={work.errorFor('import')} />
         </Form>
+    );
+}
+
+/// The run's progress lines as they came, the newest in view.
+export function ImportLog(props: { lines: string[] }) {
+    const box = useRef<HTMLOListElement>(null);
+    useEffect(() => {
+        const list = box.current;
+        if (list) list.scrollTop = list.scrollHeight;
+    }, [props.lines.length]);
+    return (
+        <ol class="import-log" id="import-log" ref={box} aria-label="Průběh převzetí dat">
+            {props.lines.map((line) => <li>{line}</li>)}
+        </ol>
     );
 }

@@ -10,10 +10,11 @@ import { Workspace } from '../../common/workspace';
 import { parameterField, readOnlyKeys, sentValue, shownValue, type Parameter } from './parameter_editor';
 
 const columns: Column<Parameter>[] = [
-    { key: 'key', label: 'Parametr', width: '1.3fr', value: (row) => row.key },
-    { key: 'value', label: 'Hodnota', width: '1.2fr', value: (row) => row.value },
-    { key: 'type', label: 'Typ', width: '80px', value: (row) => row.dataType },
-    { key: 'description', label: 'Popis', width: '2.5fr', value: (row) => row.description },
+    { key: 'key', label: 'Parametr', width: '1.6fr', value: (row) => row.key, render: (row) => <span title={row.key}>{row.key}</span> },
+    { key: 'value', label: 'Hodnota', width: '1.2fr', value: (row) => row.value, render: (row) => <span title={row.value}>{row.value}</span> },
+    { key: 'type', label: 'Typ', width: '70px', value: (row) => row.dataType },
+    { key: 'description', label: 'Popis', width: '2fr', value: (row) => row.description,
+        render: (row) => <span title={row.description}>{row.description}</span> },
 ];
 
 /// The practice's system parameters, each edited by its data type.
