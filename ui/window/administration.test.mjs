@@ -3,15 +3,15 @@
 // backup made, inspected and restored, a hostile archive refused, an update found and staged on a local update
 // server, and the older program's export taken over with its progress. Each step runs on from the one before.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, picture, removeHome, shown, startDesktop, startProgram, stopAll, textOf, typeInto,
-    waitUntil,
+    click, emptyHome, errorsShown, freePort, picture, removeHome, shown, startDesktop, startProgram, stop, stopAll,
+    textOf, typeInto, waitUntil,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -56,6 +56,29 @@ async function startUpdateServer(certificates) {
     return { server, url: `https://127.0.0.1:${server.address().port}/aktualizace/` };
 }
 
+/// A private print scheduler on loopback with one PDF queue, the system's default.
+async function startPrintScheduler(root) {
+    for (const folder of ['etc', 'spool', 'tmp', 'cache', 'state', 'log', 'out']) fs.mkdirSync(path.join(root, folder), { recursive: true });
+    // The filters run as the scheduler's own user.
+    for (const folder of ['', 'tmp', 'out', 'log']) fs.chmodSync(path.join(root, folder), 0o777);
+    const address = `127.0.0.1:${await freePort()}`;
+    fs.writeFileSync(path.join(root, 'etc/cupsd.conf'), [
+        `Listen ${address}`, 'LogLevel warn', 'DefaultAuthType None', '<Location />', 'Order allow,deny', 'Allow all', '</Location>',
+        '<Policy default>', '<Limit All>', 'Order allow,deny', 'Allow all', '</Limit>', '</Policy>', ''].join('\n'));
+    fs.writeFileSync(path.join(root, 'etc/cups-files.conf'), [
+        'FileDevice Yes', `ServerRoot ${root}/etc`, `RequestRoot ${root}/spool`, `TempDir ${root}/tmp`, `CacheDir ${root}/cache`,
+        `StateDir ${root}/state`, `ErrorLog ${root}/log/error_log`, `AccessLog ${root}/log/access_log`, `PageLog ${root}/log/page_log`,
+        'ServerBin /usr/lib/cups', 'DataDir /usr/share/cups', ''].join('\n'));
+    const daemon = spawn('/usr/bin/setpriv', ['--pdeathsig=KILL', '/usr/sbin/cupsd', '-f', '-c', path.join(root, 'etc/cupsd.conf'),
+        '-s', path.join(root, 'etc/cups-files.conf')], { stdio: 'ignore' });
+    daemon.ended = new Promise((done) => daemon.on('exit', done));
+    await waitUntil('the print scheduler', () => execFileSync('lpstat', ['-h', address, '-r']).toString().includes('is running'), 10_000);
+    execFileSync('lpadmin', ['-h', address, '-p', 'pdf', '-E', '-v', `file://${root}/out/page.pdf`, '-P',
+        '/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd']);
+    execFileSync('lpadmin', ['-h', address, '-d', 'pdf']);
+    return { daemon, address };
+}
+
 /// The older program's export of two patients, in its XML form.
 function writeExport(folder) {
     fs.mkdirSync(folder, { recursive: true });
@@ -86,6 +109,7 @@ describe("the administrator's upkeep", () => {
     let desktop;
     let home;
     let updates;
+    let scheduler;
     let program;
     let page;
     const figures = {};
@@ -98,11 +122,13 @@ describe("the administrator's upkeep", () => {
         updates.certificates = certificates;
         fs.writeFileSync(path.join(home, 'app-info.json'), JSON.stringify({ version: '4.0.33', appUpdate: { webBaseUrl: updates.url } }));
         writeExport(path.join(home, 'export'));
+        scheduler = await startPrintScheduler(path.join(home, 'tisk'));
     });
     after(async () => {
         console.log(`figures: ${JSON.stringify(figures)}`);
         await stopAll();
         updates?.server.close();
+        if (scheduler) await stop(scheduler.daemon);
         await removeHome(home);
     });
 
@@ -169,7 +195,7 @@ describe("the administrator's upkeep", () => {
     };
 
     it('installs the server and logs the administrator in', async () => {
-        program = await startProgram({ desktop, home, cwd: home, env: { SSL_CERT_FILE: updates.certificates.authority } });
+        program = await startProgram({ desktop, home, cwd: home, env: { SSL_CERT_FILE: updates.certificates.authority, CUPS_SERVER: scheduler.address } });
         page = program.page;
         await see('#not-connected');
         for (const field of await page.$$('#not-connected input[type=password]')) {
@@ -266,10 +292,14 @@ describe("the administrator's upkeep", () => {
         assert.equal(stored, 'Ordinace Pod Lipami');
     });
 
-    it('shows the printers', async () => {
-        figures.printers = await openMenu('printers', '#printers-screen');
-        await waitUntil('the printers or their error', async () =>
-            (await page.$('#printers')) || (await page.$('#printers-screen .error')) || (await page.$('#printers-screen .empty')));
+    it("lists the printers, keeps this workstation's choice and resets one to A4 portrait", async () => {
+        figures.printers = await openMenu('printers', '#printers [data-printer=pdf]');
+        assert.match(await textOf(page, '#printers [data-printer=pdf]'), /^pdfano/);
+        await click(page, '#printers [data-printer=pdf] input[type=radio]');
+        assert.equal(await page.evaluate(() => localStorage.getItem('talvoran.directPrinter')), 'pdf');
+        await click(page, '#printers [data-printer=pdf] button');
+        await see('#a4-sent', 60_000);
+        assert.match(await textOf(page, '#a4-sent'), /^Požadavek odeslán: pdf/);
         await pictures('printers');
     });
 

@@ -24,15 +24,14 @@ export function Connection(_props: MenuAreaProps) {
     // One far-reaching step at a time: saving, reconnecting, network access and installation all wait for the server.
     const work = useLongWork();
 
+    // Each part shows as soon as its answer comes: the server's probe and the totals of the status take longer.
     const load = async () => {
-        try {
-            const [nextStatus, nextConfig] = await Promise.all([invoke('get_system_status'), invoke('get_db_config')]);
-            setStatus(nextStatus);
-            setConfig(nextConfig);
-            setServer(await invoke('check_mariadb_status'));
-        } catch (failure) {
-            setLoadError(errorText(failure));
-        }
+        const failed = (failure: unknown) => setLoadError(errorText(failure));
+        await Promise.all([
+            invoke('get_db_config').then(setConfig, failed),
+            invoke('get_system_status').then(setStatus, failed),
+            invoke('check_mariadb_status').then(setServer, failed),
+        ]);
     };
     useEffect(() => void load(), []);
 
@@ -45,23 +44,27 @@ export function Connection(_props: MenuAreaProps) {
         }
     };
 
-    if (loadError) return <section class="panel admin-screen"><ErrorLine text={loadError} /></section>;
-    if (!status || !config) return <section class="panel admin-screen"><p class="list-state">Načítám…</p></section>;
     return (
         <section class="panel admin-screen" id="connection-screen">
             <h1>Připojení k databázi</h1>
-            <p id="connection-status" class="status" data-state={status.dbConnected ? 'connected' : 'disconnected'}>{status.dbMessage}</p>
-            <p class="address" id="connection-address">{status.dbUrlMasked}</p>
-            {!status.dbConnected && (
+            <ErrorLine text={loadError} />
+            {status ? (
+                <>
+                    <p id="connection-status" class="status" data-state={status.dbConnected ? 'connected' : 'disconnected'}>{status.dbMessage}</p>
+                    <p class="address" id="connection-address">{status.dbUrlMasked}</p>
+                </>
+            ) : <p class="status">Zjišťuji stav připojení…</p>}
+            {status && !status.dbConnected && (
                 <div class="warning" id="not-connected-note">
                     <p>Databáze není připojena: žádná práce s daty teď není možná („MariaDB databáze není připojena.“).</p>
                     <button type="button" id="to-start" onClick={startAgain}>Na úvodní obrazovku</button>
                 </div>
             )}
             <BusyMark busy={work.busy} startedAt={work.startedAt} label="Pracuji s databázovým serverem" />
-            <ConfigForm key={JSON.stringify(config)} stored={config} work={work} onSaved={afterConnect} onReload={load} />
+            {config ? <ConfigForm key={JSON.stringify(config)} stored={config} work={work} onSaved={afterConnect} onReload={load} />
+                : !loadError && <p class="list-state">Načítám konfiguraci…</p>}
             <Reconnect work={work} onDone={afterConnect} />
-            <LocalServer server={server} config={config} work={work} onChanged={load} />
+            {config && <LocalServer server={server} config={config} work={work} onChanged={load} />}
         </section>
     );
 }

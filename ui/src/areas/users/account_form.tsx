@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { isAdmin, useSession } from '../../app/session';
 import { sessionChanged } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
@@ -220,6 +220,8 @@ export function AccountForm(props: {
 /// The drug agency's test of the stored credentials: certificates inspected, two pings sent when all is in order.
 function ConnectionTest(props: { userId: number; unsaved: boolean }) {
     const [result, setResult] = useState<Diagnostics | null>(null);
+    const shown = useRef<HTMLDivElement>(null);
+    useEffect(() => shown.current?.scrollIntoView({ block: 'nearest' }), [result]);
     const test = useSave();
     const run = () =>
         test.run(async () => {
@@ -234,7 +236,7 @@ function ConnectionTest(props: { userId: number; unsaved: boolean }) {
             </div>
             <ErrorLine text={test.error} />
             {result && (
-                <div id="sukl-result">
+                <div id="sukl-result" ref={shown}>
                     <p class={result.overallOk ? 'status' : 'warning'} data-state={result.overallOk ? 'connected' : 'disconnected'} id="sukl-summary">
                         {result.overallOk ? 'V pořádku: ' : 'Nelze použít: '}{result.summaryMessage}
                     </p>

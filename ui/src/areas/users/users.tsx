@@ -8,12 +8,12 @@ import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { mayLeave, useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
-import { catalogue, levelsOf, rightsText, roles } from './account_fields';
+import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
 import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
 import { accountInput, type AccountRow } from './account_input';
 import './users.css';
 
-type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights'; id: number };
+type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
 
 /// The card's tab names, which an account may choose to open on.
 export function useCardTabs(): string[] {
@@ -91,7 +91,7 @@ export function Users(_props: MenuAreaProps) {
     };
 
     const own = selected?.id === session.userId;
-    const titles = { new: 'Nový uživatel', edit: 'Uživatel', quick: 'Role a pracoviště', rights: 'Práva' };
+    const titles = { new: 'Nový uživatel', edit: 'Uživatel', quick: 'Role a pracoviště', rights: 'Práva', password: 'Nové heslo' };
     return (
         <div class="area-with-panel" id="users-screen">
             <div class="area-main">
@@ -103,6 +103,8 @@ export function Users(_props: MenuAreaProps) {
                         onClick={() => selected && void open({ kind: 'quick', id: selected.id })}>Role a pracoviště</button>
                     <button type="button" id="rights-user" class="quiet" disabled={!selected}
                         onClick={() => selected && void open({ kind: 'rights', id: selected.id })}>Práva</button>
+                    <button type="button" id="password-user" class="quiet" disabled={!selected}
+                        onClick={() => selected && void open({ kind: 'password', id: selected.id })}>Nové heslo</button>
                     {selected && !own && (
                         <button type="button" id="delete-user" class="danger" disabled={remove.busy} onClick={() => void deleteSelected(selected)}>Smazat</button>
                     )}
@@ -121,6 +123,7 @@ export function Users(_props: MenuAreaProps) {
                     )}
                     {panel.kind === 'quick' && <QuickChange key={panelRow!.id} row={panelRow!} rows={rows} workplaces={workplaces} onSaved={afterSave} />}
                     {panel.kind === 'rights' && <RightsEditor key={panelRow!.id} row={panelRow!} onSaved={afterSave} />}
+                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={() => setPanel(null)} />}
                 </Workspace>
             )}
         </div>
@@ -208,6 +211,36 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
             {kept > 0 && <p class="hint" id="rights-kept">Dalších {kept} práv převzatých ze staršího programu zůstane beze změny.</p>}
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-rights" disabled={save.busy}>Uložit práva</button></div>
+        </Form>
+    );
+}
+
+const passwordFields: Field[] = [
+    { key: 'newPassword', label: 'Nové heslo', kind: 'password', required: true, hint: `Alespoň ${minPassword} znaků.` },
+    { key: 'again', label: 'Heslo znovu', kind: 'password', required: true },
+];
+
+/// A new password for an account, its other values sent back as stored.
+function PasswordReset(props: { row: AccountRow; onSaved: () => void }) {
+    const session = useSession();
+    const form = useFormState(passwordFields, { newPassword: '', again: '' });
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const read = form.read();
+            if (!read) return;
+            const errors = passwordErrors(read, true);
+            if (Object.keys(errors).length) return form.showErrors(errors);
+            await invoke('save_app_user_access', { input: { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) } });
+            form.reset({ newPassword: '', again: '' });
+            notify(`Heslo uživatele ${props.row.username} změněno.`);
+            props.onSaved();
+        });
+    return (
+        <Form id="password-form" onSave={() => void submit()}>
+            <FieldGrid fields={passwordFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-password" disabled={save.busy}>Změnit heslo</button></div>
         </Form>
     );
 }
