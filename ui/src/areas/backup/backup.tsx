@@ -118,13 +118,15 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
         setErrors(path ? {} : { zipPath: 'Zadejte soubor zálohy, nebo jej vyberte.' });
         if (path) void inspect(path);
     };
-    const restore = (shown: Inspection) =>
-        work.run('restore', async () => {
-            if (!(await props.offerBackup('obnovou'))) return;
-            if (!(await ask(restoreQuestion(shown), { yes: 'Obnovit', no: 'Zrušit' }))) return;
+    // The questions come first: the busy mark then says only what really runs.
+    const restore = async (shown: Inspection) => {
+        if (work.busy || !(await props.offerBackup('obnovou'))) return;
+        if (!(await ask(restoreQuestion(shown), { yes: 'Obnovit', no: 'Zrušit' }))) return;
+        await work.run('restore', async () => {
             const result = await invoke('restore_database_backup_zip', { zipPath: shown.zipPath });
             props.onRestored(result.summaryMessage);
         });
+    };
     const current = inspection && inspection.zipPath === String(values.zipPath ?? '').trim() ? inspection : null;
     const manifest = current?.manifest ?? null;
     const refusal = work.errorFor('restore');

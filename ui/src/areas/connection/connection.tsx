@@ -78,9 +78,9 @@ function ConfigForm(props: {
     const [profiles, setProfiles] = useState<Profile[]>(stored.profiles);
     const [adding, setAdding] = useState<Values>({ label: '', database: '' });
 
-    const send = (values: Values, nextProfiles: Profile[], question: string) =>
-        work.run('config', async () => {
-            if (!(await ask(question, { yes: 'Uložit a připojit', no: 'Zrušit' }))) return;
+    const send = async (values: Values, nextProfiles: Profile[], question: string) => {
+        if (work.busy || !(await ask(question, { yes: 'Uložit a připojit', no: 'Zrušit' }))) return;
+        await work.run('config', async () => {
             const next = await invoke('save_db_config', { config: configInput(stored, values, nextProfiles) });
             // The typed password leaves the page whatever the outcome.
             form.set('password', '');
@@ -88,6 +88,7 @@ function ConfigForm(props: {
             if (!next.dbConnected) await props.onReload();
             props.onSaved(next, 'Konfigurace připojení uložena.');
         });
+    };
     const forEveryone = 'Změna platí pro všechny uživatele tohoto počítače; program se znovu připojí a poté se znovu přihlásíte.';
     const save = () => {
         const read = form.read();
@@ -200,14 +201,15 @@ function LocalServer(props: { server: ServerStatus | null; config: DbConfig; wor
     const install = useFormState(installFields, { rootPassword: '' });
     useEffect(() => on<InstallProgress>('mariadb-install-progress', setProgress), []);
 
-    const openToNetwork = () =>
-        work.run('server', async () => {
-            const yes = await ask('Povolit přístup ze sítě? Databázový server se krátce restartuje a všechny stanice na chvíli ztratí spojení.',
-                { yes: 'Povolit přístup', no: 'Zrušit' });
-            if (!yes) return;
+    const openToNetwork = async () => {
+        const yes = !work.busy && await ask('Povolit přístup ze sítě? Databázový server se krátce restartuje a všechny stanice na chvíli ztratí spojení.',
+            { yes: 'Povolit přístup', no: 'Zrušit' });
+        if (!yes) return;
+        await work.run('server', async () => {
             setReply(await invoke('enable_mariadb_lan_access'));
             await props.onChanged();
         });
+    };
     const runInstall = () =>
         work.run('server', async () => {
             const password = String(install.values.rootPassword ?? '');

@@ -35,13 +35,13 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
             setOverwrite(false);
             setChecked(await invoke('check_fm_export_folder', { customPath: folder }));
         });
-    const run = (shown: FolderCheck) =>
-        work.run('import', async () => {
-            if (!(await props.offerBackup('převzetím dat'))) return;
-            const replaced = shown.existingPatientsCount > 0 ? ` Současných ${shown.existingPatientsCount} pacientů i ostatní data budou přepsána.` : '';
-            const yes = await ask(`Převzít data ze složky ${shown.folderPath}? Data praxe, uživatelské účty a pracoviště se nahradí daty exportu.${replaced} Ostatní stanice musí přestat pracovat.`,
-                { yes: 'Převzít data', no: 'Zrušit' });
-            if (!yes) return;
+    const run = async (shown: FolderCheck) => {
+        if (work.busy || !(await props.offerBackup('převzetím dat'))) return;
+        const replaced = shown.existingPatientsCount > 0 ? ` Současných ${shown.existingPatientsCount} pacientů i ostatní data budou přepsána.` : '';
+        const yes = await ask(`Převzít data ze složky ${shown.folderPath}? Data praxe, uživatelské účty a pracoviště se nahradí daty exportu.${replaced} Ostatní stanice musí přestat pracovat.`,
+            { yes: 'Převzít data', no: 'Zrušit' });
+        if (!yes) return;
+        await work.run('import', async () => {
             setLog([]);
             const lines: string[] = [];
             const stop = on<string>('fm-import-progress', (line) => {
@@ -55,6 +55,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                 stop();
             }
         });
+    };
 
     const current = checked && checked.folderPath.trim() === (String(values.folderPath ?? '').trim() || checked.folderPath.trim()) ? checked : null;
     const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected;

@@ -10,14 +10,15 @@ import '../../common/settings_screen.css';
 export function RemoteSupport(_props: MenuAreaProps) {
     const [reply, setReply] = useState('');
     const start = useSave();
-    const launch = () =>
-        start.run(async () => {
-            const yes = await ask('Pracovník podpory uvidí obrazovku tohoto počítače a bude jej moci ovládat, dokud spojení neukončíte. Spustit vzdálenou pomoc?',
-                { yes: 'Spustit', no: 'Zrušit' });
-            if (!yes) return;
+    const launch = async () => {
+        const yes = !start.busy && await ask('Pracovník podpory uvidí obrazovku tohoto počítače a bude jej moci ovládat, dokud spojení neukončíte. Spustit vzdálenou pomoc?',
+            { yes: 'Spustit', no: 'Zrušit' });
+        if (!yes) return;
+        await start.run(async () => {
             setReply('');
             setReply(await invoke('launch_remote_support'));
         });
+    };
     return (
         <section class="panel admin-screen" id="remote-support">
             <h1>Vzdálená pomoc</h1>

@@ -85,8 +85,9 @@ function CertificateChooser(props: {
 }) {
     return (
         <div class="cell wide certificate">
-            <label for={props.id}>{props.label}</label>
-            <input type="file" id={props.id} accept=".pfx,.p12"
+            <label for={`${props.id}-choose`}>{props.label}</label>
+            {/* The engine's own file field speaks English: a button of ours opens its dialog. */}
+            <input type="file" id={props.id} accept=".pfx,.p12" hidden tabIndex={-1}
                 onChange={async (event) => {
                     const file = event.currentTarget.files?.[0];
                     // The input keeps no file: what was read lives in the form's state only, until saved or left.
@@ -98,6 +99,11 @@ function CertificateChooser(props: {
                         props.onError(`Soubor ${file.name} se nepodařilo přečíst.`);
                     }
                 }} />
+            <div class="certificate-choice">
+                <button type="button" class="quiet" id={`${props.id}-choose`}
+                    onClick={() => (document.getElementById(props.id) as HTMLInputElement | null)?.click()}>Vybrat soubor…</button>
+                {props.chosen && <button type="button" class="quiet" onClick={() => props.onChoose(null)}>Nepoužít</button>}
+            </div>
             <span class="hint" id={`${props.id}-state`}>
                 {props.chosen ? `vybrán ${props.chosen.name}, uloží se tlačítkem Uložit`
                     : props.present ? `uloženo (${props.storedName}); bez výběru zůstane uložený` : 'nenahráno'}
