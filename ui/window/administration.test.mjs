@@ -317,6 +317,8 @@ describe("the administrator's upkeep", () => {
         await click(page, '#inspect-backup');
         await see('#backup-inspection');
         assert.match(await textOf(page, '#backup-inspection'), /Pacientů1/);
+        // The README's picture, without the notices of the steps before.
+        if (process.env.TALVORAN_SCREENSHOTS) await page.waitForFunction(() => !document.querySelector('.notice'), { timeout: 15_000 });
         await pictures('backup-inspected');
         // A patient after the backup, gone again once it is restored.
         await page.evaluate(() => talvoran.invoke('create_patient', {
