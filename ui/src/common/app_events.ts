@@ -1,5 +1,6 @@
 import type { Reply } from './bridge';
-import type { Session } from '../app/session';
+
+type Session = Reply<'login_user'>;
 
 // What a screen may ask of the page as a whole: to start again from the start screen after the database changed
 // (the logged-in account may no longer exist), to show a new system status (the header's title), or to take changed
