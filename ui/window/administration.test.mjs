@@ -248,6 +248,7 @@ describe("the administrator's upkeep", () => {
         await see('#sukl-result', 60_000);
         assert.match(await textOf(page, '#sukl-ca'), /MUDr\. Jan Novák/);
         assert.match(await textOf(page, '#sukl-summary'), /^Nelze použít/);
+        await see('#sukl-address-unset');
         await pictures('sukl-test');
     });
 

@@ -14,6 +14,9 @@ import { accountInput, type AccountInput, type AccountRow } from './account_inpu
 export type Workplace = Pick<Reply<'get_clinic_facilities'>[number], 'id' | 'name' | 'icp' | 'specialtyCode'>;
 type Diagnostics = Reply<'test_user_sukl_connection'>;
 
+// The program's stand-in for a service address that the practice has not set.
+const unsetAddress = 'https://nenastaveno.invalid';
+
 /// A new account before its first save: the stored row's shape with the usual values.
 export function blankAccount(workplaceId: number): AccountRow {
     return {
@@ -246,6 +249,12 @@ function ConnectionTest(props: { userId: number; unsaved: boolean }) {
                     <p class={result.overallOk ? 'status' : 'warning'} data-state={result.overallOk ? 'connected' : 'disconnected'} id="sukl-summary">
                         {result.overallOk ? 'V pořádku: ' : 'Nelze použít: '}{result.summaryMessage}
                     </p>
+                    {result.endpointUrl.startsWith(unsetAddress) && (
+                        <p class="warning" id="sukl-address-unset">
+                            Adresa služby eRecept není v databázi nastavena: parametry sukl_erecept_url_test a sukl_erecept_url_provoz
+                            se přidávají přímo v MariaDB. Bez nich spojení se SÚKL selže.
+                        </p>
+                    )}
                     <table class="data facts">
                         <tbody>
                             <tr><th>Režim</th><td>{result.erpMode}</td></tr>
