@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -6,6 +7,8 @@
 #include <exception>
 #include <string>
 #include <tuple>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -292,6 +295,81 @@ int main() {
                              .measured = median(years),
                              .unit = "ms",
                              .aim = "< 500"});
+
+        // Each administration list, from the click on its menu entry to the frame that shows it.
+        const std::pair<const char*, const char*> lists[] = {
+            {"users", "#users-list [role=option]"},
+            {"settings", "#parameters [role=option]"},
+            {"connection", "#profiles, #no-profiles"},
+            {"printers", "#printers, #printers-screen .error, #printers-screen .empty"},
+            {"backup", "#backup-form"},
+        };
+        double slowest_list = 0;
+        for (const auto& [key, shown] : lists) {
+            std::vector<double> times;
+            for (int run = 0; run < 3; ++run) {
+                page.evaluate("document.getElementById('menu-patients').click(); true");
+                page.wait_for("!!document.getElementById('patient-list')");
+                // The menu's popup is drawn once the first click has been taken.
+                const std::string open = fmt::format(
+                    "() => {{ document.getElementById('menu-administration').click(); "
+                    "setTimeout(() => document.getElementById('menu-{}').click(), 0); }}",
+                    key);
+                times.push_back(page.evaluate(fmt::format("({})('{}', {})", measure, shown, open)));
+            }
+            fmt::print("administration list {}: median {:.0f} ms\n", key, median(times));
+            slowest_list = std::max(slowest_list, median(times));
+        }
+        bench::print_figure({.name = "The slowest administration list on screen after the click, median of 3",
+                             .measured = slowest_list,
+                             .unit = "ms",
+                             .aim = "< 200"});
+
+        // A backup of the whole practice, then its restore: the page records the longest gap between two frames.
+        const std::string archive = (sandbox.home() / "zaloha.zip").string();
+        const auto set_field = [&](const char* name, const std::string& value) {
+            page.evaluate(
+                fmt::format("(() => {{ const e = document.querySelector('[name={}]'); "
+                            "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, {}); "
+                            "e.dispatchEvent(new Event('input', {{bubbles: true}})); return true; }})()",
+                            name, nlohmann::json(value).dump()));
+        };
+        page.evaluate("document.getElementById('menu-administration').click(); true");
+        page.wait_for("!!document.getElementById('menu-backup')");
+        page.evaluate("document.getElementById('menu-backup').click(); true");
+        page.wait_for("!!document.getElementById('backup-form')");
+        set_field("targetZipPath", archive);
+        page.evaluate("document.getElementById('make-backup').click(); true");
+        test::wait_until(
+            "the backup", [&] { return page.evaluate("!!document.getElementById('backup-summary')") == true; },
+            std::chrono::seconds(900));
+        set_field("zipPath", archive);
+        page.evaluate("document.getElementById('inspect-backup').click(); true");
+        page.wait_for("!!document.getElementById('restore-backup')");
+        page.evaluate(R"((() => {
+            const gaps = (window.frameGaps = { longest: 0 });
+            let last = performance.now();
+            const tick = (now) => { gaps.longest = Math.max(gaps.longest, now - last); last = now; requestAnimationFrame(tick); };
+            requestAnimationFrame(tick);
+            document.getElementById('restore-backup').click();
+            return true;
+        })())");
+        page.wait_for("!!document.getElementById('question-yes')");
+        page.evaluate("document.getElementById('question-yes').click(); true");
+        // The practice's restore runs for minutes: its first minute is measured, or the whole when it ends sooner.
+        const auto began = Clock::now();
+        while (Clock::now() - began < std::chrono::seconds(60) &&
+               page.evaluate("!!document.getElementById('backup-finished')") != true) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        const bool finished = page.evaluate("!!document.getElementById('backup-finished')") == true;
+        const double longest_frame = page.evaluate("window.frameGaps.longest");
+        fmt::print("longest frame while the practice is restored ({}): {:.0f} ms (at most 100)\n",
+                   finished ? "the whole restore" : "its first minute", longest_frame);
+        bench::print_figure({.name = "The longest frame of the window while the practice's backup is restored",
+                             .measured = longest_frame,
+                             .unit = "ms",
+                             .aim = "< 100"});
         started.process->kill();
         return 0;
     } catch (const std::exception& failure) {

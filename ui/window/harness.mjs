@@ -49,9 +49,10 @@ export async function freePort() {
 }
 
 /// Starts a program that is ended by its id when the test is done; it dies with the test runner too.
-function startProcess(program, args, env, log) {
+function startProcess(program, args, env, log, cwd) {
     const child = spawn('/usr/bin/setpriv', ['--pdeathsig=KILL', program, ...args], {
         env,
+        cwd,
         stdio: ['ignore', 'pipe', 'pipe'],
     });
     child.output = '';
@@ -148,8 +149,9 @@ export async function removeHome(home) {
 }
 
 /// Starts the built program in the home folder and attaches to its page once its scripts have run.
-/// Without `databaseUrl` nothing listens at the program's database address.
-export async function startProgram({ desktop, home, env = {}, databaseUrl }) {
+/// Without `databaseUrl` nothing listens at the program's database address. `cwd` is the folder it starts in, where
+/// it looks for a deployment's app-info.json.
+export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }) {
     const port = await freePort();
     const environment = { ...process.env };
     for (const name of withheld) delete environment[name];
@@ -171,7 +173,7 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl }) {
     if (process.getuid?.() === 0) environment.QTWEBENGINE_DISABLE_SANDBOX = '1';
     const program = process.env.TALVORAN_PROGRAM;
     if (!program) throw new Error('TALVORAN_PROGRAM names no program');
-    const child = startProcess(program, [], environment, path.join(home, 'program.log'));
+    const child = startProcess(program, [], environment, path.join(home, 'program.log'), cwd);
 
     const browser = await waitUntil('the debugging port', async () => {
         if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);

@@ -8,6 +8,7 @@ import { PracticeCash } from '../areas/cash/practice_cash';
 import { Insurers } from '../areas/invoices/insurers';
 import { Invoices } from '../areas/invoices/invoices';
 import { Trips } from '../areas/invoices/trips';
+import { Backup } from '../areas/backup/backup';
 import { Contacts } from '../areas/clinical_card/contacts';
 import { Calendar } from '../areas/reports/calendar';
 import { Reports } from '../areas/reports/reports';
@@ -23,6 +24,13 @@ import { MedicalReports } from '../areas/medical_reports/medical_reports';
 import { RunningSickLeaves } from '../areas/sick_leave/running_sick_leaves';
 import { SickLeaves } from '../areas/sick_leave/sick_leave';
 import { Vaccinations } from '../areas/vaccinations/vaccinations';
+import { Connection } from '../areas/connection/connection';
+import { PrinterSettings } from '../areas/printing/printers';
+import { SystemSettings } from '../areas/settings/settings';
+import { RemoteSupport } from '../areas/updates/remote_support';
+import { Updates } from '../areas/updates/updates';
+import { PersonalSettings } from '../areas/users/personal_settings';
+import { Users } from '../areas/users/users';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
 import { ProcedureBundles } from '../areas/visits/bundles';
@@ -87,10 +95,19 @@ export const areas: Area[] = [
     { key: 'invoices', title: 'Faktury', place: 'practice', right: rights.invoices, screen: Invoices },
     { key: 'insurers', title: 'Pojišťovny', place: 'practice', right: rights.insurers, screen: Insurers },
     { key: 'reports', title: 'Přehledy', place: 'practice', screen: Reports },
-    // Everyone searches the codebooks and reads the catalogues; what changes them the screens keep for administrators.
+    // The administration. Everyone searches the codebooks and reads the catalogues, what changes them the screens
+    // keep for administrators; the last three are everyone's own.
+    { key: 'users', title: 'Uživatelé', place: 'administration', adminOnly: true, screen: Users },
+    { key: 'connection', title: 'Připojení k databázi', place: 'administration', adminOnly: true, screen: Connection },
     { key: 'codebooks', title: 'Číselníky', place: 'administration', screen: Codebooks },
     { key: 'catalogues', title: 'Katalogy ambulance', place: 'administration', screen: Catalogues },
     { key: 'bundles', title: 'Soubory výkonů', place: 'administration', screen: ProcedureBundles },
+    { key: 'settings', title: 'Nastavení systému', place: 'administration', adminOnly: true, screen: SystemSettings },
+    { key: 'backup', title: 'Zálohování', place: 'administration', adminOnly: true, screen: Backup },
+    { key: 'updates', title: 'Aktualizace', place: 'administration', adminOnly: true, screen: Updates },
+    { key: 'printers', title: 'Tiskárny', place: 'administration', screen: PrinterSettings },
+    { key: 'personal', title: 'Osobní nastavení', place: 'administration', screen: PersonalSettings },
+    { key: 'remote-support', title: 'Vzdálená pomoc', place: 'administration', screen: RemoteSupport },
 ];
 
 export type Access = 'hidden' | 'read' | 'write';

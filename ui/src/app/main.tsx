@@ -1,5 +1,6 @@
 import { render } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { listenApp } from '../common/app_events';
 import { onCloseRequest, type Reply } from '../common/bridge';
 import { Notices } from '../common/notices';
 import { QuestionBox } from '../common/question';
@@ -18,6 +19,14 @@ function App() {
     const [session, setSession] = useState<Session | null>(null);
     // The window closes only when no form holds unsaved changes, or the person lets them go.
     useEffect(() => onCloseRequest(() => mayLeave()), []);
+    useEffect(() => listenApp({
+        startAgain: () => {
+            setSession(null);
+            setStatus(null);
+        },
+        statusChanged: setStatus,
+        sessionChanged: (changes) => setSession((now) => (now ? { ...now, ...changes } : now)),
+    }), []);
     const title = status?.programTitle || 'Talvoran';
     let body;
     if (!status) body = <main class="screen"><Start onReady={setStatus} /></main>;

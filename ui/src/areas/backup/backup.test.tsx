@@ -1,0 +1,77 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { answer, sendEvent, sent } from '../../../test/program';
+import { LoggedIn } from '../../../test/session';
+import { Backup } from './backup';
+import { restoreQuestion, safetyDumpNamed } from './restore_checks';
+
+const manifest = {
+    appName: 'Talvoran AIS', appVersion: '4.0.33', databaseName: 'archiv', createdAtIso: '2026-12-01T10:00:00', createdAtCz: '01.12.2026 10:00:00',
+    patientsCount: 120, visitsCount: 900, proceduresCount: 1500, prescriptionsCount: 300, documentsCount: 12, sqlFileName: 'talvoranais_dump.sql',
+};
+const inspection = { zipPath: '/zalohy/z.zip', fileSizeBytes: 2097152, hasManifest: true, manifest, sqlEntryName: 'talvoranais_dump.sql', activeDatabaseName: 'talvoranais' };
+
+function open() {
+    render(<LoggedIn><Backup readOnly={false} openPatient={() => {}} /></LoggedIn>);
+}
+const type = (selector: string, text: string) => fireEvent.input(document.querySelector(selector)!, { target: { value: text } });
+const calls = (command: string) => sent.filter((call) => call.command === command);
+
+describe('a restore', () => {
+    it('names what it replaces, warns of another database, and first offers a backup', async () => {
+        expect(restoreQuestion(inspection)).toMatch(/^Obnova přepíše data databáze 'talvoranais' zálohou ze dne 01\.12\.2026 10:00:00\. .*120 pacientů.*z jiné databáze!.*Pokračovat\?$/);
+        expect(restoreQuestion({ ...inspection, hasManifest: false, manifest: null })).toMatch(/zálohou ze dne neznámého data\. Záloha nemá popis obsahu\./);
+
+        answer('inspect_database_backup_zip', () => inspection);
+        answer('restore_database_backup_zip', () => { throw 'Chyba při obnově databáze ze zálohy: ERROR 1064. Databáze zůstala beze změny.'; });
+        open();
+        type('#restore-form [name=zipPath]', '/zalohy/z.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Prohlédnout' }));
+        await screen.findByText(/Záloha pochází z databáze 'archiv'/);
+        fireEvent.click(screen.getByRole('button', { name: 'Obnovit z této zálohy…' }));
+        await screen.findByText(/nebyla vytvořena záloha současných dat/);
+        fireEvent.click(screen.getByRole('button', { name: 'Nejprve zálohovat' }));
+        await waitFor(() => expect(screen.queryByText(/nebyla vytvořena záloha/)).toBeNull());
+        expect(calls('restore_database_backup_zip')).toHaveLength(0);
+
+        fireEvent.click(screen.getByRole('button', { name: 'Obnovit z této zálohy…' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Obnovit' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Chyba při obnově databáze ze zálohy: ERROR 1064. Databáze zůstala beze změny.');
+        expect(calls('restore_database_backup_zip')[0]!.args).toEqual({ zipPath: '/zalohy/z.zip' });
+    });
+
+    it('makes the kept dump of a restore that could not put the data back stand out', () => {
+        expect(safetyDumpNamed('Chyba při obnově databáze ze zálohy: x Původní data se nepodařilo vrátit (y); jejich výpis je uložen v souboru /tmp/TalvoranAIS_Restore/pred_obnovou_1.sql.'))
+            .toBe('/tmp/TalvoranAIS_Restore/pred_obnovou_1.sql');
+        expect(safetyDumpNamed('Chyba při obnově databáze ze zálohy: x Databáze zůstala beze změny.')).toBeNull();
+    });
+});
+
+describe("the older program's import", () => {
+    it('offers the consent only over existing patients, sends it as ticked, and logs the progress lines', async () => {
+        answer('check_fm_export_folder', () => ({
+            folderPath: '/export', folderExists: true, hasPatientsXml: true, xmlFilesCount: 2, xmlFileNames: ['Navstevy.xml', 'Pacienti.xml'],
+            documentsFilesCount: 0, existingPatientsCount: 5, dbConnected: true,
+        }));
+        answer('run_fm_export_import', () => {
+            // The lines come while the command runs.
+            sendEvent('fm-import-progress', 'pacienti: 2');
+            sendEvent('fm-import-progress', 'navstevy: 14');
+            return { summaryMessage: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.' };
+        });
+        open();
+        type('#legacy-import-form [name=folderPath]', '/export');
+        fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat složku' }));
+        const consent = (await screen.findByLabelText(/Souhlasím s přepsáním stávajících dat \(5 pacientů/)) as HTMLInputElement;
+        expect(consent.checked).toBe(false);
+        fireEvent.click(consent);
+        fireEvent.click(screen.getByRole('button', { name: 'Převzít data…' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
+        await screen.findByText(/Současných 5 pacientů i ostatní data budou přepsána/);
+        fireEvent.click(screen.getByRole('button', { name: 'Převzít data' }));
+        await screen.findByText('Převzetí dat dokončeno');
+        expect([...document.querySelectorAll('#import-log li')].map((line) => line.textContent)).toEqual(['pacienti: 2', 'navstevy: 14']);
+        expect(calls('run_fm_export_import')[0]!.args).toEqual({ folderPath: '/export', allowOverwrite: true });
+    });
+});

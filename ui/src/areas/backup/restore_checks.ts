@@ -1,0 +1,35 @@
+import type { Reply } from '../../common/bridge';
+import { ask } from '../../common/question';
+
+type Inspection = Reply<'inspect_database_backup_zip'>;
+
+/// Before a step that replaces the data: a backup made here a moment ago, or the person's word that none is wanted.
+/// Without one, the backup form takes the focus.
+export async function backupOffered(made: boolean, before: string): Promise<boolean> {
+    if (made) return true;
+    const go = await ask(`Před ${before} nebyla vytvořena záloha současných dat. Doporučujeme nejprve zálohovat.`,
+        { yes: 'Pokračovat bez zálohy', no: 'Nejprve zálohovat' });
+    if (!go) document.getElementById('make-backup')?.scrollIntoView({ block: 'center' });
+    if (!go) (document.querySelector('#backup-form input') as HTMLInputElement | null)?.focus();
+    return go;
+}
+
+/// What a restore replaces, named before it runs.
+export function restoreQuestion(shown: Inspection): string {
+    const manifest = shown.manifest;
+    const date = manifest?.createdAtCz || 'neznámého data';
+    const parts = [`Obnova přepíše data databáze '${shown.activeDatabaseName}' zálohou ze dne ${date}.`];
+    if (manifest)
+        parts.push(`Záloha programu ${manifest.appVersion} z databáze '${manifest.databaseName}': ${manifest.patientsCount} pacientů, ` +
+            `${manifest.visitsCount} návštěv, ${manifest.proceduresCount} výkonů, ${manifest.prescriptionsCount} receptů, ${manifest.documentsCount} dokumentů.`);
+    else parts.push('Záloha nemá popis obsahu.');
+    if (manifest && manifest.databaseName !== shown.activeDatabaseName) parts.push('Záloha pochází z jiné databáze!');
+    parts.push('Ostatní stanice musí přestat pracovat. Pokračovat?');
+    return parts.join(' ');
+}
+
+/// A restore that could not even put the old data back names the file that holds them.
+export function safetyDumpNamed(refusal: string): string | null {
+    const found = /jejich výpis je uložen v souboru (.+?)\.?$/.exec(refusal.trim());
+    return found ? found[1]! : null;
+}

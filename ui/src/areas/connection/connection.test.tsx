@@ -1,0 +1,65 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { LoggedIn } from '../../../test/session';
+import { Connection } from './connection';
+
+const config = {
+    host: 'localhost', port: 3306, database: 'talvoranais', username: 'talvoran', password: '', passwordSet: true,
+    configPath: '/srv/TalvoranAIS/db_config.json', profiles: [{ label: 'Archiv 2024', database: 'archiv2024' }],
+};
+const status = (connected: boolean) => ({
+    dbConnected: connected, dbUrlMasked: 'mysql://****:****@localhost:3306/talvoranais',
+    dbMessage: connected ? 'Připojeno k MariaDB talvoranais' : 'Nepřipojeno k MariaDB (Access denied)', programTitle: 'Ambulance',
+});
+const server = { installed: true, serviceRunning: true, serviceName: 'mariadb', binaryPath: '/usr/sbin/mariadbd', detail: 'Služba mariadb běží',
+    lanAccessEnabled: false, lanFirewallAllowed: false, lanIpAddress: '192.168.1.20' };
+
+async function open(stored = config) {
+    answer('get_system_status', () => status(true));
+    answer('get_db_config', () => stored);
+    answer('check_mariadb_status', () => server);
+    answer('save_db_config', () => status(false));
+    render(<LoggedIn><Connection readOnly={false} openPatient={() => {}} /></LoggedIn>);
+    await screen.findByText('Služba mariadb běží');
+}
+const field = (name: string) => document.querySelector(`#db-config-form [name="${name}"]`) as HTMLInputElement;
+const saves = () => sent.filter((call) => call.command === 'save_db_config').map((call) => call.args.config);
+
+describe('the database connection', () => {
+    it('asks for the password when the server changes, and sends the whole configuration with its profiles', async () => {
+        await open();
+        fireEvent.input(field('host'), { target: { value: '192.168.1.20' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit a připojit' }));
+        await screen.findByText('Při změně serveru nebo uživatele zadejte heslo.');
+        expect(saves()).toHaveLength(0);
+
+        fireEvent.input(field('password'), { target: { value: 'heslo-serveru' } });
+        fireEvent.input(field('port'), { target: { value: '3307' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit a připojit' }));
+        await screen.findByText(/Změna platí pro všechny uživatele tohoto počítače/);
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(saves()[0]).toEqual({
+            host: '192.168.1.20', port: 3307, database: 'talvoranais', username: 'talvoran', password: 'heslo-serveru',
+            configPath: '/srv/TalvoranAIS/db_config.json', profiles: [{ label: 'Archiv 2024', database: 'archiv2024' }],
+        });
+        // Not connected: said plainly, the typed password gone.
+        await screen.findByText(/Databáze není připojena/);
+        await waitFor(() => expect(field('password').value).toBe(''));
+    });
+
+    it('switches to a profile by saving its database, the stored password kept', async () => {
+        await open();
+        fireEvent.click(screen.getByRole('button', { name: 'Přepnout' }));
+        await screen.findByText(/Přepnout na databázi 'archiv2024'/);
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(saves()[0]).toMatchObject({ database: 'archiv2024', password: '', host: 'localhost' });
+    });
+
+    it('offers network access only when the configured server is this computer', async () => {
+        await open({ ...config, host: 'server.ordinace.cz' });
+        expect(screen.queryByRole('button', { name: 'Povolit přístup ze sítě' })).toBeNull();
+    });
+});

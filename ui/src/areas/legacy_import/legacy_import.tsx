@@ -1,0 +1,115 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { invoke, on, type Reply } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, type Field, type Values } from '../../common/form';
+import type { LongWork } from '../../common/long_work';
+import { ask } from '../../common/question';
+
+type FolderCheck = Reply<'check_fm_export_folder'>;
+
+const folderFields: Field[] = [
+    { key: 'folderPath', label: 'Složka s exportem staršího programu', wide: true, hint: 'Prázdné = výchozí složka exportu tohoto počítače (zobrazí se po kontrole)' },
+];
+
+/// Taking over the older program's XML export: choose and check the folder, back up, agree to replace what the
+/// database holds, and follow the load line by line.
+export function LegacyImport(props: { work: LongWork; offerBackup: (what: string) => Promise<boolean>; onImported: (summary: string, log: string[]) => void }) {
+    const { work } = props;
+    // A folder is no work of the person's: leaving the screen does not ask for it.
+    const [values, setValues] = useState<Values>({ folderPath: '' });
+    const [checked, setChecked] = useState<FolderCheck | null>(null);
+    const [overwrite, setOverwrite] = useState(false);
+    const [log, setLog] = useState<string[]>([]);
+
+    const check = (folder: string) =>
+        work.run('import-check', async () => {
+            setChecked(null);
+            setOverwrite(false);
+            setChecked(await invoke('check_fm_export_folder', { customPath: folder || null }));
+        });
+    const pick = () =>
+        work.run('import-check', async () => {
+            const folder = await invoke('pick_fm_export_folder');
+            if (!folder) return;
+            setValues({ folderPath: folder });
+            setChecked(null);
+            setOverwrite(false);
+            setChecked(await invoke('check_fm_export_folder', { customPath: folder }));
+        });
+    const run = async (shown: FolderCheck) => {
+        if (work.busy || !(await props.offerBackup('převzetím dat'))) return;
+        const replaced = shown.existingPatientsCount > 0 ? ` Současných ${shown.existingPatientsCount} pacientů i ostatní data budou přepsána.` : '';
+        const yes = await ask(`Převzít data ze složky ${shown.folderPath}? Data praxe, uživatelské účty a pracoviště se nahradí daty exportu.${replaced} Ostatní stanice musí přestat pracovat.`,
+            { yes: 'Převzít data', no: 'Zrušit' });
+        if (!yes) return;
+        await work.run('import', async () => {
+            setLog([]);
+            const lines: string[] = [];
+            const stop = on<string>('fm-import-progress', (line) => {
+                lines.push(String(line));
+                setLog([...lines]);
+            });
+            try {
+                const result = await invoke('run_fm_export_import', { folderPath: shown.folderPath, allowOverwrite: overwrite });
+                props.onImported(result.summaryMessage, lines);
+            } finally {
+                stop();
+            }
+        });
+    };
+
+    const current = checked && checked.folderPath.trim() === (String(values.folderPath ?? '').trim() || checked.folderPath.trim()) ? checked : null;
+    const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected;
+    return (
+        <Form id="legacy-import-form" onSave={() => void check(String(values.folderPath ?? '').trim())}>
+            <h2>Převzít data ze staršího programu</h2>
+            <FieldGrid fields={folderFields} values={values}
+                onChange={(_key, value) => { setValues({ folderPath: value }); setChecked(null); }} />
+            <div class="actions">
+                <button type="button" id="pick-export-folder" disabled={work.busy} onClick={() => void pick()}>Vybrat složku…</button>
+                <button type="submit" id="check-export-folder" class="quiet" disabled={work.busy}>Zkontrolovat složku</button>
+            </div>
+            <ErrorLine text={work.errorFor('import-check')} />
+            {current && (
+                <div id="export-check">
+                    <dl class="facts-grid">
+                        <dt>Složka</dt><dd>{current.folderPath}</dd>
+                        <dt>Složka existuje</dt><dd>{current.folderExists ? 'ano' : 'ne'}</dd>
+                        <dt>Soubor Pacienti.xml</dt><dd id="has-patients-xml">{current.hasPatientsXml ? 'nalezen' : 'chybí'}</dd>
+                        <dt>Souborů XML</dt><dd>{current.xmlFilesCount}</dd>
+                        <dt>Dokumentů</dt><dd>{current.documentsFilesCount}</dd>
+                        <dt>Pacientů v databázi</dt><dd id="existing-patients">{current.dbConnected ? current.existingPatientsCount : 'databáze není připojena'}</dd>
+                    </dl>
+                    {current.xmlFileNames.length > 0 && <ul class="xml-files">{current.xmlFileNames.map((name) => <li>{name}</li>)}</ul>}
+                    {current.folderExists && !current.hasPatientsXml && (
+                        <p class="warning">Ve složce chybí Pacienti.xml: vyberte složku s XML exportem staršího programu.</p>
+                    )}
+                    {current.existingPatientsCount > 0 && (
+                        <label class="check warning" id="overwrite-consent">
+                            <input type="checkbox" name="allowOverwrite" checked={overwrite} onChange={(event) => setOverwrite(event.currentTarget.checked)} />
+                            Souhlasím s přepsáním stávajících dat ({current.existingPatientsCount} pacientů v databázi)
+                        </label>
+                    )}
+                    <div class="actions">
+                        <button type="button" id="run-import" class="danger" disabled={work.busy || !ready} onClick={() => void run(current)}>Převzít data…</button>
+                    </div>
+                </div>
+            )}
+            {log.length > 0 && <ImportLog lines={log} />}
+            <ErrorLine text={work.errorFor('import')} />
+        </Form>
+    );
+}
+
+/// The run's progress lines as they came, the newest in view.
+export function ImportLog(props: { lines: string[] }) {
+    const box = useRef<HTMLOListElement>(null);
+    useEffect(() => {
+        const list = box.current;
+        if (list) list.scrollTop = list.scrollHeight;
+    }, [props.lines.length]);
+    return (
+        <ol class="import-log" id="import-log" ref={box} aria-label="Průběh převzetí dat">
+            {props.lines.map((line) => <li>{line}</li>)}
+        </ol>
+    );
+}

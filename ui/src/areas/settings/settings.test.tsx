@@ -1,0 +1,67 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { LoggedIn } from '../../../test/session';
+import { SystemSettings } from './settings';
+
+const parameters = [
+    { key: 'db_schema_verze', value: '43', dataType: 'INT', description: 'Verze schématu' },
+    { key: 'kontrola_vykonu_pri_opusteni_karty', value: '1', dataType: 'BOOL', description: 'Kontrolovat výkony' },
+    { key: 'pocet_dni', value: '7', dataType: 'INT', description: 'Počet dní' },
+    { key: 'sazba', value: '1.5', dataType: 'DECIMAL', description: 'Sazba' },
+    { key: 'titulek_programu', value: 'Ambulance', dataType: 'VARCHAR', description: 'Titulek' },
+    { key: 'vykony_kontrola_pracoviste', value: 'VAROVAT', dataType: 'VARCHAR', description: 'Kontrola výkonů pracoviště' },
+];
+
+async function open(key: string) {
+    answer('get_system_parameters', () => parameters);
+    answer('update_system_parameter', (args) => ({ ...parameters.find((p) => p.key === (args.input as { key: string }).key)!, ...(args.input as object) }));
+    answer('get_system_status', () => ({ programTitle: 'Nový titulek' }));
+    cleanup();
+    render(<LoggedIn><SystemSettings readOnly={false} openPatient={() => {}} /></LoggedIn>);
+    fireEvent.click(await screen.findByText(key, { selector: '.list-row span span' }));
+    await waitFor(() => expect(valueField()).toBeTruthy());
+}
+const updates = () => sent.filter((call) => call.command === 'update_system_parameter').map((call) => call.args.input);
+const valueField = () => document.querySelector('#parameter-form [name=value]') as HTMLInputElement;
+const save = () => fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+
+describe('a system parameter', () => {
+    it('is edited by its type: a tick sends 1 or 0, a decimal keeps its comma, a whole number is checked', async () => {
+        await open('kontrola_vykonu_pri_opusteni_karty');
+        expect(valueField().checked).toBe(true);
+        fireEvent.change(valueField(), { target: { checked: false } });
+        save();
+        await waitFor(() => expect(updates()).toEqual([{ key: 'kontrola_vykonu_pri_opusteni_karty', value: '0' }]));
+
+        await open('sazba');
+        expect(valueField().value).toBe('1,5');
+        fireEvent.input(valueField(), { target: { value: '2,25' } });
+        save();
+        await waitFor(() => expect(updates()).toHaveLength(2));
+        expect(updates()[1]).toEqual({ key: 'sazba', value: '2,25' });
+
+        await open('pocet_dni');
+        expect(valueField().value).toBe('7');
+        fireEvent.input(valueField(), { target: { value: '12a' } });
+        save();
+        await screen.findByText('Zadejte celé číslo.');
+        expect(updates()).toHaveLength(2);
+    });
+
+    it('keeps the schema version read-only and offers the procedure check as its three values', async () => {
+        await open('db_schema_verze');
+        expect(valueField().disabled).toBe(true);
+        expect(screen.queryByRole('button', { name: 'Uložit' })).toBeNull();
+        await open('vykony_kontrola_pracoviste');
+        expect(valueField().tagName).toBe('SELECT');
+        expect([...(valueField() as unknown as HTMLSelectElement).options].map((o) => o.value)).toEqual(['VAROVAT', 'POUZE_POVOLENE', 'VYP']);
+    });
+
+    it('refreshes the header title after the program title is saved', async () => {
+        await open('titulek_programu');
+        fireEvent.input(valueField(), { target: { value: 'Ordinace Pod Lipami' } });
+        save();
+        await waitFor(() => expect(sent.some((call) => call.command === 'get_system_status')).toBe(true));
+    });
+});

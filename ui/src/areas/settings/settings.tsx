@@ -1,0 +1,81 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { MenuAreaProps } from '../../app/areas';
+import { statusChanged } from '../../common/app_events';
+import { errorText, invoke } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { mayLeave } from '../../common/unsaved';
+import { Workspace } from '../../common/workspace';
+import { parameterField, readOnlyKeys, sentValue, shownValue, type Parameter } from './parameter_editor';
+
+const columns: Column<Parameter>[] = [
+    { key: 'key', label: 'Parametr', width: '1.6fr', value: (row) => row.key, render: (row) => <span title={row.key}>{row.key}</span> },
+    { key: 'value', label: 'Hodnota', width: '1.2fr', value: (row) => row.value, render: (row) => <span title={row.value}>{row.value}</span> },
+    { key: 'type', label: 'Typ', width: '70px', value: (row) => row.dataType },
+    { key: 'description', label: 'Popis', width: '2fr', value: (row) => row.description,
+        render: (row) => <span title={row.description}>{row.description}</span> },
+];
+
+/// The practice's system parameters, each edited by its data type.
+export function SystemSettings(_props: MenuAreaProps) {
+    const [rows, setRows] = useState<Parameter[] | null>(null);
+    const [error, setError] = useState('');
+    const [selected, setSelected] = useState<Parameter | null>(null);
+    const [open, setOpen] = useState<Parameter | null>(null);
+    useEffect(() => {
+        invoke('get_system_parameters').then(setRows, (failure) => setError(errorText(failure)));
+    }, []);
+    const edit = async (row: Parameter) => {
+        if (await mayLeave()) {
+            setSelected(row);
+            setOpen(row);
+        }
+    };
+    const saved = (row: Parameter) => {
+        setRows((now) => now?.map((other) => (other.key.toLowerCase() === row.key.toLowerCase() ? { ...other, value: row.value } : other)) ?? now);
+        setOpen(null);
+    };
+    return (
+        <div class="area-with-panel" id="settings-screen">
+            <div class="area-main">
+                <h1>Nastavení systému</h1>
+                <p class="hint">Nové parametry nelze přidat zde; přidávají se přímo v databázi.</p>
+                <DataList id="parameters" label="Systémové parametry" rows={rows} error={error} empty="Žádné parametry." columns={columns}
+                    rowKey={(row) => row.key} selected={selected} onSelect={(row) => void edit(row)} onOpen={(row) => void edit(row)} />
+            </div>
+            {open && (
+                <Workspace id="parameter-panel" title={open.key} onClose={() => setOpen(null)}>
+                    <ParameterForm key={open.key} parameter={open} onSaved={saved} />
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) => void }) {
+    const { parameter } = props;
+    const field = parameterField(parameter);
+    const form = useFormState([field], { value: shownValue(parameter) });
+    const save = useSave();
+    const readOnly = readOnlyKeys.includes(parameter.key.trim().toLowerCase());
+    const submit = () =>
+        save.run(async () => {
+            const read = form.read();
+            if (!read || readOnly) return;
+            const stored = await invoke('update_system_parameter', { input: { key: parameter.key, value: sentValue(parameter, read.value) } });
+            form.saved();
+            notify(`Parametr ${stored.key} uložen.`);
+            // The header shows the program's title.
+            if (stored.key.trim().toLowerCase() === 'titulek_programu') statusChanged(await invoke('get_system_status'));
+            props.onSaved(stored);
+        });
+    return (
+        <Form id="parameter-form" onSave={() => void submit()}>
+            <p class="muted">Typ: {parameter.dataType}</p>
+            <FieldGrid fields={[{ ...field, wide: true }]} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
+            <ErrorLine text={save.error} />
+            {!readOnly && <div class="actions"><button type="submit" id="save-parameter" disabled={save.busy}>Uložit</button></div>}
+        </Form>
+    );
+}

@@ -1,0 +1,116 @@
+import { rights } from '../../app/rights';
+import { rightLevel, type Level } from '../../app/session';
+import type { Errors, Field, Values } from '../../common/form';
+import type { AccountRow } from './account_input';
+
+export const cardTypes = ['Diabetolog', 'Gynekolog', 'Oční', 'Internista', 'Ortoped', 'Praktik', 'Stomatolog', 'Domácí péče', 'Psychiatr'];
+export const serviceModes = ['Vypnuto', 'Test', 'Provoz'];
+export const roles = ['Lékař', 'Sestra', 'Správce'];
+
+const choices = (values: string[], current = ''): [string, string][] => {
+    const all = current && !values.includes(current) ? [...values, current] : values;
+    return all.map((value) => [value, value]);
+};
+
+/// The tabs of the patient card that an account may open on; the stored one stays offered even when unknown here.
+export function tabChoices(cardTabs: string[], current: string): [string, string][] {
+    return [['', '(výchozí)'], ...choices([...new Set(['Karta', 'Návštěvy', ...cardTabs])], current)];
+}
+
+export const minPassword = 6;
+
+/// A new password typed twice: empty keeps the stored one, unless the account is new.
+export function passwordErrors(values: Values, required: boolean): Errors {
+    const password = String(values.newPassword ?? '');
+    const again = String(values.again ?? '');
+    if (!password.trim() && !again) return required ? { newPassword: 'Zadejte výchozí heslo pro nového uživatele.' } : {};
+    if (password.trim().length < minPassword) return { newPassword: `Heslo musí mít alespoň ${minPassword} znaků.` };
+    if (password !== again) return { again: 'Zadaná hesla se neshodují.' };
+    return {};
+}
+
+const workplaceCode = (text: string) => (/^\d{11}$/.test(text) ? null : 'Kód pracoviště má 11 číslic.');
+
+export function identityFields(options: { isNew: boolean; personal: boolean; roleChoices: string }): Field[] {
+    const { isNew, personal } = options;
+    return [
+        { key: 'username', label: 'Přihlašovací jméno (login)', required: isNew, readOnly: personal, maxLength: 80 },
+        { key: 'fullName', label: 'Celé jméno', required: personal, maxLength: 150, hint: personal ? undefined : 'Prázdné = login' },
+        { key: 'role', label: 'Role', kind: 'select', readOnly: personal, options: choices(roles, options.roleChoices) },
+        { key: 'phone', label: 'Telefon', maxLength: 50 },
+        { key: 'email', label: 'E-mail', maxLength: 150 },
+        {
+            key: 'newPassword', label: isNew ? 'Výchozí heslo' : 'Nové heslo', kind: 'password', required: isNew,
+            hint: isNew ? `Alespoň ${minPassword} znaků.` : 'Prázdné = heslo se nemění.',
+        },
+        { key: 'again', label: 'Heslo znovu', kind: 'password', required: isNew },
+    ];
+}
+
+export function cardFields(row: Pick<AccountRow, 'defaultCardType' | 'horniZalozka' | 'dolniZalozka'>, cardTabs: string[]): Field[] {
+    return [
+        { key: 'defaultCardType', label: 'Typ karty pacienta', kind: 'select', options: choices(cardTypes, row.defaultCardType) },
+        { key: 'horniZalozka', label: 'Horní záložka karty', kind: 'select', options: tabChoices(cardTabs, row.horniZalozka) },
+        { key: 'dolniZalozka', label: 'Dolní záložka karty', kind: 'select', options: tabChoices(cardTabs, row.dolniZalozka) },
+    ];
+}
+
+/// The doctor's codes at the drug agency and the sick-leave service: only an administrator changes them.
+export function serviceCodeFields(row: Pick<AccountRow, 'erpMode' | 'epnMode'>, readOnly: boolean): Field[] {
+    return [
+        { key: 'erpMode', label: 'eRecept: režim', kind: 'select', readOnly, options: choices(serviceModes, row.erpMode) },
+        { key: 'erpWorkplaceCode', label: 'Kód pracoviště SÚKL', readOnly, check: workplaceCode, maxLength: 11, hint: '11 číslic' },
+        { key: 'erpDoctorCode', label: 'UUID lékaře SÚKL', readOnly, maxLength: 50 },
+        { key: 'suklRegionCode', label: 'Kód kraje', readOnly, maxLength: 10 },
+        { key: 'epnMode', label: 'eNeschopenka: režim', kind: 'select', readOnly, options: choices(serviceModes, row.epnMode) },
+        { key: 'epnIcpe', label: 'IČPE lékaře', readOnly, maxLength: 40 },
+        { key: 'epnSszCode', label: 'Kód OSSZ', readOnly, maxLength: 10 },
+    ];
+}
+
+const kept = (set: boolean) => (set ? 'uloženo; prázdné pole je ponechá' : 'nenahráno');
+
+export function servicePasswordFields(row: AccountRow): Field[] {
+    return [
+        { key: 'erpAccountPassword', label: 'Heslo účtu SÚKL', kind: 'password', hint: kept(row.erpAccountPasswordSet) },
+        { key: 'erpCaPassword', label: 'Heslo podpisového certifikátu', kind: 'password', hint: kept(row.erpCaPasswordSet) },
+        { key: 'erpSslPassword', label: 'Heslo certifikátu pro spojení (TLS)', kind: 'password', hint: kept(row.erpSslPasswordSet) },
+    ];
+}
+
+/// A chosen certificate file as the save takes it: standard Base64 of its bytes, with its file name.
+export interface ChosenFile {
+    name: string;
+    base64: string;
+}
+
+export function toBase64(bytes: Uint8Array): string {
+    let binary = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    return btoa(binary);
+}
+
+export async function readCertificate(file: File): Promise<ChosenFile> {
+    return { name: file.name, base64: toBase64(new Uint8Array(await file.arrayBuffer())) };
+}
+
+/// The page's rights catalogue as the editor shows it: each right's level in the stored text.
+export const catalogue = Object.values(rights) as string[];
+
+export function levelsOf(prava: string): Record<string, Level> {
+    return Object.fromEntries(catalogue.map((label) => [label, rightLevel(prava, label)]));
+}
+
+const labelOf = (line: string) => {
+    const text = line.replace(/\r$/, '').trim();
+    const colon = text.lastIndexOf(':');
+    return (colon < 0 ? text : text.slice(0, colon)).trim().toLowerCase();
+};
+
+/// The rights text with the catalogue's levels: one line a right of the catalogue, in its order, and every other line
+/// of the stored text (rights the page does not know) kept as it stood.
+export function rightsText(stored: string, levels: Record<string, Level>): string {
+    const known = new Set(catalogue.map((label) => label.trim().toLowerCase()));
+    const others = stored.split('\n').filter((line) => line.trim() && !known.has(labelOf(line)));
+    return [...catalogue.map((label) => `${label}:${levels[label] ?? '0'}`), ...others].join('\n');
+}

@@ -1,0 +1,126 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { LoggedIn } from '../../../test/session';
+import { rightsText } from './account_fields';
+import { blankAccount } from './account_form';
+import type { AccountRow } from './account_input';
+import { Users } from './users';
+
+const admin: AccountRow = { ...blankAccount(1), id: 1, username: 'talvoran', fullName: 'Správce systému', role: 'Správce' };
+const doctor: AccountRow = {
+    ...blankAccount(1), id: 7, username: 'mudr.novak', fullName: 'MUDr. Jan Novák', phone: '603 111 222', email: 'novak@ordinace.cz',
+    defaultCardType: 'Praktik', horniZalozka: 'Karta', dolniZalozka: 'Návštěvy', erpMode: 'Test', erpWorkplaceCode: '12345678901',
+    erpDoctorCode: 'uuid-1', erpCaCertName: 'stary.pfx', erpCaCertPresent: true, erpCaPasswordSet: true,
+    prava: '-- Smazat pacienta z amb.:0\nVýkazy pojišťovnám:W', allowedWorkplaceIds: [1, 2],
+};
+
+function program(rows: AccountRow[]) {
+    answer('get_app_users_access', () => rows);
+    answer('get_clinic_facilities', () => [
+        { id: 1, name: 'Ambulance', icp: '12345001', specialtyCode: '001' },
+        { id: 2, name: 'Poradna', icp: '12345002', specialtyCode: '001' },
+    ]);
+    answer('save_app_user_access', () => null);
+    answer('delete_app_user', () => null);
+}
+
+const saved = () => sent.filter((call) => call.command === 'save_app_user_access').map((call) => call.args.input as Record<string, unknown>);
+const field = (name: string) => document.querySelector(`[name="${name}"]`) as HTMLInputElement;
+const type = (name: string, text: string) => fireEvent.input(field(name), { target: { value: text } });
+
+async function openList(rows: AccountRow[]) {
+    program(rows);
+    render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>);
+    await screen.findByText('mudr.novak');
+}
+
+describe('the users screen', () => {
+    it('checks a new account\'s login, password and workplace code, and sends a chosen certificate as Base64', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
+        await screen.findByRole('button', { name: 'Založit uživatele' });
+        type('newPassword', 'abc');
+        type('again', 'abd');
+        type('erpWorkplaceCode', '1234');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        await screen.findByText('Kód pracoviště má 11 číslic.');
+        expect(screen.getByText('Vyplňte přihlašovací jméno (login).')).toBeTruthy();
+        expect(saved()).toHaveLength(0);
+
+        type('username', 'sestra.eva');
+        type('erpWorkplaceCode', '12345678901');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        await screen.findByText('Heslo musí mít alespoň 6 znaků.');
+        type('newPassword', 'Heslo-sestry');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        await screen.findByText('Zadaná hesla se neshodují.');
+
+        type('again', 'Heslo-sestry');
+        type('erpCaPassword', 'tajne');
+        const certificate = new File([new Uint8Array([0x30, 0x82, 0x01, 0xff, 0x00])], 'podpis.pfx');
+        fireEvent.change(document.getElementById('erp-ca-cert')!, { target: { files: [certificate] } });
+        await screen.findByText(/vybrán podpis\.pfx/);
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        await waitFor(() => expect(saved()).toHaveLength(1));
+        expect(saved()[0]).toMatchObject({
+            actorUsername: 'talvoran', userId: 0, username: 'sestra.eva', newPassword: 'Heslo-sestry', role: 'Lékař',
+            defaultWorkplaceId: 1, allowedWorkplaceIds: [1], erpCaCertName: 'podpis.pfx', erpCaCertBase64: 'MIIB/wA=',
+            erpCaPassword: 'tajne', erpSslCertBase64: '', erpSslPassword: '', erpAccountPassword: '',
+        });
+    });
+
+    it('sends back every stored value of an edited account, with its secrets empty, and clears what was typed', async () => {
+        await openList([admin, doctor]);
+        fireEvent.dblClick(screen.getByText('mudr.novak'));
+        await screen.findByRole('button', { name: 'Uložit' });
+        expect(screen.getByText(/uloženo \(stary\.pfx\)/)).toBeTruthy();
+        type('phone', '777 000 111');
+        type('erpAccountPassword', 'nove-heslo-sukl');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(saved()).toHaveLength(1));
+        const { actorUsername, userId, newPassword, erpAccountPassword, phone, ...rest } = saved()[0]!;
+        expect({ actorUsername, userId, newPassword, erpAccountPassword, phone }).toEqual({
+            actorUsername: 'talvoran', userId: 7, newPassword: '', erpAccountPassword: 'nove-heslo-sukl', phone: '777 000 111',
+        });
+        expect(rest).toMatchObject({
+            username: 'mudr.novak', fullName: 'MUDr. Jan Novák', role: 'Lékař', email: 'novak@ordinace.cz', defaultCardType: 'Praktik',
+            horniZalozka: 'Karta', dolniZalozka: 'Návštěvy', prava: doctor.prava, allowedWorkplaceIds: [1, 2], erpMode: 'Test',
+            erpWorkplaceCode: '12345678901', erpDoctorCode: 'uuid-1', erpCaCertName: 'stary.pfx', erpCaCertBase64: '', erpCaPassword: '',
+        });
+        await waitFor(() => expect(field('erpAccountPassword').value).toBe(''));
+    });
+
+    it('hides deletion on one\'s own row and asks sharply before its administrator role goes', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('talvoran'));
+        expect(screen.queryByRole('button', { name: 'Smazat' })).toBeNull();
+        fireEvent.click(screen.getByRole('button', { name: 'Role a pracoviště' }));
+        const role = await screen.findByLabelText('Role');
+        fireEvent.change(role, { target: { value: 'Lékař' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await screen.findByText(/Odebíráte roli Správce svému vlastnímu účtu/);
+        fireEvent.click(screen.getByRole('button', { name: 'Ponechat' }));
+        await waitFor(() => expect(screen.queryByText(/Odebíráte roli/)).toBeNull());
+        expect(saved()).toHaveLength(0);
+    });
+
+    it('deletes another account once confirmed', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        await screen.findByText('Smazat uživatele mudr.novak? Akci nelze vrátit.');
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(sent.some((call) => call.command === 'delete_app_user')).toBe(true));
+        expect(sent.find((call) => call.command === 'delete_app_user')!.args).toEqual({ actorUsername: 'talvoran', userId: 7 });
+    });
+});
+
+describe('the rights text', () => {
+    it('writes the catalogue\'s levels and keeps the lines it does not know as they stood', () => {
+        expect(rightsText(doctor.prava, { '-- Smazat pacienta z amb.': 'W' })).toBe('-- Smazat pacienta z amb.:W\nVýkazy pojišťovnám:W');
+        expect(rightsText('Staré právo\r\n\n-- smazat pacienta z amb.:R', { '-- Smazat pacienta z amb.': '0' }))
+            .toBe('-- Smazat pacienta z amb.:0\nStaré právo\r');
+    });
+});
+

@@ -1,0 +1,246 @@
+import { useEffect, useState } from 'preact/hooks';
+import { patientAreas, type MenuAreaProps } from '../../app/areas';
+import { isAdmin, useSession, type Level } from '../../app/session';
+import { errorText, invoke } from '../../common/bridge';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { DataList, type Column } from '../../common/list';
+import { notify } from '../../common/notices';
+import { ask } from '../../common/question';
+import { mayLeave, useUnsaved } from '../../common/unsaved';
+import { Workspace } from '../../common/workspace';
+import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
+import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
+import { accountInput, type AccountRow } from './account_input';
+import './users.css';
+
+type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
+
+/// The card's tab names, which an account may choose to open on.
+export function useCardTabs(): string[] {
+    const session = useSession();
+    return patientAreas(session).map((area) => area.title);
+}
+
+export function useWorkplaces() {
+    const [workplaces, setWorkplaces] = useState<Workplace[]>([]);
+    useEffect(() => {
+        invoke('get_clinic_facilities').then(
+            (rows) => setWorkplaces(rows.map(({ id, name, icp, specialtyCode }) => ({ id, name, icp, specialtyCode }))),
+            () => setWorkplaces([]),
+        );
+    }, []);
+    return workplaces;
+}
+
+/// The practice's accounts: the list, a new account, the whole form, the quick change of role and workplaces, the
+/// rights, and deletion.
+export function Users(_props: MenuAreaProps) {
+    const session = useSession();
+    const [rows, setRows] = useState<AccountRow[] | null>(null);
+    const [error, setError] = useState('');
+    const [selected, setSelected] = useState<AccountRow | null>(null);
+    const [panel, setPanel] = useState<Panel | null>(null);
+    const workplaces = useWorkplaces();
+    const cardTabs = useCardTabs();
+    const remove = useSave();
+
+    const load = async () => {
+        try {
+            const next = await invoke('get_app_users_access', { actorUsername: session.username });
+            setRows(next);
+            setError('');
+            return next;
+        } catch (failure) {
+            setError(errorText(failure));
+            return [];
+        }
+    };
+    useEffect(() => void load(), []);
+
+    const open = async (next: Panel | null) => {
+        if (await mayLeave()) setPanel(next);
+    };
+    const panelRow = panel && panel.kind !== 'new' ? rows?.find((row) => row.id === panel.id) : undefined;
+    const workplaceName = (id: number) => workplaces.find((workplace) => workplace.id === id)?.name ?? String(id);
+    const columns: Column<AccountRow>[] = [
+        { key: 'username', label: 'Login', width: '1fr', value: (row) => row.username },
+        { key: 'fullName', label: 'Jméno', width: '1.6fr', value: (row) => row.fullName },
+        { key: 'role', label: 'Role', width: '0.8fr', value: (row) => row.role },
+        { key: 'workplace', label: 'Výchozí pracoviště', width: '1.2fr', value: (row) => workplaceName(row.defaultWorkplaceId) },
+        { key: 'allowed', label: 'Pracovišť', width: '70px', align: 'right', value: (row) => row.allowedWorkplaceIds.length },
+        { key: 'erp', label: 'eRecept', width: '70px', value: (row) => row.erpMode },
+    ];
+
+    const deleteSelected = (row: AccountRow) =>
+        remove.run(async () => {
+            if (!(await ask(`Smazat uživatele ${row.username}? Akci nelze vrátit.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            await invoke('delete_app_user', { actorUsername: session.username, userId: row.id });
+            notify(`Uživatel ${row.username} smazán.`);
+            setSelected(null);
+            if (panel && panel.kind !== 'new' && panel.id === row.id) setPanel(null);
+            await load();
+        });
+    const afterSave = async (username: string) => {
+        const next = await load();
+        const saved = next.find((row) => row.username.toLowerCase() === username.toLowerCase());
+        if (saved) {
+            setSelected(saved);
+            // A new account opens as stored, so that its connection test can follow.
+            setPanel(panel?.kind === 'new' ? { kind: 'edit', id: saved.id } : panel);
+        }
+    };
+
+    const own = selected?.id === session.userId;
+    const titles = { new: 'Nový uživatel', edit: 'Uživatel', quick: 'Role a pracoviště', rights: 'Práva', password: 'Nové heslo' };
+    return (
+        <div class="area-with-panel" id="users-screen">
+            <div class="area-main">
+                <h1>Uživatelé</h1>
+                <div class="actions">
+                    <button type="button" id="new-user" onClick={() => void open({ kind: 'new' })}>Nový uživatel</button>
+                    <button type="button" id="edit-user" disabled={!selected} onClick={() => selected && void open({ kind: 'edit', id: selected.id })}>Upravit</button>
+                    <button type="button" id="quick-user" class="quiet" disabled={!selected}
+                        onClick={() => selected && void open({ kind: 'quick', id: selected.id })}>Role a pracoviště</button>
+                    <button type="button" id="rights-user" class="quiet" disabled={!selected}
+                        onClick={() => selected && void open({ kind: 'rights', id: selected.id })}>Práva</button>
+                    <button type="button" id="password-user" class="quiet" disabled={!selected}
+                        onClick={() => selected && void open({ kind: 'password', id: selected.id })}>Nové heslo</button>
+                    {selected && !own && (
+                        <button type="button" id="delete-user" class="danger" disabled={remove.busy} onClick={() => void deleteSelected(selected)}>Smazat</button>
+                    )}
+                </div>
+                <ErrorLine text={remove.error} />
+                <DataList id="users-list" label="Uživatelé" rows={rows} error={error} empty="Žádní uživatelé." columns={columns}
+                    rowKey={(row) => row.id} selected={selected} onSelect={setSelected}
+                    onOpen={(row) => void open({ kind: 'edit', id: row.id })} />
+            </div>
+            {panel && rows && (panel.kind === 'new' || panelRow) && (
+                <Workspace id="user-panel" title={panel.kind === 'new' ? titles.new : `${titles[panel.kind]}: ${panelRow!.username}`}
+                    onClose={() => setPanel(null)}>
+                    {(panel.kind === 'new' || panel.kind === 'edit') && (
+                        <AccountForm key={panel.kind === 'new' ? 'new' : `${panelRow!.id}`} row={panelRow ?? blankAccount(session.workplaceId)}
+                            rows={rows} workplaces={workplaces} cardTabs={cardTabs} onSaved={afterSave} />
+                    )}
+                    {panel.kind === 'quick' && <QuickChange key={panelRow!.id} row={panelRow!} rows={rows} workplaces={workplaces} onSaved={afterSave} />}
+                    {panel.kind === 'rights' && <RightsEditor key={panelRow!.id} row={panelRow!} onSaved={afterSave} />}
+                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={() => setPanel(null)} />}
+                </Workspace>
+            )}
+        </div>
+    );
+}
+
+/// Role and workplaces only; everything else of the account goes back as stored.
+function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: Workplace[]; onSaved: (username: string) => Promise<void> }) {
+    const session = useSession();
+    const { row } = props;
+    const fields: Field[] = [{ key: 'role', label: 'Role', kind: 'select', options: [...new Set([...roles, row.role])].map((r) => [r, r]) }];
+    const form = useFormState(fields, row);
+    const [allowed, setAllowed] = useState(row.allowedWorkplaceIds);
+    const [defaultId, setDefaultId] = useState(row.defaultWorkplaceId);
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const role = String(form.values.role ?? '');
+            if (!(await adminRoleKept(props.rows, row, role, session.userId))) return;
+            await invoke('save_app_user_access', {
+                input: { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
+            });
+            form.saved();
+            notify('Role a pracoviště uloženy.');
+            if (row.id === session.userId) await refreshOwnSession(session.username, {});
+            await props.onSaved(row.username);
+        });
+    return (
+        <Form id="quick-form" onSave={() => void submit()}>
+            <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <WorkplacePicker workplaces={props.workplaces} allowed={allowed} defaultId={defaultId}
+                onChange={(nextAllowed, nextDefault) => {
+                    setAllowed(nextAllowed);
+                    setDefaultId(nextDefault);
+                    form.setMany({});
+                }} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-quick" disabled={save.busy}>Uložit</button></div>
+        </Form>
+    );
+}
+
+const levelNames: [Level, string][] = [['0', 'Bez přístupu'], ['R', 'Čtení'], ['W', 'Zápis']];
+
+/// The page's rights catalogue over the account's rights text; lines the catalogue does not know stay as they are.
+export function RightsEditor(props: { row: AccountRow; onSaved: (username: string) => Promise<void> }) {
+    const session = useSession();
+    const { row } = props;
+    const [levels, setLevels] = useState(() => levelsOf(row.prava));
+    const [dirty, setDirty] = useState(false);
+    const release = useUnsaved(dirty);
+    const save = useSave();
+    const kept = rightsText(row.prava, levels).split('\n').length - catalogue.length;
+    const submit = () =>
+        save.run(async () => {
+            await invoke('save_app_user_access', { input: { ...accountInput(row, session.username), prava: rightsText(row.prava, levels) } });
+            setDirty(false);
+            release();
+            notify('Práva uložena.');
+            await props.onSaved(row.username);
+        });
+    return (
+        <Form id="rights-form" onSave={() => void submit()}>
+            {isAdmin({ ...session, role: row.role }) && <p class="note">Role Správce má všechna práva bez ohledu na tento seznam.</p>}
+            {!row.prava.trim() && <p class="note">Účet zatím nemá práva zapsaná, takže má všechna. Uložením se zapíší, jak jsou zde nastavena.</p>}
+            <table class="data rights">
+                <thead><tr><th>Právo</th>{levelNames.map(([, name]) => <th>{name}</th>)}</tr></thead>
+                <tbody>
+                    {catalogue.map((label, index) => (
+                        <tr>
+                            <td>{label}</td>
+                            {levelNames.map(([level, name]) => (
+                                <td>
+                                    <input type="radio" name={`right-${index}`} aria-label={`${label}: ${name}`} checked={levels[label] === level}
+                                        onChange={() => {
+                                            setLevels({ ...levels, [label]: level });
+                                            setDirty(true);
+                                        }} />
+                                </td>
+                            ))}
+                        </tr>
+                    ))}
+                </tbody>
+            </table>
+            {kept > 0 && <p class="hint" id="rights-kept">Dalších {kept} práv převzatých ze staršího programu zůstane beze změny.</p>}
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-rights" disabled={save.busy}>Uložit práva</button></div>
+        </Form>
+    );
+}
+
+const passwordFields: Field[] = [
+    { key: 'newPassword', label: 'Nové heslo', kind: 'password', required: true, hint: `Alespoň ${minPassword} znaků.` },
+    { key: 'again', label: 'Heslo znovu', kind: 'password', required: true },
+];
+
+/// A new password for an account, its other values sent back as stored.
+function PasswordReset(props: { row: AccountRow; onSaved: () => void }) {
+    const session = useSession();
+    const form = useFormState(passwordFields, { newPassword: '', again: '' });
+    const save = useSave();
+    const submit = () =>
+        save.run(async () => {
+            const read = form.read();
+            if (!read) return;
+            const errors = passwordErrors(read, true);
+            if (Object.keys(errors).length) return form.showErrors(errors);
+            await invoke('save_app_user_access', { input: { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) } });
+            form.reset({ newPassword: '', again: '' });
+            notify(`Heslo uživatele ${props.row.username} změněno.`);
+            props.onSaved();
+        });
+    return (
+        <Form id="password-form" onSave={() => void submit()}>
+            <FieldGrid fields={passwordFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-password" disabled={save.busy}>Změnit heslo</button></div>
+        </Form>
+    );
+}

@@ -1,0 +1,26 @@
+import type { Reply } from './bridge';
+
+type Session = Reply<'login_user'>;
+
+// What a screen may ask of the page as a whole: to start again from the start screen after the database changed
+// (the logged-in account may no longer exist), to show a new system status (the header's title), or to take changed
+// values of the logged-in account into the session.
+interface AppHandlers {
+    startAgain: () => void;
+    statusChanged: (status: Reply<'get_system_status'>) => void;
+    sessionChanged: (changes: Partial<Session>) => void;
+}
+
+let handlers: AppHandlers | null = null;
+
+export function listenApp(next: AppHandlers): () => void {
+    handlers = next;
+    return () => {
+        if (handlers === next) handlers = null;
+    };
+}
+
+/// Back to the start screen, which connects and then asks for the login again.
+export const startAgain = () => handlers?.startAgain();
+export const statusChanged = (status: Reply<'get_system_status'>) => handlers?.statusChanged(status);
+export const sessionChanged = (changes: Partial<Session>) => handlers?.sessionChanged(changes);
