@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <tuple>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "app/assembly.h"
 
+#include "features/backup/restore.h"
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_preferences.h"
 #include "features/cash/receipt_tables.h"
-#include "features/backup/restore.h"
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"

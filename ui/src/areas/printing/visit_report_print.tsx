@@ -1,4 +1,5 @@
 import { useState } from 'preact/hooks';
+import { sessionChanged } from '../../common/app_events';
 import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { invoke, type Args } from '../../common/bridge';
@@ -55,7 +56,10 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
     const facility = useFacility(props.visit.workplaceId || session.workplaceId);
     const printers = usePrinters();
     const [choice, setChoice] = useState(() => loadChoice('visit'));
-    const [reportId, setReportId] = useState(1);
+    // The user's quick report is offered first; choosing another may make it the new one.
+    const quick = Number(session.rychlaSestava.trim());
+    const [reportId, setReportId] = useState(Number.isInteger(quick) && quick >= 1 && quick <= 6 ? quick : 1);
+    const [remember, setRemember] = useState(false);
     const [startRow, setStartRow] = useState('1');
     const [recipient, setRecipient] = useState('');
     const save = useSave();
@@ -68,6 +72,10 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
                 input: visitReportJob(props.visit, props.card, facility, session.fullName, choice.printerName, reportId, Number(startRow.trim() || '1'), recipient),
             });
             notify('Zpráva odeslána na tiskárnu.');
+            if (remember && String(reportId) !== session.rychlaSestava.trim()) {
+                await invoke('save_user_quick_visit_report', { userId: session.userId, quickReport: String(reportId) });
+                sessionChanged({ rychlaSestava: String(reportId) });
+            }
             props.onDone();
         });
     return (
@@ -91,6 +99,8 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
             <ErrorLine text={save.error} />
             {save.error.startsWith('Časový limit') && <p class="warning">Tiskárna mohla přesto tisknout: než tisknete znovu, podívejte se na ni.</p>}
             <div class="actions">
+                <label class="check"><input type="checkbox" id="remember-quick-report" checked={remember}
+                    onChange={(event) => setRemember(event.currentTarget.checked)} /> Příště nabídnout tuto sestavu jako první</label>
                 <button type="button" id="print-visit-report" disabled={save.busy} onClick={() => void print()}>Tisknout</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
             </div>

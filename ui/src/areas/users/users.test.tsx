@@ -1,4 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { rights } from '../../app/rights';
 import { describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
@@ -118,9 +119,12 @@ describe('the users screen', () => {
 
 describe('the rights text', () => {
     it('writes the catalogue\'s levels and keeps the lines it does not know as they stood', () => {
-        expect(rightsText(doctor.prava, { '-- Smazat pacienta z amb.': 'W' })).toBe('-- Smazat pacienta z amb.:W\nVýkazy pojišťovnám:W');
-        expect(rightsText('Staré právo\r\n\n-- smazat pacienta z amb.:R', { '-- Smazat pacienta z amb.': '0' }))
-            .toBe('-- Smazat pacienta z amb.:0\nStaré právo\r');
+        // Every right of the catalogue gets a line; one without a level chosen is not granted.
+        const others = Object.values(rights).filter((label) => label !== rights.deletePatient).map((label) => `${label}:0`);
+        expect(rightsText(doctor.prava, { [rights.deletePatient]: 'W' }).split('\n'))
+            .toEqual([`${rights.deletePatient}:W`, ...others, 'Výkazy pojišťovnám:W']);
+        expect(rightsText('Staré právo\r\n\n-- smazat pacienta z amb.:R', { [rights.deletePatient]: '0' }).split('\n'))
+            .toEqual([`${rights.deletePatient}:0`, ...others, 'Staré právo\r']);
     });
 });
 

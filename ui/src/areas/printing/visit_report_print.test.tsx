@@ -1,0 +1,39 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { LoggedIn, session } from '../../../test/session';
+import { cardOf } from '../../../test/card';
+import { VisitReportPrint } from './visit_report_print';
+
+const visit = { id: 5, workplaceId: 1, date: '01.12.2026', time: '08:30', primaryDiagnosis: 'J06.9', secondaryDiagnoses: '',
+    dekurz: 'Kašel.', finding: '' } as unknown as Parameters<typeof VisitReportPrint>[0]['visit'];
+
+function renderPrint(rychlaSestava: string) {
+    answer('get_clinic_facilities', () => []);
+    answer('get_system_printers', () => ({ defaultPrinter: 'PDF', printers: ['PDF'] }));
+    answer('print_visit_report_direct', () => null);
+    answer('save_user_quick_visit_report', () => null);
+    const done = vi.fn();
+    render(<LoggedIn as={session({ userId: 4, rychlaSestava })}><VisitReportPrint visit={visit} card={cardOf()} onDone={done} /></LoggedIn>);
+    return done;
+}
+
+describe("a visit report's print", () => {
+    it('offers the quick report first, and keeps another one as the new quick report only when asked', async () => {
+        const done = renderPrint('3');
+        const kind = screen.getByLabelText('Sestava') as HTMLSelectElement;
+        expect(kind.value).toBe('3');
+        fireEvent.change(kind, { target: { value: '5' } });
+        fireEvent.click(screen.getByLabelText('Příště nabídnout tuto sestavu jako první'));
+        fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.find((call) => call.command === 'save_user_quick_visit_report')?.args).toEqual({ userId: 4, quickReport: '5' });
+    });
+
+    it('prints without touching the quick report when not asked', async () => {
+        const done = renderPrint('');
+        fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.some((call) => call.command === 'save_user_quick_visit_report')).toBe(false);
+    });
+});
