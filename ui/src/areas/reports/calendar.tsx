@@ -11,6 +11,9 @@ import './calendar.css';
 
 export type CalendarEvent = Reply<'get_calendar_events'>[number];
 
+// A month's cell shows its first entries; the rest are a click away in the day.
+const monthShown = 4;
+
 /// The practice's diary by day, week or month. Only the shown days (and a margin before them) are loaded.
 export function Calendar(props: MenuAreaProps) {
     const [view, setView] = useState<View>('week');
@@ -61,7 +64,7 @@ export function Calendar(props: MenuAreaProps) {
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
                                 data-day={iso} onDblClick={() => !props.readOnly && setOpen({ dateStart: iso })}>
                                 <div class="calendar-date">{weekday(iso)} {Number(iso.slice(8))}.{Number(iso.slice(5, 7))}.</div>
-                                {onDay(iso).map((event) => (
+                                {(view === 'month' ? onDay(iso).slice(0, monthShown) : onDay(iso)).map((event) => (
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
@@ -78,6 +81,11 @@ export function Calendar(props: MenuAreaProps) {
                                         )}
                                     </div>
                                 ))}
+                                {view === 'month' && onDay(iso).length > monthShown && (
+                                    <button type="button" class="quiet more-events" onClick={() => { setDay(iso); setView('day'); }}>
+                                        další {onDay(iso).length - monthShown}…
+                                    </button>
+                                )}
                             </div>
                         ))}
                     </div>

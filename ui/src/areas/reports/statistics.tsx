@@ -22,16 +22,21 @@ export function Statistics() {
     const show = (period: Period) =>
         save.run(async () => {
             setMonths([]);
-            setWhole(await invoke('get_clinic_period_stats', { dateFrom: period.from, dateTo: period.to }));
-            setConnected((await invoke('get_system_status')).dbConnected);
+            setWhole(null);
+            // The whole period is read beside its months, not before them.
+            const wholeRead = invoke('get_clinic_period_stats', { dateFrom: period.from, dateTo: period.to }).then(setWhole);
+            const statusRead = invoke('get_system_status').then((status) => setConnected(status.dbConnected));
             const parts = monthsOf(period);
-            if (parts.length < 2) return;
-            // One month at a time, so that a year's figures do not hold the database twelve times at once.
+            if (parts.length < 2) return void (await Promise.all([wholeRead, statusRead]));
+            // The months are read together: each reads only, and a year is drawn at once.
             const drawn: { label: string; stats: Stats }[] = [];
-            for (const month of parts) {
-                drawn.push({ label: month.label, stats: await invoke('get_clinic_period_stats', { dateFrom: month.from, dateTo: month.to }) });
+            for (let at = 0; at < parts.length; at += 12) {
+                const batch = parts.slice(at, at + 12);
+                const read = await Promise.all(batch.map((month) => invoke('get_clinic_period_stats', { dateFrom: month.from, dateTo: month.to })));
+                drawn.push(...read.map((stats, index) => ({ label: batch[index]!.label, stats })));
                 setMonths([...drawn]);
             }
+            await Promise.all([wholeRead, statusRead]);
         });
     return (
         <section class="report" id="statistics">
