@@ -37,3 +37,17 @@ describe('the diary', () => {
         expect(february[february.length - 1]).toBe('2026-03-01');
     });
 });
+
+describe("a period's statistics", () => {
+    it('are the sums of its months, dated from the first to the last', async () => {
+        const { sumOf } = await import('./statistics');
+        const month = (dateFrom: string, dateTo: string, n: number) => ({
+            dateFrom, dateTo, patientsByLastVisit: n, activePatientsByLastVisit: n - 1, totalVisits: 10 * n, totalProcedures: 20 * n,
+            totalZulp: n, totalPrescriptions: 2 * n, totalVaccinations: 0, totalSickLeaves: 1, activeSickLeaves: n % 2,
+        });
+        expect(sumOf([month('01.01.2026', '31.01.2026', 3), month('01.02.2026', '28.02.2026', 4)])).toEqual({
+            dateFrom: '01.01.2026', dateTo: '28.02.2026', patientsByLastVisit: 7, activePatientsByLastVisit: 5, totalVisits: 70,
+            totalProcedures: 140, totalZulp: 7, totalPrescriptions: 14, totalVaccinations: 0, totalSickLeaves: 2, activeSickLeaves: 1,
+        });
+    });
+});

@@ -13,6 +13,16 @@ const figures: [keyof Stats, string][] = [
     ['totalPrescriptions', 'Recepty'], ['totalVaccinations', 'Očkování'], ['totalSickLeaves', 'Neschopenky'],
 ];
 
+const counted = ['patientsByLastVisit', 'activePatientsByLastVisit', 'totalVisits', 'totalProcedures', 'totalZulp',
+    'totalPrescriptions', 'totalVaccinations', 'totalSickLeaves', 'activeSickLeaves'] as const;
+
+/// A period's figures from those of its months, in order.
+export function sumOf(months: Stats[]): Stats {
+    const whole = { ...months[0]!, dateTo: months[months.length - 1]!.dateTo };
+    for (const key of counted) whole[key] = months.reduce((sum, month) => sum + month[key], 0);
+    return whole;
+}
+
 /// The practice's figures for a period; a period of more than one month is also drawn month by month.
 export function Statistics() {
     const [whole, setWhole] = useState<Stats | null>(null);
@@ -23,20 +33,18 @@ export function Statistics() {
         save.run(async () => {
             setMonths([]);
             setWhole(null);
-            // The whole period is read beside its months, not before them.
-            const wholeRead = invoke('get_clinic_period_stats', { dateFrom: period.from, dateTo: period.to }).then(setWhole);
             const statusRead = invoke('get_system_status').then((status) => setConnected(status.dbConnected));
             const parts = monthsOf(period);
-            if (parts.length < 2) return void (await Promise.all([wholeRead, statusRead]));
-            // The months are read together: each reads only, and a year is drawn at once.
-            const drawn: { label: string; stats: Stats }[] = [];
-            for (let at = 0; at < parts.length; at += 12) {
-                const batch = parts.slice(at, at + 12);
-                const read = await Promise.all(batch.map((month) => invoke('get_clinic_period_stats', { dateFrom: month.from, dateTo: month.to })));
-                drawn.push(...read.map((stats, index) => ({ label: batch[index]!.label, stats })));
-                setMonths([...drawn]);
+            if (parts.length < 2) {
+                setWhole(await invoke('get_clinic_period_stats', { dateFrom: period.from, dateTo: period.to }));
+                return void (await statusRead);
             }
-            await Promise.all([wholeRead, statusRead]);
+            // The months are read together, as each only reads. Every figure counts each record in exactly one month
+            // (a patient by the one date of the last visit), so the period's figures are the months' sums.
+            const read = await Promise.all(parts.map((month) => invoke('get_clinic_period_stats', { dateFrom: month.from, dateTo: month.to })));
+            setMonths(read.map((stats, index) => ({ label: parts[index]!.label, stats })));
+            setWhole(sumOf(read));
+            await statusRead;
         });
     return (
         <section class="report" id="statistics">
