@@ -5,6 +5,8 @@
 #include <regex>
 
 #include "core/failure.h"
+#include "core/numbers.h"
+#include "core/text.h"
 #include "platform/files.h"
 #include "support/timing.h"
 
@@ -29,16 +31,23 @@ int field(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-Desktop::Desktop() : display_(fmt::format(":{}", free_display())) {
-    // Both die with the test program, even when it crashes.
-    server_ = std::make_unique<platform::Process>(platform::Program{
-        .path = "/usr/bin/setpriv",
-        .arguments = {"--pdeathsig=KILL", "Xvfb", display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}});
-    wait_until("the screen is up", [&] {
-        return !server_->is_running() ||
-               platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();
-    });
-    if (!server_->is_running()) fail("Xvfb ended: {}", server_->finish().errors);
+Desktop::Desktop() {
+    // Another test may take the same number meanwhile: the screen that answers must be this server's own.
+    for (int attempt = 1;; ++attempt) {
+        display_ = fmt::format(":{}", free_display());
+        // Both die with the test program, even when it crashes.
+        server_ = std::make_unique<platform::Process>(platform::Program{
+            .path = "/usr/bin/setpriv",
+            .arguments = {"--pdeathsig=KILL", "Xvfb", display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}});
+        wait_until("the screen is up", [&] {
+            return !server_->is_running() ||
+                   platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();
+        });
+        const auto holder = platform::try_read_file(fmt::format("/tmp/.X{}-lock", display_.substr(1)));
+        if (server_->is_running() && holder && parse_integer<long>(trim_view(*holder)) == server_->id()) break;
+        if (server_->is_running()) server_->kill();
+        if (attempt == 5) fail("Xvfb did not start a screen of its own: {}", server_->finish().errors);
+    }
     window_manager_ =
         std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
                                                               .arguments = {"--pdeathsig=KILL", "openbox"},

@@ -100,9 +100,12 @@ export async function startDesktop() {
         const up = await waitUntil('the screen', async () => {
             if (server.exitCode !== null) return 'ended';
             await run('xprop', ['-display', display, '-root']);
-            return 'up';
+            // The screen that answers must be this server's, not another test's that took the number first.
+            const holder = Number(fs.readFileSync(`/tmp/.X${display.slice(1)}-lock`, 'utf8').trim());
+            return holder === server.pid ? 'up' : 'taken';
         }, 30_000);
         if (up === 'up') break;
+        if (up === 'taken') await stop(server, 1000);
         if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
     }
     startProcess('openbox', [], env);
