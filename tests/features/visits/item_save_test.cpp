@@ -91,11 +91,12 @@ TEST_F(ItemSaveTest, RefusesMaterialUnderIrregularCareAndAnotherPatientsRows) {
     EXPECT_EQ(
         error_of("save_patient_procedure", {{"input", {{"patientId", patient}, {"id", 999999}, {"code", "09543"}}}}),
         "Chyba při ukládání ambulantního výkonu: " + not_found);
-    db.execute("UPDATE pacienti SET nepravidelna_pece = 1 WHERE id = ?", patient);
+    // Keeping `upraveno` as it was, so that the row's checksum does not depend on the clock.
+    db.execute("UPDATE pacienti SET nepravidelna_pece = 1, upraveno = upraveno WHERE id = ?", patient);
     EXPECT_EQ(zulp_error({{"code", ""}}),
               "U pacienta se zatrženou volbou „Nepravidelná péče“ nelze vykazovat ZULP / PZT "
               "(v dávce 05 se vykazují pouze výkony).");
-    db.execute("UPDATE pacienti SET nepravidelna_pece = 0 WHERE id = ?", patient);
+    db.execute("UPDATE pacienti SET nepravidelna_pece = 0, upraveno = upraveno WHERE id = ?", patient);
     EXPECT_EQ(checksums(), before);
 }
 
