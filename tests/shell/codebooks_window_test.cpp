@@ -9,6 +9,7 @@
 #include "desktop.h"
 #include "devtools.h"
 #include "features/connection/db_config.h"
+#include "page_typing.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -22,33 +23,7 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr char page_url[] = "talvoran://app/index.html";
-
-constexpr char helpers[] = R"(
-window.type = (selector, value) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
-    element.dispatchEvent(new Event('input', {bubbles: true}));
-    element.dispatchEvent(new Event('change', {bubbles: true}));
-    element.blur();
-    return true;
-};
-window.search = (selector, value) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
-    element.dispatchEvent(new Event('input', {bubbles: true}));
-    return true;
-};
-window.press = (selector) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.click();
-    return true;
-};
+const std::string helpers = std::string(typing_helpers) + R"(
 window.shownText = (selector) => document.querySelector(selector)?.textContent ?? '';
 true)";
 

@@ -8,6 +8,7 @@
 #include "desktop.h"
 #include "devtools.h"
 #include "features/connection/db_config.h"
+#include "page_typing.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -18,36 +19,7 @@
 namespace talvoran::test {
 namespace {
 
-constexpr char page_url[] = "talvoran://app/index.html";
-
-// Types as a person would: the value changes and the page hears the events that a keyboard sends.
-constexpr char helpers[] = R"(
-window.type = (selector, value) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
-    element.dispatchEvent(new Event('input', {bubbles: true}));
-    element.dispatchEvent(new Event('change', {bubbles: true}));
-    element.blur();
-    return true;
-};
-// A search is typed into and keeps the focus, as its hits close when it loses it.
-window.search = (selector, value) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
-    element.dispatchEvent(new Event('input', {bubbles: true}));
-    return true;
-};
-window.press = (selector) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.click();
-    return true;
-};
-true)";
+const std::string helpers = std::string(typing_helpers) + "true";
 
 class FrontEndTest : public testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "desktop.h"
 #include "devtools.h"
 #include "features/printing/print_scheduler.h"
+#include "page_typing.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -14,23 +15,7 @@
 namespace talvoran::test {
 namespace {
 
-constexpr char helpers[] = R"(
-window.type = (selector, value) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
-    element.dispatchEvent(new Event('input', {bubbles: true}));
-    element.dispatchEvent(new Event('change', {bubbles: true}));
-    element.blur();
-    return true;
-};
-window.press = (selector) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.click();
-    return true;
-};
+const std::string helpers = std::string(typing_helpers) + R"(
 window.shows = (selector, text) => (document.querySelector(selector)?.textContent ?? '').includes(text);
 true)";
 

@@ -11,6 +11,7 @@
 #include "desktop.h"
 #include "devtools.h"
 #include "features/printing/direct_print.h"
+#include "page_typing.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "print_scheduler.h"
@@ -26,34 +27,7 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr char page_url[] = "talvoran://app/index.html";
-
-// Types as a person would: the value changes and the page hears the events that a keyboard sends.
-constexpr char helpers[] = R"(
-window.type = (selector, value) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
-    element.dispatchEvent(new Event('input', {bubbles: true}));
-    element.dispatchEvent(new Event('change', {bubbles: true}));
-    element.blur();
-    return true;
-};
-window.search = (selector, value) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), 'value').set.call(element, value);
-    element.dispatchEvent(new Event('input', {bubbles: true}));
-    return true;
-};
-window.press = (selector) => {
-    const element = document.querySelector(selector);
-    if (!element) throw 'no ' + selector;
-    element.click();
-    return true;
-};
+const std::string helpers = std::string(typing_helpers) + R"(
 // A document's actions stay disabled until its last answer is in.
 window.idle = () => !document.querySelector('#prescription-detail button:disabled');
 window.text = (selector) => document.querySelector(selector)?.textContent ?? '';

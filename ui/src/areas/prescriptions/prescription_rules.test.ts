@@ -38,7 +38,7 @@ describe('the voucher rules', () => {
             else expect(error).toBeNull();
         });
 
-    it('asks an approval for its justification, then for the specification or the five wound fields', () => {
+    it('asks an approval for its justification, then for what is asked or the five wound fields', () => {
         expect(voucherError({ stavSchvalovani: 'ke_schvaleni' }, first('1'))?.field).toBe('zduvodneni');
         expect(voucherError({ stavSchvalovani: 'KE_SCHVALENI', zduvodneni: 'x' }, first('1'))?.field).toBe('specifikacePozadavku');
         const wound = { stavSchvalovani: 'KE_SCHVALENI', zduvodneni: 'x', ranaLokalizace: 'bérec', ranaPopis: 'vřed', ranaDelka: '3', ranaSirka: '2' };
