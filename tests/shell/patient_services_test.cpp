@@ -272,6 +272,9 @@ TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAn
     EXPECT_EQ(first["cisloPacienta"], "4711000001");
 
     page->evaluate("type('[name=note]', 'Bez reakce')");
+    // The form's buttons wait for the card reloaded after the send.
+    wait_for(
+        "!document.getElementById('save-vaccination').disabled && !document.querySelector('#vaccination-form .busy')");
     page->evaluate("press('#save-vaccination')");
     wait_for("!!document.getElementById('question-yes')");
     EXPECT_THAT(text_of("#question-text"), HasSubstr("Odeslat změnu"));
