@@ -482,7 +482,8 @@ TEST_F(FrontEndTest, KeepsBundlesDiagnosesCorrectionsAndTheWorkplacePolicy) {
     // The refused visit is still in its form, so closing the window asks first.
     desktop->close(desktop->window_titled("Talvoran"));
     wait_for(*page, "!!document.getElementById('question-text')");
-    page->evaluate("press('#question-yes')");
+    // The window may be gone before the engine answers, so the press comes after the answer.
+    page->evaluate("setTimeout(() => press('#question-yes')); true");
     EXPECT_EQ(program->finish(std::chrono::seconds(60)).exit_code, 0);
 }
 
