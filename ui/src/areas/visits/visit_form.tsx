@@ -34,6 +34,8 @@ interface Item {
     count: string;
     diagnosis: string;
     billingStatus: string;
+    /// What the form does not edit but the save writes: a stored item sends it back unchanged.
+    kept?: { quadrant: string; tooth: string; priceKc?: string; specialty?: string };
 }
 interface Material extends Omit<Item, 'count'> {
     groupCode: string;
@@ -54,9 +56,11 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const form = useFormState(visitFields, stored ? { ...stored } : { date: today(), time: nowTime() });
     // A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
     const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
-        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || stored!.primaryDiagnosis, billingStatus: p.billingStatus })));
+        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || stored!.primaryDiagnosis, billingStatus: p.billingStatus,
+        kept: { quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc, specialty: p.specialty } })));
     const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
-        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
+        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
+        kept: { quadrant: z.quadrant, tooth: z.tooth } })));
     const [careChanged, setCareChanged] = useState(false);
     const releaseCare = useUnsaved(careChanged);
     const [bundles, setBundles] = useState<Bundle[]>([]);
@@ -123,8 +127,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             const values = form.read();
             if (!values) throw 'Opravte označená pole.';
             for (const item of items) {
-                const count = parseWhole(item.count, { min: 1, max: 9999 });
-                if (!count.ok) throw `Počet výkonu ${item.code} musí být kladné celé číslo.`;
+                // The program stores at most 9 of one procedure on a line.
+                const count = parseWhole(item.count, { min: 1, max: 9 });
+                if (!count.ok) throw `Počet výkonu ${item.code} musí být celé číslo 1 až 9.`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
             for (const item of materials) {
@@ -149,9 +154,11 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 // The stored rich text stays only while it still shows the plain text that was edited.
                 dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
                 findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
-                // The workplace's specialty, or the program would bill every procedure as general practice.
-                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main, specialty: session.specialtyCode })),
-                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main })),
+                // The workplace's specialty, or the program would bill every procedure as general practice. A stored
+                // procedure keeps its own, with its tooth and price; a material item's price is the codebook's unless typed.
+                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main,
+                    ...item.kept, specialty: item.kept?.specialty || stored?.workplaceSpecialty || session.specialtyCode })),
+                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
             };
             await invoke('create_patient_visit', { input: input as Args<'create_patient_visit'>['input'] });
             form.saved();
