@@ -124,6 +124,8 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().workplaceId).toBe(4);
+        // The codes offered and checked are those of the visit's workplace, not of the one logged in at.
+        expect(sent.find((call) => call.command === 'search_visit_procedures_codebook')!.args.workplaceId).toBe(4);
         expect(lastSave().procedures).toEqual([
             { id: 11, code: '09543', count: 2, diagnosis: 'J06.9', quadrant: '2', tooth: '6', priceKc: '450.00', specialty: '015' },
             { id: null, code: '00901', count: 1, diagnosis: 'J06.9', specialty: '014' },

@@ -118,7 +118,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const addMaterial = (hit: CodebookHit) =>
         changeMaterials([...materials, { id: null, groupCode: materialGroup, code: hit.code, name: hit.name, quantity: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
     const searchProcedures = (query: string) =>
-        invoke('search_visit_procedures_codebook', { workplaceId: session.workplaceId, query, limit: 20 });
+        invoke('search_visit_procedures_codebook', { workplaceId, query, limit: 20 });
     const searchMaterials = (query: string) =>
         invoke('search_external_codebook', { codebookKey: materialGroups.find(([group]) => group === materialGroup)![2], query, limit: 20 });
 
