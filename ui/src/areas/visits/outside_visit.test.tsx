@@ -25,6 +25,23 @@ describe('a material item outside a visit', () => {
         });
     });
 
+    it('keeps a stored procedure\'s workplace and specialty, and offers the codes of that workplace', async () => {
+        answer('save_patient_procedure', () => ({}));
+        answer('search_visit_procedures_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 0, columns: [], rows: [] }));
+        const done = vi.fn(async () => {});
+        render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={done}
+            stored={{ id: 12, workplaceId: 4, date: '03.12.2026', code: '09543', count: 1, specialty: '014', quadrant: '2', tooth: '6', billingStatus: '' }} />);
+        typeIn('Hledat výkon (kód nebo název)', '0951');
+        await waitFor(() => expect(sent.some((call) => call.command === 'search_visit_procedures_codebook')).toBe(true));
+        expect(sent.find((call) => call.command === 'search_visit_procedures_codebook')!.args.workplaceId).toBe(4);
+        typeIn('Kód výkonu *', '09513');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.find((call) => call.command === 'save_patient_procedure')!.args.input).toMatchObject({
+            id: 12, workplaceId: 4, code: '09513', specialty: '014', quadrant: '2', tooth: '6',
+        });
+    });
+
     it('refuses a procedure code that is not five digits', async () => {
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={async () => {}} stored={{ date: '2026-12-03', count: 1 }} />);
         typeIn('Kód výkonu *', '0951');

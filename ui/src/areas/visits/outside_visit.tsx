@@ -139,10 +139,6 @@ export function CareItemForm(props: {
     const isBilled = props.stored.billingStatus === 'U';
     const what = props.kind === 'procedure' ? 'Výkon' : 'Materiál';
     const group = String(form.values.groupCode || '1');
-    const search = (query: string) =>
-        props.kind === 'procedure'
-            ? invoke('search_visit_procedures_codebook', { workplaceId: props.workplaceId, query, limit: 20 })
-            : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
     const stored = {
         id: typeof props.stored.id === 'number' ? props.stored.id : null,
         patientId: props.patientId,
@@ -150,6 +146,12 @@ export function CareItemForm(props: {
         workplaceId: typeof props.stored.workplaceId === 'number' && props.stored.workplaceId > 0 ? props.stored.workplaceId : props.workplaceId,
         billingStatus: String(props.stored.billingStatus ?? ''),
     };
+    // A stored procedure is billed, and its codes offered, as at its own workplace.
+    const specialty = String(props.stored.specialty ?? '').trim() || props.specialty;
+    const search = (query: string) =>
+        props.kind === 'procedure'
+            ? invoke('search_visit_procedures_codebook', { workplaceId: stored.workplaceId, query, limit: 20 })
+            : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
     const submit = () =>
         save.run(async () => {
             const values = form.read();
@@ -158,7 +160,7 @@ export function CareItemForm(props: {
             const text = (key: string) => String(values[key] ?? '').trim();
             if (props.kind === 'procedure')
                 await invoke('save_patient_procedure', { input: { ...stored, visitId: null, date: text('date'), code: text('code'), count: Number(values.count),
-                    diagnosis: text('diagnosis'), specialty: props.specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
+                    diagnosis: text('diagnosis'), specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
                     insuranceCode: text('insuranceCode') } });
             else
                 await invoke('save_patient_zulp', { input: { ...stored, visitId: null, date: text('date'), groupCode: group, code: text('code'),
