@@ -1,8 +1,10 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
+import { cardOf, Doctor } from '../../../test/card';
+import { areas } from '../../app/areas';
 import { QuestionBox } from '../../common/question';
-import { CareItemForm } from './outside_visit';
+import { CareItemForm, CareOutsideVisit } from './outside_visit';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 
@@ -48,5 +50,16 @@ describe('a material item outside a visit', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Zadejte 5místný kód výkonu.')).toBeTruthy();
         expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
+    });
+});
+
+describe('a bundle outside a visit', () => {
+    it('sends the person to the menu entry where bundles are made when there is none', async () => {
+        answer('get_procedure_bundles', () => []);
+        render(<Doctor><CareOutsideVisit card={cardOf()} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+        fireEvent.click(screen.getByRole('button', { name: 'Vložit soubor výkonů…' }));
+        const bundles = areas.find((area) => area.key === 'bundles')!;
+        expect(bundles.place).toBe('administration');
+        expect((await screen.findByText(/Žádný soubor výkonů/)).textContent).toContain(`Správa → ${bundles.title}`);
     });
 });

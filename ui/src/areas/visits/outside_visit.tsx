@@ -228,7 +228,7 @@ function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty:
         });
     if (loadError) return <ErrorLine text={loadError} />;
     if (!bundles) return <p class="list-state">Načítám soubory výkonů…</p>;
-    if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Číselníky → Soubory výkonů).</p>;
+    if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Správa → Soubory výkonů).</p>;
     return (
         <Form id="bundle-form" onSave={() => void submit()}>
             <div class="cell wide">
