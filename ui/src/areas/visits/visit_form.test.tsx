@@ -133,6 +133,32 @@ describe('the visit form', () => {
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '4', code: '0012345', quantity: '1', diagnosis: 'K02.1', quadrant: '2', tooth: '6' }]);
     });
 
+    it('under irregular care offers no material, keeps the stored one as it is and takes one of each procedure', async () => {
+        const irregular = { ...card, anamnesis: { id: 3, nepravidelnaPece: true } } as unknown as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('create_patient_visit', ({ input }) => input);
+        answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
+            items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
+        render(<SessionContext.Provider value={session}><VisitForm card={irregular} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        expect(document.getElementById('irregular-care')!.textContent).toContain('nelze vykazovat ZULP / PZT');
+        expect(screen.queryByLabelText('Přidat materiál (kód nebo název)')).toBeNull();
+        // The material keeps its diagnosis when the main one changes: the program would not store the change.
+        fireEvent.input(field('Hlavní diagnóza (MKN-10)'), { target: { value: 'J20.9' } });
+        expect(field('Diagnóza materiálu 0012345').value).toBe('J06.9');
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '2' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        expect(await screen.findByText('U pacienta s nepravidelnou péčí se výkon 09543 vykazuje jednou: počet 1.')).toBeTruthy();
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '1' } });
+        fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '3' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        expect(await screen.findByText(/nelze vykazovat ZULP \/ PZT \(v dávce 05/, { selector: '[role=alert], .error' })).toBeTruthy();
+        expect(saves()).toHaveLength(0);
+        fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '2' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }]);
+    });
+
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
         open(null);
         answer('search_visit_procedures_codebook', () => hits([], 0));

@@ -48,6 +48,7 @@ const materialGroups: [string, string, string][] = [
     ['1', 'Léky', 'cis_vzp_leky'], ['2', 'IVLP', 'cis_vzp_ivlp'], ['3', 'PZT', 'cis_vzp_pzt'], ['4', 'Stomatologické výrobky', 'cis_vzp_stomag'],
 ];
 const groupName = (code: string) => materialGroups.find(([group]) => group === code)?.[1] ?? code;
+const irregularCareRefusal = 'U pacienta se zatrženou volbou „Nepravidelná péče“ nelze vykazovat ZULP / PZT (v dávce 05 se vykazují pouze výkony).';
 
 /// One visit: its report and vital signs, and the care that it bills.
 export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
@@ -61,6 +62,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
         id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
         kept: { quadrant: z.quadrant, tooth: z.tooth } })));
+    // Under irregular care the program bills procedures only, one of each, and leaves the visit's material as stored.
+    const irregular = Boolean(props.card.anamnesis.nepravidelnaPece);
+    const [storedMaterials] = useState(() => JSON.stringify(materials));
     const [careChanged, setCareChanged] = useState(false);
     const releaseCare = useUnsaved(careChanged);
     const [bundles, setBundles] = useState<Bundle[]>([]);
@@ -93,7 +97,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         const next = String(value);
         if (items.some((item) => follows(item.diagnosis)))
             changeItems(items.map((item) => (follows(item.diagnosis) ? { ...item, diagnosis: next } : item)));
-        if (materials.some((item) => follows(item.diagnosis)))
+        if (!irregular && materials.some((item) => follows(item.diagnosis)))
             changeMaterials(materials.map((item) => (follows(item.diagnosis) ? { ...item, diagnosis: next } : item)));
     }
     const changeItems = (next: Item[]) => { setItems(next); setCareChanged(true); };
@@ -106,7 +110,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         const diagnosis = (item: { diagnosis: string }) => item.diagnosis || bundle.defaultDiagnosis || diagnosisOf();
         changeItems([...items, ...bundle.items.filter((item) => item.itemType !== 'Z').map((item) => ({
             id: null, code: item.code, name: item.name, count: String(Math.max(1, Math.round(Number(item.quantity)))), diagnosis: diagnosis(item), billingStatus: '' }))]);
-        changeMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
+        if (!irregular) changeMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
             id: null, groupCode: item.groupCode, code: item.code, name: item.name, quantity: String(item.quantity), diagnosis: diagnosis(item), billingStatus: '' }))]);
     }
     const addItem = (hit: CodebookHit) =>
@@ -126,10 +130,12 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         save.run(async () => {
             const values = form.read();
             if (!values) throw 'Opravte označená pole.';
+            if (irregular && JSON.stringify(materials) !== storedMaterials) throw irregularCareRefusal;
             for (const item of items) {
                 // The program stores at most 9 of one procedure on a line.
-                const count = parseWhole(item.count, { min: 1, max: 9 });
-                if (!count.ok) throw `Počet výkonu ${item.code} musí být celé číslo 1 až 9.`;
+                const count = parseWhole(item.count, { min: 1, max: irregular ? 1 : 9 });
+                if (!count.ok) throw irregular ? `U pacienta s nepravidelnou péčí se výkon ${item.code} vykazuje jednou: počet 1.`
+                    : `Počet výkonu ${item.code} musí být celé číslo 1 až 9.`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
             for (const item of materials) {
@@ -220,14 +226,16 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     );
                 })}</tbody>
             </table>
-            <div class="picker">
-                <label for="material-group">Skupina materiálu</label>
-                <select id="material-group" value={materialGroup} onChange={(event) => setMaterialGroup(event.currentTarget.value)}>
-                    {materialGroups.map(([group, name]) => <option value={group}>{name}</option>)}
-                </select>
-            </div>
-            {/* A new group starts a new search, so that no hit of the other codebook is taken. */}
-            <CodePicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" codebook="materiálu" search={searchMaterials} onPick={addMaterial} />
+            {irregular ? <p class="warning" id="irregular-care">{irregularCareRefusal} Výkony se vykazují s počtem 1.</p> : <>
+                <div class="picker">
+                    <label for="material-group">Skupina materiálu</label>
+                    <select id="material-group" value={materialGroup} onChange={(event) => setMaterialGroup(event.currentTarget.value)}>
+                        {materialGroups.map(([group, name]) => <option value={group}>{name}</option>)}
+                    </select>
+                </div>
+                {/* A new group starts a new search, so that no hit of the other codebook is taken. */}
+                <CodePicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" codebook="materiálu" search={searchMaterials} onPick={addMaterial} />
+            </>}
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-visit" disabled={save.busy} title="Ctrl+Enter">Uložit návštěvu</button>
