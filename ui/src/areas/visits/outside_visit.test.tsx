@@ -44,6 +44,15 @@ describe('a material item outside a visit', () => {
         });
     });
 
+    it('takes one of each procedure under irregular care, which is all the program stores', async () => {
+        render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" irregular onDone={async () => {}}
+            stored={{ date: '2026-12-03', count: 1, code: '09543' }} />);
+        typeIn('Počet *', '3');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('U pacienta s nepravidelnou péčí se výkon 09543 vykazuje jednou: počet 1.')).toBeTruthy();
+        expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
+    });
+
     it('refuses a procedure code that is not five digits', async () => {
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={async () => {}} stored={{ date: '2026-12-03', count: 1 }} />);
         typeIn('Kód výkonu *', '0951');

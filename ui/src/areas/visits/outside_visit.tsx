@@ -123,6 +123,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     {panel.kind === 'bundle'
                         ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />
                         : <CareItemForm kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
+                            irregular={Boolean(card.anamnesis.nepravidelnaPece)}
                             specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />}
                 </Workspace>
             )}
@@ -132,6 +133,8 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
 
 export function CareItemForm(props: {
     kind: 'procedure' | 'material'; stored: Values; patientId: number; workplaceId: number; specialty: string; onDone: () => Promise<void>;
+    /// The patient is under irregular care: the program stores one of each procedure.
+    irregular?: boolean;
 }) {
     const fields = props.kind === 'procedure' ? procedureFields : materialFields;
     const form = useFormState(fields, props.stored);
@@ -158,6 +161,8 @@ export function CareItemForm(props: {
             if (!values) return;
             if (isBilled && !(await ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
             const text = (key: string) => String(values[key] ?? '').trim();
+            if (props.kind === 'procedure' && props.irregular && Number(values.count) > 1)
+                throw `U pacienta s nepravidelnou péčí se výkon ${text('code')} vykazuje jednou: počet 1.`;
             if (props.kind === 'procedure')
                 await invoke('save_patient_procedure', { input: { ...stored, visitId: null, date: text('date'), code: text('code'), count: Number(values.count),
                     diagnosis: text('diagnosis'), specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
