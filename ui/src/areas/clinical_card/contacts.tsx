@@ -5,6 +5,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
 type Contact = PatientAreaProps['card']['contacts'][number];
@@ -23,9 +24,11 @@ const columns: Column<Contact>[] = [
 
 /// The patient's contact persons.
 export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, setEditing] = useState<Values | null>(null);
+    const [editing, showEditing] = useState<Values | null>(null);
+    // Another row replaces the open form only when what it holds may go.
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
     return (
-        <div class="area-with-panel">
+        <div class="area-with-panel" id="contacts">
             <div class="area-main">
                 {!readOnly && <div class="actions"><button type="button" id="add-contact" onClick={() => setEditing({})}>Přidat kontakt</button></div>}
                 <DataList label="Kontakty" rows={card.contacts} columns={columns} rowKey={(row) => row.id}
@@ -33,7 +36,7 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
-                    <ContactForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
+                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
                 </Workspace>
             )}
         </div>
@@ -65,8 +68,8 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
             <FieldGrid fields={contactFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions">
-                <button type="submit" disabled={save.busy}>Uložit kontakt</button>
-                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+                <button type="submit" id="save-contact" disabled={save.busy}>Uložit kontakt</button>
+                {Boolean(props.stored.id) && <button type="button" class="danger" id="delete-contact" onClick={() => void remove()}>Smazat</button>}
             </div>
         </Form>
     );

@@ -6,6 +6,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
 type Pregnancy = PatientAreaProps['card']['gravidities'][number];
@@ -36,7 +37,9 @@ const columns: Column<Pregnancy>[] = [
 
 /// The patient's pregnancies; each keeps its order number, which a save without it would renumber.
 export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, setEditing] = useState<Values | null>(null);
+    const [editing, showEditing] = useState<Values | null>(null);
+    // Another row replaces the open form only when what it holds may go.
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
     return (
         <div class="area-with-panel" id="pregnancies">
             <div class="area-main">
@@ -46,7 +49,7 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
-                    <PregnancyForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }}
+                    <PregnancyForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }}
                         visitDates={card.visits.filter((visit) => editing.id && visit.seznamGraviditId === editing.id).map((visit) => visit.date)} />
                 </Workspace>
             )}
@@ -93,7 +96,7 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-pregnancy" disabled={save.busy}>Uložit těhotenství</button>
-                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+                {Boolean(props.stored.id) && <button type="button" class="danger" id="delete-pregnancy" onClick={() => void remove()}>Smazat</button>}
             </div>
         </Form>
     );

@@ -27,6 +27,17 @@ describe('a material item outside a visit', () => {
         });
     });
 
+    it('keeps a stored item\'s workplace, which its row does not carry, over the workplace logged in at', async () => {
+        answer('save_patient_zulp', () => ({}));
+        const done = vi.fn(async () => {});
+        render(<CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done}
+            stored={{ id: 11, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: '' }} />);
+        typeIn('Množství *', '3');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.find((call) => call.command === 'save_patient_zulp')!.args.input).toMatchObject({ id: 11, workplaceId: null, quantity: '3' });
+    });
+
     it('keeps a stored procedure\'s workplace and specialty, and offers the codes of that workplace', async () => {
         answer('save_patient_procedure', () => ({}));
         answer('search_visit_procedures_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 0, columns: [], rows: [] }));

@@ -9,6 +9,7 @@ import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
 type Procedure = ClinicalCard['procedures'][number];
@@ -47,7 +48,9 @@ type Panel = { kind: 'procedure' | 'material'; stored: Values } | { kind: 'bundl
 /// Procedures and material items of the patient recorded outside a visit, and procedure bundles applied at once.
 export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [panel, setPanel] = useState<Panel>(null);
+    const [panel, showPanel] = useState<Panel>(null);
+    // Another item replaces the open form only when what it holds may go.
+    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && showPanel(next));
     const where = (visitId: number) => {
         const visit = visitOf(card, visitId);
         return visit ? `návštěva ${showDate(visit.date)}` : visitId ? `návštěva #${visitId}` : 'mimo návštěvu';
@@ -122,7 +125,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     onClose={() => setPanel(null)}>
                     {panel.kind === 'bundle'
                         ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />
-                        : <CareItemForm kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
+                        : <CareItemForm key={`${panel.kind}-${String(panel.stored.id ?? 'new')}`} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
                             irregular={Boolean(card.anamnesis.nepravidelnaPece)}
                             specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />}
                 </Workspace>
@@ -145,15 +148,17 @@ export function CareItemForm(props: {
     const stored = {
         id: typeof props.stored.id === 'number' ? props.stored.id : null,
         patientId: props.patientId,
-        // A stored item keeps its own workplace; its billing state goes back as it came.
-        workplaceId: typeof props.stored.workplaceId === 'number' && props.stored.workplaceId > 0 ? props.stored.workplaceId : props.workplaceId,
+        // A stored item keeps its own workplace; its billing state goes back as it came. A material row does not
+        // carry its workplace: without one the program keeps the stored item's.
+        workplaceId: typeof props.stored.workplaceId === 'number' && props.stored.workplaceId > 0 ? props.stored.workplaceId
+            : typeof props.stored.id === 'number' ? null : props.workplaceId,
         billingStatus: String(props.stored.billingStatus ?? ''),
     };
     // A stored procedure is billed, and its codes offered, as at its own workplace.
     const specialty = String(props.stored.specialty ?? '').trim() || props.specialty;
     const search = (query: string) =>
         props.kind === 'procedure'
-            ? invoke('search_visit_procedures_codebook', { workplaceId: stored.workplaceId, query, limit: 20 })
+            ? invoke('search_visit_procedures_codebook', { workplaceId: stored.workplaceId ?? props.workplaceId, query, limit: 20 })
             : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
     const submit = () =>
         save.run(async () => {
@@ -196,7 +201,7 @@ export function CareItemForm(props: {
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id={props.kind === 'procedure' ? 'save-procedure' : 'save-material'} disabled={save.busy}>Uložit</button>
-                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+                {Boolean(props.stored.id) && <button type="button" class="danger" id={props.kind === 'procedure' ? 'delete-procedure' : 'delete-material'} onClick={() => void remove()}>Smazat</button>}
             </div>
         </Form>
     );
