@@ -1,10 +1,11 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
+import { cardOf, Doctor } from '../../../test/card';
 import { answer, sent } from '../../../test/program';
 import { QuestionBox } from '../../common/question';
 import { DocumentForm, DocumentView } from './documents';
 import { PregnancyForm } from './pregnancies';
-import { RegistrationForm } from './registrations';
+import { RegistrationForm, Registrations } from './registrations';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 const saveButton = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
@@ -91,5 +92,29 @@ describe('a registration', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
         await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
         expect(sent).toHaveLength(1);
+    });
+});
+
+describe('the registrations list', () => {
+    it('opens another row only after asking about what the open form holds, and then shows that row', async () => {
+        answer('save_patient_registration', () => ({}));
+        const row = (id: number, from: string) => ({ id, patientId: 7, workplaceId: 2, registrationDate: from, terminationDate: '', dpob: '', drok: '', dcid: '' });
+        render(<Doctor><QuestionBox /><Registrations card={cardOf({ registrations: [row(1, '01.01.2010'), row(2, '01.01.2020')] })}
+            reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+        const open = (from: string) => fireEvent.dblClick(screen.getByText(from));
+        open('1.1.2010');
+        await screen.findByLabelText('Ukončení registrace');
+        typeIn('Ukončení registrace', '31.12.2015');
+        open('1.1.2020');
+        fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Ne' }));
+        await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+        expect((screen.getByLabelText('Ukončení registrace') as HTMLInputElement).value).toBe('31.12.2015');
+        open('1.1.2020');
+        fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Ano' }));
+        await waitFor(() => expect((screen.getByLabelText('Registrace od *') as HTMLInputElement).value).toBe('1.1.2020'));
+        expect((screen.getByLabelText('Ukončení registrace') as HTMLInputElement).value).toBe('');
+        saveButton('Uložit registraci');
+        await waitFor(() => expect(sent).toHaveLength(1));
+        expect(sent[0]!.args.input).toMatchObject({ id: 2, registrationDate: '2020-01-01', terminationDate: '' });
     });
 });
