@@ -229,6 +229,7 @@ TEST_F(CardRecordsTest, RegistrationsPregnanciesContactsAndTheDentalCrossKeepWha
     // The relative's telephone changed: the same row, its state as it was.
     open_tab("contacts");
     open_row("#contacts", relative, "contact-form");
+    EXPECT_EQ(page->evaluate("valueOf('#contact-form [name=status]')"), "Neaktivní");
     page->evaluate("type('#contact-form [name=phone]', '604000111')");
     pictures("contact-form");
     page->evaluate("press('#save-contact')");
@@ -384,15 +385,14 @@ TEST_F(CardRecordsTest, CareOutsideAVisitAndTheAssessmentsAddressees) {
     const auto name_field = fmt::format("[aria-label=\"Název adresáta {}\"]", offices + 1);
     const auto address_field = fmt::format("[aria-label=\"Adresa adresáta {}\"]", offices + 1);
     wait_for("!!document.querySelector(" + json(name_field).dump() + ")");
-    page->evaluate(
-        fmt::format("type({}, 'OSSZ Pardubice') && type({}, 'OSSZ Pardubice\\nPalackého 1\\n53002 Pardubice')",
-                    json(name_field).dump(), json(address_field).dump()));
+    page->evaluate(fmt::format("type({}, 'OSSZ Pardubice')", json(name_field).dump()));
+    page->evaluate(fmt::format("type({}, 'Pardubice\\nPalackého 1\\n53002 Pardubice')", json(address_field).dump()));
     pictures("assessment-addressees");
     page->evaluate("press('#save-addressees')");
     wait_for("[...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('Seznam adresátů uložen'))");
     EXPECT_EQ(db.one<std::string>("SELECT CONCAT(poradi, '|', adresa) FROM adresy_posouzeni_zs WHERE popis = 'OSSZ "
                                   "Pardubice'"),
-              fmt::format("{}|OSSZ Pardubice\nPalackého 1\n53002 Pardubice", offices + 1));
+              fmt::format("{}|Pardubice\nPalackého 1\n53002 Pardubice", offices + 1));
     // Removing every addressee asks first, as the list would fill itself again: declined, the list stays.
     page->evaluate(R"((async () => {
         for (let row; (row = document.querySelector('#addressee-editor .addressee-row button'));)
@@ -415,6 +415,8 @@ TEST_F(CardRecordsTest, CareOutsideAVisitAndTheAssessmentsAddressees) {
     page->evaluate("press('#save-assessment')");
     wait_for("shows('#assessment-form .error', 'Opravte označená pole.')");
     EXPECT_THAT(text_of("#assessment-form .field-error"), HasSubstr("v kalendáři neexistuje"));
+    // The field to mend comes into view, far above the button.
+    wait_for("document.activeElement?.name === 'posouzeniZsVyzadano'");
     EXPECT_EQ(page->evaluate("valueOf('[name=posouzeniZsKlinickyNalez]')"), "Bez nálezu.");
     pictures("assessment-refused");
     page->evaluate("type('[name=posouzeniZsVyzadano]', '2.2.2026')");
@@ -422,7 +424,7 @@ TEST_F(CardRecordsTest, CareOutsideAVisitAndTheAssessmentsAddressees) {
     wait_for("[...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('Nález pro OSSZ uložen'))");
     EXPECT_EQ(db.one<std::string>(
                   "SELECT CONCAT(posouzeni_zs_vyzadano, '|', posouzeni_zs_adresa) FROM pacienti WHERE id = ?", patient),
-              "2026-02-02|OSSZ Pardubice\nPalackého 1\n53002 Pardubice");
+              "2026-02-02|Pardubice\nPalackého 1\n53002 Pardubice");
     close(*program);
 }
 

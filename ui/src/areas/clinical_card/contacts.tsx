@@ -14,12 +14,14 @@ const contactFields: Field[] = [
     { key: 'lastName', label: 'Příjmení', required: true }, { key: 'firstName', label: 'Jméno' },
     { key: 'relationship', label: 'Vztah' }, { key: 'phone', label: 'Telefon' }, { key: 'email', label: 'E-mail' },
     { key: 'street', label: 'Ulice' }, { key: 'city', label: 'Obec' }, { key: 'zip', label: 'PSČ' },
+    { key: 'status', label: 'Stav', hint: 'Prázdný: Aktivní.' },
 ];
 const columns: Column<Contact>[] = [
     { key: 'name', label: 'Jméno', width: '2fr', value: (row) => `${row.lastName} ${row.firstName}` },
     { key: 'relationship', label: 'Vztah', value: (row) => row.relationship },
     { key: 'phone', label: 'Telefon', value: (row) => row.phone },
     { key: 'email', label: 'E-mail', width: '1.5fr', value: (row) => row.email },
+    { key: 'status', label: 'Stav', value: (row) => row.status },
 ];
 
 /// The patient's contact persons.

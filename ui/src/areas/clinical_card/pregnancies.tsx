@@ -16,7 +16,7 @@ export const pregnancyFields: Field[] = [
     { key: 'zahajeni', label: 'Zahájení', kind: 'date' }, { key: 'ukonceni', label: 'Ukončení', kind: 'date' },
     { key: 'tp', label: 'Termín porodu', kind: 'date' }, { key: 'zpusobUkonceni', label: 'Způsob ukončení' },
     { key: 'predchoziTehotenstvi', label: 'Předchozí těhotenství', wide: true },
-    { key: 'kolpo', label: 'Kolposkopie' }, { key: 'cyto', label: 'Cytologie' }, { key: 'ko', label: 'Krevní obraz' },
+    { key: 'kolpo', label: 'Kolposkopie' }, { key: 'cyto', label: 'Cytologie' }, { key: 'ko', label: 'Krevní obraz (datum)', kind: 'date' },
     decimal('htk', 'Hematokrit'), decimal('hb', 'Hemoglobin'), decimal('leu', 'Leukocyty'),
     decimal('vyska', 'Výška (cm)'), decimal('hmotnost', 'Hmotnost (kg)'),
     decimal('panev1', 'Dist. bispinalis'), decimal('panev2', 'Dist. bicristalis'),
@@ -28,11 +28,12 @@ export const pregnancyFields: Field[] = [
 const textKeys = pregnancyFields.map((field) => field.key);
 
 const columns: Column<Pregnancy>[] = [
-    { key: 'poradi', label: 'Pořadí', width: '70px', value: (row) => row.poradi },
-    { key: 'zahajeni', label: 'Zahájení', width: '110px', value: (row) => showDate(row.zahajeni) },
-    { key: 'tp', label: 'Termín porodu', width: '120px', value: (row) => showDate(row.tp) },
-    { key: 'ukonceni', label: 'Ukončení', width: '110px', value: (row) => showDate(row.ukonceni) },
-    { key: 'zpusob', label: 'Způsob ukončení', width: '2fr', value: (row) => row.zpusobUkonceni },
+    { key: 'poradi', label: 'Pořadí', width: '60px', value: (row) => row.poradi },
+    { key: 'zahajeni', label: 'Zahájení', width: '95px', value: (row) => showDate(row.zahajeni) },
+    { key: 'tp', label: 'Termín porodu', width: '95px', value: (row) => showDate(row.tp) },
+    { key: 'ukonceni', label: 'Ukončení', width: '95px', value: (row) => showDate(row.ukonceni) },
+    { key: 'zpusob', label: 'Jak ukončeno', width: '1fr', value: (row) => row.zpusobUkonceni },
+    { key: 'popis', label: 'Popis', width: '1fr', value: (row) => row.popis },
 ];
 
 /// The patient's pregnancies; each keeps its order number, which a save without it would renumber.

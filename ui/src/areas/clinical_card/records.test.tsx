@@ -43,18 +43,24 @@ describe('a document', () => {
 });
 
 describe('a pregnancy', () => {
-    it('keeps its order number and takes only decimals for its measurements', async () => {
+    it('keeps its order number and takes only decimals for its measurements and a date for its blood count', async () => {
         answer('save_patient_gravidita', () => ({}));
         const done = vi.fn(async () => {});
-        render(<PregnancyForm stored={{ id: 4, poradi: 2, zahajeni: '01.06.2026', hb: '120.50', popis: '' }} patientId={7} onDone={done} />);
+        render(<PregnancyForm stored={{ id: 4, poradi: 2, zahajeni: '01.06.2026', ko: '15.06.2026', hb: '120.50', popis: '' }} patientId={7} onDone={done} />);
         typeIn('Leukocyty', '6,2 tis.');
         saveButton('Uložit těhotenství');
         expect(await screen.findByText('Zadejte číslo, desetinná místa za čárkou.')).toBeTruthy();
         expect(sent).toHaveLength(0);
+        // The blood count is stored as the day of the examination: a finding typed there would be lost.
+        typeIn('Krevní obraz (datum)', 'v normě');
         typeIn('Leukocyty', '6,2');
         saveButton('Uložit těhotenství');
+        expect(await screen.findByText('Zadejte datum jako D.M.RRRR.')).toBeTruthy();
+        expect(sent).toHaveLength(0);
+        typeIn('Krevní obraz (datum)', '15.6.2026');
+        saveButton('Uložit těhotenství');
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(sent[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '' });
+        expect(sent[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '', ko: '2026-06-15' });
     });
 });
 

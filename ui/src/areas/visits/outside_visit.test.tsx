@@ -64,12 +64,18 @@ describe('a material item outside a visit', () => {
         expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
     });
 
-    it('refuses a procedure code that is not five digits', async () => {
+    it('refuses a procedure code that is not five digits, and takes the refusal back once a code is picked', async () => {
+        answer('search_visit_procedures_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 1, columns: [],
+            rows: [{ code: '09513', name: 'TELEFONICKÁ KONZULTACE' }] }));
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={async () => {}} stored={{ date: '2026-12-03', count: 1 }} />);
         typeIn('Kód výkonu *', '0951');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Zadejte 5místný kód výkonu.')).toBeTruthy();
         expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
+        typeIn('Hledat výkon (kód nebo název)', '0951');
+        fireEvent.click(await screen.findByRole('option', { name: /09513/ }));
+        await waitFor(() => expect(screen.queryByText('Zadejte 5místný kód výkonu.')).toBeNull());
+        expect((screen.getByLabelText('Kód výkonu *') as HTMLInputElement).value).toBe('09513');
     });
 });
 

@@ -40,6 +40,9 @@ export const materialFields: Field[] = [
     { key: 'quadrant', label: 'Kvadrant', maxLength: 5 }, { key: 'tooth', label: 'Zub', maxLength: 5 },
 ];
 
+// Beside an open panel the list scrolls sideways rather than squeeze the names away.
+const nameWidth = 'minmax(110px, 3fr)';
+const whereWidth = 'minmax(100px, 1.3fr)';
 const billedText = (status: string) => (status === 'U' ? 'vyúčtováno' : status === 'O' ? 'k opravě' : '');
 const visitOf = (card: ClinicalCard, visitId: number) => (visitId ? card.visits.find((visit) => visit.id === visitId) : undefined);
 
@@ -82,21 +85,21 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const procedureColumns: Column<Procedure>[] = [
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '70px', value: (row) => row.code },
-        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
         { key: 'count', label: 'Počet', width: '60px', align: 'right', value: (row) => row.count },
         { key: 'points', label: 'Body', width: '60px', align: 'right', value: (row) => row.points },
         { key: 'dg', label: 'Dg.', width: '70px', value: (row) => row.diagnosis },
-        { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
+        { key: 'where', label: 'Zapsáno', width: whereWidth, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
         releaseColumn<Procedure>('VYKON'),
     ];
     const materialColumns: Column<Material>[] = [
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
-        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
         { key: 'quantity', label: 'Množství', width: '80px', align: 'right', value: (row) => row.quantity.replace('.', ',') },
         { key: 'price', label: 'Cena', width: '90px', align: 'right', value: (row) => showMoney(row.priceKc) },
-        { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
+        { key: 'where', label: 'Zapsáno', width: whereWidth, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
         releaseColumn<Material>('ZULP'),
     ];
@@ -195,7 +198,7 @@ export function CareItemForm(props: {
             <CodePicker key={group} id={props.kind === 'procedure' ? 'outside-procedure-search' : 'outside-material-search'}
                 label={props.kind === 'procedure' ? 'Hledat výkon (kód nebo název)' : 'Hledat materiál (kód nebo název)'}
                 codebook={props.kind === 'procedure' ? 'výkonů' : 'materiálu'} search={search}
-                onPick={(hit) => form.setMany({ code: hit.code, name: hit.name })} />
+                onPick={(hit) => { form.set('code', hit.code); form.set('name', hit.name); }} />
             {form.values.name ? <p class="muted">{String(form.values.name)}</p> : null}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
