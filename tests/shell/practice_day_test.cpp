@@ -4,10 +4,7 @@
 #include "core/code_pages.h"
 #include "core/text.h"
 #include "db/parameters.h"
-#include "desktop.h"
-#include "devtools.h"
 #include "formats/insurer_checker.h"
-#include "page_typing.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -16,6 +13,7 @@
 #include "support/test_certificates.h"
 #include "support/timing.h"
 #include "support/web_peer.h"
+#include "window_fixture.h"
 
 // A practice's day in the real window: two workstations on one database, from the first start to the evening's
 // backup, every step through the screens.
@@ -24,10 +22,8 @@ namespace {
 
 using testing::HasSubstr;
 
-const std::string helpers = std::string(typing_helpers) + R"(
-window.shown = (selector) => document.querySelector(selector)?.textContent ?? '';
-window.shows = (selector, text) => shown(selector).includes(text);
-window.ready = (selector) => { const element = document.querySelector(selector); return !!element && !element.disabled; };
+// Beside the page's typing helpers: focus, rows of lists, files and today's date as a person types it.
+const std::string helpers = R"(
 window.focusOn = (selector) => {
     const element = document.querySelector(selector);
     if (!element) throw 'no ' + selector;
@@ -41,11 +37,6 @@ window.choose = (selector, text) => {
     row.click();
     return true;
 };
-window.tick = (group, values) => {
-    for (const box of document.querySelectorAll(group + ' input[type=checkbox]'))
-        if (box.checked !== values.includes(box.value)) box.click();
-    return true;
-};
 // A file chosen in the engine's file dialog.
 window.attach = (selector, name, base64) => {
     const files = new DataTransfer();
@@ -56,7 +47,7 @@ window.attach = (selector, name, base64) => {
     return true;
 };
 window.todayCz = () => { const d = new Date(); return `${d.getDate()}.${d.getMonth() + 1}.${d.getFullYear()}`; };
-true)";
+)";
 
 /// Text in the insurer's code page, as its codebook files come.
 std::string cp852(std::string_view text) {
@@ -107,53 +98,38 @@ struct Workstation {
     std::unique_ptr<DevTools> page;
 };
 
-class PracticeDayTest : public testing::Test {
+class PracticeDayTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
     PracticeDayTest() {
+        database = DatabaseServer::shared().create_empty_database();
         sandbox.set_variable("PROGRAMDATA", (sandbox.home() / "shared").string());
         sandbox.stand_in("xdg-open");
         codebook_server.answer(404, "");
         services.answer(services_answer);
     }
 
-    Workstation start(const std::string& name) {
-        const std::uint16_t port = free_port();
-        const fs::path settings = sandbox.home() / name;
+    /// A workstation with settings of its own in the home's folder of that name.
+    Workstation start_workstation(const std::string& name) {
         sandbox.write(name + "/TalvoranAIS/window_state.json",
                       R"({"x":0,"y":0,"width":1024,"height":640,"maximized":false})");
         Workstation station{name};
-        station.program = std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
-                            {"APPDATA", settings.string()},
-                            {"SSL_CERT_FILE", authorities.string()},
-                            {"TALVORAN_CODEBOOK_DIR", codebook_folder.string()},
-                            {"TALVORAN_REGISTER_URL", codebook_server.url("/")},
-                            {"TALVORAN_CODEBOOK_URL", codebook_server.url("/ciselniky")},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}},
-            .working_folder = sandbox.home()});
-        station.page = std::make_unique<DevTools>(port, page_url);
-        station.page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        station.page->evaluate(helpers);
+        station.program = start({{"APPDATA", (sandbox.home() / name).string()},
+                                 {"SSL_CERT_FILE", authorities.string()},
+                                 {"TALVORAN_CODEBOOK_DIR", codebook_folder.string()},
+                                 {"TALVORAN_REGISTER_URL", codebook_server.url("/")},
+                                 {"TALVORAN_CODEBOOK_URL", codebook_server.url("/ciselniky")}},
+                                sandbox.home());
+        station.page = attach(helpers);
         return station;
     }
 
     /// Until the screen shows what the expression asks; a failure says what the page shows as errors.
     void wait_for(Workstation& station, const std::string& expression) {
         try {
-            station.page->wait_for(expression);
+            WindowTest::wait_for(*station.page, expression);
         } catch (const std::exception&) {
+            ADD_FAILURE() << "on the workstation " << station.name;
             picture(station, "failed", false);
-            ADD_FAILURE() << station.name << ": " << expression << ": "
-                          << station.page->evaluate(
-                                 "[...document.querySelectorAll('.error, .field-error, .warning')]"
-                                 ".map((e) => e.textContent).join(' | ')");
             throw;
         }
     }
@@ -168,28 +144,27 @@ protected:
         return station.page->evaluate(script);
     }
     std::string text_of(Workstation& station, const std::string& selector) {
-        return run(station, "shown(" + nlohmann::json(selector).dump() + ")").get<std::string>();
+        return run(station, "textOf(" + nlohmann::json(selector).dump() + ")").get<std::string>();
     }
     /// Answers the page's question box with yes once it asks what is expected; gives the question.
     std::string confirm(Workstation& station, const std::string& wording = "") {
         wait_for(station, "shows('#question-text', " + nlohmann::json(wording).dump() + ")");
         const std::string asked = text_of(station, "#question-text");
         run(station, "press('#question-yes')");
-        wait_for(station, "shown('#question-text') !== " + nlohmann::json(asked).dump());
+        wait_for(station, "textOf('#question-text') !== " + nlohmann::json(asked).dump());
         return asked;
     }
 
     /// What the window shows, for a person to look at.
     void picture(Workstation& station, const std::string& name, bool calm = true) {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
+        if (!platform::environment_variable("TALVORAN_SCREENSHOTS")) return;
         // The notices of the last steps fade first, so that the picture shows the screen.
         if (calm)
             wait_until("the notices fade", [&] { return run(station, "!document.querySelector('.notice')") == true; });
-        platform::write_file(folder / fmt::format("day-{:02}-{}.png", ++pictures, name), station.page->screenshot());
+        WindowTest::picture(*station.page, fmt::format("day-{:02}-{}", ++pictures, name));
     }
 
+    /// Each account here has one workplace, which the login takes without its choice being shown.
     void log_in(Workstation& station, const std::string& username, const std::string& password) {
         wait_for(station, "!!document.getElementById('login')");
         run(station, fmt::format("type('[name=username]', '{}') && type('[name=password]', '{}')", username, password));
@@ -201,16 +176,15 @@ protected:
         wait_for(station, "!!document.getElementById('login')");
     }
     void open_menu(Workstation& station, const std::string& key) {
-        run(station, "press('#menu-administration')");
-        wait_for(station, "!!document.getElementById('menu-" + key + "')");
-        run(station, "press('#menu-" + key + "')");
+        run(station, "true");
+        open_administration(*station.page, key);
     }
     /// The patient found in the list by name, the card opened on one of its tabs.
     void open_patient(Workstation& station, const std::string& search, const std::string& tab) {
         run(station, "press('#menu-patients')");
         wait_for(station, "!!document.getElementById('search')");
         run(station, "type('#search', '" + search + "')");
-        wait_for(station, "shown('#patient-count').startsWith('1 z')");
+        wait_for(station, "textOf('#patient-count').startsWith('1 z')");
         run(station, "press('[data-patient]') && press('#open-patient')");
         wait_for(station, "!!document.getElementById('tab-" + tab + "')");
         run(station, "press('#tab-" + tab + "')");
@@ -237,8 +211,6 @@ protected:
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
 
-    Db practice() const { return DatabaseServer::shared().connect(database); }
-
     /// The codebooks as the insurer and the agency publish them, in the folder that the update reads.
     void write_codebooks() const {
         sandbox.write("ciselniky/VYKONY.1", cp852("09513,001,,,Telefonická konzultace,,,,,,,,10,,,\r\n"
@@ -257,11 +229,8 @@ protected:
         sandbox.write("ciselniky/Obec.xml", R"(<r verze="2026"><veta zujedn="500011" nazob="Želechovice"/></r>)");
     }
 
-    static Desktop* desktop;
-    Sandbox sandbox;
     int pictures = 0;
     Workstation* active = nullptr;
-    const std::string database = DatabaseServer::shared().create_empty_database();
     const fs::path codebook_folder = sandbox.home() / "ciselniky";
     WebPeer codebook_server;
     const Authority servers{"Testovací autorita serverů"};
@@ -273,8 +242,6 @@ protected:
                                   doctors.own().certificate_pem()}};
     const fs::path authorities = sandbox.write("autority.pem", servers.own().certificate_pem());
 };
-
-Desktop* PracticeDayTest::desktop = nullptr;
 
 TEST_F(PracticeDayTest, FromTheFirstStartToTheEveningsBackupOnTwoWorkstations) {
     write_codebooks();
@@ -293,11 +260,10 @@ printf '%%PDF' > "$pdf"
 exit 0)");
 
     // The first start: the administrator's password, then the codebooks from the practice's folder.
-    Workstation desk = start("recepce");
+    Workstation desk = start_workstation("recepce");
     wait_for(desk, "!!document.getElementById('first-run')");
     picture(desk, "first-run");
-    run(desk, "type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    run(desk, "press('#set-admin')");
+    set_administrator(*desk.page);
     log_in(desk, "talvoran", "Tajne-heslo-1");
 
     open_menu(desk, "codebooks");
@@ -307,8 +273,8 @@ exit 0)");
     wait_for(desk, "!!document.getElementById('sync-summary')");
     EXPECT_THAT(text_of(desk, "#sync-summary"), testing::StartsWith("Aktualizováno "));
     picture(desk, "codebooks-loaded");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '01021')"), 2);
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM cis_sukl_lp WHERE kod_sukl = '0099999'"), 1);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '01021')"), 2);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cis_sukl_lp WHERE kod_sukl = '0099999'"), 1);
 
     // The workplace's codes and the insurer's contract, as the administrator types them.
     run(desk, "press('#menu-practice-cash')");
@@ -324,8 +290,7 @@ exit 0)");
         "type('#facility-form [name=specialtyCode]', '001')");
     run(desk, "press('#save-facility')");
     wait_for(desk, "shows('.notices', 'Pracoviště Ordinace praktického lékaře uloženo')");
-    EXPECT_EQ(practice().one<std::string>("SELECT CONCAT(icz, '|', icp) FROM pracoviste WHERE id = 1"),
-              "21345678|21345001");
+    EXPECT_EQ(db().one<std::string>("SELECT CONCAT(icz, '|', icp) FROM pracoviste WHERE id = 1"), "21345678|21345001");
 
     run(desk, "press('#menu-insurers')");
     wait_for(desk, "ready('#new-insurer') && !!document.getElementById('insurer-list')");
@@ -387,22 +352,23 @@ exit 0)");
     run(desk, "press('#save-rights')");
     wait_for(desk, "ready('#save-rights') && !shows('#user-panel', 'nemá práva zapsaná')");
     {
-        const Db db = practice();
-        EXPECT_EQ(db.one<std::string>("SELECT CONCAT(kategorie_role, '|', erp_rezim, '|', erp_kod_pracoviste, '|', "
+        const Db practice = db();
+        EXPECT_EQ(
+            practice.one<std::string>("SELECT CONCAT(kategorie_role, '|', erp_rezim, '|', erp_kod_pracoviste, '|', "
                                       "erp_nazev_ssl) FROM uzivatele WHERE username = 'horakova'"),
-                  "Lékař|Provoz|12345678901|spojeni.pfx");
-        EXPECT_THAT(db.one<std::string>("SELECT prava FROM uzivatele WHERE username = 'mala'"),
+            "Lékař|Provoz|12345678901|spojeni.pfx");
+        EXPECT_THAT(practice.one<std::string>("SELECT prava FROM uzivatele WHERE username = 'mala'"),
                     HasSubstr("-- Smazat pacienta z amb.:0"));
-        EXPECT_EQ(db.one<std::string>("SELECT kategorie_role FROM uzivatele WHERE username = 'mala'"), "Sestra");
+        EXPECT_EQ(practice.one<std::string>("SELECT kategorie_role FROM uzivatele WHERE username = 'mala'"), "Sestra");
     }
     // The services' addresses and the laboratory's folder are settings of the installation.
     {
-        const Db db = practice();
+        const Db practice = db();
         const std::string address = services.url("/").substr(0, services.url("/").size() - 1);
         for (const char* key : {"sukl_erecept_url_provoz", "isin_url_provoz", "isin_url_test"})
-            set_parameter(db, key, address, "TEXT", "");
-        set_parameter(db, "sukl_namespace", "urn:zkouska", "TEXT", "");
-        set_parameter(db, "cesta_import_lab_xml", lab_folder.string(), "VARCHAR", "");
+            set_parameter(practice, key, address, "TEXT", "");
+        set_parameter(practice, "sukl_namespace", "urn:zkouska", "TEXT", "");
+        set_parameter(practice, "cesta_import_lab_xml", lab_folder.string(), "VARCHAR", "");
     }
     log_out(desk);
 
@@ -434,24 +400,24 @@ exit 0)");
         run(desk, "press('#menu-patients')");
         wait_for(desk, "!!document.getElementById('search')");
         run(desk, fmt::format("type('#search', '{}')", patient.birth_number));
-        wait_for(desk, "shown('#patient-count').startsWith('1 z 3') && ready('#toggle-waiting')");
+        wait_for(desk, "textOf('#patient-count').startsWith('1 z 3') && ready('#toggle-waiting')");
         run(desk, "press('#toggle-waiting')");
         wait_for(desk, "shows('#toggle-waiting', 'Odebrat z čekárny')");
     }
     run(desk, "type('#search', '') && press('#waiting-only')");
-    wait_for(desk, "shown('#patient-count') === '3 z 3'");
+    wait_for(desk, "textOf('#patient-count') === '3 z 3'");
     picture(desk, "waiting-room");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 3);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 3);
 
     // The doctor's workstation: the waiting room, and the first visit from the keyboard alone.
-    Workstation surgery = start("ordinace");
+    Workstation surgery = start_workstation("ordinace");
     log_in(surgery, "horakova", "Lekarka-heslo-1");
     run(surgery, "press('#waiting-only')");
-    wait_for(surgery, "shown('#patient-count') === '3 z 3'");
+    wait_for(surgery, "textOf('#patient-count') === '3 z 3'");
     DevTools& keys = *surgery.page;
     ASSERT_EQ(run(surgery, "focusOn('#search')"), true);
     keys.type_text("novakova");
-    wait_for(surgery, "shown('#patient-count') === '1 z 3'");
+    wait_for(surgery, "textOf('#patient-count') === '1 z 3'");
     keys.press_key("Enter");
     wait_for(surgery, "ready('#new-visit')");
     ASSERT_EQ(run(surgery, "focusOn('#new-visit')"), true);
@@ -512,7 +478,7 @@ exit 0)");
     wait_for(surgery, "ready('#send-prescription') && !document.querySelector('#prescription-detail button:disabled')");
     ASSERT_EQ(run(surgery, "focusOn('#send-prescription')"), true);
     keys.press_key("Enter");
-    wait_for(surgery, "shown('#rx-id-sukl') === 'AB12CD34EF56'");
+    wait_for(surgery, "textOf('#rx-id-sukl') === 'AB12CD34EF56'");
     picture(surgery, "prescription-sent");
 
     // A sick leave for the same patient.
@@ -579,7 +545,7 @@ exit 0)");
     run(surgery,
         "talvoran.invoke('search_external_codebook', {codebookKey: 'cis_sukl_sarze', query: 'x', limit: 1})"
         ".then(() => true)");
-    practice().execute(
+    db().execute(
         "INSERT INTO cis_sukl_sarze (kod_sukl, sarze, nazev, expirace) VALUES ('0123456', 'AB12', 'Tetavax', "
         "'2030-12-31')");
     run(surgery, "press('#tab-vaccinations')");
@@ -682,7 +648,7 @@ exit 0)");
         "type('#new-patient [name=birthNumber]', '5001010003')");
     run(desk, "press('#create-patient')");
     wait_for(desk, "!!document.getElementById('patient-identity')");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 4);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 4);
 
     // The restore, at the doctor's workstation: the administrator logs in there.
     log_out(surgery);
@@ -700,7 +666,7 @@ exit 0)");
     picture(surgery, "restored");
     run(surgery, "press('#to-login')");
     log_in(surgery, "horakova", "Lekarka-heslo-1");
-    wait_for(surgery, "shown('#patient-count') === '3 z 3'");
+    wait_for(surgery, "textOf('#patient-count') === '3 z 3'");
     open_patient(surgery, "dvorak", "laboratory");
     wait_for(surgery, "shows('#lab-results', 'Glukóza')");
     open_patient(surgery, "novakova", "visits");
@@ -708,52 +674,56 @@ exit 0)");
     picture(surgery, "after-restore");
 
     // Every record once, whole.
-    const Db db = practice();
-    EXPECT_EQ(db.one<std::string>("SELECT GROUP_CONCAT(CONCAT(prijmeni, ' ', jmeno, ' ', rc_bez_lomitka, ' ', "
-                                  "pojistovna_kod) ORDER BY prijmeni SEPARATOR ', ') FROM pacienti"),
+    const Db practice = db();
+    EXPECT_EQ(practice.one<std::string>("SELECT GROUP_CONCAT(CONCAT(prijmeni, ' ', jmeno, ' ', rc_bez_lomitka, ' ', "
+                                        "pojistovna_kod) ORDER BY prijmeni SEPARATOR ', ') FROM pacienti"),
               "Dvořák Petr 7001011237 111, Nováková Jana 8555011234 111, Svobodová Marie 6652121234 111");
-    EXPECT_EQ(db.one<std::string>("SELECT alergie FROM pacienti WHERE prijmeni = 'Nováková'"), "penicilin");
-    EXPECT_EQ(db.one<std::string>(
+    EXPECT_EQ(practice.one<std::string>("SELECT alergie FROM pacienti WHERE prijmeni = 'Nováková'"), "penicilin");
+    EXPECT_EQ(practice.one<std::string>(
                   "SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', n.hlavni_diagnoza) ORDER BY p.prijmeni) FROM navstevy n "
                   "JOIN pacienti p ON p.id = n.pacient_id"),
               "Dvořák:I10,Nováková:J06.9,Svobodová:Z23.5");
-    EXPECT_EQ(db.one<std::string>("SELECT zaznam_dekurz FROM navstevy n JOIN pacienti p ON p.id = n.pacient_id "
-                                  "WHERE p.prijmeni = 'Nováková'"),
+    EXPECT_EQ(practice.one<std::string>("SELECT zaznam_dekurz FROM navstevy n JOIN pacienti p ON p.id = n.pacient_id "
+                                        "WHERE p.prijmeni = 'Nováková'"),
               "Kašel tři dny, teplota 37,8 °C.");
-    EXPECT_EQ(db.one<std::string>(
+    EXPECT_EQ(practice.one<std::string>(
                   "SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', v.kod_vykonu, 'x', v.pocet, ':', v.stav_vyuctovani) "
                   "ORDER BY p.prijmeni) FROM ambulantni_vykony v JOIN pacienti p ON p.id = v.pacient_id"),
               "Dvořák:01021x1:U,Nováková:09513x1:U,Svobodová:02125x1:U");
-    EXPECT_EQ(db.one<std::string>("SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', z.kod_polozky, ':', z.diagnoza_mkn10)) "
+    EXPECT_EQ(
+        practice.one<std::string>("SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', z.kod_polozky, ':', z.diagnoza_mkn10)) "
                                   "FROM ambulantni_zulp_zum z JOIN pacienti p ON p.id = z.pacient_id"),
-              "Nováková:0012345:J06.9");
-    EXPECT_EQ(
-        db.one<std::string>("SELECT CONCAT(p.prijmeni, ':', r.id_sukl, ':', i.kod_sukl, ':', i.davkovani_ds, ':', "
-                            "i.mnozstvi, ':', i.diagnoza_mkn10) FROM recepty r JOIN pacienti p ON p.id = "
-                            "r.pacient_id JOIN recept_polozky i ON i.recept_id = r.id"),
-        "Nováková:AB12CD34EF56:0099999:1-1-1 při horečce:2.000:J06.9");
-    EXPECT_EQ(db.one<std::string>("SELECT CONCAT(p.prijmeni, ':', s.cislo_pn, ':', s.diagnoza_vstupni) FROM "
-                                  "neschopenky s JOIN pacienti p ON p.id = s.pacient_id"),
+        "Nováková:0012345:J06.9");
+    EXPECT_EQ(practice.one<std::string>(
+                  "SELECT CONCAT(p.prijmeni, ':', r.id_sukl, ':', i.kod_sukl, ':', i.davkovani_ds, ':', "
+                  "i.mnozstvi, ':', i.diagnoza_mkn10) FROM recepty r JOIN pacienti p ON p.id = "
+                  "r.pacient_id JOIN recept_polozky i ON i.recept_id = r.id"),
+              "Nováková:AB12CD34EF56:0099999:1-1-1 při horečce:2.000:J06.9");
+    EXPECT_EQ(practice.one<std::string>("SELECT CONCAT(p.prijmeni, ':', s.cislo_pn, ':', s.diagnoza_vstupni) FROM "
+                                        "neschopenky s JOIN pacienti p ON p.id = s.pacient_id"),
               "Nováková:" + sick_leave_number + ":J069");
+    EXPECT_EQ(practice.one<std::string>(
+                  "SELECT CONCAT(p.prijmeni, ':', o.sarze, ':', o.odeslano_sukl_isin, ':', "
+                  "o.sukl_isin_id_dokladu) FROM ockovani_isin o JOIN pacienti p ON p.id = o.pacient_id"),
+              "Svobodová:AB12:1:12345");
     EXPECT_EQ(
-        db.one<std::string>("SELECT CONCAT(p.prijmeni, ':', o.sarze, ':', o.odeslano_sukl_isin, ':', "
-                            "o.sukl_isin_id_dokladu) FROM ockovani_isin o JOIN pacienti p ON p.id = o.pacient_id"),
-        "Svobodová:AB12:1:12345");
-    EXPECT_EQ(db.one<std::string>("SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', l.vysledek_text) ORDER BY p.prijmeni "
+        practice.one<std::string>("SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', l.vysledek_text) ORDER BY p.prijmeni "
                                   "SEPARATOR ' | ') FROM laborator_vysledky l JOIN pacienti p ON p.id = l.pacient_id"),
-              "Dvořák:Glukóza: 7,4 mmol/l (3,9 – 5,6) [---]* | Nováková:CRP: 4,1 mmol/l (3,9 – 5,6) [-*-]");
-    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM laborator_vysledky"), 2);
-    EXPECT_EQ(db.one<std::string>("SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', d.castka_celkem) ORDER BY p.prijmeni) "
+        "Dvořák:Glukóza: 7,4 mmol/l (3,9 – 5,6) [---]* | Nováková:CRP: 4,1 mmol/l (3,9 – 5,6) [-*-]");
+    EXPECT_EQ(practice.one<std::int64_t>("SELECT COUNT(*) FROM laborator_vysledky"), 2);
+    EXPECT_EQ(
+        practice.one<std::string>("SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', d.castka_celkem) ORDER BY p.prijmeni) "
                                   "FROM pokladni_doklady d JOIN pacienti p ON p.id = d.pacient_id"),
-              "Nováková:150.50,Svobodová:200.00");
-    EXPECT_EQ(db.one<std::string>("SELECT CONCAT(typ_davky, ':', pocet_dokladu, ':', celkem_bodu, ':', "
-                                  "faktura_id IS NOT NULL) FROM davky"),
+        "Nováková:150.50,Svobodová:200.00");
+    EXPECT_EQ(practice.one<std::string>("SELECT CONCAT(typ_davky, ':', pocet_dokladu, ':', celkem_bodu, ':', "
+                                        "faktura_id IS NOT NULL) FROM davky"),
               "98:4:170:1");
-    EXPECT_EQ(db.one<std::string>("SELECT GROUP_CONCAT(variabilni_symbol) FROM davka_doklady WHERE variabilni_symbol "
+    EXPECT_EQ(
+        practice.one<std::string>("SELECT GROUP_CONCAT(variabilni_symbol) FROM davka_doklady WHERE variabilni_symbol "
                                   "<> ''"),
-              "4321");
-    EXPECT_EQ(db.one<std::string>("SELECT CONCAT(cislo_faktury, ':', pojistovna_kod, ':', ico_odberatele, ':', "
-                                  "castka_celkem) FROM faktury"),
+        "4321");
+    EXPECT_EQ(practice.one<std::string>("SELECT CONCAT(cislo_faktury, ':', pojistovna_kod, ':', ico_odberatele, ':', "
+                                        "castka_celkem) FROM faktury"),
               "1:111:41197518:170.00");
     close(surgery);
     close(desk);
