@@ -133,13 +133,13 @@ protected:
             throw;
         }
     }
-    /// Runs a step's script on the workstation, whose window is brought to the front first: the engine tells the page
-    /// of focus only in the active window.
+    /// Runs a step's script on the workstation, whose window is brought to the front first, as the person at that
+    /// computer works in it: the engine tells a page of focus only in the active window, and the other workstation's
+    /// window may have taken it meanwhile.
     nlohmann::json run(Workstation& station, const std::string& script) {
-        if (active != &station) {
+        if (station.page->evaluate("document.hasFocus()") != true) {
             desktop->run("xdotool", {"windowactivate", "--sync", window_of(station)});
             station.page->wait_for("document.hasFocus()");
-            active = &station;
         }
         return station.page->evaluate(script);
     }
@@ -164,10 +164,10 @@ protected:
         WindowTest::picture(*station.page, fmt::format("day-{:02}-{}", ++pictures, name));
     }
 
-    /// Each account here has one workplace, which the login takes without its choice being shown.
     void log_in(Workstation& station, const std::string& username, const std::string& password) {
         wait_for(station, "!!document.getElementById('login')");
         run(station, fmt::format("type('[name=username]', '{}') && type('[name=password]', '{}')", username, password));
+        wait_for(station, "!!document.querySelector('[name=workplaceId]')");
         run(station, "press('#login-submit')");
         wait_for(station, "!!document.getElementById('patient-list')");
     }
@@ -205,8 +205,9 @@ protected:
 
     /// Closed as the user closes it: the window manager's keys on this program's own window.
     void close(Workstation& station) {
-        desktop->close(window_of(station));
-        active = nullptr;
+        // The window manager's key goes to the window that has the keyboard, which the page knows.
+        run(station, "true");
+        desktop->run("xdotool", {"key", "--clearmodifiers", "alt+F4"});
         const auto outcome = station.program->finish(std::chrono::seconds(60));
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
@@ -230,7 +231,6 @@ protected:
     }
 
     int pictures = 0;
-    Workstation* active = nullptr;
     const fs::path codebook_folder = sandbox.home() / "ciselniky";
     WebPeer codebook_server;
     const Authority servers{"Testovací autorita serverů"};
