@@ -672,6 +672,10 @@ exit 0)");
     open_patient(surgery, "novakova", "visits");
     wait_for(surgery, "shows('#visit-list', 'Kašel tři dny') && shows('#visit-list', 'J06.9')");
     picture(surgery, "after-restore");
+    // The desk works on the restored data too, once its person has logged in again.
+    log_out(desk);
+    log_in(desk, "mala", "Sestra-heslo-1");
+    wait_for(desk, "textOf('#patient-count') === '3 z 3'");
 
     // Every record once, whole.
     const Db practice = db();
@@ -686,6 +690,9 @@ exit 0)");
     EXPECT_EQ(practice.one<std::string>("SELECT zaznam_dekurz FROM navstevy n JOIN pacienti p ON p.id = n.pacient_id "
                                         "WHERE p.prijmeni = 'Nováková'"),
               "Kašel tři dny, teplota 37,8 °C.");
+    EXPECT_EQ(practice.one<std::string>("SELECT nalez FROM navstevy n JOIN pacienti p ON p.id = n.pacient_id "
+                                        "WHERE p.prijmeni = 'Nováková'"),
+              "Poslech čistý.");
     EXPECT_EQ(practice.one<std::string>(
                   "SELECT GROUP_CONCAT(CONCAT(p.prijmeni, ':', v.kod_vykonu, 'x', v.pocet, ':', v.stav_vyuctovani) "
                   "ORDER BY p.prijmeni) FROM ambulantni_vykony v JOIN pacienti p ON p.id = v.pacient_id"),
