@@ -4,10 +4,11 @@
 #include "core/code_pages.h"
 #include "core/text.h"
 #include "db/parameters.h"
+#include "db/pool.h"
+#include "features/connection/db_config.h"
 #include "formats/insurer_checker.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "support/database_server.h"
 #include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/test_certificates.h"
@@ -15,8 +16,8 @@
 #include "support/web_peer.h"
 #include "window_fixture.h"
 
-// A practice's day in the real window: two workstations on one database, from the first start to the evening's
-// backup, every step through the screens.
+// A practice's day in the real window: two workstations on the database that the first one installs, from the first
+// start to the evening's backup restored, every step through the screens.
 namespace talvoran::test {
 namespace {
 
@@ -101,19 +102,21 @@ struct Workstation {
 class PracticeDayTest : public WindowTest {
 protected:
     PracticeDayTest() {
-        database = DatabaseServer::shared().create_empty_database();
-        sandbox.set_variable("PROGRAMDATA", (sandbox.home() / "shared").string());
+        sandbox.set_variable("PROGRAMDATA", (sandbox.home() / "recepce").string());
         sandbox.stand_in("xdg-open");
         codebook_server.answer(404, "");
         services.answer(services_answer);
     }
 
-    /// A workstation with settings of its own in the home's folder of that name.
+    /// A computer of the practice with its own settings, in the home's folder of that name; the program finds no
+    /// database until one is installed or named.
     Workstation start_workstation(const std::string& name) {
         sandbox.write(name + "/TalvoranAIS/window_state.json",
                       R"({"x":0,"y":0,"width":1024,"height":640,"maximized":false})");
         Workstation station{name};
-        station.program = start({{"APPDATA", (sandbox.home() / name).string()},
+        const std::string settings = (sandbox.home() / name).string();
+        station.program = start({{"APPDATA", settings},
+                                 {"PROGRAMDATA", settings},
                                  {"SSL_CERT_FILE", authorities.string()},
                                  {"TALVORAN_CODEBOOK_DIR", codebook_folder.string()},
                                  {"TALVORAN_REGISTER_URL", codebook_server.url("/")},
@@ -212,6 +215,12 @@ protected:
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
 
+    /// The database that the desk installed, as the program saved its login.
+    static Db practice() {
+        const auto saved = connection::load_db_config({});
+        return Pool::open({"127.0.0.1", saved.port, saved.username, saved.password, saved.database})->acquire();
+    }
+
     /// The codebooks as the insurer and the agency publish them, in the folder that the update reads.
     void write_codebooks() const {
         sandbox.write("ciselniky/VYKONY.1", cp852("09513,001,,,Telefonická konzultace,,,,,,,,10,,,\r\n"
@@ -261,6 +270,10 @@ exit 0)");
 
     // The first start: the administrator's password, then the codebooks from the practice's folder.
     Workstation desk = start_workstation("recepce");
+    wait_for(desk, "!!document.getElementById('not-connected')");
+    picture(desk, "not-connected");
+    run(desk, "type('[name=rootPassword]', 'Koren-serveru-1') && type('[name=rootAgain]', 'Koren-serveru-1')");
+    run(desk, "press('#install')");
     wait_for(desk, "!!document.getElementById('first-run')");
     picture(desk, "first-run");
     set_administrator(*desk.page);
@@ -273,8 +286,8 @@ exit 0)");
     wait_for(desk, "!!document.getElementById('sync-summary')");
     EXPECT_THAT(text_of(desk, "#sync-summary"), testing::StartsWith("Aktualizováno "));
     picture(desk, "codebooks-loaded");
-    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '01021')"), 2);
-    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cis_sukl_lp WHERE kod_sukl = '0099999'"), 1);
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '01021')"), 2);
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM cis_sukl_lp WHERE kod_sukl = '0099999'"), 1);
 
     // The workplace's codes and the insurer's contract, as the administrator types them.
     run(desk, "press('#menu-practice-cash')");
@@ -290,7 +303,8 @@ exit 0)");
         "type('#facility-form [name=specialtyCode]', '001')");
     run(desk, "press('#save-facility')");
     wait_for(desk, "shows('.notices', 'Pracoviště Ordinace praktického lékaře uloženo')");
-    EXPECT_EQ(db().one<std::string>("SELECT CONCAT(icz, '|', icp) FROM pracoviste WHERE id = 1"), "21345678|21345001");
+    EXPECT_EQ(practice().one<std::string>("SELECT CONCAT(icz, '|', icp) FROM pracoviste WHERE id = 1"),
+              "21345678|21345001");
 
     run(desk, "press('#menu-insurers')");
     wait_for(desk, "ready('#new-insurer') && !!document.getElementById('insurer-list')");
@@ -352,7 +366,7 @@ exit 0)");
     run(desk, "press('#save-rights')");
     wait_for(desk, "ready('#save-rights') && !shows('#user-panel', 'nemá práva zapsaná')");
     {
-        const Db practice = db();
+        const Db practice = PracticeDayTest::practice();
         EXPECT_EQ(
             practice.one<std::string>("SELECT CONCAT(kategorie_role, '|', erp_rezim, '|', erp_kod_pracoviste, '|', "
                                       "erp_nazev_ssl) FROM uzivatele WHERE username = 'horakova'"),
@@ -363,7 +377,7 @@ exit 0)");
     }
     // The services' addresses and the laboratory's folder are settings of the installation.
     {
-        const Db practice = db();
+        const Db practice = PracticeDayTest::practice();
         const std::string address = services.url("/").substr(0, services.url("/").size() - 1);
         for (const char* key : {"sukl_erecept_url_provoz", "isin_url_provoz", "isin_url_test"})
             set_parameter(practice, key, address, "TEXT", "");
@@ -407,10 +421,18 @@ exit 0)");
     run(desk, "type('#search', '') && press('#waiting-only')");
     wait_for(desk, "textOf('#patient-count') === '3 z 3'");
     picture(desk, "waiting-room");
-    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 3);
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 3);
 
     // The doctor's workstation: the waiting room, and the first visit from the keyboard alone.
+    // The doctor's computer connects to the desk's server with the password chosen at the installation.
     Workstation surgery = start_workstation("ordinace");
+    wait_for(surgery, "!!document.getElementById('not-connected')");
+    {
+        const auto saved = connection::load_db_config({});
+        run(surgery, fmt::format("type('[name=databaseUrl]', 'mysql://talvoran:Koren-serveru-1@127.0.0.1:{}/{}')",
+                                 saved.port, saved.database));
+    }
+    run(surgery, "press('#reconnect')");
     log_in(surgery, "horakova", "Lekarka-heslo-1");
     run(surgery, "press('#waiting-only')");
     wait_for(surgery, "textOf('#patient-count') === '3 z 3'");
@@ -545,7 +567,7 @@ exit 0)");
     run(surgery,
         "talvoran.invoke('search_external_codebook', {codebookKey: 'cis_sukl_sarze', query: 'x', limit: 1})"
         ".then(() => true)");
-    db().execute(
+    practice().execute(
         "INSERT INTO cis_sukl_sarze (kod_sukl, sarze, nazev, expirace) VALUES ('0123456', 'AB12', 'Tetavax', "
         "'2030-12-31')");
     run(surgery, "press('#tab-vaccinations')");
@@ -648,7 +670,7 @@ exit 0)");
         "type('#new-patient [name=birthNumber]', '5001010003')");
     run(desk, "press('#create-patient')");
     wait_for(desk, "!!document.getElementById('patient-identity')");
-    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 4);
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 4);
 
     // The restore, at the doctor's workstation: the administrator logs in there.
     log_out(surgery);
@@ -678,7 +700,7 @@ exit 0)");
     wait_for(desk, "textOf('#patient-count') === '3 z 3'");
 
     // Every record once, whole.
-    const Db practice = db();
+    const Db practice = PracticeDayTest::practice();
     EXPECT_EQ(practice.one<std::string>("SELECT GROUP_CONCAT(CONCAT(prijmeni, ' ', jmeno, ' ', rc_bez_lomitka, ' ', "
                                         "pojistovna_kod) ORDER BY prijmeni SEPARATOR ', ') FROM pacienti"),
               "Dvořák Petr 7001011237 111, Nováková Jana 8555011234 111, Svobodová Marie 6652121234 111");
