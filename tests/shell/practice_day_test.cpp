@@ -92,7 +92,7 @@ std::string services_answer(const WebPeer::Request& request) {
     return http_answer(500, "<soap:Fault><faultstring>Neznámá akce</faultstring></soap:Fault>");
 }
 
-/// One computer of the practice: the program, its own settings folder and its debugging port.
+/// One computer of the practice: the program and its page.
 struct Workstation {
     std::string name;
     std::unique_ptr<platform::Process> program;
@@ -423,7 +423,6 @@ exit 0)");
     picture(desk, "waiting-room");
     EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), 3);
 
-    // The doctor's workstation: the waiting room, and the first visit from the keyboard alone.
     // The doctor's computer connects to the desk's server with the password chosen at the installation.
     Workstation surgery = start_workstation("ordinace");
     wait_for(surgery, "!!document.getElementById('not-connected')");
@@ -433,6 +432,7 @@ exit 0)");
                                  saved.port, saved.database));
     }
     run(surgery, "press('#reconnect')");
+    // The waiting room, and the first visit from the keyboard alone.
     log_in(surgery, "horakova", "Lekarka-heslo-1");
     run(surgery, "press('#waiting-only')");
     wait_for(surgery, "textOf('#patient-count') === '3 z 3'");
@@ -517,7 +517,7 @@ exit 0)");
     wait_for(surgery, "shows('#sick-leave-state', '" + sick_leave_number + "')");
     picture(surgery, "sick-leave");
 
-    // The second patient's visit, with a procedure's count changed in its row.
+    // The second patient's visit, clicked and typed.
     open_patient(surgery, "dvorak", "visits");
     wait_for(surgery, "ready('#new-visit')");
     run(surgery, "press('#new-visit')");
