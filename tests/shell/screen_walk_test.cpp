@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "support/database_server.h"
+#include "support/loopback.h"
 #include "support/timing.h"
 #include "window_fixture.h"
 
@@ -173,10 +174,11 @@ protected:
         ++screens;
     }
 
-    /// The forms that the screen's "new" buttons open, each inspected and closed again; `back` shows the screen anew.
+    /// The forms that the screen's "new" and "open" buttons open, each inspected and closed again; `back` shows the
+    /// screen anew. A document opens in another program.
     void open_forms(DevTools& page, const std::string& name, const std::function<void()>& back) {
         const auto buttons = page.evaluate(
-            "[...document.querySelectorAll('.screen button[id^=new-], .screen button[id^=add-]')]"
+            "[...document.querySelectorAll('.screen button:is([id^=new-], [id^=add-], [id^=open-]):not(#open-document)')]"
             ".filter((b) => !b.disabled && b.getBoundingClientRect().width).map((b) => b.id)");
         for (const auto& button : buttons) {
             const std::string id = button.get<std::string>();
@@ -278,7 +280,11 @@ protected:
 
 TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboard) {
     database = DatabaseServer::shared().create_empty_database();
-    const auto program = start();
+    // A computer where releases are built, so that the update screen offers publishing; nothing serves updates.
+    sandbox.write("app-info.json", fmt::format(R"({{"version": "4.0.33", "appUpdate": {{"webBaseUrl": "http://127.0.0.1:{}"}},
+        "ftpPublish": {{"host": "127.0.0.1", "username": "vydavatel"}}}})",
+                                               free_port()));
+    const auto program = start({}, sandbox.home());
     auto page = attach(inspection);
     set_administrator(*page);
     log_in(*page);
@@ -352,6 +358,11 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
             walk_screen(*page, "card-" + id, open);
         }
         walk_menu(*page, "admin");
+        open_administration(*page, "updates");
+        wait_for(*page, "!!document.getElementById('check-update')");
+        page->evaluate("press('#check-update')");
+        wait_for(*page, "!!document.getElementById('publish-release-form')");
+        inspect(*page, "admin-updates-checked");
     }
 
     // A nurse sees fewer entries, and some of them only to read.
