@@ -178,11 +178,20 @@ protected:
     /// screen anew. A document opens in another program.
     void open_forms(DevTools& page, const std::string& name, const std::function<void()>& back) {
         const auto buttons = page.evaluate(
-            "[...document.querySelectorAll('.screen button:is([id^=new-], [id^=add-], [id^=open-]):not(#open-document)')]"
+            "[...document.querySelectorAll('.screen button:is([id^=new-], [id^=add-], "
+            "[id^=open-]):not(#open-document)')]"
             ".filter((b) => !b.disabled && b.getBoundingClientRect().width).map((b) => b.id)");
         for (const auto& button : buttons) {
             const std::string id = button.get<std::string>();
-            if (page.evaluate(fmt::format("!!document.getElementById('{}')", id)) != true) back();
+            const std::string shown =
+                fmt::format("!!document.getElementById('{0}') && !document.getElementById('{0}').disabled", id);
+            page.evaluate("settled()");
+            if (page.evaluate(shown) != true) {
+                back();
+                page.evaluate("settled()");
+            }
+            // A button that waits for a chosen row, which the screen drawn anew has not chosen yet.
+            if (page.evaluate(shown) != true) continue;
             page.evaluate(fmt::format("press('#{}')", id));
             inspect(page, name + "-" + id);
             leave(page);
@@ -245,7 +254,8 @@ protected:
             const std::string key = entry[1].get<std::string>();
             ASSERT_THAT(key, testing::MatchesRegex("Alt\\+[1-9]")) << id;
             const auto open = [&] {
-                page.evaluate("press('#menu-patients')");
+                // From another entry, so that the screen is drawn anew.
+                page.evaluate(fmt::format("document.querySelector('.menu > button:not(#{})').click(); true", id));
                 page.evaluate(
                     fmt::format("window.dispatchEvent(new KeyboardEvent('keydown', {{key: '{}', altKey: true}})); true",
                                 key.substr(4)));
@@ -281,9 +291,10 @@ protected:
 TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboard) {
     database = DatabaseServer::shared().create_empty_database();
     // A computer where releases are built, so that the update screen offers publishing; nothing serves updates.
-    sandbox.write("app-info.json", fmt::format(R"({{"version": "4.0.33", "appUpdate": {{"webBaseUrl": "http://127.0.0.1:{}"}},
+    sandbox.write("app-info.json",
+                  fmt::format(R"({{"version": "4.0.33", "appUpdate": {{"webBaseUrl": "http://127.0.0.1:{}"}},
         "ftpPublish": {{"host": "127.0.0.1", "username": "vydavatel"}}}})",
-                                               free_port()));
+                              free_port()));
     const auto program = start({}, sandbox.home());
     auto page = attach(inspection);
     set_administrator(*page);
@@ -357,6 +368,16 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
             open();
             walk_screen(*page, "card-" + id, open);
         }
+        // The page's own question, as every deletion asks it.
+        page->evaluate("press('#tab-sick_leave')");
+        wait_for(*page, "!!document.querySelector('#patient-card [role=option]')");
+        page->evaluate("press('#patient-card [role=option]')");
+        wait_for(*page, "!document.getElementById('delete-sick-leave').disabled");
+        page->evaluate("press('#delete-sick-leave')");
+        wait_for(*page, "!!document.getElementById('question-no')");
+        inspect(*page, "card-sick-leave-question");
+        page->evaluate("press('#question-no')");
+        wait_for(*page, "!document.getElementById('question-text')");
         walk_menu(*page, "admin");
         open_administration(*page, "updates");
         wait_for(*page, "!!document.getElementById('check-update')");
