@@ -210,13 +210,15 @@ protected:
     void open_row(DevTools& page, const std::string& name, const std::function<void()>& back) {
         const std::string list = ".screen [role=listbox]:not(#patient-card .tabs *)";
         if (page.evaluate(fmt::format("!!document.querySelector('{} [role=option]')", list)) != true) return;
-        page.evaluate(fmt::format(R"((() => {{
-            const rows = document.querySelector('{}');
-            rows.focus();
-            for (const key of ['ArrowDown', 'Enter']) rows.dispatchEvent(new KeyboardEvent('keydown', {{key, bubbles: true}}));
-            return true;
-        }})())",
-                                  list));
+        // The arrow chooses the row; Enter opens it once the list has drawn the choice.
+        const auto press_key = [&](const std::string& key) {
+            page.evaluate("document.querySelector('" + list + "').dispatchEvent(new KeyboardEvent('keydown', {key: '" +
+                          key + "', bubbles: true})); true");
+        };
+        page.evaluate(fmt::format("document.querySelector('{}').focus(); true", list));
+        press_key("ArrowDown");
+        page.evaluate("settled()");
+        press_key("Enter");
         inspect(page, name + "-row");
         leave(page);
         back();
@@ -274,6 +276,7 @@ protected:
         for (const auto& item : items) {
             const std::string id = item.get<std::string>();
             const auto open = [&] {
+                page.evaluate("press('#menu-patients')");
                 open_administration(page, id.substr(5));
                 wait_for(page,
                          "document.getElementById('menu-administration').getAttribute('aria-current') === "
@@ -299,7 +302,7 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
     auto page = attach(inspection);
     set_administrator(*page);
     log_in(*page);
-    // A patient with something on every list that needs no outside service, and two beside her.
+    // A patient with something on every list that needs no outside service, two beside her, and a batch.
     page->evaluate(R"((async () => {
         const [jana] = await Promise.all([
             ['Nováková', 'Jana', '8555011234', 'penicilin, ibuprofen'], ['Dvořák', 'Petr', '7001011237', ''],
@@ -322,6 +325,9 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
             vaccineName: 'Tetavax', batch: 'T123', doseOrder: 1}});
         await talvoran.invoke('save_patient_sick_leave', {input: {patientId, workplaceId: 1, issueDate: '2026-12-01',
             fromDate: '2026-12-01', diagnosisEntry: 'J06.9'}});
+        await talvoran.invoke('create_billing_batch', {input: {insuranceCode: '111', batchType: '98',
+            batchCharacter: 'P', year: 2026, month: 12, pointValue: '1.00', icz: '12345001', branchCode: '',
+            collectUnbilledProcedures: false, skipIfEmpty: false, notes: 'prosinec'}});
         return true;
     })())");
     page->evaluate("location.reload(); true");
