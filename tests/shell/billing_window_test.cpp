@@ -42,9 +42,7 @@ exit 3)");
 
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     wait_for(*page, "!!document.getElementById('login')");
     page->evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
     wait_for(*page, "!!document.querySelector('[name=workplaceId]')");

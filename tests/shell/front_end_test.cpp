@@ -113,9 +113,7 @@ TEST_F(FrontEndTest, RunsNothingFromAStoredReport) {
     database = DatabaseServer::shared().create_empty_database();
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Dvořák', firstName: 'Petr',
         birthNumber: '7001011234', sex: 'M', insuranceCode: '111', phone: '', email: '',
@@ -142,9 +140,7 @@ TEST_F(FrontEndTest, DrawsAYearAndKeepsTheDiary) {
     database = DatabaseServer::shared().create_empty_database();
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
         birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '603123456', email: '', allergies: ''}})
@@ -214,9 +210,7 @@ TEST_F(FrontEndTest, KeepsBundlesDiagnosesCorrectionsAndTheWorkplacePolicy) {
     database = DatabaseServer::shared().create_empty_database();
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     const Db db = practice_of(database);
     db.execute(

@@ -106,9 +106,7 @@ protected:
 TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescriptionAndReadsAVouchersDecision) {
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     set_up_practice();
     page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Eva',
