@@ -165,6 +165,8 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                         onClick={() => void invoke('reveal_export_file_in_explorer', { filePath: saved.fullPath }).catch((f) => exporting.setError(errorText(f)))}>Otevřít složku</button>}
                     <button type="button" id="check-batch" disabled={checking.busy} onClick={() => void check()}>Zkontrolovat kontrolou pojišťovny</button>
                     <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola běží" />
+                    <button type="button" class="quiet" id="launch-checker" disabled={checking.busy}
+                        onClick={() => void checking.run(async () => notify(await invoke('launch_vzp_kontrol')))}>Otevřít kontrolní program</button>
                     <button type="button" class="quiet" id="show-batch-text" onClick={() => void open({ kind: 'text' })}>Text dávky</button>
                 </div>
                 <ErrorLine text={exporting.error || checking.error} />

@@ -175,6 +175,12 @@ describe('a batch opened', () => {
         expect(calls('check_billing_batch_vzp_kontrol')[0]!.args.input).toEqual({
             filename: 'KDAVKA.111', content: text, encoding: 'CP852', facilityName: 'Pobočka Sever', doctorName: 'Jana Sestrová',
         });
+
+        // The checker's own window, for those who work in it, and its refusal beside the batch.
+        answer('launch_vzp_kontrol', () => { throw 'Nepodařilo se spustit VZPKontrol (nebylo nalezeno prostředí Java / javaw.exe).'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít kontrolní program' }));
+        expect(await screen.findByText(/nebylo nalezeno prostředí Java/)).toBeTruthy();
+        expect(calls('launch_vzp_kontrol')).toEqual([{ command: 'launch_vzp_kontrol', args: {} }]);
     });
 });
 

@@ -2,13 +2,19 @@ import { useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../app/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { ErrorLine, useSave } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { ask } from '../../common/question';
 import { hasUnsaved, mayLeave } from '../../common/unsaved';
 import '../../common/settings_screen.css';
 import { OutsideLink } from './outside_link';
 
 type UpdateStatus = Reply<'check_and_prepare_app_update'>;
+
+const publishFields: Field[] = [
+    { key: 'customVersion', label: 'Verze', maxLength: 40, hint: 'Prázdné: verze sestavení.' },
+    { key: 'releaseNotes', label: 'Novinky', kind: 'area', wide: true, hint: 'Prázdné: novinky uložené u sestavení.' },
+    { key: 'manifestOnly', label: 'Nahrát jen popis verze (program na serveru zůstane)', kind: 'check' },
+];
 
 /// Checking for a newer program, which stages it when found, and switching to it.
 export function Updates(_props: MenuAreaProps) {
@@ -73,6 +79,41 @@ export function Updates(_props: MenuAreaProps) {
             )}
             <ErrorLine text={apply.error} />
             {applied && <p class="note" id="update-applied">{applied}</p>}
+            {status?.canPublishToFtp && <PublishRelease status={status} />}
         </section>
+    );
+}
+
+/// Only on the computer where releases are built: sends the built program to every installation's update check.
+function PublishRelease({ status }: { status: UpdateStatus }) {
+    const form = useFormState(publishFields, { customVersion: '', releaseNotes: '', manifestOnly: false });
+    const publish = useSave();
+    const [published, setPublished] = useState('');
+    const submit = () =>
+        publish.run(async () => {
+            const values = form.read();
+            if (!values) return;
+            const version = String(values.customVersion).trim() || 'sestavení';
+            const what = values.manifestOnly ? `jen popis verze ${version}` : `verzi ${version} (${status.localReleaseExePath})`;
+            if (!(await ask(`Publikovat ${what}? Všechny instalace ji při kontrole aktualizací najdou.`, { yes: 'Publikovat', no: 'Zpět' }))) return;
+            setPublished('');
+            const result = await invoke('publish_app_update_to_ftp', {
+                customVersion: String(values.customVersion), releaseNotes: String(values.releaseNotes), manifestOnly: Boolean(values.manifestOnly),
+            });
+            form.saved();
+            setPublished(result.summaryMessage);
+        });
+    return (
+        <Form id="publish-release-form" onSave={() => void submit()}>
+            <h2>Publikování verze</h2>
+            <p class="note">{status.localReleaseExeExists ? `Sestavený program: ${status.localReleaseExePath}` : 'Sestavený program nebyl nalezen.'}</p>
+            <FieldGrid fields={publishFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
+            <div class="actions">
+                <button type="submit" id="publish-release" disabled={publish.busy}>Publikovat verzi</button>
+                <BusyMark busy={publish.busy} startedAt={publish.startedAt} label="Nahrávám na server" />
+            </div>
+            <ErrorLine text={publish.error} />
+            {published && <p class="note" id="publish-release-result">{published}</p>}
+        </Form>
     );
 }

@@ -105,7 +105,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
         { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
         { key: 'quantity', label: 'Množství', width: '70px', align: 'right', value: (row) => showDecimal(row.quantity) },
         { key: 'dg', label: 'Dg.', width: '60px', value: (row) => row.diagnosis },
-        ...(props.editable ? [{ key: 'remove', label: '', width: '70px', value: () => '',
+        ...(props.editable ? [{ key: 'remove', label: '', width: '80px', value: () => '',
             render: (row: Item) => <button type="button" class="quiet" onClick={(event) => { event.stopPropagation(); void removeItem(row); }}>Odebrat</button> }] : []),
     ];
     return (
