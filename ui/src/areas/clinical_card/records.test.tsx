@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
+import { cardOf } from '../../../test/card';
 import { answer, sent } from '../../../test/program';
 import { QuestionBox } from '../../common/question';
 import { DocumentForm, DocumentView } from './documents';
@@ -8,17 +9,21 @@ import { RegistrationForm } from './registrations';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 const saveButton = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+// The saves, without the reading of the stored row that comes before each.
+const saves = () => sent.filter((call) => call.command !== 'get_patient_clinical_card');
 
 describe('a document', () => {
     it('sends its stored file name back on an edit of its description, and no content', async () => {
         answer('save_patient_document', () => ({}));
+        const stored = { id: 3, name: 'Zpráva', docType: 'PDF', description: '', date: '05.11.2026', filePath: 'export/dokumenty/12_zprava.pdf' };
+        answer('get_patient_clinical_card', () => cardOf({ documents: [stored as never] }));
         const done = vi.fn(async () => {});
-        render(<DocumentForm stored={{ id: 3, name: 'Zpráva', docType: 'PDF', description: '', date: '05.11.2026', filePath: 'export/dokumenty/12_zprava.pdf' }}
+        render(<DocumentForm stored={stored}
             patientId={7} onDone={done} />);
         typeIn('Popis', 'Z interny');
         saveButton('Uložit');
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(sent[0]!.args.input).toMatchObject({ id: 3, fileName: 'export/dokumenty/12_zprava.pdf', contentBase64: null, date: '2026-11-05', description: 'Z interny' });
+        expect(saves()[0]!.args.input).toMatchObject({ id: 3, fileName: 'export/dokumenty/12_zprava.pdf', contentBase64: null, date: '2026-11-05', description: 'Z interny' });
     });
 
     it('is not uploaded without a file', async () => {
@@ -44,34 +49,37 @@ describe('a document', () => {
 describe('a pregnancy', () => {
     it('keeps its order number and takes only decimals for its measurements', async () => {
         answer('save_patient_gravidita', () => ({}));
+        const stored = { id: 4, poradi: 2, zahajeni: '01.06.2026', hb: '120.50', popis: '' };
+        answer('get_patient_clinical_card', () => cardOf({ gravidities: [stored as never] }));
         const done = vi.fn(async () => {});
-        render(<PregnancyForm stored={{ id: 4, poradi: 2, zahajeni: '01.06.2026', hb: '120.50', popis: '' }} patientId={7} onDone={done} />);
+        render(<PregnancyForm stored={stored} patientId={7} onDone={done} />);
         typeIn('Leukocyty', '6,2 tis.');
         saveButton('Uložit těhotenství');
         expect(await screen.findByText('Zadejte číslo, desetinná místa za čárkou.')).toBeTruthy();
-        expect(sent).toHaveLength(0);
+        expect(saves()).toHaveLength(0);
         typeIn('Leukocyty', '6,2');
         saveButton('Uložit těhotenství');
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(sent[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '' });
+        expect(saves()[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '' });
     });
 });
 
 describe('a registration', () => {
     it('sends its billing mark back, and asks before emptying it', async () => {
         answer('save_patient_registration', () => ({}));
+        answer('get_patient_clinical_card', () => cardOf({ registrations: [{ id: 9, workplaceId: 1, registrationDate: '01.01.2025', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' } as never] }));
         const done = vi.fn(async () => {});
         render(<><QuestionBox /><RegistrationForm stored={{ id: 9, workplaceId: '1', registrationDate: '01.01.2025', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' }}
             patientId={7} options={[['1', 'Ordinace']]} onDone={done} /></>);
         saveButton('Uložit registraci');
         await waitFor(() => expect(done).toHaveBeenCalledTimes(1));
-        expect(sent[0]!.args.input).toEqual({ id: 9, patientId: 7, workplaceId: 1, registrationDate: '2025-01-01', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' });
+        expect(saves()[0]!.args.input).toEqual({ id: 9, patientId: 7, workplaceId: 1, registrationDate: '2025-01-01', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' });
 
         for (const label of ['Dávka: pobočka', 'Dávka: rok', 'Dávka: číslo']) typeIn(label, '');
         saveButton('Uložit registraci');
         expect((await screen.findByRole('dialog')).textContent).toContain('znovu vyúčtována');
         fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
         await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-        expect(sent).toHaveLength(1);
+        expect(saves()).toHaveLength(1);
     });
 });

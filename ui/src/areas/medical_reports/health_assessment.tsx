@@ -4,6 +4,7 @@ import { useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { isoDate } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -54,9 +55,12 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
     const submit = () => save.run(async () => {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
-        const text = (key: string) => String(values[key] ?? '');
+        // The finding lives in the patient's row: what another workstation wrote stays where the form was left alone.
+        const now = (await invoke('get_patient_posouzeni_zs', { patientId: props.card.anamnesis.id })).data;
+        const edited = rebase(props.data, { ...stored, ...values, posouzeniZsAdresa: addressee }, now);
+        const text = (key: string) => String((edited as Record<string, unknown>)[key] ?? '');
         await invoke('save_patient_posouzeni_zs', {
-            input: { patientId: props.card.anamnesis.id, posouzeniZsAdresa: addressee,
+            input: { patientId: props.card.anamnesis.id, posouzeniZsAdresa: edited.posouzeniZsAdresa,
                 ...Object.fromEntries(findingFields.map((field) => [field.key, text(field.key)])) },
         });
         form.saved();

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
+import { cardOf } from '../../../test/card';
 import { answer, sent } from '../../../test/program';
 import { QuestionBox } from '../../common/question';
 import { CareItemForm } from './outside_visit';
@@ -9,9 +10,10 @@ const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabe
 describe('a material item outside a visit', () => {
     it('takes only a positive quantity, sends it as a text and sends a billed item\'s state back after asking', async () => {
         answer('save_patient_zulp', () => ({}));
+        const stored = { id: 11, workplaceId: 1, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: 'U', insuranceCode: '111' };
+        answer('get_patient_clinical_card', () => cardOf({ zulpItems: [stored as never] }));
         const done = vi.fn(async () => {});
-        render(<><QuestionBox /><CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done}
-            stored={{ id: 11, workplaceId: 1, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: 'U', insuranceCode: '111' }} /></>);
+        render(<><QuestionBox /><CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} /></>);
         typeIn('Množství *', '0');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Zadejte kladné číslo.')).toBeTruthy();

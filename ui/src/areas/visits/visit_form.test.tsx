@@ -29,6 +29,7 @@ const hits = (rows: { code: string; name: string }[], totalCount = 100) => ({
 
 function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
     answer('get_procedure_bundles', () => []);
+    answer('get_patient_clinical_card', () => card);
     answer('create_patient_visit', ({ input }) => input);
     // A workplace without its own list, under the default policy: every codebook code passes.
     answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,

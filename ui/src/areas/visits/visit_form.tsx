@@ -3,6 +3,7 @@ import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, today } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { parseDecimal, parseWhole } from '../../common/numbers';
@@ -47,16 +48,20 @@ const materialGroups: [string, string, string][] = [
 ];
 const groupName = (code: string) => materialGroups.find(([group]) => group === code)?.[1] ?? code;
 
+// A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
+const proceduresOf = (card: ClinicalCard, visit: VisitRow | null): Item[] => card.procedures.filter((p) => visit && p.visitId === visit.id).map((p) => ({
+    id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || visit!.primaryDiagnosis, billingStatus: p.billingStatus }));
+const materialsOf = (card: ClinicalCard, visit: VisitRow | null): Material[] => card.zulpItems.filter((z) => visit && z.visitId === visit.id).map((z) => ({
+    id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus }));
+
 /// One visit: its report and vital signs, and the care that it bills.
 export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
     const session = useSession();
     const stored = props.visit;
     const form = useFormState(visitFields, stored ? { ...stored } : { date: today(), time: nowTime() });
-    // A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
-    const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
-        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || stored!.primaryDiagnosis, billingStatus: p.billingStatus })));
-    const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
-        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
+    const [items, setItems] = useState<Item[]>(() => proceduresOf(props.card, stored));
+    const [materials, setMaterials] = useState<Material[]>(() => materialsOf(props.card, stored));
+    const [openedCare] = useState(() => new Set([...items, ...materials].map((item) => item.id)));
     const [careChanged, setCareChanged] = useState(false);
     const releaseCare = useUnsaved(careChanged);
     const [bundles, setBundles] = useState<Bundle[]>([]);
@@ -120,23 +125,31 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
 
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) throw 'Opravte označená pole.';
-            for (const item of items) {
+            const read = form.read();
+            if (!read) throw 'Opravte označená pole.';
+            // Another workstation may have written the visit or added care to it since the form opened: only what the
+            // person changed goes over that, and care added elsewhere stays.
+            const card = stored ? await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }) : null;
+            const now = card?.visits.find((row) => row.id === stored!.id) ?? null;
+            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
+            const base = now ?? stored;
+            const procedures = !card ? items : careChanged ? [...items, ...proceduresOf(card, now).filter((item) => !openedCare.has(item.id))] : proceduresOf(card, now);
+            const zulp = !card ? materials : careChanged ? [...materials, ...materialsOf(card, now).filter((item) => !openedCare.has(item.id))] : materialsOf(card, now);
+            for (const item of procedures) {
                 const count = parseWhole(item.count, { min: 1, max: 9999 });
                 if (!count.ok) throw `Počet výkonu ${item.code} musí být kladné celé číslo.`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
-            for (const item of materials) {
+            for (const item of zulp) {
                 if (!parseDecimal(item.quantity, { positive: true }).ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
-            if (items.length) {
-                const policy = verdict(await validateCodes(workplaceId, items.map((item) => item.code)));
+            if (procedures.length) {
+                const policy = verdict(await validateCodes(workplaceId, procedures.map((item) => item.code)));
                 if (policy.kind === 'refuse') throw policy.text;
                 if (policy.kind === 'ask' && !(await ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
             }
-            if (stored && billedIn(props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
+            if (stored && billedIn(card ?? props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
             const dekurz = String(values.dekurz ?? '');
             const finding = String(values.finding ?? '');
             // Care without a diagnosis of its own is billed under the visit's main one.
@@ -145,13 +158,13 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 ...values,
                 id: stored?.id ?? null,
                 patientId: props.card.anamnesis.id,
-                workplaceId: stored?.workplaceId || session.workplaceId,
+                workplaceId: Number(values.workplaceId) || session.workplaceId,
                 // The stored rich text stays only while it still shows the plain text that was edited.
-                dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
-                findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
+                dekurzHtml: cleanHtml(base?.dekurzHtml && base.dekurz === dekurz ? base.dekurzHtml : textAsHtml(dekurz)),
+                findingHtml: cleanHtml(base?.findingHtml && base.finding === finding ? base.findingHtml : textAsHtml(finding)),
                 // The workplace's specialty, or the program would bill every procedure as general practice.
-                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main, specialty: session.specialtyCode })),
-                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main })),
+                procedures: procedures.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main, specialty: session.specialtyCode })),
+                zulpItems: zulp.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main })),
             };
             await invoke('create_patient_visit', { input: input as Args<'create_patient_visit'>['input'] });
             form.saved();
