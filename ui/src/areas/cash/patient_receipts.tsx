@@ -56,7 +56,9 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
         act.run(async () => {
             if (!(await ask(`Stornovat doklad ${receipt.receiptNumber} na ${showMoney(receipt.totalAmount)} Kč? Doklad se označí jako stornovaný a vystaví se k němu stornovací doklad se stejnými položkami.`,
                 { yes: 'Stornovat', no: 'Zpět' }))) return;
-            const { id: _, ...stored } = receipt;
+            // The mark goes on the receipt as stored now, so that nothing changed elsewhere is written back stale.
+            const now = (await invoke('get_patient_cash_receipts', { patientId })).receipts.find((row) => row.id === receipt.id) ?? receipt;
+            const { id: _, ...stored } = now;
             await invoke('save_patient_cash_receipt', { input: { ...stored, id: receipt.id, isCancelled: true } });
             const after = await invoke('save_patient_cash_receipt', { input: {
                 patientId, workplaceId: receipt.workplaceId, workplaceIco: receipt.workplaceIco, issueDate: today(), issueTime: clockTime(),
@@ -186,7 +188,7 @@ function ReceiptForm(props: {
             const before = new Set(props.overview.allReceipts.map((row) => row.id));
             // An unfiscalised receipt goes back whole, its EET fields included, as stored now: another workstation may
             // have changed it since the form opened, and only what the person changed goes over that.
-            const now = stored ? (await invoke('get_patient_cash_receipts', { patientId: props.patientId })).allReceipts.find((row) => row.id === stored.id) : null;
+            const now = stored ? (await invoke('get_patient_cash_receipts', { patientId: props.patientId })).receipts.find((row) => row.id === stored.id) : null;
             const shown = (row: Receipt) => ({ workplaceId: row.workplaceId, issueDate: row.issueDate, paymentMethod: row.paymentMethod,
                 items: row.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), payerType: row.payerType, payerIco: row.payerIco,
                 payerDic: row.payerDic, payerName: row.payerName, payerStreet: row.payerStreet, payerZip: row.payerZip, payerCity: row.payerCity });
