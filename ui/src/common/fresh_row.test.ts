@@ -23,6 +23,7 @@ describe('a save over a row changed elsewhere', () => {
     });
 
     it('sends a key that the stored row lacks, such as one that only the save takes', () => {
-        expect(rebase(opened, { ...opened, actorUsername: 'lekar' }, { ...opened })).toMatchObject({ actorUsername: 'lekar' });
+        const withActor = { ...opened, actorUsername: '' };
+        expect(rebase(withActor, { ...opened, actorUsername: 'lekar' }, { ...opened })).toMatchObject({ actorUsername: 'lekar' });
     });
 });
