@@ -177,12 +177,15 @@ protected:
     void run(DevTools& page, const StaleSave& each) {
         SCOPED_TRACE(each.name);
         try {
-            for (const char* step : each.open) page.evaluate(step);
+            // A step waits for what it clicks, as a person waits for the screen.
+            for (const char* step : each.open) page.wait_for(step);
             wait_for(page, each.ready);
             page.evaluate("noticesSeen.length = 0; true");
             db().execute(each.elsewhere);
             page.evaluate(each.edit);
-            page.evaluate(fmt::format("press({})", nlohmann::json(each.save).dump()));
+            const auto save = nlohmann::json(each.save).dump();
+            wait_for(page, fmt::format("ready({})", save));
+            page.evaluate(fmt::format("press({})", save));
             if (each.asks) confirm(page);
             wait_for(page, each.saved);
             EXPECT_EQ(db().one<std::string>(each.check), each.expected);
