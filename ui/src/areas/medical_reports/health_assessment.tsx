@@ -104,7 +104,12 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
     const save = useSave();
     const change = (next: Addressee[]) => { setItems(next); setChanged(true); };
     const submit = () => save.run(async () => {
-        const kept = items.filter((each) => each.popis.trim() || each.adresa.trim());
+        // The list is written whole, and every save numbers it anew: addressees added elsewhere since it opened are told
+        // by their text, and stay after the person's own.
+        const text = (each: Addressee) => `${each.popis.trim()}\n${each.adresa.trim()}`;
+        const opened = new Set(props.items.map(text));
+        const added = (await invoke('get_patient_posouzeni_zs', { patientId: 0 })).addresses.filter((each) => !opened.has(text(each)));
+        const kept = [...items, ...added].filter((each) => each.popis.trim() || each.adresa.trim());
         // An empty list fills itself again with the defaults: the last addressee goes only when the person agrees.
         if (!kept.length && !(await ask('Odebrat všechny adresáty? Prázdný seznam se znovu naplní výchozími adresami.', { yes: 'Odebrat', no: 'Zpět' }))) return;
         const stored = await invoke('save_adresy_posouzeni_zs', { items: kept.map((each, index) => ({ id: each.id, popis: each.popis, adresa: each.adresa, poradi: index + 1 })) });
