@@ -9,14 +9,28 @@
 namespace talvoran::test {
 namespace {
 
-// Notices fade: each one shown is kept, so that a save's answer is seen however slowly the test looks. A row opens as
-// a person opens it, with a double click.
+// Notices fade: each one shown is kept, so that a save's answer is seen however slowly the test looks, and those still
+// shown from the step before are forgotten. A row opens as a person opens it, with a double click.
 constexpr char helpers[] = R"(
 window.noticesSeen = [];
+window.noticesOld = new WeakSet();
 new MutationObserver(() => document.querySelectorAll('.notice').forEach((notice) => {
-    if (!noticesSeen.includes(notice.textContent)) noticesSeen.push(notice.textContent);
+    if (!noticesOld.has(notice)) noticesSeen.push(notice.textContent);
+    noticesOld.add(notice);
 })).observe(document.body, {childList: true, subtree: true});
+window.forgetNotices = () => {
+    noticesSeen.length = 0;
+    document.querySelectorAll('.notice').forEach((notice) => noticesOld.add(notice));
+    return true;
+};
 window.noticed = (text) => noticesSeen.some((seen) => seen.startsWith(text));
+window.openRowWith = (list, text) => {
+    const row = [...document.querySelectorAll(list + ' [role=option]')].find((one) => one.textContent.includes(text));
+    if (!row) throw 'no ' + text + ' in ' + list;
+    row.click();
+    row.dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));
+    return true;
+};
 window.openRow = (selector) => {
     const row = document.querySelector(selector);
     if (!row) throw 'no ' + selector;
@@ -172,6 +186,43 @@ const std::vector<StaleSave> card_saves = {
      "noticed('Laboratorní výsledek uložen.')",
      "SELECT CONCAT(TIME_FORMAT(cas, '%H:%i'), '|', vysledek_text) FROM laborator_vysledky",
      "07:15|CRP 5 mg/l"},
+    // The visit's care goes whole: a procedure that another workstation added meanwhile stays. Its code is outside the
+    // workplace's codebook, which the save asks about.
+    {"a visit keeps a procedure added to it elsewhere",
+     "Promise.resolve(true)",
+     {"press('#tab-visits')", "press('#visit-list [data-edit]')"},
+     "!!document.getElementById('visit-form')",
+     "INSERT INTO ambulantni_vykony (pacient_id, navsteva_id, pracoviste_id, datum, kod_vykonu, pocet) "
+     "SELECT pacient_id, id, 1, datum, '09513', 1 FROM navstevy",
+     "type('#visit-form [name=dekurz]', 'Kontrola, bez obtíží')",
+     "#save-visit",
+     "noticed('Návštěva uložena.')",
+     "SELECT CONCAT(COUNT(*), '|', MAX(n.zaznam_dekurz)) FROM ambulantni_vykony v JOIN navstevy n ON n.id = "
+     "v.navsteva_id WHERE v.kod_vykonu = '09513'",
+     "1|Kontrola, bez obtíží",
+     true},
+    {"a medical report keeps the data the portal check wrote elsewhere",
+     "talvoran.invoke('save_patient_npez_document', {input: {patientId: PATIENT, workplaceId: 1, category: 'ELP',"
+     " docSubtype: 'ELP_RP', issueDate: '2026-12-01', actorUsername: 'talvoran'}})",
+     {"press('#tab-medical_reports')", "openRow('#npez-list [role=option]')"},
+     "!!document.getElementById('npez-form')",
+     "UPDATE npez_posudky_zadanky SET metadata_json = '{\"overeno\": true}'",
+     "type('#npez-form [name=internalNote]', 'Řidič z povolání')",
+     "#save-npez",
+     "noticed('Doklad uložen.')",
+     "SELECT CONCAT(metadata_json, '|', poznamka_interni) FROM npez_posudky_zadanky",
+     "{\"overeno\": true}|Řidič z povolání"},
+    {"a magistraliter template keeps its notes changed elsewhere",
+     "talvoran.invoke('save_magistraliter_template', {item: {id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. "
+     "leniens ad 100,0', dosageDs: '2x denně', quantity: '1', reimbursementType: 'Základní', notes: ''}})",
+     {"press('#tab-prescriptions')", "press('#magistraliter-templates')", "openRow('#template-list [role=option]')"},
+     "!!document.getElementById('template-form')",
+     "UPDATE magistraliter_sablony SET poznamky = 'Jen na suchou kůži'",
+     "type('#template-form [name=dosageDs]', '3x denně')",
+     "#save-template",
+     "noticed('Šablona uložena.')",
+     "SELECT CONCAT(poznamky, '|', davkovani_ds) FROM magistraliter_sablony",
+     "Jen na suchou kůži|3x denně"},
 };
 
 // The practice's and the administration's rows, from the main menu.
@@ -213,6 +264,16 @@ const std::vector<StaleSave> menu_saves = {
      "noticed('Heslo uživatele sestra změněno.')",
      "SELECT telefon FROM uzivatele WHERE username = 'sestra'",
      "602000111"},
+    {"an account keeps its e-mail changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#menu-administration')", "press('#menu-users')", "openRowWith('#users-list', 'sestra')"},
+     "!!document.getElementById('account-form')",
+     "UPDATE uzivatele SET email = 'sestra@ordinace.cz' WHERE username = 'sestra'",
+     "type('#account-form [name=fullName]', 'Marie Nová')",
+     "#save-account",
+     "noticed('Uživatel uložen.')",
+     "SELECT CONCAT(email, '|', cele_jmeno) FROM uzivatele WHERE username = 'sestra'",
+     "sestra@ordinace.cz|Marie Nová"},
 };
 
 std::string with_patient(std::string text, std::int64_t patient) {
@@ -233,7 +294,7 @@ protected:
             // A step waits for what it clicks, as a person waits for the screen.
             for (const char* step : each.open) page.wait_for(step);
             wait_for(page, each.ready);
-            page.evaluate("noticesSeen.length = 0; true");
+            page.evaluate("forgetNotices()");
             db().execute(each.elsewhere);
             page.evaluate(each.edit);
             const auto save = nlohmann::json(each.save).dump();
@@ -244,7 +305,20 @@ protected:
             EXPECT_EQ(db().one<std::string>(each.check), each.expected);
         } catch (const std::exception& failure) {
             ADD_FAILURE() << failure.what();
+            // A form left open would ask at every later step: the next case starts from a fresh page.
+            open_card(page);
         }
+    }
+
+    /// The page loaded anew, logged in, with the patient's card open.
+    void open_card(DevTools& page) {
+        page.evaluate("location.reload(); true");
+        wait_for(page, "document.readyState === 'complete' && typeof talvoran === 'object'");
+        add_helpers(page, helpers);
+        log_in(page);
+        wait_for(page, "!!document.querySelector('[data-patient]')");
+        page.evaluate("press('[data-patient]') && press('#open-patient')");
+        wait_for(page, "!!document.getElementById('patient-card')");
     }
 };
 
@@ -268,13 +342,7 @@ TEST_F(StaleSavesTest, NoFormWipesWhatAnotherWorkstationWroteMeanwhile) {
         }
     }
     // The card and the lists are read as the person opens them, with every row in place.
-    page->evaluate("location.reload(); true");
-    wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-    add_helpers(*page, helpers);
-    log_in(*page);
-    wait_for(*page, "!!document.querySelector('[data-patient]')");
-    page->evaluate("press('[data-patient]') && press('#open-patient')");
-    wait_for(*page, "!!document.getElementById('patient-card')");
+    open_card(*page);
     for (const auto& each : card_saves) run(*page, each);
     for (const auto& each : menu_saves) run(*page, each);
     close(*program);
