@@ -10,7 +10,10 @@ import { RegistrationForm } from '../areas/clinical_card/registrations';
 import { LabResultForm } from '../areas/laboratory/laboratory';
 import { NpezForm } from '../areas/medical_reports/npez_form';
 import { PrescriptionForm } from '../areas/prescriptions/prescription_form';
+import { CatalogueTable } from '../areas/catalogues/catalogue_table';
+import { referringDoctors } from '../areas/catalogues/small_catalogues';
 import { CalendarForm } from '../areas/reports/calendar_form';
+import { SickLeaveForm } from '../areas/sick_leave/sick_leave_form';
 import { VaccinationForm } from '../areas/vaccinations/vaccination_form';
 import { CareItemForm } from '../areas/visits/outside_visit';
 import { VisitForm } from '../areas/visits/visit_form';
@@ -41,13 +44,19 @@ const event = { id: 41, legacyId: '', patientId: null, patientName: '', patientB
     userId: 1, workplaceId: 1, dateStart: '2026-12-29', timeStart: '08:00', dateEnd: '', timeEnd: '', summary: 'Porada', description: '',
     completed: false };
 
+const certificate = { id: 14, workplaceId: 1, pnType: 'standard', decisionNumber: '', issueDate: '2026-12-01', fromDate: '2026-12-01',
+    diagnosisEntry: 'J06', addressStreet: '', communicationLog: '', sentToCssz: false, isTerminated: false };
+const doctor = { id: 2, label: 'INT', name: 'MUDr. Karel Dvořák', icz: '12345678', specialty: '101', street: '', zip: '', city: 'Brno', phone: '',
+    mobile: '', email: '', notes: '' };
+
 const card = cardOf({
     registrations: [registration], gravidities: [pregnancy], documents: [document], labResults: [labResult], procedures: [procedure],
-    visits: [visit], vaccinations: [dose], prescriptions: [prescription], npezDocuments: [report],
+    visits: [visit], vaccinations: [dose], prescriptions: [prescription], npezDocuments: [report], sickLeaves: [certificate],
 } as unknown as Partial<ClinicalCard>, { insuranceCode: '111', ereceptNotification: '' });
 
-/// A stored record's form, the field that the person changes and the command that refuses the save.
-const forms: { form: string; command: string; field: RegExp; typed: string; save: RegExp; shown: () => JSX.Element }[] = [
+/// A stored record's form, the field that the person changes and the command that refuses the save; a catalogue's form
+/// opens from its list first.
+const forms: { form: string; command: string; field: RegExp; typed: string; save: RegExp; shown: () => JSX.Element; open?: () => Promise<void> }[] = [
     { form: 'registration', command: 'save_patient_registration', field: /^Dávka: číslo/, typed: '8', save: /Uložit registraci/,
         shown: () => <RegistrationForm stored={{ ...registration, workplaceId: '1' }} patientId={7} options={[['1', 'Ordinace']]} onDone={done} /> },
     { form: 'pregnancy', command: 'save_patient_gravidita', field: /^Popis/, typed: 'Bez komplikací', save: /Uložit těhotenství/,
@@ -68,6 +77,11 @@ const forms: { form: string; command: string; field: RegExp; typed: string; save
         shown: () => <PrescriptionForm card={card} row={prescription as never} onSaved={done} /> },
     { form: 'medical report', command: 'save_patient_npez_document', field: /^Interní poznámka lékaře/, typed: 'Řidič z povolání', save: /Uložit doklad/,
         shown: () => <NpezForm card={card} stored={report as never} readOnly={false} onStored={done} onCorrect={() => {}} onPrint={() => {}} /> },
+    { form: 'sick leave', command: 'save_patient_sick_leave', field: /^Doplněk \(patro, zvonek\)/, typed: 'zvonit dvakrát', save: /Uložit neschopenku/,
+        shown: () => <SickLeaveForm card={card} stored={certificate as never} readOnly={false} onStored={done} onPrint={() => {}} /> },
+    { form: 'catalogue entry', command: 'save_referring_doctor', field: /^E-mail/, typed: 'dvorak@nemocnice.cz', save: /^Uložit$/,
+        shown: () => <CatalogueTable catalogue={referringDoctors} readOnly={false} />,
+        open: async () => void fireEvent.dblClick(await screen.findByText('MUDr. Karel Dvořák')) },
     { form: 'diary entry', command: 'save_calendar_event', field: /^Popis/, typed: 'Sraz v čekárně', save: /Uložit událost/,
         shown: () => <CalendarForm stored={event} readOnly={false} onSaved={() => {}} onDeleted={() => {}} /> },
 ];
@@ -83,8 +97,10 @@ describe('a refused save', () => {
         answer(each.command, () => {
             throw refusal;
         });
+        answer('get_referring_doctors', () => [doctor]);
         render(<Doctor>{each.shown()}</Doctor>);
-        const field = screen.getByLabelText(each.field) as HTMLInputElement;
+        await each.open?.();
+        const field = (await screen.findByLabelText(each.field)) as HTMLInputElement;
         fireEvent.input(field, { target: { value: each.typed } });
         fireEvent.click(screen.getByRole('button', { name: each.save }));
         const shown = await screen.findByText(refusal);
