@@ -223,6 +223,18 @@ const std::vector<StaleSave> card_saves = {
      "noticed('Šablona uložena.')",
      "SELECT CONCAT(poznamky, '|', davkovani_ds) FROM magistraliter_sablony",
      "Jen na suchou kůži|3x denně"},
+    // The saved receipt opens in its print view, which the person closes.
+    {"a receipt keeps who took the money, corrected elsewhere",
+     "talvoran.invoke('save_patient_cash_receipt', {input: {patientId: PATIENT, workplaceId: 1, issueDate: "
+     "'2026-12-02', items: [{purpose: 'Potvrzení', amount: 150}]}})",
+     {"press('#tab-cash')", "press('#receipt-list [role=option]')", "press('#edit-receipt')"},
+     "!!document.getElementById('receipt-form')",
+     "UPDATE pokladni_doklady SET prijal_jmeno = 'Marie Sestra'",
+     "type('[name=purpose-0]', 'Potvrzení pro školu')",
+     "#save-receipt",
+     "noticed('Doklad') && !!document.querySelector('.print-screen') && press('.print-actions .quiet')",
+     "SELECT CONCAT(prijal_jmeno, '|', ucel_souhrn) FROM pokladni_doklady",
+     "Marie Sestra|Potvrzení pro školu"},
 };
 
 // The practice's and the administration's rows, from the main menu.
@@ -319,6 +331,22 @@ const std::vector<StaleSave> menu_saves = {
      "noticed('Uloženo.')",
      "SELECT CONCAT(telefon, '|', email) FROM osetrujici_lekari",
      "543111222|dvorak@nemocnice.cz"},
+    {"an invoice keeps its internal note written elsewhere",
+     "talvoran.invoke('save_billing_invoice', {input: {invoiceNumber: 1, invoiceType: 'Faktura ZP', insuranceCode: "
+     "'111', icz: '12345678', ico: '11223344', recipientIco: '41197518', issueDate: '2027-01-05', dueDate: "
+     "'2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', batchesTotalKc: '0', capitationTotalKc: '0', "
+     "totalAmountKc: '0', careType: '01', paymentType: '1', addressName: 'VZP ČR', addressStreet: 'Orlická 4', "
+     "addressZip: '13000', addressCity: 'Praha', headerText: '', footerText: '', signatureText: '', insurerNote: '', "
+     "internalNotes: '', attachedBatchIds: []}})",
+     {"press('#menu-invoices')", "press('#invoice-list [role=option]')", "press('#edit-invoice')"},
+     "!!document.getElementById('invoice-form')",
+     "UPDATE faktury SET poznamky_interni = 'Zkontrolovat IČO'",
+     "type('#invoice-form [name=insurerNote]', 'Vyúčtování za prosinec')",
+     "#save-invoice",
+     "noticed('Faktura 1')",
+     "SELECT CONCAT(poznamky_interni, '|', poznamka_pro_zp) FROM faktury",
+     "Zkontrolovat IČO|Vyúčtování za prosinec",
+     true},
     {"an account keeps its e-mail changed elsewhere",
      "Promise.resolve(true)",
      {"press('#menu-administration')", "press('#menu-users')", "openRowWith('#users-list', 'sestra')"},
