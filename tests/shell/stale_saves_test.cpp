@@ -153,7 +153,7 @@ const std::vector<StaleSave> card_saves = {
      "noticed('Očkování uloženo.')",
      "SELECT CONCAT(sarze, '|', poznamka) FROM ockovani_isin",
      "B2|Bez reakce"},
-    {"a visit keeps a value without a field here and care added elsewhere",
+    {"a visit keeps a value that has no field here",
      "talvoran.invoke('create_patient_visit', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-02', time:"
      " '10:00', dekurz: 'Kontrola', procedures: [], zulpItems: []}})",
      {"press('#tab-visits')", "press('#visit-list [data-edit]')"},
