@@ -223,6 +223,16 @@ const std::vector<StaleSave> card_saves = {
      "noticed('Šablona uložena.')",
      "SELECT CONCAT(poznamky, '|', davkovani_ds) FROM magistraliter_sablony",
      "Jen na suchou kůži|3x denně"},
+    {"the finding for the social security office keeps a value written elsewhere",
+     "Promise.resolve(true)",
+     {"press('#tab-medical_reports')", "press('#open-assessment')"},
+     "!!document.getElementById('assessment-form')",
+     "UPDATE pacienti SET posouzeni_zs_prohlidka = 'Kontrolní prohlídka'",
+     "type('#assessment-form [name=posouzeniZsSubj]', 'Bolesti zad')",
+     "#save-assessment",
+     "noticed('Nález pro OSSZ uložen.')",
+     "SELECT CONCAT(posouzeni_zs_prohlidka, '|', posouzeni_zs_subj) FROM pacienti",
+     "Kontrolní prohlídka|Bolesti zad"},
     // The saved receipt opens in its print view, which the person closes.
     {"a receipt keeps who took the money, corrected elsewhere",
      "talvoran.invoke('save_patient_cash_receipt', {input: {patientId: PATIENT, workplaceId: 1, issueDate: "
@@ -347,6 +357,22 @@ const std::vector<StaleSave> menu_saves = {
      "SELECT CONCAT(poznamky_interni, '|', poznamka_pro_zp) FROM faktury",
      "Zkontrolovat IČO|Vyúčtování za prosinec",
      true},
+    {"a bundle's item keeps its name changed elsewhere",
+     "talvoran.invoke('save_procedure_bundle', {input: {name: 'Preventivní prohlídka', defaultDiagnosis: 'Z00.0', "
+     "sortOrder: null}}).then((bundle) => talvoran.invoke('save_procedure_bundle_item', {input: {bundleId: bundle.id, "
+     "itemType: 'V', groupCode: '', code: '01021', name: 'Komplexní vyšetření', quantity: '1', unitPriceKc: '', "
+     "diagnosis: '', sortOrder: null}}))",
+     {"press('#menu-administration')", "press('#menu-bundles')", "openRowWith('#procedure-bundles', 'Preventivní')",
+      "openRow('#bundle-items [role=option]')"},
+     "!!document.getElementById('bundle-item-form')",
+     "UPDATE soubory_vykonu_polozky SET nazev = 'Vyšetření při prohlídce' WHERE soubor_id = "
+     "(SELECT id FROM soubory_vykonu WHERE nazev = 'Preventivní prohlídka')",
+     "type('#bundle-item-form [name=quantity]', '2')",
+     "#save-bundle-item",
+     "noticed('Položka uložena.')",
+     "SELECT CONCAT(nazev, '|', CAST(mnozstvi AS SIGNED)) FROM soubory_vykonu_polozky WHERE soubor_id = "
+     "(SELECT id FROM soubory_vykonu WHERE nazev = 'Preventivní prohlídka')",
+     "Vyšetření při prohlídce|2"},
     {"an account keeps its e-mail changed elsewhere",
      "Promise.resolve(true)",
      {"press('#menu-administration')", "press('#menu-users')", "openRowWith('#users-list', 'sestra')"},
@@ -379,9 +405,10 @@ protected:
             wait_for(page, each.ready);
             page.evaluate("forgetNotices()");
             db().execute(each.elsewhere);
-            page.evaluate(each.edit);
+            // Typed again until the save may be pressed: the card that the last save reloads may still arrive and
+            // show itself in a form that nobody had touched yet.
             const auto save = nlohmann::json(each.save).dump();
-            wait_for(page, fmt::format("ready({})", save));
+            wait_for(page, fmt::format("({}) && ready({})", each.edit, save));
             page.evaluate(fmt::format("press({})", save));
             if (each.asks) confirm(page);
             wait_for(page, each.saved);

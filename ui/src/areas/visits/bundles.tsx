@@ -153,7 +153,7 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // The item's place in the bundle and what the person left alone go back as stored now.
+            // What another workstation changed meanwhile stays wherever the person left the field alone.
             const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === props.bundleId)?.items.find((one) => one.id === stored.id) : null;
             const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
             const code = String(values.code).trim();
