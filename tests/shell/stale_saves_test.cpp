@@ -383,6 +383,18 @@ const std::vector<StaleSave> menu_saves = {
      "noticed('Uživatel uložen.')",
      "SELECT CONCAT(email, '|', cele_jmeno) FROM uzivatele WHERE username = 'sestra'",
      "sestra@ordinace.cz|Marie Nová"},
+    {"a role change keeps the account's name changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#menu-administration')", "press('#menu-users')",
+      "openRowWith('#users-list', 'sestra') && "
+      "press('#quick-user')"},
+     "!!document.getElementById('quick-form')",
+     "UPDATE uzivatele SET cele_jmeno = 'Marie Nováková' WHERE username = 'sestra'",
+     "type('#quick-form [name=role]', 'Lékař')",
+     "#save-quick",
+     "noticed('Role a pracoviště uloženy.')",
+     "SELECT CONCAT(cele_jmeno, '|', kategorie_role) FROM uzivatele WHERE username = 'sestra'",
+     "Marie Nováková|Lékař"},
 };
 
 std::string with_patient(std::string text, std::int64_t patient) {
