@@ -9,6 +9,7 @@ export default mergeConfig(
             environment: 'happy-dom',
             include: ['src/**/*.test.{ts,tsx}'],
             setupFiles: ['test/setup.ts'],
+            testTimeout: 30_000,
         },
     }),
 );

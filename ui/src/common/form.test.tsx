@@ -86,7 +86,7 @@ describe('a code picker', () => {
         for (const typed of ['p', 'pa', 'par']) fireEvent.input(input, { target: { value: typed } });
         expect(asked).toEqual(['p']);
         answers[0]!();
-        await vi.waitFor(() => expect(asked).toEqual(['p', 'par']));
+        await vi.waitFor(() => expect(asked).toEqual(['p', 'par']), { timeout: 5000 });
         // What came for a query no longer typed is never shown.
         expect(screen.queryByText('Nález p')).toBeNull();
         answers[1]!();

@@ -6,6 +6,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
 type Contact = PatientAreaProps['card']['contacts'][number];
@@ -14,19 +15,23 @@ const contactFields: Field[] = [
     { key: 'lastName', label: 'Příjmení', required: true }, { key: 'firstName', label: 'Jméno' },
     { key: 'relationship', label: 'Vztah' }, { key: 'phone', label: 'Telefon' }, { key: 'email', label: 'E-mail' },
     { key: 'street', label: 'Ulice' }, { key: 'city', label: 'Obec' }, { key: 'zip', label: 'PSČ' },
+    { key: 'status', label: 'Stav', hint: 'Prázdný: Aktivní.' },
 ];
 const columns: Column<Contact>[] = [
     { key: 'name', label: 'Jméno', width: '2fr', value: (row) => `${row.lastName} ${row.firstName}` },
     { key: 'relationship', label: 'Vztah', value: (row) => row.relationship },
     { key: 'phone', label: 'Telefon', value: (row) => row.phone },
     { key: 'email', label: 'E-mail', width: '1.5fr', value: (row) => row.email },
+    { key: 'status', label: 'Stav', value: (row) => row.status },
 ];
 
 /// The patient's contact persons.
 export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, setEditing] = useState<Values | null>(null);
+    const [editing, showEditing] = useState<Values | null>(null);
+    // Another row replaces the open form only when what it holds may go.
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
     return (
-        <div class="area-with-panel">
+        <div class="area-with-panel" id="contacts">
             <div class="area-main">
                 {!readOnly && <div class="actions"><button type="button" id="add-contact" onClick={() => setEditing({})}>Přidat kontakt</button></div>}
                 <DataList label="Kontakty" rows={card.contacts} columns={columns} rowKey={(row) => row.id}
@@ -34,7 +39,7 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
-                    <ContactForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
+                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
                 </Workspace>
             )}
         </div>
@@ -69,8 +74,8 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
             <FieldGrid fields={contactFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions">
-                <button type="submit" disabled={save.busy}>Uložit kontakt</button>
-                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+                <button type="submit" id="save-contact" disabled={save.busy}>Uložit kontakt</button>
+                {Boolean(props.stored.id) && <button type="button" class="danger" id="delete-contact" onClick={() => void remove()}>Smazat</button>}
             </div>
         </Form>
     );

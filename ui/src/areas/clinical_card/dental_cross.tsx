@@ -32,7 +32,7 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
         return (
             <div class="tab-body" id="dental-cross">
                 <p class="muted">Zubní kříž patří ke stomatologické kartě; tento pacient žádný nemá.</p>
-                <button type="button" onClick={() => setAnyway(true)}>Přesto zobrazit zubní kříž</button>
+                <button type="button" id="show-dental-cross" onClick={() => setAnyway(true)}>Přesto zobrazit zubní kříž</button>
             </div>
         );
     const markOf = (line: number, tooth: Tooth) => rows.find((row) => row.kriz === kriz && row.line === line)?.[tooth] ?? '';
@@ -45,7 +45,7 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
         <div class="tab-body" id="dental-cross">
             <div class="actions" role="tablist" aria-label="Zubní kříže">
                 {crosses.map(([number, name]) => (
-                    <button type="button" role="tab" aria-selected={kriz === number} class={kriz === number ? '' : 'quiet'} onClick={() => setKriz(number)}>{name}</button>
+                    <button type="button" role="tab" id={`cross-${number}`} aria-selected={kriz === number} class={kriz === number ? '' : 'quiet'} onClick={() => setKriz(number)}>{name}</button>
                 ))}
             </div>
             <table class="dental-cross" aria-label={crosses.find(([n]) => n === kriz)![1]}>
@@ -94,8 +94,8 @@ function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label
                 <label for="tooth-mark-text">Vlastní značka</label>
                 <input id="tooth-mark-text" maxLength={16} value={typed} onInput={(event) => setTyped(event.currentTarget.value)}
                     onKeyDown={(event) => event.key === 'Enter' && props.onSet(typed)} />
-                <button type="button" disabled={props.busy} onClick={() => props.onSet(typed)}>Nastavit</button>
-                <button type="button" class="quiet" disabled={props.busy} onClick={() => props.onSet('')}>Vymazat</button>
+                <button type="button" id="set-tooth-mark" disabled={props.busy} onClick={() => props.onSet(typed)}>Nastavit</button>
+                <button type="button" class="quiet" id="clear-tooth-mark" disabled={props.busy} onClick={() => props.onSet('')}>Vymazat</button>
             </div>
         </div>
     );

@@ -7,6 +7,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
 type Pregnancy = PatientAreaProps['card']['gravidities'][number];
@@ -16,7 +17,7 @@ export const pregnancyFields: Field[] = [
     { key: 'zahajeni', label: 'Zahájení', kind: 'date' }, { key: 'ukonceni', label: 'Ukončení', kind: 'date' },
     { key: 'tp', label: 'Termín porodu', kind: 'date' }, { key: 'zpusobUkonceni', label: 'Způsob ukončení' },
     { key: 'predchoziTehotenstvi', label: 'Předchozí těhotenství', wide: true },
-    { key: 'kolpo', label: 'Kolposkopie' }, { key: 'cyto', label: 'Cytologie' }, { key: 'ko', label: 'Krevní obraz' },
+    { key: 'kolpo', label: 'Kolposkopie' }, { key: 'cyto', label: 'Cytologie' }, { key: 'ko', label: 'Krevní obraz (datum)', kind: 'date' },
     decimal('htk', 'Hematokrit'), decimal('hb', 'Hemoglobin'), decimal('leu', 'Leukocyty'),
     decimal('vyska', 'Výška (cm)'), decimal('hmotnost', 'Hmotnost (kg)'),
     decimal('panev1', 'Dist. bispinalis'), decimal('panev2', 'Dist. bicristalis'),
@@ -28,16 +29,19 @@ export const pregnancyFields: Field[] = [
 const textKeys = pregnancyFields.map((field) => field.key);
 
 const columns: Column<Pregnancy>[] = [
-    { key: 'poradi', label: 'Pořadí', width: '70px', value: (row) => row.poradi },
-    { key: 'zahajeni', label: 'Zahájení', width: '110px', value: (row) => showDate(row.zahajeni) },
-    { key: 'tp', label: 'Termín porodu', width: '120px', value: (row) => showDate(row.tp) },
-    { key: 'ukonceni', label: 'Ukončení', width: '110px', value: (row) => showDate(row.ukonceni) },
-    { key: 'zpusob', label: 'Způsob ukončení', width: '2fr', value: (row) => row.zpusobUkonceni },
+    { key: 'poradi', label: 'Pořadí', width: '60px', value: (row) => row.poradi },
+    { key: 'zahajeni', label: 'Zahájení', width: '95px', value: (row) => showDate(row.zahajeni) },
+    { key: 'tp', label: 'Termín porodu', width: '95px', value: (row) => showDate(row.tp) },
+    { key: 'ukonceni', label: 'Ukončení', width: '95px', value: (row) => showDate(row.ukonceni) },
+    { key: 'zpusob', label: 'Jak ukončeno', width: '1fr', value: (row) => row.zpusobUkonceni },
+    { key: 'popis', label: 'Popis', width: '1fr', value: (row) => row.popis },
 ];
 
 /// The patient's pregnancies; each keeps its order number, which a save without it would renumber.
 export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, setEditing] = useState<Values | null>(null);
+    const [editing, showEditing] = useState<Values | null>(null);
+    // Another row replaces the open form only when what it holds may go.
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
     return (
         <div class="area-with-panel" id="pregnancies">
             <div class="area-main">
@@ -47,7 +51,7 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
-                    <PregnancyForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }}
+                    <PregnancyForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }}
                         visitDates={card.visits.filter((visit) => editing.id && visit.seznamGraviditId === editing.id).map((visit) => visit.date)} />
                 </Workspace>
             )}
@@ -97,7 +101,7 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-pregnancy" disabled={save.busy}>Uložit těhotenství</button>
-                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+                {Boolean(props.stored.id) && <button type="button" class="danger" id="delete-pregnancy" onClick={() => void remove()}>Smazat</button>}
             </div>
         </Form>
     );

@@ -1,11 +1,11 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { cardOf } from '../../../test/card';
+import { cardOf, Doctor } from '../../../test/card';
 import { answer, sent } from '../../../test/program';
 import { QuestionBox } from '../../common/question';
 import { DocumentForm, DocumentView } from './documents';
 import { PregnancyForm } from './pregnancies';
-import { RegistrationForm } from './registrations';
+import { RegistrationForm, Registrations } from './registrations';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 const saveButton = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
@@ -47,20 +47,26 @@ describe('a document', () => {
 });
 
 describe('a pregnancy', () => {
-    it('keeps its order number and takes only decimals for its measurements', async () => {
+    it('keeps its order number and takes only decimals for its measurements and a date for its blood count', async () => {
         answer('save_patient_gravidita', () => ({}));
         const stored = { id: 4, poradi: 2, zahajeni: '01.06.2026', hb: '120.50', popis: '' };
         answer('get_patient_clinical_card', () => cardOf({ gravidities: [stored as never] }));
         const done = vi.fn(async () => {});
-        render(<PregnancyForm stored={stored} patientId={7} onDone={done} />);
+        render(<PregnancyForm stored={{ ...stored, ko: '15.06.2026' }} patientId={7} onDone={done} />);
         typeIn('Leukocyty', '6,2 tis.');
         saveButton('Uložit těhotenství');
         expect(await screen.findByText('Zadejte číslo, desetinná místa za čárkou.')).toBeTruthy();
         expect(saves()).toHaveLength(0);
+        // The blood count is stored as the day of the examination: a finding typed there would be lost.
+        typeIn('Krevní obraz (datum)', 'v normě');
         typeIn('Leukocyty', '6,2');
         saveButton('Uložit těhotenství');
+        expect(await screen.findByText('Zadejte datum jako D.M.RRRR.')).toBeTruthy();
+        expect(saves()).toHaveLength(0);
+        typeIn('Krevní obraz (datum)', '15.6.2026');
+        saveButton('Uložit těhotenství');
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(saves()[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '' });
+        expect(saves()[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '', ko: '2026-06-15' });
     });
 });
 
@@ -99,5 +105,31 @@ describe('a registration', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
         await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
         expect(saves()).toHaveLength(1);
+    });
+});
+
+describe('the registrations list', () => {
+    it('opens another row only after asking about what the open form holds, and then shows that row', async () => {
+        answer('save_patient_registration', () => ({}));
+        const row = (id: number, from: string) => ({ id, patientId: 7, workplaceId: 2, registrationDate: from, terminationDate: '', dpob: '', drok: '', dcid: '' });
+        const card = cardOf({ registrations: [row(1, '01.01.2010'), row(2, '01.01.2020')] });
+        answer('get_patient_clinical_card', () => card);
+        render(<Doctor><QuestionBox /><Registrations card={card}
+            reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+        const open = (from: string) => fireEvent.dblClick(screen.getByText(from));
+        open('1.1.2010');
+        await screen.findByLabelText('Ukončení registrace');
+        typeIn('Ukončení registrace', '31.12.2015');
+        open('1.1.2020');
+        fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Ne' }));
+        await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+        expect((screen.getByLabelText('Ukončení registrace') as HTMLInputElement).value).toBe('31.12.2015');
+        open('1.1.2020');
+        fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Ano' }));
+        await waitFor(() => expect((screen.getByLabelText('Registrace od *') as HTMLInputElement).value).toBe('1.1.2020'));
+        expect((screen.getByLabelText('Ukončení registrace') as HTMLInputElement).value).toBe('');
+        saveButton('Uložit registraci');
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(saves()[0]!.args.input).toMatchObject({ id: 2, registrationDate: '2020-01-01', terminationDate: '' });
     });
 });

@@ -8,6 +8,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
 type Registration = PatientAreaProps['card']['registrations'][number];
@@ -18,7 +19,9 @@ const billed = (row: { dpob?: unknown; drok?: unknown; dcid?: unknown }) =>
 /// The patient's capitation registrations at the practice's workplaces, with the mark of the batch that billed them.
 export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [editing, setEditing] = useState<Values | null>(null);
+    const [editing, showEditing] = useState<Values | null>(null);
+    // Another row replaces the open form only when what it holds may go.
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
     const workplace = (id: number) => session.availableWorkplaces.find((each) => each.id === id)?.name ?? `#${id}`;
     const columns: Column<Registration>[] = [
         { key: 'workplace', label: 'Pracoviště', width: '2fr', value: (row) => workplace(row.workplaceId) },
@@ -39,7 +42,7 @@ export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
-                    <RegistrationForm stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
+                    <RegistrationForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
                         onDone={async () => { setEditing(null); await reload(); }} />
                 </Workspace>
             )}
@@ -91,7 +94,7 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-registration" disabled={save.busy}>Uložit registraci</button>
-                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+                {Boolean(props.stored.id) && <button type="button" class="danger" id="delete-registration" onClick={() => void remove()}>Smazat</button>}
             </div>
         </Form>
     );

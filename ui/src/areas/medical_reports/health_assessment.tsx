@@ -54,7 +54,11 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
     const save = useSave();
     const submit = () => save.run(async () => {
         const values = form.read();
-        if (!values) throw 'Opravte označená pole.';
+        if (!values) {
+            // The field to mend may lie far above the button: it takes the focus, so that it is in view.
+            window.setTimeout(() => document.querySelector<HTMLElement>('#assessment-form [aria-invalid="true"]')?.focus());
+            throw 'Opravte označená pole.';
+        }
         // The finding lives in the patient's row: what another workstation wrote stays where the form was left alone.
         const now = (await invoke('get_patient_posouzeni_zs', { patientId: props.card.anamnesis.id })).data;
         const edited = rebase(props.data, { ...stored, ...values, posouzeniZsAdresa: addressee }, now);
@@ -124,9 +128,9 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
             <legend>Adresáti – příslušné OSSZ</legend>
             {items.map((item, index) => (
                 <div class="addressee-row">
-                    <input aria-label={`Název adresáta ${index + 1}`} value={item.popis} maxLength={150}
+                    <input aria-label={`Název adresáta ${index + 1}`} placeholder="Název OSSZ" value={item.popis} maxLength={150}
                         onInput={(event) => change(items.map((each, at) => (at === index ? { ...each, popis: event.currentTarget.value } : each)))} />
-                    <textarea aria-label={`Adresa adresáta ${index + 1}`} rows={3} value={item.adresa}
+                    <textarea aria-label={`Adresa adresáta ${index + 1}`} placeholder="Adresa do záhlaví (více řádků)" rows={3} value={item.adresa}
                         onInput={(event) => change(items.map((each, at) => (at === index ? { ...each, adresa: event.currentTarget.value } : each)))} />
                     <button type="button" class="quiet" onClick={() => change(items.filter((_, at) => at !== index))}>Odebrat</button>
                 </div>

@@ -110,6 +110,7 @@ describe('the finding for the social-security office', () => {
         fireEvent.input(screen.getByLabelText('Lhůta do'), { target: { value: '31.11.2026' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
         expect(await screen.findByText('Datum 31.11.2026 v kalendáři neexistuje.')).toBeTruthy();
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Lhůta do')));
         expect(calls('save_patient_posouzeni_zs')).toHaveLength(0);
         fireEvent.input(screen.getByLabelText('Lhůta do'), { target: { value: '31.12.2026' } });
         fireEvent.input(screen.getByLabelText('Klinický nález'), { target: { value: 'Bez ložiskového nálezu.' } });

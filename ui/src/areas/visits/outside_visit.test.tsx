@@ -28,6 +28,18 @@ describe('a material item outside a visit', () => {
         });
     });
 
+    it('keeps a stored item\'s workplace, which its row does not carry, over the workplace logged in at', async () => {
+        answer('save_patient_zulp', () => ({}));
+        const done = vi.fn(async () => {});
+        const stored = { id: 11, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: '' };
+        answer('get_patient_clinical_card', () => cardOf({ zulpItems: [stored as never] }));
+        render(<CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} />);
+        typeIn('Množství *', '3');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.find((call) => call.command === 'save_patient_zulp')!.args.input).toMatchObject({ id: 11, workplaceId: null, quantity: '3' });
+    });
+
     it('keeps a stored procedure\'s workplace and specialty, and offers the codes of that workplace', async () => {
         answer('save_patient_procedure', () => ({}));
         answer('search_visit_procedures_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 0, columns: [], rows: [] }));
@@ -55,12 +67,18 @@ describe('a material item outside a visit', () => {
         expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
     });
 
-    it('refuses a procedure code that is not five digits', async () => {
+    it('refuses a procedure code that is not five digits, and takes the refusal back once a code is picked', async () => {
+        answer('search_visit_procedures_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 1, columns: [],
+            rows: [{ code: '09513', name: 'TELEFONICKÁ KONZULTACE' }] }));
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={async () => {}} stored={{ date: '2026-12-03', count: 1 }} />);
         typeIn('Kód výkonu *', '0951');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Zadejte 5místný kód výkonu.')).toBeTruthy();
         expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
+        typeIn('Hledat výkon (kód nebo název)', '0951');
+        fireEvent.click(await screen.findByRole('option', { name: /09513/ }));
+        await waitFor(() => expect(screen.queryByText('Zadejte 5místný kód výkonu.')).toBeNull());
+        expect((screen.getByLabelText('Kód výkonu *') as HTMLInputElement).value).toBe('09513');
     });
 });
 

@@ -10,6 +10,7 @@ import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
+import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
 type Procedure = ClinicalCard['procedures'][number];
@@ -40,6 +41,9 @@ export const materialFields: Field[] = [
     { key: 'quadrant', label: 'Kvadrant', maxLength: 5 }, { key: 'tooth', label: 'Zub', maxLength: 5 },
 ];
 
+// Beside an open panel the list scrolls sideways rather than squeeze the names away.
+const nameWidth = 'minmax(110px, 3fr)';
+const whereWidth = 'minmax(100px, 1.3fr)';
 const billedText = (status: string) => (status === 'U' ? 'vyúčtováno' : status === 'O' ? 'k opravě' : '');
 const visitOf = (card: ClinicalCard, visitId: number) => (visitId ? card.visits.find((visit) => visit.id === visitId) : undefined);
 
@@ -48,7 +52,9 @@ type Panel = { kind: 'procedure' | 'material'; stored: Values } | { kind: 'bundl
 /// Procedures and material items of the patient recorded outside a visit, and procedure bundles applied at once.
 export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [panel, setPanel] = useState<Panel>(null);
+    const [panel, showPanel] = useState<Panel>(null);
+    // Another item replaces the open form only when what it holds may go.
+    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && showPanel(next));
     const where = (visitId: number) => {
         const visit = visitOf(card, visitId);
         return visit ? `návštěva ${showDate(visit.date)}` : visitId ? `návštěva #${visitId}` : 'mimo návštěvu';
@@ -80,21 +86,21 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const procedureColumns: Column<Procedure>[] = [
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '70px', value: (row) => row.code },
-        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
         { key: 'count', label: 'Počet', width: '60px', align: 'right', value: (row) => row.count },
         { key: 'points', label: 'Body', width: '60px', align: 'right', value: (row) => row.points },
         { key: 'dg', label: 'Dg.', width: '70px', value: (row) => row.diagnosis },
-        { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
+        { key: 'where', label: 'Zapsáno', width: whereWidth, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
         releaseColumn<Procedure>('VYKON'),
     ];
     const materialColumns: Column<Material>[] = [
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
-        { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
+        { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
         { key: 'quantity', label: 'Množství', width: '80px', align: 'right', value: (row) => row.quantity.replace('.', ',') },
         { key: 'price', label: 'Cena', width: '90px', align: 'right', value: (row) => showMoney(row.priceKc) },
-        { key: 'where', label: 'Zapsáno', width: '1.3fr', value: (row) => where(row.visitId) },
+        { key: 'where', label: 'Zapsáno', width: whereWidth, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
         releaseColumn<Material>('ZULP'),
     ];
@@ -123,7 +129,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     onClose={() => setPanel(null)}>
                     {panel.kind === 'bundle'
                         ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />
-                        : <CareItemForm kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
+                        : <CareItemForm key={`${panel.kind}-${String(panel.stored.id ?? 'new')}`} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
                             irregular={Boolean(card.anamnesis.nepravidelnaPece)}
                             specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />}
                 </Workspace>
@@ -146,15 +152,17 @@ export function CareItemForm(props: {
     const stored = {
         id: typeof props.stored.id === 'number' ? props.stored.id : null,
         patientId: props.patientId,
-        // A stored item keeps its own workplace; its billing state goes back as it came.
-        workplaceId: typeof props.stored.workplaceId === 'number' && props.stored.workplaceId > 0 ? props.stored.workplaceId : props.workplaceId,
+        // A stored item keeps its own workplace; its billing state goes back as it came. A material row does not
+        // carry its workplace: without one the program keeps the stored item's.
+        workplaceId: typeof props.stored.workplaceId === 'number' && props.stored.workplaceId > 0 ? props.stored.workplaceId
+            : typeof props.stored.id === 'number' ? null : props.workplaceId,
         billingStatus: String(props.stored.billingStatus ?? ''),
     };
     // A stored procedure is billed, and its codes offered, as at its own workplace.
     const specialty = String(props.stored.specialty ?? '').trim() || props.specialty;
     const search = (query: string) =>
         props.kind === 'procedure'
-            ? invoke('search_visit_procedures_codebook', { workplaceId: stored.workplaceId, query, limit: 20 })
+            ? invoke('search_visit_procedures_codebook', { workplaceId: stored.workplaceId ?? props.workplaceId, query, limit: 20 })
             : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
     const submit = () =>
         save.run(async () => {
@@ -197,13 +205,13 @@ export function CareItemForm(props: {
             <CodePicker key={group} id={props.kind === 'procedure' ? 'outside-procedure-search' : 'outside-material-search'}
                 label={props.kind === 'procedure' ? 'Hledat výkon (kód nebo název)' : 'Hledat materiál (kód nebo název)'}
                 codebook={props.kind === 'procedure' ? 'výkonů' : 'materiálu'} search={search}
-                onPick={(hit) => form.setMany({ code: hit.code, name: hit.name })} />
+                onPick={(hit) => { form.set('code', hit.code); form.set('name', hit.name); }} />
             {form.values.name ? <p class="muted">{String(form.values.name)}</p> : null}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id={props.kind === 'procedure' ? 'save-procedure' : 'save-material'} disabled={save.busy}>Uložit</button>
-                {Boolean(props.stored.id) && <button type="button" class="danger" onClick={() => void remove()}>Smazat</button>}
+                {Boolean(props.stored.id) && <button type="button" class="danger" id={props.kind === 'procedure' ? 'delete-procedure' : 'delete-material'} onClick={() => void remove()}>Smazat</button>}
             </div>
         </Form>
     );
