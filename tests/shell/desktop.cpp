@@ -48,13 +48,19 @@ Desktop::Desktop() {
         if (server_->is_running()) server_->kill();
         if (attempt == 5) fail("Xvfb did not start a screen of its own: {}", server_->finish().errors);
     }
-    window_manager_ =
-        std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
-                                                              .arguments = {"--pdeathsig=KILL", "openbox"},
-                                                              .environment = {{"DISPLAY", display_}}});
-    wait_until("the window manager runs", [&] {
-        return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-    });
+    // A window manager that ends before it took the screen, as one may on a busy machine, is started again.
+    for (int attempt = 1;; ++attempt) {
+        window_manager_ =
+            std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
+                                                                  .arguments = {"--pdeathsig=KILL", "openbox"},
+                                                                  .environment = {{"DISPLAY", display_}}});
+        wait_until("the window manager runs", [&] {
+            return !window_manager_->is_running() ||
+                   run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        });
+        if (window_manager_->is_running()) break;
+        if (attempt == 3) fail("the window manager did not start: {}", window_manager_->finish().errors);
+    }
 }
 
 std::string Desktop::run(const std::string& program, const std::vector<std::string>& arguments) const {

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "core/failure.h"
@@ -144,6 +146,37 @@ std::string DevTools::screenshot() {
     const auto bytes = decode_base64(call("Page.captureScreenshot", {{"format", "png"}}).value("data", ""));
     if (!bytes) fail("the engine sent no picture");
     return *bytes;
+}
+
+void DevTools::press_key(const std::string& key, bool control) {
+    // The keys that type no character, with the codes that the engine gives the page's handlers.
+    static const std::map<std::string, int, std::less<>> codes = {
+        {"Enter", 13},     {"Tab", 9},         {"Escape", 27}, {"Backspace", 8}, {"ArrowUp", 38}, {"ArrowDown", 40},
+        {"ArrowLeft", 37}, {"ArrowRight", 39}, {"PageUp", 33}, {"PageDown", 34}, {"Home", 36},    {"End", 35}};
+    const auto code = codes.find(key);
+    nlohmann::json event{{"key", key}, {"modifiers", control ? 2 : 0}};
+    if (code != codes.end()) {
+        event["code"] = key;
+        event["windowsVirtualKeyCode"] = code->second;
+        event["nativeVirtualKeyCode"] = code->second;
+    }
+    const bool types = code == codes.end() || key == "Enter";
+    if (types && !control) event["text"] = key == "Enter" ? "\r" : key;
+    event["type"] = types && !control ? "keyDown" : "rawKeyDown";
+    call("Input.dispatchKeyEvent", event);
+    event["type"] = "keyUp";
+    event.erase("text");
+    call("Input.dispatchKeyEvent", event);
+}
+
+void DevTools::type_text(std::string_view text) {
+    while (!text.empty()) {
+        // One character of UTF-8: its lead byte says how many bytes follow.
+        const auto lead = static_cast<unsigned char>(text.front());
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        press_key(std::string(text.substr(0, length)));
+        text.remove_prefix(std::min(length, text.size()));
+    }
 }
 
 void DevTools::send(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvoran::test {
@@ -27,6 +28,12 @@ public:
 
     /// The page as drawn now, as PNG bytes.
     std::string screenshot();
+
+    /// A key pressed and let go on the focused element, as the keyboard sends it: "Enter", "Tab", "Escape", an arrow
+    /// such as "ArrowDown", or one character. `control` holds Ctrl down meanwhile.
+    void press_key(const std::string& key, bool control = false);
+    /// The text typed character by character into the focused element.
+    void type_text(std::string_view text);
 
 private:
     nlohmann::json call(const std::string& method, const nlohmann::json& params);

@@ -5,7 +5,8 @@
 namespace talvoran::billing {
 namespace {
 
-// Documents in batch order; a kind outside the list sorts before A, as FIELD gives it 0.
+// Documents in batch order; a kind outside the list sorts before A, as FIELD gives it 0. A diagnosis is kept without
+// its dot, as the batch file writes it, and is named from the codebook either way.
 constexpr std::string_view document_select = R"(SELECT CAST(k.id AS SIGNED) AS id, CAST(? AS SIGNED) AS batch_id,
     COALESCE(k.zdrojova_tabulka_fm, '') AS source_table, COALESCE(k.typ_vety, 'A') AS sentence_type,
     k.cislo_dokladu AS document_number, k.cislo_listu AS sheet_number, k.pocet_listu AS sheet_count,
@@ -14,7 +15,10 @@ constexpr std::string_view document_select = R"(SELECT CAST(k.id AS SIGNED) AS i
     COALESCE(k.odbornost_kod, '') AS specialty_code, COALESCE(k.cislo_pojistence, '') AS insured_number,
     COALESCE((SELECT CONCAT(COALESCE(p.prijmeni, ''), ' ', COALESCE(p.jmeno, '')) FROM pacienti p
               WHERE p.rc_bez_lomitka = REPLACE(k.cislo_pojistence, '/', '') LIMIT 1), '') AS patient_name,
-    COALESCE(k.zakladni_diagnoza, '') AS primary_diagnosis, COALESCE(m.nazev, '') AS primary_diagnosis_name,
+    COALESCE(k.zakladni_diagnoza, '') AS primary_diagnosis,
+    COALESCE((SELECT m.nazev FROM cis_mkn10 m WHERE m.kod IN (k.zakladni_diagnoza,
+        CONCAT(LEFT(k.zakladni_diagnoza, 3), '.', SUBSTRING(k.zakladni_diagnoza, 4))) LIMIT 1), '')
+        AS primary_diagnosis_name,
     COALESCE(k.icp_zadatele, '') AS requester_icp, COALESCE(k.vs_zadatele, '') AS requester_vs,
     COALESCE(k.odbornost_zadatele, '') AS requester_specialty,
     COALESCE(DATE_FORMAT(k.datum_pozadavku, '%d.%m.%Y'), '') AS request_date,
@@ -23,7 +27,6 @@ constexpr std::string_view document_select = R"(SELECT CAST(k.id AS SIGNED) AS i
     k.rok_registrace AS registration_year, k.mesic_registrace AS registration_month,
     COALESCE(CAST(k.celkem_cena_kc AS CHAR), '0.00') AS total_price_kc, k.celkem_body AS total_points
 FROM davka_doklady k
-LEFT JOIN cis_mkn10 m ON m.kod = k.zakladni_diagnoza
 WHERE k.davka_id = ?
 ORDER BY k.poradi_v_davce, FIELD(COALESCE(k.typ_vety, 'A'), 'A', 'E', 'P', 'J', 'H', 'Z'), k.id)";
 

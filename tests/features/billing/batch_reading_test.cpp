@@ -87,6 +87,18 @@ TEST_F(BatchReadingTest, InvoiceRowsFallBackToTheirInsurersAddress) {
                             {"batchCount", 2}}));
 }
 
+// The codebook holds the visit's dotted code; the document keeps it as the file writes it.
+TEST_F(BatchReadingTest, ADocumentsDiagnosisIsNamedWithOrWithoutItsDot) {
+    db.execute("INSERT INTO cis_mkn10 (kod, nazev) VALUES ('J06.9', 'Akutní infekce'), ('I10', 'Hypertenze')");
+    const auto batch = add_batch({});
+    for (const char* code : {"J069", "J06.9", "I10", "Z235", ""})
+        add_document(batch, {{"typ_vety", "A"}, {"zakladni_diagnoza", code}});
+    std::vector<std::string> names;
+    for (const auto& document : load_batch_documents(db, batch))
+        names.push_back(json::parse(to_json(document)).at("primaryDiagnosisName"));
+    EXPECT_THAT(names, testing::ElementsAre("Akutní infekce", "Akutní infekce", "Hypertenze", "", ""));
+}
+
 // Lines are read once per kind and handed to their documents; a line of no document of the batch is dropped.
 TEST_F(BatchReadingTest, DocumentsCarryTheirOwnLinesInOrder) {
     add_patient("Dvořák", "780121/1234");

@@ -68,6 +68,16 @@ describe('a code picker', () => {
         expect((screen.getByLabelText('Hmotnost') as HTMLInputElement).value).toBe('09543');
     });
 
+    it('lets Ctrl+Enter save the form from its field, picking nothing', async () => {
+        const saved = vi.fn();
+        render(<VisitLike onSave={saved} search={async () => result([{ code: '09513', name: 'Telefonická konzultace' }])} />);
+        const input = screen.getByLabelText('Výkon');
+        fireEvent.input(input, { target: { value: 'tel' } });
+        await screen.findByText('Telefonická konzultace');
+        fireEvent.keyDown(input, { key: 'Enter', ctrlKey: true });
+        expect(saved).toHaveBeenCalledWith({ date: '2026-12-28', weightKg: '72.5' });
+    });
+
     it('says when its codebook is empty and where codebooks are loaded', async () => {
         render(<VisitLike onSave={vi.fn()} search={async () => result([], 0)} />);
         fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'vys' } });

@@ -67,8 +67,8 @@ export function CodePicker(props: {
             if (!open) return setOpen(true);
             const step = event.key === 'ArrowDown' ? 1 : -1;
             setActive((now) => Math.max(0, Math.min(hits.length - 1, now + step)));
-        } else if (event.key === 'Enter') {
-            // Enter belongs to the picker: it picks, and never saves the form.
+        } else if (event.key === 'Enter' && !event.ctrlKey) {
+            // Enter belongs to the picker: it picks, and never saves the form; Ctrl+Enter still saves it.
             event.preventDefault();
             event.stopPropagation();
             const hit = open ? hits[active] : undefined;
