@@ -1,4 +1,5 @@
 import { invoke, type Args } from '../../common/bridge';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { ask } from '../../common/question';
 import { defaultVzpDrVersion, type Batch } from './billing_values';
@@ -48,8 +49,11 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; onSaved:
     const save = useSave();
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
+            // Another workstation may have recorded the payment meanwhile: only what the person changed goes over it.
+            const now = (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch;
+            const values = rebase<Record<string, unknown>>({ ...props.batch }, { ...props.batch, ...read }, now);
             const { input, repriced } = statusInput(props.batch, values);
             if (repriced && !(await ask(`Změnit hodnotu bodu dávky z ${props.batch.pointValue.replace('.', ',')} na ${input.pointValue!.replace('.', ',')}? ` +
                 `Celá dávka se přecení.${props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;

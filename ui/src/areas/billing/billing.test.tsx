@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import type { ComponentChildren } from 'preact';
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { SessionContext, type Session } from '../../app/session';
 import { QuestionBox } from '../../common/question';
 import { answer, sent } from '../../../test/program';
@@ -42,6 +42,9 @@ async function confirm(pattern: RegExp) {
 }
 
 describe('the batch status', () => {
+    // The batch as stored when the form saves.
+    beforeEach(() => answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: '' })));
+
     it('sends the stored payment, hand-over and notes with the change, and the point value only when it changed', async () => {
         answer('update_billing_batch_status', () => null);
         let saved = 0;

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../app/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -136,8 +137,10 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
                 && !(await ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
             if (others.length && !(await ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,
                 { yes: 'Uložit pracoviště', no: 'Zpět' }))) return;
+            // Another workstation may have changed the workplace since the form opened: only what the person changed goes over it.
+            const now = stored.id > 0 ? (await invoke('get_clinic_facilities')).find((row) => row.id === stored.id) : null;
             const item = {
-                ...stored, ...read, id: stored.id, facilityType: String(read.facilityType || 'Ambulance'), eetMode: read.eetMode === 'PROD' ? 'PROD' : 'PLAYGROUND',
+                ...rebase(stored, { ...stored, ...read } as Facility, now), id: stored.id, facilityType: String(read.facilityType || 'Ambulance'), eetMode: read.eetMode === 'PROD' ? 'PROD' : 'PLAYGROUND',
                 eetCertBase64: cert.base64, eetCertName: removing ? '' : cert.name, eetCertPassword: removing ? '' : cert.password,
             } as Facility;
             for (const key of Object.keys(blank) as (keyof Facility)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];

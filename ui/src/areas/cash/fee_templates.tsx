@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../app/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -34,10 +35,12 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
     }, []);
     const move = (fee: Fee, step: -1 | 1) =>
         act.run(async () => {
-            const list = fees ?? [];
+            // Each save writes the whole fee: both go back as stored now, with only their places traded.
+            const list = (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates;
             const at = list.findIndex((each) => each.id === fee.id);
             const other = list[at + step];
-            if (!other) return;
+            if (at < 0 || !other) return setFees(list);
+            fee = list[at]!;
             // Neighbours trade places; equal positions get distinct ones.
             const mine = other.sortOrder === fee.sortOrder ? fee.sortOrder + step : other.sortOrder;
             await invoke('save_cash_fee_template', { input: { ...other, sortOrder: fee.sortOrder } });
@@ -101,8 +104,12 @@ function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; on
     const save = useSave();
     const submit = () =>
         save.run(async () => {
-            const read = form.read();
-            if (!read) return;
+            const typed = form.read();
+            if (!typed) return;
+            // Another workstation may have changed the fee since the form opened: only what the person changed goes over it.
+            const opened = props.stored ? { ...props.stored, amount: String(props.stored.amount) } : typed;
+            const now = props.stored ? (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates.find((fee) => fee.id === props.stored!.id) : null;
+            const read = rebase(opened, { ...opened, ...typed }, now && { ...now, amount: String(now.amount) });
             const purpose = String(read.purpose).trim();
             const after = await invoke('save_cash_fee_template', { input: {
                 id: props.stored?.id ?? null, purpose, amount: Number(read.amount), sortOrder: read.sortOrder === '' ? 0 : Number(read.sortOrder),

@@ -4,6 +4,7 @@ import { useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -59,7 +60,9 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
             if (!(await ask(question, { yes: 'Stornovat', no: 'Zpět' }))) return;
             // The list shows the mark as soon as it is stored, so that a failed second step is seen and can be finished.
             if (!receipt.isCancelled) {
-                const { id: _, ...stored } = receipt;
+                // The mark goes on the receipt as stored now, so that nothing changed elsewhere is written back stale.
+                const now = (await invoke('get_patient_cash_receipts', { patientId })).receipts.find((row) => row.id === receipt.id) ?? receipt;
+                const { id: _, ...stored } = now;
                 setOverview(await invoke('save_patient_cash_receipt', { input: { ...stored, id: receipt.id, isCancelled: true } }));
             }
             const after = await invoke('save_patient_cash_receipt', { input: {
@@ -188,14 +191,22 @@ function ReceiptForm(props: {
             if (payer.payerType === 'EMPLOYER' && (!payer.payerName.trim() || !payer.payerIco.trim()))
                 return save.setError('U plátce zaměstnavatele vyplňte název a IČO.');
             const before = new Set(props.overview.allReceipts.map((row) => row.id));
-            // An unfiscalised receipt goes back whole, its EET fields included.
-            const { id: _, ...kept } = stored ?? ({} as Partial<Receipt>);
+            // An unfiscalised receipt goes back whole, its EET fields included, as stored now: another workstation may
+            // have changed it since the form opened, and only what the person changed goes over that.
+            const now = stored ? (await invoke('get_patient_cash_receipts', { patientId: props.patientId })).receipts.find((row) => row.id === stored.id) : null;
+            const shown = (row: Receipt) => ({ workplaceId: row.workplaceId, issueDate: row.issueDate, paymentMethod: row.paymentMethod,
+                items: row.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), payerType: row.payerType, payerIco: row.payerIco,
+                payerDic: row.payerDic, payerName: row.payerName, payerStreet: row.payerStreet, payerZip: row.payerZip, payerCity: row.payerCity });
+            const mine = { workplaceId, issueDate: day.value, paymentMethod: payment,
+                items: read.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), ...payer };
+            const typed = rebase(stored ? shown(stored) : mine, mine, now && shown(now));
+            const base = now ?? stored;
+            const { id: _, ...kept } = base ?? ({} as Partial<Receipt>);
             const after = await invoke('save_patient_cash_receipt', { input: {
-                ...kept, id: stored?.id ?? null, receiptNumber: proposed, patientId: props.patientId, workplaceId,
-                workplaceIco: stored?.workplaceIco ?? '', issueDate: day.value, issueTime: stored?.issueTime || clockTime(),
-                items: read.items, paymentMethod: payment, receivedByName: stored?.receivedByName || session.fullName,
-                receivedByUsername: stored?.receivedByUsername || session.username, ...payer,
-                payerIco: payer.payerType === 'EMPLOYER' ? payer.payerIco.trim() : payer.payerIco,
+                ...kept, ...typed, id: stored?.id ?? null, receiptNumber: base?.receiptNumber ?? proposed, patientId: props.patientId,
+                workplaceIco: base?.workplaceIco ?? '', issueTime: base?.issueTime || clockTime(),
+                receivedByName: base?.receivedByName || session.fullName, receivedByUsername: base?.receivedByUsername || session.username,
+                payerIco: typed.payerType === 'EMPLOYER' ? typed.payerIco.trim() : typed.payerIco,
             } });
             setDirty(false);
             release();

@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { errorText } from '../../common/bridge';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -88,7 +89,10 @@ function CatalogueForm<Row extends object>(props: {
             if (props.readOnly) return;
             const values = form.read();
             if (!values) return;
-            const row = { ...catalogue.blank, ...(stored ?? {}), ...values } as Row;
+            // Another workstation may have changed the entry since the form opened: only what the person changed goes over it.
+            const opened = { ...catalogue.blank, ...(stored ?? {}) } as Row;
+            const now = stored ? (await catalogue.load()).find((one) => catalogue.rowKey(one) === catalogue.rowKey(stored)) : null;
+            const row = rebase(opened, { ...opened, ...values } as Row, now);
             const errors = catalogue.check?.(row);
             if (errors && Object.keys(errors).length) return form.showErrors(errors);
             const warning = catalogue.warnBefore?.(row, stored, props.rows);

@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
 import { invoke, type Args } from '../../common/bridge';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -50,8 +51,11 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
     const save = useSave();
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
+            // What another workstation stored meanwhile stays wherever the person left the field alone.
+            const now = await cardRowNow(props.patientId, 'contacts', typeof props.stored.id === 'number' ? props.stored.id : null);
+            const values = rebase(props.stored, { ...props.stored, ...read }, now);
             const input = { id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...values, patientId: props.patientId };
             await invoke('save_patient_contact', { input: input as Args<'save_patient_contact'>['input'] });
             form.saved();

@@ -3,6 +3,7 @@ import type { PatientAreaProps } from '../../app/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -123,16 +124,19 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
     const isNew = !props.stored.id;
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
             if (isNew && !file) return save.setError('Vyberte soubor k nahrání.');
+            // Another workstation may have replaced the file meanwhile: its name stays with it.
+            const now = await cardRowNow(props.patientId, 'documents', isNew ? null : Number(props.stored.id));
+            const values = rebase(props.stored, { ...props.stored, ...read }, now);
             const contentBase64 = file ? await readFile(file) : null;
             await invoke('save_patient_document', { input: {
                 id: isNew ? null : Number(props.stored.id), patientId: props.patientId,
                 docType: String(values.docType ?? '').trim(), name: String(values.name), description: String(values.description ?? ''),
                 date: String(values.date),
                 // A metadata edit sends the stored file name back, or the save would forget it.
-                fileName: file ? file.name : String(props.stored.filePath ?? ''),
+                fileName: file ? file.name : String(values.filePath ?? ''),
                 contentBase64,
             } });
             form.saved();

@@ -16,6 +16,7 @@ const patient = {
 describe('the card form', () => {
     it('sends the whole stored row back with the change, and says that it was saved', async () => {
         answer('update_patient_card', () => null);
+        answer('get_patient_clinical_card', () => ({ anamnesis: patient }));
         const reload = vi.fn(async () => {});
         render(
             <SessionContext.Provider value={session}>

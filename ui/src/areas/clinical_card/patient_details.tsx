@@ -3,6 +3,7 @@ import type { PatientAreaProps } from '../../app/areas';
 import { rights } from '../../app/rights';
 import { isAdmin, rightLevel, useSession } from '../../app/session';
 import { invoke, type Args } from '../../common/bridge';
+import { patientNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -48,7 +49,10 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
         save.run(async () => {
             const values = form.read();
             if (!values) return;
-            const input = { ...patient, ...values, richTextMap: cleanRichTextMap(String(patient.richTextMap ?? '')) };
+            // Another workstation may have written the row since the card was read: only what the person changed goes over it.
+            const now = await patientNow(patient.id);
+            const edited = rebase(patient, { ...patient, ...values }, now);
+            const input = { ...edited, richTextMap: cleanRichTextMap(String(edited.richTextMap ?? '')) };
             await invoke('update_patient_card', { input: input as Args<'update_patient_card'>['input'] });
             form.saved();
             await reload();

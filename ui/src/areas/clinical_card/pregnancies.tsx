@@ -2,6 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -63,14 +64,17 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
     const save = useSave();
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
+            // What another workstation stored meanwhile stays wherever the person left the field alone.
+            const now = await cardRowNow(props.patientId, 'gravidities', typeof props.stored.id === 'number' ? props.stored.id : null);
+            const values = rebase(props.stored, { ...props.stored, ...read }, now);
             const texts = Object.fromEntries(textKeys.map((key) => [key, values[key] === undefined || values[key] === null ? '' : String(values[key])]));
             await invoke('save_patient_gravidita', { input: {
                 ...texts,
                 id: typeof props.stored.id === 'number' ? props.stored.id : null,
                 patientId: props.patientId,
-                poradi: typeof props.stored.poradi === 'number' ? props.stored.poradi : null,
+                poradi: typeof values.poradi === 'number' ? values.poradi : null,
             } });
             form.saved();
             notify('Těhotenství uloženo.');

@@ -9,17 +9,21 @@ import { RegistrationForm, Registrations } from './registrations';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 const saveButton = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+// The saves, without the reading of the stored row that comes before each.
+const saves = () => sent.filter((call) => call.command !== 'get_patient_clinical_card');
 
 describe('a document', () => {
     it('sends its stored file name back on an edit of its description, and no content', async () => {
         answer('save_patient_document', () => ({}));
+        const stored = { id: 3, name: 'Zpráva', docType: 'PDF', description: '', date: '05.11.2026', filePath: 'export/dokumenty/12_zprava.pdf' };
+        answer('get_patient_clinical_card', () => cardOf({ documents: [stored as never] }));
         const done = vi.fn(async () => {});
-        render(<DocumentForm stored={{ id: 3, name: 'Zpráva', docType: 'PDF', description: '', date: '05.11.2026', filePath: 'export/dokumenty/12_zprava.pdf' }}
+        render(<DocumentForm stored={stored}
             patientId={7} onDone={done} />);
         typeIn('Popis', 'Z interny');
         saveButton('Uložit');
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(sent[0]!.args.input).toMatchObject({ id: 3, fileName: 'export/dokumenty/12_zprava.pdf', contentBase64: null, date: '2026-11-05', description: 'Z interny' });
+        expect(saves()[0]!.args.input).toMatchObject({ id: 3, fileName: 'export/dokumenty/12_zprava.pdf', contentBase64: null, date: '2026-11-05', description: 'Z interny' });
     });
 
     it('is not uploaded without a file', async () => {
@@ -45,22 +49,24 @@ describe('a document', () => {
 describe('a pregnancy', () => {
     it('keeps its order number and takes only decimals for its measurements and a date for its blood count', async () => {
         answer('save_patient_gravidita', () => ({}));
+        const stored = { id: 4, poradi: 2, zahajeni: '01.06.2026', hb: '120.50', popis: '' };
+        answer('get_patient_clinical_card', () => cardOf({ gravidities: [stored as never] }));
         const done = vi.fn(async () => {});
-        render(<PregnancyForm stored={{ id: 4, poradi: 2, zahajeni: '01.06.2026', ko: '15.06.2026', hb: '120.50', popis: '' }} patientId={7} onDone={done} />);
+        render(<PregnancyForm stored={{ ...stored, ko: '15.06.2026' }} patientId={7} onDone={done} />);
         typeIn('Leukocyty', '6,2 tis.');
         saveButton('Uložit těhotenství');
         expect(await screen.findByText('Zadejte číslo, desetinná místa za čárkou.')).toBeTruthy();
-        expect(sent).toHaveLength(0);
+        expect(saves()).toHaveLength(0);
         // The blood count is stored as the day of the examination: a finding typed there would be lost.
         typeIn('Krevní obraz (datum)', 'v normě');
         typeIn('Leukocyty', '6,2');
         saveButton('Uložit těhotenství');
         expect(await screen.findByText('Zadejte datum jako D.M.RRRR.')).toBeTruthy();
-        expect(sent).toHaveLength(0);
+        expect(saves()).toHaveLength(0);
         typeIn('Krevní obraz (datum)', '15.6.2026');
         saveButton('Uložit těhotenství');
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(sent[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '', ko: '2026-06-15' });
+        expect(saves()[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '', ko: '2026-06-15' });
     });
 });
 
@@ -85,19 +91,20 @@ describe('a pregnancy\'s deletion', () => {
 describe('a registration', () => {
     it('sends its billing mark back, and asks before emptying it', async () => {
         answer('save_patient_registration', () => ({}));
+        answer('get_patient_clinical_card', () => cardOf({ registrations: [{ id: 9, workplaceId: 1, registrationDate: '01.01.2025', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' } as never] }));
         const done = vi.fn(async () => {});
         render(<><QuestionBox /><RegistrationForm stored={{ id: 9, workplaceId: '1', registrationDate: '01.01.2025', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' }}
             patientId={7} options={[['1', 'Ordinace']]} onDone={done} /></>);
         saveButton('Uložit registraci');
         await waitFor(() => expect(done).toHaveBeenCalledTimes(1));
-        expect(sent[0]!.args.input).toEqual({ id: 9, patientId: 7, workplaceId: 1, registrationDate: '2025-01-01', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' });
+        expect(saves()[0]!.args.input).toEqual({ id: 9, patientId: 7, workplaceId: 1, registrationDate: '2025-01-01', terminationDate: '', dpob: '01', drok: '2025', dcid: '12' });
 
         for (const label of ['Dávka: pobočka', 'Dávka: rok', 'Dávka: číslo']) typeIn(label, '');
         saveButton('Uložit registraci');
         expect((await screen.findByRole('dialog')).textContent).toContain('znovu vyúčtována');
         fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
         await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-        expect(sent).toHaveLength(1);
+        expect(saves()).toHaveLength(1);
     });
 });
 
@@ -105,7 +112,9 @@ describe('the registrations list', () => {
     it('opens another row only after asking about what the open form holds, and then shows that row', async () => {
         answer('save_patient_registration', () => ({}));
         const row = (id: number, from: string) => ({ id, patientId: 7, workplaceId: 2, registrationDate: from, terminationDate: '', dpob: '', drok: '', dcid: '' });
-        render(<Doctor><QuestionBox /><Registrations card={cardOf({ registrations: [row(1, '01.01.2010'), row(2, '01.01.2020')] })}
+        const card = cardOf({ registrations: [row(1, '01.01.2010'), row(2, '01.01.2020')] });
+        answer('get_patient_clinical_card', () => card);
+        render(<Doctor><QuestionBox /><Registrations card={card}
             reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
         const open = (from: string) => fireEvent.dblClick(screen.getByText(from));
         open('1.1.2010');
@@ -120,7 +129,7 @@ describe('the registrations list', () => {
         await waitFor(() => expect((screen.getByLabelText('Registrace od *') as HTMLInputElement).value).toBe('1.1.2020'));
         expect((screen.getByLabelText('Ukončení registrace') as HTMLInputElement).value).toBe('');
         saveButton('Uložit registraci');
-        await waitFor(() => expect(sent).toHaveLength(1));
-        expect(sent[0]!.args.input).toMatchObject({ id: 2, registrationDate: '2020-01-01', terminationDate: '' });
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(saves()[0]!.args.input).toMatchObject({ id: 2, registrationDate: '2020-01-01', terminationDate: '' });
     });
 });

@@ -3,6 +3,7 @@ import type { PatientAreaProps } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -61,9 +62,12 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
     const save = useSave();
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
-            if (billed(props.stored) && !billed(values) &&
+            const read = form.read();
+            if (!read) return;
+            // A batch may have billed it since the form opened: its mark stays unless the person changed it.
+            const now = await cardRowNow(props.patientId, 'registrations', typeof props.stored.id === 'number' ? props.stored.id : null);
+            const values = rebase(props.stored, { ...props.stored, ...read }, now && { ...now, workplaceId: String(now.workplaceId) });
+            if (billed(now ?? props.stored) && !billed(values) &&
                 !(await ask('Vymazáním značky dávky bude registrace znovu vyúčtována v příští dávce. Pokračovat?', { yes: 'Vymazat značku', no: 'Zpět' })))
                 return;
             await invoke('save_patient_registration', { input: {

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../app/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -90,7 +91,10 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
             const read = form.read();
             if (!read) return;
             // All seventeen keys, none of them null; numbers as texts with a point.
-            const item = { ...blank, ...props.stored, ...read, code: String(read.code).trim() } as Insurer;
+            // Another workstation may have changed the insurer since the form opened: only what the person changed goes over it.
+            const opened = { ...blank, ...props.stored } as Insurer;
+            const now = props.stored ? (await invoke('get_insurance_companies')).find((row) => row.code === props.stored!.code) : null;
+            const item = { ...rebase(opened, { ...opened, ...read } as Insurer, now), code: String(read.code).trim() } as Insurer;
             for (const key of Object.keys(blank) as (keyof Insurer)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
             await invoke('save_insurance_company', { item });
             form.saved();

@@ -3,6 +3,7 @@ import { useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { isoDate, today } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
@@ -109,9 +110,13 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
                     { yes: 'Uložit', no: 'Změnit číslo' }))) return;
             }
             if (!chosen.length && !(await ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
-            // Starts from the stored invoice and sends every field back.
-            const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = { ...stored, ...read } as Invoice;
-            const input = { ...kept, ...amounts, id: stored?.id ?? null, invoiceNumber: number, attachedBatchIds: chosen.map((batch) => batch.id) };
+            // Starts from the invoice as stored now and sends every field back: what another workstation changed or attached
+            // since the form opened stays, unless the person changed it here.
+            const now = stored ? await invoke('get_billing_invoice_detail', { invoiceId: stored.id }) : null;
+            const openedIds = new Set(props.detail?.batches.map((batch) => batch.id) ?? []);
+            const attached = [...chosen, ...(now?.batches ?? []).filter((batch) => !openedIds.has(batch.id) && !ticked.has(batch.id))];
+            const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = rebase(start as Invoice, { ...stored, ...read } as Invoice, now?.invoice);
+            const input = { ...kept, ...invoiceAmounts(attached), id: stored?.id ?? null, invoiceNumber: Number(kept.invoiceNumber), attachedBatchIds: attached.map((batch) => batch.id) };
             const saved = await invoke('save_billing_invoice', { input: input as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'] });
             form.saved();
             notify(`Faktura ${saved.invoiceNumber} uložena (${saved.batchCount} dávek, ${showMoney(saved.totalAmountKc)} Kč).`);

@@ -75,6 +75,7 @@ describe('the invoice form', () => {
         answer('get_billing_batches_page', () => ({ rows: [batch(3, '98', '50.00', 12)], totalCount: 1 }));
         answer('save_billing_invoice', (args) => ({ ...stored, ...(args.input as object) }));
         const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '' };
+        answer('get_billing_invoice_detail', () => detail);
         render(within(<InvoiceForm detail={detail} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={12} onSaved={() => {}} />));
         fireEvent.click(await screen.findByLabelText(/#1 /));
         fireEvent.click(screen.getByLabelText(/#3 /));

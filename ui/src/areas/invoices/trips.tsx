@@ -4,6 +4,7 @@ import { useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, showDate, today } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -132,10 +133,13 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
             if (billed && !(await ask(`Cesta je vyúčtovaná v dávce ${batch}. ${unbill ? 'Zrušit její vyúčtování a uložit změny?' : 'Uložit změny? Dávka se tím nezmění.'}`,
                 { yes: 'Uložit', no: 'Zpět' }))) return;
             // The form's values carry the stored trip too: its billing state and batch stay out of a change.
-            const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = { ...stored, ...read } as Trip;
+            // Another workstation may have changed the trip since the form opened: only what the person changed goes over it.
+            const now = stored ? (await invoke('get_home_visit_trips')).trips.find((trip) => trip.id === stored.id) : null;
+            const edited = rebase(start as Record<string, unknown>, { ...stored, ...read }, now && { ...now, time: now.time.slice(0, 5), workplaceId: String(now.workplaceId) });
+            const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = edited as unknown as Trip;
             const input = {
-                ...kept, id: stored?.id ?? null, patientId: patient.id, patientLabel: patient.label, workplaceId: Number(read.workplaceId),
-                km: Number(read.km), billToInsurance: Boolean(read.billToInsurance),
+                ...kept, id: stored?.id ?? null, patientId: patient.id, patientLabel: patient.label, workplaceId: Number(edited.workplaceId),
+                km: Number(edited.km), billToInsurance: Boolean(edited.billToInsurance),
                 // The billing state goes only when the person changes it: an empty one un-bills the trip.
                 ...(unbill ? { billingStatus: '' } : {}),
             };

@@ -2,6 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
 import { invoke } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -118,8 +119,11 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
     const save = useSave();
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
+            // What another workstation stored meanwhile stays wherever the person left the field alone.
+            const now = await cardRowNow(props.patientId, 'labResults', typeof props.stored.id === 'number' ? props.stored.id : null);
+            const values = rebase(props.stored, { ...props.stored, ...read }, now);
             await invoke('save_patient_lab_result', { input: {
                 id: typeof props.stored.id === 'number' ? props.stored.id : null, patientId: props.patientId,
                 category: String(values.category || 'OBECNE'), date: String(values.date), time: String(values.time ?? ''),

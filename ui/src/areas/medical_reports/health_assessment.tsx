@@ -4,6 +4,7 @@ import { useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { isoDate } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -58,9 +59,12 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
             window.setTimeout(() => document.querySelector<HTMLElement>('#assessment-form [aria-invalid="true"]')?.focus());
             throw 'Opravte označená pole.';
         }
-        const text = (key: string) => String(values[key] ?? '');
+        // The finding lives in the patient's row: what another workstation wrote stays where the form was left alone.
+        const now = (await invoke('get_patient_posouzeni_zs', { patientId: props.card.anamnesis.id })).data;
+        const edited = rebase(props.data, { ...stored, ...values, posouzeniZsAdresa: addressee }, now);
+        const text = (key: string) => String((edited as Record<string, unknown>)[key] ?? '');
         await invoke('save_patient_posouzeni_zs', {
-            input: { patientId: props.card.anamnesis.id, posouzeniZsAdresa: addressee,
+            input: { patientId: props.card.anamnesis.id, posouzeniZsAdresa: edited.posouzeniZsAdresa,
                 ...Object.fromEntries(findingFields.map((field) => [field.key, text(field.key)])) },
         });
         form.saved();
@@ -104,7 +108,12 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
     const save = useSave();
     const change = (next: Addressee[]) => { setItems(next); setChanged(true); };
     const submit = () => save.run(async () => {
-        const kept = items.filter((each) => each.popis.trim() || each.adresa.trim());
+        // The list is written whole, and every save numbers it anew: addressees added elsewhere since it opened are told
+        // by their text, and stay after the person's own.
+        const text = (each: Addressee) => `${each.popis.trim()}\n${each.adresa.trim()}`;
+        const opened = new Set(props.items.map(text));
+        const added = (await invoke('get_patient_posouzeni_zs', { patientId: 0 })).addresses.filter((each) => !opened.has(text(each)));
+        const kept = [...items, ...added].filter((each) => each.popis.trim() || each.adresa.trim());
         // An empty list fills itself again with the defaults: the last addressee goes only when the person agrees.
         if (!kept.length && !(await ask('Odebrat všechny adresáty? Prázdný seznam se znovu naplní výchozími adresami.', { yes: 'Odebrat', no: 'Zpět' }))) return;
         const stored = await invoke('save_adresy_posouzeni_zs', { items: kept.map((each, index) => ({ id: each.id, popis: each.popis, adresa: each.adresa, poradi: index + 1 })) });

@@ -4,6 +4,7 @@ import { useSession } from '../../app/session';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
 import { RecordedOnly, ServiceLog } from '../../common/service_log';
@@ -42,8 +43,11 @@ export function NpezForm(props: {
     async function store(send: boolean): Promise<NpezDocument | null> {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
+        // What another workstation stored meanwhile stays wherever the person left the field alone.
+        const now = await cardRowNow(patient.id, 'npezDocuments', latest.id);
+        const edited = rebase(latest, { ...latest, ...values }, now);
         const row = await invoke('save_patient_npez_document', {
-            input: npezInput(latest, values, { patientId: patient.id, workplaceId: session.workplaceId, doctor: session.fullName || session.username,
+            input: npezInput(edited, edited, { patientId: patient.id, workplaceId: session.workplaceId, doctor: session.fullName || session.username,
                 icz: session.icz, icp: session.icp, actorUsername: session.username, sendNow: send }),
         });
         await took(row);

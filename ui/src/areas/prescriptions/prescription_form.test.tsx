@@ -29,6 +29,7 @@ function open(row: PrescriptionRow | null, newType?: string) {
     answer('get_clinic_frequent_prescriptions', () => []);
     answer('get_magistraliter_templates', () => []);
     answer('get_clinic_facilities', () => []);
+    answer('get_patient_clinical_card', () => ({ ...card, prescriptions: row ? [row] : [] }));
     const saved = vi.fn(async () => {});
     render(<SessionContext.Provider value={session}><QuestionBox /><PrescriptionForm card={card} row={row} newType={newType} onSaved={saved} /></SessionContext.Provider>);
     return saved;

@@ -3,6 +3,7 @@ import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { invoke, type Args, type Reply } from '../../common/bridge';
 import { nowTime, today } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -69,6 +70,18 @@ const emptyItem = (groupCode: string): ItemDraft => ({
     diagnosis: '', dontSubstituteNote: '', iplp: [],
 });
 
+/// The header as the form shows it, of the document as stored (or of a new one).
+const headerOf = (row: PrescriptionRow | null, startType: string) => ({
+    docType: row?.docType ?? startType, issueDate: row?.issueDate ?? today(), issueTime: row?.issueTime ?? nowTime(),
+    validityDays: row?.validityDays ?? defaultValidity(kindOf(startType)), blueStripe: row?.blueStripe ?? false,
+    repeats: String(row?.repeats ?? 0), noteRcp: row?.noteRcp ?? '',
+});
+// The contact is the patient's, from the card.
+const contactOf = (patient: ClinicalCard['anamnesis']) => ({
+    insuranceCode: patient.insuranceCode, ereceptNotification: notificationOf(patient.ereceptNotification), patientPhone: patient.phone,
+    patientEmail: patient.email,
+});
+
 const notificationOf = (stored: string) => {
     const text = stored.trim().toUpperCase();
     return text === 'SMS' || text === '1' ? 'SMS' : ['EMAIL', 'E-MAIL', 'MAIL', '2'].includes(text) ? 'EMAIL' : '';
@@ -82,19 +95,15 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const patient = props.card.anamnesis;
     const startType = stored?.docType ?? props.newType ?? 'Recept';
     // Every header and contact field is checked on reading, whatever the kind shows.
-    const form = useFormState([...headerFields('recept', false, ''), ...noteFields, ...contactFields], {
-        docType: startType, issueDate: stored?.issueDate ?? today(), issueTime: stored?.issueTime ?? nowTime(),
-        validityDays: stored?.validityDays ?? defaultValidity(kindOf(startType)), blueStripe: stored?.blueStripe ?? false,
-        repeats: String(stored?.repeats ?? 0), insuranceCode: stored?.insuranceCode ?? patient.insuranceCode, noteRcp: stored?.noteRcp ?? '',
-        // The contact is the patient's, from the card as just loaded.
-        ereceptNotification: notificationOf(patient.ereceptNotification), patientPhone: patient.phone, patientEmail: patient.email,
-    });
+    const [opened] = useState(() => ({ ...headerOf(stored, startType), ...contactOf(patient) }));
+    const form = useFormState([...headerFields('recept', false, ''), ...noteFields, ...contactFields], opened);
     const docType = String(form.values.docType ?? 'Recept');
     const kind = kindOf(docType);
     const blueStripe = kind === 'recept' && Boolean(form.values.blueStripe);
     const fields = headerFields(kind, blueStripe, stored?.docType ?? '');
     const storedVoucher: Partial<Epoukaz> = stored?.epoukaz ?? {};
-    const voucher = useFormState(voucherFields(kind, storedVoucher), { stavSchvalovani: 'NEVYZADUJE_SCHVALENI', ...storedVoucher });
+    const [openedVoucher] = useState(() => ({ stavSchvalovani: 'NEVYZADUJE_SCHVALENI', ...storedVoucher }));
+    const voucher = useFormState(voucherFields(kind, storedVoucher), openedVoucher);
     const [items, setItems] = useState<ItemDraft[]>(() => stored?.items.map(draftOf) ?? []);
     const [itemsChanged, setItemsChanged] = useState(false);
     const releaseItems = useUnsaved(itemsChanged);
@@ -148,10 +157,18 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
 
     const submit = () =>
         save.run(async () => {
-            const header = form.read();
-            const voucherValues = kind.startsWith('poukaz') ? voucher.read() : {};
-            if (!header || !voucherValues) throw 'Opravte označená pole.';
-            const problem = itemCountError(docType, blueStripe, items) ?? items.map((item) => itemError(item, diagnosisCodeError)).find(Boolean);
+            const typed = form.read();
+            const typedVoucher = kind.startsWith('poukaz') ? voucher.read() : {};
+            if (!typed || !typedVoucher) throw 'Opravte označená pole.';
+            // Another workstation, the agency or the status check may have written the document or the patient's contact
+            // since the form opened: only what the person changed goes over that.
+            const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
+            const now = stored ? card.prescriptions.find((row) => row.id === stored.id) ?? null : null;
+            const header = rebase(opened, { ...opened, ...typed, repeats: String(typed.repeats ?? '') },
+                { ...(now ? headerOf(now, startType) : opened), ...contactOf(card.anamnesis), insuranceCode: now?.insuranceCode ?? opened.insuranceCode });
+            const voucherValues = rebase(openedVoucher, { ...openedVoucher, ...typedVoucher }, now?.epoukaz ?? null);
+            const sent = (itemsChanged || !now ? items : now.items.map(draftOf));
+            const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)).find(Boolean);
             if (problem) throw problem;
             const contact = contactError(String(header.ereceptNotification ?? ''), String(header.patientPhone ?? ''), String(header.patientEmail ?? ''));
             if (contact) {
@@ -159,16 +176,16 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 throw contact.text;
             }
             // Every save replaces the stored voucher data: what the status check wrote goes back with it.
-            const epoukaz = kind.startsWith('poukaz') ? { ...storedVoucher, ...voucherValues } : null;
+            const epoukaz = kind.startsWith('poukaz') ? { ...(now?.epoukaz ?? storedVoucher), ...voucherValues } : null;
             if (epoukaz) {
-                const refusal = voucherError(epoukaz, items[0]);
+                const refusal = voucherError(epoukaz, sent[0]);
                 if (refusal) {
                     voucher.showErrors({ [refusal.field]: refusal.text });
                     throw refusal.text;
                 }
             }
             // The save would add an unknown code to the codebook without a word.
-            for (const item of items) {
+            for (const item of sent) {
                 const code = item.diagnosis.trim().toUpperCase();
                 if (!code) continue;
                 const found = await invoke('search_external_codebook', { codebookKey: 'cis_mkn10', query: code, limit: 20 });
@@ -176,19 +193,20 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 if (found.totalCount > 0 && !found.rows.some((row) => plain(row.code) === plain(code)))
                     throw `Diagnóza ${code} není v číselníku MKN-10: vyberte ji z číselníku.`;
             }
-            if (stored?.idSukl.trim() && stored.statusSukl !== 'ZRUSEN' &&
-                !(await ask(`Doklad je již v SÚKL (ID ${stored.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
+            const held = now ?? stored;
+            if (held?.idSukl.trim() && held.statusSukl !== 'ZRUSEN' &&
+                !(await ask(`Doklad je již v SÚKL (ID ${held.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
                     { yes: 'Uložit jen v kartě', no: 'Zpět' }))) return;
             const input: Input = {
                 id: stored?.id ?? null, patientId: patient.id, workplaceId: session.workplaceId, docType,
                 issueDate: String(header.issueDate), issueTime: String(header.issueTime ?? ''),
                 // Never editable: the agency's identifier and bar code, and the insurer of the document.
-                idSukl: stored?.idSukl ?? '', barcodeSukl: stored?.barcodeSukl ?? '', insuranceCode: stored?.insuranceCode ?? patient.insuranceCode,
+                idSukl: held?.idSukl ?? '', barcodeSukl: held?.barcodeSukl ?? '', insuranceCode: held?.insuranceCode ?? card.anamnesis.insuranceCode,
                 repeats: blueStripe || kind === 'konopi' ? 0 : Number(header.repeats || 0), validityDays: String(header.validityDays ?? ''),
                 blueStripe, noteRcp: String(header.noteRcp ?? ''), epoukaz,
                 patientPhone: String(header.patientPhone ?? '').trim(), patientEmail: String(header.patientEmail ?? '').trim(),
                 ereceptNotification: String(header.ereceptNotification ?? ''),
-                items: items.map((item) => ({
+                items: sent.map((item) => ({
                     id: item.id, groupCode: item.groupCode, codeSukl: item.codeSukl, name: item.name, supplement: item.supplement,
                     dosageDs: item.dosageDs.trim(), quantity: item.quantity.trim().replace(',', '.'), priceUnit: item.priceUnit,
                     reimbursementMode: item.reimbursementMode, diagnosis: item.diagnosis.trim().toUpperCase(),

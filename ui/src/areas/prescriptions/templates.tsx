@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply } from '../../common/bridge';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -21,8 +22,11 @@ function TemplateForm(props: { template: Template; onDone: () => Promise<void> }
     const form = useFormState(fields, props.template);
     const save = useSave();
     const submit = () => save.run(async () => {
-        const values = form.read();
-        if (!values) throw 'Opravte označená pole.';
+        const typed = form.read();
+        if (!typed) throw 'Opravte označená pole.';
+        // Another workstation may have changed the template since the form opened: only what the person changed goes over it.
+        const now = props.template.id ? (await invoke('get_magistraliter_templates')).find((one) => one.id === props.template.id) : null;
+        const values: Record<string, unknown> = rebase<Record<string, unknown>>({ ...props.template }, { ...props.template, ...typed }, now);
         const text = (key: string) => String(values[key] ?? '');
         await invoke('save_magistraliter_template', { item: {
             id: props.template.id, name: text('name'), formula: text('formula'), dosageDs: text('dosageDs'),

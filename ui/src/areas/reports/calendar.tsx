@@ -4,7 +4,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { today } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { Workspace } from '../../common/workspace';
-import { CalendarForm } from './calendar_form';
+import { CalendarForm, eventNow } from './calendar_form';
 import { margin, addDays, step, title, touches, visibleDays, weekday, type View } from './calendar_days';
 import './reports.css';
 import './calendar.css';
@@ -34,9 +34,12 @@ export function Calendar(props: MenuAreaProps) {
     const replace = (stored: CalendarEvent) =>
         setEvents((now) => [...(now ?? []).filter((event) => event.id !== stored.id), stored]
             .sort((a, b) => (a.dateStart + a.timeStart).localeCompare(b.dateStart + b.timeStart) || a.id - b.id));
-    // Marking an entry done writes the whole entry, as every save does; the reply replaces the page's copy.
+    // Marking an entry done writes the whole entry, as every save does: as it is stored now, with only the mark changed.
     const toggleDone = (event: CalendarEvent) =>
-        save.run(async () => replace(await invoke('save_calendar_event', { input: { ...event, completed: !event.completed } })));
+        save.run(async () => {
+            const now = (await eventNow(event.id)) ?? event;
+            replace(await invoke('save_calendar_event', { input: { ...now, completed: !event.completed } }));
+        });
 
     const onDay = (iso: string) => (events ?? []).filter((event) => touches(event.dateStart, event.dateEnd, iso));
     return (

@@ -50,6 +50,7 @@ describe('a diary entry', () => {
 
     it('moves to another day keeping everything else it holds, its own user and workplace too', async () => {
         const saved = renderForm({ stored });
+        answer('get_calendar_events', () => [stored]);
         answer('save_calendar_event', ({ input }) => ({ ...stored, ...(input as object) }));
         fireEvent.input(screen.getByLabelText('Od (datum) *'), { target: { value: '5.1.2027' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit událost' }));

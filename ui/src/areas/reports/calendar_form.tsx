@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../app/session';
 import { invoke, type Reply } from '../../common/bridge';
 import { parseDate } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -21,6 +22,11 @@ const fields: Field[] = [
     { key: 'description', label: 'Popis', kind: 'area' },
     { key: 'completed', label: 'Splněno', kind: 'check' },
 ];
+
+/// An entry as stored now, read just before a save writes it whole.
+export async function eventNow(id: number) {
+    return (await invoke('get_calendar_events', { fromDate: null, toDate: null })).find((event) => event.id === id) ?? null;
+}
 
 const folded = (text: string) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
 
@@ -51,13 +57,16 @@ export function CalendarForm(props: {
     };
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
+            // Another workstation may have changed the entry since the form opened: only what the person changed goes over it.
+            const now = stored ? await eventNow(stored.id) : null;
+            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
             const input = {
                 id: stored?.id ?? null,
                 patientId: patient?.id ?? null,
-                userId: stored ? stored.userId : session.userId,
-                workplaceId: stored ? stored.workplaceId : session.workplaceId,
+                userId: stored ? Number(values.userId) : session.userId,
+                workplaceId: stored ? Number(values.workplaceId) : session.workplaceId,
                 dateStart: String(values.dateStart),
                 timeStart: String(values.timeStart ?? ''),
                 dateEnd: String(values.dateEnd ?? ''),

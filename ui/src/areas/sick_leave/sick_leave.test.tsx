@@ -63,6 +63,8 @@ describe('the sick-leave form', () => {
         answer('execute_cssz_epn_service', () => ({ success: true, action: 'OdeslatVznik', xmlRequest: '<?xml version="1.0"?><soapenv:Envelope/>', rawResponse: '',
             message: "Akce 'Odeslání neschopenky' pro rozhodnutí č. 123456782612020001 byla zaznamenána (režim Test, endpoint https://test/B2B/).", updatedSickLeave: after }));
         answer('save_patient_sick_leave', (args) => stored(args.input as Partial<SickLeave>));
+        // The certificate as the action left it in the database.
+        answer('get_patient_clinical_card', () => cardOf({ sickLeaves: [after] }));
         render(<Doctor><SickLeaves card={cardOf({ sickLeaves: [stored({ decisionNumber: '123456782612020001' })] })} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
         fireEvent.dblClick(screen.getByText('123456782612020001'));
         fireEvent.click(await screen.findByRole('button', { name: 'Vznik (I. díl)' }));

@@ -4,6 +4,7 @@ import { useSession } from '../../app/session';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
@@ -49,7 +50,10 @@ export function SickLeaveForm(props: {
     async function store(): Promise<SickLeave | null> {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
-        const row = await invoke('save_patient_sick_leave', { input: sickLeaveInput(latest, values, ids()) });
+        // Another workstation may have sent or extended it meanwhile: only what the person changed goes over that.
+        const now = await cardRowNow(patient.id, 'sickLeaves', latest.id);
+        const edited = rebase(latest, { ...latest, ...values }, now);
+        const row = await invoke('save_patient_sick_leave', { input: sickLeaveInput(edited, edited, ids()) });
         setLatest(row);
         form.reset(row);
         await props.onStored(row);

@@ -9,7 +9,7 @@ import { ask } from '../../common/question';
 import {
     cardFields, identityFields, passwordErrors, readCertificate, serviceCodeFields, servicePasswordFields, type ChosenFile,
 } from './account_fields';
-import { accountInput, type AccountInput, type AccountRow } from './account_input';
+import { accountInput, overStoredAccount, type AccountInput, type AccountRow } from './account_input';
 
 export type Workplace = Pick<Reply<'get_clinic_facilities'>[number], 'id' | 'name' | 'icp' | 'specialtyCode'>;
 type Diagnostics = Reply<'test_user_sukl_connection'>;
@@ -182,7 +182,7 @@ export function AccountForm(props: {
                     epnSszCode: String(read.epnSszCode ?? '').trim(),
                 });
             }
-            await invoke('save_app_user_access', { input });
+            await invoke('save_app_user_access', { input: isNew ? input : await overStoredAccount(row, input, session.username) });
             // Typed and read secrets leave the page once stored.
             form.reset({ ...read, ...blankSecrets });
             setCa(null);

@@ -1,4 +1,5 @@
-import type { Args, Reply } from '../../common/bridge';
+import { invoke, type Args, type Reply } from '../../common/bridge';
+import { rebase } from '../../common/fresh_row';
 
 export type AccountRow = Reply<'get_app_users_access'>[number];
 export type AccountInput = Args<'save_app_user_access'>['input'];
@@ -37,4 +38,12 @@ export function accountInput(row: AccountRow, actorUsername: string): AccountInp
         epnIcpe: row.epnIcpe,
         epnSszCode: row.epnSszCode,
     } as AccountInput;
+}
+
+/// What a form built from the account, over the account as stored now: another workstation's change stays wherever the
+/// person left the form alone.
+export async function overStoredAccount(row: AccountRow, built: AccountInput, actorUsername: string): Promise<AccountInput> {
+    if (!row.id) return built;
+    const now = (await invoke('get_app_users_access', { actorUsername })).find((one) => one.id === row.id);
+    return rebase(accountInput(row, actorUsername), built, now && accountInput(now, actorUsername));
 }

@@ -10,7 +10,7 @@ import { mayLeave, useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
 import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
-import { accountInput, type AccountRow } from './account_input';
+import { accountInput, overStoredAccount, type AccountRow } from './account_input';
 import './users.css';
 
 type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
@@ -144,7 +144,8 @@ function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: W
             const role = String(form.values.role ?? '');
             if (!(await adminRoleKept(props.rows, row, role, session.userId))) return;
             await invoke('save_app_user_access', {
-                input: { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
+                input: await overStoredAccount(row, { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
+                    session.username),
             });
             form.saved();
             notify('Role a pracoviště uloženy.');
@@ -179,7 +180,9 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
     const kept = rightsText(row.prava, levels).split('\n').length - catalogue.length;
     const submit = () =>
         save.run(async () => {
-            await invoke('save_app_user_access', { input: { ...accountInput(row, session.username), prava: rightsText(row.prava, levels) } });
+            await invoke('save_app_user_access', {
+                input: await overStoredAccount(row, { ...accountInput(row, session.username), prava: rightsText(row.prava, levels) }, session.username),
+            });
             setDirty(false);
             release();
             notify('Práva uložena.');
@@ -231,7 +234,9 @@ function PasswordReset(props: { row: AccountRow; onSaved: () => void }) {
             if (!read) return;
             const errors = passwordErrors(read, true);
             if (Object.keys(errors).length) return form.showErrors(errors);
-            await invoke('save_app_user_access', { input: { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) } });
+            await invoke('save_app_user_access', {
+                input: await overStoredAccount(props.row, { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) }, session.username),
+            });
             form.reset({ newPassword: '', again: '' });
             notify(`Heslo uživatele ${props.row.username} změněno.`);
             props.onSaved();

@@ -4,6 +4,7 @@ import { useSession } from '../../app/session';
 import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
@@ -29,8 +30,11 @@ export function VaccinationForm(props: {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
         if (warning && !(await ask(`${warning} Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return null;
+        // What another workstation changed meanwhile stays wherever the person left the field alone.
+        const now = await cardRowNow(props.card.anamnesis.id, 'vaccinations', latest.id);
+        const edited = rebase(latest, { ...latest, ...values }, now);
         const row = await invoke('save_patient_vaccination', {
-            input: vaccinationInput(latest, values, { patientId: props.card.anamnesis.id, workplaceId: session.workplaceId }),
+            input: vaccinationInput(edited, edited, { patientId: props.card.anamnesis.id, workplaceId: session.workplaceId }),
         });
         setLatest(row);
         form.reset(row);

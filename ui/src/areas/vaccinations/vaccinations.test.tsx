@@ -72,6 +72,7 @@ describe('the vaccination form', () => {
         const sentDose = dose({ sentToIsin: true, isinDocId: '12345', communicationLog: '[05.03.2026 10:00:00] POST https://r/api/v2/vakcinace/VytvoritNeboZmenitDavku (režim Test) -> HTTP 200\nOdesláno: {}' });
         answer('save_patient_vaccination', (args) => ({ ...sentDose, note: String((args.input as { note: string }).note) }));
         answer('send_vaccination_to_isin', () => ({ ...sentDose, note: 'Bez reakce' }));
+        answer('get_patient_clinical_card', () => cardOf({ vaccinations: [sentDose] }));
         tab(cardOf({ vaccinations: [sentDose] }));
         fireEvent.dblClick(screen.getByText('Tetavax'));
         expect((await screen.findByText(/Poslední výměna/)).textContent).toContain('(režim Test) -> HTTP 200');

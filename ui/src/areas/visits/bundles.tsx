@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../app/areas';
 import { isAdmin, useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -76,11 +77,14 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
     const save = useSave();
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
+            // Another workstation may have changed the bundle since the form opened: only what the person changed goes over it.
+            const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === stored.id) : null;
+            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
             const bundle = await invoke('save_procedure_bundle', { input: {
                 id: stored?.id ?? null, name: String(values.name).trim(), defaultDiagnosis: String(values.defaultDiagnosis ?? ''),
-                sortOrder: values.sortOrder === '' ? (stored ? stored.sortOrder : null) : Number(values.sortOrder) } });
+                sortOrder: values.sortOrder === '' ? (now ?? stored)?.sortOrder ?? null : Number(values.sortOrder) } });
             form.saved();
             notify('Soubor výkonů uložen.');
             await props.onSaved(bundle);
@@ -147,15 +151,18 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
         : invoke('search_external_codebook', { codebookKey: 'cis_vykony', query, limit: 20 });
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
+            const read = form.read();
+            if (!read) return;
+            // What another workstation changed meanwhile stays wherever the person left the field alone.
+            const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === props.bundleId)?.items.find((one) => one.id === stored.id) : null;
+            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
             const code = String(values.code).trim();
             if (type === 'V' && !/^\d{5}$/.test(code)) return form.showErrors({ code: 'Zadejte 5místný kód výkonu.' });
             if (type === 'V' && !Number.isInteger(Number(values.quantity))) return form.showErrors({ quantity: 'Výkon se vykazuje v celých kusech.' });
             const bundle = await invoke('save_procedure_bundle_item', { input: {
                 id: stored?.id ?? null, bundleId: props.bundleId, itemType: type, groupCode: type === 'Z' ? group : '', code,
                 name: String(values.name ?? ''), quantity: String(values.quantity), unitPriceKc: type === 'Z' ? String(values.unitPriceKc ?? '') : '',
-                diagnosis: String(values.diagnosis ?? ''), sortOrder: stored ? stored.sortOrder : null } });
+                diagnosis: String(values.diagnosis ?? ''), sortOrder: stored ? Number(values.sortOrder) : null } });
             form.saved();
             notify('Položka uložena.');
             await props.onSaved(bundle);

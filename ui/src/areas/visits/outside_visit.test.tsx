@@ -11,9 +11,10 @@ const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabe
 describe('a material item outside a visit', () => {
     it('takes only a positive quantity, sends it as a text and sends a billed item\'s state back after asking', async () => {
         answer('save_patient_zulp', () => ({}));
+        const stored = { id: 11, workplaceId: 1, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: 'U', insuranceCode: '111' };
+        answer('get_patient_clinical_card', () => cardOf({ zulpItems: [stored as never] }));
         const done = vi.fn(async () => {});
-        render(<><QuestionBox /><CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done}
-            stored={{ id: 11, workplaceId: 1, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: 'U', insuranceCode: '111' }} /></>);
+        render(<><QuestionBox /><CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} /></>);
         typeIn('Množství *', '0');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Zadejte kladné číslo.')).toBeTruthy();
@@ -30,8 +31,9 @@ describe('a material item outside a visit', () => {
     it('keeps a stored item\'s workplace, which its row does not carry, over the workplace logged in at', async () => {
         answer('save_patient_zulp', () => ({}));
         const done = vi.fn(async () => {});
-        render(<CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done}
-            stored={{ id: 11, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: '' }} />);
+        const stored = { id: 11, date: '03.12.2026', groupCode: '1', code: '0012345', quantity: '2', priceKc: '', billingStatus: '' };
+        answer('get_patient_clinical_card', () => cardOf({ zulpItems: [stored as never] }));
+        render(<CareItemForm kind="material" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} />);
         typeIn('Množství *', '3');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         await waitFor(() => expect(done).toHaveBeenCalled());
@@ -42,8 +44,9 @@ describe('a material item outside a visit', () => {
         answer('save_patient_procedure', () => ({}));
         answer('search_visit_procedures_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 0, columns: [], rows: [] }));
         const done = vi.fn(async () => {});
-        render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={done}
-            stored={{ id: 12, workplaceId: 4, date: '03.12.2026', code: '09543', count: 1, specialty: '014', quadrant: '2', tooth: '6', billingStatus: '' }} />);
+        const stored = { id: 12, workplaceId: 4, date: '03.12.2026', code: '09543', count: 1, specialty: '014', quadrant: '2', tooth: '6', billingStatus: '' };
+        answer('get_patient_clinical_card', () => cardOf({ procedures: [stored as never] }));
+        render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} />);
         typeIn('Hledat výkon (kód nebo název)', '0951');
         await waitFor(() => expect(sent.some((call) => call.command === 'search_visit_procedures_codebook')).toBe(true));
         expect(sent.find((call) => call.command === 'search_visit_procedures_codebook')!.args.workplaceId).toBe(4);

@@ -3,6 +3,7 @@ import type { ClinicalCard, PatientAreaProps } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
+import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -165,18 +166,24 @@ export function CareItemForm(props: {
             : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) return;
-            if (isBilled && !(await ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
+            const read = form.read();
+            if (!read) return;
+            // A batch or another workstation may have written the item since the form opened: its billing state and what
+            // the person left alone go back as stored now.
+            const now = await cardRowNow(props.patientId, props.kind === 'procedure' ? 'procedures' : 'zulpItems', stored.id);
+            const values = rebase(props.stored, { ...props.stored, ...read }, now);
+            const billedNow = String(values.billingStatus ?? '') === 'U';
+            const sent = { ...stored, billingStatus: String(values.billingStatus ?? '') };
+            if (billedNow && !(await ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
             const text = (key: string) => String(values[key] ?? '').trim();
             if (props.kind === 'procedure' && props.irregular && Number(values.count) > 1)
                 throw `U pacienta s nepravidelnou péčí se výkon ${text('code')} vykazuje jednou: počet 1.`;
             if (props.kind === 'procedure')
-                await invoke('save_patient_procedure', { input: { ...stored, visitId: null, date: text('date'), code: text('code'), count: Number(values.count),
+                await invoke('save_patient_procedure', { input: { ...sent, visitId: null, date: text('date'), code: text('code'), count: Number(values.count),
                     diagnosis: text('diagnosis'), specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
                     insuranceCode: text('insuranceCode') } });
             else
-                await invoke('save_patient_zulp', { input: { ...stored, visitId: null, date: text('date'), groupCode: group, code: text('code'),
+                await invoke('save_patient_zulp', { input: { ...sent, visitId: null, date: text('date'), groupCode: group, code: text('code'),
                     quantity: text('quantity'), priceKc: text('priceKc'), diagnosis: text('diagnosis'), quadrant: text('quadrant'),
                     tooth: text('tooth'), insuranceCode: text('insuranceCode') } });
             form.saved();

@@ -29,6 +29,7 @@ const hits = (rows: { code: string; name: string }[], totalCount = 100) => ({
 
 function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
     answer('get_procedure_bundles', () => []);
+    answer('get_patient_clinical_card', () => card);
     answer('create_patient_visit', ({ input }) => input);
     // A workplace without its own list, under the default policy: every codebook code passes.
     answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
@@ -106,6 +107,7 @@ describe('the visit form', () => {
                 quadrant: '2', tooth: '6', priceKc: '80.00' }],
         } as unknown as ClinicalCard;
         answer('get_procedure_bundles', () => []);
+        answer('get_patient_clinical_card', () => stored);
         answer('create_patient_visit', ({ input }) => input);
         answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
@@ -136,6 +138,7 @@ describe('the visit form', () => {
     it('under irregular care offers no material, keeps the stored one as it is and takes one of each procedure', async () => {
         const irregular = { ...card, anamnesis: { id: 3, nepravidelnaPece: true } } as unknown as ClinicalCard;
         answer('get_procedure_bundles', () => []);
+        answer('get_patient_clinical_card', () => irregular);
         answer('create_patient_visit', ({ input }) => input);
         answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));

@@ -3,6 +3,7 @@ import type { ClinicalCard } from '../../app/areas';
 import { useSession } from '../../app/session';
 import { invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, today } from '../../common/dates';
+import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { parseDecimal, parseWhole } from '../../common/numbers';
@@ -50,18 +51,22 @@ const materialGroups: [string, string, string][] = [
 const groupName = (code: string) => materialGroups.find(([group]) => group === code)?.[1] ?? code;
 const irregularCareRefusal = 'U pacienta se zatrženou volbou „Nepravidelná péče“ nelze vykazovat ZULP / PZT (v dávce 05 se vykazují pouze výkony).';
 
+// A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
+const proceduresOf = (card: ClinicalCard, visit: VisitRow | null): Item[] => card.procedures.filter((p) => visit && p.visitId === visit.id).map((p) => ({
+    id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || visit!.primaryDiagnosis, billingStatus: p.billingStatus,
+    kept: { quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc, specialty: p.specialty } }));
+const materialsOf = (card: ClinicalCard, visit: VisitRow | null): Material[] => card.zulpItems.filter((z) => visit && z.visitId === visit.id).map((z) => ({
+    id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
+    kept: { quadrant: z.quadrant, tooth: z.tooth } }));
+
 /// One visit: its report and vital signs, and the care that it bills.
 export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
     const session = useSession();
     const stored = props.visit;
     const form = useFormState(visitFields, stored ? { ...stored } : { date: today(), time: nowTime() });
-    // A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
-    const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
-        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || stored!.primaryDiagnosis, billingStatus: p.billingStatus,
-        kept: { quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc, specialty: p.specialty } })));
-    const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
-        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
-        kept: { quadrant: z.quadrant, tooth: z.tooth } })));
+    const [items, setItems] = useState<Item[]>(() => proceduresOf(props.card, stored));
+    const [materials, setMaterials] = useState<Material[]>(() => materialsOf(props.card, stored));
+    const [openedCare] = useState(() => new Set([...items, ...materials].map((item) => item.id)));
     // Under irregular care the program bills procedures only, one of each, and leaves the visit's material as stored.
     const irregular = Boolean(props.card.anamnesis.nepravidelnaPece);
     const [storedMaterials] = useState(() => JSON.stringify(materials));
@@ -128,8 +133,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
 
     const submit = () =>
         save.run(async () => {
-            const values = form.read();
-            if (!values) throw 'Opravte označená pole.';
+            const read = form.read();
+            if (!read) throw 'Opravte označená pole.';
             if (irregular && JSON.stringify(materials) !== storedMaterials) throw irregularCareRefusal;
             for (const item of items) {
                 // The program stores at most 9 of one procedure on a line.
@@ -142,12 +147,20 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 if (!parseDecimal(item.quantity, { positive: true }).ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
-            if (items.length) {
-                const policy = verdict(await validateCodes(workplaceId, items.map((item) => item.code)));
+            // Another workstation may have written the visit or added care to it since the form opened: only what the
+            // person changed goes over that, and care added elsewhere stays.
+            const card = stored ? await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }) : null;
+            const now = card?.visits.find((row) => row.id === stored!.id) ?? null;
+            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
+            const base = now ?? stored;
+            const procedures = !card ? items : careChanged ? [...items, ...proceduresOf(card, now).filter((item) => !openedCare.has(item.id))] : proceduresOf(card, now);
+            const zulp = !card ? materials : careChanged ? [...materials, ...materialsOf(card, now).filter((item) => !openedCare.has(item.id))] : materialsOf(card, now);
+            if (procedures.length) {
+                const policy = verdict(await validateCodes(workplaceId, procedures.map((item) => item.code)));
                 if (policy.kind === 'refuse') throw policy.text;
                 if (policy.kind === 'ask' && !(await ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
             }
-            if (stored && billedIn(props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
+            if (stored && billedIn(card ?? props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
             const dekurz = String(values.dekurz ?? '');
             const finding = String(values.finding ?? '');
             // Care without a diagnosis of its own is billed under the visit's main one.
@@ -156,15 +169,15 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 ...values,
                 id: stored?.id ?? null,
                 patientId: props.card.anamnesis.id,
-                workplaceId: stored?.workplaceId || session.workplaceId,
+                workplaceId: Number(values.workplaceId) || session.workplaceId,
                 // The stored rich text stays only while it still shows the plain text that was edited.
-                dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
-                findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
+                dekurzHtml: cleanHtml(base?.dekurzHtml && base.dekurz === dekurz ? base.dekurzHtml : textAsHtml(dekurz)),
+                findingHtml: cleanHtml(base?.findingHtml && base.finding === finding ? base.findingHtml : textAsHtml(finding)),
                 // The workplace's specialty, or the program would bill every procedure as general practice. A stored
                 // procedure keeps its own, with its tooth and price; a material item's price is the codebook's unless typed.
-                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main,
+                procedures: procedures.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main,
                     ...item.kept, specialty: item.kept?.specialty || stored?.workplaceSpecialty || session.specialtyCode })),
-                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
+                zulpItems: zulp.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
             };
             await invoke('create_patient_visit', { input: input as Args<'create_patient_visit'>['input'] });
             form.saved();

@@ -1,0 +1,474 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include <vector>
+
+#include "support/database_server.h"
+#include "window_fixture.h"
+
+namespace talvoran::test {
+namespace {
+
+// Notices fade: each one shown is kept, so that a save's answer is seen however slowly the test looks, and those still
+// shown from the step before are forgotten. A row opens as a person opens it, with a double click.
+constexpr char helpers[] = R"(
+window.noticesSeen = [];
+window.noticesOld = new WeakSet();
+new MutationObserver(() => document.querySelectorAll('.notice').forEach((notice) => {
+    if (!noticesOld.has(notice)) noticesSeen.push(notice.textContent);
+    noticesOld.add(notice);
+})).observe(document.body, {childList: true, subtree: true});
+window.forgetNotices = () => {
+    noticesSeen.length = 0;
+    document.querySelectorAll('.notice').forEach((notice) => noticesOld.add(notice));
+    return true;
+};
+window.noticed = (text) => noticesSeen.some((seen) => seen.startsWith(text));
+window.openRowWith = (list, text) => {
+    const row = [...document.querySelectorAll(list + ' [role=option]')].find((one) => one.textContent.includes(text));
+    if (!row) throw 'no ' + text + ' in ' + list;
+    row.click();
+    row.dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));
+    return true;
+};
+window.openRow = (selector) => {
+    const row = document.querySelector(selector);
+    if (!row) throw 'no ' + selector;
+    row.click();
+    row.dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));
+    return true;
+};
+true)";
+
+/// A stored row that a form edits while another workstation changes it: the form opens, the other change is written
+/// to the database, the person changes one field and saves. Every step is a script of the page; `PATIENT` stands for
+/// the patient's id. The check reads the row back: the other change and the person's both.
+struct StaleSave {
+    const char* name;
+    const char* create;
+    std::vector<const char*> open;
+    const char* ready;
+    const char* elsewhere;
+    const char* edit;
+    const char* save;
+    const char* saved;
+    const char* check;
+    const char* expected;
+    /// The form asks before it changes a billed row; the person agrees.
+    bool asks = false;
+};
+
+// The patient's records, from the card's tabs.
+const std::vector<StaleSave> card_saves = {
+    {"a sick leave keeps the log and the submission written elsewhere",
+     "talvoran.invoke('save_patient_sick_leave', {input: {patientId: PATIENT, workplaceId: 1, actorUsername: "
+     "'talvoran',"
+     " pnType: 'standard', issueDate: '2026-12-01', fromDate: '2026-12-01', diagnosisEntry: 'J06'}})",
+     {"press('#tab-sick_leave')", "openRow('#sick-leave-list [role=option]')"},
+     "!!document.getElementById('sick-leave-form')",
+     "UPDATE neschopenky SET komunikacni_log = 'Potvrzeno z druhé stanice', odeslana_cssz = TRUE",
+     "type('#sick-leave-form [name=notes]', 'Kontrola v pondělí')",
+     "#save-sick-leave",
+     "noticed('Neschopenka uložena.')",
+     "SELECT CONCAT(komunikacni_log, '|', odeslana_cssz, '|', poznamky) FROM neschopenky",
+     "Potvrzeno z druhé stanice|1|Kontrola v pondělí"},
+    // Shown in the form but left alone: the batch's mark stays, or the registration would be billed twice.
+    {"a registration keeps the batch mark that billing wrote meanwhile",
+     "talvoran.invoke('save_patient_registration', {input: {patientId: PATIENT, workplaceId: 1, registrationDate:"
+     " '2026-01-01', terminationDate: '', dpob: '', drok: '', dcid: ''}})",
+     {"press('#tab-registrations')", "openRow('#registrations [role=option]')"},
+     "!!document.getElementById('registration-form')",
+     "UPDATE registrace_kapitace SET dpob = '01', drok = 2026, dcid = 7",
+     "type('#registration-form [name=terminationDate]', '31.12.2026')",
+     "#save-registration",
+     "noticed('Registrace uložena.')",
+     "SELECT CONCAT(dpob, '|', drok, '|', dcid, '|', DATE_FORMAT(datum_ukonceni_registrace, '%d.%m.%Y')) FROM "
+     "registrace_kapitace",
+     "01|2026|7|31.12.2026"},
+    {"a procedure outside a visit stays billed in the batch that took it meanwhile",
+     "talvoran.invoke('save_patient_procedure', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-03', code:"
+     " '01021', count: 1, specialty: '001', insuranceCode: '111'}})",
+     {"press('#tab-care')", "openRow('#outside-procedures [role=option]')"},
+     "!!document.getElementById('procedure-form')",
+     "UPDATE ambulantni_vykony SET stav_vyuctovani = 'U', davka_rok = 2026, davka_cislo = 5",
+     "type('#procedure-form [name=tooth]', '11')",
+     "#save-procedure",
+     "noticed('Výkon uložen.')",
+     "SELECT CONCAT(stav_vyuctovani, '|', davka_cislo, '|', zub) FROM ambulantni_vykony",
+     "U|5|11",
+     true},
+    {"a pregnancy keeps the order number given elsewhere",
+     "talvoran.invoke('save_patient_gravidita', {input: {patientId: PATIENT, zahajeni: '2026-06-01'}})",
+     {"press('#tab-pregnancies')", "openRow('#pregnancies [role=option]')"},
+     "!!document.getElementById('pregnancy-form')",
+     "UPDATE seznam_gravidit SET poradi = 3",
+     "type('#pregnancy-form [name=popis]', 'Bez komplikací')",
+     "#save-pregnancy",
+     "noticed('Těhotenství uloženo.')",
+     "SELECT CONCAT(poradi, '|', popis) FROM seznam_gravidit",
+     "3|Bez komplikací"},
+    {"a document keeps the name of the file that replaced its content elsewhere",
+     "talvoran.invoke('save_patient_document', {input: {patientId: PATIENT, docType: 'TXT', name: 'Zpráva', "
+     "description:"
+     " '', date: '2026-11-05', fileName: 'zprava.txt', contentBase64: btoa('zprava')}})",
+     {"press('#tab-documents')", "press('#document-list [role=option]')", "press('#edit-document')"},
+     "!!document.getElementById('document-form')",
+     "UPDATE dokumenty SET cesta_k_souboru = 'zprava-opravena.txt', obsah_binarni = 'opravena zprava'",
+     "type('#document-form [name=description]', 'Z interny')",
+     "#save-document",
+     "noticed('Dokument uložen.')",
+     "SELECT CONCAT(cesta_k_souboru, '|', popis) FROM dokumenty",
+     "zprava-opravena.txt|Z interny"},
+    {"the card keeps an epicrisis written elsewhere",
+     "Promise.resolve(true)",
+     {"press('#tab-details')"},
+     "!!document.querySelector('#patient-details [name=phone]')",
+     "UPDATE pacienti SET epikriza_ambulantni = 'Epikríza z druhé stanice'",
+     "type('#patient-details [name=phone]', '603111222')",
+     "#save-card",
+     "noticed('Karta pacienta uložena.')",
+     "SELECT CONCAT(epikriza_ambulantni, '|', telefon) FROM pacienti",
+     "Epikríza z druhé stanice|603111222"},
+    // The prescription shows the patient's contact; a change of it elsewhere stays while the person does not touch it.
+    {"a prescription keeps the patient's phone changed elsewhere",
+     "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Recept',"
+     " issueDate: '2026-12-01', issueTime: '09:00', items: [{codeSukl: '0012345', name: 'PARALEN 500MG', supplement:"
+     " 'TBL 20', dosageDs: '1-0-1', quantity: '1', groupCode: '1', reimbursementMode: 'Základní'}]}})",
+     {"press('#tab-prescriptions')", "openRow('#prescription-list [role=option]')"},
+     "!!document.getElementById('prescription-form')",
+     "UPDATE pacienti SET telefon = '604999888'",
+     "type('#prescription-form [name=noteRcp]', 'Užívat po jídle')",
+     "#save-prescription",
+     "noticed('Recept uložen.')",
+     "SELECT CONCAT(p.telefon, '|', r.poznamka_rcp) FROM pacienti p JOIN recepty r ON r.pacient_id = p.id",
+     "604999888|Užívat po jídle"},
+    {"a vaccination keeps the batch corrected elsewhere",
+     "talvoran.invoke('save_patient_vaccination', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-01',"
+     " vaccineCode: 'HEPB', vaccineName: 'Engerix', batch: 'A1', doseOrder: 1}})",
+     {"press('#tab-vaccinations')", "openRow('#vaccination-list [role=option]')"},
+     "!!document.getElementById('vaccination-form')",
+     "UPDATE ockovani_isin SET sarze = 'B2'",
+     "type('#vaccination-form [name=note]', 'Bez reakce')",
+     "#save-vaccination",
+     "noticed('Očkování uloženo.')",
+     "SELECT CONCAT(sarze, '|', poznamka) FROM ockovani_isin",
+     "B2|Bez reakce"},
+    {"a visit keeps a value that has no field here",
+     "talvoran.invoke('create_patient_visit', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-02', time:"
+     " '10:00', dekurz: 'Kontrola', procedures: [], zulpItems: []}})",
+     {"press('#tab-visits')", "press('#visit-list [data-edit]')"},
+     "!!document.getElementById('visit-form')",
+     "UPDATE navstevy SET pole_1 = 'Spirometrie v normě'",
+     "type('#visit-form [name=finding]', 'Klidný nález')",
+     "#save-visit",
+     "noticed('Návštěva uložena.')",
+     "SELECT CONCAT(pole_1, '|', nalez) FROM navstevy",
+     "Spirometrie v normě|Klidný nález"},
+    {"a contact keeps the state set elsewhere",
+     "talvoran.invoke('save_patient_contact', {input: {patientId: PATIENT, lastName: 'Novák', firstName: 'Karel',"
+     " relationship: 'manžel', street: '', city: '', zip: '', phone: '', email: '', status: 'Aktivní'}})",
+     {"press('#tab-contacts')", "openRow('.area-main [role=option]')"},
+     "!!document.getElementById('contact-form')",
+     "UPDATE pacient_kontakty SET status = 'Neaktivní'",
+     "type('#contact-form [name=phone]', '777000111')",
+     "#contact-form [type=submit]",
+     "noticed('Kontakt uložen.')",
+     "SELECT CONCAT(status, '|', telefon) FROM pacient_kontakty",
+     "Neaktivní|777000111"},
+    {"a manual laboratory result keeps the time corrected elsewhere",
+     "talvoran.invoke('save_patient_lab_result', {input: {patientId: PATIENT, category: 'OBECNE', date: '2026-12-02',"
+     " time: '08:00', resultText: 'CRP 4 mg/l'}})",
+     {"press('#tab-laboratory')", "openRow('#lab-results [role=option]')"},
+     "!!document.getElementById('lab-result-form')",
+     "UPDATE laborator_vysledky SET cas = '07:15:00'",
+     "type('#lab-result-form [name=resultText]', 'CRP 5 mg/l')",
+     "#save-lab-result",
+     "noticed('Laboratorní výsledek uložen.')",
+     "SELECT CONCAT(TIME_FORMAT(cas, '%H:%i'), '|', vysledek_text) FROM laborator_vysledky",
+     "07:15|CRP 5 mg/l"},
+    // The visit's care goes whole: a procedure that another workstation added meanwhile stays. Its code is outside the
+    // workplace's codebook, which the save asks about.
+    {"a visit keeps a procedure added to it elsewhere",
+     "Promise.resolve(true)",
+     {"press('#tab-visits')", "press('#visit-list [data-edit]')"},
+     "!!document.getElementById('visit-form')",
+     "INSERT INTO ambulantni_vykony (pacient_id, navsteva_id, pracoviste_id, datum, kod_vykonu, pocet) "
+     "SELECT pacient_id, id, 1, datum, '09513', 1 FROM navstevy",
+     "type('#visit-form [name=dekurz]', 'Kontrola, bez obtíží')",
+     "#save-visit",
+     "noticed('Návštěva uložena.')",
+     "SELECT CONCAT(COUNT(*), '|', MAX(n.zaznam_dekurz)) FROM ambulantni_vykony v JOIN navstevy n ON n.id = "
+     "v.navsteva_id WHERE v.kod_vykonu = '09513'",
+     "1|Kontrola, bez obtíží",
+     true},
+    {"a medical report keeps the data the portal check wrote elsewhere",
+     "talvoran.invoke('save_patient_npez_document', {input: {patientId: PATIENT, workplaceId: 1, category: 'ELP',"
+     " docSubtype: 'ELP_RP', issueDate: '2026-12-01', actorUsername: 'talvoran'}})",
+     {"press('#tab-medical_reports')", "openRow('#npez-list [role=option]')"},
+     "!!document.getElementById('npez-form')",
+     "UPDATE npez_posudky_zadanky SET metadata_json = '{\"overeno\": true}'",
+     "type('#npez-form [name=internalNote]', 'Řidič z povolání')",
+     "#save-npez",
+     "noticed('Doklad uložen.')",
+     "SELECT CONCAT(metadata_json, '|', poznamka_interni) FROM npez_posudky_zadanky",
+     "{\"overeno\": true}|Řidič z povolání"},
+    {"a magistraliter template keeps its notes changed elsewhere",
+     "talvoran.invoke('save_magistraliter_template', {item: {id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. "
+     "leniens ad 100,0', dosageDs: '2x denně', quantity: '1', reimbursementType: 'Základní', notes: ''}})",
+     {"press('#tab-prescriptions')", "press('#magistraliter-templates')", "openRow('#template-list [role=option]')"},
+     "!!document.getElementById('template-form')",
+     "UPDATE magistraliter_sablony SET poznamky = 'Jen na suchou kůži'",
+     "type('#template-form [name=dosageDs]', '3x denně')",
+     "#save-template",
+     "noticed('Šablona uložena.')",
+     "SELECT CONCAT(poznamky, '|', davkovani_ds) FROM magistraliter_sablony",
+     "Jen na suchou kůži|3x denně"},
+    {"the finding for the social security office keeps a value written elsewhere",
+     "Promise.resolve(true)",
+     {"press('#tab-medical_reports')", "press('#open-assessment')"},
+     "!!document.getElementById('assessment-form')",
+     "UPDATE pacienti SET posouzeni_zs_prohlidka = 'Kontrolní prohlídka'",
+     "type('#assessment-form [name=posouzeniZsSubj]', 'Bolesti zad')",
+     "#save-assessment",
+     "noticed('Nález pro OSSZ uložen.')",
+     "SELECT CONCAT(posouzeni_zs_prohlidka, '|', posouzeni_zs_subj) FROM pacienti",
+     "Kontrolní prohlídka|Bolesti zad"},
+    // The saved receipt opens in its print view, which the person closes.
+    {"a receipt keeps who took the money, corrected elsewhere",
+     "talvoran.invoke('save_patient_cash_receipt', {input: {patientId: PATIENT, workplaceId: 1, issueDate: "
+     "'2026-12-02', items: [{purpose: 'Potvrzení', amount: 150}]}})",
+     {"press('#tab-cash')", "press('#receipt-list [role=option]')", "press('#edit-receipt')"},
+     "!!document.getElementById('receipt-form')",
+     "UPDATE pokladni_doklady SET prijal_jmeno = 'Marie Sestra'",
+     "type('[name=purpose-0]', 'Potvrzení pro školu')",
+     "#save-receipt",
+     "noticed('Doklad') && !!document.querySelector('.print-screen') && press('.print-actions .quiet')",
+     "SELECT CONCAT(prijal_jmeno, '|', ucel_souhrn) FROM pokladni_doklady",
+     "Marie Sestra|Potvrzení pro školu"},
+};
+
+// The practice's and the administration's rows, from the main menu.
+const std::vector<StaleSave> menu_saves = {
+    {"an insurer keeps its name changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#menu-insurers')", "openRow('#insurer-list [role=option]')"},
+     "!!document.getElementById('insurer-form')",
+     "UPDATE pojistovny SET nazev = 'VZP ČR, pobočka Brno'",
+     "type('#insurer-form [name=pointValue]', '1,05')",
+     "#insurer-form [type=submit]",
+     "noticed('Pojišťovna 111 uložena.')",
+     "SELECT CONCAT(nazev, '|', hodnota_bodu) FROM pojistovny",
+     "VZP ČR, pobočka Brno|1.0500"},
+    {"a diary entry marked done keeps its description changed elsewhere",
+     "talvoran.invoke('save_calendar_event', {input: {dateStart: new Date().toISOString().slice(0, 10), timeStart: "
+     "'08:00', summary: 'Kontrola tlaku', description: 'nalačno', completed: false}})",
+     {"press('#menu-calendar')"},
+     "!!document.querySelector('[data-event] input[type=checkbox]')",
+     "UPDATE kalendar_udalosti SET popis = 'po jídle'",
+     "true",
+     "[data-event] input[type=checkbox]",
+     "!!document.querySelector('.calendar-event.done')",
+     "SELECT CONCAT(popis, '|', splneno) FROM kalendar_udalosti",
+     "po jídle|1"},
+    {"a new password keeps the phone number changed elsewhere",
+     "talvoran.invoke('save_app_user_access', {input: {actorUsername: 'talvoran', userId: 0, username: 'sestra',"
+     " newPassword: 'Heslo-sestry-1', fullName: 'Marie Sestra', role: 'Sestra', phone: '', email: '',"
+     " defaultWorkplaceId: 1, allowedWorkplaceIds: [1]}})",
+     {"press('#menu-administration')", "press('#menu-users')",
+      "[...document.querySelectorAll('#users-list [role=option]')].find((row) => row.textContent.includes('sestra'))"
+      ".click() ?? true",
+      "press('#password-user')"},
+     "!!document.getElementById('password-form')",
+     "UPDATE uzivatele SET telefon = '602000111' WHERE username = 'sestra'",
+     "type('#password-form [name=newPassword]', 'Nove-heslo-2') && type('#password-form [name=again]', "
+     "'Nove-heslo-2')",
+     "#save-password",
+     "noticed('Heslo uživatele sestra změněno.')",
+     "SELECT telefon FROM uzivatele WHERE username = 'sestra'",
+     "602000111"},
+    {"a diary entry's form keeps its description changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#menu-calendar')", "press('[data-event] .event-open')"},
+     "!!document.getElementById('calendar-form')",
+     "UPDATE kalendar_udalosti SET popis = 'S sebou výsledky'",
+     "type('#calendar-form [name=summary]', 'Kontrola tlaku a cukru')",
+     "#save-calendar-event",
+     "noticed('Událost uložena.')",
+     "SELECT CONCAT(popis, '|', predmet) FROM kalendar_udalosti",
+     "S sebou výsledky|Kontrola tlaku a cukru"},
+    {"a fee keeps its amount changed elsewhere",
+     "talvoran.invoke('save_cash_fee_template', {input: {purpose: 'Opis očkovacího průkazu', amount: 100, "
+     "sortOrder: 90}})",
+     {"press('#menu-practice-cash')", "press('#cash-fees')", "openRowWith('#fee-list', 'Opis očkovacího')"},
+     "!!document.getElementById('fee-form')",
+     "UPDATE pokladni_cenik SET castka = 120 WHERE nazev LIKE 'Opis%'",
+     "type('#fee-form [name=purpose]', 'Opis průkazu')",
+     "#save-fee",
+     "noticed('Poplatek „Opis průkazu“')",
+     "SELECT CONCAT(nazev, '|', castka) FROM pokladni_cenik WHERE nazev LIKE 'Opis%'",
+     "Opis průkazu|120.00"},
+    {"a workplace keeps its name changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#menu-practice-cash')", "press('#cash-facilities')", "openRow('#facility-list [role=option]')"},
+     "!!document.getElementById('facility-form')",
+     "UPDATE pracoviste SET nazev = 'Ordinace Lipová' WHERE id = 1",
+     "type('#facility-form [name=variableSymbol]', '2026')",
+     "#save-facility",
+     "noticed('Pracoviště')",
+     "SELECT CONCAT(nazev, '|', variabilni_symbol) FROM pracoviste WHERE id = 1",
+     "Ordinace Lipová|2026"},
+    {"a trip keeps its note changed elsewhere",
+     "talvoran.invoke('save_home_visit_trip', {input: {workplaceId: 1, insuranceCode: '111', date: '2026-12-04', time:"
+     " '09:30', km: 12, worker: 'Marie Sestra', fromCity: 'Brno', fromStreet: 'Hlavní 5', fromZip: '60300', toCity: "
+     "'Brno', toStreet: 'Lipová 1', toZip: '60200', notes: '', billToInsurance: true}})",
+     {"press('#menu-trips')", "openRow('#trip-list [role=option]')"},
+     "!!document.getElementById('trip-form')",
+     "UPDATE cesty SET poznamka = 'Zvonit dvakrát'",
+     "type('#trip-form [name=km]', '14')",
+     "#save-trip",
+     "noticed('Cesta')",
+     "SELECT CONCAT(poznamka, '|', km) FROM cesty",
+     "Zvonit dvakrát|14"},
+    {"a referring doctor keeps a phone number changed elsewhere",
+     "talvoran.invoke('save_referring_doctor', {item: {id: 0, label: 'INT', name: 'MUDr. Karel Dvořák', icz: "
+     "'12345678', specialty: '101', street: '', zip: '', city: 'Brno', phone: '', mobile: '', email: '', notes: ''}})",
+     {"press('#menu-administration')", "press('#menu-catalogues')", "press('#catalogue-doctors')",
+      "openRow('#referring-doctors-list [role=option]')"},
+     "!!document.getElementById('referring-doctors-form')",
+     "UPDATE osetrujici_lekari SET telefon = '543111222'",
+     "type('#referring-doctors-form [name=email]', 'dvorak@nemocnice.cz')",
+     "#save-referring-doctors",
+     "noticed('Uloženo.')",
+     "SELECT CONCAT(telefon, '|', email) FROM osetrujici_lekari",
+     "543111222|dvorak@nemocnice.cz"},
+    {"an invoice keeps its internal note written elsewhere",
+     "talvoran.invoke('save_billing_invoice', {input: {invoiceNumber: 1, invoiceType: 'Faktura ZP', insuranceCode: "
+     "'111', icz: '12345678', ico: '11223344', recipientIco: '41197518', issueDate: '2027-01-05', dueDate: "
+     "'2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', batchesTotalKc: '0', capitationTotalKc: '0', "
+     "totalAmountKc: '0', careType: '01', paymentType: '1', addressName: 'VZP ČR', addressStreet: 'Orlická 4', "
+     "addressZip: '13000', addressCity: 'Praha', headerText: '', footerText: '', signatureText: '', insurerNote: '', "
+     "internalNotes: '', attachedBatchIds: []}})",
+     {"press('#menu-invoices')", "press('#invoice-list [role=option]')", "press('#edit-invoice')"},
+     "!!document.getElementById('invoice-form')",
+     "UPDATE faktury SET poznamky_interni = 'Zkontrolovat IČO'",
+     "type('#invoice-form [name=insurerNote]', 'Vyúčtování za prosinec')",
+     "#save-invoice",
+     "noticed('Faktura 1')",
+     "SELECT CONCAT(poznamky_interni, '|', poznamka_pro_zp) FROM faktury",
+     "Zkontrolovat IČO|Vyúčtování za prosinec",
+     true},
+    {"a bundle's item keeps its name changed elsewhere",
+     "talvoran.invoke('save_procedure_bundle', {input: {name: 'Preventivní prohlídka', defaultDiagnosis: 'Z00.0', "
+     "sortOrder: null}}).then((bundle) => talvoran.invoke('save_procedure_bundle_item', {input: {bundleId: bundle.id, "
+     "itemType: 'V', groupCode: '', code: '01021', name: 'Komplexní vyšetření', quantity: '1', unitPriceKc: '', "
+     "diagnosis: '', sortOrder: null}}))",
+     {"press('#menu-administration')", "press('#menu-bundles')", "openRowWith('#procedure-bundles', 'Preventivní')",
+      "openRow('#bundle-items [role=option]')"},
+     "!!document.getElementById('bundle-item-form')",
+     "UPDATE soubory_vykonu_polozky SET nazev = 'Vyšetření při prohlídce' WHERE soubor_id = "
+     "(SELECT id FROM soubory_vykonu WHERE nazev = 'Preventivní prohlídka')",
+     "type('#bundle-item-form [name=quantity]', '2')",
+     "#save-bundle-item",
+     "noticed('Položka uložena.')",
+     "SELECT CONCAT(nazev, '|', CAST(mnozstvi AS SIGNED)) FROM soubory_vykonu_polozky WHERE soubor_id = "
+     "(SELECT id FROM soubory_vykonu WHERE nazev = 'Preventivní prohlídka')",
+     "Vyšetření při prohlídce|2"},
+    {"an account keeps its e-mail changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#menu-administration')", "press('#menu-users')", "openRowWith('#users-list', 'sestra')"},
+     "!!document.getElementById('account-form')",
+     "UPDATE uzivatele SET email = 'sestra@ordinace.cz' WHERE username = 'sestra'",
+     "type('#account-form [name=fullName]', 'Marie Nová')",
+     "#save-account",
+     "noticed('Uživatel uložen.')",
+     "SELECT CONCAT(email, '|', cele_jmeno) FROM uzivatele WHERE username = 'sestra'",
+     "sestra@ordinace.cz|Marie Nová"},
+    {"a role change keeps the account's name changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#menu-administration')", "press('#menu-users')",
+      "openRowWith('#users-list', 'sestra') && "
+      "press('#quick-user')"},
+     "!!document.getElementById('quick-form')",
+     "UPDATE uzivatele SET cele_jmeno = 'Marie Nováková' WHERE username = 'sestra'",
+     "type('#quick-form [name=role]', 'Lékař')",
+     "#save-quick",
+     "noticed('Role a pracoviště uloženy.')",
+     "SELECT CONCAT(cele_jmeno, '|', kategorie_role) FROM uzivatele WHERE username = 'sestra'",
+     "Marie Nováková|Lékař"},
+};
+
+std::string with_patient(std::string text, std::int64_t patient) {
+    for (auto at = text.find("PATIENT"); at != std::string::npos; at = text.find("PATIENT"))
+        text.replace(at, 7, std::to_string(patient));
+    return text;
+}
+
+/// Whole-row saves against a second workstation in the real window: nothing that the other one wrote is wiped by a
+/// form that was open meanwhile.
+class StaleSavesTest : public WindowTest {
+protected:
+    StaleSavesTest() { database = DatabaseServer::shared().create_empty_database(); }
+
+    void run(DevTools& page, const StaleSave& each) {
+        SCOPED_TRACE(each.name);
+        try {
+            // A step waits for what it clicks, as a person waits for the screen.
+            for (const char* step : each.open) page.wait_for(step);
+            wait_for(page, each.ready);
+            page.evaluate("forgetNotices()");
+            db().execute(each.elsewhere);
+            // Typed again until the save may be pressed: the card that the last save reloads may still arrive and
+            // show itself in a form that nobody had touched yet.
+            const auto save = nlohmann::json(each.save).dump();
+            wait_for(page, fmt::format("({}) && ready({})", each.edit, save));
+            page.evaluate(fmt::format("press({})", save));
+            if (each.asks) confirm(page);
+            wait_for(page, each.saved);
+            EXPECT_EQ(db().one<std::string>(each.check), each.expected);
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+            // A form left open would ask at every later step: the next case starts from a fresh page.
+            open_card(page);
+        }
+    }
+
+    /// The page loaded anew, logged in, with the patient's card open.
+    void open_card(DevTools& page) {
+        page.evaluate("location.reload(); true");
+        wait_for(page, "document.readyState === 'complete' && typeof talvoran === 'object'");
+        add_helpers(page, helpers);
+        log_in(page);
+        wait_for(page, "!!document.querySelector('[data-patient]')");
+        page.evaluate("press('[data-patient]') && press('#open-patient')");
+        wait_for(page, "!!document.getElementById('patient-card')");
+    }
+};
+
+TEST_F(StaleSavesTest, NoFormWipesWhatAnotherWorkstationWroteMeanwhile) {
+    const auto program = start();
+    const auto page = attach(helpers);
+    set_administrator(*page);
+    log_in(*page);
+    page->evaluate(
+        R"(talvoran.invoke('save_insurance_company', {item: {code: '111', name: 'VZP ČR', contractIcz: '12345678',
+        pointValue: '1.0000', transportCode: '10', addressName: 'Všeobecná zdravotní pojišťovna ČR',
+        addressStreet: 'Orlická 4/2020', addressZip: '13000', addressCity: 'Praha 3', web: ''}}).then(() => true))");
+    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
+        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
+        allergies: ''}}).then((row) => row.id))")
+                             .get<std::int64_t>();
+    for (const auto* list : {&card_saves, &menu_saves}) {
+        for (const auto& each : *list) {
+            SCOPED_TRACE(each.name);
+            page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
+        }
+    }
+    // The card and the lists are read as the person opens them, with every row in place.
+    open_card(*page);
+    for (const auto& each : card_saves) run(*page, each);
+    for (const auto& each : menu_saves) run(*page, each);
+    close(*program);
+}
+
+}  // namespace
+}  // namespace talvoran::test

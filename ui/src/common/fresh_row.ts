@@ -1,0 +1,31 @@
+import { invoke, type Reply } from './bridge';
+
+type Card = Reply<'get_patient_clinical_card'>;
+type CardList = { [K in keyof Card]: Card[K] extends { id: number }[] ? K : never }[keyof Card];
+
+const same = (one: unknown, other: unknown) => JSON.stringify(one ?? null) === JSON.stringify(other ?? null);
+
+/// A whole-row save over what another workstation stored since the form opened: what the person changed goes in, and
+/// every other value is taken from the row as it is stored now, so that nothing the form left alone is sent stale.
+/// Without a stored row (a new one, or one deleted meanwhile) the edited row goes as it is.
+export function rebase<T extends object>(opened: T, edited: T, now: object | null | undefined): T {
+    if (!now) return edited;
+    const out: Record<string, unknown> = { ...now };
+    const before = opened as unknown as Record<string, unknown>;
+    for (const [key, value] of Object.entries(edited)) {
+        if (!(key in now) || !same(value, before[key])) out[key] = value;
+    }
+    return out as T;
+}
+
+/// The row of a card's list as stored now, read just before a save.
+export async function cardRowNow<K extends CardList>(patientId: number, list: K, id: number | null | undefined) {
+    if (!id) return null;
+    const card = await invoke('get_patient_clinical_card', { patientId });
+    return ((card[list] as { id: number }[]).find((row) => row.id === id) ?? null) as Card[K][number] | null;
+}
+
+/// The patient's own row as stored now.
+export async function patientNow(patientId: number) {
+    return (await invoke('get_patient_clinical_card', { patientId })).anamnesis;
+}
