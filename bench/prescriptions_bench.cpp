@@ -45,6 +45,10 @@ window.put = (selector, value) => {
 };
 true)";
 
+// The form's panel gives its first field the focus once it is drawn; typing starts after that, as a person's does.
+constexpr char opened_form[] =
+    "!!document.getElementById('item-search') && !!document.activeElement?.closest('#prescription-panel')";
+
 double timed(test::DevTools& page, const std::string& condition, const std::string& action) {
     return page.evaluate(fmt::format("({})(() => {}, () => {{ {}; }})", measure, condition, action)).get<double>();
 }
@@ -116,7 +120,7 @@ int main() {
         page.evaluate("document.getElementById('tab-prescriptions').click(); true");
         page.wait_for("!!document.getElementById('new-prescription')");
         page.evaluate("document.getElementById('new-prescription').click(); true");
-        page.wait_for("!!document.getElementById('item-search')");
+        page.wait_for(opened_form);
         // Each search until its own hits are drawn: the first hit then matches what was typed. One word follows another
         // of a different drug, so that the hits of the word before never match.
         std::vector<double> keystrokes, commands;
@@ -149,7 +153,7 @@ int main() {
         for (int run = 0; run < 5; ++run) {
             if (run > 0) {
                 page.evaluate("document.getElementById('new-prescription').click(); true");
-                page.wait_for("!!document.getElementById('item-search')");
+                page.wait_for(opened_form);
                 page.evaluate("put('#item-search', 'paralen'); true");
                 page.wait_for("!!document.querySelector('#item-search-hits [role=option]')");
                 page.evaluate("document.querySelector('#item-search-hits [role=option]').click(); true");

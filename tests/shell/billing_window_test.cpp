@@ -1,20 +1,10 @@
 #include <gmock/gmock.h>
 
-#include <csignal>
-
-#include "core/numbers.h"
-#include "core/text.h"
-#include "desktop.h"
-#include "devtools.h"
 #include "features/billing/export_encoding.h"
 #include "formats/insurer_checker.h"
-#include "page_typing.h"
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
-#include "support/loopback.h"
-#include "support/sandbox.h"
-#include "support/timing.h"
+#include "window_fixture.h"
 
 // The month's end in the real window, from recorded care to batches, a corrected document, a corrective batch, the
 // exported file and the insurer's checker.
@@ -23,90 +13,19 @@ namespace {
 
 using testing::HasSubstr;
 
-const std::string helpers = std::string(typing_helpers) + R"(
-// Ticks exactly the boxes of a group whose values are listed.
-window.tick = (group, values) => {
-    for (const box of document.querySelectorAll(group + ' input[type=checkbox]'))
-        if (box.checked !== values.includes(box.value)) box.click();
-    return true;
-};
-window.shown = (selector) => document.querySelector(selector)?.textContent ?? '';
-true)";
-
-class BillingWindowTest : public testing::Test {
+class BillingWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
     BillingWindowTest() {
-        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
         sandbox.set_variable("PROGRAMDATA", (sandbox.home() / "shared").string());
         sandbox.stand_in("xdg-open");
     }
-    ~BillingWindowTest() override {
-        const auto pid = platform::try_read_file(sandbox.home() / ".local/share/TalvoranAIS/mariadb/mariadb.pid");
-        if (!pid) return;
-        const auto number = parse_integer<pid_t>(trim_view(*pid));
-        if (!number) return;
-        kill(*number, SIGTERM);
-        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(*number)); });
-    }
 
-    std::unique_ptr<platform::Process> start() {
-        debugging_port = free_port();
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
-    }
-
-    std::unique_ptr<DevTools> attach() const {
-        auto page = std::make_unique<DevTools>(debugging_port, page_url);
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        page->evaluate(helpers);
-        return page;
-    }
-
-    /// What the window shows at the two sizes a practice's screens have, for a person to look at.
-    void pictures(DevTools& page, const std::string& name) const {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
-        const std::string window = desktop->window_titled("Talvoran");
-        for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
-            desktop->run("xdotool", {"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
-            page.evaluate("new Promise((done) => setTimeout(() => done(true), 300))");
-            platform::write_file(folder / fmt::format("billing-{}-{}.png", name, width), page.screenshot());
-        }
-    }
-
-    static void wait_for(DevTools& page, const std::string& expression) {
-        try {
-            page.wait_for(expression);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << page.evaluate(
-                "[...document.querySelectorAll('.error, .field-error')].map((e) => e.textContent).join(' | ')");
-            throw;
-        }
-    }
+    /// Yes to the question that says so.
     static void confirm(DevTools& page, const std::string& wording) {
-        wait_for(page, "shown('#question-text').includes(" + nlohmann::json(wording).dump() + ")");
-        page.evaluate("press('#question-yes')");
-        wait_for(page, "!document.getElementById('question-text')");
+        wait_for(page, "textOf('#question-text').includes(" + nlohmann::json(wording).dump() + ")");
+        WindowTest::confirm(page);
     }
-
-    Db practice() const { return DatabaseServer::shared().connect(database); }
-
-    static Desktop* desktop;
-    Sandbox sandbox;
-    std::string database;
-    std::uint16_t debugging_port = 0;
 };
-
-Desktop* BillingWindowTest::desktop = nullptr;
 
 TEST_F(BillingWindowTest, AMonthsEndFromRecordedCareToCheckedExportedBatches) {
     database = DatabaseServer::shared().create_empty_database();
@@ -123,9 +42,7 @@ exit 3)");
 
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     wait_for(*page, "!!document.getElementById('login')");
     page->evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
     wait_for(*page, "!!document.querySelector('[name=workplaceId]')");
@@ -133,8 +50,8 @@ exit 3)");
     wait_for(*page, "!!document.getElementById('patient-list')");
 
     // November's care of two patients of two insurers, recorded by the program's own commands.
-    practice().execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
-    practice().execute("UPDATE pracoviste SET icz = '21345678', icp = '21345001' WHERE id = 1");
+    db().execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
+    db().execute("UPDATE pracoviste SET icz = '21345678', icp = '21345001' WHERE id = 1");
     page->evaluate(
         R"(Promise.all([['Nováková', 'Jana', '8555011234', '111'], ['Dvořák', 'Petr', '7001011234', '201']].map(
         ([lastName, firstName, birthNumber, insuranceCode]) => talvoran.invoke('create_patient', {input: {lastName, firstName,
@@ -144,7 +61,7 @@ exit 3)");
         .then(() => true))");
 
     page->evaluate("press('#menu-billing')");
-    wait_for(*page, "!!document.getElementById('batch-list-screen') && shown('#batch-list').includes('Zatím nebyla')");
+    wait_for(*page, "!!document.getElementById('batch-list-screen') && textOf('#batch-list').includes('Zatím nebyla')");
     page->evaluate("press('#open-month-end')");
     wait_for(*page, "document.querySelectorAll('#bulk-insurers input').length >= 2");
     page->evaluate("type('#month-end [name=year]', '2026') && type('#month-end [name=month]', '11')");
@@ -157,9 +74,9 @@ exit 3)");
     pictures(*page, "bulk-question");
     confirm(*page, "Založit dávky za 11/2026 pro pojišťovny 111, 201");
     wait_for(*page, "document.querySelectorAll('#bulk-result [data-batch]').length === 2");
-    EXPECT_THAT(page->evaluate("shown('#bulk-result')").get<std::string>(),
+    EXPECT_THAT(page->evaluate("textOf('#bulk-result')").get<std::string>(),
                 HasSubstr("(ZP 201, typ P98, DDPP 1, 1 dokl.)"));
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE stav_vyuctovani = 'U'"), 2);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE stav_vyuctovani = 'U'"), 2);
     pictures(*page, "bulk-result");
 
     // The first batch's document is corrected; a value too wide for the file is refused beside the form first.
@@ -172,18 +89,18 @@ exit 3)");
     page->evaluate("press('#edit-document')");
     wait_for(*page, "!!document.getElementById('document-form')");
     page->evaluate("type('[name=\"header.variableSymbol\"]', '1234567') && press('#save-document')");
-    wait_for(*page, "shown('#document-form').includes('Nejvýše 6 znaků.')");
+    wait_for(*page, "textOf('#document-form').includes('Nejvýše 6 znaků.')");
     EXPECT_EQ(page->evaluate("document.querySelector('[name=\"header.variableSymbol\"]').value"), "1234567");
     pictures(*page, "document-refused");
     page->evaluate(
         "type('[name=\"header.variableSymbol\"]', '4321') && type('[name=\"procedures.0.count\"]', '3') && "
         "press('#save-document')");
     wait_for(*page, "!document.getElementById('document-form')");
-    EXPECT_EQ(practice().one<std::string>(
-                  "SELECT CONCAT(d.variabilni_symbol, ':', v.pocet, ':', v.body) FROM davka_doklady d "
-                  "JOIN davka_vykony v ON v.doklad_id = d.id WHERE d.davka_id = ?",
-                  source.get<std::int64_t>()),
-              "4321:3:90");
+    EXPECT_EQ(
+        db().one<std::string>("SELECT CONCAT(d.variabilni_symbol, ':', v.pocet, ':', v.body) FROM davka_doklady d "
+                              "JOIN davka_vykony v ON v.doklad_id = d.id WHERE d.davka_id = ?",
+                              source.get<std::int64_t>()),
+        "4321:3:90");
 
     // The document moves into a corrective batch, which then opens.
     page->evaluate("press('#batch-documents [data-tick]')");
@@ -191,17 +108,18 @@ exit 3)");
     wait_for(*page, "!!document.getElementById('corrective-form')");
     page->evaluate("press('#create-corrective')");
     confirm(*page, "Založit opravnou dávku k dávce č. 1");
-    wait_for(*page,
-             "shown('#batch-title').includes('typ O98') && !!document.querySelector('#batch-documents [role=option]')");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM davky WHERE charakter_davky = 'O'"), 1);
+    wait_for(
+        *page,
+        "textOf('#batch-title').includes('typ O98') && !!document.querySelector('#batch-documents [role=option]')");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM davky WHERE charakter_davky = 'O'"), 1);
     pictures(*page, "corrective-batch");
 
     // The file saved is the batch's text byte for byte, in the insurer's code page, line ends and all.
-    const std::int64_t corrective = practice().one<std::int64_t>("SELECT id FROM davky WHERE charakter_davky = 'O'");
+    const std::int64_t corrective = db().one<std::int64_t>("SELECT id FROM davky WHERE charakter_davky = 'O'");
     page->evaluate("press('#export-batch')");
     confirm(*page, "do výchozí složky pro dávky");
     wait_for(*page, "!!document.getElementById('reveal-export')");
-    const std::string notice = page->evaluate("shown('.notices')").get<std::string>();
+    const std::string notice = page->evaluate("textOf('.notices')").get<std::string>();
     const std::string said = "Uloženo: ";
     const auto from = notice.find(said);
     ASSERT_NE(from, std::string::npos) << notice;
@@ -221,8 +139,8 @@ exit 3)");
     // The checker gets the same file and the user's name; its answer is shown.
     page->evaluate("press('#check-batch')");
     wait_for(*page, "!!document.getElementById('check-result')");
-    EXPECT_EQ(page->evaluate("shown('#check-return-code')"), "3");
-    EXPECT_THAT(page->evaluate("shown('#check-log')").get<std::string>(), HasSubstr("kontrola hotova: 1 chyba"));
+    EXPECT_EQ(page->evaluate("textOf('#check-return-code')"), "3");
+    EXPECT_THAT(page->evaluate("textOf('#check-log')").get<std::string>(), HasSubstr("kontrola hotova: 1 chyba"));
     EXPECT_THAT(sandbox.arguments_of("java"), testing::Contains(HasSubstr("/vyrizuje:")));
     pictures(*page, "checker");
     page->evaluate("press('#open-batch-status')");

@@ -1,31 +1,18 @@
 #include <gmock/gmock.h>
 
-#include <csignal>
-#include <thread>
-
 #include "core/code_pages.h"
-#include "core/numbers.h"
 #include "core/text.h"
-#include "desktop.h"
-#include "devtools.h"
 #include "features/connection/db_config.h"
-#include "page_typing.h"
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
-#include "support/loopback.h"
-#include "support/sandbox.h"
 #include "support/timing.h"
 #include "support/web_peer.h"
+#include "window_fixture.h"
 
 namespace talvoran::test {
 namespace {
 
 using testing::HasSubstr;
-
-const std::string helpers = std::string(typing_helpers) + R"(
-window.shownText = (selector) => document.querySelector(selector)?.textContent ?? '';
-true)";
 
 /// Text in the insurer's code page, as its codebook files come.
 std::string cp852(std::string_view text) {
@@ -37,96 +24,18 @@ std::string cp852(std::string_view text) {
     return bytes;
 }
 
-class CodebooksWindowTest : public testing::Test {
+class CodebooksWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
+    // Nothing outside this computer is asked: the registers and the codebook server answer from here.
     CodebooksWindowTest() {
-        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
-        // Nothing outside this computer is asked: the registers and the codebook server answer from here.
+        database = DatabaseServer::shared().create_empty_database();
         registers.answer(404, "");
-    }
-    ~CodebooksWindowTest() override {
-        const auto pid = platform::try_read_file(sandbox.home() / ".local/share/TalvoranAIS/mariadb/mariadb.pid");
-        if (!pid) return;
-        const auto number = parse_integer<pid_t>(trim_view(*pid));
-        if (!number) return;
-        kill(*number, SIGTERM);
-        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(*number)); });
     }
 
     std::unique_ptr<platform::Process> start() {
-        debugging_port = free_port();
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
-                            {"TALVORAN_CODEBOOK_DIR", codebook_folder.string()},
-                            {"TALVORAN_REGISTER_URL", registers.url("/")},
-                            {"TALVORAN_CODEBOOK_URL", registers.url("/rudeduzevudi")},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
-    }
-
-    std::unique_ptr<DevTools> attach() const {
-        auto page = std::make_unique<DevTools>(debugging_port, page_url);
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        page->evaluate(helpers);
-        return page;
-    }
-
-    /// The screen at the window's size and at the smallest one the page is made for.
-    void pictures(DevTools& page, const std::string& name) const {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
-        const std::string window = desktop->window_titled("Talvoran");
-        for (const auto& [width, height] : {std::pair{1440, 880}, std::pair{1024, 640}}) {
-            desktop->run("xdotool", {"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
-            wait_until("the page has its size", [&] {
-                return page.evaluate(fmt::format("innerWidth === {} && innerHeight === {}", width, height)) == true;
-            });
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            platform::write_file(folder / fmt::format("{}-{}x{}.png", name, width, height), page.screenshot());
-        }
-        desktop->run("xdotool", {"windowsize", "--sync", window, "1440", "880"});
-    }
-
-    static void wait_for(DevTools& page, const std::string& expression) {
-        try {
-            page.wait_for(expression);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << page.evaluate(
-                "[...document.querySelectorAll('.error, .field-error')].map((e) => e.textContent).join(' | ')");
-            throw;
-        }
-    }
-
-    static std::string text_of(DevTools& page, const std::string& selector) {
-        return page.evaluate(fmt::format("shownText('{}')", selector)).get<std::string>();
-    }
-
-    static void first_run(DevTools& page) {
-        wait_for(page, "!!document.getElementById('first-run')");
-        page.evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-        page.evaluate("press('#set-admin')");
-    }
-
-    static void log_in(DevTools& page, const std::string& username, const std::string& password) {
-        wait_for(page, "!!document.getElementById('login')");
-        page.evaluate(
-            fmt::format("type('[name=username]', '{}') && type('[name=password]', '{}')", username, password));
-        wait_for(page, "!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("press('#login-submit')");
-        wait_for(page, "!!document.getElementById('patient-list')");
-    }
-
-    static void open_menu(DevTools& page, const std::string& key) {
-        page.evaluate("press('#menu-administration')");
-        wait_for(page, "!!document.getElementById('menu-" + key + "')");
-        page.evaluate("press('#menu-" + key + "')");
+        return WindowTest::start({{"TALVORAN_CODEBOOK_DIR", codebook_folder.string()},
+                                  {"TALVORAN_REGISTER_URL", registers.url("/")},
+                                  {"TALVORAN_CODEBOOK_URL", registers.url("/rudeduzevudi")}});
     }
 
     static void open_patient(DevTools& page, const std::string& search) {
@@ -144,23 +53,9 @@ protected:
             .then((patient) => (window.patientId = patient.id, true)))");
     }
 
-    void close(platform::Process& program) {
-        desktop->close(desktop->window_titled("Talvoran"));
-        const auto outcome = program.finish(std::chrono::seconds(60));
-        EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
-    }
-
-    Db practice() const { return DatabaseServer::shared().connect(database); }
-
-    static Desktop* desktop;
-    Sandbox sandbox;
     WebPeer registers;
-    std::string database = DatabaseServer::shared().create_empty_database();
     fs::path codebook_folder = sandbox.home() / "ciselniky";
-    std::uint16_t debugging_port = 0;
 };
-
-Desktop* CodebooksWindowTest::desktop = nullptr;
 
 TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitPicksFromThem) {
     sandbox.write("ciselniky/VYKONY.1", cp852("09513,001,,,Telefonická konzultace,,,,,,,,10,,,\r\n"
@@ -174,9 +69,9 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
 
     const auto program = start();
     const auto page = attach();
-    first_run(*page);
+    set_administrator(*page);
     add_patient(*page);
-    log_in(*page, "talvoran", "Tajne-heslo-1");
+    log_in(*page);
 
     // Before the codebooks are loaded, the visit says where they are loaded.
     open_patient(*page, "novakova");
@@ -189,7 +84,7 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     wait_for(*page, "!document.getElementById('visit-form') || !!document.getElementById('question-yes')");
     page->evaluate("document.getElementById('question-yes')?.click(); true");
 
-    open_menu(*page, "codebooks");
+    open_administration(*page, "codebooks");
     wait_for(*page, "!!document.querySelector('#codebook-versions [role=option]')");
     EXPECT_THAT(text_of(*page, "#codebook-versions"), HasSubstr("nenačten"));
     EXPECT_EQ(text_of(*page, "#sync-codebooks"), "Aktualizace číselníků");
@@ -218,7 +113,7 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     pictures(*page, "codebook-version");
     page->evaluate("press('#codebook-version-panel [aria-label=\"Zavřít panel\"]')");
     wait_for(*page, "!document.getElementById('codebook-version-form')");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '09543')"), 2);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cis_vykony WHERE kod IN ('09513', '09543')"), 2);
 
     page->evaluate("press('#codebooks-tab-search')");
     wait_for(*page, "!!document.getElementById('codebook-key')");
@@ -229,7 +124,7 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     pictures(*page, "codebook-search");
 
     // The workplace allows one procedure, and the visit offers only that one.
-    open_menu(*page, "catalogues");
+    open_administration(*page, "catalogues");
     wait_for(*page, "!!document.getElementById('workplace-procedure-search')");
     page->evaluate("search('#workplace-procedure-search', '0951')");
     wait_for(*page, "!!document.querySelector('#workplace-procedure-search-hits [role=option]')");
@@ -241,7 +136,7 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     page->evaluate("press('#question-yes')");
     wait_for(*page, "document.querySelector('.notice')?.textContent === 'Kontrola výkonů změněna.'");
     pictures(*page, "catalogue-procedures-filled");
-    EXPECT_EQ(practice().one<std::string>("SELECT hodnota FROM parametry WHERE klic = 'vykony_kontrola_pracoviste'"),
+    EXPECT_EQ(db().one<std::string>("SELECT hodnota FROM parametry WHERE klic = 'vykony_kontrola_pracoviste'"),
               "POUZE_POVOLENE");
 
     open_patient(*page, "novakova");
@@ -263,16 +158,16 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     page->evaluate("press('#save-visit')");
     wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
     EXPECT_THAT(text_of(*page, "#visit-list"), HasSubstr("J06.9"));
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE kod_vykonu = '09513'"), 1);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE kod_vykonu = '09513'"), 1);
 
-    open_menu(*page, "catalogues");
+    open_administration(*page, "catalogues");
     wait_for(*page, "!!document.querySelector('#workplace-procedures-list [role=option] button')");
     page->evaluate("press('#workplace-procedures-list [role=option] button')");
     wait_for(*page, "!!document.getElementById('question-yes')");
     EXPECT_THAT(text_of(*page, "#question-text"), HasSubstr("09513"));
     page->evaluate("press('#question-yes')");
     wait_for(*page, "!document.querySelector('#workplace-procedures-list [role=option]')");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pracoviste_vykony"), 0);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pracoviste_vykony"), 0);
     close(*program);
 }
 
@@ -282,11 +177,11 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
 
     const auto program = start();
     const auto page = attach();
-    first_run(*page);
+    set_administrator(*page);
     add_patient(*page);
-    log_in(*page, "talvoran", "Tajne-heslo-1");
+    log_in(*page);
 
-    open_menu(*page, "catalogues");
+    open_administration(*page, "catalogues");
     wait_for(*page, "!!document.getElementById('workplace-procedures-list')");
     page->evaluate("document.querySelector('#procedure-bulk').open = true; true");
     pictures(*page, "catalogue-procedures");
@@ -320,7 +215,7 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
     EXPECT_THAT(text_of(*page, "#device-launch-popup .error"), HasSubstr("nebyl na tomto počítači nalezen"));
     pictures(*page, "device-launch-refused");
 
-    open_menu(*page, "catalogues");
+    open_administration(*page, "catalogues");
     page->evaluate("press('#catalogue-devices')");
     wait_for(*page, "!!document.querySelector('#devices-list [role=option]')");
     page->evaluate(
@@ -343,7 +238,7 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
     wait_until("the device program wrote", [&] { return !platform::read_file(sandbox.home() / "device/ran").empty(); });
     EXPECT_EQ(platform::read_file(sandbox.home() / "device/ran"), "Nováková|855501/1234|J06.9|");
 
-    open_menu(*page, "catalogues");
+    open_administration(*page, "catalogues");
     page->evaluate("press('#catalogue-devices')");
     wait_for(*page, "!!document.querySelector('#devices-list [role=option]')");
     page->evaluate(
@@ -356,10 +251,10 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
     page->evaluate("press('#question-yes')");
     wait_for(*page,
              "!document.getElementById('devices-form') && !document.querySelector('#devices-list [role=option]')");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM pristroje"), 0);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pristroje"), 0);
 
     // Without the installation's codebook folder the update says where to put the files.
-    open_menu(*page, "codebooks");
+    open_administration(*page, "codebooks");
     wait_for(*page, "!!document.getElementById('sync-codebooks')");
     page->evaluate("type('#codebook-source', 'local')");
     page->evaluate("press('#sync-codebooks')");
@@ -374,7 +269,7 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
         allowedWorkplaceIds: [1], prava: ''}}).then(() => true))");
     page->evaluate("press('#logout')");
     log_in(*page, "sestra", "Sestra-heslo-1");
-    open_menu(*page, "codebooks");
+    open_administration(*page, "codebooks");
     wait_for(*page, "!!document.getElementById('codebook-browser')");
     page->evaluate("press('#codebooks-tab-versions')");
     wait_for(*page, "!!document.getElementById('codebook-versions')");
@@ -382,7 +277,7 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
         page->evaluate("!!document.getElementById('sync-codebooks') || !!document.getElementById('codebook-advanced')"),
         false);
     pictures(*page, "codebooks-nurse");
-    open_menu(*page, "catalogues");
+    open_administration(*page, "catalogues");
     wait_for(*page, "!!document.getElementById('workplace-procedures-list')");
     EXPECT_EQ(page->evaluate("document.querySelectorAll('#catalogues [id^=add-], #workplace-procedure-search, "
                              "#procedure-bulk').length"),

@@ -1,102 +1,25 @@
 #include <gmock/gmock.h>
 
-#include <csignal>
-
 #include "core/numbers.h"
-#include "core/text.h"
 #include "db/pool.h"
-#include "desktop.h"
-#include "devtools.h"
 #include "features/connection/db_config.h"
-#include "page_typing.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
-#include "support/loopback.h"
-#include "support/sandbox.h"
 #include "support/timing.h"
+#include "window_fixture.h"
 
 namespace talvoran::test {
 namespace {
 
-const std::string helpers = std::string(typing_helpers) + "true";
-
-class FrontEndTest : public testing::Test {
+class FrontEndTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
-    FrontEndTest() { sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string()); }
-    ~FrontEndTest() override {
-        // The private server that the page installed outlives the program, as it does for a practice.
-        const auto pid = platform::try_read_file(sandbox.home() / ".local/share/TalvoranAIS/mariadb/mariadb.pid");
-        if (!pid) return;
-        const auto number = parse_integer<pid_t>(trim_view(*pid));
-        if (!number) return;
-        kill(*number, SIGTERM);
-        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(*number)); });
-    }
-
-    /// Without a database of the tests' server, the program finds none: nothing listens at its address.
-    std::unique_ptr<platform::Process> start() {
-        debugging_port = free_port();
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL",
-                             database.empty() ? fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())
-                                              : DatabaseServer::shared().url(database)},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
-    }
-
-    std::unique_ptr<DevTools> attach() const {
-        auto page = std::make_unique<DevTools>(debugging_port, page_url);
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        page->evaluate(helpers);
-        return page;
-    }
-
-    /// Keeps what the screen shows beside the test's output, for a person to look at.
-    void picture(DevTools& page, const std::string& name) const {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
-        platform::write_file(folder / (name + ".png"), page.screenshot());
-    }
-
-    /// Until the screen shows what the expression asks; a failure says what the page shows as errors.
-    static void wait_for(DevTools& page, const std::string& expression) {
-        try {
-            page.wait_for(expression);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << page.evaluate(
-                "[...document.querySelectorAll('.error')].map((e) => e.textContent).join(' | ')");
-            throw;
-        }
-    }
-
     /// Logging out of unsaved changes asks first; declining keeps the form.
     static void decline_logout(DevTools& page, const std::string& form) {
         page.evaluate("press('#logout')");
         wait_for(page, "!!document.getElementById('question-text')");
         page.evaluate("press('#question-no')");
         wait_for(page, "!document.getElementById('question-text') && !!document.getElementById('" + form + "')");
-    }
-
-    void log_in(DevTools& page) {
-        wait_for(page, "!!document.getElementById('login')");
-        page.evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
-        wait_for(page, "!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("press('#login-submit')");
-        wait_for(page, "!!document.getElementById('patient-list')");
-    }
-
-    void close(platform::Process& program) {
-        desktop->close(desktop->window_titled("Talvoran"));
-        const auto outcome = program.finish(std::chrono::seconds(60));
-        EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
 
     /// A database of the tests' own server.
@@ -107,14 +30,7 @@ protected:
         const auto saved = connection::load_db_config({});
         return Pool::open({"127.0.0.1", saved.port, saved.username, saved.password, saved.database})->acquire();
     }
-
-    static Desktop* desktop;
-    Sandbox sandbox;
-    std::string database;
-    std::uint16_t debugging_port = 0;
 };
-
-Desktop* FrontEndTest::desktop = nullptr;
 
 TEST_F(FrontEndTest, ANewcomerInstallsTheServerAndRecordsAVisitThatIsThereAfterARestart) {
     {
@@ -197,9 +113,7 @@ TEST_F(FrontEndTest, RunsNothingFromAStoredReport) {
     database = DatabaseServer::shared().create_empty_database();
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Dvořák', firstName: 'Petr',
         birthNumber: '7001011234', sex: 'M', insuranceCode: '111', phone: '', email: '',
@@ -209,7 +123,7 @@ TEST_F(FrontEndTest, RunsNothingFromAStoredReport) {
         .then(() => true))");
     page->evaluate("location.reload(); true");
     wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-    page->evaluate(helpers);
+    add_helpers(*page);
     log_in(*page);
     wait_for(*page, "!!document.querySelector('[data-patient]')");
     page->evaluate("press('[data-patient]') && press('#open-patient')");
@@ -235,9 +149,7 @@ TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
         const auto page = attach();
         const std::string size = fmt::format("-{}x{}", width, height);
         if (first) {
-            wait_for(*page, "!!document.getElementById('first-run')");
-            page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-            page->evaluate("press('#set-admin')");
+            set_administrator(*page);
         }
         log_in(*page);
         if (first) {
@@ -251,7 +163,7 @@ TEST_F(FrontEndTest, TheFrameFitsTheSmallAndTheUsualWindow) {
                     dekurz: 'Kašel tři dny, teplota 37,8 °C. Poslech čistý.'}})).then(() => true))");
             page->evaluate("location.reload(); true");
             wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-            page->evaluate(helpers);
+            add_helpers(*page);
             log_in(*page);
         }
         first = false;
@@ -302,9 +214,7 @@ TEST_F(FrontEndTest, DrawsAYearAndKeepsTheDiary) {
     database = DatabaseServer::shared().create_empty_database();
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
         birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '603123456', email: '', allergies: ''}})
@@ -374,9 +284,7 @@ TEST_F(FrontEndTest, KeepsBundlesDiagnosesCorrectionsAndTheWorkplacePolicy) {
     database = DatabaseServer::shared().create_empty_database();
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     const Db db = practice_of(database);
     db.execute(

@@ -32,6 +32,16 @@ window.press = (selector) => {
     element.click();
     return true;
 };
+window.textOf = (selector) => document.querySelector(selector)?.textContent ?? '';
+window.shows = (selector, text) => textOf(selector).includes(text);
+// A button that may be pressed now.
+window.ready = (selector) => { const element = document.querySelector(selector); return !!element && !element.disabled; };
+// Ticks exactly the boxes of a group whose values are listed.
+window.tick = (group, values) => {
+    for (const box of document.querySelectorAll(group + ' input[type=checkbox]'))
+        if (box.checked !== values.includes(box.value)) box.click();
+    return true;
+};
 )";
 
 }  // namespace talvoran::test

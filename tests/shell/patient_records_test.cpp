@@ -2,22 +2,13 @@
 #include <gmock/gmock.h>
 
 #include "db/parameters.h"
-#include "desktop.h"
-#include "devtools.h"
 #include "features/printing/print_scheduler.h"
-#include "page_typing.h"
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
-#include "support/loopback.h"
-#include "support/sandbox.h"
+#include "window_fixture.h"
 
 namespace talvoran::test {
 namespace {
-
-const std::string helpers = std::string(typing_helpers) + R"(
-window.shows = (selector, text) => (document.querySelector(selector)?.textContent ?? '').includes(text);
-true)";
 
 /// A DASTA 3 file of one patient with one test, as a laboratory writes it.
 std::string lab_file(const std::string& birth_number, const std::string& first, const std::string& last) {
@@ -31,84 +22,19 @@ std::string lab_file(const std::string& birth_number, const std::string& first, 
 }
 
 /// The patient's own records in the real window, against a real database and a private print scheduler.
-class PatientRecordsTest : public testing::Test {
+class PatientRecordsTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
+    PatientRecordsTest() { database = DatabaseServer::shared().create_empty_database(); }
 
-    PatientRecordsTest() { sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string()); }
-
-    std::unique_ptr<platform::Process> start() {
-        debugging_port = free_port();
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
-                            {"CUPS_SERVER", scheduler.address()},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
-    }
-
-    std::unique_ptr<DevTools> attach() const {
-        auto page = std::make_unique<DevTools>(debugging_port, "talvoran://app/index.html");
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        page->evaluate(helpers);
-        return page;
-    }
-
-    /// Pictures at both sizes that a practice's screens have, when TALVORAN_SCREENSHOTS names a folder.
-    void picture(DevTools& page, const std::string& name) const {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
-        const auto window = desktop->window_titled("Talvoran");
-        for (const auto& [width, height] : {std::pair{"1024", "640"}, std::pair{"1440", "880"}}) {
-            desktop->run("xdotool", {"windowsize", "--sync", window, width, height});
-            page.evaluate("new Promise((done) => setTimeout(() => done(true), 300))");
-            platform::write_file(folder / fmt::format("{}-{}.png", name, width), page.screenshot());
-        }
-    }
-
-    static void wait_for(DevTools& page, const std::string& expression) {
-        try {
-            page.wait_for(expression);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << expression << ": "
-                          << page.evaluate(
-                                 "[...document.querySelectorAll('.error, .field-error')]"
-                                 ".map((e) => e.textContent).join(' | ')");
-            throw;
-        }
-    }
+    std::unique_ptr<platform::Process> start() { return WindowTest::start({{"CUPS_SERVER", scheduler.address()}}); }
 
     void log_in(DevTools& page) {
-        wait_for(page, "!!document.getElementById('first-run')");
-        page.evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-        page.evaluate("press('#set-admin')");
-        wait_for(page, "!!document.getElementById('login')");
-        page.evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
-        wait_for(page, "!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("press('#login-submit')");
-        wait_for(page, "!!document.getElementById('patient-list')");
+        set_administrator(page);
+        WindowTest::log_in(page);
     }
 
-    /// Answers the page's question box with yes.
-    static void confirm(DevTools& page) {
-        wait_for(page, "!!document.getElementById('question-yes')");
-        page.evaluate("press('#question-yes')");
-    }
-
-    Db db() const { return DatabaseServer::shared().connect(database); }
-
-    static Desktop* desktop;
-    Sandbox sandbox;
     const PrintScheduler scheduler;
-    std::string database = DatabaseServer::shared().create_empty_database();
-    std::uint16_t debugging_port = 0;
 };
-
-Desktop* PatientRecordsTest::desktop = nullptr;
 
 TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     const fs::path folder = sandbox.home() / "lab";
@@ -126,7 +52,7 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
         .then(() => true))");
     page->evaluate("location.reload(); true");
     wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-    page->evaluate(helpers);
+    add_helpers(*page);
     wait_for(*page, "!!document.getElementById('login')");
     page->evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
     wait_for(*page, "!!document.querySelector('[name=workplaceId]')");
@@ -140,13 +66,13 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     wait_for(*page, "!!document.getElementById('laboratory')");
     page->evaluate("press('#open-lab-import')");
     wait_for(*page, "shows('#lab-folder-status', 'Čeká souborů: 2')");
-    picture(*page, "laboratory-import");
+    pictures(*page, "laboratory-import");
     page->evaluate("press('#run-lab-import')");
     wait_for(*page, "!!document.getElementById('lab-import-outcome')");
     EXPECT_TRUE(page->evaluate("shows('#lab-unmatched', 'Nespárovaný pacient')").get<bool>());
     EXPECT_TRUE(page->evaluate("shows('#lab-matched', 'Nováková')").get<bool>());
     wait_for(*page, "shows('#lab-results', 'Laboratoř Sever')");
-    picture(*page, "laboratory-imported");
+    pictures(*page, "laboratory-imported");
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM laborator_vysledky WHERE pacient_id IS NOT NULL"), 1);
 
     // A manual result: a date that the calendar lacks is refused beside the form, and what was typed stays.
@@ -159,7 +85,7 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
         "mg/l')");
     page->evaluate("press('#save-lab-result')");
     wait_for(*page, "shows('#lab-result-form', 'v kalendáři neexistuje')");
-    picture(*page, "laboratory-refused");
+    pictures(*page, "laboratory-refused");
     EXPECT_EQ(page->evaluate("document.querySelector('#lab-result-form [name=resultText]').value"), "CRP 4 mg/l");
     page->evaluate("type('#lab-result-form [name=date]', '2.12.2026')");
     page->evaluate("press('#save-lab-result')");
@@ -189,7 +115,7 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     page->evaluate("new Promise((done) => setTimeout(() => done(true), 300))");
     EXPECT_NE(page->evaluate("window.ran === true"), true);
     EXPECT_EQ(page->evaluate("document.getElementById('document-frame').getAttribute('sandbox')"), "");
-    picture(*page, "document-shown");
+    pictures(*page, "document-shown");
     page->evaluate("press('#open-document')");
     const auto opened = sandbox.arguments_of("xdg-open");
     ASSERT_EQ(opened.size(), 1u);
@@ -204,12 +130,12 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     page->evaluate("press('#save-receipt')");
     wait_for(*page, "shows('#receipt-form', 'Zadejte alespoň jednu položku')");
     page->evaluate("type('[name=purpose-0]', 'Potvrzení pro zaměstnavatele') && type('[name=amount-0]', '150,50')");
-    picture(*page, "receipt-form");
+    pictures(*page, "receipt-form");
     page->evaluate("press('#save-receipt')");
     wait_for(*page, "!!document.querySelector('.print-screen')");
     const auto number = db().one<std::string>("SELECT cislo_dokladu FROM pokladni_doklady");
     EXPECT_TRUE(page->evaluate(fmt::format("shows('.print-view', '{}')", number)).get<bool>());
-    picture(*page, "receipt-print-view");
+    pictures(*page, "receipt-print-view");
     page->evaluate("press('#print-confirm')");
     confirm(*page);
     const auto printed = scheduler.spooled(1);
@@ -223,7 +149,7 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     page->evaluate("press('#storno-receipt')");
     confirm(*page);
     wait_for(*page, "shows('#receipt-detail', 'Stornovací doklad')");
-    picture(*page, "receipt-cancelled");
+    pictures(*page, "receipt-cancelled");
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pokladni_doklady WHERE storno AND storno_doklad_id = "
                                      "(SELECT id FROM pokladni_doklady WHERE cislo_dokladu = ?)",
                                      number),

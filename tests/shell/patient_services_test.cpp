@@ -3,16 +3,11 @@
 
 #include "db/parameters.h"
 #include "db/stored_secrets.h"
-#include "desktop.h"
-#include "devtools.h"
-#include "page_typing.h"
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
-#include "support/loopback.h"
-#include "support/sandbox.h"
 #include "support/test_certificates.h"
 #include "support/web_peer.h"
+#include "window_fixture.h"
 
 // The card's sick leave, vaccinations and medical reports as a person works them in the real window, against the
 // real database and the register's mutual-TLS peer.
@@ -22,41 +17,20 @@ namespace {
 using testing::HasSubstr;
 using json = nlohmann::json;
 
-const std::string helpers = std::string(typing_helpers) + R"(
-window.textOf = (selector) => document.querySelector(selector)?.textContent ?? '';
-true)";
-
-class PatientServicesTest : public testing::Test {
+/// One program whose page the test holds, started and logged in as the administrator.
+class PatientServicesTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
     PatientServicesTest() {
-        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+        database = DatabaseServer::shared().create_empty_database();
         // The register's peer is trusted as the register's authority would be.
         sandbox.set_variable("SSL_CERT_FILE", sandbox.write("autority.pem", servers.own().certificate_pem()).string());
     }
 
     void start() {
-        debugging_port = free_port();
-        program = std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
-        page = std::make_unique<DevTools>(debugging_port, page_url);
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        page->evaluate(helpers);
-        wait_for("!!document.getElementById('first-run')");
-        page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-        page->evaluate("press('#set-admin')");
-        wait_for("!!document.getElementById('login')");
-        page->evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
-        wait_for("!!document.querySelector('[name=workplaceId]')");
-        page->evaluate("press('#login-submit')");
-        wait_for("!!document.getElementById('patient-list')");
+        program = WindowTest::start();
+        page = attach();
+        set_administrator(*page);
+        log_in(*page);
     }
 
     /// A patient made through the page's own command, opened on one tab of the card.
@@ -77,54 +51,18 @@ protected:
         page->evaluate("press('#tab-" + tab + "')");
     }
 
-    void wait_for(const std::string& expression) const {
-        try {
-            page->wait_for(expression);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << "shown errors: "
-                          << page->evaluate(
-                                 "[...document.querySelectorAll('.error, .field-error')].map((e) => e.textContent)"
-                                 ".join(' | ')");
-            throw;
-        }
-    }
-    std::string text_of(const std::string& selector) const {
-        return page->evaluate("textOf(" + json(selector).dump() + ")").get<std::string>();
-    }
+    using WindowTest::wait_for;
+    void wait_for(const std::string& expression) const { wait_for(*page, expression); }
+    std::string text_of(const std::string& selector) const { return WindowTest::text_of(*page, selector); }
+    void pictures(const std::string& name) const { WindowTest::pictures(*page, name); }
+    void close() { WindowTest::close(*program); }
 
-    /// Keeps what the screen shows at the two sizes that the page must fit, for a person to look at.
-    void pictures(const std::string& name) const {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
-        const auto window = desktop->window_titled("Talvoran");
-        for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
-            desktop->run("xdotool", {"windowsize", window, std::to_string(width), std::to_string(height)});
-            page->wait_for(fmt::format("new Promise((done) => setTimeout(() => done(innerWidth <= {}), 400))", width));
-            platform::write_file(folder / fmt::format("{}-{}.png", name, width), page->screenshot());
-        }
-    }
-
-    void close() {
-        desktop->close(desktop->window_titled("Talvoran"));
-        const auto outcome = program->finish(std::chrono::seconds(60));
-        EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
-    }
-
-    Db practice() const { return DatabaseServer::shared().connect(database); }
-
-    static Desktop* desktop;
-    Sandbox sandbox;
     const Authority servers{"Autorita serverů"};
     const Authority doctors{"Autorita lékařů"};
-    const std::string database = DatabaseServer::shared().create_empty_database();
-    std::uint16_t debugging_port = 0;
     std::unique_ptr<platform::Process> program;
     std::unique_ptr<DevTools> page;
     std::int64_t patient = 0;
 };
-
-Desktop* PatientServicesTest::desktop = nullptr;
 
 TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirmedFromTheRunningList) {
     start();
@@ -139,7 +77,7 @@ TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirm
     page->evaluate("press('#save-sick-leave')");
     wait_for("document.body.textContent.includes('Datum 31.2.2026 v kalendáři neexistuje.')");
     EXPECT_EQ(page->evaluate("document.querySelector('[name=diagnosisEntry]').value"), "J06.9");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM neschopenky"), 0);
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM neschopenky"), 0);
 
     page->evaluate("type('[name=issueDate]', '1.12.2026')");
     page->evaluate("press('#generate-decision-number')");
@@ -149,7 +87,7 @@ TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirm
     pictures("sick-leave-form");
     page->evaluate("press('#save-sick-leave')");
     wait_for("textOf('#sick-leave-state').includes('" + number + "')");
-    EXPECT_EQ(practice().one<std::string>("SELECT cislo_pn FROM neschopenky"), number);
+    EXPECT_EQ(db().one<std::string>("SELECT cislo_pn FROM neschopenky"), number);
 
     // The actions wait until the save has also read the card again.
     wait_for("!document.getElementById('epn-OdeslatVznik').disabled");
@@ -160,9 +98,8 @@ TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirm
     EXPECT_THAT(text_of("#epn-request"), HasSubstr("neodeslán"));
     EXPECT_EQ(page->evaluate("document.getElementById('epn-request').open"), false) << "the request is folded";
     pictures("sick-leave-recorded");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT odeslana_cssz FROM neschopenky"), 1);
-    EXPECT_THAT(practice().one<std::string>("SELECT komunikacni_log FROM neschopenky"),
-                HasSubstr("Odeslání neschopenky"));
+    EXPECT_EQ(db().one<std::int64_t>("SELECT odeslana_cssz FROM neschopenky"), 1);
+    EXPECT_THAT(db().one<std::string>("SELECT komunikacni_log FROM neschopenky"), HasSubstr("Odeslání neschopenky"));
 
     page->evaluate("press('#print-sick-leave')");
     wait_for("textOf('#sick-leave-paper').includes('" + number + "')");
@@ -176,10 +113,9 @@ TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirm
     wait_for("!!document.querySelector('.notice')");
     page->wait_for("!document.querySelector('[aria-invalid=true]')");
     wait_for("!document.getElementById('save-sick-leave').disabled");
-    EXPECT_EQ(practice().one<std::string>("SELECT COALESCE(poznamky, '') FROM neschopenky"), "Kontrola v pondělí");
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT odeslana_cssz FROM neschopenky"), 1);
-    EXPECT_THAT(practice().one<std::string>("SELECT komunikacni_log FROM neschopenky"),
-                HasSubstr("Odeslání neschopenky"));
+    EXPECT_EQ(db().one<std::string>("SELECT COALESCE(poznamky, '') FROM neschopenky"), "Kontrola v pondělí");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT odeslana_cssz FROM neschopenky"), 1);
+    EXPECT_THAT(db().one<std::string>("SELECT komunikacni_log FROM neschopenky"), HasSubstr("Odeslání neschopenky"));
 
     page->evaluate("press('#menu-running_sick_leaves')");
     wait_for("!!document.querySelector('#running-list [role=option]')");
@@ -194,10 +130,8 @@ TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirm
     wait_for("!!document.getElementById('bulk-result')");
     EXPECT_THAT(text_of("#bulk-result"), HasSubstr("Hromadně prodlouženo 1 neschopenek"));
     EXPECT_THAT(text_of("#bulk-result"), HasSubstr("do ČSSZ nebylo nic odesláno"));
-    EXPECT_THAT(practice().one<std::string>("SELECT komunikacni_log FROM neschopenky"),
-                HasSubstr("Potvrzení o trvání DPN"));
-    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM neschopenky WHERE datum_potvrzeni_trvani IS NOT NULL"),
-              1);
+    EXPECT_THAT(db().one<std::string>("SELECT komunikacni_log FROM neschopenky"), HasSubstr("Potvrzení o trvání DPN"));
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM neschopenky WHERE datum_potvrzeni_trvani IS NOT NULL"), 1);
     close();
 }
 
@@ -214,7 +148,7 @@ TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAn
     });
     start();
     {
-        const Db db = practice();
+        const Db db = WindowTest::db();
         set_parameter(db, "isin_url_test", register_peer.url(""), "VARCHAR", "");
         db.execute("UPDATE pracoviste SET icp = '12345678', pcz = '7'");
         ensure_secret_key(db);
@@ -227,7 +161,7 @@ TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAn
     page->evaluate(
         "talvoran.invoke('search_external_codebook', {codebookKey: 'cis_sukl_sarze', query: 'x', limit: 1})"
         ".then(() => true)");
-    practice().execute(
+    db().execute(
         "INSERT INTO cis_sukl_sarze (kod_sukl, sarze, nazev, expirace) VALUES ('0123456', 'AB12', 'Tetavax', "
         "'2030-12-31')");
     open_patient_on("vaccinations");
@@ -248,7 +182,7 @@ TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAn
     wait_for("!document.getElementById('send-vaccination').disabled");
     EXPECT_THAT(text_of("#vaccination-form .error"), HasSubstr("[⚙ ÚZIS]"));
     EXPECT_EQ(register_peer.requests().size(), 0U);
-    EXPECT_EQ(practice().one<std::string>("SELECT sarze FROM ockovani_isin"), "AB12");
+    EXPECT_EQ(db().one<std::string>("SELECT sarze FROM ockovani_isin"), "AB12");
 
     page->evaluate("press('#register-services')");
     wait_for("!!document.getElementById('register-action')");
@@ -332,7 +266,7 @@ TEST_F(PatientServicesTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWi
     pictures("assessment");
     page->evaluate("press('#save-assessment')");
     wait_for("[...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('Nález pro OSSZ uložen'))");
-    const Db db = practice();
+    const Db db = WindowTest::db();
     EXPECT_EQ(db.one<std::string>("SELECT posouzeni_zs_klinicky_nalez FROM pacienti"), "Bez ložiskového nálezu.");
     EXPECT_THAT(db.one<std::string>("SELECT posouzeni_zs_adresa FROM pacienti"), HasSubstr("OSSZ"));
     EXPECT_EQ(db.one<std::string>("SELECT stav_npez FROM npez_posudky_zadanky ORDER BY id LIMIT 1"), "ZNEPLATNENO");

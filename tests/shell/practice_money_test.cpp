@@ -6,36 +6,24 @@
 
 #include "core/encodings.h"
 #include "db/parameters.h"
-#include "desktop.h"
-#include "devtools.h"
 #include "features/billing/export_encoding.h"
-#include "page_typing.h"
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
-#include "support/loopback.h"
-#include "support/sandbox.h"
 #include "support/test_certificates.h"
 #include "support/web_peer.h"
+#include "window_fixture.h"
 
 namespace talvoran::test {
 namespace {
-
-const std::string helpers = std::string(typing_helpers) + R"(
-window.shows = (selector, text) => (document.querySelector(selector)?.textContent ?? '').includes(text);
-window.ready = (selector) => { const element = document.querySelector(selector); return !!element && !element.disabled; };
-true)";
 
 constexpr char playground_password[] = "zwxq7350";
 
 /// The practice's money in the real window: an invoice issued and its file saved, a trip recorded and billed, a
 /// workplace given the test certificate, and a receipt that waited for EET sent to a loopback tax office.
-class PracticeMoneyTest : public testing::Test {
+class PracticeMoneyTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
     PracticeMoneyTest() {
+        database = DatabaseServer::shared().create_empty_database();
         // The test certificate that the workplace screen offers, where the program looks for it.
         const auto bytes = decode_base64(till.pkcs12_base64(playground_password));
         platform::create_folders(sandbox.home() / "eet-playground");
@@ -44,69 +32,12 @@ protected:
     }
 
     std::unique_ptr<platform::Process> start() {
-        debugging_port = free_port();
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
-                            {"SSL_CERT_FILE", authorities},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}},
-            .working_folder = sandbox.home()});
-    }
-
-    std::unique_ptr<DevTools> attach() const {
-        auto page = std::make_unique<DevTools>(debugging_port, "talvoran://app/index.html");
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        page->evaluate(helpers);
-        return page;
-    }
-
-    void picture(DevTools& page, const std::string& name) const {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
-        const auto window = desktop->window_titled("Talvoran");
-        for (const auto& [width, height] : {std::pair{"1024", "640"}, std::pair{"1440", "880"}}) {
-            desktop->run("xdotool", {"windowsize", "--sync", window, width, height});
-            page.evaluate("new Promise((done) => setTimeout(() => done(true), 300))");
-            platform::write_file(folder / fmt::format("{}-{}.png", name, width), page.screenshot());
-        }
-    }
-
-    static void wait_for(DevTools& page, const std::string& expression) {
-        try {
-            page.wait_for(expression);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << expression << ": "
-                          << page.evaluate(
-                                 "[...document.querySelectorAll('.error, .field-error, .dialog')]"
-                                 ".map((e) => e.textContent).join(' | ')");
-            throw;
-        }
+        return WindowTest::start({{"SSL_CERT_FILE", authorities}}, sandbox.home());
     }
 
     static void log_in(DevTools& page) {
-        wait_for(page, "!!document.getElementById('first-run')");
-        page.evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-        page.evaluate("press('#set-admin')");
-        wait_for(page, "!!document.getElementById('login')");
-        page.evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
-        wait_for(page, "!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("press('#login-submit')");
-        wait_for(page, "!!document.getElementById('patient-list')");
-    }
-
-    /// Answers the page's question box with yes, naming what it asked.
-    static std::string confirm(DevTools& page) {
-        wait_for(page, "!!document.getElementById('question-yes')");
-        const auto asked = page.evaluate("document.getElementById('question-text').textContent").get<std::string>();
-        page.evaluate("press('#question-yes')");
-        // The next question may follow at once.
-        wait_for(page, fmt::format("document.getElementById('question-text')?.textContent !== {}",
-                                   nlohmann::json(asked).dump()));
-        return asked;
+        set_administrator(page);
+        WindowTest::log_in(page);
     }
 
     /// Runs a command as the page does; its reply, or the error text as a failure.
@@ -114,21 +45,13 @@ protected:
         return page.evaluate(fmt::format("talvoran.invoke('{}', {}).then((reply) => reply ?? true)", command, args));
     }
 
-    Db db() const { return DatabaseServer::shared().connect(database); }
-
-    static Desktop* desktop;
-    Sandbox sandbox;
     const Authority servers{"Testovací autorita serverů"};
     const Authority tax_office{"Testovací autorita pokladen"};
     const Issued till = tax_office.client("CZ00000019", {}, KeyKind::rsa);
     const Issued service = servers.server();
     WebPeer tax_office_peer{WebPeer::Tls{service.certificate_pem(), service.key_pem()}};
     std::string authorities;
-    std::string database = DatabaseServer::shared().create_empty_database();
-    std::uint16_t debugging_port = 0;
 };
-
-Desktop* PracticeMoneyTest::desktop = nullptr;
 
 TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     sandbox.stand_in("xdg-open");
@@ -157,11 +80,11 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     page->evaluate(
         "type('#invoice-form [name=periodFrom]', '1.11.2026') && type('#invoice-form [name=periodTo]', '30.11.2026')");
     page->evaluate("type('#invoice-form [name=insurerNote]', 'Vyúčtování za listopad')");
-    picture(*page, "invoice-form");
+    pictures(*page, "invoice-form");
     page->evaluate("press('#save-invoice')");
     EXPECT_THAT(confirm(*page), testing::HasSubstr("bez dávek"));
     wait_for(*page, "!!document.getElementById('invoice-detail') && shows('#invoice-list', 'VZP ČR')");
-    picture(*page, "invoice-detail");
+    pictures(*page, "invoice-detail");
     EXPECT_EQ(db().one<std::int64_t>("SELECT cislo_faktury FROM faktury"), 1);
     EXPECT_EQ(db().one<std::string>("SELECT ico_odberatele FROM faktury"), "41197518");
     page->evaluate("press('#export-invoice')");
@@ -189,7 +112,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     wait_for(*page, "shows('#insurer-list', 'VZP ČR')");
     page->evaluate("press('#insurer-list [role=option]')");
     wait_for(*page, "!!document.getElementById('insurer-form')");
-    picture(*page, "insurer-form");
+    pictures(*page, "insurer-form");
 
     // A trip to the patient: a day that the calendar lacks is refused beside the form, then the trip is billed.
     page->evaluate("press('#menu-trips')");
@@ -208,7 +131,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
         && type('#trip-form [name=toCity]', 'Brno') && type('#trip-form [name=toZip]', '60200'))");
     page->evaluate("press('#save-trip')");
     wait_for(*page, "shows('#trip-form', 'v kalendáři neexistuje')");
-    picture(*page, "trip-refused");
+    pictures(*page, "trip-refused");
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM cesty WHERE pacient_id IS NOT NULL"), 0);
     page->evaluate("type('#trip-form [name=date]', '30.11.2026')");
     page->evaluate("press('#save-trip')");
@@ -225,7 +148,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     wait_for(*page, "shows('#trip-list', 'vyúčtováno (dávka')");
     page->evaluate("press('#trip-list [role=option]')");
     wait_for(*page, "!!document.getElementById('trip-billed')");
-    picture(*page, "trip-billed");
+    pictures(*page, "trip-billed");
 
     // The trip's batch joins the invoice; its file then carries the batch, still exactly as the program gave it.
     page->evaluate("press('#menu-invoices')");
@@ -261,7 +184,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     EXPECT_TRUE(page->evaluate("shows('#facility-cert-check', 'platný')").get<bool>())
         << page->evaluate("document.getElementById('facility-cert-check').textContent");
     page->evaluate("press('#facility-form [name=eetEnabled]')");
-    picture(*page, "facility-eet");
+    pictures(*page, "facility-eet");
     page->evaluate("press('#save-facility')");
     wait_for(*page, "!document.querySelector('#save-facility')?.disabled && !document.getElementById('question-yes')");
     wait_for(*page, "shows('#facility-list', 'certifikát')");
@@ -283,12 +206,12 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     page->evaluate("press('#cash-fees') && press('#cash-receipts')");
     wait_for(*page, "shows('#pending-eet-count', 'Čeká na EET: 1') && shows('#practice-receipt-list', 'Nováková')");
     EXPECT_TRUE(page->evaluate("shows('#receipt-overview', 'testovacím režimu')").get<bool>());
-    picture(*page, "receipt-overview");
+    pictures(*page, "receipt-overview");
     page->evaluate("press('#resend-eet')");
     EXPECT_THAT(confirm(*page), testing::HasSubstr("testovací server"));
     wait_for(*page, "shows('#resend-result', 'Úspěšně doodesláno všech 1')");
     wait_for(*page, "shows('#practice-receipt-list', 'FIK fik-z-okna')");
-    picture(*page, "receipt-resent");
+    pictures(*page, "receipt-resent");
     EXPECT_EQ(db().one<std::string>("SELECT fik FROM pokladni_doklady"), "fik-z-okna");
     EXPECT_EQ(db().one<std::string>("SELECT eet_stav FROM pokladni_doklady"), "ODESLANO");
 
@@ -296,7 +219,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     wait_for(*page, "ready('#new-fee')");
     page->evaluate("press('#new-fee')");
     wait_for(*page, "!!document.getElementById('fee-form')");
-    picture(*page, "fee-form");
+    pictures(*page, "fee-form");
 
     desktop->close(desktop->window_titled("Talvoran"));
     const auto outcome = program->finish(std::chrono::seconds(60));

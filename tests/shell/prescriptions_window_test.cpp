@@ -8,10 +8,7 @@
 #include "db/parameters.h"
 #include "db/pool.h"
 #include "db/stored_secrets.h"
-#include "desktop.h"
-#include "devtools.h"
 #include "features/printing/direct_print.h"
-#include "page_typing.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "print_scheduler.h"
@@ -21,17 +18,15 @@
 #include "support/test_certificates.h"
 #include "support/timing.h"
 #include "support/web_peer.h"
+#include "window_fixture.h"
 
 namespace talvoran::test {
 namespace {
 
 using testing::HasSubstr;
 
-const std::string helpers = std::string(typing_helpers) + R"(
 // A document's actions stay disabled until its last answer is in.
-window.idle = () => !document.querySelector('#prescription-detail button:disabled');
-window.text = (selector) => document.querySelector(selector)?.textContent ?? '';
-true)";
+constexpr char helpers[] = "window.idle = () => !document.querySelector('#prescription-detail button:disabled');";
 
 /// The agency's services on loopback, answering each request by its action as the agency would.
 std::string agency_answer(const WebPeer::Request& request) {
@@ -58,76 +53,21 @@ std::string agency_answer(const WebPeer::Request& request) {
 
 /// A practice whose logged-in doctor works in production against the agency's loopback peer, and prints on a private
 /// print scheduler.
-class PrescriptionsWindowTest : public testing::Test {
+class PrescriptionsWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
     PrescriptionsWindowTest() {
-        sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+        database = DatabaseServer::shared().create_empty_database();
         peer.answer(agency_answer);
     }
 
     std::unique_ptr<platform::Process> start() {
-        debugging_port = free_port();
         const auto authorities = sandbox.write("authorities.pem", servers.own().certificate_pem());
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {{"DISPLAY", desktop->display()},
-                            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                            {"DATABASE_URL", DatabaseServer::shared().url(database)},
-                            {"SSL_CERT_FILE", authorities.string()},
-                            {"CUPS_SERVER", scheduler.address()},
-                            {"TALVORAN_PRINT_PROGRAM", built_program(printing::print_program_name).string()},
-                            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                                 ":new_delete_type_mismatch=0:detect_leaks=0"}}});
+        return WindowTest::start({{"SSL_CERT_FILE", authorities.string()},
+                                  {"CUPS_SERVER", scheduler.address()},
+                                  {"TALVORAN_PRINT_PROGRAM", built_program(printing::print_program_name).string()}});
     }
 
-    std::unique_ptr<DevTools> attach() const {
-        auto page = std::make_unique<DevTools>(debugging_port, page_url);
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        page->evaluate(helpers);
-        return page;
-    }
-
-    static void wait_for(DevTools& page, const std::string& expression) {
-        try {
-            page.wait_for(expression);
-        } catch (const std::exception&) {
-            ADD_FAILURE() << page.evaluate(
-                "[...document.querySelectorAll('.error, .field-error')].map((e) => e.textContent).join(' | ')");
-            throw;
-        }
-    }
-    static std::string text(DevTools& page, const std::string& selector) {
-        return page.evaluate(fmt::format("text('{}')", selector)).get<std::string>();
-    }
-
-    /// The screen at both sizes that the page must fit, for a person to look at.
-    void pictures(DevTools& page, const std::string& name) const {
-        const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
-        if (folder.empty()) return;
-        platform::create_folders(folder);
-        const auto window = desktop->window_titled("Talvoran");
-        for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
-            desktop->run("xdotool", {"windowsize", window, std::to_string(width), std::to_string(height)});
-            wait_until("the page takes the size", [&] {
-                return page.evaluate("innerWidth").get<int>() == width &&
-                       page.evaluate("innerHeight").get<int>() == height;
-            });
-            page.evaluate(
-                "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
-            platform::write_file(folder / fmt::format("{}-{}x{}.png", name, width, height), page.screenshot());
-        }
-    }
-
-    void log_in(DevTools& page) {
-        wait_for(page, "!!document.getElementById('login')");
-        page.evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'Tajne-heslo-1')");
-        wait_for(page, "!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("press('#login-submit')");
-        wait_for(page, "!!document.getElementById('patient-list')");
-    }
+    std::unique_ptr<DevTools> attach() const { return WindowTest::attach(helpers); }
 
     /// The doctor's service settings and the codebooks, as the user administration and the codebook import write them.
     void set_up_practice() const {
@@ -153,10 +93,6 @@ protected:
         db.execute("INSERT INTO cis_vzp_pzt (kod, nazev, doplnek) VALUES ('5001234', 'BERLE PODPAŽNÍ', 'pár')");
     }
 
-    static Desktop* desktop;
-    Sandbox sandbox;
-    std::string database = DatabaseServer::shared().create_empty_database();
-    std::uint16_t debugging_port = 0;
     PrintScheduler scheduler;
     const Authority servers{"Testovací autorita serverů"};
     const Authority doctors{"Testovací autorita lékařů"};
@@ -167,14 +103,10 @@ protected:
                               doctors.own().certificate_pem()}};
 };
 
-Desktop* PrescriptionsWindowTest::desktop = nullptr;
-
 TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescriptionAndReadsAVouchersDecision) {
     const auto program = start();
     const auto page = attach();
-    wait_for(*page, "!!document.getElementById('first-run')");
-    page->evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
-    page->evaluate("press('#set-admin')");
+    set_administrator(*page);
     log_in(*page);
     set_up_practice();
     page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Eva',
@@ -184,7 +116,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
         "UPDATE pacienti SET ulice = 'Dlouhá 12', obec = 'Brno', psc = '60200'");
     page->evaluate("location.reload(); true");
     wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-    page->evaluate(helpers);
+    add_helpers(*page, helpers);
     log_in(*page);
     wait_for(*page, "!!document.querySelector('[data-patient]')");
     page->evaluate("press('[data-patient]') && press('#open-patient')");
@@ -208,7 +140,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     // SMS to a number that is no mobile one is refused beside the form, and what was typed stays.
     page->evaluate("type('[name=ereceptNotification]', 'SMS') && type('[name=patientPhone]', '212345678')");
     page->evaluate("press('#save-prescription')");
-    wait_for(*page, "text('#prescription-form .error').includes('mobilní číslo')");
+    wait_for(*page, "textOf('#prescription-form .error').includes('mobilní číslo')");
     pictures(*page, "prescription-refused");
     EXPECT_EQ(page->evaluate("document.getElementById('item-0-dosage').value"), "1-1-1 při horečce");
     page->evaluate("type('[name=patientPhone]', '603 123 456')");
@@ -220,8 +152,8 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
         look();
     }))");
     std::cout << "prescription saved and the card refreshed in " << saved_in.get<double>() << " ms\n";
-    EXPECT_THAT(text(*page, "#prescription-list"), HasSubstr("PARALEN 500MG"));
-    EXPECT_EQ(text(*page, "#rx-status"), "NEODESLANO");
+    EXPECT_THAT(text_of(*page, "#prescription-list"), HasSubstr("PARALEN 500MG"));
+    EXPECT_EQ(text_of(*page, "#rx-status"), "NEODESLANO");
     const Db db = DatabaseServer::shared().connect(database);
     EXPECT_EQ(
         db.one<std::string>("SELECT CONCAT(kod_sukl, '|', davkovani_ds, '|', mnozstvi, '|', uhrada_jednotka, '|', "
@@ -231,14 +163,14 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
 
     wait_for(*page, "idle()");
     page->evaluate("press('#send-prescription')");
-    wait_for(*page, "text('#rx-id-sukl') === 'AB12CD34EF56'");
-    EXPECT_EQ(text(*page, "#rx-status"), "VYSTAVEN");
+    wait_for(*page, "textOf('#rx-id-sukl') === 'AB12CD34EF56'");
+    EXPECT_EQ(text_of(*page, "#rx-status"), "VYSTAVEN");
     EXPECT_EQ(page->evaluate("!!document.getElementById('rx-test-label')"), false);
     EXPECT_EQ(page->evaluate("!!document.getElementById('rx-simulation')"), false);
     wait_for(*page, "idle()");
     page->evaluate("press('#check-prescription')");
-    wait_for(*page, "text('#prescription-detail').includes('Poslední kontrola')");
-    EXPECT_EQ(text(*page, "#rx-status"), "VYSTAVEN");
+    wait_for(*page, "textOf('#prescription-detail').includes('Poslední kontrola')");
+    EXPECT_EQ(text_of(*page, "#rx-status"), "VYSTAVEN");
     // The notices of the steps have faded, so that the picture shows the document alone.
     wait_for(*page, "!document.querySelector('.notice')");
     pictures(*page, "prescription-sent");
@@ -264,13 +196,13 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     // Cancelled only with a reason, and after a question.
     wait_for(*page, "idle()");
     page->evaluate("press('#cancel-prescription')");
-    wait_for(*page, "text('#cancel-reason-error').includes('povinné uvést důvod')");
+    wait_for(*page, "textOf('#cancel-reason-error').includes('povinné uvést důvod')");
     page->evaluate("type('#cancel-reason', 'Chybně zvolená síla')");
     wait_for(*page, "idle()");
     page->evaluate("press('#cancel-prescription')");
     wait_for(*page, "!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
-    wait_for(*page, "text('#rx-status') === 'ZRUSEN'");
+    wait_for(*page, "textOf('#rx-status') === 'ZRUSEN'");
     EXPECT_EQ(db.one<std::string>("SELECT CONCAT(stav_sukl, '|', duvod_zruseni) FROM recepty"),
               "ZRUSEN|Chybně zvolená síla");
 
@@ -284,15 +216,15 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     pictures(*page, "voucher-form");
     page->evaluate("press('#save-prescription')");
     wait_for(*page,
-             "!document.getElementById('prescription-form') && text('#prescription-detail').includes('Poukaz-B')");
+             "!document.getElementById('prescription-form') && textOf('#prescription-detail').includes('Poukaz-B')");
     wait_for(*page, "idle()");
     page->evaluate("press('#send-prescription')");
-    wait_for(*page, "text('#rx-id-sukl') === 'EP1234567'");
+    wait_for(*page, "textOf('#rx-id-sukl') === 'EP1234567'");
     wait_for(*page, "idle()");
     page->evaluate("press('#check-prescription')");
-    wait_for(*page, "text('#rx-approval').includes('SCHVALENY')");
-    EXPECT_THAT(text(*page, "#rx-approval"), HasSubstr("ZP-555"));
-    EXPECT_THAT(text(*page, "#prescription-detail"), HasSubstr("Schváleno revizním lékařem."));
+    wait_for(*page, "textOf('#rx-approval').includes('SCHVALENY')");
+    EXPECT_THAT(text_of(*page, "#rx-approval"), HasSubstr("ZP-555"));
+    EXPECT_THAT(text_of(*page, "#prescription-detail"), HasSubstr("Schváleno revizním lékařem."));
     pictures(*page, "voucher-decision");
 
     // The editor starts from the last reply: the decision survives a local save.
@@ -317,13 +249,13 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
         "type('[name=name]', 'Ung. ad 50 g') && type('[name=formula]', 'Acidi salicylici 1,0 Vaselini albi ad 50,0') "
         "&& type('[name=quantity]', '1')");
     page->evaluate("press('#save-template')");
-    wait_for(*page, "text('#template-list').includes('Ung. ad 50 g')");
+    wait_for(*page, "textOf('#template-list').includes('Ung. ad 50 g')");
     pictures(*page, "templates");
     page->evaluate("press('#medication-record')");
     wait_for(*page, "!!document.getElementById('load-medication-record')");
     page->evaluate("type('[name=identificationMode]', 'NAME_DOB_ADDRESS') && type('[name=zip]', '602')");
     page->evaluate("press('#load-medication-record')");
-    wait_for(*page, "text('#medication-record-panel').includes('PSČ má pět číslic.')");
+    wait_for(*page, "textOf('#medication-record-panel').includes('PSČ má pět číslic.')");
     page->evaluate("type('[name=zip]', '602 00')");
     page->evaluate("press('#load-medication-record')");
     wait_for(*page, "!!document.getElementById('medication-record-status')");

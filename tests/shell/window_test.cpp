@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "desktop.h"
-#include "devtools.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "records/reader.h"
@@ -10,6 +8,7 @@
 #include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/timing.h"
+#include "window_fixture.h"
 
 namespace talvoran::test {
 namespace {
@@ -18,31 +17,10 @@ using nlohmann::json;
 using shell::SavedWindowState;
 
 constexpr char title[] = "Talvoran – Ambulantní informační systém";
-constexpr char page_url[] = "talvoran://app/index.html";
 
-class WindowTest : public testing::Test {
+class ProgramWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(); }
-    static void TearDownTestSuite() { delete desktop; }
-
-    WindowTest() { sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string()); }
-
-    /// The program as a user starts it, with the debugging port open for the test.
-    std::unique_ptr<platform::Process> start(std::map<std::string, std::string> environment = {}) {
-        debugging_port = free_port();
-        environment.merge(std::map<std::string, std::string>{
-            {"DISPLAY", desktop->display()},
-            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-            // Nothing listens there, so the start-up connect fails at once.
-            {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
-            // The web engine frees some objects as another type than it made them, and it and the desktop's
-            // libraries keep memory to the end: a build with the sanitizers would fail the window for either.
-            {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                 ":new_delete_type_mismatch=0:detect_leaks=0"},
-        });
-        return std::make_unique<platform::Process>(
-            platform::Program{.path = built_program("talvoran"), .environment = std::move(environment)});
-    }
+    using WindowTest::close;
 
     /// Closes the window as the user would, and waits for the program to end.
     void close(platform::Process& program, const std::string& window) {
@@ -50,13 +28,6 @@ protected:
         const auto outcome = program.finish(std::chrono::seconds(60));
         EXPECT_FALSE(outcome.timed_out);
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
-    }
-
-    /// The page, once its scripts have run.
-    std::unique_ptr<DevTools> attach() const {
-        auto page = std::make_unique<DevTools>(debugging_port, page_url);
-        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-        return page;
     }
 
     /// The window once its page has loaded: the view replaces the first native window when the page first draws.
@@ -69,15 +40,9 @@ protected:
         const auto text = platform::try_read_file(shell::window_state_path());
         return text ? try_from_json_text<SavedWindowState>(*text) : std::nullopt;
     }
-
-    static Desktop* desktop;
-    Sandbox sandbox;
-    std::uint16_t debugging_port = 0;
 };
 
-Desktop* WindowTest::desktop = nullptr;
-
-TEST_F(WindowTest, AnswersThePageThroughTheBridge) {
+TEST_F(ProgramWindowTest, AnswersThePageThroughTheBridge) {
     sandbox.stand_in("xdg-open");
     const auto program = start();
     const auto page = attach();
@@ -107,7 +72,7 @@ TEST_F(WindowTest, AnswersThePageThroughTheBridge) {
     });
 }
 
-TEST_F(WindowTest, HandsEventsToThePageBeforeTheReply) {
+TEST_F(ProgramWindowTest, HandsEventsToThePageBeforeTheReply) {
     // Without the server's programs the installation asks for the packages, and the stand-in refuses.
     sandbox.stand_in("pkexec", "echo 'Požadavek byl zamítnut.' >&2; exit 1");
     platform::create_folders(sandbox.home() / "tools");
@@ -126,7 +91,7 @@ TEST_F(WindowTest, HandsEventsToThePageBeforeTheReply) {
     EXPECT_THAT(sandbox.arguments_of("pkexec"), testing::Contains("apt-get"));
 }
 
-TEST_F(WindowTest, ShowsNoOtherPage) {
+TEST_F(ProgramWindowTest, ShowsNoOtherPage) {
     const auto program = start();
     const auto page = attach();
 
@@ -139,7 +104,7 @@ TEST_F(WindowTest, ShowsNoOtherPage) {
     EXPECT_EQ(page->evaluate("typeof talvoran.invoke"), "function");
 }
 
-TEST_F(WindowTest, ComesBackWhereItWasLeft) {
+TEST_F(ProgramWindowTest, ComesBackWhereItWasLeft) {
     // First start: nothing saved, so the window is made as its definition says.
     auto program = start();
     std::string window = window_with_page();
@@ -172,7 +137,7 @@ TEST_F(WindowTest, ComesBackWhereItWasLeft) {
     EXPECT_EQ(saved(), state);
 }
 
-TEST_F(WindowTest, StaysWhereTheManagerPutItWhenTheSavedPlaceIsGone) {
+TEST_F(ProgramWindowTest, StaysWhereTheManagerPutItWhenTheSavedPlaceIsGone) {
     platform::create_folders(shell::window_state_path().parent_path());
     platform::write_file(shell::window_state_path(),
                          R"({"x":4000,"y":60,"width":1000,"height":700,"maximized":false})");

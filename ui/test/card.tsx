@@ -1,14 +1,12 @@
 // A logged-in doctor and a patient's card for the tests of the card's tabs, with the page's question box.
 import type { ComponentChildren } from 'preact';
 import type { ClinicalCard, PatientRow } from '../src/app/areas';
-import { SessionContext, type Session } from '../src/app/session';
-import { QuestionBox } from '../src/common/question';
+import { LoggedIn, session as sessionOf } from './session';
 
-export const session = {
+export const session = sessionOf({
     userId: 3, username: 'lekar', fullName: 'MUDr. Jana Nováková', role: 'lekar', workplaceId: 2, workplaceName: 'Ordinace',
-    icz: '12345001', icp: '12345678', specialtyCode: '001', department: '', availableWorkplaces: [], defaultCardType: '',
-    horniZalozka: '', dolniZalozka: '', rychlaSestava: '', prava: '', mustChangePassword: false,
-} as unknown as Session;
+    icz: '12345001', icp: '12345678', department: '', defaultCardType: '',
+});
 
 export function cardOf(lists: Partial<ClinicalCard> = {}, patient: Partial<PatientRow> = {}): ClinicalCard {
     return {
@@ -21,10 +19,5 @@ export function cardOf(lists: Partial<ClinicalCard> = {}, patient: Partial<Patie
 }
 
 export function Doctor(props: { children: ComponentChildren }) {
-    return (
-        <SessionContext.Provider value={session}>
-            {props.children}
-            <QuestionBox />
-        </SessionContext.Provider>
-    );
+    return <LoggedIn as={session}>{props.children}</LoggedIn>;
 }

@@ -353,17 +353,22 @@ std::string codebook_search_statement(std::string_view codebook_key) {
 CodebookSearchResult search_external_codebook(const Db& db, const std::string& codebook_key, const std::string& query,
                                               std::int64_t limit) {
     const SearchArm* arm = &arm_named(codebook_key);
+    CodebookSearchResult result;
+    result.codebook_key = codebook_key;
     if (codebook_key == "recept_leky" || codebook_key == "recept_modry_pruh") {
-        // While the agency's list is empty, the insurer's drugs stand in.
+        // While the agency's list is empty, the insurer's drugs stand in. Counting the list once serves both, as it
+        // is the slowest part of a search after the search itself.
         const auto agency = try_count(db, "SELECT COUNT(*) FROM cis_sukl_lp");
-        if (!agency || *agency == 0) arm = &arm_named("recept_leky_vzp_fallback");
+        if (!agency || *agency == 0) {
+            arm = &arm_named("recept_leky_vzp_fallback");
+        } else if (arm->count == "SELECT COUNT(*) FROM cis_sukl_lp") {
+            result.total_count = *agency;
+        }
     }
     if (arm->ensure) arm->ensure(db);
 
-    CodebookSearchResult result;
-    result.codebook_key = codebook_key;
     result.columns.assign(arm->captions.begin(), arm->captions.end());
-    failure_of([&] { result.total_count = db.one<std::int64_t>(arm->count); });
+    if (result.total_count == 0) failure_of([&] { result.total_count = db.one<std::int64_t>(arm->count); });
 
     const std::int64_t clamped = std::clamp<std::int64_t>(limit, 10, 300);
     const std::string q = trim(query);

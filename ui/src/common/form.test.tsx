@@ -73,4 +73,23 @@ describe('a code picker', () => {
         fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'vys' } });
         expect((await screen.findByText(/Číselník výkonů je prázdný/)).textContent).toContain('Číselníky → Aktualizace číselníků');
     });
+
+    it('searches at once, one search at a time, and then only the newest of what was typed meanwhile', async () => {
+        const asked: string[] = [];
+        const answers: (() => void)[] = [];
+        const search = (query: string) => new Promise<CodebookResult>((done) => {
+            asked.push(query);
+            answers.push(() => done(result([{ code: query.toUpperCase(), name: `Nález ${query}` }])));
+        });
+        render(<VisitLike onSave={vi.fn()} search={search} />);
+        const input = screen.getByLabelText('Výkon');
+        for (const typed of ['p', 'pa', 'par']) fireEvent.input(input, { target: { value: typed } });
+        expect(asked).toEqual(['p']);
+        answers[0]!();
+        await vi.waitFor(() => expect(asked).toEqual(['p', 'par']));
+        // What came for a query no longer typed is never shown.
+        expect(screen.queryByText('Nález p')).toBeNull();
+        answers[1]!();
+        await screen.findByText('Nález par');
+    });
 });

@@ -28,6 +28,13 @@ export interface Field {
 }
 
 export type Values = Record<string, unknown>;
+
+/// A date field's check that it does not come before another date field of the form, named in the refusal.
+export const notBefore = (otherKey: string, otherLabel: string) => (text: string, values: Values) => {
+    const mine = parseDate(text);
+    const other = parseDate(String(values[otherKey] ?? ''));
+    return mine.ok && other.ok && mine.value < other.value ? `Datum nesmí být dřívější než ${otherLabel}.` : null;
+};
 export type Errors = Record<string, string>;
 
 const asText = (value: unknown) => (value === null || value === undefined ? '' : String(value));

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { errorText, type Reply } from './bridge';
 
 export type CodebookResult = Reply<'search_external_codebook'>;
@@ -24,35 +24,41 @@ export function CodePicker(props: {
     const [active, setActive] = useState(0);
     const [open, setOpen] = useState(false);
     const [error, setError] = useState('');
-    const serial = useRef(0);
+    // One search runs at a time: a keystroke while it runs waits, and only the newest of those is searched next.
+    const running = useRef(false);
+    const wanted = useRef('');
 
-    useEffect(() => {
-        const words = query.trim();
-        if (!words) {
-            setResult(null);
-            return;
-        }
-        const mine = ++serial.current;
-        const timer = window.setTimeout(() => {
-            props.search(words).then(
-                (found) => {
-                    if (mine !== serial.current) return;
-                    setResult(found);
-                    setActive(0);
-                    setOpen(true);
-                    setError('');
-                },
-                (failure) => mine === serial.current && setError(errorText(failure)),
-            );
-        }, 120);
-        return () => clearTimeout(timer);
-    }, [query]);
+    function searchNext() {
+        const words = wanted.current;
+        if (running.current || !words) return;
+        running.current = true;
+        props.search(words).then(
+            (found) => {
+                if (wanted.current !== words) return;
+                setResult(found);
+                setActive(0);
+                setOpen(true);
+                setError('');
+            },
+            (failure) => wanted.current === words && setError(errorText(failure)),
+        ).finally(() => {
+            running.current = false;
+            if (wanted.current !== words) searchNext();
+        });
+    }
+
+    // Searched from the keystroke itself rather than after the next frame.
+    function type(text: string) {
+        setQuery(text);
+        wanted.current = text.trim();
+        if (!wanted.current) setResult(null);
+        else searchNext();
+    }
 
     const hits = result?.rows ?? [];
     const pick = (hit: CodebookHit) => {
         props.onPick(hit);
-        setQuery('');
-        setResult(null);
+        type('');
         setOpen(false);
     };
     function onKey(event: KeyboardEvent) {
@@ -71,7 +77,7 @@ export function CodePicker(props: {
             event.preventDefault();
             event.stopPropagation();
             if (open) setOpen(false);
-            else setQuery('');
+            else type('');
         }
     }
     const emptyCodebook = result && result.totalCount === 0;
@@ -81,7 +87,7 @@ export function CodePicker(props: {
             <input id={id} value={query} autocomplete="off" role="combobox" aria-expanded={open && hits.length > 0}
                 aria-controls={`${id}-hits`} aria-activedescendant={open && hits[active] ? `${id}-hit-${active}` : undefined}
                 placeholder={props.placeholder ?? 'kód nebo název'} disabled={props.disabled}
-                onInput={(event) => setQuery(event.currentTarget.value)} onKeyDown={onKey}
+                onInput={(event) => type(event.currentTarget.value)} onKeyDown={onKey}
                 onBlur={() => window.setTimeout(() => setOpen(false), 150)} />
             {error && <p class="error" role="alert">{error}</p>}
             {emptyCodebook && (

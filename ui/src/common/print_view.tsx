@@ -34,3 +34,14 @@ export function PrintView(props: { title: string; onClose: () => void; children:
         </div>
     );
 }
+
+/// A paper's labelled lines; a line with nothing to say is left off.
+export function PaperLines(props: { lines: [label: string, value: string][] }) {
+    return (
+        <table>
+            <tbody>
+                {props.lines.filter(([, value]) => value).map(([label, value]) => <tr><th>{label}</th><td>{value}</td></tr>)}
+            </tbody>
+        </table>
+    );
+}

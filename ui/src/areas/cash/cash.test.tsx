@@ -56,6 +56,32 @@ describe('the patient\'s receipts', () => {
         expect(cancelling!.id).toBeUndefined();
     });
 
+    it('show a storno whose cancelling receipt failed as marked, and issue only the missing receipt on the next try', async () => {
+        const marked = { ...receipt, isCancelled: true, eetStatus: 'STORNO' };
+        let refuse = true;
+        answer('get_patient_cash_receipts', () => overview([receipt]));
+        answer('get_clinic_facilities', () => []);
+        answer('save_patient_cash_receipt', (args) => {
+            if (!(args.input as { cancelledReceiptId?: number }).cancelledReceiptId) return overview([marked]);
+            if (refuse) throw 'Chyba při ukládání pokladního dokladu: server neodpovídá';
+            return overview([marked, { ...receipt, id: 41, receiptNumber: '2026/0008', isCancelled: true, cancelledReceiptId: 40 }]);
+        });
+        const saves = () => sent.filter((call) => call.command === 'save_patient_cash_receipt').map((call) => call.args.input as Record<string, unknown>);
+        render(<Tab />);
+        fireEvent.click(await screen.findByText('2026/0007'));
+        fireEvent.click(screen.getByRole('button', { name: 'Storno' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Stornovat' }));
+        expect((await screen.findByRole('alert')).textContent).toContain('server neodpovídá');
+        expect(screen.getByText('Stornováno')).toBeTruthy();
+        refuse = false;
+        fireEvent.click(screen.getByRole('button', { name: 'Storno' }));
+        await screen.findByText(/stornovací doklad k němu chybí/);
+        fireEvent.click(screen.getByRole('button', { name: 'Stornovat' }));
+        await waitFor(() => expect(saves()).toHaveLength(3));
+        expect(saves().map((input) => input.cancelledReceiptId ?? null)).toEqual([null, 40, 40]);
+        await waitFor(() => expect(screen.queryByRole('button', { name: 'Storno' })).toBeNull());
+    });
+
     it('issue a receipt from a fee template with its amount as a number, and keep the lines on a refusal', async () => {
         answer('get_patient_cash_receipts', () => overview([]));
         answer('get_clinic_facilities', () => []);

@@ -53,10 +53,15 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
     ];
     const storno = (receipt: Receipt) =>
         act.run(async () => {
-            if (!(await ask(`Stornovat doklad ${receipt.receiptNumber} na ${showMoney(receipt.totalAmount)} Kč? Doklad se označí jako stornovaný a vystaví se k němu stornovací doklad se stejnými položkami.`,
-                { yes: 'Stornovat', no: 'Zpět' }))) return;
-            const { id: _, ...stored } = receipt;
-            await invoke('save_patient_cash_receipt', { input: { ...stored, id: receipt.id, isCancelled: true } });
+            const question = receipt.isCancelled
+                ? `Doklad ${receipt.receiptNumber} je označen jako stornovaný, ale stornovací doklad k němu chybí. Vystavit jej se stejnými položkami?`
+                : `Stornovat doklad ${receipt.receiptNumber} na ${showMoney(receipt.totalAmount)} Kč? Doklad se označí jako stornovaný a vystaví se k němu stornovací doklad se stejnými položkami.`;
+            if (!(await ask(question, { yes: 'Stornovat', no: 'Zpět' }))) return;
+            // The list shows the mark as soon as it is stored, so that a failed second step is seen and can be finished.
+            if (!receipt.isCancelled) {
+                const { id: _, ...stored } = receipt;
+                setOverview(await invoke('save_patient_cash_receipt', { input: { ...stored, id: receipt.id, isCancelled: true } }));
+            }
             const after = await invoke('save_patient_cash_receipt', { input: {
                 patientId, workplaceId: receipt.workplaceId, workplaceIco: receipt.workplaceIco, issueDate: today(), issueTime: clockTime(),
                 items: receipt.items, paymentMethod: receipt.paymentMethod, receivedByName: session.fullName, receivedByUsername: session.username,
@@ -89,7 +94,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
                         <ReceiptBody receipt={current} testMode={testMode(current.workplaceId)} />
                         <div class="actions">
                             <button type="button" id="print-receipt" onClick={() => setPrinting(current)}>Tisk…</button>
-                            {!readOnly && !current.isCancelled && !current.cancelledReceiptId && (
+                            {!readOnly && !current.cancelledReceiptId && !receipts?.some((row) => row.cancelledReceiptId === current.id) && (
                                 <button type="button" id="storno-receipt" disabled={act.busy} onClick={() => void storno(current)}>Storno</button>
                             )}
                             {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}

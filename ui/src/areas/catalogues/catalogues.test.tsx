@@ -176,10 +176,11 @@ describe('the practice catalogues', () => {
 describe('a device launch', () => {
     it('hands the device the patient and today\'s main diagnosis, and shows a refusal with its lines', async () => {
         const now = new Date();
-        const iso = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+        // The card gives a visit's date as dd.mm.yyyy.
+        const shown = `${String(now.getDate()).padStart(2, '0')}.${String(now.getMonth() + 1).padStart(2, '0')}.${now.getFullYear()}`;
         const card = {
             anamnesis: { firstName: 'Jana', lastName: 'Nováková', birthNumber: '855501/1234', insuranceCode: '111' },
-            visits: [{ date: iso, primaryDiagnosis: 'J06.9' }], permanentDiagnoses: [{ codeMkn10: 'I10' }],
+            visits: [{ date: '01.02.2020', primaryDiagnosis: 'K29.7' }, { date: shown, primaryDiagnosis: 'J06.9' }], permanentDiagnoses: [{ codeMkn10: 'I10' }],
         } as unknown as ClinicalCard;
         answer('get_medical_devices', () => [{ id: 4, name: 'EKG', programPath: '/opt/ekg', workingDir: '', parameters: '', encoding: 'UTF-8', notes: '' }]);
         answer('launch_medical_device', () => {

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../app/areas';
 import { errorText, invoke } from '../../common/bridge';
-import { today } from '../../common/dates';
+import { parseDate, today } from '../../common/dates';
 import type { Device } from './devices';
 import './catalogues.css';
 
@@ -10,7 +10,9 @@ const text = (value: unknown) => (value === null || value === undefined ? '' : S
 /// The diagnosis handed to a device: today's visit's main one, else the first standing one.
 export function launchDiagnosis(card: ClinicalCard): string {
     const now = today();
-    const visit = card.visits.find((each) => each.date.slice(0, 10) === now && each.primaryDiagnosis.trim());
+    // A visit's date comes as the card shows it (d.m.yyyy), not as today's ISO date.
+    const on = (date: string) => { const day = parseDate(date.trim().split(' ')[0] ?? ''); return day.ok && day.value === now; };
+    const visit = card.visits.find((each) => on(each.date) && each.primaryDiagnosis.trim());
     return (visit?.primaryDiagnosis ?? card.permanentDiagnoses[0]?.codeMkn10 ?? '').trim();
 }
 

@@ -12,7 +12,9 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     const tabs = patientAreas(session);
     const [card, setCard] = useState<ClinicalCard | null>(null);
     const [loadError, setLoadError] = useState('');
-    const [tab, setTab] = useState(tabs.find((area) => area.key === props.tab)?.key ?? tabs[0]!.key);
+    // The tab asked for, else the upper tab that the user chose in the account's settings.
+    const [tab, setTab] = useState((tabs.find((area) => area.key === props.tab)
+        ?? tabs.find((area) => area.title === session.horniZalozka.trim()) ?? tabs[0]!).key);
 
     const reload = () =>
         invoke('get_patient_clinical_card', { patientId: props.patientId }).then(

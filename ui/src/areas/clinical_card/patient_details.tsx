@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect } from 'preact/hooks';
 import type { PatientAreaProps } from '../../app/areas';
 import { rights } from '../../app/rights';
 import { isAdmin, rightLevel, useSession } from '../../app/session';
@@ -7,7 +7,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
-import { afterBirthNumber, fromBirthNumber } from '../patients/birth_number_field';
+import { useBirthNumberFill } from '../patients/birth_number_field';
 
 const email = (text: string) => (/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(text) ? null : 'Zadejte e-mail ve tvaru jmeno@domena.cz.');
 
@@ -35,8 +35,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const session = useSession();
     const patient = card.anamnesis;
     const form = useFormState(allFields, patient);
-    const [warning, setWarning] = useState(() => fromBirthNumber(String(patient.birthNumber ?? '')).warning);
-    const filled = useRef({});
+    const { change, warning } = useBirthNumberFill(form, String(patient.birthNumber ?? ''));
     const save = useSave();
     // Another command may have written the patient row: an untouched form shows the fresh card.
     useEffect(() => {
@@ -45,14 +44,6 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const mayDelete = isAdmin(session) || rightLevel(session.prava, rights.deletePatient) === 'W'
         || rightLevel(session.prava, 'ambulance_smazat') === 'W';
 
-    const change = (key: string, value: unknown) => {
-        form.set(key, value);
-        if (key !== 'birthNumber') return;
-        const after = afterBirthNumber(String(value), form.values, filled.current);
-        filled.current = after.filled;
-        setWarning(after.warning);
-        if (Object.keys(after.changes).length) form.setMany(after.changes);
-    };
     const submit = () =>
         save.run(async () => {
             const values = form.read();

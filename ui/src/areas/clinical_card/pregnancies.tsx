@@ -46,14 +46,15 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
-                    <PregnancyForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
+                    <PregnancyForm stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }}
+                        visitDates={card.visits.filter((visit) => editing.id && visit.seznamGraviditId === editing.id).map((visit) => visit.date)} />
                 </Workspace>
             )}
         </div>
     );
 }
 
-export function PregnancyForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+export function PregnancyForm(props: { stored: Values; patientId: number; visitDates?: string[]; onDone: () => Promise<void> }) {
     const form = useFormState(pregnancyFields, props.stored);
     const save = useSave();
     const submit = () =>
@@ -73,8 +74,13 @@ export function PregnancyForm(props: { stored: Values; patientId: number; onDone
         });
     const remove = () =>
         save.run(async () => {
-            if (!(await ask(`Smazat těhotenství č. ${String(props.stored.poradi)}? Smažou se i všechny těhotenské návštěvy, které k němu patří.`,
-                { yes: 'Smazat i s návštěvami', no: 'Ponechat' }))) return;
+            // The deletion takes the pregnancy's visits with it: the question names them.
+            const dates = props.visitDates ?? [];
+            const visits = dates.length
+                ? ` Smažou se i jeho těhotenské návštěvy (${dates.length}): ${dates.map(showDate).join(', ')}.`
+                : ' Nemá žádnou těhotenskou návštěvu.';
+            if (!(await ask(`Smazat těhotenství č. ${String(props.stored.poradi)}?${visits}`,
+                { yes: dates.length ? 'Smazat i s návštěvami' : 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient_gravidita', { graviditaId: Number(props.stored.id), patientId: props.patientId });
             form.saved();
             notify('Těhotenství smazáno.');

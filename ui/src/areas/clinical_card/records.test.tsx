@@ -57,6 +57,24 @@ describe('a pregnancy', () => {
     });
 });
 
+describe('a pregnancy\'s deletion', () => {
+    it('names the pregnancy visits that go with it, and deletes nothing when kept', async () => {
+        answer('delete_patient_gravidita', () => null);
+        const done = vi.fn(async () => {});
+        render(<><QuestionBox /><PregnancyForm stored={{ id: 4, poradi: 2, zahajeni: '01.06.2026' }} patientId={7} onDone={done}
+            visitDates={['03.07.2026', '14.08.2026']} /></>);
+        saveButton('Smazat');
+        expect((await screen.findByRole('dialog')).textContent).toContain('těhotenské návštěvy (2): 3.7.2026, 14.8.2026');
+        fireEvent.click(screen.getByRole('button', { name: 'Ponechat' }));
+        await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+        expect(sent).toHaveLength(0);
+        saveButton('Smazat');
+        fireEvent.click(await screen.findByRole('button', { name: 'Smazat i s návštěvami' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent[0]!.args).toEqual({ graviditaId: 4, patientId: 7 });
+    });
+});
+
 describe('a registration', () => {
     it('sends its billing mark back, and asks before emptying it', async () => {
         answer('save_patient_registration', () => ({}));

@@ -5,7 +5,7 @@ import { showDate, today } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { PrintView } from '../../common/print_view';
+import { PaperLines, PrintView } from '../../common/print_view';
 import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
@@ -86,26 +86,23 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
 /// The document laid out for the authority: the internal note stays off the paper.
 function NpezPaper(props: { row: NpezDocument; patient: PatientAreaProps['card']['anamnesis'] }) {
     const { row, patient } = props;
-    const line = (label: string, value: string) => value ? <tr><th>{label}</th><td>{value}</td></tr> : null;
     return (
         <div class="npez-paper" id="npez-paper">
             <h1>Lékařský posudek – {subtypeName(row.docSubtype)}</h1>
-            <table>
-                <tbody>
-                    {line('Posuzovaná osoba', `${patient.titleBefore} ${patient.firstName} ${patient.lastName}`.trim())}
-                    {line('Datum narození', showDate(patient.birthDate))}
-                    {line('Doklad totožnosti', `${row.identityDocType} ${row.identityDocNumber}`.trim())}
-                    {line('Číslo dokladu', row.docNumber)}
-                    {line('Datum vystavení', showDate(row.issueDate))}
-                    {line('Platnost do', showDate(row.validUntil))}
-                    {line('Skupiny řidičského oprávnění', row.licenseCategories)}
-                    {line('Posudkový závěr', resultName(row.assessmentResult))}
-                    {line('Harmonizované kódy', row.harmonizedCodes)}
-                    {line('Podmínka', row.conditionText)}
-                    {line('Identifikátor', row.npezId)}
-                    {line('Posuzující lékař', [row.issuedByDoctor, row.issuedByIcz && `IČZ ${row.issuedByIcz}`].filter(Boolean).join(', '))}
-                </tbody>
-            </table>
+            <PaperLines lines={[
+                ['Posuzovaná osoba', `${patient.titleBefore} ${patient.firstName} ${patient.lastName}`.trim()],
+                ['Datum narození', showDate(patient.birthDate)],
+                ['Doklad totožnosti', `${row.identityDocType} ${row.identityDocNumber}`.trim()],
+                ['Číslo dokladu', row.docNumber],
+                ['Datum vystavení', showDate(row.issueDate)],
+                ['Platnost do', showDate(row.validUntil)],
+                ['Skupiny řidičského oprávnění', row.licenseCategories],
+                ['Posudkový závěr', resultName(row.assessmentResult)],
+                ['Harmonizované kódy', row.harmonizedCodes],
+                ['Podmínka', row.conditionText],
+                ['Identifikátor', row.npezId],
+                ['Posuzující lékař', [row.issuedByDoctor, row.issuedByIcz && `IČZ ${row.issuedByIcz}`].filter(Boolean).join(', ')],
+            ]} />
             <p class="paper-signature">Razítko a podpis lékaře</p>
         </div>
     );

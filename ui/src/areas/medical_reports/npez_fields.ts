@@ -1,6 +1,5 @@
 import type { Args, Reply } from '../../common/bridge';
-import { parseDate } from '../../common/dates';
-import type { Field, Values } from '../../common/form';
+import { notBefore, type Field, type Values } from '../../common/form';
 
 export type NpezDocument = Reply<'save_patient_npez_document'>;
 export type NpezInput = Args<'save_patient_npez_document'>['input'];
@@ -25,12 +24,6 @@ const commaList = (pattern: RegExp, example: string) => (text: string) => {
     const bad = text.split(',').map((item) => item.trim()).filter(Boolean).find((item) => !pattern.test(item));
     return bad ? `„${bad}“ nepatří do seznamu; pište položky oddělené čárkou, např. ${example}.` : null;
 };
-const notBefore = (otherKey: string, otherLabel: string) => (text: string, values: Values) => {
-    const mine = parseDate(text);
-    const other = parseDate(String(values[otherKey] ?? ''));
-    return mine.ok && other.ok && mine.value < other.value ? `Datum nesmí být dřívější než ${otherLabel}.` : null;
-};
-
 export const npezFields: Field[] = [
     { key: 'category', label: 'Kategorie', kind: 'select', options: categories },
     { key: 'docSubtype', label: 'Druh', kind: 'select', options: subtypes },

@@ -1,6 +1,7 @@
 import { readBirthNumber } from '../../common/birth_number';
 import { showDate } from '../../common/dates';
-import type { Values } from '../../common/form';
+import { useRef, useState } from 'preact/hooks';
+import type { useFormState, Values } from '../../common/form';
 
 /// What a typed birth number fills in (birth date and sex), and a plain warning when it cannot be valid. A foreign
 /// or placeholder number may still be saved: the warning does not stop the form.
@@ -20,4 +21,20 @@ export function afterBirthNumber(typed: string, values: Values, filled: Values):
     const changes: Values = {};
     if (filled.birthDate !== undefined && values.birthDate === filled.birthDate) changes.birthDate = '';
     return { changes, filled: {}, warning: reading.warning };
+}
+
+/// A patient form's change of a field: a birth number fills in what it encodes, and its warning is kept to be shown,
+/// starting from the stored number's.
+export function useBirthNumberFill(form: ReturnType<typeof useFormState>, stored = '') {
+    const [warning, setWarning] = useState(() => fromBirthNumber(stored).warning);
+    const filled = useRef<Values>({});
+    const change = (key: string, value: unknown) => {
+        form.set(key, value);
+        if (key !== 'birthNumber') return;
+        const after = afterBirthNumber(String(value), form.values, filled.current);
+        filled.current = after.filled;
+        setWarning(after.warning);
+        if (Object.keys(after.changes).length) form.setMany(after.changes);
+    };
+    return { change, warning };
 }

@@ -5,7 +5,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { BulkDiagnoses } from '../visits/bulk_diagnoses';
-import { afterBirthNumber } from './birth_number_field';
+import { useBirthNumberFill } from './birth_number_field';
 
 type PatientListRow = Reply<'get_patients'>[number];
 
@@ -188,17 +188,8 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
 /// A new patient: the birth number fills in the birth date and sex, and a number that cannot be valid is said plainly.
 function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number) => void }) {
     const form = useFormState(newPatientFields, { sex: 'M' });
-    const [warning, setWarning] = useState('');
-    const filled = useRef({});
+    const { change, warning } = useBirthNumberFill(form);
     const save = useSave();
-    const change = (key: string, value: unknown) => {
-        form.set(key, value);
-        if (key !== 'birthNumber') return;
-        const after = afterBirthNumber(String(value), form.values, filled.current);
-        filled.current = after.filled;
-        setWarning(after.warning);
-        if (Object.keys(after.changes).length) form.setMany(after.changes);
-    };
     const create = () =>
         save.run(async () => {
             const values = form.read();

@@ -19,15 +19,22 @@ function renderPrint(rychlaSestava: string) {
 }
 
 describe("a visit report's print", () => {
-    it('offers the quick report first, and keeps another one as the new quick report only when asked', async () => {
-        const done = renderPrint('3');
+    it.each([
+        ['Záznam do dokumentace – opis záznamu', '3'], [' záznam do dokumentace – opis záznamu ', '3'], ['4', '4'], ['', '1'], ['Jiná sestava', '1'],
+    ])('offers the quick report stored as "%s" first as report %s', (stored, shown) => {
+        renderPrint(stored);
+        expect((screen.getByLabelText('Sestava') as HTMLSelectElement).value).toBe(shown);
+    });
+
+    it('keeps another report as the new quick report by its title only when asked', async () => {
+        const done = renderPrint('Záznam do dokumentace – opis záznamu');
         const kind = screen.getByLabelText('Sestava') as HTMLSelectElement;
         expect(kind.value).toBe('3');
         fireEvent.change(kind, { target: { value: '5' } });
         fireEvent.click(screen.getByLabelText('Příště nabídnout tuto sestavu jako první'));
         fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(sent.find((call) => call.command === 'save_user_quick_visit_report')?.args).toEqual({ userId: 4, quickReport: '5' });
+        expect(sent.find((call) => call.command === 'save_user_quick_visit_report')?.args).toEqual({ userId: 4, quickReport: 'Zpráva pracoviště (odstavce)' });
     });
 
     it('prints without touching the quick report when not asked', async () => {

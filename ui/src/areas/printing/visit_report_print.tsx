@@ -18,6 +18,17 @@ export const visitReports: [number, string][] = [
     [4, 'Záznam do dokumentace – záznam a nález'], [5, 'Zpráva pracoviště (odstavce)'], [6, 'Zpráva pracoviště (odstavce, 2. vzor)'],
 ];
 
+const reportTitleOf = (reportId: number) => visitReports.find(([id]) => id === reportId)?.[1] ?? '';
+
+/// The account keeps its quick report by title; a number stored earlier still names one.
+function quickReportOf(stored: string): number {
+    const text = stored.trim().toLowerCase();
+    const named = visitReports.find(([, title]) => title.toLowerCase() === text);
+    if (named) return named[0];
+    const number = Number(text);
+    return text && Number.isInteger(number) && number >= 1 && number <= visitReports.length ? number : 1;
+}
+
 const pad = (n: number) => String(n).padStart(2, '0');
 const now = () => {
     const at = new Date();
@@ -34,7 +45,7 @@ export function visitReportJob(visit: VisitRow, card: ClinicalCard, facility: Fa
     const workplace = [facility?.name ?? visit.workplaceName, facility?.icz ? `IČZ ${facility.icz}` : '', facility?.specialtyCode ? `odb. ${facility.specialtyCode}` : '']
         .filter(Boolean);
     return {
-        printerName, reportId, reportTitle: visitReports.find(([id]) => id === reportId)?.[1] ?? '',
+        printerName, reportId, reportTitle: reportTitleOf(reportId),
         workplaceLine1: facility?.name ?? visit.workplaceName, workplaceLine2: facility?.icz ? `IČZ: ${facility.icz}  IČP: ${facility.icp}` : '',
         workplaceLine3: facility?.stampText ?? '', workplacePhone: '', workplaceOneLine: workplace.join(', '), workplaceVMeste: '',
         patientFullLabel: `${name}, r. č. ${patient.birthNumber}`, patientGivenFirst: name, patientBirthDate: paperDate(patient.birthDate),
@@ -57,8 +68,7 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
     const printers = usePrinters();
     const [choice, setChoice] = useState(() => loadChoice('visit'));
     // The user's quick report is offered first; choosing another may make it the new one.
-    const quick = Number(session.rychlaSestava.trim());
-    const [reportId, setReportId] = useState(Number.isInteger(quick) && quick >= 1 && quick <= 6 ? quick : 1);
+    const [reportId, setReportId] = useState(quickReportOf(session.rychlaSestava));
     const [remember, setRemember] = useState(false);
     const [startRow, setStartRow] = useState('1');
     const [recipient, setRecipient] = useState('');
@@ -72,9 +82,10 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
                 input: visitReportJob(props.visit, props.card, facility, session.fullName, choice.printerName, reportId, Number(startRow.trim() || '1'), recipient),
             });
             notify('Zpráva odeslána na tiskárnu.');
-            if (remember && String(reportId) !== session.rychlaSestava.trim()) {
-                await invoke('save_user_quick_visit_report', { userId: session.userId, quickReport: String(reportId) });
-                sessionChanged({ rychlaSestava: String(reportId) });
+            const title = reportTitleOf(reportId);
+            if (remember && title !== session.rychlaSestava.trim()) {
+                await invoke('save_user_quick_visit_report', { userId: session.userId, quickReport: title });
+                sessionChanged({ rychlaSestava: title });
             }
             props.onDone();
         });

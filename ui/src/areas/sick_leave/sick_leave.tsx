@@ -7,7 +7,7 @@ import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { PrintView } from '../../common/print_view';
+import { PaperLines, PrintView } from '../../common/print_view';
 import { RecordedOnly } from '../../common/service_log';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
@@ -125,30 +125,27 @@ const paperTitles: Record<string, string> = {
 /// The certificate laid out for paper: who, what, how long, and where the patient stays.
 function SickLeavePaper(props: { row: SickLeave; patient: PatientAreaProps['card']['anamnesis'] }) {
     const { row, patient } = props;
-    const line = (label: string, value: string) => value ? <tr><th>{label}</th><td>{value}</td></tr> : null;
     return (
         <div class="sick-leave-paper" id="sick-leave-paper">
             <h1>{paperTitles[row.pnType] ?? paperTitles.standard}</h1>
             <p>{pnTypeName(row.pnType)} · číslo rozhodnutí <strong>{row.decisionNumber || '—'}</strong></p>
-            <table>
-                <tbody>
-                    {line('Pojištěnec', `${patient.titleBefore} ${patient.firstName} ${patient.lastName}`.trim())}
-                    {line('Rodné číslo', patient.birthNumber)}
-                    {line('Datum vystavení', showDate(row.issueDate))}
-                    {line('Neschopen od', showDate(row.fromDate))}
-                    {line('Neschopen do', showDate(row.toDate))}
-                    {line('Diagnóza', row.diagnosisEntry)}
-                    {line('Druh', row.diseaseType)}
-                    {line('Adresa pobytu', row.stayAddress)}
-                    {line('Vycházky', row.walksInfo)}
-                    {line('Zaměstnavatel', row.employerName)}
-                    {line('Příští kontrola', showDate(row.checkupDate))}
-                    {line('Trvá ke dni', showDate(row.confirmedAsOfDate))}
-                    {line('Ukončeno dne', showDate(row.terminatedDate))}
-                    {line('Kód OSSZ', row.sszCode)}
-                    {line('Vystavil', [row.issuedByName, row.issuedByIcpe && `IČPE ${row.issuedByIcpe}`].filter(Boolean).join(', '))}
-                </tbody>
-            </table>
+            <PaperLines lines={[
+                ['Pojištěnec', `${patient.titleBefore} ${patient.firstName} ${patient.lastName}`.trim()],
+                ['Rodné číslo', patient.birthNumber],
+                ['Datum vystavení', showDate(row.issueDate)],
+                ['Neschopen od', showDate(row.fromDate)],
+                ['Neschopen do', showDate(row.toDate)],
+                ['Diagnóza', row.diagnosisEntry],
+                ['Druh', row.diseaseType],
+                ['Adresa pobytu', row.stayAddress],
+                ['Vycházky', row.walksInfo],
+                ['Zaměstnavatel', row.employerName],
+                ['Příští kontrola', showDate(row.checkupDate)],
+                ['Trvá ke dni', showDate(row.confirmedAsOfDate)],
+                ['Ukončeno dne', showDate(row.terminatedDate)],
+                ['Kód OSSZ', row.sszCode],
+                ['Vystavil', [row.issuedByName, row.issuedByIcpe && `IČPE ${row.issuedByIcpe}`].filter(Boolean).join(', ')],
+            ]} />
             <p class="signature">Razítko a podpis lékaře</p>
         </div>
     );

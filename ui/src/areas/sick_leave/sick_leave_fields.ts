@@ -1,6 +1,5 @@
 import type { Args, Reply } from '../../common/bridge';
-import { parseDate } from '../../common/dates';
-import type { Field, Values } from '../../common/form';
+import { notBefore, type Field, type Values } from '../../common/form';
 import { diagnosisCodeError } from '../visits/diagnosis_codes';
 
 export type SickLeave = Reply<'save_patient_sick_leave'>;
@@ -13,11 +12,6 @@ export const pnTypes: [string, string][] = [
 export const pnTypeName = (code: string) => pnTypes.find(([type]) => type === code)?.[1] ?? code;
 
 /// A date typed later than another date of the form is refused, so that no certificate ends before it starts.
-const notBefore = (otherKey: string, otherLabel: string) => (text: string, values: Values) => {
-    const mine = parseDate(text);
-    const other = parseDate(String(values[otherKey] ?? ''));
-    return mine.ok && other.ok && mine.value < other.value ? `Datum nesmí být dřívější než ${otherLabel}.` : null;
-};
 const diagnosis = (text: string) => diagnosisCodeError(text);
 const zip = (text: string) => (/^\d{3}\s?\d{2}$/.test(text) ? null : 'PSČ má pět číslic.');
 const email = (text: string) => (/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(text) ? null : 'Zadejte platný e-mail.');

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { isAdmin, useSession } from '../../app/session';
+import { isAdmin, useSession, type Session } from '../../app/session';
 import { sessionChanged } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
@@ -44,7 +44,7 @@ export async function adminRoleKept(rows: AccountRow[], row: AccountRow, role: s
 }
 
 /// After a change of one's own account, the session takes the stored names and workplaces.
-export async function refreshOwnSession(username: string, changes: { fullName?: string; rychlaSestava?: string }) {
+export async function refreshOwnSession(username: string, changes: Partial<Pick<Session, 'fullName' | 'rychlaSestava' | 'horniZalozka' | 'dolniZalozka'>>) {
     const options = await invoke('get_user_login_options', { username });
     if (!options.found) return;
     sessionChanged({ ...changes, role: options.role, availableWorkplaces: options.workplaces });
@@ -189,7 +189,8 @@ export function AccountForm(props: {
             setSsl(null);
             notify(isNew ? `Uživatel ${input.username} založen.` : 'Uživatel uložen.');
             if (row.id === session.userId)
-                await refreshOwnSession(session.username, { fullName: input.fullName, rychlaSestava: input.rychlaSestava ?? '' });
+                await refreshOwnSession(session.username, { fullName: input.fullName, rychlaSestava: input.rychlaSestava ?? '',
+                    horniZalozka: input.horniZalozka ?? '', dolniZalozka: input.dolniZalozka ?? '' });
             await props.onSaved(input.username ?? '');
         });
 

@@ -6,6 +6,8 @@ import { LoggedIn } from '../../../test/session';
 import { rightsText } from './account_fields';
 import { blankAccount } from './account_form';
 import type { AccountRow } from './account_input';
+import { listenApp } from '../../common/app_events';
+import { PersonalSettings } from './personal_settings';
 import { Users } from './users';
 
 const admin: AccountRow = { ...blankAccount(1), id: 1, username: 'talvoran', fullName: 'Správce systému', role: 'Správce' };
@@ -128,3 +130,22 @@ describe('the rights text', () => {
     });
 });
 
+
+describe('one\'s own settings', () => {
+    it('take effect in the session at once: the card\'s upper tab and the name', async () => {
+        const own: AccountRow = { ...doctor, id: 1, username: 'talvoran', horniZalozka: 'Karta' };
+        program([own]);
+        answer('get_user_login_options', () => ({ found: true, username: 'talvoran', fullName: 'Správce', role: 'Správce', defaultWorkplaceId: 1, workplaces: [] }));
+        const changes: object[] = [];
+        const stop = listenApp({ startAgain: () => {}, statusChanged: () => {}, sessionChanged: (change) => changes.push(change) });
+        render(<LoggedIn><PersonalSettings readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await screen.findByRole('button', { name: 'Uložit' });
+        fireEvent.change(field('horniZalozka'), { target: { value: 'Recepty' } });
+        type('fullName', 'MUDr. Jan Novák ml.');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(changes).toHaveLength(1));
+        stop();
+        expect(saved()[0]).toMatchObject({ horniZalozka: 'Recepty' });
+        expect(changes[0]).toMatchObject({ horniZalozka: 'Recepty', fullName: 'MUDr. Jan Novák ml.' });
+    });
+});

@@ -1,6 +1,6 @@
 import type { Args, Reply } from '../../common/bridge';
 import { parseDate, showDate } from '../../common/dates';
-import type { Field, Values } from '../../common/form';
+import { notBefore, type Field, type Values } from '../../common/form';
 
 export type Vaccination = Reply<'save_patient_vaccination'>;
 export type VaccinationInput = Args<'save_patient_vaccination'>['input'];
@@ -14,12 +14,6 @@ export const sites: [string, string][] = [
     ['', '—'], ['LUA', 'LUA – Levá horní paže'], ['RUA', 'RUA – Pravá horní paže'], ['LT', 'LT – Levé stehno'], ['RT', 'RT – Pravé stehno'],
 ];
 export const vaccinationTypes: [string, string][] = [['PRIMO', 'Primovakcinace'], ['PREOCKO', 'Přeočkování'], ['NEURCENO', 'Neurčeno']];
-
-const notBefore = (otherKey: string, otherLabel: string) => (text: string, values: Values) => {
-    const mine = parseDate(text);
-    const other = parseDate(String(values[otherKey] ?? ''));
-    return mine.ok && other.ok && mine.value < other.value ? `Datum nesmí být dřívější než ${otherLabel}.` : null;
-};
 
 export const vaccinationFields: Field[] = [
     { key: 'date', label: 'Datum aplikace', kind: 'date', required: true },

@@ -37,14 +37,15 @@ export function VaccinationForm(props: {
         await props.onStored(row);
         return row;
     }
-    const send = (row: Vaccination) => sending.run(async () => {
+    const transmit = async (row: Vaccination) => {
         const sent = await invoke('send_vaccination_to_isin', { vaccinationId: row.id, actorUsername: session.username });
         setLatest(sent);
         form.reset(sent);
         setChangedSinceSend(false);
         notify(`Očkování přijato registrem ÚZIS (ID dávky ${sent.isinDocId || '—'}).`);
         await props.onStored(sent);
-    });
+    };
+    const send = (row: Vaccination) => sending.run(() => transmit(row));
     // A save and a send never run together: both may store the form, and two stores of a new dose insert two.
     const submit = () => !sending.busy && save.run(async () => {
         const wasSent = Boolean(latest.sentToIsin);
@@ -59,12 +60,7 @@ export function VaccinationForm(props: {
     const sendNow = () => !save.busy && sending.run(async () => {
         const row = form.dirty || !latest.id ? await store() : (latest as Vaccination);
         if (!row) return;
-        const sent = await invoke('send_vaccination_to_isin', { vaccinationId: row.id, actorUsername: session.username });
-        setLatest(sent);
-        form.reset(sent);
-        setChangedSinceSend(false);
-        notify(`Očkování přijato registrem ÚZIS (ID dávky ${sent.isinDocId || '—'}).`);
-        await props.onStored(sent);
+        await transmit(row);
     });
 
     const locked = props.readOnly;

@@ -1,8 +1,10 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
+import { cardOf, Doctor } from '../../../test/card';
+import { areas } from '../../app/areas';
 import { QuestionBox } from '../../common/question';
-import { CareItemForm } from './outside_visit';
+import { CareItemForm, CareOutsideVisit } from './outside_visit';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 
@@ -25,11 +27,48 @@ describe('a material item outside a visit', () => {
         });
     });
 
+    it('keeps a stored procedure\'s workplace and specialty, and offers the codes of that workplace', async () => {
+        answer('save_patient_procedure', () => ({}));
+        answer('search_visit_procedures_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 0, columns: [], rows: [] }));
+        const done = vi.fn(async () => {});
+        render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={done}
+            stored={{ id: 12, workplaceId: 4, date: '03.12.2026', code: '09543', count: 1, specialty: '014', quadrant: '2', tooth: '6', billingStatus: '' }} />);
+        typeIn('Hledat výkon (kód nebo název)', '0951');
+        await waitFor(() => expect(sent.some((call) => call.command === 'search_visit_procedures_codebook')).toBe(true));
+        expect(sent.find((call) => call.command === 'search_visit_procedures_codebook')!.args.workplaceId).toBe(4);
+        typeIn('Kód výkonu *', '09513');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.find((call) => call.command === 'save_patient_procedure')!.args.input).toMatchObject({
+            id: 12, workplaceId: 4, code: '09513', specialty: '014', quadrant: '2', tooth: '6',
+        });
+    });
+
+    it('takes one of each procedure under irregular care, which is all the program stores', async () => {
+        render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" irregular onDone={async () => {}}
+            stored={{ date: '2026-12-03', count: 1, code: '09543' }} />);
+        typeIn('Počet *', '3');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('U pacienta s nepravidelnou péčí se výkon 09543 vykazuje jednou: počet 1.')).toBeTruthy();
+        expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
+    });
+
     it('refuses a procedure code that is not five digits', async () => {
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={async () => {}} stored={{ date: '2026-12-03', count: 1 }} />);
         typeIn('Kód výkonu *', '0951');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Zadejte 5místný kód výkonu.')).toBeTruthy();
         expect(sent.filter((call) => call.command === 'save_patient_procedure')).toHaveLength(0);
+    });
+});
+
+describe('a bundle outside a visit', () => {
+    it('sends the person to the menu entry where bundles are made when there is none', async () => {
+        answer('get_procedure_bundles', () => []);
+        render(<Doctor><CareOutsideVisit card={cardOf()} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+        fireEvent.click(screen.getByRole('button', { name: 'Vložit soubor výkonů…' }));
+        const bundles = areas.find((area) => area.key === 'bundles')!;
+        expect(bundles.place).toBe('administration');
+        expect((await screen.findByText(/Žádný soubor výkonů/)).textContent).toContain(`Správa → ${bundles.title}`);
     });
 });

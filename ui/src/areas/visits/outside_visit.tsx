@@ -123,6 +123,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     {panel.kind === 'bundle'
                         ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />
                         : <CareItemForm kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
+                            irregular={Boolean(card.anamnesis.nepravidelnaPece)}
                             specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />}
                 </Workspace>
             )}
@@ -132,6 +133,8 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
 
 export function CareItemForm(props: {
     kind: 'procedure' | 'material'; stored: Values; patientId: number; workplaceId: number; specialty: string; onDone: () => Promise<void>;
+    /// The patient is under irregular care: the program stores one of each procedure.
+    irregular?: boolean;
 }) {
     const fields = props.kind === 'procedure' ? procedureFields : materialFields;
     const form = useFormState(fields, props.stored);
@@ -139,10 +142,6 @@ export function CareItemForm(props: {
     const isBilled = props.stored.billingStatus === 'U';
     const what = props.kind === 'procedure' ? 'Výkon' : 'Materiál';
     const group = String(form.values.groupCode || '1');
-    const search = (query: string) =>
-        props.kind === 'procedure'
-            ? invoke('search_visit_procedures_codebook', { workplaceId: props.workplaceId, query, limit: 20 })
-            : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
     const stored = {
         id: typeof props.stored.id === 'number' ? props.stored.id : null,
         patientId: props.patientId,
@@ -150,15 +149,23 @@ export function CareItemForm(props: {
         workplaceId: typeof props.stored.workplaceId === 'number' && props.stored.workplaceId > 0 ? props.stored.workplaceId : props.workplaceId,
         billingStatus: String(props.stored.billingStatus ?? ''),
     };
+    // A stored procedure is billed, and its codes offered, as at its own workplace.
+    const specialty = String(props.stored.specialty ?? '').trim() || props.specialty;
+    const search = (query: string) =>
+        props.kind === 'procedure'
+            ? invoke('search_visit_procedures_codebook', { workplaceId: stored.workplaceId, query, limit: 20 })
+            : invoke('search_external_codebook', { codebookKey: materialGroups.find(([code]) => code === group)![2], query, limit: 20 });
     const submit = () =>
         save.run(async () => {
             const values = form.read();
             if (!values) return;
             if (isBilled && !(await ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
             const text = (key: string) => String(values[key] ?? '').trim();
+            if (props.kind === 'procedure' && props.irregular && Number(values.count) > 1)
+                throw `U pacienta s nepravidelnou péčí se výkon ${text('code')} vykazuje jednou: počet 1.`;
             if (props.kind === 'procedure')
                 await invoke('save_patient_procedure', { input: { ...stored, visitId: null, date: text('date'), code: text('code'), count: Number(values.count),
-                    diagnosis: text('diagnosis'), specialty: props.specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
+                    diagnosis: text('diagnosis'), specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
                     insuranceCode: text('insuranceCode') } });
             else
                 await invoke('save_patient_zulp', { input: { ...stored, visitId: null, date: text('date'), groupCode: group, code: text('code'),
@@ -226,7 +233,7 @@ function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty:
         });
     if (loadError) return <ErrorLine text={loadError} />;
     if (!bundles) return <p class="list-state">Načítám soubory výkonů…</p>;
-    if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Číselníky → Soubory výkonů).</p>;
+    if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Správa → Soubory výkonů).</p>;
     return (
         <Form id="bundle-form" onSave={() => void submit()}>
             <div class="cell wide">

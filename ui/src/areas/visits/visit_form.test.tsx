@@ -96,6 +96,69 @@ describe('the visit form', () => {
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'T14.1' }]);
     });
 
+    it('sends a stored item\'s tooth, price and specialty back, and gives new care the specialty of the visit\'s workplace', async () => {
+        const dental = { ...storedVisit, workplaceId: 4, workplaceSpecialty: '014' } as VisitRow;
+        const stored = {
+            ...card, visits: [dental],
+            procedures: [{ id: 11, visitId: 7, code: '09543', name: 'KOMPLEXNÍ VYŠETŘENÍ', count: 1, diagnosis: '', billingStatus: '',
+                quadrant: '2', tooth: '6', priceKc: '450.00', specialty: '015' }],
+            zulpItems: [{ id: 12, visitId: 7, groupCode: '4', code: '0012345', name: 'VÝPLŇ', quantity: '1', diagnosis: 'K02.1', billingStatus: '',
+                quadrant: '2', tooth: '6', priceKc: '80.00' }],
+        } as unknown as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('create_patient_visit', ({ input }) => input);
+        answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
+            items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
+        answer('search_visit_procedures_codebook', () => hits([{ code: '00901', name: 'VYŠETŘENÍ ZUBU' }]));
+        render(<SessionContext.Provider value={session}><VisitForm card={stored} visit={dental} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        const search = field('Přidat výkon (kód nebo název)');
+        fireEvent.input(search, { target: { value: '00901' } });
+        await screen.findByText('VYŠETŘENÍ ZUBU');
+        fireEvent.keyDown(search, { key: 'Enter' });
+        // The program keeps at most 9 of one procedure on a line: more is refused here, not cut there.
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '12' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        expect(await screen.findByText('Počet výkonu 09543 musí být celé číslo 1 až 9.')).toBeTruthy();
+        expect(saves()).toHaveLength(0);
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '2' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave().workplaceId).toBe(4);
+        // The codes offered and checked are those of the visit's workplace, not of the one logged in at.
+        expect(sent.find((call) => call.command === 'search_visit_procedures_codebook')!.args.workplaceId).toBe(4);
+        expect(lastSave().procedures).toEqual([
+            { id: 11, code: '09543', count: 2, diagnosis: 'J06.9', quadrant: '2', tooth: '6', priceKc: '450.00', specialty: '015' },
+            { id: null, code: '00901', count: 1, diagnosis: 'J06.9', specialty: '014' },
+        ]);
+        expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '4', code: '0012345', quantity: '1', diagnosis: 'K02.1', quadrant: '2', tooth: '6' }]);
+    });
+
+    it('under irregular care offers no material, keeps the stored one as it is and takes one of each procedure', async () => {
+        const irregular = { ...card, anamnesis: { id: 3, nepravidelnaPece: true } } as unknown as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('create_patient_visit', ({ input }) => input);
+        answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
+            items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
+        render(<SessionContext.Provider value={session}><VisitForm card={irregular} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        expect(document.getElementById('irregular-care')!.textContent).toContain('nelze vykazovat ZULP / PZT');
+        expect(screen.queryByLabelText('Přidat materiál (kód nebo název)')).toBeNull();
+        // The material keeps its diagnosis when the main one changes: the program would not store the change.
+        fireEvent.input(field('Hlavní diagnóza (MKN-10)'), { target: { value: 'J20.9' } });
+        expect(field('Diagnóza materiálu 0012345').value).toBe('J06.9');
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '2' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        expect(await screen.findByText('U pacienta s nepravidelnou péčí se výkon 09543 vykazuje jednou: počet 1.')).toBeTruthy();
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '1' } });
+        fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '3' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        expect(await screen.findByText(/nelze vykazovat ZULP \/ PZT \(v dávce 05/, { selector: '[role=alert], .error' })).toBeTruthy();
+        expect(saves()).toHaveLength(0);
+        fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '2' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }]);
+    });
+
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
         open(null);
         answer('search_visit_procedures_codebook', () => hits([], 0));

@@ -34,6 +34,8 @@ interface Item {
     count: string;
     diagnosis: string;
     billingStatus: string;
+    /// What the form does not edit but the save writes: a stored item sends it back unchanged.
+    kept?: { quadrant: string; tooth: string; priceKc?: string; specialty?: string };
 }
 interface Material extends Omit<Item, 'count'> {
     groupCode: string;
@@ -46,6 +48,7 @@ const materialGroups: [string, string, string][] = [
     ['1', 'Léky', 'cis_vzp_leky'], ['2', 'IVLP', 'cis_vzp_ivlp'], ['3', 'PZT', 'cis_vzp_pzt'], ['4', 'Stomatologické výrobky', 'cis_vzp_stomag'],
 ];
 const groupName = (code: string) => materialGroups.find(([group]) => group === code)?.[1] ?? code;
+const irregularCareRefusal = 'U pacienta se zatrženou volbou „Nepravidelná péče“ nelze vykazovat ZULP / PZT (v dávce 05 se vykazují pouze výkony).';
 
 /// One visit: its report and vital signs, and the care that it bills.
 export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
@@ -54,9 +57,14 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const form = useFormState(visitFields, stored ? { ...stored } : { date: today(), time: nowTime() });
     // A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
     const [items, setItems] = useState<Item[]>(() => props.card.procedures.filter((p) => stored && p.visitId === stored.id).map((p) => ({
-        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || stored!.primaryDiagnosis, billingStatus: p.billingStatus })));
+        id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || stored!.primaryDiagnosis, billingStatus: p.billingStatus,
+        kept: { quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc, specialty: p.specialty } })));
     const [materials, setMaterials] = useState<Material[]>(() => props.card.zulpItems.filter((z) => stored && z.visitId === stored.id).map((z) => ({
-        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus })));
+        id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
+        kept: { quadrant: z.quadrant, tooth: z.tooth } })));
+    // Under irregular care the program bills procedures only, one of each, and leaves the visit's material as stored.
+    const irregular = Boolean(props.card.anamnesis.nepravidelnaPece);
+    const [storedMaterials] = useState(() => JSON.stringify(materials));
     const [careChanged, setCareChanged] = useState(false);
     const releaseCare = useUnsaved(careChanged);
     const [bundles, setBundles] = useState<Bundle[]>([]);
@@ -89,7 +97,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         const next = String(value);
         if (items.some((item) => follows(item.diagnosis)))
             changeItems(items.map((item) => (follows(item.diagnosis) ? { ...item, diagnosis: next } : item)));
-        if (materials.some((item) => follows(item.diagnosis)))
+        if (!irregular && materials.some((item) => follows(item.diagnosis)))
             changeMaterials(materials.map((item) => (follows(item.diagnosis) ? { ...item, diagnosis: next } : item)));
     }
     const changeItems = (next: Item[]) => { setItems(next); setCareChanged(true); };
@@ -102,7 +110,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         const diagnosis = (item: { diagnosis: string }) => item.diagnosis || bundle.defaultDiagnosis || diagnosisOf();
         changeItems([...items, ...bundle.items.filter((item) => item.itemType !== 'Z').map((item) => ({
             id: null, code: item.code, name: item.name, count: String(Math.max(1, Math.round(Number(item.quantity)))), diagnosis: diagnosis(item), billingStatus: '' }))]);
-        changeMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
+        if (!irregular) changeMaterials([...materials, ...bundle.items.filter((item) => item.itemType === 'Z').map((item) => ({
             id: null, groupCode: item.groupCode, code: item.code, name: item.name, quantity: String(item.quantity), diagnosis: diagnosis(item), billingStatus: '' }))]);
     }
     const addItem = (hit: CodebookHit) =>
@@ -114,7 +122,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const addMaterial = (hit: CodebookHit) =>
         changeMaterials([...materials, { id: null, groupCode: materialGroup, code: hit.code, name: hit.name, quantity: '1', diagnosis: diagnosisOf(), billingStatus: '' }]);
     const searchProcedures = (query: string) =>
-        invoke('search_visit_procedures_codebook', { workplaceId: session.workplaceId, query, limit: 20 });
+        invoke('search_visit_procedures_codebook', { workplaceId, query, limit: 20 });
     const searchMaterials = (query: string) =>
         invoke('search_external_codebook', { codebookKey: materialGroups.find(([group]) => group === materialGroup)![2], query, limit: 20 });
 
@@ -122,9 +130,12 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         save.run(async () => {
             const values = form.read();
             if (!values) throw 'Opravte označená pole.';
+            if (irregular && JSON.stringify(materials) !== storedMaterials) throw irregularCareRefusal;
             for (const item of items) {
-                const count = parseWhole(item.count, { min: 1, max: 9999 });
-                if (!count.ok) throw `Počet výkonu ${item.code} musí být kladné celé číslo.`;
+                // The program stores at most 9 of one procedure on a line.
+                const count = parseWhole(item.count, { min: 1, max: irregular ? 1 : 9 });
+                if (!count.ok) throw irregular ? `U pacienta s nepravidelnou péčí se výkon ${item.code} vykazuje jednou: počet 1.`
+                    : `Počet výkonu ${item.code} musí být celé číslo 1 až 9.`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
             for (const item of materials) {
@@ -149,9 +160,11 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 // The stored rich text stays only while it still shows the plain text that was edited.
                 dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
                 findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
-                // The workplace's specialty, or the program would bill every procedure as general practice.
-                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main, specialty: session.specialtyCode })),
-                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main })),
+                // The workplace's specialty, or the program would bill every procedure as general practice. A stored
+                // procedure keeps its own, with its tooth and price; a material item's price is the codebook's unless typed.
+                procedures: items.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main,
+                    ...item.kept, specialty: item.kept?.specialty || stored?.workplaceSpecialty || session.specialtyCode })),
+                zulpItems: materials.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
             };
             await invoke('create_patient_visit', { input: input as Args<'create_patient_visit'>['input'] });
             form.saved();
@@ -213,14 +226,16 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     );
                 })}</tbody>
             </table>
-            <div class="picker">
-                <label for="material-group">Skupina materiálu</label>
-                <select id="material-group" value={materialGroup} onChange={(event) => setMaterialGroup(event.currentTarget.value)}>
-                    {materialGroups.map(([group, name]) => <option value={group}>{name}</option>)}
-                </select>
-            </div>
-            {/* A new group starts a new search, so that no hit of the other codebook is taken. */}
-            <CodePicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" codebook="materiálu" search={searchMaterials} onPick={addMaterial} />
+            {irregular ? <p class="warning" id="irregular-care">{irregularCareRefusal} Výkony se vykazují s počtem 1.</p> : <>
+                <div class="picker">
+                    <label for="material-group">Skupina materiálu</label>
+                    <select id="material-group" value={materialGroup} onChange={(event) => setMaterialGroup(event.currentTarget.value)}>
+                        {materialGroups.map(([group, name]) => <option value={group}>{name}</option>)}
+                    </select>
+                </div>
+                {/* A new group starts a new search, so that no hit of the other codebook is taken. */}
+                <CodePicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" codebook="materiálu" search={searchMaterials} onPick={addMaterial} />
+            </>}
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-visit" disabled={save.busy} title="Ctrl+Enter">Uložit návštěvu</button>

@@ -1,0 +1,140 @@
+#include "window_fixture.h"
+
+#include <csignal>
+#include <thread>
+
+#include "core/numbers.h"
+#include "core/text.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "support/database_server.h"
+#include "support/loopback.h"
+#include "support/timing.h"
+
+namespace talvoran::test {
+
+WindowTest::WindowTest() {
+    sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
+}
+
+WindowTest::~WindowTest() {
+    const auto pid = platform::try_read_file(sandbox.home() / ".local/share/TalvoranAIS/mariadb/mariadb.pid");
+    if (!pid) return;
+    const auto number = parse_integer<pid_t>(trim_view(*pid));
+    if (!number) return;
+    kill(*number, SIGTERM);
+    wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(*number)); });
+}
+
+std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::string> environment,
+                                                     const fs::path& working_folder) {
+    debugging_port = free_port();
+    // Without a database of the tests' server nothing listens at the program's address.
+    const std::string address = database.empty()
+                                    ? fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())
+                                    : DatabaseServer::shared().url(database);
+    environment.try_emplace("DATABASE_URL", address);
+    environment["DISPLAY"] = desktop->display();
+    environment["QTWEBENGINE_REMOTE_DEBUGGING"] = fmt::format("127.0.0.1:{}", debugging_port);
+    environment["ASAN_OPTIONS"] =
+        platform::environment_variable("ASAN_OPTIONS").value_or("") + ":new_delete_type_mismatch=0:detect_leaks=0";
+    return std::make_unique<platform::Process>(platform::Program{
+        .path = built_program("talvoran"), .environment = std::move(environment), .working_folder = working_folder});
+}
+
+std::unique_ptr<DevTools> WindowTest::attach(const std::string& extra_helpers) const {
+    auto page = std::make_unique<DevTools>(debugging_port, page_url);
+    page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+    add_helpers(*page, extra_helpers);
+    return page;
+}
+
+void WindowTest::add_helpers(DevTools& page, const std::string& extra_helpers) {
+    page.evaluate(std::string(typing_helpers) + extra_helpers + "\ntrue");
+}
+
+void WindowTest::wait_for(DevTools& page, const std::string& expression) {
+    try {
+        page.wait_for(expression);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << expression << "; the page shows: "
+                      << page.evaluate(
+                             "[...document.querySelectorAll('.error, .field-error, .dialog')]"
+                             ".map((e) => e.textContent).join(' | ')");
+        throw;
+    }
+}
+
+std::string WindowTest::text_of(DevTools& page, const std::string& selector) {
+    return page.evaluate("textOf(" + nlohmann::json(selector).dump() + ")").get<std::string>();
+}
+
+void WindowTest::set_administrator(DevTools& page) {
+    wait_for(page, "!!document.getElementById('first-run')");
+    page.evaluate("type('[name=password]', 'Tajne-heslo-1') && type('[name=again]', 'Tajne-heslo-1')");
+    page.evaluate("press('#set-admin')");
+}
+
+void WindowTest::log_in(DevTools& page, const std::string& username, const std::string& password) {
+    wait_for(page, "!!document.getElementById('login')");
+    page.evaluate(fmt::format("type('[name=username]', {}) && type('[name=password]', {})",
+                              nlohmann::json(username).dump(), nlohmann::json(password).dump()));
+    wait_for(page, "!!document.querySelector('[name=workplaceId]')");
+    page.evaluate("press('#login-submit')");
+    wait_for(page, "!!document.getElementById('patient-list')");
+}
+
+std::string WindowTest::confirm(DevTools& page) {
+    wait_for(page, "!!document.getElementById('question-yes')");
+    const auto asked = text_of(page, "#question-text");
+    page.evaluate("press('#question-yes')");
+    // The next question may follow at once.
+    wait_for(page,
+             fmt::format("document.getElementById('question-text')?.textContent !== {}", nlohmann::json(asked).dump()));
+    return asked;
+}
+
+void WindowTest::open_administration(DevTools& page, const std::string& key) {
+    page.evaluate("press('#menu-administration')");
+    wait_for(page, "!!document.getElementById('menu-" + key + "')");
+    page.evaluate("press('#menu-" + key + "')");
+}
+
+void WindowTest::close(platform::Process& program) const {
+    desktop->close(desktop->window_titled("Talvoran"));
+    const auto outcome = program.finish(std::chrono::seconds(60));
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+}
+
+void WindowTest::picture(DevTools& page, const std::string& name) const {
+    const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
+    if (folder.empty()) return;
+    platform::create_folders(folder);
+    platform::write_file(folder / (name + ".png"), page.screenshot());
+}
+
+void WindowTest::pictures(DevTools& page, const std::string& name) const {
+    const auto folder = fs::path(platform::environment_variable("TALVORAN_SCREENSHOTS").value_or(""));
+    if (folder.empty()) return;
+    const std::string window = desktop->window_titled("Talvoran");
+    const auto resize = [&](int width, int height) {
+        desktop->run("xdotool", {"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+        wait_until("the page has its size", [&] {
+            return page.evaluate(fmt::format("innerWidth === {} && innerHeight === {}", width, height)) == true;
+        });
+        // Two frames, so that what the new size lays out is drawn.
+        page.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+    };
+    const auto before = page.evaluate("[innerWidth, innerHeight]");
+    for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
+        resize(width, height);
+        picture(page, fmt::format("{}-{}x{}", name, width, height));
+    }
+    resize(before[0].get<int>(), before[1].get<int>());
+}
+
+Db WindowTest::db() const {
+    return DatabaseServer::shared().connect(database);
+}
+
+}  // namespace talvoran::test
