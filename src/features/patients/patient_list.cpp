@@ -5,7 +5,9 @@
 
 namespace talvoran::patients {
 
-const std::string_view patient_list_query = R"(SELECT
+// Each count is grouped once over its whole table. Split per patient, as the server's optimizer may choose, the list
+// of a practice with 20,000 patients took 15 s instead of one.
+const std::string_view patient_list_query = R"(SET STATEMENT optimizer_switch = 'split_materialized=off' FOR SELECT
     CAST(p.id AS SIGNED) AS id,
     COALESCE(p.jmeno, '') AS first_name,
     COALESCE(p.prijmeni, '') AS last_name,

@@ -104,6 +104,7 @@ function FolderSummary({ status, picked }: { status: FolderStatus; picked: boole
     );
 }
 
+// A line is one text: a thousand files' lines of several texts each held the window for a quarter of a second.
 export function ImportOutcome({ result }: { result: ImportResult }) {
     const unmatched = result.importedItems.filter((item) => item.patientId === null);
     const matched = result.importedItems.filter((item) => item.patientId !== null);
@@ -113,14 +114,14 @@ export function ImportOutcome({ result }: { result: ImportResult }) {
             {matched.length > 0 && (
                 <>
                     <h3>Přiřazené pacientům ({matched.length})</h3>
-                    <ul id="lab-matched">{matched.map((item) => <li>{item.patientName} ({item.birthNumber}) · {showDate(item.date)} · {item.senderName} · {item.fileName}</li>)}</ul>
+                    <ul id="lab-matched">{matched.map((item) => <li>{`${item.patientName} (${item.birthNumber}) · ${showDate(item.date)} · ${item.senderName} · ${item.fileName}`}</li>)}</ul>
                 </>
             )}
             {unmatched.length > 0 && (
                 <>
                     <h3>Nespárované ({unmatched.length})</h3>
                     <p class="muted">Připojí se k pacientovi, až bude otevřena karta s tímto rodným číslem.</p>
-                    <ul id="lab-unmatched">{unmatched.map((item) => <li>{item.patientName} · {showDate(item.date)} · {item.fileName}</li>)}</ul>
+                    <ul id="lab-unmatched">{unmatched.map((item) => <li>{`${item.patientName} · ${showDate(item.date)} · ${item.fileName}`}</li>)}</ul>
                 </>
             )}
             {result.errors.length > 0 && (
