@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <thread>
+#include <vector>
 
 #include "core/numbers.h"
 #include "core/text.h"
@@ -18,12 +19,20 @@ WindowTest::WindowTest() {
 }
 
 WindowTest::~WindowTest() {
-    const auto pid = platform::try_read_file(sandbox.home() / ".local/share/TalvoranAIS/mariadb/mariadb.pid");
-    if (!pid) return;
-    const auto number = parse_integer<pid_t>(trim_view(*pid));
-    if (!number) return;
-    kill(*number, SIGTERM);
-    wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(*number)); });
+    // Each workstation of a test may have installed one, wherever its settings pointed.
+    std::vector<pid_t> servers;
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(sandbox.home(), error); !error && entry != fs::end(entry);
+         entry.increment(error)) {
+        if (entry->path().filename() != "mariadb.pid" || entry->path().parent_path().filename() != "mariadb") continue;
+        const auto pid = platform::try_read_file(entry->path());
+        const auto number = pid ? parse_integer<pid_t>(trim_view(*pid)) : std::nullopt;
+        if (number) servers.push_back(*number);
+    }
+    for (const pid_t server : servers) {
+        kill(server, SIGTERM);
+        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(server)); });
+    }
 }
 
 std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::string> environment,
