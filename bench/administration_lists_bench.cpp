@@ -15,15 +15,11 @@
 #include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/workstation.h"
+#include "window_bench.h"
 
 using namespace talvoran;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // From the click until the frame after the list's rows, or its empty state, are drawn; the page measures itself.
 constexpr char measure[] = R"((selector, click) => new Promise((done) => {
@@ -70,40 +66,11 @@ int main() {
         db.execute(
             "INSERT INTO pracoviste_vykony (pracoviste_id, kod_vykonu) SELECT 1, LPAD(seq * 7, 5, '0') "
             "FROM seq_1_to_1000");
-        workstation.call("save_app_user_access", {{"input",
-                                                   {{"actorUsername", "talvoran"},
-                                                    {"userId", 1},
-                                                    {"username", "talvoran"},
-                                                    {"newPassword", "Mereni-heslo-1"},
-                                                    {"fullName", "Správce"},
-                                                    {"role", "Správce"},
-                                                    {"defaultWorkplaceId", 1},
-                                                    {"allowedWorkplaceIds", {1}}}}});
+        bench::set_administrator_password(workstation);
 
         const test::Desktop desktop;
-        const std::uint16_t port = test::free_port();
-        platform::Process program(
-            platform::Program{.path = test::built_program("talvoran"),
-                              .environment = {{"DISPLAY", desktop.display()},
-                                              {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port)},
-                                              {"DATABASE_URL", server.url(practice.database)},
-                                              {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
-        test::DevTools page(port, "talvoran://app/index.html");
-        page.wait_for("!!document.getElementById('login')");
-        page.evaluate(R"((() => {
-            const set = (name, value) => {
-                const e = document.querySelector(`[name=${name}]`);
-                Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, value);
-                e.dispatchEvent(new Event('input', {bubbles: true}));
-                e.dispatchEvent(new Event('focusout', {bubbles: true}));
-            };
-            set('username', 'talvoran');
-            set('password', 'Mereni-heslo-1');
-            return true;
-        })())");
-        page.wait_for("!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("document.getElementById('login-submit').click(); true");
-        page.wait_for("!!document.getElementById('patient-list')");
+        bench::LoggedInWindow window(desktop, server.url(practice.database));
+        test::DevTools& page = window.page();
 
         const auto open_menu = [&](const std::string& key) {
             page.evaluate("document.getElementById('menu-patients').click(); true");
@@ -146,7 +113,7 @@ int main() {
                 runs.push_back(
                     page.evaluate(fmt::format("({})('{}', '{}')", measure, shown(screen.list), screen.click)));
             }
-            const double ms = median(runs);
+            const double ms = bench::median(runs);
             slowest = std::max(slowest, ms);
             fmt::print("{}: median {:.0f} ms\n", screen.name, ms);
             bench::print_figure({.name = fmt::format("{} on screen after the click, median of 5", screen.name),
@@ -155,7 +122,6 @@ int main() {
                                  .aim = "< 200"});
         }
         fmt::print("the slowest administration list: {:.0f} ms (at most 200)\n", slowest);
-        program.kill();
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

@@ -18,15 +18,11 @@
 #include "support/sandbox.h"
 #include "support/timing.h"
 #include "support/workstation.h"
+#include "window_bench.h"
 
 using namespace talvoran;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The page measures itself: from the click until the frame after the change is drawn.
 constexpr char measure[] = R"((selector, action) => new Promise((done) => {
@@ -86,44 +82,15 @@ int main() {
         const auto practice = bench::generate_reference_practice(server);
         add_month_of_999(server.connect(practice.database));
         test::Workstation workstation(server, practice.database);
-        workstation.call("save_app_user_access", {{"input",
-                                                   {{"actorUsername", "talvoran"},
-                                                    {"userId", 1},
-                                                    {"username", "talvoran"},
-                                                    {"newPassword", "Mereni-heslo-1"},
-                                                    {"fullName", "Správce"},
-                                                    {"role", "Správce"},
-                                                    {"defaultWorkplaceId", 1},
-                                                    {"allowedWorkplaceIds", {1}}}}});
+        bench::set_administrator_password(workstation);
         for (int header = 0; header < 300; ++header) workstation.call("create_billing_batch", batch_request(false));
         const auto full = workstation.call("create_billing_batch", batch_request(true));
         const std::int64_t full_id = full.at("id");
         fmt::print("the batch of January 2027 holds {} documents\n", full.at("documentCount").get<std::int64_t>());
 
         const test::Desktop desktop;
-        const std::uint16_t port = test::free_port();
-        platform::Process program(
-            platform::Program{.path = test::built_program("talvoran"),
-                              .environment = {{"DISPLAY", desktop.display()},
-                                              {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port)},
-                                              {"DATABASE_URL", server.url(practice.database)},
-                                              {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
-        test::DevTools page(port, "talvoran://app/index.html");
-        page.wait_for("!!document.getElementById('login')");
-        page.evaluate(R"((() => {
-            const set = (name, value) => {
-                const e = document.querySelector(`[name=${name}]`);
-                Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, value);
-                e.dispatchEvent(new Event('input', {bubbles: true}));
-                e.dispatchEvent(new Event('focusout', {bubbles: true}));
-            };
-            set('username', 'talvoran');
-            set('password', 'Mereni-heslo-1');
-            return true;
-        })())");
-        page.wait_for("!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("document.getElementById('login-submit').click(); true");
-        page.wait_for("!!document.getElementById('patient-list')");
+        bench::LoggedInWindow window(desktop, server.url(practice.database));
+        test::DevTools& page = window.page();
 
         std::vector<double> lists, opened;
         const std::string row = fmt::format("#batch-list [data-key=\"{}\"]", full_id);
@@ -149,17 +116,16 @@ int main() {
         fmt::print(
             "the batch list's first page: median {:.0f} ms (at most 200); a batch of 999 documents: median "
             "{:.0f} ms (at most 500)\n",
-            median(lists), median(opened));
+            bench::median(lists), bench::median(opened));
         bench::print_figure(
             {.name = "The batch list's first page of 200 (of 301) on screen after the click, median of 5",
-             .measured = median(lists),
+             .measured = bench::median(lists),
              .unit = "ms",
              .aim = "< 200"});
         bench::print_figure({.name = "A batch of 999 documents open on screen after the click, median of 5",
-                             .measured = median(opened),
+                             .measured = bench::median(opened),
                              .unit = "ms",
                              .aim = "< 500"});
-        program.kill();
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

@@ -16,17 +16,13 @@
 #include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/workstation.h"
+#include "window_bench.h"
 
 using namespace talvoran;
 
 namespace {
 
 constexpr int receipts = 100'000;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 /// Receipts of some years at the practice's workplace, spread over its patients, a few waiting for their code.
 void add_receipts(const Db& db) {
@@ -62,42 +58,13 @@ int main() {
         test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
         const auto practice = bench::generate_reference_practice(server);
         test::Workstation workstation(server, practice.database);
-        workstation.call("save_app_user_access", {{"input",
-                                                   {{"actorUsername", "talvoran"},
-                                                    {"userId", 1},
-                                                    {"username", "talvoran"},
-                                                    {"newPassword", "Mereni-heslo-1"},
-                                                    {"fullName", "Správce"},
-                                                    {"role", "Správce"},
-                                                    {"defaultWorkplaceId", 1},
-                                                    {"allowedWorkplaceIds", {1}}}}});
+        bench::set_administrator_password(workstation);
         workstation.call("get_patient_cash_receipts", {{"patientId", 0}});  // the receipt tables
         add_receipts(server.connect(practice.database));
 
         const test::Desktop desktop;
-        const std::uint16_t port = test::free_port();
-        platform::Process program(
-            platform::Program{.path = test::built_program("talvoran"),
-                              .environment = {{"DISPLAY", desktop.display()},
-                                              {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port)},
-                                              {"DATABASE_URL", server.url(practice.database)},
-                                              {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
-        test::DevTools page(port, "talvoran://app/index.html");
-        page.wait_for("!!document.getElementById('login')");
-        page.evaluate(R"((() => {
-            const set = (name, value) => {
-                const e = document.querySelector(`[name=${name}]`);
-                Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, value);
-                e.dispatchEvent(new Event('input', {bubbles: true}));
-                e.dispatchEvent(new Event('focusout', {bubbles: true}));
-            };
-            set('username', 'talvoran');
-            set('password', 'Mereni-heslo-1');
-            return true;
-        })())");
-        page.wait_for("!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("document.getElementById('login-submit').click(); true");
-        page.wait_for("!!document.getElementById('patient-list')");
+        bench::LoggedInWindow window(desktop, server.url(practice.database));
+        test::DevTools& page = window.page();
 
         std::vector<double> shown;
         for (int run = 0; run < 7; ++run) {
@@ -110,12 +77,11 @@ int main() {
         }
         const std::string count = page.evaluate("document.getElementById('receipts-count').textContent");
         fmt::print("the receipt overview at {} receipts ({}) on screen: median {:.0f} ms (at most 300)\n", receipts,
-                   count, median(shown));
+                   count, bench::median(shown));
         bench::print_figure({.name = "The receipt overview at 100000 receipts on screen after the click, median of 7",
-                             .measured = median(shown),
+                             .measured = bench::median(shown),
                              .unit = "ms",
                              .aim = "< 300"});
-        program.kill();
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

@@ -16,15 +16,11 @@
 #include "support/sandbox.h"
 #include "support/timing.h"
 #include "support/workstation.h"
+#include "window_bench.h"
 
 using namespace talvoran;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The page measures itself: from the keystroke, or the click, until the frame after the condition holds is drawn.
 constexpr char measure[] = R"((condition, action) => new Promise((done) => {
@@ -69,30 +65,12 @@ int main() {
             "INSERT INTO cis_sukl_lp (kod_sukl, nazev, doplnek, atc_who) SELECT LPAD(seq, 7, '0'), "
             "CONCAT(ELT(1 + seq % 6, 'PARALEN', 'IBALGIN', 'APO-', 'AGEN', 'NOLPAZA', 'HELICID'), ' ', seq), "
             "CONCAT('TBL NOB ', 10 + seq % 90), CONCAT('N02BE', LPAD(seq % 100, 2, '0')) FROM seq_1_to_60000");
-        test::Workstation(server, practice.database)
-            .call("save_app_user_access", {{"input",
-                                            {{"actorUsername", "talvoran"},
-                                             {"userId", 1},
-                                             {"username", "talvoran"},
-                                             {"newPassword", "Mereni-heslo-1"},
-                                             {"fullName", "Správce"},
-                                             {"role", "Správce"},
-                                             {"defaultWorkplaceId", 1},
-                                             {"allowedWorkplaceIds", {1}}}}});
+        test::Workstation workstation(server, practice.database);
+        bench::set_administrator_password(workstation);
         const test::Desktop desktop;
-        const std::uint16_t port = test::free_port();
-        platform::Process program(
-            platform::Program{.path = test::built_program("talvoran"),
-                              .environment = {{"DISPLAY", desktop.display()},
-                                              {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port)},
-                                              {"DATABASE_URL", server.url(practice.database)},
-                                              {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
-        test::DevTools page(port, "talvoran://app/index.html");
-        page.wait_for("!!document.getElementById('login')");
+        bench::LoggedInWindow window(desktop, server.url(practice.database));
+        test::DevTools& page = window.page();
         page.evaluate(helpers);
-        page.evaluate("put('[name=username]', 'talvoran'); put('[name=password]', 'Mereni-heslo-1'); true");
-        page.wait_for("!!document.querySelector('[name=workplaceId]')");
-        page.evaluate("document.getElementById('login-submit').click(); true");
         page.wait_for("document.getElementById('patient-count')?.textContent.includes(' z 20000')");
         const std::string number = db.one<std::string>(
             "SELECT REPLACE(rodne_cislo, '/', '') FROM pacienti WHERE id = ?", practice.busiest_patient_id);
@@ -110,10 +88,11 @@ int main() {
             page.evaluate("document.getElementById('tab-visits').click(); true");
             page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
         }
-        fmt::print("the prescriptions tab of the 700-visit patient: median {:.0f} ms (at most 200)\n", median(tabs));
+        fmt::print("the prescriptions tab of the 700-visit patient: median {:.0f} ms (at most 200)\n",
+                   bench::median(tabs));
         bench::print_figure(
             {.name = "The prescriptions tab of the 700-visit patient on screen after the click, median of 5",
-             .measured = median(tabs),
+             .measured = bench::median(tabs),
              .unit = "ms",
              .aim = "< 200"});
 
@@ -140,11 +119,12 @@ int main() {
         fmt::print(
             "a codebook keystroke to its list: median {:.0f} ms, slowest {:.0f} ms; the search command alone: "
             "median {:.0f} ms (at most 100)\n",
-            median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()), median(commands));
+            bench::median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
+            bench::median(commands));
         bench::print_figure({.name = "A keystroke in the drug search of 60,000 to its drawn list, median of 12",
-                             .measured = median(keystrokes),
+                             .measured = bench::median(keystrokes),
                              .unit = "ms",
-                             .bare = median(commands),
+                             .bare = bench::median(commands),
                              .aim = "< 100"});
 
         page.evaluate("document.querySelector('#item-search-hits [role=option]').click(); true");
@@ -165,12 +145,12 @@ int main() {
                                   "!!document.querySelector('#prescription-detail #rx-status')",
                                   "document.getElementById('save-prescription').click()"));
         }
-        fmt::print("a prescription saved and the card loaded again: median {:.0f} ms (at most 300)\n", median(saves));
+        fmt::print("a prescription saved and the card loaded again: median {:.0f} ms (at most 300)\n",
+                   bench::median(saves));
         bench::print_figure({.name = "A prescription saved and the 700-visit card loaded again, median of 5",
-                             .measured = median(saves),
+                             .measured = bench::median(saves),
                              .unit = "ms",
                              .aim = "< 300"});
-        program.kill();
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());
