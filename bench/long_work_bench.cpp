@@ -123,6 +123,14 @@ window.answerYes = (wording) => new Promise((done) => {
 true)");
         page.wait_for("!!document.querySelector('[data-patient]')");
 
+        // The patient list shown again: all 20,000 patients come anew, while the person may already search in them.
+        page.evaluate("press('#menu-billing')");
+        page.wait_for("!!document.getElementById('open-month-end')");
+        longest_frame(page, "the patient list of 20,000 is loaded again", "press('#menu-patients')",
+                      "(window.listAsked ||= !!document.querySelector('#patient-list[aria-busy=true]')) && "
+                      "!document.querySelector('#patient-list[aria-busy=true]')",
+                      std::chrono::seconds(60));
+
         // The month's batches of every insurer, from the month's end of the billing.
         page.evaluate("press('#menu-billing')");
         page.wait_for("!!document.getElementById('open-month-end')");

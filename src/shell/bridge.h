@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+#include <map>
+
 namespace talvoran {
 class Dispatcher;
 }
@@ -17,8 +20,11 @@ class Bridge : public QObject {
 public:
     Bridge(Dispatcher& dispatcher, QObject* parent);
 
-    /// Answers with `replied` under the same id, once the command has run.
+    /// Answers with `replied` under the same id, once the command has run. A long list comes in parts, so that the
+    /// page hears it without holding a frame: `reply_part` brings one, the page asks for the next with `nextPart`
+    /// once it has read it, and `replied` brings the last.
     Q_INVOKABLE void invoke(int id, const QString& command, const QString& arguments);
+    Q_INVOKABLE void nextPart(int id);
     /// May be called from any thread.
     void send_event(const QString& name, const QString& payload);
 
@@ -29,12 +35,21 @@ public:
 
 signals:
     void replied(int id, bool ok, const QString& text);
+    void reply_part(int id, const QString& part);
     void event(const QString& name, const QString& payload);
     void close_held();
     void close_answered(bool may_close);
 
 private:
+    struct Pending {
+        bool ok = false;
+        std::deque<QString> parts;
+    };
+    /// On the window's thread: the next part of the reply, or the reply itself.
+    void send_next(int id);
+
     Dispatcher& dispatcher_;
+    std::map<int, Pending> pending_;
 };
 
 }  // namespace talvoran::shell

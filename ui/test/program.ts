@@ -5,6 +5,9 @@ type Answer = (args: Record<string, unknown>) => unknown;
 
 const answers = new Map<string, Answer>();
 const replyListeners: ((id: number, ok: boolean, text: string) => void)[] = [];
+const partListeners: ((id: number, part: string) => void)[] = [];
+/// Replies whose parts the page has not asked for yet.
+const unasked = new Map<number, { parts: string[]; last: string }>();
 const eventListeners: ((name: string, payload: string) => void)[] = [];
 
 /// Every command that the page invoked, with its arguments, and every answer to a close request.
@@ -23,6 +26,7 @@ export function sendEvent(name: string, payload: unknown = null) {
 
 export function resetProgram() {
     answers.clear();
+    unasked.clear();
     sent.length = 0;
     closeAnswers.length = 0;
 }
@@ -32,16 +36,37 @@ const program = {
         const parsed = JSON.parse(args) as Record<string, unknown>;
         sent.push({ command, args: parsed });
         const reply = answers.get(command);
-        // Replies arrive later, as they do over the channel.
+        // Replies arrive later, as they do over the channel; an answer may also be a promise, to hold the reply back.
         setTimeout(() => {
             if (!reply) return replyListeners.forEach((listener) => listener(id, false, `Neznámý příkaz: ${command}`));
+            const send = (answered: unknown) => {
+                const value = answered ?? null;
+                // A list of more than two comes in parts of two, as the program sends a long one, so that every
+                // test hears a list put together again.
+                const parts: string[] = [];
+                if (Array.isArray(value)) for (let at = 0; at + 2 < value.length; at += 2) parts.push(JSON.stringify(value.slice(at, at + 2)));
+                const last = JSON.stringify(Array.isArray(value) ? value.slice(parts.length * 2) : value);
+                unasked.set(id, { parts, last });
+                program.nextPart(id);
+            };
+            const fail = (failure: unknown) => replyListeners.forEach((listener) => listener(id, false, String(failure)));
             try {
-                const text = JSON.stringify(reply(parsed) ?? null);
-                replyListeners.forEach((listener) => listener(id, true, text));
+                const value = reply(parsed);
+                if (value instanceof Promise) value.then(send, fail);
+                else send(value);
             } catch (failure) {
-                replyListeners.forEach((listener) => listener(id, false, String(failure)));
+                fail(failure);
             }
         }, 0);
+    },
+    /// The page has read a part: the next one, or the rest of the reply.
+    nextPart(id: number) {
+        const reply = unasked.get(id);
+        if (!reply) return;
+        const part = reply.parts.shift();
+        if (part !== undefined) return partListeners.forEach((listener) => listener(id, part));
+        unasked.delete(id);
+        replyListeners.forEach((listener) => listener(id, true, reply.last));
     },
     holdClose() {
         closeAnswers.push('held');
@@ -50,6 +75,7 @@ const program = {
         closeAnswers.push(mayClose);
     },
     replied: { connect: (listener: (id: number, ok: boolean, text: string) => void) => void replyListeners.push(listener) },
+    reply_part: { connect: (listener: (id: number, part: string) => void) => void partListeners.push(listener) },
     event: { connect: (listener: (name: string, payload: string) => void) => void eventListeners.push(listener) },
 };
 

@@ -1,6 +1,8 @@
 import { cleanup, configure } from '@testing-library/preact';
 import { afterEach } from 'vitest';
+// The program's side first: the page's bridge looks for the channel when it is loaded.
 import { resetProgram } from './program';
+import { forgetPatients } from '../src/areas/patients/patient_register';
 
 // A busy machine may take longer than a second to draw what a test waits for; a wait ends as soon as it is drawn.
 configure({ asyncUtilTimeout: 5000 });
@@ -8,4 +10,5 @@ configure({ asyncUtilTimeout: 5000 });
 afterEach(() => {
     cleanup();
     resetProgram();
+    forgetPatients();
 });

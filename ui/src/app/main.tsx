@@ -1,5 +1,6 @@
 import { render } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { forgetPatients } from '../areas/patients/patient_register';
 import { listenApp } from '../common/app_events';
 import { onCloseRequest, type Reply } from '../common/bridge';
 import { Notices } from '../common/notices';
@@ -19,6 +20,10 @@ function App() {
     const [session, setSession] = useState<Session | null>(null);
     // The window closes only when no form holds unsaved changes, or the person lets them go.
     useEffect(() => onCloseRequest(() => mayLeave()), []);
+    // What one person's session held of the patients is not shown to the next, nor from another database.
+    useEffect(() => {
+        if (!session) forgetPatients();
+    }, [session]);
     useEffect(() => listenApp({
         startAgain: () => {
             setSession(null);

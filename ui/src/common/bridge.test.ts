@@ -15,6 +15,15 @@ describe('the bridge', () => {
         expect(sent.map((call) => call.command)).toEqual(['get_patient_clinical_card', 'delete_patient']);
     });
 
+    it('puts lists heard in parts together, each in its order', async () => {
+        answer('get_patients', () => [1, 2, 3, 4, 5].map((id) => ({ id, note: `[${id}], "{}"` })));
+        answer('get_insurance_companies', () => [[1, 2], [3], []]);
+        const [patients, insurers] = await Promise.all([invoke('get_patients'), invoke('get_insurance_companies')]);
+        expect(patients.map((row) => row.id)).toEqual([1, 2, 3, 4, 5]);
+        expect(patients[4]!.note).toBe('[5], "{}"');
+        expect(insurers).toEqual([[1, 2], [3], []]);
+    });
+
     it('lets the window close at once without a handler, and waits for the handler with one', async () => {
         sendEvent('close-requested');
         await settled();

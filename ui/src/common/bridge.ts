@@ -3,9 +3,11 @@ import type { Commands } from '../generated/commands';
 
 interface ProgramObject {
     invoke(id: number, command: string, args: string): void;
+    nextPart(id: number): void;
     holdClose(): void;
     answerClose(mayClose: boolean): void;
     replied: { connect(listener: (id: number, ok: boolean, text: string) => void): void };
+    reply_part: { connect(listener: (id: number, part: string) => void): void };
     event: { connect(listener: (name: string, payload: string) => void): void };
 }
 
@@ -26,6 +28,8 @@ type Listener = (payload: unknown) => void;
 type CloseHandler = () => Promise<boolean>;
 
 const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: string) => void }>();
+/// The elements of a long list heard so far, each part read as it comes, so that no one message holds a frame.
+const parts = new Map<number, unknown[]>();
 const listeners = new Map<string, Set<Listener>>();
 let nextId = 1;
 let closeHandler: CloseHandler | null = null;
@@ -35,12 +39,22 @@ const program = new Promise<ProgramObject>((resolve) => {
     if (typeof QWebChannel === 'undefined') return; // outside the window (component tests) nothing answers
     new QWebChannel(qt.webChannelTransport, (channel) => {
         const bridge = channel.objects.talvoran;
+        bridge.reply_part.connect((id, part) => {
+            const heard = parts.get(id) ?? [];
+            for (const element of JSON.parse(part) as unknown[]) heard.push(element);
+            parts.set(id, heard);
+            // Asked for only now, so that the parts never queue up into one long wait for the next frame.
+            bridge.nextPart(id);
+        });
         bridge.replied.connect((id, ok, text) => {
             const call = waiting.get(id);
             if (!call) return;
             waiting.delete(id);
-            if (ok) call.resolve(JSON.parse(text));
-            else call.reject(text);
+            const heard = parts.get(id);
+            parts.delete(id);
+            if (!ok) return call.reject(text);
+            const value: unknown = JSON.parse(text);
+            call.resolve(heard ? heard.concat(value) : value);
         });
         bridge.event.connect((name, payload) => {
             if (name === 'close-requested') return void answerCloseRequest(bridge);

@@ -9,6 +9,7 @@ import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
 import { useBirthNumberFill } from '../patients/birth_number_field';
+import { forgetPatient } from '../patients/patient_register';
 
 const email = (text: string) => (/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(text) ? null : 'Zadejte e-mail ve tvaru jmeno@domena.cz.');
 
@@ -63,6 +64,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             const name = `${String(patient.lastName)} ${String(patient.firstName)}`;
             if (!(await ask(`Opravdu smazat pacienta ${name} se všemi záznamy? Akci nelze vrátit.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient', { patientId: patient.id, actorUsername: session.username });
+            forgetPatient(patient.id);
             form.saved();
             notify(`Pacient ${name} smazán.`);
             closeCard();

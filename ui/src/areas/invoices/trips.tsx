@@ -10,11 +10,11 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
+import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
 import './invoices.css';
 
 type TripList = Reply<'get_home_visit_trips'>;
 export type Trip = TripList['trips'][number];
-type Patient = Reply<'get_patients'>[number];
 
 const states: Record<string, string> = { '': 'nevyúčtováno', U: 'vyúčtováno', O: 'k opravě' };
 
@@ -194,13 +194,10 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
 
 /// A patient picked by name or birth number from the practice's list; arrows move, Enter picks.
 function PatientPick(props: { label: string; readOnly: boolean; onPick: (row: Patient) => void; onClear: () => void }) {
-    const [patients, setPatients] = useState<Patient[] | null>(null);
+    const { entries } = usePatientRegister();
     const [text, setText] = useState('');
     const [active, setActive] = useState(0);
-    useEffect(() => void invoke('get_patients').then(setPatients, () => setPatients([])), []);
-    const wanted = text.trim().toLowerCase();
-    const hits = wanted && patients
-        ? patients.filter((row) => `${row.lastName} ${row.firstName} ${row.birthNumber}`.toLowerCase().includes(wanted)).slice(0, 8) : [];
+    const hits = text.trim() && entries ? matchingPatients(entries, text).slice(0, 8).map((entry) => entry.row) : [];
     const pick = (row: Patient) => { props.onPick(row); setText(''); };
     return (
         <div class="picker">

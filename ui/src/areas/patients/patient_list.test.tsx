@@ -1,10 +1,11 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { birthNumberCases } from '../../common/birth_number.cases';
 import { showDate } from '../../common/dates';
 import { Notices } from '../../common/notices';
 import { PatientList } from './patient_list';
+import { forgetPatients } from './patient_register';
 
 const row = (id: number, lastName: string, firstName: string, more: object = {}) => ({
     id, lastName, firstName, titleBefore: '', birthNumber: `80010${id}/0000`, insuranceCode: '111', inWaitingRoom: false,
@@ -69,6 +70,88 @@ describe('the patient list', () => {
         expect(await screen.findByText('Poznámka uložena.')).toBeTruthy();
         expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'volat po 14. hodině' });
         expect(cellsOf('Nováková Jana')[4]).toBe('volat po 14. hodině');
+    });
+});
+
+describe('the list kept between its showings', () => {
+    /// The next reply to the list, given when the test says.
+    function heldReply() {
+        let give = (_rows: object[]) => {};
+        const reply = new Promise<object[]>((resolve) => (give = resolve));
+        answer('get_patients', () => reply);
+        return give;
+    }
+    const showAgain = () => {
+        cleanup();
+        render(<><PatientList onOpen={() => {}} /><Notices /></>);
+    };
+    const chosen = () => document.querySelector('[aria-selected=true]')?.textContent;
+
+    it('shows the list held at once, asks anew, and keeps the same patient chosen when the new list comes', async () => {
+        showList([row(1, 'Dvořák', 'Petr'), row(2, 'Nováková', 'Jana')]);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        const give = heldReply();
+        showAgain();
+        expect(screen.getByText('2 z 2')).toBeTruthy();
+        expect(screen.getByText('obnovuji…')).toBeTruthy();
+        expect(document.getElementById('patient-list')!.getAttribute('aria-busy')).toBe('true');
+        fireEvent.click(screen.getByText('Nováková Jana'));
+        // Entered at another desk meanwhile, before her in the order.
+        give([row(3, 'Černá', 'Eva'), row(1, 'Dvořák', 'Petr'), row(2, 'Nováková', 'Jana')]);
+        await screen.findByText('3 z 3');
+        expect(screen.queryByText('obnovuji…')).toBeNull();
+        expect(chosen()).toContain('Nováková Jana');
+        expect(sent.filter((call) => call.command === 'get_patients')).toHaveLength(2);
+    });
+
+    it('keeps what this desk saved while the new list was on its way, and the held list when asking fails', async () => {
+        showList([row(1, 'Nováková', 'Jana')]);
+        await screen.findByText('Nováková Jana');
+        const give = heldReply();
+        showAgain();
+        answer('get_patient_clinical_card', () => ({ anamnesis: { id: 1 } }));
+        answer('update_patient_anamnesis', () => null);
+        answer('update_patient_list_note', () => null);
+        fireEvent.click(screen.getByRole('button', { name: 'Do čekárny' }));
+        await screen.findByText('Nováková Jana je v čekárně.');
+        // Read by the program before the mark was written.
+        give([row(1, 'Nováková', 'Jana')]);
+        await waitFor(() => expect(screen.queryByText('obnovuji…')).toBeNull());
+        expect(screen.getByText('· v čekárně')).toBeTruthy();
+
+        answer('get_patients', () => {
+            throw 'Chyba dotazu do MariaDB (pacienti): spojení přerušeno';
+        });
+        showAgain();
+        expect(await screen.findByRole('alert')).toHaveProperty('textContent', 'Chyba dotazu do MariaDB (pacienti): spojení přerušeno');
+        expect(screen.getByText('1 z 1')).toBeTruthy();
+    });
+
+    it('holds a patient created here in the order of names before the next list brings them', async () => {
+        showList([row(1, 'Čáp', 'Petr'), row(2, 'Dvořák', 'Petr')]);
+        fireEvent.click(await screen.findByRole('button', { name: 'Nový pacient' }));
+        answer('create_patient', () => row(3, 'Černá', 'Eva'));
+        fireEvent.input(screen.getByLabelText('Příjmení *'), { target: { value: 'Černá' } });
+        fireEvent.input(screen.getByLabelText('Jméno *'), { target: { value: 'Eva' } });
+        fireEvent.input(screen.getByLabelText('Rodné číslo *'), { target: { value: '8551010006' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
+        await screen.findByText('Pacient Černá Eva založen.');
+        heldReply();
+        showAgain();
+        expect([...document.querySelectorAll('[role=option]')].map((option) => option.children[0]!.textContent))
+            .toEqual(['Čáp Petr', 'Černá Eva', 'Dvořák Petr']);
+    });
+
+    it('forgets the list at logout, and drops a reply asked for before it', async () => {
+        showList([row(1, 'Nováková', 'Jana')]);
+        await screen.findByText('Nováková Jana');
+        const give = heldReply();
+        showAgain();
+        forgetPatients();
+        give([row(1, 'Nováková', 'Jana')]);
+        await new Promise((done) => setTimeout(done, 20));
+        expect(screen.queryByText('Nováková Jana')).toBeNull();
+        expect(screen.getByText('Načítám…')).toBeTruthy();
     });
 });
 

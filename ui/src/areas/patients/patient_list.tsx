@@ -1,25 +1,14 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { errorText, invoke, type Reply, type Args } from '../../common/bridge';
+import { invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { BulkDiagnoses } from '../visits/bulk_diagnoses';
 import { useBirthNumberFill } from './birth_number_field';
-
-type PatientListRow = Reply<'get_patients'>[number];
+import { addPatient, changePatient, matchingPatients, usePatientRegister, type PatientListRow } from './patient_register';
 
 const rowHeight = 24;
-
-/// Lower case without accents, so that "novak" finds "Novák".
-export function folded(text: string): string {
-    return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
-}
-
-interface Entry {
-    row: PatientListRow;
-    key: string;
-}
 
 const newPatientFields: Field[] = [
     { key: 'lastName', label: 'Příjmení', required: true },
@@ -38,11 +27,11 @@ function fullName(row: PatientListRow) {
 }
 
 export function PatientList(props: { onOpen: (patientId: number) => void }) {
-    const [rows, setRows] = useState<PatientListRow[] | null>(null);
-    const [loadError, setLoadError] = useState('');
+    const { entries, refreshing, error: loadError } = usePatientRegister();
     const [query, setQuery] = useState('');
     const [waitingOnly, setWaitingOnly] = useState(false);
-    const [selected, setSelected] = useState(0);
+    // By the patient, so that the same one stays chosen when a newer list comes; none chosen is the first shown.
+    const [selectedId, setSelectedId] = useState<number | null>(null);
     const [scroll, setScroll] = useState(0);
     const [height, setHeight] = useState(400);
     const [creating, setCreating] = useState(false);
@@ -50,35 +39,29 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     const [note, setNote] = useState<string | null>(null);
     const save = useSave();
     const viewport = useRef<HTMLDivElement>(null);
+    const hasList = entries !== null;
 
-    useEffect(() => {
-        invoke('get_patients').then(setRows, (error) => setLoadError(errorText(error)));
-    }, []);
     useEffect(() => {
         const element = viewport.current;
         if (!element) return;
         const observer = new ResizeObserver(() => setHeight(element.clientHeight));
         observer.observe(element);
         return () => observer.disconnect();
-    }, [rows]);
+    }, [hasList]);
 
-    // Folded once per list, so that a keystroke compares texts only.
-    const entries = useMemo<Entry[]>(
-        () => (rows ?? []).map((row) => ({ row, key: folded(`${row.lastName} ${row.firstName}|${row.birthNumber.replace('/', '')}`) })),
-        [rows],
+    const shown = useMemo(
+        () => matchingPatients(entries ?? [], query).filter((entry) => !waitingOnly || entry.row.inWaitingRoom),
+        [entries, query, waitingOnly],
     );
-    const shown = useMemo(() => {
-        const words = folded(query).replace('/', '').split(/\s+/).filter(Boolean);
-        return entries.filter((entry) => (!waitingOnly || entry.row.inWaitingRoom) && words.every((word) => entry.key.includes(word)));
-    }, [entries, query, waitingOnly]);
 
-    const current = shown[Math.min(selected, shown.length - 1)]?.row;
+    const selected = Math.max(0, shown.findIndex((entry) => entry.row.id === selectedId));
+    const current = shown[selected]?.row;
     const first = Math.floor(scroll / rowHeight);
     const visible = shown.slice(first, first + Math.ceil(height / rowHeight) + 2);
 
     function move(to: number) {
         const index = Math.max(0, Math.min(shown.length - 1, to));
-        setSelected(index);
+        setSelectedId(shown[index]?.row.id ?? null);
         const element = viewport.current;
         if (!element) return;
         if (index * rowHeight < element.scrollTop) element.scrollTop = index * rowHeight;
@@ -100,7 +83,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     const saveNote = () =>
         save.run(async () => {
             await invoke('update_patient_list_note', { patientId: current!.id, note: note ?? '' });
-            setRows((all) => (all ?? []).map((row) => (row.id === current!.id ? { ...row, note: note ?? '' } : row)));
+            changePatient(current!.id, { note: note ?? '' });
             setNote(null);
             notify('Poznámka uložena.');
         });
@@ -117,22 +100,23 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                     poznamky: fresh.poznamky, inWaitingRoom,
                 },
             });
-            setRows((all) => (all ?? []).map((row) => (row.id === patient.id ? { ...row, inWaitingRoom } : row)));
+            changePatient(patient.id, { inWaitingRoom });
             notify(`${fullName(patient)} ${inWaitingRoom ? 'je v čekárně' : 'už není v čekárně'}.`);
         });
 
     if (creating) return <NewPatient onCancel={() => setCreating(false)} onCreated={props.onOpen} />;
     if (bulk) return <BulkDiagnoses patientIds={shown.map((entry) => entry.row.id)} onClose={async () => { if (await mayLeave()) setBulk(false); }} />;
     return (
-        <section class="list-screen" id="patient-list">
+        <section class="list-screen" id="patient-list" aria-busy={refreshing}>
             {loadError && <p class="error" role="alert">{loadError}</p>}
             <div class="toolbar">
                 <label for="search">Hledat</label>
                 <input id="search" type="search" value={query} autofocus placeholder="jméno nebo rodné číslo"
-                    onInput={(event) => { setQuery(event.currentTarget.value); setSelected(0); }} onKeyDown={onKey} />
+                    onInput={(event) => { setQuery(event.currentTarget.value); setSelectedId(null); }} onKeyDown={onKey} />
                 <label class="check"><input type="checkbox" id="waiting-only" checked={waitingOnly}
                     onChange={(event) => setWaitingOnly(event.currentTarget.checked)} /> Jen čekárna</label>
-                <span class="count" id="patient-count">{rows ? `${shown.length} z ${rows.length}` : 'Načítám…'}</span>
+                <span class="count" id="patient-count">{entries ? `${shown.length} z ${entries.length}` : 'Načítám…'}</span>
+                {entries && refreshing && <span class="muted" id="patient-list-refreshing">obnovuji…</span>}
                 <button type="button" class="quiet" id="bulk-diagnoses-button" disabled={!shown.length}
                     title="Přidá stálé diagnózy všem pacientům, které seznam právě ukazuje" onClick={() => setBulk(true)}>Diagnózy zobrazeným…</button>
                 <button type="button" id="new-patient-button" onClick={() => setCreating(true)}>Nový pacient</button>
@@ -140,10 +124,10 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             <div class="table-head row" aria-hidden="true">
                 <span>Pacient</span><span>Rodné číslo</span><span>Poj.</span><span>Poslední návštěva</span><span>Poznámka</span>
             </div>
-            {rows && rows.length > 0 && shown.length === 0 && (
+            {entries && entries.length > 0 && shown.length === 0 && (
                 <p class="list-state empty" id="nothing-found">Žádný pacient neodpovídá hledání „{query}“.</p>
             )}
-            {rows && rows.length === 0 && <p class="list-state empty">Zatím není založen žádný pacient.</p>}
+            {entries && entries.length === 0 && <p class="list-state empty">Zatím není založen žádný pacient.</p>}
             <div class="rows" ref={viewport} tabIndex={0} role="listbox" aria-label="Pacienti" onKeyDown={onKey}
                 onScroll={(event) => setScroll(event.currentTarget.scrollTop)}>
                 <div style={{ height: `${shown.length * rowHeight}px`, position: 'relative' }}>
@@ -154,7 +138,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                             <div key={row.id} role="option" aria-selected={index === selected}
                                 class={`row${index === selected ? ' selected' : ''}${row.inWaitingRoom ? ' waiting' : ''}`}
                                 style={{ top: `${index * rowHeight}px` }} data-patient={row.id}
-                                onClick={() => setSelected(index)} onDblClick={() => props.onOpen(row.id)}>
+                                onClick={() => setSelectedId(row.id)} onDblClick={() => props.onOpen(row.id)}>
                                 <span>{fullName(row)}{row.inWaitingRoom && <span class="muted"> · v čekárně</span>}</span><span>{row.birthNumber}</span><span>{row.insuranceCode}</span>
                                 <span>{row.visitCount > 0 ? showDate(row.lastVisit) : ''}</span><span>{row.note}</span>
                             </div>
@@ -197,6 +181,7 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
             const input = { sex: 'M', insuranceCode: '', phone: '', email: '', allergies: '', ...values,
                 birthDate: String(values.birthDate ?? '') || null };
             const created = await invoke('create_patient', { input: input as Args<'create_patient'>['input'] });
+            addPatient(created);
             form.saved();
             notify(`Pacient ${String(values.lastName)} ${String(values.firstName)} založen.`);
             props.onCreated(created.id);

@@ -1,14 +1,14 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import { useSession } from '../../app/session';
-import { invoke, type Reply } from '../../common/bridge';
+import { invoke } from '../../common/bridge';
 import { parseDate } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
 import type { CalendarEvent } from './calendar';
 
-type Patient = Reply<'get_patients'>[number];
 
 const fields: Field[] = [
     { key: 'summary', label: 'Předmět', required: true, maxLength: 255, wide: true },
@@ -28,8 +28,6 @@ export async function eventNow(id: number) {
     return (await invoke('get_calendar_events', { fromDate: null, toDate: null })).find((event) => event.id === id) ?? null;
 }
 
-const folded = (text: string) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
-
 /// One diary entry. Choosing a patient gives the entry the patient's name as its title; every save writes the whole
 /// entry, and the stored entry comes back.
 export function CalendarForm(props: {
@@ -40,15 +38,11 @@ export function CalendarForm(props: {
     const form = useFormState(fields, stored ?? { dateStart: props.stored.dateStart, summary: '', completed: false });
     const [patient, setPatient] = useState<{ id: number; name: string } | null>(
         stored?.patientId ? { id: stored.patientId, name: stored.patientName } : null);
-    const [patients, setPatients] = useState<Patient[] | null>(null);
+    const { entries } = usePatientRegister();
     const [query, setQuery] = useState('');
     const save = useSave();
-    useEffect(() => void invoke('get_patients').then(setPatients, () => setPatients([])), []);
 
-    const words = folded(query).split(/\s+/).filter(Boolean);
-    const hits = words.length && patients
-        ? patients.filter((row) => words.every((word) => folded(`${row.lastName} ${row.firstName} ${row.birthNumber}`).includes(word))).slice(0, 8)
-        : [];
+    const hits = query.trim() && entries ? matchingPatients(entries, query).slice(0, 8).map((entry) => entry.row) : [];
     const choose = (row: Patient) => {
         const name = `${row.lastName} ${row.firstName}`;
         setPatient({ id: row.id, name });

@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
@@ -6,11 +6,11 @@ import { showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { BarPlot } from '../../common/plot';
 import { ask } from '../../common/question';
+import { usePatientRegister } from '../patients/patient_register';
 import { PeriodPicker } from './period_picker';
 import { daysBetween, presets, type Period } from './periods';
 
 type Report = Reply<'get_registry_period_patients'>;
-type Patient = Reply<'get_patients'>[number];
 
 interface Sum {
     key: string;
@@ -34,19 +34,15 @@ function sums<T>(rows: T[], key: (row: T) => string, count: (row: T) => number, 
 /// insurer and by code, and new against known diagnoses.
 export function Registry() {
     const [report, setReport] = useState<Report | null>(null);
-    const [patients, setPatients] = useState<Map<number, Patient>>(new Map());
+    const { entries } = usePatientRegister();
+    const patients = useMemo(() => new Map((entries ?? []).map((entry) => [entry.row.id, entry.row])), [entries]);
     const [procedure, setProcedure] = useState<{ code: string; name: string } | null>(null);
     const save = useSave();
     const show = (period: Period) =>
         save.run(async () => {
             if (daysBetween(period.from, period.to) > 92
                 && !(await ask('Období je delší než čtvrtletí a jeho výpočet může trvat desítky sekund. Pokračovat?'))) return;
-            const [found, list] = await Promise.all([
-                invoke('get_registry_period_patients', { dateFrom: period.from, dateTo: period.to, procedureCode: procedure?.code ?? null }),
-                patients.size ? Promise.resolve(null) : invoke('get_patients'),
-            ]);
-            if (list) setPatients(new Map(list.map((row) => [row.id, row])));
-            setReport(found);
+            setReport(await invoke('get_registry_period_patients', { dateFrom: period.from, dateTo: period.to, procedureCode: procedure?.code ?? null }));
         });
 
     const byDay = report ? sums(report.dailyProcedures, (row) => row.dateCz, (row) => row.count, (row) => row.totalPrice) : [];

@@ -1,0 +1,55 @@
+#include "core/json_slices.h"
+
+namespace talvoran {
+
+constexpr std::string_view white_space = " \t\r\n";
+
+std::vector<std::string_view> json_array_runs(std::string_view array, std::size_t bytes) {
+    if (array.size() < 2 || array.front() != '[') return {};
+    std::vector<std::string_view> runs;
+    std::size_t run_start = 1;
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t at = 1; at < array.size(); ++at) {
+        const char c = array[at];
+        if (in_string) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        switch (c) {
+            case '"':
+                in_string = true;
+                break;
+            case '[':
+            case '{':
+                ++depth;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) {
+                    --depth;
+                    break;
+                }
+                // The array's own end: whatever follows it makes the text something else.
+                if (c != ']' || array.find_first_not_of(white_space, at + 1) != std::string_view::npos) return {};
+                if (const auto last = array.substr(run_start, at - run_start);
+                    !runs.empty() || last.find_first_not_of(white_space) != std::string_view::npos)
+                    runs.push_back(last);
+                return runs;
+            case ',':
+                if (depth == 0 && at - run_start >= bytes) {
+                    runs.push_back(array.substr(run_start, at - run_start));
+                    run_start = at + 1;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return {};
+}
+
+}  // namespace talvoran

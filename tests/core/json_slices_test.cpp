@@ -1,0 +1,51 @@
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "core/json_slices.h"
+
+namespace talvoran {
+namespace {
+
+using nlohmann::json;
+
+/// The runs put back together as one array, each checked to be an array of its own.
+json joined(const std::vector<std::string_view>& runs) {
+    json all = json::array();
+    for (const auto run : runs) {
+        const json part = json::parse("[" + std::string(run) + "]");
+        for (const auto& element : part) all.push_back(element);
+    }
+    return all;
+}
+
+TEST(JsonArrayRuns, CutOnlyBetweenWholeElements) {
+    // Commas, brackets, braces and escaped quotes inside texts and nested values must not cut.
+    json rows = json::array();
+    for (int n = 0; n < 500; ++n) {
+        rows.push_back({{"id", n},
+                        {"name", n % 3 ? "Nováková, Jana [\"Ája\"] {}" : "\\\"],["},
+                        {"counts", {n, json::array(), json::object()}},
+                        {"note", n % 7 ? json(nullptr) : json("a\\\\")}});
+    }
+    const std::string text = rows.dump();
+    for (const std::size_t bytes : {1UL, 64UL, 1000UL, 20'000UL}) {
+        const auto runs = json_array_runs(text, bytes);
+        ASSERT_FALSE(runs.empty()) << bytes;
+        EXPECT_EQ(joined(runs), rows) << bytes;
+        for (std::size_t n = 0; n + 1 < runs.size(); ++n) EXPECT_GE(runs[n].size(), bytes);
+    }
+    EXPECT_EQ(json_array_runs(text, 1).size(), rows.size());
+    EXPECT_EQ(json_array_runs(text, text.size()).size(), 1U);
+}
+
+TEST(JsonArrayRuns, GiveNothingForWhatIsNotOneArray) {
+    for (const std::string_view text :
+         {"", "[]", "[ ]", "{\"a\":[1,2]}", "\"[1,2]\"", "[1,2", "[1,2]x", "[1,2]]", "[\"]"})
+        EXPECT_THAT(json_array_runs(text, 1), testing::IsEmpty()) << text;
+    EXPECT_THAT(json_array_runs("[1,2] \n", 1), testing::ElementsAre("1", "2"));
+}
+
+}  // namespace
+}  // namespace talvoran

@@ -1,0 +1,125 @@
+// The practice's patients as the list last heard them. Kept while the person is logged in, so that the list shows at
+// once when it is opened again; each opening asks anew, and the new rows replace the old ones when they come.
+import { useEffect, useState } from 'preact/hooks';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+
+export type PatientListRow = Reply<'get_patients'>[number];
+
+/// A row with the text that a search looks in.
+export interface PatientEntry {
+    row: PatientListRow;
+    key: string;
+}
+
+export interface PatientRegister {
+    /// Null until the first list has come.
+    entries: PatientEntry[] | null;
+    /// A newer list has been asked for.
+    refreshing: boolean;
+    /// Why the last asking failed; the list held before stays.
+    error: string;
+}
+
+/// Lower case without accents, so that "novak" finds "Novák".
+export function folded(text: string): string {
+    return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+}
+
+/// The entries whose name or birth number hold every word of the query, slash or accents aside.
+export function matchingPatients(entries: PatientEntry[], query: string): PatientEntry[] {
+    const words = folded(query).replace('/', '').split(/\s+/).filter(Boolean);
+    return words.length ? entries.filter((entry) => words.every((word) => entry.key.includes(word))) : entries;
+}
+
+const entryOf = (row: PatientListRow): PatientEntry => ({
+    row,
+    key: folded(`${row.lastName} ${row.firstName}|${row.birthNumber.replace('/', '')}`),
+});
+
+const nothingHeard: PatientRegister = { entries: null, refreshing: false, error: '' };
+let register = nothingHeard;
+/// The newest asking's number: an older answer, or one asked before the person logged out, is dropped.
+let asked = 0;
+/// What this workstation wrote while a list was being asked for: the list may have been read before the write.
+let written: ((entries: PatientEntry[]) => PatientEntry[])[] = [];
+const listeners = new Set<(register: PatientRegister) => void>();
+
+function publish(next: PatientRegister) {
+    register = next;
+    for (const listener of listeners) listener(register);
+}
+
+// A few thousand rows at a time, so that folding 20,000 names holds no frame.
+const foldStep = 2500;
+
+async function entriesOf(rows: PatientListRow[]): Promise<PatientEntry[]> {
+    const entries: PatientEntry[] = [];
+    for (let at = 0; at < rows.length; at += foldStep) {
+        if (at > 0) await new Promise((next) => setTimeout(next, 0));
+        for (const row of rows.slice(at, at + foldStep)) entries.push(entryOf(row));
+    }
+    return entries;
+}
+
+/// Asks for the whole register, unless an asking is already under way.
+export async function refreshPatients(): Promise<void> {
+    if (register.refreshing) return;
+    const ask = ++asked;
+    written = [];
+    publish({ ...register, refreshing: true });
+    try {
+        const entries = await entriesOf(await invoke('get_patients'));
+        if (ask !== asked) return;
+        publish({ entries: written.reduce((all, write) => write(all), entries), refreshing: false, error: '' });
+    } catch (failure) {
+        if (ask !== asked) return;
+        publish({ ...register, refreshing: false, error: errorText(failure) });
+    }
+}
+
+function write(change: (entries: PatientEntry[]) => PatientEntry[]) {
+    if (register.refreshing) written.push(change);
+    if (register.entries) publish({ ...register, entries: change(register.entries) });
+}
+
+/// What this workstation has just saved of a patient's row.
+export function changePatient(patientId: number, change: Partial<PatientListRow>) {
+    write((entries) => entries.map((entry) => (entry.row.id === patientId ? entryOf({ ...entry.row, ...change }) : entry)));
+}
+
+const czech = new Intl.Collator('cs');
+
+/// A patient just created here, in the list's order of surname and first name, before the next list brings them.
+export function addPatient(row: PatientListRow) {
+    write((entries) => {
+        const after = (entry: PatientEntry) =>
+            (czech.compare(entry.row.lastName, row.lastName) || czech.compare(entry.row.firstName, row.firstName)) > 0;
+        const rest = entries.filter((entry) => entry.row.id !== row.id);
+        const found = rest.findIndex(after);
+        const at = found < 0 ? rest.length : found;
+        return [...rest.slice(0, at), entryOf(row), ...rest.slice(at)];
+    });
+}
+
+export function forgetPatient(patientId: number) {
+    write((entries) => entries.filter((entry) => entry.row.id !== patientId));
+}
+
+/// At logout and whenever the program starts again: the next person, or another database, sees nothing of this list.
+export function forgetPatients() {
+    ++asked;
+    written = [];
+    publish(nothingHeard);
+}
+
+/// The register as held now, asked for anew each time a screen that shows it opens.
+export function usePatientRegister(): PatientRegister {
+    const [now, setNow] = useState(register);
+    useEffect(() => {
+        listeners.add(setNow);
+        setNow(register);
+        void refreshPatients();
+        return () => void listeners.delete(setNow);
+    }, []);
+    return now;
+}
