@@ -122,11 +122,34 @@ window.cardTab = (key) => document.getElementById('tab-' + key)?.getAttribute('a
     ? shownIn([...document.querySelectorAll('#patient-card > :not(.banner):not(.tabs)')]) : null;
 true)");
         const auto patients_shown = "document.getElementById('patient-count')?.textContent.includes(' z 20000')";
+        // The list shown again comes from what the page holds and is asked for anew behind it; the other screens
+        // are measured once that has come, so that they do not share the program with it.
+        const auto patients_asked = "!document.querySelector('#patient-list[aria-busy=true]')";
         const auto to_patients = [&] {
             page.evaluate("press('#menu-patients')");
             page.wait_for(patients_shown);
+            page.wait_for(patients_asked);
         };
         page.wait_for(patients_shown);
+        {
+            // The first showing after the login, when the page holds no list yet.
+            std::vector<json> measured;
+            for (int run = 0; run < runs; ++run) {
+                page.wait_for(patients_asked);
+                page.evaluate("press('#logout')");
+                page.wait_for("!!document.getElementById('login')");
+                page.evaluate(fmt::format("type('[name=username]', 'talvoran') && type('[name=password]', '{}')",
+                                          bench::administrator_password));
+                page.wait_for("!!document.querySelector('[name=workplaceId]')");
+                measured.push_back(page.evaluate(fmt::format(
+                    "measure(() => press('#login-submit'), () => {} && menuScreen('menu-patients'))", patients_shown)));
+            }
+            bench::print_figure({.name = fmt::format("Pacienti (20,000) on screen after the login, median of {}", runs),
+                                 .measured = report("Pacienti after the login", measured),
+                                 .unit = "ms",
+                                 .aim = "< 200"});
+        }
+        page.wait_for(patients_asked);
 
         // The menu's entries as the administrator sees them: the practice's in the bar, the administration's in its
         // popup, each measured from the patient list, where a day at the desk starts.
@@ -161,6 +184,7 @@ true)");
                 measured.push_back(page.evaluate(
                     fmt::format("measure(() => press('#menu-patients'), () => {} && menuScreen('menu-patients'))",
                                 patients_shown)));
+                page.wait_for(patients_asked);
             }
             menu_figure("Pacienti (20,000)", report("Pacienti", measured));
         }
