@@ -140,6 +140,18 @@ window.walkFaults = () => {
             if (inside && cut.some((gap) => gap < -1)) faults.add(`focus ring cut off: ${where(element)} ${cut.map(Math.round)}`);
             break;
         }
+        // Nor does anything cover it once the focus has scrolled it into view, as a sticky bar of buttons may.
+        const scrolls = [];
+        for (let up = element.parentElement; up; up = up.parentElement) scrolls.push([up, up.scrollTop, up.scrollLeft]);
+        element.blur();
+        element.focus();
+        const seen = element.getBoundingClientRect();
+        const [x, y] = [seen.left + seen.width / 2, seen.top + seen.height / 2];
+        const top = x >= 0 && y >= 0 && x < innerWidth && y < innerHeight ? document.elementFromPoint(x, y) : null;
+        // An open menu closes as the focus leaves it.
+        const covered = top && !element.contains(top) && !top.contains(element) && !top.closest('[role=menu]');
+        if (covered) faults.add(`focus covered: ${where(element)} by ${where(top)}`);
+        for (const [up, scrollTop, scrollLeft] of scrolls) [up.scrollTop, up.scrollLeft] = [scrollTop, scrollLeft];
     }
     if (before instanceof HTMLElement) before.focus({ preventScroll: true });
     else document.activeElement?.blur();
@@ -166,11 +178,12 @@ protected:
 
     void inspect(DevTools& page, const std::string& name) {
         page.evaluate("settled()");
+        // The picture first: the inspection moves the focus, and an open menu closes as it leaves.
+        picture(page, fmt::format("walk-{}-{}", name, size));
         const auto faults = page.evaluate("walkFaults()");
         EXPECT_THAT(faults, IsEmpty()) << name << " at " << size;
         const auto errors = page.evaluate("shownErrors()").get<std::string>();
         if (!errors.empty()) std::cout << name << " shows: " << errors << "\n";
-        picture(page, fmt::format("walk-{}-{}", name, size));
         ++screens;
     }
 
@@ -270,9 +283,9 @@ protected:
         if (page.evaluate("!!document.getElementById('menu-administration')") != true) return;
         page.evaluate("press('#menu-administration')");
         wait_for(page, "!!document.querySelector('.menu-popup')");
-        inspect(page, who + "-administration-menu");
         const auto items = page.evaluate("[...document.querySelectorAll('.menu-popup button')].map((b) => b.id)");
-        page.evaluate("press('#menu-administration')");
+        inspect(page, who + "-administration-menu");
+        page.evaluate("!document.querySelector('.menu-popup') || press('#menu-administration')");
         for (const auto& item : items) {
             const std::string id = item.get<std::string>();
             const auto open = [&] {

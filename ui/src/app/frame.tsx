@@ -58,7 +58,9 @@ export function Frame(props: { title: string; onLogout: () => void }) {
                             onClick={() => void go({ kind: 'area', key: area.key })}>{area.title}</button>
                     ))}
                     {administration.length > 0 && (
-                        <div class="menu-group" onKeyDown={(event) => event.key === 'Escape' && setAdminOpen(false)}>
+                        <div class="menu-group" onKeyDown={(event) => event.key === 'Escape' && setAdminOpen(false)}
+                            // The popup closes once the focus moves past it, so that it never covers what Tab reached.
+                            onFocusOut={(event) => !event.currentTarget.contains(event.relatedTarget as Node | null) && setAdminOpen(false)}>
                             <button type="button" id="menu-administration" aria-haspopup="true" aria-expanded={adminOpen}
                                 aria-current={administration.some(isCurrent) ? 'page' : undefined}
                                 onClick={() => setAdminOpen(!adminOpen)}>Správa ▾</button>

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { forgetPatients } from '../areas/patients/patient_register';
 import { listenApp } from '../common/app_events';
 import { onCloseRequest, type Reply } from '../common/bridge';
+import { keepFocusAboveStickyActions } from '../common/focus_in_view';
 import { Notices } from '../common/notices';
 import { QuestionBox } from '../common/question';
 import { mayLeave } from '../common/unsaved';
@@ -52,4 +53,5 @@ function App() {
     );
 }
 
+document.addEventListener('focusin', keepFocusAboveStickyActions);
 render(<App />, document.getElementById('app')!);

@@ -1,5 +1,5 @@
 import type { ComponentChildren, JSX } from 'preact';
-import { useMemo, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
 import { useVirtualRows } from './virtual';
 
 export interface Column<T> {
@@ -51,6 +51,12 @@ export function DataList<T>(props: {
     const index = current ? sorted.findIndex((row) => props.rowKey(row) === props.rowKey(current)) : -1;
     const virtual = useVirtualRows(sorted.length, rowHeight);
     const template = props.columns.map((c) => c.width ?? '1fr').join(' ');
+    // Where the columns are wider than the list, the head scrolls sideways with the rows, and the rows with the head
+    // when Tab reaches a header out of view.
+    const head = useRef<HTMLDivElement>(null);
+    const follow = (from: HTMLElement | null, to: HTMLElement | null) => {
+        if (from && to && to.scrollLeft !== from.scrollLeft) to.scrollLeft = from.scrollLeft;
+    };
 
     function onKey(event: JSX.TargetedKeyboardEvent<HTMLDivElement>) {
         const page = Math.max(1, Math.floor((virtual.scroller.current?.clientHeight ?? 400) / rowHeight) - 1);
@@ -73,17 +79,21 @@ export function DataList<T>(props: {
     else if (!props.rows.length) body = <p class="list-state empty">{props.empty}</p>;
     return (
         <div class="data-list" id={props.id}>
-            <div class="list-head" role="row" style={{ gridTemplateColumns: template }}>
+            <div class="list-head" role="row" style={{ gridTemplateColumns: template }} ref={head}
+                onScroll={() => follow(head.current, virtual.scroller.current)}>
                 {props.columns.map((column) => (
                     <button type="button" class={`head-cell${column.align === 'right' ? ' right' : ''}`} role="columnheader"
                         aria-sort={sort?.key === column.key ? (sort.down ? 'descending' : 'ascending') : undefined}
+                        // The engine leaves a header half out of view when a part of it shows.
+                        onFocus={(event) => event.currentTarget.scrollIntoView({ block: 'nearest', inline: 'nearest' })}
                         onClick={() => setSort({ key: column.key, down: sort?.key === column.key ? !sort.down : false })}>
                         {column.label}{sort?.key === column.key ? (sort.down ? ' ▼' : ' ▲') : ''}
                     </button>
                 ))}
             </div>
             {body ?? (
-                <div class="list-rows" ref={virtual.scroller} tabIndex={0} role="listbox" aria-label={props.label} onKeyDown={onKey}>
+                <div class="list-rows" ref={virtual.scroller} tabIndex={0} role="listbox" aria-label={props.label} onKeyDown={onKey}
+                    onScroll={() => follow(virtual.scroller.current, head.current)}>
                     <div style={{ height: `${virtual.totalSize}px`, position: 'relative' }}>
                         {virtual.items.map((item) => {
                             const row = sorted[item.index]!;

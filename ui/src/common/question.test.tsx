@@ -19,6 +19,19 @@ describe('the question box', () => {
         expect(screen.queryByText('Smazat kontakt?')).toBeNull();
     });
 
+    it('keeps the page behind it out of reach while it is open, and gives the focus back', async () => {
+        render(<><button type="button">Smazat</button><QuestionBox /></>);
+        const behind = screen.getByRole('button', { name: 'Smazat' });
+        behind.focus();
+        const answer = ask('Smazat kontakt?');
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Ne' })));
+        expect(behind.hasAttribute('inert')).toBe(true);
+        fireEvent.click(screen.getByRole('button', { name: 'Ne' }));
+        await expect(answer).resolves.toBe(false);
+        await waitFor(() => expect(document.activeElement).toBe(behind));
+        expect(document.querySelector('[inert]')).toBeNull();
+    });
+
     it('answers no when there is no box to ask in', async () => {
         await expect(ask('Pokračovat?')).resolves.toBe(false);
     });

@@ -14,19 +14,34 @@ export function ask(text: string, labels: { yes?: string; no?: string } = {}): P
 
 export function QuestionBox() {
     const [question, setQuestion] = useState<Question | null>(null);
+    const box = useRef<HTMLDivElement>(null);
     const no = useRef<HTMLButtonElement>(null);
     useEffect(() => {
         show = setQuestion;
         return () => (show = null);
     }, []);
-    useEffect(() => no.current?.focus(), [question]);
+    useEffect(() => {
+        const overlay = box.current;
+        if (!overlay?.parentElement) return;
+        // While the question is open nothing behind it takes the focus or a click: Tab stays on its answers.
+        const behind = [...overlay.parentElement.children].filter(
+            (element) => element !== overlay && !element.hasAttribute('inert'));
+        for (const element of behind) element.setAttribute('inert', '');
+        const before = document.activeElement;
+        no.current?.focus();
+        return () => {
+            for (const element of behind) element.removeAttribute('inert');
+            // Back where the person was, unless the answer has moved the focus on.
+            if (before instanceof HTMLElement && before.isConnected && document.activeElement === document.body) before.focus();
+        };
+    }, [question]);
     if (!question) return null;
     const answer = (yes: boolean) => {
         setQuestion(null);
         question.answer(yes);
     };
     return (
-        <div class="overlay" role="dialog" aria-modal="true" aria-labelledby="question-text"
+        <div ref={box} class="overlay" role="dialog" aria-modal="true" aria-labelledby="question-text"
             onKeyDown={(event) => {
                 if (event.key !== 'Escape') return;
                 // Esc ends the question only: nothing behind it sees the key.
