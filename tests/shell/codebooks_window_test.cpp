@@ -87,7 +87,7 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     open_administration(*page, "codebooks");
     wait_for(*page, "!!document.querySelector('#codebook-versions [role=option]')");
     EXPECT_THAT(text_of(*page, "#codebook-versions"), HasSubstr("nenačten"));
-    EXPECT_EQ(text_of(*page, "#sync-codebooks"), "Aktualizace číselníků");
+    EXPECT_EQ(text_of(*page, "#sync-codebooks"), "Aktualizovat číselníky");
     pictures(*page, "codebooks-not-loaded");
     page->evaluate("type('#codebook-source', 'local')");
     // While it runs, it says so and cannot be started again.

@@ -36,9 +36,12 @@ describe('the codebooks screen', () => {
         show();
         const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
         expect(within(list).getAllByText("nenačten")).toHaveLength(2);
+        // The names that the program's texts send people to.
+        expect(screen.getByRole('tab', { name: 'Aktualizace číselníků' }).getAttribute('aria-selected')).toBe('true');
+        expect(screen.getByRole('heading', { name: 'Externí číselníky' })).toBeTruthy();
         fireEvent.change(screen.getByLabelText('Zdroj'), { target: { value: 'local' } });
-        fireEvent.click(screen.getByRole('button', { name: 'Aktualizace číselníků' }));
-        fireEvent.click(screen.getByRole('button', { name: 'Aktualizace číselníků' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Aktualizovat číselníky' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Aktualizovat číselníky' }));
         const summary = await screen.findByText(/Nepodařilo se aktualizovat: manifest\.json\./);
         expect(summary.className).toBe('warning');
         // The versions come with the reply.
@@ -54,7 +57,7 @@ describe('the codebooks screen', () => {
             throw 'Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky';
         });
         show();
-        fireEvent.click(await screen.findByRole('button', { name: 'Aktualizace číselníků' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
         expect((await screen.findByRole('alert')).textContent).toBe('Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky');
     });
 
@@ -86,14 +89,14 @@ describe('the codebooks screen', () => {
             rows: args.codebookKey === 'cis_obce' ? [] : [{ code: 'J06.9', name: 'Akutní infekce', col1: 'X', col2: 'skryté', col3: '', col4: '', col5: '', badge: '' }],
         }));
         show('Sestra');
-        expect(screen.queryByRole('button', { name: 'Aktualizace číselníků' })).toBeNull();
+        expect(screen.queryByRole('button', { name: 'Aktualizovat číselníky' })).toBeNull();
         const list = await screen.findByRole('listbox', { name: 'Číselník Diagnózy MKN-10' });
         expect(within(list).getByText('Akutní infekce')).toBeTruthy();
         expect(screen.getAllByRole('columnheader').map((cell) => cell.textContent)).toEqual(['Kód', 'Název', 'Skupina']);
         fireEvent.change(screen.getByLabelText('Číselník'), { target: { value: 'cis_obce' } });
         expect((await screen.findByText(/Načtěte číselníky/)).textContent).toContain('Číselníky → Aktualizace číselníků');
         fireEvent.click(screen.getByRole('tab', { name: 'Verze číselníků' }));
-        expect(screen.queryByRole('button', { name: 'Aktualizace číselníků' })).toBeNull();
+        expect(screen.queryByRole('button', { name: 'Aktualizovat číselníky' })).toBeNull();
         expect(screen.queryByText('Další akce')).toBeNull();
         expect(sent.some((call) => call.command === 'search_external_codebook' && call.args.codebookKey === 'cis_obce')).toBe(true);
     });

@@ -83,7 +83,7 @@ function Versions(props: { admin: boolean }) {
                 <div class="versions-head">
                     <h2>Verze číselníků</h2>
                     {rows && missing > 0 && (
-                        <span class="note" id="codebooks-missing">Nenačteno {missing} z {rows.length} číselníků.{props.admin ? ' Načtěte je tlačítkem Aktualizace číselníků.' : ''}</span>
+                        <span class="note" id="codebooks-missing">Nenačteno {missing} z {rows.length} číselníků.{props.admin ? ' Načtěte je tlačítkem Aktualizovat číselníky.' : ''}</span>
                     )}
                 </div>
                 <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={editing ? narrowColumns : columns}
@@ -102,7 +102,8 @@ function Versions(props: { admin: boolean }) {
     );
 }
 
-/// "Aktualizace číselníků": one run at a time, with its time; the summary stays until the next run.
+/// The external codebooks brought up to date, one run at a time, with its time; the summary stays until the next run.
+/// The batch checker's refusal sends people to „Aktualizovat číselníky“ under "Externí číselníky", so those are its names.
 function SyncPanel() {
     const sync = useSyncState();
     const [source, setSource] = useState<SyncSource>('auto');
@@ -113,14 +114,14 @@ function SyncPanel() {
     };
     return (
         <div class="sync-panel" id="codebook-sync">
-            <h2>Aktualizace číselníků</h2>
+            <h2>Externí číselníky</h2>
             <div class="sync-row">
                 <label for="codebook-source">Zdroj</label>
                 <select id="codebook-source" value={source} disabled={sync.busy}
                     onChange={(event) => setSource(event.currentTarget.value as SyncSource)}>
                     {sources.map(([value, label]) => <option value={value}>{label}</option>)}
                 </select>
-                <button type="button" id="sync-codebooks" disabled={sync.busy} onClick={() => void run()}>Aktualizace číselníků</button>
+                <button type="button" id="sync-codebooks" disabled={sync.busy} onClick={() => void run()}>Aktualizovat číselníky</button>
                 <BusyMark busy={sync.busy} startedAt={sync.startedAt} label="Číselníky se aktualizují" />
             </div>
             <p class="hint">Z lokální složky se čtou připravené soubory číselníků ze složky číselníků této instalace; chybí-li, program řekne, kam je vložit.</p>
