@@ -135,10 +135,12 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
             if (!(await mayLeave())) return;
             setChecked(null);
             setPanel({ kind: 'check' });
+            // All of the practice's workplaces: the batch may be one where this user does not work.
+            const workplaces = await invoke('get_clinic_facilities').catch(() => session.availableWorkplaces);
             setChecked(await invoke('check_billing_batch_vzp_kontrol', {
                 input: {
                     filename: exportName(batch), content: detail.kdavkaExportText, encoding: 'CP852',
-                    facilityName: facilityNameFor(session, batch.icz), doctorName: session.fullName || session.username,
+                    facilityName: facilityNameFor(workplaces, batch.icz), doctorName: session.fullName || session.username,
                 },
             }));
         });

@@ -162,6 +162,8 @@ describe('a batch opened', () => {
         answer('get_billing_batch_detail', () => detail);
         answer('save_billing_export_file', () => ({ saved: true, fullPath: '/d/KDAVKA.111', directory: '/d', filename: 'KDAVKA.111', encoding: 'CP852' }));
         answer('check_billing_batch_vzp_kontrol', () => ({ pdfPath: '/t/p.pdf', inputPath: '/t/KDAVKA.111', returnCode: 3, stdoutLog: 'kontrola hotova', message: 'Nalezeny chyby.' }));
+        // The practice's workplaces name the batch's own, whether or not this user works there.
+        answer('get_clinic_facilities', () => [{ id: 1, icz: '12345001', name: 'Ambulance' }, { id: 5, icz: '77777001', name: 'Pobočka Sever, ordinace 2' }]);
         localStorage.clear();
         render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
         fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
@@ -176,7 +178,7 @@ describe('a batch opened', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat kontrolou pojišťovny' }));
         expect(await screen.findByText('Nalezeny chyby.')).toBeTruthy();
         expect(calls('check_billing_batch_vzp_kontrol')[0]!.args.input).toEqual({
-            filename: 'KDAVKA.111', content: text, encoding: 'CP852', facilityName: 'Pobočka Sever', doctorName: 'Jana Sestrová',
+            filename: 'KDAVKA.111', content: text, encoding: 'CP852', facilityName: 'Pobočka Sever, ordinace 2', doctorName: 'Jana Sestrová',
         });
 
         // The checker's own window, for those who work in it, and its refusal beside the batch.

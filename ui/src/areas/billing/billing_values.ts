@@ -1,6 +1,5 @@
 // What the batch screens show and send: labels, periods, and amounts as texts with a decimal point.
 import type { Reply } from '../../common/bridge';
-import type { Session } from '../../app/session';
 
 export type Batch = Reply<'get_billing_batches_page'>['rows'][number];
 export type BatchDetail = Reply<'get_billing_batch_detail'>;
@@ -54,8 +53,7 @@ export function previousMonth(now = new Date()): { year: number; month: number }
 }
 
 /// The name of the workplace whose ICZ is the batch's, else of the first workplace, for the insurer's checker.
-export function facilityNameFor(session: Session, icz: string): string {
-    const workplaces = session.availableWorkplaces;
+export function facilityNameFor(workplaces: { icz: string; name: string }[], icz: string): string {
     return (workplaces.find((w) => w.icz.trim() && w.icz.trim() === icz.trim()) ?? workplaces[0])?.name ?? '';
 }
 
