@@ -267,11 +267,36 @@ int main() {
              .unit = "ms",
              .aim = "< 200"});
 
+        // The longest gap between two drawn frames since `start_frames`; a new start ends the last recording.
+        const auto start_frames = [&] {
+            page.evaluate(R"((() => {
+                const gaps = (window.frameGaps = { longest: 0 });
+                let last = performance.now();
+                const tick = (now) => {
+                    if (window.frameGaps !== gaps) return;
+                    gaps.longest = Math.max(gaps.longest, now - last);
+                    last = now;
+                    requestAnimationFrame(tick);
+                };
+                requestAnimationFrame(tick);
+                return true;
+            })())");
+        };
+        const auto frame_figure = [&](const std::string& work) {
+            const double longest = page.evaluate("window.frameGaps.longest");
+            fmt::print("longest frame while {}: {:.0f} ms (at most 100)\n", work, longest);
+            bench::print_figure({.name = "The longest frame of the window while " + work,
+                                 .measured = longest,
+                                 .unit = "ms",
+                                 .aim = "< 100"});
+        };
+
         // A year's statistics, one month at a time, from "Zobrazit" to the twelve months drawn.
         page.evaluate("document.getElementById('menu-reports').click(); true");
         page.wait_for("!!document.getElementById('statistics-period')");
         const auto year = server.connect(practice.database).one<int>("SELECT YEAR(MAX(datum)) - 1 FROM navstevy");
         std::vector<double> years;
+        start_frames();
         for (int run = 0; run < 3; ++run) {
             // Another report and back, so that no month of the run before is still drawn.
             page.evaluate("document.getElementById('report-counts').click(); true");
@@ -290,6 +315,7 @@ int main() {
                 "[type=submit]').click())",
                 measure)));
         }
+        frame_figure("a year's statistics are asked for and drawn, three times");
         fmt::print("a year's statistics drawn: median {:.0f} ms (at most 500)\n", median(years));
         bench::print_figure({.name = "A year's statistics drawn by month after the click, median of 3",
                              .measured = median(years),
@@ -339,21 +365,17 @@ int main() {
         page.evaluate("document.getElementById('menu-backup').click(); true");
         page.wait_for("!!document.getElementById('backup-form')");
         set_field("targetZipPath", archive);
+        start_frames();
         page.evaluate("document.getElementById('make-backup').click(); true");
         test::wait_until(
             "the backup", [&] { return page.evaluate("!!document.getElementById('backup-summary')") == true; },
             std::chrono::seconds(900));
+        frame_figure("the practice's backup is made");
         set_field("zipPath", archive);
         page.evaluate("document.getElementById('inspect-backup').click(); true");
         page.wait_for("!!document.getElementById('restore-backup')");
-        page.evaluate(R"((() => {
-            const gaps = (window.frameGaps = { longest: 0 });
-            let last = performance.now();
-            const tick = (now) => { gaps.longest = Math.max(gaps.longest, now - last); last = now; requestAnimationFrame(tick); };
-            requestAnimationFrame(tick);
-            document.getElementById('restore-backup').click();
-            return true;
-        })())");
+        start_frames();
+        page.evaluate("document.getElementById('restore-backup').click(); true");
         page.wait_for("!!document.getElementById('question-yes')");
         page.evaluate("document.getElementById('question-yes').click(); true");
         // The practice's restore runs for minutes: its first minute is measured, or the whole when it ends sooner.
@@ -363,13 +385,8 @@ int main() {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         const bool finished = page.evaluate("!!document.getElementById('backup-finished')") == true;
-        const double longest_frame = page.evaluate("window.frameGaps.longest");
-        fmt::print("longest frame while the practice is restored ({}): {:.0f} ms (at most 100)\n",
-                   finished ? "the whole restore" : "its first minute", longest_frame);
-        bench::print_figure({.name = "The longest frame of the window while the practice's backup is restored",
-                             .measured = longest_frame,
-                             .unit = "ms",
-                             .aim = "< 100"});
+        fmt::print("the restore measured: {}\n", finished ? "the whole restore" : "its first minute");
+        frame_figure("the practice's backup is restored");
         started.process->kill();
         return 0;
     } catch (const std::exception& failure) {
