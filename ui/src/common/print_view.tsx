@@ -1,8 +1,9 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import { invoke } from './bridge';
 import { BusyMark } from './busy';
 import { ErrorLine, useSave } from './form';
+import { holdFocusIn } from './modal';
 import { notify } from './notices';
 import { ask } from './question';
 
@@ -10,10 +11,16 @@ import { ask } from './question';
 /// first; the print style sheet keeps only this view, with its own margins.
 export function PrintView(props: { title: string; onClose: () => void; children: ComponentChildren }) {
     const save = useSave();
-    // Without a print view the shown page prints as it is.
+    const view = useRef<HTMLDivElement>(null);
+    const printButton = useRef<HTMLButtonElement>(null);
+    // Without a print view the shown page prints as it is; the page under the view takes no focus while it is open.
     useEffect(() => {
         document.body.classList.add('with-print-view');
-        return () => document.body.classList.remove('with-print-view');
+        const release = holdFocusIn(view.current!, printButton.current);
+        return () => {
+            release();
+            document.body.classList.remove('with-print-view');
+        };
     }, []);
     const print = () =>
         save.run(async () => {
@@ -22,10 +29,10 @@ export function PrintView(props: { title: string; onClose: () => void; children:
             notify('Odesláno na tiskárnu.');
         });
     return (
-        <div class="print-screen" role="dialog" aria-label={props.title}
+        <div ref={view} class="print-screen" role="dialog" aria-modal="true" aria-label={props.title}
             onKeyDown={(event) => event.key === 'Escape' && !event.defaultPrevented && props.onClose()}>
             <div class="print-actions">
-                <button type="button" id="print-confirm" onClick={() => void print()} disabled={save.busy}>Tisknout…</button>
+                <button type="button" id="print-confirm" ref={printButton} onClick={() => void print()} disabled={save.busy}>Tisknout…</button>
                 <button type="button" class="quiet" onClick={props.onClose}>Zavřít náhled</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
                 <ErrorLine text={save.error} />

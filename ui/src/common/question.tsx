@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { holdFocusIn } from './modal';
 
 // The page's own question box: the engine's native dialogs would stop the page and look foreign.
 type Question = { text: string; yes: string; no: string; answer: (yes: boolean) => void };
@@ -20,21 +21,8 @@ export function QuestionBox() {
         show = setQuestion;
         return () => (show = null);
     }, []);
-    useEffect(() => {
-        const overlay = box.current;
-        if (!overlay?.parentElement) return;
-        // While the question is open nothing behind it takes the focus or a click: Tab stays on its answers.
-        const behind = [...overlay.parentElement.children].filter(
-            (element) => element !== overlay && !element.hasAttribute('inert'));
-        for (const element of behind) element.setAttribute('inert', '');
-        const before = document.activeElement;
-        no.current?.focus();
-        return () => {
-            for (const element of behind) element.removeAttribute('inert');
-            // Back where the person was, unless the answer has moved the focus on.
-            if (before instanceof HTMLElement && before.isConnected && document.activeElement === document.body) before.focus();
-        };
-    }, [question]);
+    // While the question is open nothing behind it takes the focus or a click: Tab stays on its answers.
+    useEffect(() => (box.current ? holdFocusIn(box.current, no.current) : undefined), [question]);
     if (!question) return null;
     const answer = (yes: boolean) => {
         setQuestion(null);
