@@ -184,7 +184,8 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 }
                 ++line_;
                 state_ = State::code;
-                const auto words = split(trim(delimiter_line_), ' ');
+                const std::string line = trim(delimiter_line_);
+                const auto words = split(line, ' ');
                 const std::string delimiter(words.empty() ? std::string_view() : trim_view(words.front()));
                 delimiter_line_.clear();
                 if (delimiter.empty() || delimiter.size() > 16 || contains(delimiter, "\\")) {
