@@ -9,8 +9,8 @@ Bridge::Bridge(Dispatcher& dispatcher, QObject* parent) : QObject(parent), dispa
 
 namespace {
 
-// About 5 ms of the page's time to hear, at 20,000 patients' 11 MB.
-constexpr std::size_t reply_part_bytes = 256 * 1024;
+// About 10 ms of the page's time to hear; a part costs a round trip, so fewer and larger ones land sooner.
+constexpr std::size_t reply_part_bytes = 1024 * 1024;
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { invoke } from './bridge';
 import { BusyMark } from './busy';
 import { ErrorLine, useSave } from './form';
@@ -14,7 +14,7 @@ export function PrintView(props: { title: string; onClose: () => void; children:
     const view = useRef<HTMLDivElement>(null);
     const printButton = useRef<HTMLButtonElement>(null);
     // Without a print view the shown page prints as it is; the page under the view takes no focus while it is open.
-    useEffect(() => {
+    useLayoutEffect(() => {
         document.body.classList.add('with-print-view');
         const release = holdFocusIn(view.current!, printButton.current);
         return () => {

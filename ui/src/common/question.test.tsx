@@ -27,9 +27,10 @@ describe('the question box', () => {
         await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Ne' })));
         expect(behind.hasAttribute('inert')).toBe(true);
         fireEvent.click(screen.getByRole('button', { name: 'Ne' }));
-        await expect(answer).resolves.toBe(false);
-        await waitFor(() => expect(document.activeElement).toBe(behind));
+        expect(await answer).toBe(false);
+        // Free and focused again by the time the asker goes on, which may focus a field of its own.
         expect(document.querySelector('[inert]')).toBeNull();
+        expect(document.activeElement).toBe(behind);
     });
 
     it('answers no when there is no box to ask in', async () => {

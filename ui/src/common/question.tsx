@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { holdFocusIn } from './modal';
 
 // The page's own question box: the engine's native dialogs would stop the page and look foreign.
@@ -21,8 +21,9 @@ export function QuestionBox() {
         show = setQuestion;
         return () => (show = null);
     }, []);
-    // While the question is open nothing behind it takes the focus or a click: Tab stays on its answers.
-    useEffect(() => (box.current ? holdFocusIn(box.current, no.current) : undefined), [question]);
+    // While the question is open nothing behind it takes the focus or a click: Tab stays on its answers. Released as
+    // the answer is drawn, before whatever the answer starts may want the focus.
+    useLayoutEffect(() => (box.current ? holdFocusIn(box.current, no.current) : undefined), [question]);
     if (!question) return null;
     const answer = (yes: boolean) => {
         setQuestion(null);
