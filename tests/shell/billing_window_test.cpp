@@ -162,8 +162,7 @@ exit 3)");
     page->evaluate("press('#open-year-end')");
     wait_for(*page, "!!document.getElementById('year-end-form')");
     pictures(*page, "year-end");
-    desktop->close(desktop->window_titled("Talvoran"));
-    EXPECT_EQ(program->finish(std::chrono::seconds(60)).exit_code, 0);
+    close(*program);
 }
 
 }  // namespace

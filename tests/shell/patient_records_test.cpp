@@ -156,9 +156,7 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
               1);
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pokladni_doklady WHERE storno"), 2);
 
-    desktop->close(desktop->window_titled("Talvoran"));
-    const auto outcome = program->finish(std::chrono::seconds(60));
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    close(*program);
 }
 
 }  // namespace

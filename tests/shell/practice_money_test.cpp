@@ -221,9 +221,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     wait_for(*page, "!!document.getElementById('fee-form')");
     pictures(*page, "fee-form");
 
-    desktop->close(desktop->window_titled("Talvoran"));
-    const auto outcome = program->finish(std::chrono::seconds(60));
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    close(*program);
 }
 
 }  // namespace

@@ -286,9 +286,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_THAT(pdf_text(reports[1]), HasSubstr("Kašel tři dny."));
 
-    desktop->close(desktop->window_titled("Talvoran"));
-    const auto outcome = program->finish(std::chrono::seconds(60));
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    close(*program);
 }
 
 }  // namespace
