@@ -135,7 +135,8 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
             if (!(await mayLeave())) return;
             setChecked(null);
             setPanel({ kind: 'check' });
-            // All of the practice's workplaces: the batch may be one where this user does not work.
+            // All of the practice's workplaces: the batch may be one where this user does not work. Should that list
+            // fail, the user's own still name the checker's facility; the check itself says what went wrong.
             const workplaces = await invoke('get_clinic_facilities').catch(() => session.availableWorkplaces);
             setChecked(await invoke('check_billing_batch_vzp_kontrol', {
                 input: {
