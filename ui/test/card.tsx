@@ -1,6 +1,6 @@
 // A logged-in doctor and a patient's card for the tests of the card's tabs, with the page's question box.
 import type { ComponentChildren } from 'preact';
-import type { ClinicalCard, PatientRow } from '../src/app/areas';
+import type { ClinicalCard, PatientRow } from '../src/session/areas';
 import { LoggedIn, session as sessionOf } from './session';
 
 export const session = sessionOf({

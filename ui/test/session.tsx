@@ -1,5 +1,7 @@
 import type { ComponentChildren } from 'preact';
-import { SessionContext, type Session } from '../src/app/session';
+import { areas } from '../src/app/areas';
+import { AreaTableContext } from '../src/session/areas';
+import { SessionContext, type Session } from '../src/session/session';
 import { QuestionBox } from '../src/common/question';
 
 /// A login reply as the program gives it, for a screen's tests.
@@ -16,8 +18,10 @@ export function session(changes: Partial<Session> = {}): Session {
 export function LoggedIn(props: { as?: Session; children: ComponentChildren }) {
     return (
         <SessionContext.Provider value={props.as ?? session()}>
-            {props.children}
-            <QuestionBox />
+            <AreaTableContext.Provider value={areas}>
+                {props.children}
+                <QuestionBox />
+            </AreaTableContext.Provider>
         </SessionContext.Provider>
     );
 }

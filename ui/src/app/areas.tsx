@@ -1,5 +1,3 @@
-import type { ComponentType } from 'preact';
-import type { Reply } from '../common/bridge';
 import { PatientReceipts } from '../areas/cash/patient_receipts';
 import { Billing } from '../areas/billing/billing';
 import { Catalogues } from '../areas/catalogues/catalogues';
@@ -34,39 +32,8 @@ import { Users } from '../areas/users/users';
 import { StandingDiagnoses } from '../areas/visits/standing_diagnoses';
 import { Visits } from '../areas/visits/visits';
 import { ProcedureBundles } from '../areas/visits/bundles';
-import { rights } from './rights';
-import { isAdmin, rightLevel, type Session } from './session';
-
-export type ClinicalCard = Reply<'get_patient_clinical_card'>;
-export type PatientRow = ClinicalCard['anamnesis'];
-
-/// What a tab of the patient card is given: the card as last loaded, and a way to load it again after a change.
-export interface PatientAreaProps {
-    card: ClinicalCard;
-    reload: () => Promise<void>;
-    readOnly: boolean;
-    /// Back to the patient list, after the patient was deleted.
-    closeCard: () => void;
-}
-
-/// What an entry of the main menu is given.
-export interface MenuAreaProps {
-    readOnly: boolean;
-    /// Opens a patient's card, for areas that list patients.
-    openPatient: (patientId: number, tab?: string) => void;
-}
-
-interface AreaBase {
-    key: string;
-    title: string;
-    /// The right that hides the area (level 0) or makes it read-only (R); none: everyone may work in it.
-    right?: string;
-    /// Only administrators see it.
-    adminOnly?: boolean;
-}
-export type PatientArea = AreaBase & { place: 'patient'; screen: ComponentType<PatientAreaProps> };
-export type MenuArea = AreaBase & { place: 'practice' | 'administration'; screen: ComponentType<MenuAreaProps> };
-export type Area = PatientArea | MenuArea;
+import { rights } from '../session/rights';
+import type { Area } from '../session/areas';
 
 // One line an area: where it sits, who may see it and its screen. An area appears here once it is built.
 export const areas: Area[] = [
@@ -109,18 +76,3 @@ export const areas: Area[] = [
     { key: 'personal', title: 'Osobní nastavení', place: 'administration', screen: PersonalSettings },
     { key: 'remote-support', title: 'Vzdálená pomoc', place: 'administration', screen: RemoteSupport },
 ];
-
-export type Access = 'hidden' | 'read' | 'write';
-
-export function accessTo(session: Session, area: Area): Access {
-    if (isAdmin(session)) return 'write';
-    if (area.adminOnly) return 'hidden';
-    if (!area.right) return 'write';
-    const level = rightLevel(session.prava, area.right);
-    return level === 'W' ? 'write' : level === 'R' ? 'read' : 'hidden';
-}
-
-export const patientAreas = (session: Session) =>
-    areas.filter((area): area is PatientArea => area.place === 'patient' && accessTo(session, area) !== 'hidden');
-export const menuAreas = (session: Session, place: MenuArea['place']) =>
-    areas.filter((area): area is MenuArea => area.place === place && accessTo(session, area) !== 'hidden');

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { answer } from '../../test/program';
 import { Frame } from './frame';
-import { SessionContext, type Session } from './session';
+import { SessionContext, type Session } from '../session/session';
 
 const administrator = { username: 'talvoran', fullName: 'Správce', userId: 1, role: 'Správce', workplaceId: 1, workplaceName: 'Ordinace',
     availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;

@@ -2,8 +2,9 @@ import { useEffect, useState } from 'preact/hooks';
 import { PatientCard } from '../areas/clinical_card/patient_card';
 import { PatientList } from '../areas/patients/patient_list';
 import { mayLeave } from '../common/unsaved';
-import { accessTo, menuAreas, type MenuArea } from './areas';
-import { useSession } from './session';
+import { accessTo, menuAreas, type MenuArea } from '../session/areas';
+import { areas } from './areas';
+import { useSession } from '../session/session';
 
 export type Route = { kind: 'patients' } | { kind: 'patient'; patientId: number; tab?: string } | { kind: 'area'; key: string };
 
@@ -12,8 +13,8 @@ export function Frame(props: { title: string; onLogout: () => void }) {
     const session = useSession();
     const [route, setRoute] = useState<Route>({ kind: 'patients' });
     const [adminOpen, setAdminOpen] = useState(false);
-    const practice = menuAreas(session, 'practice');
-    const administration = menuAreas(session, 'administration');
+    const practice = menuAreas(session, areas, 'practice');
+    const administration = menuAreas(session, areas, 'administration');
 
     const go = async (next: Route) => {
         setAdminOpen(false);

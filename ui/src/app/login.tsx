@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import { accountInput } from '../areas/users/account_input';
 import { invoke, type Reply } from '../common/bridge';
 import { ErrorLine, FieldGrid, Form, useSave, type Field, type Values } from '../common/form';
-import type { Session } from './session';
+import type { Session } from '../session/session';
 
 type LoginOptions = Reply<'get_user_login_options'>;
 type SystemStatus = Reply<'get_system_status'>;

@@ -7,9 +7,11 @@ import { keepFocusAboveStickyActions } from '../common/focus_in_view';
 import { Notices } from '../common/notices';
 import { QuestionBox } from '../common/question';
 import { mayLeave } from '../common/unsaved';
+import { AreaTableContext } from '../session/areas';
+import { areas } from './areas';
 import { Frame } from './frame';
 import { Login } from './login';
-import { SessionContext, type Session } from './session';
+import { SessionContext, type Session } from '../session/session';
 import { Start } from './start';
 import './style.css';
 
@@ -40,7 +42,9 @@ function App() {
     else
         body = (
             <SessionContext.Provider value={session}>
-                <Frame title={title} onLogout={() => setSession(null)} />
+                <AreaTableContext.Provider value={areas}>
+                    <Frame title={title} onLogout={() => setSession(null)} />
+                </AreaTableContext.Provider>
             </SessionContext.Provider>
         );
     return (

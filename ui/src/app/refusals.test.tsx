@@ -17,7 +17,7 @@ import { SickLeaveForm } from '../areas/sick_leave/sick_leave_form';
 import { VaccinationForm } from '../areas/vaccinations/vaccination_form';
 import { CareItemForm } from '../areas/visits/outside_visit';
 import { VisitForm } from '../areas/visits/visit_form';
-import type { ClinicalCard } from './areas';
+import type { ClinicalCard } from '../session/areas';
 
 const done = async () => {};
 const refusal = 'Záznam se nepodařilo uložit: databáze odmítla změnu.';

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { startAgain } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { useSession } from '../../app/session';
+import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { errorText, invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { useSession } from '../../app/session';
+import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { invoke, type Args, type Reply } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import type { ComponentChildren } from 'preact';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { SessionContext, type Session } from '../../app/session';
+import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { answer, sent } from '../../../test/program';
 import { BatchDetailScreen } from './batch_detail';

@@ -1,6 +1,6 @@
 import type { JSX } from 'preact';
 import { useRef, useState } from 'preact/hooks';
-import { useSession } from '../../app/session';
+import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { useUnsaved } from '../../common/unsaved';

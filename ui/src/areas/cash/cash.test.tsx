@@ -1,8 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
-import type { PatientAreaProps } from '../../app/areas';
-import { SessionContext, type Session } from '../../app/session';
+import type { PatientAreaProps } from '../../session/areas';
+import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { PatientReceipts } from './patient_receipts';
 import { readLines } from './receipt_lines';

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { rebase } from '../../common/fresh_row';

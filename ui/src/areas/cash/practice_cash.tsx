@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
-import { accessTo, type MenuAreaProps } from '../../app/areas';
-import { rights } from '../../app/rights';
-import { useSession } from '../../app/session';
+import { accessTo, type MenuAreaProps } from '../../session/areas';
+import { rights } from '../../session/rights';
+import { useSession } from '../../session/session';
 import { Facilities } from './facilities';
 import { FeeTemplates } from './fee_templates';
 import { ReceiptOverview } from './receipt_overview';
@@ -11,7 +11,7 @@ import './cash.css';
 export function PracticeCash(props: MenuAreaProps) {
     const session = useSession();
     // The price list and the workplaces have rights of their own.
-    const level = (right: string) => accessTo(session, { key: right, title: right, place: 'practice', right, screen: () => null });
+    const level = (right: string) => accessTo(session, { right });
     const pages = [
         { key: 'receipts', title: 'Doklady', access: props.readOnly ? 'read' : 'write', screen: ReceiptOverview },
         { key: 'fees', title: 'Ceník poplatků', access: level(rights.feeTemplates), screen: FeeTemplates },

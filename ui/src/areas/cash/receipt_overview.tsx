@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';

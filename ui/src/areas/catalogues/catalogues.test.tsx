@@ -1,11 +1,11 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { SessionContext, type Session } from '../../app/session';
+import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { answer, sent } from '../../../test/program';
 import { Catalogues } from './catalogues';
 import { DeviceLaunch } from './device_launch';
-import type { ClinicalCard } from '../../app/areas';
+import type { ClinicalCard } from '../../session/areas';
 
 const session = (role: string) => ({
     username: 'jana', role, prava: '', workplaceId: 2,

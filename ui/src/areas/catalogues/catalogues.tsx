@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
-import { isAdmin, useSession } from '../../app/session';
+import type { MenuAreaProps } from '../../session/areas';
+import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { DataList, type Column } from '../../common/list';

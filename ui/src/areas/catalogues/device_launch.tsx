@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { ClinicalCard } from '../../app/areas';
+import type { ClinicalCard } from '../../session/areas';
 import { errorText, invoke } from '../../common/bridge';
 import { parseDate, today } from '../../common/dates';
 import type { Device } from './devices';

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
+import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
 import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
-import { useSession } from '../../app/session';
+import type { PatientAreaProps } from '../../session/areas';
+import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
 import './dental_cross.css';

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
+import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import type { PatientRow } from '../../app/areas';
+import type { PatientRow } from '../../session/areas';
 import { ageOn, parseDate } from '../../common/dates';
 
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));

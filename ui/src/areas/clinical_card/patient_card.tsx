@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import { patientAreas, type ClinicalCard, accessTo } from '../../app/areas';
-import { useSession } from '../../app/session';
+import { accessTo, usePatientAreas, type ClinicalCard } from '../../session/areas';
+import { useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { mayLeave } from '../../common/unsaved';
 import { DeviceLaunch } from '../catalogues/device_launch';
@@ -9,7 +9,7 @@ import { PatientBanner } from './patient_banner';
 /// One patient: the banner always in view, and the card's areas as tabs under it.
 export function PatientCard(props: { patientId: number; tab?: string; onClose: () => void }) {
     const session = useSession();
-    const tabs = patientAreas(session);
+    const tabs = usePatientAreas();
     const [card, setCard] = useState<ClinicalCard | null>(null);
     const [loadError, setLoadError] = useState('');
     // The tab asked for, else the upper tab that the user chose in the account's settings.

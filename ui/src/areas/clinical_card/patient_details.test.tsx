@@ -1,8 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
-import type { ClinicalCard } from '../../app/areas';
-import { SessionContext, type Session } from '../../app/session';
+import type { ClinicalCard } from '../../session/areas';
+import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
 import { PatientDetails } from './patient_details';
 

@@ -1,7 +1,7 @@
 import { useEffect } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
-import { rights } from '../../app/rights';
-import { isAdmin, rightLevel, useSession } from '../../app/session';
+import type { PatientAreaProps } from '../../session/areas';
+import { rights } from '../../session/rights';
+import { isAdmin, rightLevel, useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
 import { patientNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';

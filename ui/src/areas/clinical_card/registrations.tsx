@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
-import { useSession } from '../../app/session';
+import type { PatientAreaProps } from '../../session/areas';
+import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';

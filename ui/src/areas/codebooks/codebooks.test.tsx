@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
-import { SessionContext, type Session } from '../../app/session';
+import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { answer, sent } from '../../../test/program';
 import { resetSync } from './codebook_sync';

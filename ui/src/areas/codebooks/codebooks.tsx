@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
-import { isAdmin, useSession } from '../../app/session';
+import type { MenuAreaProps } from '../../session/areas';
+import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';

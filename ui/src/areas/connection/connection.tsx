@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { startAgain } from '../../common/app_events';
 import { errorText, invoke, on, type Reply } from '../../common/bridge';
 import { BusyMark, ProgressBar } from '../../common/busy';

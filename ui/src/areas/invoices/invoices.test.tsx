@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
-import { SessionContext, type Session } from '../../app/session';
+import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { Insurers } from './insurers';
 import { InvoiceForm } from './invoice_form';

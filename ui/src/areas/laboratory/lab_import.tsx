@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { PatientRow } from '../../app/areas';
+import type { PatientRow } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';

@@ -1,4 +1,4 @@
-import type { ClinicalCard } from '../../app/areas';
+import type { ClinicalCard } from '../../session/areas';
 
 export type LabResult = ClinicalCard['labResults'][number];
 

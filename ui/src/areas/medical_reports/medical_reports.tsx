@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
+import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';

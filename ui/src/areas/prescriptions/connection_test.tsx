@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { useSession } from '../../app/session';
+import { useSession } from '../../session/session';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { ClinicalCard } from '../../app/areas';
-import { useSession } from '../../app/session';
+import type { ClinicalCard } from '../../session/areas';
+import { useSession } from '../../session/session';
 import { invoke, type Args, type Reply } from '../../common/bridge';
 import { nowTime, today } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
+import type { PatientAreaProps } from '../../session/areas';
 import { DataList, type Column } from '../../common/list';
 import { Workspace } from '../../common/workspace';
 import { PrescriptionPrint } from '../printing/prescription_print';

@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
-import type { ClinicalCard } from '../../app/areas';
-import { useSession } from '../../app/session';
+import type { ClinicalCard } from '../../session/areas';
+import { useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ClinicalCard } from '../../app/areas';
+import type { ClinicalCard } from '../../session/areas';
 import type { PrescriptionRow } from '../prescriptions/prescription_rules';
 import { prescriptionJob } from './prescription_print';
 import { paperDate, paperQuantity } from './print_values';

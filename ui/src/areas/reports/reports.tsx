@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { PatientCounts } from './patient_counts';
 import { Registry } from './registry';
 import { Statistics } from './statistics';

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { statusChanged } from '../../common/app_events';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';

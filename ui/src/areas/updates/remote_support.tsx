@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
+import type { MenuAreaProps } from '../../session/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';

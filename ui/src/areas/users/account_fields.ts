@@ -1,5 +1,5 @@
-import { rights } from '../../app/rights';
-import { rightLevel, type Level } from '../../app/session';
+import { rights } from '../../session/rights';
+import { rightLevel, type Level } from '../../session/session';
 import type { Errors, Field, Values } from '../../common/form';
 import type { AccountRow } from './account_input';
 

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { isAdmin, useSession, type Session } from '../../app/session';
+import { isAdmin, useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';

@@ -1,7 +1,7 @@
 import '../../common/settings_screen.css';
 import { useEffect, useState } from 'preact/hooks';
-import type { MenuAreaProps } from '../../app/areas';
-import { useSession } from '../../app/session';
+import type { MenuAreaProps } from '../../session/areas';
+import { useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine } from '../../common/form';
 import { AccountForm } from './account_form';

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { rights } from '../../app/rights';
+import { rights } from '../../session/rights';
 import { describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import { patientAreas, type MenuAreaProps } from '../../app/areas';
-import { isAdmin, useSession, type Level } from '../../app/session';
+import { usePatientAreas, type MenuAreaProps } from '../../session/areas';
+import { isAdmin, useSession, type Level } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -17,8 +17,7 @@ type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password';
 
 /// The card's tab names, which an account may choose to open on.
 export function useCardTabs(): string[] {
-    const session = useSession();
-    return patientAreas(session).map((area) => area.title);
+    return usePatientAreas().map((area) => area.title);
 }
 
 export function useWorkplaces() {

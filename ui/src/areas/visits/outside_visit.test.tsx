@@ -1,10 +1,9 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
-import { cardOf, Doctor } from '../../../test/card';
-import { areas } from '../../app/areas';
+import { cardOf } from '../../../test/card';
 import { QuestionBox } from '../../common/question';
-import { CareItemForm, CareOutsideVisit } from './outside_visit';
+import { CareItemForm } from './outside_visit';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 
@@ -79,16 +78,5 @@ describe('a material item outside a visit', () => {
         fireEvent.click(await screen.findByRole('option', { name: /09513/ }));
         await waitFor(() => expect(screen.queryByText('Zadejte 5místný kód výkonu.')).toBeNull());
         expect((screen.getByLabelText('Kód výkonu *') as HTMLInputElement).value).toBe('09513');
-    });
-});
-
-describe('a bundle outside a visit', () => {
-    it('sends the person to the menu entry where bundles are made when there is none', async () => {
-        answer('get_procedure_bundles', () => []);
-        render(<Doctor><CareOutsideVisit card={cardOf()} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
-        fireEvent.click(screen.getByRole('button', { name: 'Vložit soubor výkonů…' }));
-        const bundles = areas.find((area) => area.key === 'bundles')!;
-        expect(bundles.place).toBe('administration');
-        expect((await screen.findByText(/Žádný soubor výkonů/)).textContent).toContain(`Správa → ${bundles.title}`);
     });
 });

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { ClinicalCard, PatientAreaProps } from '../../app/areas';
-import { useSession } from '../../app/session';
+import type { ClinicalCard, PatientAreaProps } from '../../session/areas';
+import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import type { PatientAreaProps } from '../../app/areas';
+import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';

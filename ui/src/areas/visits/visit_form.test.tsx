@@ -1,8 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
-import type { ClinicalCard } from '../../app/areas';
-import { SessionContext, type Session } from '../../app/session';
+import type { ClinicalCard } from '../../session/areas';
+import { SessionContext, type Session } from '../../session/session';
 import { VisitForm } from './visit_form';
 import type { VisitRow } from './visit_care';
 
