@@ -16,7 +16,6 @@ struct DbConfigView {
     std::uint16_t port = 0;
     std::string database;
     std::string username;
-    std::string password;
     bool password_set = false;
     std::string config_path;
     std::vector<DbProfileItem> profiles;
@@ -26,7 +25,6 @@ struct DbConfigView {
         f.field("port", port);
         f.field("database", database);
         f.field("username", username);
-        f.field("password", password);
         f.field("passwordSet", password_set);
         f.field("configPath", config_path);
         f.field("profiles", profiles);

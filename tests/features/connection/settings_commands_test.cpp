@@ -77,7 +77,7 @@ TEST_F(SettingsCommandsTest, ShowsTheConfigurationWithoutItsPassword) {
     computer->call("reconnect_database", {{"databaseUrl", "mysql://eva:x@db.ordinace:3310/archiv"}});
     json view = computer->call("get_db_config");
     EXPECT_EQ(view, json::parse(R"({"host":"db.ordinace","port":3310,"database":"archiv","username":"eva",
-        "password":"","passwordSet":true,"configPath":")" +
+        "passwordSet":true,"configPath":")" +
                                 (sandbox.home() / ".local/share/TalvoranAIS/db_config.json").string() +
                                 R"(","profiles":[]})"));
 

@@ -5,7 +5,7 @@ import { LoggedIn } from '../../../test/session';
 import { Connection } from './connection';
 
 const config = {
-    host: 'localhost', port: 3306, database: 'talvoranais', username: 'talvoran', password: '', passwordSet: true,
+    host: 'localhost', port: 3306, database: 'talvoranais', username: 'talvoran', passwordSet: true,
     configPath: '/srv/TalvoranAIS/db_config.json', profiles: [{ label: 'Archiv 2024', database: 'archiv2024' }],
 };
 const status = (connected: boolean) => ({
