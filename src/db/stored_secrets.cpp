@@ -23,12 +23,11 @@ void ensure_secret_key(const Db& db) {
     });
 }
 
-std::string protect_secret(const Db& db, std::string_view secret, std::size_t column_width) {
+std::string protect_secret(const Db& db, std::string_view secret, std::size_t longest) {
     if (is_blank(secret)) return std::string(secret);
+    if (char_count(secret) > longest) db.fail("heslo je příliš dlouhé");
     ensure_secret_key(db);
-    std::string stored = std::string(marker) + seal(db.one<std::string>(select_key), secret);
-    if (stored.size() > column_width) db.fail("heslo je příliš dlouhé");
-    return stored;
+    return std::string(marker) + seal(db.one<std::string>(select_key), secret);
 }
 
 std::string open_secret(const Db& db, std::string_view stored) {

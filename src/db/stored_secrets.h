@@ -13,8 +13,9 @@ namespace talvoran {
 
 /// Creates the key if need be. Call it before a transaction in which `protect_secret` is used.
 void ensure_secret_key(const Db& db);
-/// A blank text stays as it is. One whose stored form would not fit `column_width` is refused.
-std::string protect_secret(const Db& db, std::string_view secret, std::size_t column_width);
+/// A blank text stays as it is. One of more than `longest` characters is refused; the columns that hold sealed texts
+/// take the sealed form of any shorter one.
+std::string protect_secret(const Db& db, std::string_view secret, std::size_t longest);
 /// A clear value of an older database is taken as it is. One sealed under another key reads as empty.
 std::string open_secret(const Db& db, std::string_view stored);
 

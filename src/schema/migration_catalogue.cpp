@@ -90,6 +90,8 @@ constexpr SchemaMigration catalogue[] = {
     {43, "043_npez_posudky_zadanky",
      "Evidence Elektronických lékařských posudků (ELP – Řidičské průkazy, Zbrojní oprávnění) a eŽádanek v NPEZ "
      "(eZdraví)"},
+    {44, "044_sifrovana_hesla_sluzeb",
+     "Širší sloupce zašifrovaných hesel služeb (eRecept, EET), aby se vešlo zašifrované heslo v plné délce"},
 };
 
 }  // namespace

@@ -568,7 +568,7 @@ const ExpectedTable expected_tables[] = {
             ?eet_id_pokladny       VARCHAR(30)   NOT NULL  = 'AMBULANCE-1'
             ?eet_cert_nazev        VARCHAR(120)  NOT NULL  = ''
             ?eet_cert_base64       MEDIUMTEXT
-            ?eet_cert_heslo        VARCHAR(120)  NOT NULL  = ''
+            ?eet_cert_heslo        TEXT          NOT NULL  = ''
             ?ucetni_hlavicka       TEXT
 )",
      {"PRIMARY KEY (id)",
@@ -592,12 +592,12 @@ const ExpectedTable expected_tables[] = {
             erp_rezim                    VARCHAR(20)      NOT NULL  = 'Vypnuto'
             erp_kod_pracoviste           VARCHAR(50)
             erp_kod_lekare               VARCHAR(50)
-            erp_heslo_uctu               VARCHAR(255)
+            erp_heslo_uctu               TEXT
             erp_nazev_ca                 VARCHAR(255)
-            erp_heslo_ca                 VARCHAR(255)
+            erp_heslo_ca                 TEXT
             erp_cert_ca_data             LONGTEXT
             erp_nazev_ssl                VARCHAR(255)
-            erp_heslo_ssl                VARCHAR(255)
+            erp_heslo_ssl                TEXT
             erp_cert_ssl_data            LONGTEXT
             sukl_kraj_kod                VARCHAR(10)
             nahled_receptu               BOOLEAN          NOT NULL  = 1

@@ -13,7 +13,7 @@
 namespace talvoran::cash {
 namespace {
 
-constexpr std::size_t password_column_width = 120;
+constexpr std::size_t longest_password = 120;
 constexpr const char* clear_marker = "__CLEAR__";
 
 struct StoredCertificate {
@@ -91,7 +91,7 @@ void save_clinic_facility(Call& call, ClinicFacility item) {
         certificate.name = trim_or(item.eet_cert_name, stored.name);
         certificate.password = is_blank(item.eet_cert_password)
                                    ? stored.password
-                                   : protect_secret(saving, trim(item.eet_cert_password), password_column_width);
+                                   : protect_secret(saving, trim(item.eet_cert_password), longest_password);
     }
     const std::string mode = equals_ignore_case(trim(item.eet_mode), "prod") ? "PROD" : "PLAYGROUND";
     const std::string header = trim(item.accounting_header);

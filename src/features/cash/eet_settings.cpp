@@ -32,7 +32,7 @@ void ensure_facility_eet_columns(const Db& db) {
             "ADD COLUMN IF NOT EXISTS eet_id_pokladny VARCHAR(30) NOT NULL DEFAULT 'AMBULANCE-1', "
             "ADD COLUMN IF NOT EXISTS eet_cert_nazev VARCHAR(120) NOT NULL DEFAULT '', "
             "ADD COLUMN IF NOT EXISTS eet_cert_base64 MEDIUMTEXT NULL, "
-            "ADD COLUMN IF NOT EXISTS eet_cert_heslo VARCHAR(120) NOT NULL DEFAULT '', "
+            "ADD COLUMN IF NOT EXISTS eet_cert_heslo TEXT NOT NULL DEFAULT '', "
             "ADD COLUMN IF NOT EXISTS ucetni_hlavicka TEXT NULL");
     });
 }

@@ -10,7 +10,7 @@
 namespace talvoran::legacy_import {
 namespace {
 
-constexpr std::size_t secret_column_width = 255;
+constexpr std::size_t longest_password = 255;
 
 bool has(const ExportRow& row, std::string_view field) {
     return !trim_view(row.get(field)).empty();
@@ -61,9 +61,9 @@ ColumnValue certificate_content(std::string_view name_field, std::string_view co
 /// A password of an outside service, sealed as the account screens store it.
 ColumnValue service_password(std::string_view field) {
     return [=](const ExportRow& row, ImportContext& context) {
-        const Value password = text_value(row.get(field), secret_column_width);
+        const Value password = text_value(row.get(field), longest_password);
         if (!password) return Param();
-        return Param(protect_secret(*context.db, *password, secret_column_width));
+        return Param(protect_secret(*context.db, *password, longest_password));
     };
 }
 

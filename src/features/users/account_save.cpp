@@ -13,7 +13,8 @@
 namespace talvoran::users {
 namespace {
 
-constexpr std::size_t password_column_width = 255;
+/// As long as the older program let them be.
+constexpr std::size_t longest_password = 255;
 
 /// What every kind of save derives from the input alike.
 struct Prepared {
@@ -31,7 +32,7 @@ void save_user_sukl_credentials(const Db& db, const SaveAppUserAccessInput& inpu
         if (is_blank(typed)) return;
         const Db described = db.on_failure(std::string(failure));
         described.execute(fmt::format("UPDATE uzivatele SET {} = ? WHERE id = ?", column),
-                          protect_secret(described, trim(typed), password_column_width), user_id);
+                          protect_secret(described, trim(typed), longest_password), user_id);
     };
     const auto save_certificate = [&](std::string_view name_column, std::string_view data_column,
                                       const std::string& name, const std::string& base64, std::string_view fallback,

@@ -298,7 +298,7 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas
         return connection::connect_database(workstation.state()).status;
     };
     const std::string told = "Připojeno k MariaDB " + database +
-                             " (schéma v43). Obnova dat ze zálohy (/zalohy/praxe.zip) "
+                             " (schéma v44). Obnova dat ze zálohy (/zalohy/praxe.zip) "
                              "spuštěná 02.01.2026 10:00:00 ";
     EXPECT_EQ(killed_while("loading", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
     EXPECT_EQ(killed_while("swapping", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
@@ -307,7 +307,7 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
     EXPECT_EQ(connection::connect_database(workstation.state()).status,
-              "Připojeno k MariaDB " + database + " (schéma v43)")
+              "Připojeno k MariaDB " + database + " (schéma v44)")
         << "said once";
 }
 

@@ -96,10 +96,15 @@ TEST_F(ClinicFacilitiesTest, KeepsReplacesOrClearsTheCertificateAndSealsItsPassw
                    "= 2"),
               std::vector<std::string>{"||"});
 
+    // As long as the column ever let a password be, in characters of four bytes: the longest sealed form.
+    std::string longest;
+    for (int i = 0; i < 120; ++i) longest += "\U0001F511";
+    call("save_clinic_facility", {{"item", facility(2, "22222222", {{"eetCertPassword", longest}})}});
+    EXPECT_EQ(open_secret(db, db.one<std::string>("SELECT eet_cert_heslo FROM pracoviste WHERE id = 2")), longest);
     const auto before = checksums();
-    EXPECT_THAT(error_of("save_clinic_facility",
-                         {{"item", facility(2, "22222222", {{"eetCertPassword", std::string(120, 'x')}})}}),
-                StartsWith("Chyba při ukládání pracoviště: "));
+    EXPECT_EQ(
+        error_of("save_clinic_facility", {{"item", facility(2, "22222222", {{"eetCertPassword", longest + "x"}})}}),
+        "Chyba při ukládání pracoviště: heslo je příliš dlouhé");
     EXPECT_EQ(checksums(), before);
 }
 

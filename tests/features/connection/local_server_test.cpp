@@ -66,9 +66,9 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     EXPECT_THAT(settings, HasSubstr("\nbind-address=127.0.0.1\n"));
     EXPECT_THAT(settings, HasSubstr(fmt::format("\nport={}\n", saved.port)));
     EXPECT_EQ(computer->call("get_system_status")["dbMessage"],
-              "Připojeno k MariaDB talvoranais (aktualizována na v43)");
+              "Připojeno k MariaDB talvoranais (aktualizována na v44)");
     const Db practice = computer->state().database.get().pool->acquire();
-    EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), 43);
+    EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), 44);
 
     const Db root = Pool::open({"127.0.0.1", saved.port, "root", password, ""})->acquire();
     // The server reaches no file outside a folder of its own on a statement's behalf.
@@ -105,7 +105,7 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     EXPECT_EQ(status["serviceRunning"], false);
     EXPECT_EQ(status["detail"], "MariaDB je nainstalována (" + status["binaryPath"].get<std::string>() +
                                     "), ale služba MariaDB aktuálně neběží.");
-    EXPECT_EQ(connection::connect_database(computer->state()).status, "Připojeno k MariaDB talvoranais (schéma v43)");
+    EXPECT_EQ(connection::connect_database(computer->state()).status, "Připojeno k MariaDB talvoranais (schéma v44)");
     EXPECT_NE(server_pid().value(), first_pid);
     EXPECT_THAT(platform::read_file(server_folder() / "my.cnf"), HasSubstr("\nsecure-file-priv="));
     EXPECT_EQ(Pool::open({"127.0.0.1", saved.port, "root", password, ""})
@@ -153,7 +153,7 @@ TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {
 
     EXPECT_EQ(computer->call("install_mariadb_silent", {{"rootPassword", "spravne"}}),
               "MariaDB je připravena a databáze talvoranais byla inicializována (Připojeno k MariaDB talvoranais "
-              "(schéma v43)).");
+              "(schéma v44)).");
     saved = connection::load_db_config({});
     EXPECT_EQ(saved.username, "talvoran");
     EXPECT_EQ(saved.password, "spravne");

@@ -1,3 +1,4 @@
+#include "db/stored_secrets.h"
 #include "features/legacy_import/export_file.h"
 #include "support/command_test.h"
 
@@ -102,6 +103,23 @@ TEST_F(ImportRun, AFailureMidLoadLeavesEveryTableAsItWas) {
     EXPECT_THAT(failure_of_run(folder.string(), true),
                 StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Jednodenni_pece.xml: "));
     EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(ImportRun, ServicePasswordsAsLongAsTheOlderProgramKeptThemAreImportedSealed) {
+    // The longest that the older program kept, in the widest characters that it counted as one.
+    std::string longest;
+    for (int i = 0; i < 255; ++i) longest += "€";
+    const std::string typical(158, 'x');
+    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
+    sandbox.write("export/Uzivatele.xml",
+                  export_xml({"Uživatel", "Heslo", "Erp Heslo účtu", "Erp Heslo CA", "Erp Heslo SSL"},
+                             {{"novak", "x", longest, longest + "navíc", typical}}));
+    run(true);
+    const auto stored = db.one<std::tuple<std::string, std::string, std::string>>(
+        "SELECT erp_heslo_uctu, erp_heslo_ca, erp_heslo_ssl FROM uzivatele WHERE username = 'novak'");
+    EXPECT_EQ(open_secret(db, std::get<0>(stored)), longest);
+    EXPECT_EQ(open_secret(db, std::get<1>(stored)), longest) << "cut to the older program's length";
+    EXPECT_EQ(open_secret(db, std::get<2>(stored)), typical);
 }
 
 TEST_F(ImportRun, RaisesThePacketSizeButNeverLowersIt) {

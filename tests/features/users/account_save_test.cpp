@@ -128,7 +128,7 @@ TEST_F(AccountSaveTest, ACreationThatFailsLeavesNothing) {
     stop_failing();
 
     json long_password = linked;
-    long_password["erpCaPassword"] = std::string(200, 'p');
+    long_password["erpCaPassword"] = std::string(256, 'p');
     EXPECT_EQ(save_error(long_password), "Chyba uložení hesla certifikátu CA: heslo je příliš dlouhé");
 
     EXPECT_EQ(save_error({{"actorUsername", "talvoran"}, {"userId", 0}, {"username", "x"}, {"newPassword", "  "}}),
@@ -188,6 +188,33 @@ TEST_F(AccountSaveTest, TheAdministratorsFormsWriteWhatTheySend) {
                                  id)),
                 ElementsAre("lekar.novy|MUDr. Petr Nový||Vypnuto||12345678|puvodni|NULL|-- Smazat pacienta z amb.:W"));
     EXPECT_THAT(call("login_user", {{"username", "lekar.novy"}, {"password", "nove"}}), Has({{"userId", id}}));
+}
+
+TEST_F(AccountSaveTest, ServicePasswordsAsLongAsTheColumnsEverHeldAreStoredSealed) {
+    const std::int64_t id = add_user("lekar", hash_user_password("stare"), "Lékař", "MUDr. Petr Starý", {1});
+    // Characters of four bytes each: the longest sealed form.
+    std::string longest;
+    for (int i = 0; i < 255; ++i) longest += "\U0001F511";
+    save({{"actorUsername", "lekar"},
+          {"userId", id},
+          {"fullName", "MUDr. Petr Starý"},
+          {"erpAccountPassword", longest},
+          {"erpCaPassword", " " + longest + " "},
+          {"erpSslPassword", std::string(255, 'z')}});
+    for (const auto& [column, expected] : {std::pair{"erp_heslo_uctu", longest}, std::pair{"erp_heslo_ca", longest},
+                                           std::pair{"erp_heslo_ssl", std::string(255, 'z')}}) {
+        SCOPED_TRACE(column);
+        const std::string stored = column_of(id, column);
+        EXPECT_THAT(stored, Not(HasSubstr("zzz")));
+        EXPECT_EQ(open_secret(db, stored), expected);
+    }
+
+    EXPECT_EQ(save_error({{"actorUsername", "lekar"},
+                          {"userId", id},
+                          {"fullName", "MUDr. Petr Starý"},
+                          {"erpAccountPassword", longest + "x"}}),
+              "Chyba uložení hesla SÚKL účtu: heslo je příliš dlouhé");
+    EXPECT_EQ(open_secret(db, column_of(id, "erp_heslo_uctu")), longest);
 }
 
 TEST_F(AccountSaveTest, AnUpdateThatFailsOrFindsNoAccountLeavesNothing) {
