@@ -89,6 +89,20 @@ bool is_allowed_head(const std::vector<std::string>& head) {
     return false;
 }
 
+/// "CREATE [OR REPLACE] TABLE name": a table made anew, whatever was there. One made only if missing, or only for the
+/// session, is not.
+std::optional<std::string> created_table(const std::vector<std::string>& head, const std::vector<std::string>& names) {
+    std::size_t next = 1;
+    if (head.empty() || head.front() != "CREATE") return std::nullopt;
+    if (next + 1 < head.size() && head[next] == "OR" && head[next + 1] == "REPLACE") next += 2;
+    if (next >= head.size() || head[next] != "TABLE") return std::nullopt;
+    ++next;
+    if (next >= head.size() || head[next] == "IF" || names[next].empty()) return std::nullopt;
+    // A name followed by a point names another database, which is refused anyway.
+    if (next + 1 < head.size() && head[next + 1] == ".") return std::nullopt;
+    return names[next];
+}
+
 }  // namespace
 
 void DumpScreening::feed(std::string_view bytes) {
@@ -129,8 +143,9 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
             case State::double_quoted:
             case State::backticked: {
                 const char quote = state_ == State::single_quoted ? '\'' : state_ == State::double_quoted ? '"' : '`';
+                const bool names_head = quote == '`' && head_.size() < head_length;
                 // Most of a dump is text inside quotes: once the statement's beginning is noted, run to what matters.
-                if (statement_text_.size() >= shown_length) {
+                if (statement_text_.size() >= shown_length && !names_head) {
                     const char* data = buffer_.data();
                     while (at_ < end && data[at_] != quote && data[at_] != '\\' && data[at_] != '\n') ++at_;
                     if (at_ == end) continue;
@@ -145,14 +160,18 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                     continue;
                 }
                 ++at_;
-                if (c != quote) continue;
+                if (c != quote) {
+                    if (names_head) quoted_name_ += c;
+                    continue;
+                }
                 if (peek(0) == quote) {
                     note_text(c);
+                    if (names_head) quoted_name_ += c;
                     ++at_;
                     continue;
                 }
                 state_ = State::code;
-                if (quote == '`') token("`", true);
+                if (quote == '`') token("`", true, std::exchange(quoted_name_, {}));
                 continue;
             }
             case State::line_comment: {
@@ -352,7 +371,7 @@ void DumpScreening::end_word() {
         if (is_refused_word(upper)) refuse();
     }
     if (head_.size() < head_length) {
-        token(std::string(upper), !is_number);
+        token(std::string(upper), !is_number, is_number ? std::string() : word_);
     } else {
         // What `token` would do past the head.
         if (!is_number && last_was_dot_after_name_) refuse();
@@ -362,8 +381,11 @@ void DumpScreening::end_word() {
     word_.clear();
 }
 
-void DumpScreening::token(std::string text, bool is_name) {
-    if (head_.size() < head_length) head_.push_back(text);
+void DumpScreening::token(std::string text, bool is_name, std::string spelled) {
+    if (head_.size() < head_length) {
+        head_.push_back(text);
+        head_names_.push_back(std::move(spelled));
+    }
     if (text == ".") {
         last_was_dot_after_name_ = last_was_name_;
         last_was_name_ = false;
@@ -392,6 +414,9 @@ void DumpScreening::refuse() {
 
 void DumpScreening::end_statement() {
     if (!is_allowed_head(head_)) refused_ = true;
+    if (!refused_) {
+        if (const auto table = created_table(head_, head_names_)) created_tables_.push_back(*table);
+    }
     if (refused_) {
         const bool cut = statement_text_.size() >= shown_length;
         std::string shown = trim(statement_text_);
@@ -401,6 +426,8 @@ void DumpScreening::end_statement() {
         refusal_ = fmt::format("řádek {}: {}{}", statement_line_, trim(shown), cut ? "…" : "");
     }
     head_.clear();
+    head_names_.clear();
+    quoted_name_.clear();
     statement_text_.clear();
     last_was_name_ = false;
     last_was_dot_after_name_ = false;

@@ -17,6 +17,8 @@ public:
     void feed(std::string_view bytes);
     /// After the last piece: where the first refused statement begins and how, or nothing when all may run.
     std::optional<std::string> refusal();
+    /// After `refusal`: the tables that the dump creates whether or not they are there, in the order it creates them.
+    const std::vector<std::string>& created_tables() const { return created_tables_; }
 
 private:
     enum class State { code, single_quoted, double_quoted, backticked, line_comment, block_comment, delimiter_line };
@@ -26,7 +28,7 @@ private:
     char peek(std::size_t ahead) const;
     void code_byte();
     void end_word();
-    void token(std::string text, bool is_name);
+    void token(std::string text, bool is_name, std::string spelled = {});
     void end_statement();
     void refuse();
     void note_text(char c);
@@ -46,6 +48,9 @@ private:
     bool word_is_variable_ = false;
     /// The statement so far: its first tokens, where it began and how it reads.
     std::vector<std::string> head_;
+    /// The first tokens' names as written, empty for the other tokens.
+    std::vector<std::string> head_names_;
+    std::string quoted_name_;
     std::size_t statement_line_ = 0;
     std::string statement_text_;
     bool last_was_name_ = false;
@@ -53,6 +58,7 @@ private:
 
     bool refused_ = false;
     std::optional<std::string> refusal_;
+    std::vector<std::string> created_tables_;
 };
 
 }  // namespace talvoran::backup

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "core/dates.h"
@@ -76,9 +78,15 @@ void refuse_cut_dump(const fs::path& dump) {
     }
 }
 
+struct ScreenedDump {
+    fs::path path;
+    /// The tables that it makes anew: every other table of the practice is there before it runs.
+    std::vector<std::string> created_tables;
+};
+
 /// Takes the dump out of the archive, under a name of our own so that no entry's name can point elsewhere, and
 /// reads it as it comes out.
-fs::path unpack_screened_dump(const fs::path& archive, const fs::path& folder) {
+ScreenedDump unpack_screened_dump(const fs::path& archive, const fs::path& folder) {
     std::optional<ZipReader> reader;
     on_failure(unpacking_failed, [&] { reader.emplace(archive); });
     const auto entry = dump_entry_of(reader->names());
@@ -95,7 +103,7 @@ fs::path unpack_screened_dump(const fs::path& archive, const fs::path& folder) {
             "změny.",
             restore_failed, *refused);
     }
-    return dump;
+    return {dump, screening.created_tables()};
 }
 
 /// The client's own words on what failed: its ERROR lines, cut short, since a failed statement may be echoed whole.
@@ -192,12 +200,13 @@ void drop_restore_databases(const Db& db, const RestoreDatabases& names) {
     db.execute("DROP DATABASE IF EXISTS " + backticked(names.earlier));
 }
 
-/// Tables that the dump does not hold keep their rows, and go with the loaded ones so that keys between them and
-/// the loaded tables still find each other after the swap.
-void copy_other_tables(const Db& db, const std::string& database, const std::string& loaded) {
-    const auto loaded_tables = tables_of(db, loaded);
+/// Copies into `loaded` each table of the practice that is neither there yet nor in `skipped`, with its rows and
+/// keys, so that keys between them and the loaded tables still find each other after the swap.
+void copy_other_tables(const Db& db, const std::string& database, const std::string& loaded,
+                       std::vector<std::string> skipped = {}) {
+    std::ranges::copy(tables_of(db, loaded), std::back_inserter(skipped));
     for (const std::string& table : tables_of(db, database)) {
-        if (std::find(loaded_tables.begin(), loaded_tables.end(), table) != loaded_tables.end()) continue;
+        if (std::find(skipped.begin(), skipped.end(), table) != skipped.end()) continue;
         const auto shape = db.one<std::tuple<std::string, std::string>>(
             fmt::format("SHOW CREATE TABLE {}.{}", backticked(database), backticked(table)));
         const auto columns = db.one<std::string>(
@@ -227,7 +236,7 @@ void swap_tables(const Db& db, const std::string& database, const RestoreDatabas
 }
 
 /// Gives the practice's database the dump's tables, or fails with the database as it was.
-void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const fs::path& dump,
+void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const ScreenedDump& dump,
                     const std::string& zip_path) {
     const RestoreDatabases names = restore_databases(login.database);
     RestoreUnderWay marker{.host = login.host,
@@ -251,8 +260,15 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         drop_restore_databases(db, names);
         db.execute("CREATE DATABASE " + backticked(names.loaded) + created);
     });
+    // A dump of another tool may change tables that it does not create: it meets them as in the practice's own
+    // database.
+    if (const auto copied =
+            failure_of([&] { copy_other_tables(db, login.database, names.loaded, dump.created_tables); })) {
+        undo();
+        fail("{}{} {}", restore_failed, sentence(*copied), left_unchanged);
+    }
 
-    const auto loaded = load_dump(login, client, dump, names.loaded);
+    const auto loaded = load_dump(login, client, dump.path, names.loaded);
     if (!loaded.succeeded()) {
         undo();
         fail("{}{} {}", restore_failed, sentence(client_errors(loaded)), left_unchanged);
@@ -293,7 +309,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         const auto work = on_failure("Nelze vytvořit dočasnou složku pro rozbalení zálohy: ", [&] {
             return platform::TemporaryFolder(fmt::format("TalvoranAIS_Restore_{}_", stamp()));
         });
-        const fs::path dump = unpack_screened_dump(zip_path, work.path());
+        const ScreenedDump dump = unpack_screened_dump(zip_path, work.path());
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock));
         replace_tables(db, login, *client, dump, zip_path);

@@ -260,6 +260,29 @@ TEST_F(BackupTest, TablesThatTheDumpDoesNotHoldKeepTheirRowsAndTheirKeys) {
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
+TEST_F(BackupTest, ADumpThatChangesTablesItDoesNotCreateMeetsThePracticesTables) {
+    add_practice_data();
+    const auto rows_before = checksums();
+    const json restored =
+        call("restore_database_backup_zip", {{"zipPath", zip_with_dump("UPDATE pracoviste SET nazev = 'Žďár';\n")}});
+    EXPECT_EQ(restored["patientsCount"], 1);
+    EXPECT_EQ(restored["documentsCount"], 1);
+    EXPECT_THAT(rows("SELECT DISTINCT nazev FROM pracoviste"), ElementsAre("Žďár"));
+    auto after = checksums();
+    auto before = rows_before;
+    for (auto* sums : {&before, &after})
+        std::erase_if(*sums, [](const auto& e) { return e.first.ends_with(".pracoviste"); });
+    EXPECT_EQ(after, before) << "every other table as it was";
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+
+    // One that fails midway changes nothing.
+    EXPECT_THAT(
+        restore_error(zip_with_dump("UPDATE pracoviste SET nazev = 'Jinde';\nUPDATE neni_tabulka SET x = 1;\n")),
+        AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
+              EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_THAT(rows("SELECT DISTINCT nazev FROM pracoviste"), ElementsAre("Žďár"));
+}
+
 TEST_F(BackupTest, AFailedLoadSaysTheClientsErrorsInFewWords) {
     add_practice_data();
     const fs::path archive = make_backup();

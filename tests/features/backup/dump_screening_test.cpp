@@ -126,5 +126,27 @@ TEST(DumpScreeningTest, WhatReachesBeyondThePracticesTablesIsRefusedWhereItBegin
     EXPECT_EQ(screened("SELECT 1;\nDELIMITER\nSELECT 2;\n"), "řádek 2: DELIMITER");
 }
 
+TEST(DumpScreeningTest, KnowsTheTablesThatTheDumpMakesAnew) {
+    const std::string dump = header + R"(
+DROP TABLE IF EXISTS `pacienti`;
+CREATE TABLE `pacienti` (`id` int, `nazev` varchar(20) DEFAULT 'x;y');
+create or replace table Navstevy (id INT);
+CREATE TABLE IF NOT EXISTS `pracoviste` (id INT);
+CREATE TEMPORARY TABLE `pomocna` (id INT);
+CREATE TABLE `divné``jméno ` (id INT);
+UPDATE `uzivatele` SET cele_jmeno = 'CREATE TABLE x';
+INSERT INTO `pacienti` VALUES (1, 'CREATE TABLE y (id INT)');
+-- CREATE TABLE v_komentari (id INT);
+)";
+    for (const std::size_t piece : {dump.size(), std::size_t{1}, std::size_t{7}}) {
+        SCOPED_TRACE(piece);
+        DumpScreening screening;
+        for (std::size_t at = 0; at < dump.size(); at += piece)
+            screening.feed(std::string_view(dump).substr(at, piece));
+        EXPECT_EQ(screening.refusal(), std::nullopt);
+        EXPECT_THAT(screening.created_tables(), testing::ElementsAre("pacienti", "Navstevy", "divné`jméno "));
+    }
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/text.h"
+#include "features/backup/zip_archive.h"
 #include "platform/files.h"
 #include "support/database_server.h"
 #include "support/driver_process.h"
@@ -212,6 +213,55 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         EXPECT_TRUE(restore(*next, from, 2).contains("ok"));
         EXPECT_EQ(fingerprint(), after);
         next->finish();
+    }
+}
+
+TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesTheDataAsBeforeOrAsChanged) {
+    // Another tool's dump that changes rows of tables it does not create: the practice's tables are copied for it.
+    const fs::path changes = sandbox.home() / "zmeny.zip";
+    backup::write_zip(changes, {}, {{"zmeny.sql", "UPDATE pracoviste SET nazev = 'Žďár';\n"}});
+    const auto names = [&] { return join(live().all<std::string>("SELECT nazev FROM pracoviste ORDER BY id"), "|"); };
+    const std::string earlier_names = names();
+    const auto back_to_earlier = [&] { live().execute("UPDATE pracoviste SET nazev = ?", earlier_names); };
+    // The practice's data, the large tables that are copied for the dump among them.
+    const auto state = [&] { return fingerprint() + names(); };
+    auto first = start_driver();
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(restore(*first, changes, 1).contains("ok"));
+    const auto took = std::chrono::steady_clock::now() - began;
+    first->finish();
+    const std::string changed = state();
+    back_to_earlier();
+    const std::string before = state();
+    ASSERT_EQ(fingerprint(), earlier);
+    ASSERT_NE(changed, before);
+
+    for (const double at : {0.2, 0.5, 0.8}) {
+        SCOPED_TRACE(fmt::format("the program killed at {:.0f} % of the restore", at * 100));
+        auto driver = start_driver();
+        driver->send(1, "restore_database_backup_zip", {{"zipPath", changes}});
+        std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(took * at));
+        driver->kill();
+        const bool answered = driver->replies().contains(1);
+        const std::string now = state();
+        EXPECT_THAT(now, AnyOf(before, changed)) << "never half of each";
+        // The server finishes a statement of the dead program before it lets its lock go: the next start comes after.
+        wait_until("the dead program's statement ends", [&] {
+            return server.connect().one<std::int64_t>(
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ?", database + "__obnova") == 0;
+        });
+
+        auto next = start_driver();
+        next->send(1, "get_system_status", json::object());
+        const std::string message = reply_of(*next, 1)["ok"]["dbMessage"];
+        if (!answered) {
+            EXPECT_THAT(message, HasSubstr(now == before ? " nebyla dokončena: databáze zůstala ve stavu před obnovou."
+                                                         : " byla přerušena až po načtení dat: databáze obsahuje "
+                                                           "data ze zálohy."));
+        }
+        EXPECT_EQ(restore_databases_left(), 0);
+        next->finish();
+        back_to_earlier();
     }
 }
 
