@@ -47,6 +47,8 @@ std::uint64_t write_register(const Db& db, std::string_view code, std::string_vi
         for (std::size_t i = start; i < start + rows; ++i) {
             const RegisterRecord& record = parsed.records[i];
             for (std::size_t v = 0; v < record.size(); ++v) {
+                if (record[v] && has_control_characters(*record[v]))
+                    fail("záznam {} obsahuje řídicí znaky: soubor není text v kódování číselníku", i + 1);
                 if (format.with_order && v + 1 == record.size())
                     values.emplace_back(std::stoll(*record[v]));
                 else
@@ -141,8 +143,10 @@ std::uint64_t import_external_codebook_files(const Db& db, const fs::path& folde
     std::string bytes;
     if (const auto failure = failure_of([&] { bytes = platform::read_file(path); }))
         fail("Nelze přečíst soubor {}: {}", path.string(), *failure);
-    const std::string text = decode_text_by_codepage(bytes, entry.encoding);
+    std::string text = decode_text_by_codepage(bytes, entry.encoding);
     bytes = {};
+    // Files of the DOS era may end with its end-of-file mark.
+    while (text.ends_with('\x1A')) text.pop_back();
     std::string_view delimiter = entry.delimiter;
     const char32_t separator = delimiter.empty() ? U',' : take_char(delimiter);
 

@@ -32,6 +32,16 @@ std::vector<std::string> split_codebook_line(std::string_view line, char32_t sep
     return fields;
 }
 
+bool has_control_characters(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+        // U+0080 to U+009F in UTF-8.
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+    }
+    return false;
+}
+
 std::string trim_to_chars(std::string_view text, std::size_t limit) {
     return truncate_chars(trim_view(text), limit);
 }

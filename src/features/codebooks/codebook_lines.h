@@ -21,6 +21,10 @@ std::optional<std::string> codebook_field_text(const std::vector<std::string>& f
 std::optional<double> codebook_field_decimal(const std::vector<std::string>& fields, std::size_t index);
 std::optional<std::int32_t> codebook_field_int(const std::vector<std::string>& fields, std::size_t index);
 
+/// Control characters other than the tab, C1 ones included: in a codebook they mean that the file is no text, or not
+/// in the code page that it is read in.
+bool has_control_characters(std::string_view text);
+
 /// Calls `line` for each line; "\r\n" ends a line too, and no empty line follows a final line end.
 template <class Visit>
 void for_each_line(std::string_view text, Visit&& line) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/failure.h"
 #include "core/text.h"
 #include "features/codebooks/codebook_lines.h"
 
@@ -381,6 +382,9 @@ const DelimitedFormat* delimited_format(std::string_view code) {
 
 bool read_codebook_record(const DelimitedFormat& format, std::string_view line, std::size_t line_number,
                           char32_t separator, Params& values) {
+    // One such line refuses the whole file: the codebook keeps its rows and version.
+    if (has_control_characters(line))
+        fail("řádek {} obsahuje řídicí znaky: soubor není text v kódování číselníku", line_number);
     if (is_blank(line)) return false;
     const std::vector<std::string> fields = split_codebook_line(line, separator);
     if (fields.size() < format.min_fields) return false;

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "codebook_files.h"
 #include "codebook_peer.h"
 #include "platform/files.h"
@@ -78,6 +80,40 @@ TEST_F(CodebookSyncTest, AMissingLocalFolderIsRefusedOnlyWhenAskedFor) {
     const json result = sync("auto");
     EXPECT_THAT(result["summaryMessage"].get<std::string>(), StartsWith("Aktualizováno 3 číselníků z záložních dat"));
     EXPECT_THAT(result["summaryMessage"].get<std::string>(), EndsWith(" Nepodařilo se aktualizovat: manifest.json."));
+}
+
+TEST_F(CodebookSyncTest, AFileThatIsNoTextInItsCodePageChangesNothingAndIsNamed) {
+    sandbox.write("ciselniky/JDG4.1", in_code_page("A00,,,,,Cholera\nB00,,,,,Herpes\n", CodePage::cp852));
+    sync("local");
+    ASSERT_EQ(version("jdg4"), "1");
+    const auto diagnoses = [&] { return rows("SELECT CONCAT(kod, ' ', nazev) FROM cis_mkn10 ORDER BY kod"); };
+    const auto before = diagnoses();
+
+    std::mt19937 random(27);
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>(random() & 0xFF);
+    struct Case {
+        std::string name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", junk},
+        {"a NUL inside a valid line", in_code_page("A00,,,,,Cholera nová\nB01,,,,,Plané", CodePage::cp852) + '\0' +
+                                          in_code_page("neštovice\nC00,,,,,Rakovina rtu\n", CodePage::cp852)},
+    };
+    int version_number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.write(fmt::format("ciselniky/JDG4.{}", ++version_number), c.file);
+        const json result = sync("local");
+        EXPECT_THAT(result["summaryMessage"].get<std::string>(), EndsWith(" Nepodařilo se aktualizovat: jdg4."));
+        EXPECT_EQ(version("jdg4"), "1");
+        EXPECT_EQ(diagnoses(), before);
+    }
+    // The end-of-file mark of older tools is no such character.
+    sandbox.write("ciselniky/JDG4.9", in_code_page("A00,,,,,Cholera\nB00,,,,,Herpes\n", CodePage::cp852) + "\x1A");
+    EXPECT_THAT(sync("local")["summaryMessage"].get<std::string>(), Not(HasSubstr("jdg4")));
+    EXPECT_EQ(version("jdg4"), "9");
 }
 
 class RemoteCodebookSyncTest : public CodebookSyncTest {
