@@ -15,12 +15,103 @@
 namespace talvoran::backup {
 namespace {
 
-std::string error_text(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
+/// The system's cause in Czech: the practice reads no English.
+std::string system_cause(int number) {
+    switch (number) {
+        case 0:
+            return "";
+        case ENOENT:
+            return "soubor nebo složka neexistuje";
+        case EACCES:
+        case EPERM:
+            return "přístup odepřen";
+        case EISDIR:
+            return "jde o složku, ne o soubor";
+        case ENOSPC:
+        case EDQUOT:
+            return "na disku není dost místa";
+        case EROFS:
+            return "disk je jen pro čtení";
+        case EIO:
+            return "chyba čtení nebo zápisu na disku";
+        case ENOMEM:
+            return "nedostatek paměti";
+        default:
+            return fmt::format("chyba systému č. {}", number);
+    }
+}
+
+/// What went wrong with an archive, in Czech, told by libzip's code and the system's or zlib's beside it.
+std::string czech_cause(int code, int system_code = 0, int system_type = ZIP_ET_NONE) {
+    std::string cause;
+    switch (code) {
+        case ZIP_ER_NOZIP:
+            cause = "soubor není archiv ZIP";
+            break;
+        case ZIP_ER_EOF:
+            cause = "archiv ZIP je neúplný, soubor končí předčasně";
+            break;
+        case ZIP_ER_INCONS:
+        case ZIP_ER_SEEK:
+            cause = "archiv ZIP je poškozený (jeho obsah nesouhlasí se seznamem souborů)";
+            break;
+        case ZIP_ER_CRC:
+            cause = "soubor v archivu je poškozený (nesouhlasí kontrolní součet)";
+            break;
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            cause = "soubor v archivu je poškozený, nelze jej rozbalit";
+            break;
+        case ZIP_ER_COMPNOTSUPP:
+            cause = "soubor v archivu je zabalen nepodporovanou metodou";
+            break;
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+            cause = "soubor v archivu je zašifrovaný";
+            break;
+        case ZIP_ER_MULTIDISK:
+            cause = "archiv ZIP rozdělený do více dílů nelze přečíst";
+            break;
+        case ZIP_ER_NOENT:
+            cause = "soubor v archivu chybí";
+            break;
+        case ZIP_ER_OPEN:
+            cause = "soubor nelze otevřít";
+            break;
+        case ZIP_ER_READ:
+            cause = "soubor nelze přečíst";
+            break;
+        case ZIP_ER_WRITE:
+        case ZIP_ER_CLOSE:
+            cause = "archiv nelze zapsat";
+            break;
+        case ZIP_ER_TMPOPEN:
+            cause = "nelze vytvořit dočasný soubor archivu";
+            break;
+        case ZIP_ER_RENAME:
+        case ZIP_ER_REMOVE:
+            cause = "archiv nelze uložit pod jeho jménem";
+            break;
+        case ZIP_ER_MEMORY:
+            cause = "nedostatek paměti";
+            break;
+        default:
+            cause = fmt::format("archiv ZIP nelze zpracovat (chyba č. {})", code);
+    }
+    if (system_type == ZIP_ET_SYS && system_code != 0) cause += ": " + system_cause(system_code);
+    return cause;
+}
+
+std::string czech_cause(zip_error_t* error) {
+    return czech_cause(zip_error_code_zip(error), zip_error_code_system(error), zip_error_system_type(error));
+}
+
+/// A file that starts as a zip but whose end is missing was cut short, on copying or since.
+bool starts_as_zip(const fs::path& file) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
+    char head[4] = {};
+    return in && std::fread(head, 1, sizeof head, in.get()) == sizeof head && std::memcmp(head, "PK\x03\x04", 4) == 0;
 }
 
 struct EntryCloser {
@@ -30,9 +121,9 @@ using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
 Entry open_entry(zip_t* archive, const std::string& name) {
     const zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW);
-    if (index < 0) fail("{}", zip_strerror(archive));
+    if (index < 0) fail("{}", czech_cause(zip_get_error(archive)));
     Entry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
-    if (!entry) fail("{}", zip_strerror(archive));
+    if (!entry) fail("{}", czech_cause(zip_get_error(archive)));
     return entry;
 }
 
@@ -86,7 +177,7 @@ void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, c
                const std::vector<ZipEntryStream>& streams) {
     int code = 0;
     zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) fail("{}", error_text(code));
+    if (!archive) fail("{}", czech_cause(code, errno, ZIP_ET_SYS));
     const auto added = [&](zip_source_t* source, const std::string& name) {
         if (!source) return;
         const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -106,7 +197,7 @@ void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, c
     for (const auto& text : texts)
         added(zip_source_buffer(archive, text.content.data(), text.content.size(), 0), text.name);
     const auto discarded = [&] {
-        const std::string cause = zip_strerror(archive);
+        const std::string cause = czech_cause(zip_get_error(archive));
         zip_discard(archive);
         for (const auto& source : sources) {
             if (source.failure) std::rethrow_exception(source.failure);
@@ -121,8 +212,13 @@ void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, c
 
 ZipReader::ZipReader(const fs::path& archive) {
     int code = 0;
+    errno = 0;
     archive_ = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive_) fail("{}", error_text(code));
+    if (archive_) return;
+    const int system = errno;
+    if (code == ZIP_ER_NOZIP && starts_as_zip(archive))
+        fail("archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen nebo zkopírován jen zčásti)");
+    fail("{}", czech_cause(code, system, code == ZIP_ER_OPEN || code == ZIP_ER_READ ? ZIP_ET_SYS : ZIP_ET_NONE));
 }
 
 ZipReader::~ZipReader() {
@@ -144,19 +240,19 @@ void ZipReader::extract(const std::string& name, const fs::path& target,
                         const std::function<void(std::string_view)>& seen) const {
     const Entry entry = open_entry(archive_, name);
     const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(target.c_str(), "wbx"), std::fclose);
-    if (!out) fail("{}", std::strerror(errno));
+    if (!out) fail("soubor nelze vytvořit: {}", system_cause(errno));
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
-        if (read < 0) fail("{}", zip_file_strerror(entry.get()));
+        if (read < 0) fail("{}", czech_cause(zip_file_get_error(entry.get())));
         if (read == 0) break;
         if (seen) seen(std::string_view(buffer.data(), static_cast<std::size_t>(read)));
         if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out.get()) !=
             static_cast<std::size_t>(read)) {
-            fail("{}", std::strerror(errno));
+            fail("soubor nelze zapsat: {}", system_cause(errno));
         }
     }
-    if (std::fflush(out.get()) != 0) fail("{}", std::strerror(errno));
+    if (std::fflush(out.get()) != 0) fail("soubor nelze zapsat: {}", system_cause(errno));
 }
 
 std::optional<std::string> ZipReader::read_small(const std::string& name, std::size_t limit) const {
@@ -165,7 +261,7 @@ std::optional<std::string> ZipReader::read_small(const std::string& name, std::s
     std::size_t filled = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), content.data() + filled, content.size() - filled);
-        if (read < 0) fail("{}", zip_file_strerror(entry.get()));
+        if (read < 0) fail("{}", czech_cause(zip_file_get_error(entry.get())));
         if (read == 0) break;
         filled += static_cast<std::size_t>(read);
         if (filled > limit) return std::nullopt;

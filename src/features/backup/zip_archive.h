@@ -11,8 +11,8 @@
 
 struct zip;
 
-// Zip files through libzip, streamed from and to disk, with ZIP64 where the sizes need it. Failures are libzip's
-// own words; callers put what they were doing before them.
+// Zip files through libzip, streamed from and to disk, with ZIP64 where the sizes need it. Failures say in Czech what
+// is wrong with the archive; callers put what they were doing before them.
 namespace talvoran::backup {
 
 struct ZipEntryFile {

@@ -148,8 +148,12 @@ TEST_F(BackupTest, AnArchiveMadeElsewhereIsInspectedByWhatItHolds) {
     backup::write_zip(archive, {{"readme.txt", source}}, {});
     EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
               "Nelze otevřít ZIP soubor zálohy: Vybraný ZIP archiv neobsahuje žádný databázový soubor (.sql).");
-    EXPECT_THAT(error_of("inspect_database_backup_zip", {{"zipPath", source}}),
-                StartsWith("Nelze otevřít ZIP soubor zálohy: "));
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", source}}),
+              "Nelze otevřít ZIP soubor zálohy: soubor není archiv ZIP");
+    const std::string whole = platform::read_file(archive);
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", sandbox.write("pul.zip", whole.substr(0, 40))}}),
+              "Nelze otevřít ZIP soubor zálohy: archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen "
+              "nebo zkopírován jen zčásti)");
     EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", sandbox.home()}}),
               "Zadaný soubor zálohy neexistuje: " + sandbox.home().string());
 }
@@ -166,15 +170,17 @@ TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
     };
     const std::vector<Case> cases = {
         {"cut archive", [&] { return sandbox.write("cut.zip", good.substr(0, good.size() / 2)); },
-         "Nelze rozbalit ZIP soubor zálohy: "},
+         "Nelze rozbalit ZIP soubor zálohy: archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen nebo "
+         "zkopírován jen zčásti)"},
         {"corrupted dump",
          [&] {
              std::string bad = good;
              bad[200] = static_cast<char>(bad[200] ^ 0x55);
              return sandbox.write("bad.zip", bad);
          },
-         "Nelze rozbalit ZIP soubor zálohy: "},
-        {"not a zip", [&] { return sandbox.write("text.zip", "dobrý den"); }, "Nelze rozbalit ZIP soubor zálohy: "},
+         "Nelze rozbalit ZIP soubor zálohy: soubor v archivu je poškozený"},
+        {"not a zip", [&] { return sandbox.write("text.zip", "dobrý den"); },
+         "Nelze rozbalit ZIP soubor zálohy: soubor není archiv ZIP"},
         {"no dump", [&] { return zip_with_dump("SELECT 1;", "sub/talvoranais_dump.sql"); },
          "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql)."},
         {"dump without its end",
