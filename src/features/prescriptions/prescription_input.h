@@ -45,7 +45,9 @@ struct IplpIngredient {
     void describe(Fields& f);
 };
 
-/// The ingredients of a line; none for a blank text. An unreadable text fails with the reader's message, so that a
+/// What keeps a stored composition from being read, in Czech; nothing for one that reads, a blank one included.
+std::optional<std::string> iplp_composition_error(std::string_view stored);
+/// The ingredients of a line; none for a blank text. An unreadable text fails with what is wrong with it, so that a
 /// medicine is never sent without the composition that the doctor wrote.
 std::vector<IplpIngredient> read_iplp_ingredients(std::string_view stored);
 

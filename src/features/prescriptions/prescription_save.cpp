@@ -194,6 +194,11 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
         fail("Na recept s modrým pruhem, recept na léčebné konopí nebo ePoukaz lze předepsat pouze 1 položku.");
     }
     if (kept.size() > 2) fail("Na jeden standardní recept lze předepsat maximálně 2 léčivé přípravky.");
+    // The send reads the composition: what it could not read is refused now, while the doctor can mend it.
+    for (const auto* item : kept) {
+        if (const auto error = iplp_composition_error(item->iplp_json))
+            fail("Nelze uložit složení IPLP položky {}: {}.", trim_or(item->name, trim(item->code_sukl)), *error);
+    }
     const std::optional<std::string> voucher =
         is_voucher ? std::optional(voucher_text(std::move(input.epoukaz), *kept.front())) : std::nullopt;
 

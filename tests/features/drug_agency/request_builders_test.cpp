@@ -175,8 +175,28 @@ TEST_F(RequestBuilderTest, WritesRegisteredAndPreparedMedicinesInItemOrder) {
     EXPECT_THAT(request, HasSubstr("<ds:X509SubjectName>CN=Lékař &amp; syn</ds:X509SubjectName>"));
     EXPECT_THAT(request, testing::EndsWith("  </soapenv:Body>\n</soapenv:Envelope>"));
 
-    prescription.items[1].iplp_json = "[{\"name\": 5}";
-    EXPECT_THAT(failure_of([&] { build(); }).value_or(""), testing::StartsWith("Nelze přečíst složení IPLP: "));
+    // What the composition cannot be read for, in the words of the form.
+    struct Case {
+        std::string composition;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"[{\"name\": 5}", "složení není zapsáno jako seznam složek (JSON), ale jako jiný text"},
+        {"Rp. Acidum salicylicum 1,0", "složení není zapsáno jako seznam složek (JSON), ale jako jiný text"},
+        {R"({"name": "Voda"})", "složení není seznam složek, ale jediná hodnota"},
+        {R"([{"name": "Voda"}, {"name": "Líh", "quantity": 5}])", "složka 2: množství není zapsáno jako text"},
+        {R"([{"name": "Voda", "unit": "g", "name": "Líh"}])", "složka 1: název je uvedeno dvakrát"},
+        {R"([["1", "HVLP", "Voda", "", "1", "g", "navíc"]])", "složka 1 má víc údajů než 6"},
+        {R"([["1", null]])", "složka 1: typ kódu není zapsáno jako text"},
+        {R"(["Voda"])", "složka 1 není zapsána jako složka s názvem, množstvím a jednotkou"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.composition);
+        prescription.items[1].iplp_json = c.composition;
+        EXPECT_EQ(failure_of([&] { build(); }).value_or(""), "Nelze přečíst složení IPLP: " + c.refusal);
+    }
+    prescription.items[1].iplp_json = R"([["7", "", "Voda", "", "1", "g"], {"name": "Líh", "jine": 5}])";
+    EXPECT_THAT(build(), AllOf(HasSubstr("<er:Nazev>Voda</er:Nazev>"), HasSubstr("<er:Nazev>Líh</er:Nazev>")));
 }
 
 TEST_F(RequestBuilderTest, EveryItemOfACannabisPrescriptionIsPrepared) {

@@ -130,6 +130,11 @@ TEST_F(PrescriptionSaveTest, RefusesWhatTheAgencyWouldRefuseAndWritesNothing) {
                   {"souhlasPacientaUrcenaVydejna", "ano"},
                   {"vydejnaKodBlokace", "123 456 789 0"}}),
          "Při blokaci ePoukazu pro smluvní výdejnu je nutné zadat 11místný"},
+        // The send reads the composition, so the save refuses what it could not read.
+        {{{"items", {{{"groupCode", "2"}, {"name", "Mast"}, {"iplpJson", "Acidum salicylicum 1,0"}}}}},
+         "Nelze uložit složení IPLP položky Mast: složení není zapsáno jako seznam složek (JSON), ale jako jiný text."},
+        {{{"items", {paralen, {{"name", "Mast"}, {"iplpJson", R"([{"name": "Vaselinum", "quantity": 50}])"}}}}},
+         "Nelze uložit složení IPLP položky Mast: složka 1: množství není zapsáno jako text."},
     };
     const auto before = checksums();
     for (const auto& [input, refusal] : cases) EXPECT_THAT(save_error(input), StartsWith(refusal)) << input;

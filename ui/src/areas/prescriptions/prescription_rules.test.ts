@@ -95,7 +95,7 @@ describe('the composition of a compounded medicine', () => {
         expect(parseIplp('nečitelné')).toEqual([]);
     });
     it.each([
-        [{ name: '', code: '' }, 'název'], [{ quantity: '0' }, 'kladné'], [{ quantity: 'hodně' }, 'kladné'], [{ unit: 'ml' }, 'g, mg, ks nebo bal'],
+        [{ name: '', code: '' }, 'název'], [{ name: ' ', code: '0012345' }, 'zadejte název'], [{ quantity: '0' }, 'kladné'], [{ quantity: 'hodně' }, 'kladné'], [{ unit: 'ml' }, 'g, mg, ks nebo bal'],
     ])('refuses %o', (change, refusal) => expect(iplpError([{ ...row, ...change }])).toContain(refusal));
 });
 

@@ -103,11 +103,11 @@ export function contactError(notification: string, phone: string, email: string)
     return null;
 }
 
-/// Every value a string, as the send reads them; a numeric quantity would fail it.
+/// What the send would leave out or refuse: an ingredient without a name goes to the agency not at all.
 export function iplpError(ingredients: Ingredient[]): string | null {
     for (const [index, row] of ingredients.entries()) {
         const at = `Složka ${index + 1}: `;
-        if (!row.name.trim() && !row.code.trim()) return `${at}zadejte název nebo kód.`;
+        if (!row.name.trim()) return `${at}zadejte název, bez něj se složka do SÚKL neodešle.`;
         if (!parseDecimal(row.quantity.trim(), { positive: true }).ok) return `${at}množství musí být kladné číslo.`;
         if (!ingredientUnits.includes(row.unit)) return `${at}jednotka musí být g, mg, ks nebo bal.`;
     }
