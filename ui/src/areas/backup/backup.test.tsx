@@ -48,6 +48,19 @@ describe('a restore', () => {
     });
 });
 
+describe('a backup', () => {
+    it('cut off by the database says in Czech what failed and what stays, with the program\'s words below', async () => {
+        answer('create_database_backup_zip', () => { throw 'Chyba při vytváření zálohy: error communicating with database: Lost connection to server during query'; });
+        open();
+        type('#backup-form [name=targetZipPath]', '/zalohy/nova.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
+        const refusal = await screen.findByRole('alert');
+        expect(refusal.querySelector('.work-refusal-cause')?.textContent).toBe('Záloha se nevytvořila. Spojení s databází se přerušilo. '
+            + 'Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl.');
+        expect(refusal.querySelector('.work-refusal-detail')?.textContent).toContain('Lost connection to server during query');
+    });
+});
+
 describe("the older program's import", () => {
     it('offers the consent only over existing patients, sends it as ticked, and logs the progress lines', async () => {
         answer('check_fm_export_folder', () => ({

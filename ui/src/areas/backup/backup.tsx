@@ -5,6 +5,7 @@ import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, type Errors, type Field, type Values } from '../../common/form';
 import { useLongWork, type LongWork } from '../../common/long_work';
+import { isLostConnection, WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import '../../common/settings_screen.css';
@@ -86,7 +87,8 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
                 <button type="button" id="pick-backup-target" class="quiet" disabled={work.busy} onClick={() => void pick()}>Vybrat místo…</button>
                 <button type="button" id="propose-backup-name" class="quiet" disabled={work.busy} onClick={() => void propose()}>Navrhnout název</button>
             </div>
-            <ErrorLine text={work.errorFor('backup')} />
+            <WorkRefusal text={work.errorFor('backup')} id="backup-error" failed="Záloha se nevytvořila."
+                stays="Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl." />
             {props.made && <p class="note" id="backup-summary">{props.made.summaryMessage}</p>}
         </Form>
     );
@@ -177,8 +179,13 @@ function RestoreRefusal(props: { text: string }) {
     const box = useRef<HTMLDivElement>(null);
     useEffect(() => box.current?.scrollIntoView({ block: 'nearest' }), [props.text]);
     const keptDump = safetyDumpNamed(props.text);
+    // The swap of the tables is whole or none: the practice has one set of data or the other.
+    const stays = props.text.includes('Databáze zůstala beze změny')
+        ? 'Databáze zůstala ve stavu před obnovou.'
+        : 'Databáze obsahuje buď data z doby před obnovou, nebo celá data ze zálohy, nikdy část obojího; po novém připojení program řekne která.';
     return (
         <div ref={box} class={`error${keptDump ? ' kept-dump' : ''}`} role="alert" id="restore-error">
+            {isLostConnection(props.text) && <p class="work-refusal-cause">Obnova ze zálohy se nedokončila. Spojení s databází se přerušilo. {stays}</p>}
             <p>{props.text}</p>
             {keptDump && <p><b>Uschovejte soubor {keptDump}:</b> obsahuje data, která byla v databázi před obnovou.</p>}
         </div>

@@ -2,7 +2,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { invoke, type Args, type Reply } from '../../common/bridge';
-import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { WorkRefusal } from '../../common/lost_connection';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
 
 type CreateInput = Args<'create_billing_batch'>['input'];
@@ -102,7 +103,8 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Zakládám dávku" />
                 {isBusyElsewhere(save.error) && <button type="button" class="quiet" onClick={() => void create()}>Zkusit znovu</button>}
             </div>
-            <ErrorLine text={save.error} />
+            <WorkRefusal text={save.error} id="batch-create-error" failed="Dávka se nevytvořila."
+                stays="Dávka vzniká celá, nebo vůbec, takže doklady zůstávají, jak byly." />
             {made && (
                 <p class="note result" id="batch-made">Založena dávka{' '}
                     <button type="button" class="quiet link" data-batch={made.id} onClick={() => props.onOpen(made.id)}>{batchLabel(made)}</button>

@@ -6,6 +6,7 @@ import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
+import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
@@ -125,7 +126,8 @@ function SyncPanel() {
                 <BusyMark busy={sync.busy} startedAt={sync.startedAt} label="Číselníky se aktualizují" />
             </div>
             <p class="hint">Z lokální složky se čtou připravené soubory číselníků ze složky číselníků této instalace; chybí-li, program řekne, kam je vložit.</p>
-            <ErrorLine text={sync.error} />
+            <WorkRefusal text={sync.error} id="codebook-sync-error" failed="Aktualizace číselníků se nedokončila."
+                stays="Platí dosavadní číselníky: každý číselník se načítá celý, nebo vůbec." />
             {summary && (
                 <p id="sync-summary" class={syncFailed(summary) ? 'warning' : 'note'} role={syncFailed(summary) ? 'alert' : undefined}>
                     {summary}

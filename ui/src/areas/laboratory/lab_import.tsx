@@ -4,6 +4,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
+import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 
@@ -74,7 +75,8 @@ export function LabImport(props: { patient: PatientRow; onImported: () => Promis
                 <button type="button" id="run-lab-import" disabled={importing.busy || !status?.folderExists} onClick={() => void run()}>Importovat</button>
                 <BusyMark busy={importing.busy} startedAt={importing.startedAt} label="Import" />
             </div>
-            <ErrorLine text={importing.error} />
+            <WorkRefusal text={importing.error} id="lab-import-error" failed="Import laboratorních výsledků se nedokončil."
+                stays="Výsledky souborů načtených před přerušením zůstávají, ostatní se načtou při příštím importu; žádný výsledek se nezapíše dvakrát." />
             {outcome && <ImportOutcome result={outcome} />}
             <details class="sample-note">
                 <summary>Testovací data</summary>

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { invoke, on, type Reply } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, type Field, type Values } from '../../common/form';
 import type { LongWork } from '../../common/long_work';
+import { WorkRefusal } from '../../common/lost_connection';
 import { ask } from '../../common/question';
 
 type FolderCheck = Reply<'check_fm_export_folder'>;
@@ -95,7 +96,8 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                 </div>
             )}
             {log.length > 0 && <ImportLog lines={log} />}
-            <ErrorLine text={work.errorFor('import')} />
+            <WorkRefusal text={work.errorFor('import')} id="import-error" failed="Převzetí dat ze staršího programu se nedokončilo."
+                stays="Data se převádějí celá, nebo vůbec, takže v databázi zůstávají dosavadní data." />
         </Form>
     );
 }

@@ -1,0 +1,20 @@
+import './lost_connection.css';
+
+// The database client's own words for a connection that broke off, or that could not be made again.
+const lostConnection =
+    /error communicating with database|server has gone away|lost connection to|can't connect to|connection was killed|server shutdown in progress/i;
+
+export const isLostConnection = (text: string) => lostConnection.test(text);
+
+/// The refusal of a long task, beside what started it. When the connection to the database broke, it says first in
+/// Czech what failed and what stays in use; the program's own text follows as its detail.
+export function WorkRefusal(props: { text: string; failed: string; stays: string; id?: string }) {
+    if (!props.text) return null;
+    if (!isLostConnection(props.text)) return <p class="error" role="alert" id={props.id}>{props.text}</p>;
+    return (
+        <div class="error work-refusal" role="alert" id={props.id}>
+            <p class="work-refusal-cause">{props.failed} Spojení s databází se přerušilo. {props.stays}</p>
+            <p class="work-refusal-detail">Podrobnosti: {props.text}</p>
+        </div>
+    );
+}
