@@ -4,6 +4,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
+import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { parseWhole } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
@@ -199,7 +200,8 @@ function XmlImport(props: { onDone: () => Promise<void> }) {
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Importuji" />
             </div>
             {replaceExisting && <p class="warning">Smaže seznamy a poznámky všech pracovišť, i těch, která soubor neuvádí.</p>}
-            <ErrorLine text={save.error} />
+            <WorkRefusal text={save.error} id="procedures-xml-error" failed="Import výkonů pracovišť se nedokončil."
+                stays="Výkony se zapisují všechny, nebo žádný, takže platí dosavadní seznamy výkonů pracovišť." />
             {outcome && <p class="note" id="xml-outcome">{outcome}</p>}
         </div>
     );
