@@ -160,13 +160,15 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                     continue;
                 }
                 ++at_;
+                // A name has at most 64 characters; a longer one is no table of the practice's.
+                const bool keeps_name = names_head && quoted_name_.size() < 256;
                 if (c != quote) {
-                    if (names_head) quoted_name_ += c;
+                    if (keeps_name) quoted_name_ += c;
                     continue;
                 }
                 if (peek(0) == quote) {
                     note_text(c);
-                    if (names_head) quoted_name_ += c;
+                    if (keeps_name) quoted_name_ += c;
                     ++at_;
                     continue;
                 }
