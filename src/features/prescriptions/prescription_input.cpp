@@ -60,7 +60,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> ingredien
 
 std::optional<std::string> ingredient_error(const Json& ingredient, std::size_t number) {
     const auto not_text = [&](std::string_view what) {
-        return fmt::format("složka {}: {} není zapsáno jako text", number, what);
+        return fmt::format("složka {}: údaj „{}“ musí být text", number, what);
     };
     if (const auto* values = ingredient.as<Json::Array>()) {
         if (values->size() > ingredient_keys.size())
@@ -79,7 +79,7 @@ std::optional<std::string> ingredient_error(const Json& ingredient, std::size_t 
         if (known == ingredient_keys.end()) continue;
         const auto index = static_cast<std::size_t>(known - ingredient_keys.begin());
         if (std::exchange(seen[index], true))
-            return fmt::format("složka {}: {} je uvedeno dvakrát", number, known->second);
+            return fmt::format("složka {}: údaj „{}“ je uveden dvakrát", number, known->second);
         if (!value.as<std::string>()) return not_text(known->second);
     }
     return std::nullopt;

@@ -184,10 +184,10 @@ TEST_F(RequestBuilderTest, WritesRegisteredAndPreparedMedicinesInItemOrder) {
         {"[{\"name\": 5}", "složení není zapsáno jako seznam složek (JSON), ale jako jiný text"},
         {"Rp. Acidum salicylicum 1,0", "složení není zapsáno jako seznam složek (JSON), ale jako jiný text"},
         {R"({"name": "Voda"})", "složení není seznam složek, ale jediná hodnota"},
-        {R"([{"name": "Voda"}, {"name": "Líh", "quantity": 5}])", "složka 2: množství není zapsáno jako text"},
-        {R"([{"name": "Voda", "unit": "g", "name": "Líh"}])", "složka 1: název je uvedeno dvakrát"},
+        {R"([{"name": "Voda"}, {"name": "Líh", "quantity": 5}])", "složka 2: údaj „množství“ musí být text"},
+        {R"([{"name": "Voda", "unit": "g", "name": "Líh"}])", "složka 1: údaj „název“ je uveden dvakrát"},
         {R"([["1", "HVLP", "Voda", "", "1", "g", "navíc"]])", "složka 1 má víc údajů než 6"},
-        {R"([["1", null]])", "složka 1: typ kódu není zapsáno jako text"},
+        {R"([["1", null]])", "složka 1: údaj „typ kódu“ musí být text"},
         {R"(["Voda"])", "složka 1 není zapsána jako složka s názvem, množstvím a jednotkou"},
     };
     for (const auto& c : cases) {

@@ -134,7 +134,7 @@ TEST_F(PrescriptionSaveTest, RefusesWhatTheAgencyWouldRefuseAndWritesNothing) {
         {{{"items", {{{"groupCode", "2"}, {"name", "Mast"}, {"iplpJson", "Acidum salicylicum 1,0"}}}}},
          "Nelze uložit složení IPLP položky Mast: složení není zapsáno jako seznam složek (JSON), ale jako jiný text."},
         {{{"items", {paralen, {{"name", "Mast"}, {"iplpJson", R"([{"name": "Vaselinum", "quantity": 50}])"}}}}},
-         "Nelze uložit složení IPLP položky Mast: složka 1: množství není zapsáno jako text."},
+         "Nelze uložit složení IPLP položky Mast: složka 1: údaj „množství“ musí být text."},
     };
     const auto before = checksums();
     for (const auto& [input, refusal] : cases) EXPECT_THAT(save_error(input), StartsWith(refusal)) << input;
