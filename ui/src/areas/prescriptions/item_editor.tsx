@@ -46,6 +46,9 @@ export function ItemEditor(props: { item: ItemDraft; index: number; onChange: (u
             {item.groupCode === '2' && (
                 <div class="rx-iplp">
                     <h4>Složení IPLP</h4>
+                    {item.unreadIplp && !item.iplp.length && (
+                        <p class="warning" id={`${id}-unread-iplp`}>Uložené složení nelze přečíst: „{item.unreadIplp}“. Zadejte jeho složky znovu.</p>
+                    )}
                     <table class="data">
                         <thead><tr><th>Kód</th><th>Typ kódu</th><th>Název</th><th>Modifikátor</th><th>Množství</th><th>Jednotka</th><th /></tr></thead>
                         <tbody>{item.iplp.map((row, at) => (

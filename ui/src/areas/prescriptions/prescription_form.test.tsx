@@ -93,6 +93,25 @@ describe('the prescription editor', () => {
         expect(document.querySelectorAll('.rx-item').length).toBe(count);
     });
 
+    it('shows a stored composition that it cannot read, and saves the medicine only once it is entered again', async () => {
+        const compounded: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', statusSukl: '', epoukaz: null,
+            items: [{ ...voucher.items[0]!, id: 11, groupCode: '2', codeSukl: 'IPLP', name: 'Mast', diagnosis: '', iplpJson: 'Acidum salicylicum 1,0' }] };
+        answer('save_patient_prescription', () => compounded);
+        open(compounded);
+        expect(screen.getByText(/Uložené složení nelze přečíst: „Acidum salicylicum 1,0“/)).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Mast: uložené složení nelze přečíst, zadejte jeho složky znovu.');
+        expect(saves()).toHaveLength(0);
+
+        fireEvent.click(screen.getByRole('button', { name: '+ Přidat složku' }));
+        fireEvent.input(screen.getByLabelText('Název složky 1'), { target: { value: 'Acidum salicylicum' } });
+        fireEvent.input(screen.getByLabelText('Množství složky 1'), { target: { value: '1' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(JSON.parse(String((saves()[0]!.items as { iplpJson: string }[])[0]!.iplpJson))).toEqual(
+            [{ code: '', codeType: '', name: 'Acidum salicylicum', modifier: '', quantity: '1', unit: 'g' }]);
+    });
+
     it('refuses a diagnosis that the codebook does not know, before the save would add it', async () => {
         answer('search_external_codebook', () => ({ codebookKey: 'cis_mkn10', totalCount: 14000, columns: [], rows: [
             { code: 'M17.0', name: 'Gonartróza', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));

@@ -13,7 +13,7 @@ import { paperQuantity } from '../printing/print_values';
 import { diagnosisCodeError } from '../visits/diagnosis_codes';
 import { ItemEditor } from './item_editor';
 import {
-    contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, parseIplp, priceFrom, validityError, voucherError,
+    contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, priceFrom, readIplp, validityError, voucherError,
     type Epoukaz, type ItemDraft, type Kind, type PrescriptionRow,
 } from './prescription_rules';
 import { insurerAnswer, voucherFields } from './voucher_fields';
@@ -62,8 +62,14 @@ const contactFields: Field[] = [
 const draftOf = (item: PrescriptionRow['items'][number]): ItemDraft => ({
     id: item.id, groupCode: item.groupCode, codeSukl: item.codeSukl, name: item.name, supplement: item.supplement, dosageDs: item.dosageDs,
     quantity: paperQuantity(item.quantity), priceUnit: item.priceUnit, reimbursementMode: item.reimbursementMode || 'Základní',
-    diagnosis: item.diagnosis, dontSubstituteNote: item.dontSubstituteNote, iplp: parseIplp(item.iplpJson),
+    diagnosis: item.diagnosis, dontSubstituteNote: item.dontSubstituteNote, ...composition(item.iplpJson),
 });
+
+/// The ingredients of a stored text, or the text itself when it cannot be read as them.
+const composition = (text: string) => {
+    const read = readIplp(text);
+    return read ? { iplp: read } : { iplp: [], unreadIplp: text.trim() };
+};
 
 const emptyItem = (groupCode: string): ItemDraft => ({
     id: null, groupCode, codeSukl: '', name: '', supplement: '', dosageDs: '', quantity: '1', priceUnit: '', reimbursementMode: 'Základní',
@@ -137,7 +143,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
         const line = frequent[Number(at)];
         if (!line) return;
         add({ ...emptyItem(line.groupCode || '1'), codeSukl: line.codeSukl, name: line.name, supplement: line.supplement, dosageDs: line.dosageDs,
-            quantity: paperQuantity(line.quantity), priceUnit: line.priceUnit, diagnosis: line.diagnosis, iplp: parseIplp(line.iplpJson),
+            quantity: paperQuantity(line.quantity), priceUnit: line.priceUnit, diagnosis: line.diagnosis, ...composition(line.iplpJson),
             reimbursementMode: ['Základní', 'Zvýšená', 'Pacient'].includes(line.reimbursementMode) ? line.reimbursementMode : 'Základní' });
     };
     const addTemplate = (id: string) => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-    contactError, dosageError, iplpError, iplpJson, itemCountError, mobileError, emailError, parseIplp, priceFrom, quantityError,
+    contactError, dosageError, iplpError, iplpJson, itemCountError, mobileError, emailError, parseIplp, priceFrom, quantityError, readIplp,
     sendInfo, validityError, voucherError, type ItemDraft,
 } from './prescription_rules';
 
@@ -93,6 +93,7 @@ describe('the composition of a compounded medicine', () => {
         expect(parseIplp(text)[0]?.quantity).toBe('2.5');
         expect(parseIplp('[["1","HVLP","Ung.","","10","g"]]')[0]).toEqual({ code: '1', codeType: 'HVLP', name: 'Ung.', modifier: '', quantity: '10', unit: 'g' });
         expect(parseIplp('nečitelné')).toEqual([]);
+        expect([readIplp(''), readIplp('nečitelné'), readIplp('{"name": "Voda"}')]).toEqual([[], null, null]);
     });
     it.each([
         [{ name: '', code: '' }, 'název'], [{ name: ' ', code: '0012345' }, 'zadejte název'], [{ quantity: '0' }, 'kladné'], [{ quantity: 'hodně' }, 'kladné'], [{ unit: 'ml' }, 'g, mg, ks nebo bal'],

@@ -19,6 +19,8 @@ export interface ItemDraft {
     diagnosis: string;
     dontSubstituteNote: string;
     iplp: Ingredient[];
+    /// A stored composition that cannot be read as ingredients: shown, and entered again before a save.
+    unreadIplp?: string;
 }
 
 export interface Ingredient {
@@ -127,10 +129,15 @@ export function iplpJson(ingredients: Ingredient[]): string {
 
 /// The stored ingredients; an unreadable text gives none, so that the form can still be opened.
 export function parseIplp(text: string): Ingredient[] {
+    return readIplp(text) ?? [];
+}
+
+/// The stored ingredients, or null for a text that is no list of them.
+export function readIplp(text: string): Ingredient[] | null {
     if (!text.trim()) return [];
     try {
         const rows: unknown = JSON.parse(text);
-        if (!Array.isArray(rows)) return [];
+        if (!Array.isArray(rows)) return null;
         const keys = ['code', 'codeType', 'name', 'modifier', 'quantity', 'unit'] as const;
         return rows.map((row) => {
             const get = (key: (typeof keys)[number], at: number) =>
@@ -138,7 +145,7 @@ export function parseIplp(text: string): Ingredient[] {
             return Object.fromEntries(keys.map((key, at) => [key, get(key, at)])) as unknown as Ingredient;
         });
     } catch {
-        return [];
+        return null;
     }
 }
 
@@ -184,6 +191,8 @@ export function itemError(item: ItemDraft, diagnosisError: (code: string) => str
         if (diagnosis) return `${label}: ${diagnosis}`;
     }
     if (item.groupCode === '2') {
+        // Saved without it, the medicine would go to the agency without the composition that the doctor wrote.
+        if (item.unreadIplp && !item.iplp.length) return `${label}: uložené složení nelze přečíst, zadejte jeho složky znovu.`;
         const iplp = iplpError(item.iplp);
         if (iplp) return `${label}: ${iplp}`;
     }
