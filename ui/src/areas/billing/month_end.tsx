@@ -3,6 +3,7 @@ import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
+import { WorkRefusal } from '../../common/lost_connection';
 import { ask } from '../../common/question';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
 
@@ -140,7 +141,8 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     <button type="button" id="run-price-check" disabled={prices.busy || !priceGroups.length} onClick={() => void checkPrices()}>Zkontrolovat ceny…</button>
                     <BusyMark busy={prices.busy} startedAt={prices.startedAt} label="Kontroluji ceny" />
                 </div>
-                <ErrorLine text={prices.error} />
+                <WorkRefusal text={prices.error} id="price-check-error" failed="Kontrola cen se nedokončila."
+                    stays="Ceny se přepisují všechny, nebo žádná, takže platí dosavadní ceny položek." />
                 {priceMessage && <p class="note result" id="price-check-message">{priceMessage}</p>}
             </section>
             <section id="bulk-run">
@@ -166,7 +168,8 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     <BusyMark busy={bulk.busy} startedAt={bulk.startedAt} label="Zakládám dávky" />
                     {isBusyElsewhere(bulk.error) && <button type="button" class="quiet" id="retry-bulk" onClick={() => void runBulk()}>Zkusit znovu</button>}
                 </div>
-                <ErrorLine text={bulk.error} />
+                <WorkRefusal text={bulk.error} id="bulk-error" failed="Hromadné založení dávek se nedokončilo."
+                    stays="Dávky vznikají všechny, nebo žádná, takže doklady zůstávají, jak byly." />
                 {made && (
                     <div class="note result" id="bulk-result">
                         <p>{made.summary}</p>
