@@ -72,9 +72,9 @@ const kept = (set: boolean) => (set ? 'uloženo; prázdné pole je ponechá' : '
 
 export function servicePasswordFields(row: AccountRow): Field[] {
     return [
-        { key: 'erpAccountPassword', label: 'Heslo účtu SÚKL', kind: 'password', hint: kept(row.erpAccountPasswordSet) },
-        { key: 'erpCaPassword', label: 'Heslo podpisového certifikátu', kind: 'password', hint: kept(row.erpCaPasswordSet) },
-        { key: 'erpSslPassword', label: 'Heslo certifikátu pro spojení (TLS)', kind: 'password', hint: kept(row.erpSslPasswordSet) },
+        { key: 'erpAccountPassword', label: 'Heslo účtu SÚKL', kind: 'password', maxLength: 255, hint: kept(row.erpAccountPasswordSet) },
+        { key: 'erpCaPassword', label: 'Heslo podpisového certifikátu', kind: 'password', maxLength: 255, hint: kept(row.erpCaPasswordSet) },
+        { key: 'erpSslPassword', label: 'Heslo certifikátu pro spojení (TLS)', kind: 'password', maxLength: 255, hint: kept(row.erpSslPasswordSet) },
     ];
 }
 
