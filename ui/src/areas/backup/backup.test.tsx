@@ -65,7 +65,13 @@ describe("the older program's import", () => {
         fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat složku' }));
         const consent = (await screen.findByLabelText(/Souhlasím s přepsáním stávajících dat \(5 pacientů/)) as HTMLInputElement;
         expect(consent.checked).toBe(false);
+        // Unticked, the import cannot start: no question is asked only to hear afterwards that the consent is missing.
+        const start = screen.getByRole('button', { name: 'Převzít data…' }) as HTMLButtonElement;
+        expect(start.disabled).toBe(true);
+        expect(screen.getByText(/lze po zaškrtnutí souhlasu/)).toBeTruthy();
         fireEvent.click(consent);
+        expect(start.disabled).toBe(false);
+        expect(screen.queryByText(/lze po zaškrtnutí souhlasu/)).toBeNull();
         fireEvent.click(screen.getByRole('button', { name: 'Převzít data…' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
         await screen.findByText(/Současných 5 pacientů i ostatní data budou přepsána/);
