@@ -215,6 +215,11 @@ describe('the first login and the main road', () => {
         await typeInto(page, '[name=birthNumber]', '801332/1234');
         await waitUntil('the warning', async () => (await textOf(page, '#new-patient')).includes('Uložit lze i tak'), 5000);
         await pictures(page, 'new-patient');
+        // Such a number gives no birth date or sex: both are asked for by hand, and nothing was chosen for the person.
+        assert.equal(await page.$eval('#new-patient [name=sex]', (input) => input.value), '');
+        await click(page, '#create-patient');
+        await waitUntil('the refusal', async () => (await textOf(page, '#new-patient')).includes('Rodné číslo neudává pohlaví: vyberte je.'), 5000);
+        await pictures(page, 'new-patient-refused');
         await click(page, '#new-patient button.quiet');
         await click(page, '#question-yes');
         await shown(page, '#patient-list');
