@@ -345,9 +345,12 @@ describe("the administrator's upkeep", () => {
             await see('#backup-finished', 180_000);
         });
         assert.match(await textOf(page, '#finished-summary'), /načteno 1 pacientů/);
+        // The restored database may hold other accounts and rights: the session ended with the restore.
+        await see('#login');
+        assert.equal(await page.$('#menu-patients'), null);
         await pictures('restored');
-        await click(page, '#to-login');
         await logIn('talvoran', adminPassword);
+        assert.equal(await page.$('#backup-finished'), null);
         assert.equal(await patientCount(), 1);
     });
 
@@ -400,6 +403,8 @@ describe("the administrator's upkeep", () => {
         assert.match(await textOf(page, '#finished-summary'), /^Import dat z FileMakeru .* 2 pacientů/);
         const lines = await page.$$eval('#import-log li', (items) => items.map((item) => item.textContent));
         assert.ok(lines.some((line) => /pacienti/.test(line)), `progress lines: ${lines.join(' | ')}`);
+        await see('#login');
+        assert.equal(await page.$('#menu-patients'), null);
         await pictures('imported');
     });
 });
