@@ -42,7 +42,7 @@ const pregnancyLabel = (pregnancy: Pregnancy) =>
 /// practice's own fields (named in its settings) and the referring doctor.
 function moreFields(pregnancies: Pregnancy[], linked: number | null, fieldNames: string[], visitType: string): Field[] {
     // The program keeps a stored link when none is sent, so a linked visit is offered no "none".
-    const offered = pregnancies.filter((pregnancy) => !pregnancy.ukonceni.trim() || pregnancy.id === linked);
+    const offered = pregnancies.filter((pregnancy) => !(pregnancy.ukonceni ?? '').trim() || pregnancy.id === linked);
     const types = visitTypes.some(([code]) => code === visitType) || !visitType ? visitTypes : [...visitTypes, [visitType, visitType] as [string, string]];
     return [
         { key: 'visitType', label: 'Typ návštěvy', kind: 'select', options: types },
