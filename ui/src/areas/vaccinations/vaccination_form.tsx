@@ -17,7 +17,7 @@ function batchDetail(hit: CodebookHit) {
     const expired = hit.col4 === 'Expirovaná';
     return (
         <>
-            {' · šarže '}<strong>{hit.col1 || '—'}</strong>{' · exspirace '}{showDate(hit.col3) || 'neuvedena'}
+            {'šarže '}<strong>{hit.col1 || '—'}</strong>{' · exspirace '}{showDate(hit.col3) || 'neuvedena'}
             {expired && <span class="badge expired">expirovaná</span>}
         </>
     );
