@@ -117,7 +117,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const pregnancies = props.card.gravidities ?? [];
     const linked = stored?.seznamGraviditId ?? null;
     const storedType = (stored?.visitType ?? '').trim() || 'A';
-    const fields = [...visitFields, ...moreFields(pregnancies, linked, fieldNames, storedType)];
+    const further = moreFields(pregnancies, linked, fieldNames, storedType);
+    const fields = [...visitFields, ...further];
     const form = useFormState(fields, stored ? { ...stored, visitType: storedType, seznamGraviditId: linked ? String(linked) : '' }
         : { date: today(), time: nowTime(), visitType: 'A', seznamGraviditId: '' });
     const [items, setItems] = useState<Item[]>(() => proceduresOf(props.card, stored));
@@ -133,7 +134,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const save = useSave();
     // Open from the start where the visit holds such values; else a click away.
     const [moreOpen] = useState(() => hasMore(form.values));
-    const more = useRef<HTMLDetailsElement>(null);
+    const furtherBox = useRef<HTMLDetailsElement>(null);
     const workplaceId = stored?.workplaceId || session.workplaceId;
     const [validation, setValidation] = useState<Validation | null>(null);
     // The workplace's policy marks each procedure as soon as it is in the form.
@@ -197,7 +198,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             const read = form.read();
             if (!read) {
                 // A refused field among the further values is shown, not left folded away.
-                if (Object.keys(readFields(fields, form.values).errors).some((key) => moreKeys.includes(key)) && more.current) more.current.open = true;
+                if (Object.keys(readFields(fields, form.values).errors).some((key) => moreKeys.includes(key)) && furtherBox.current) furtherBox.current.open = true;
                 throw 'Opravte označená pole.';
             }
             if (irregular && JSON.stringify(materials) !== storedMaterials) throw irregularCareRefusal;
@@ -257,9 +258,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     return (
         <Form class="visit-form" id="visit-form" onSave={() => void submit()}>
             <FieldGrid fields={visitFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
-            <details class="visit-more" id="visit-more" ref={more} open={moreOpen}>
+            <details class="visit-more" id="visit-more" ref={furtherBox} open={moreOpen}>
                 <summary>Těhotenství, další údaje a žádající lékař</summary>
-                <FieldGrid fields={moreFields(pregnancies, linked, fieldNames, storedType)} values={form.values} errors={form.errors} onChange={change} columns={2} />
+                <FieldGrid fields={further} values={form.values} errors={form.errors} onChange={change} columns={2} />
             </details>
             <CodePicker id="diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses} onPick={addDiagnosis} />
             <h3>Výkony</h3>
