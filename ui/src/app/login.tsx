@@ -93,20 +93,20 @@ export function Login(props: { status: SystemStatus; farewell?: Farewell | null;
         );
     return (
         <>
-        {props.farewell && <FarewellNote farewell={props.farewell} />}
-        <section class="panel narrow" id="login">
-            <h1>Přihlášení</h1>
-            <p class="status" data-state="connected">{props.status.dbMessage}</p>
-            <form noValidate onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {
-                const input = event.target as HTMLInputElement;
-                if (input.name === 'username') void lookUp(input.value);
-            }}>
-                <FieldGrid fields={fields} values={values} onChange={change} />
-                {options && !options.found && <p class="note">Uživatel s tímto jménem neexistuje.</p>}
-                <div class="actions"><button type="submit" id="login-submit" disabled={save.busy}>Přihlásit</button></div>
-                <ErrorLine text={save.error} />
-            </form>
-        </section>
+            {props.farewell && <FarewellNote farewell={props.farewell} />}
+            <section class="panel narrow" id="login">
+                <h1>Přihlášení</h1>
+                <p class="status" data-state="connected">{props.status.dbMessage}</p>
+                <form noValidate onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {
+                    const input = event.target as HTMLInputElement;
+                    if (input.name === 'username') void lookUp(input.value);
+                }}>
+                    <FieldGrid fields={fields} values={values} onChange={change} />
+                    {options && !options.found && <p class="note">Uživatel s tímto jménem neexistuje.</p>}
+                    <div class="actions"><button type="submit" id="login-submit" disabled={save.busy}>Přihlásit</button></div>
+                    <ErrorLine text={save.error} />
+                </form>
+            </section>
         </>
     );
 }
