@@ -45,9 +45,9 @@ function moreFields(pregnancies: Pregnancy[], linked: number | null, fieldNames:
     const offered = pregnancies.filter((pregnancy) => !(pregnancy.ukonceni ?? '').trim() || pregnancy.id === linked);
     const types = visitTypes.some(([code]) => code === visitType) || !visitType ? visitTypes : [...visitTypes, [visitType, visitType] as [string, string]];
     return [
-        { key: 'visitType', label: 'Typ návštěvy', kind: 'select', options: types },
-        { key: 'seznamGraviditId', label: 'Těhotenství', kind: 'select', hint: offered.length ? undefined : 'Pacientka nemá otevřené těhotenství.',
+        { key: 'seznamGraviditId', label: 'Těhotenství', kind: 'select', wide: true, hint: offered.length ? undefined : 'Pacientka nemá otevřené těhotenství.',
             options: [...(linked ? [] : [['', '— žádné —'] as [string, string]]), ...offered.map((pregnancy): [string, string] => [String(pregnancy.id), pregnancyLabel(pregnancy)])] },
+        { key: 'visitType', label: 'Typ návštěvy', kind: 'select', options: types },
         { key: 'tyden', label: 'Týden těhotenství', maxLength: 30, hint: 'U těhotenské návštěvy s vybraným těhotenstvím jej program spočítá ze zahájení.' },
         { key: 'pm', label: 'PM (datum)', kind: 'date' },
         { key: 'mocB', label: 'Moč B (bílkovina)', maxLength: 50 }, { key: 'mocC', label: 'Moč C (cukr)', maxLength: 50 },
