@@ -347,6 +347,8 @@ exit 0)");
     wait_for(desk, "shows('#erp-ca-cert-state', 'vybrán podpis.pfx') && shows('#erp-ssl-cert-state', 'vybrán')");
     picture(desk, "new-doctor");
     run(desk, "press('#save-account')");
+    // Without rights narrowed, a new account that is no administrator's has every right: the form asks first.
+    EXPECT_THAT(confirm(desk, "bude mít všechna práva"), HasSubstr("Nový účet horakova (role Lékař)"));
     wait_for(desk, "shows('#user-panel', 'Uživatel: horakova') && shows('#users-list', 'MUDr. Jana Horáková')");
 
     run(desk, "press('#new-user')");
@@ -356,6 +358,7 @@ exit 0)");
         "type('#user-panel [name=role]', 'Sestra') && type('#user-panel [name=newPassword]', 'Sestra-heslo-1') && "
         "type('#user-panel [name=again]', 'Sestra-heslo-1')");
     run(desk, "press('#save-account')");
+    confirm(desk, "bude mít všechna práva");
     wait_for(desk, "shows('#user-panel', 'Uživatel: mala')");
     run(desk, "choose('#users-list', 'Eva Malá')");
     wait_for(desk, "ready('#rights-user')");
@@ -684,9 +687,10 @@ exit 0)");
     run(surgery, "press('#restore-backup')");
     confirm(surgery, "nebyla vytvořena záloha");
     EXPECT_THAT(confirm(surgery, "Obnova přepíše"), HasSubstr("3 pacientů"));
-    wait_for(surgery, "!!document.getElementById('backup-finished')");
+    // The restored data may hold other accounts and rights: the session ended with the restore.
+    wait_for(surgery, "!!document.getElementById('backup-finished') && !!document.getElementById('login')");
+    EXPECT_EQ(run(surgery, "!!document.getElementById('menu-patients')"), false);
     picture(surgery, "restored");
-    run(surgery, "press('#to-login')");
     log_in(surgery, "horakova", "Lekarka-heslo-1");
     wait_for(surgery, "textOf('#patient-count') === '3 z 3'");
     open_patient(surgery, "dvorak", "laboratory");

@@ -240,6 +240,11 @@ describe("the administrator's upkeep", () => {
         await page.waitForFunction(() => /vybrán doctor\.pfx/.test(document.getElementById('erp-ca-cert-state')?.textContent ?? ''));
         await pictures('new-user');
         await click(page, '#save-account');
+        // A doctor with no rights text would have every right: the form asks first.
+        await see('#question-text');
+        assert.match(await textOf(page, '#question-text'), /^Nový účet mudr\.novak \(role Lékař\) bude mít všechna práva/);
+        await pictures('new-user-all-rights');
+        await click(page, '#question-yes');
         await see('#test-sukl', 30_000);
         await waitUntil('the stored certificate', async () => /uloženo \(doctor\.pfx\)/.test(await textOf(page, '#erp-ca-cert-state')));
         // The secrets left the page with the save.
@@ -260,8 +265,13 @@ describe("the administrator's upkeep", () => {
         await page.select('[name=role]', 'Sestra');
         await typeInto(page, '[name=newPassword]', nursePassword);
         await typeInto(page, '[name=again]', nursePassword);
+        // A nurse does no billing: the new account's rights say so before it is created, and nothing is asked.
+        for (const right of ['Dávky pojišťovnám', 'Faktury pojišťovnám'])
+            await click(page, `#new-account-rights [aria-label="${right}: Bez přístupu"]`);
+        await pictures('new-nurse-rights');
         await click(page, '#save-account');
         await see('#test-sukl');
+        assert.equal(await page.$('#question-text'), null);
         await click(page, '#logout');
         await logIn('sestra.jana', nursePassword);
         await click(page, '#menu-administration');
@@ -335,9 +345,12 @@ describe("the administrator's upkeep", () => {
             await see('#backup-finished', 180_000);
         });
         assert.match(await textOf(page, '#finished-summary'), /načteno 1 pacientů/);
+        // The restored database may hold other accounts and rights: the session ended with the restore.
+        await see('#login');
+        assert.equal(await page.$('#menu-patients'), null);
         await pictures('restored');
-        await click(page, '#to-login');
         await logIn('talvoran', adminPassword);
+        assert.equal(await page.$('#backup-finished'), null);
         assert.equal(await patientCount(), 1);
     });
 
@@ -390,6 +403,8 @@ describe("the administrator's upkeep", () => {
         assert.match(await textOf(page, '#finished-summary'), /^Import dat z FileMakeru .* 2 pacientů/);
         const lines = await page.$$eval('#import-log li', (items) => items.map((item) => item.textContent));
         assert.ok(lines.some((line) => /pacienti/.test(line)), `progress lines: ${lines.join(' | ')}`);
+        await see('#login');
+        assert.equal(await page.$('#menu-patients'), null);
         await pictures('imported');
     });
 });

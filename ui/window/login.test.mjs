@@ -215,8 +215,49 @@ describe('the first login and the main road', () => {
         await typeInto(page, '[name=birthNumber]', '801332/1234');
         await waitUntil('the warning', async () => (await textOf(page, '#new-patient')).includes('Uložit lze i tak'), 5000);
         await pictures(page, 'new-patient');
+        // Such a number gives no birth date or sex: both are asked for by hand, and nothing was chosen for the person.
+        assert.equal(await page.$eval('#new-patient [name=sex]', (input) => input.value), '');
+        await typeInto(page, '[name=lastName]', 'Nová');
+        await typeInto(page, '[name=firstName]', 'Eva');
+        await click(page, '#create-patient');
+        await waitUntil('the refusal', async () => (await textOf(page, '#new-patient')).includes('Rodné číslo neudává pohlaví: vyberte je.'), 5000);
+        await pictures(page, 'new-patient-refused');
         await click(page, '#new-patient button.quiet');
         await click(page, '#question-yes');
         await shown(page, '#patient-list');
+    });
+
+    it("shows the prescription print panel's choices whole on a small screen", async () => {
+        const page = program.page;
+        const jana = (await invoke(page, 'get_patients')).find((row) => row.lastName === 'Nováková');
+        await invoke(page, 'save_patient_prescription', { input: { patientId: jana.id, docType: 'Recept',
+            items: [{ groupCode: '1', codeSukl: '0012345', name: 'PARALEN 500MG TBL NOB 24', quantity: '1', dosageDs: '1-1-1' }] } });
+        await typeInto(page, '#search', 'novakova');
+        await click(page, `[data-patient="${jana.id}"]`);
+        await click(page, '#open-patient');
+        await click(page, '#tab-prescriptions');
+        await click(page, '#prescription-list [role=option]');
+        await click(page, '#print-prescription-open');
+        await shown(page, '#print-template');
+        await page.setViewport({ width: 1024, height: 640 });
+        await sleep(300);
+        // Each choice's longest text, with the box's padding and its arrow, against the width that the box is drawn.
+        const cut = await page.$$eval('#prescription-print select', (selects) => selects.flatMap((select) => {
+            const style = getComputedStyle(select);
+            const probe = document.createElement('span');
+            probe.style.font = style.font;
+            probe.style.whiteSpace = 'pre';
+            document.body.append(probe);
+            const widest = Math.max(...[...select.options].map((option) => {
+                probe.textContent = option.text;
+                return probe.getBoundingClientRect().width;
+            }));
+            probe.remove();
+            const needed = widest + parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) + 20;
+            return needed > select.clientWidth ? [`${select.id}: ${Math.round(needed)} > ${select.clientWidth}`] : [];
+        }));
+        await page.setViewport(null);
+        assert.deepEqual(cut, []);
+        await pictures(page, 'prescription-print');
     });
 });

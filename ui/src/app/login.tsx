@@ -1,5 +1,7 @@
 import { useState } from 'preact/hooks';
+import { ImportLog } from '../areas/legacy_import/legacy_import';
 import { accountInput } from '../areas/users/account_input';
+import type { Farewell } from '../common/app_events';
 import { invoke, type Reply } from '../common/bridge';
 import { ErrorLine, FieldGrid, Form, useSave, type Field, type Values } from '../common/form';
 import type { Session } from '../session/session';
@@ -12,7 +14,19 @@ const passwordFields: Field[] = [
     { key: 'again', label: 'Nové heslo znovu', kind: 'password', required: true },
 ];
 
-export function Login(props: { status: SystemStatus; onLogin: (session: Session) => void }) {
+/// What ended the last session: a restore or an import that replaced the accounts it was opened with.
+function FarewellNote({ farewell }: { farewell: Farewell }) {
+    return (
+        <section class="panel narrow" id="backup-finished" aria-labelledby="farewell-title">
+            <h1 id="farewell-title">{farewell.title}</h1>
+            <p class="note" id="finished-summary">{farewell.summary}</p>
+            {farewell.log && farewell.log.length > 0 && <ImportLog lines={farewell.log} />}
+            <p>Data databáze se změnila a s nimi i uživatelské účty a práva: přihlaste se prosím znovu.</p>
+        </section>
+    );
+}
+
+export function Login(props: { status: SystemStatus; farewell?: Farewell | null; onLogin: (session: Session) => void }) {
     const [values, setValues] = useState<Values>({ username: '', password: '' });
     const [options, setOptions] = useState<LoginOptions | null>(null);
     const [forced, setForced] = useState<Session | null>(null);
@@ -78,18 +92,21 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
             </section>
         );
     return (
-        <section class="panel narrow" id="login">
-            <h1>Přihlášení</h1>
-            <p class="status" data-state="connected">{props.status.dbMessage}</p>
-            <form noValidate onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {
-                const input = event.target as HTMLInputElement;
-                if (input.name === 'username') void lookUp(input.value);
-            }}>
-                <FieldGrid fields={fields} values={values} onChange={change} />
-                {options && !options.found && <p class="note">Uživatel s tímto jménem neexistuje.</p>}
-                <div class="actions"><button type="submit" id="login-submit" disabled={save.busy}>Přihlásit</button></div>
-                <ErrorLine text={save.error} />
-            </form>
-        </section>
+        <>
+            {props.farewell && <FarewellNote farewell={props.farewell} />}
+            <section class="panel narrow" id="login">
+                <h1>Přihlášení</h1>
+                <p class="status" data-state="connected">{props.status.dbMessage}</p>
+                <form noValidate onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {
+                    const input = event.target as HTMLInputElement;
+                    if (input.name === 'username') void lookUp(input.value);
+                }}>
+                    <FieldGrid fields={fields} values={values} onChange={change} />
+                    {options && !options.found && <p class="note">Uživatel s tímto jménem neexistuje.</p>}
+                    <div class="actions"><button type="submit" id="login-submit" disabled={save.busy}>Přihlásit</button></div>
+                    <ErrorLine text={save.error} />
+                </form>
+            </section>
+        </>
     );
 }

@@ -1,61 +1,7 @@
 import { render } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
-import { forgetPatients } from '../areas/patients/patient_register';
-import { listenApp } from '../common/app_events';
-import { onCloseRequest, type Reply } from '../common/bridge';
 import { keepFocusAboveStickyActions } from '../common/focus_in_view';
-import { Notices } from '../common/notices';
-import { QuestionBox } from '../common/question';
-import { mayLeave } from '../common/unsaved';
-import { AreaTableContext } from '../session/areas';
-import { areas } from './areas';
-import { Frame } from './frame';
-import { Login } from './login';
-import { SessionContext, type Session } from '../session/session';
-import { Start } from './start';
+import { App } from './app';
 import './style.css';
-
-type SystemStatus = Reply<'get_system_status'>;
-
-/// Start, then login, then the frame; logging out returns to the login.
-function App() {
-    const [status, setStatus] = useState<SystemStatus | null>(null);
-    const [session, setSession] = useState<Session | null>(null);
-    // The window closes only when no form holds unsaved changes, or the person lets them go.
-    useEffect(() => onCloseRequest(() => mayLeave()), []);
-    // What one person's session held of the patients is not shown to the next, nor from another database.
-    useEffect(() => {
-        if (!session) forgetPatients();
-    }, [session]);
-    useEffect(() => listenApp({
-        startAgain: () => {
-            setSession(null);
-            setStatus(null);
-        },
-        statusChanged: setStatus,
-        sessionChanged: (changes) => setSession((now) => (now ? { ...now, ...changes } : now)),
-    }), []);
-    const title = status?.programTitle || 'Talvoran';
-    let body;
-    if (!status) body = <main class="screen"><Start onReady={setStatus} /></main>;
-    else if (!session) body = <main class="screen"><Login status={status} onLogin={setSession} /></main>;
-    else
-        body = (
-            <SessionContext.Provider value={session}>
-                <AreaTableContext.Provider value={areas}>
-                    <Frame title={title} onLogout={() => setSession(null)} />
-                </AreaTableContext.Provider>
-            </SessionContext.Provider>
-        );
-    return (
-        <>
-            {!session && <header class="top"><span class="brand">{title}</span></header>}
-            {body}
-            <Notices />
-            <QuestionBox />
-        </>
-    );
-}
 
 document.addEventListener('focusin', keepFocusAboveStickyActions);
 render(<App />, document.getElementById('app')!);

@@ -2,11 +2,18 @@ import type { Reply } from './bridge';
 
 type Session = Reply<'login_user'>;
 
+/// What the login then shows of the work that ended the session: its title, the program's summary, its lines.
+export interface Farewell {
+    title: string;
+    summary: string;
+    log?: string[];
+}
+
 // What a screen may ask of the page as a whole: to start again from the start screen after the database changed
-// (the logged-in account may no longer exist), to show a new system status (the header's title), or to take changed
-// values of the logged-in account into the session.
+// (the logged-in account may no longer exist), with what ended the session shown at the login, to show a new system
+// status (the header's title), or to take changed values of the logged-in account into the session.
 interface AppHandlers {
-    startAgain: () => void;
+    startAgain: (farewell?: Farewell) => void;
     statusChanged: (status: Reply<'get_system_status'>) => void;
     sessionChanged: (changes: Partial<Session>) => void;
 }
@@ -22,5 +29,8 @@ export function listenApp(next: AppHandlers): () => void {
 
 /// Back to the start screen, which connects and then asks for the login again.
 export const startAgain = () => handlers?.startAgain();
+/// The session ends at once, after a restore or an import replaced the accounts and rights it was opened with; the
+/// login says what was done.
+export const endSession = (farewell: Farewell) => handlers?.startAgain(farewell);
 export const statusChanged = (status: Reply<'get_system_status'>) => handlers?.statusChanged(status);
 export const sessionChanged = (changes: Partial<Session>) => handlers?.sessionChanged(changes);

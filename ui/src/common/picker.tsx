@@ -1,3 +1,4 @@
+import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { errorText, type Reply } from './bridge';
 
@@ -17,6 +18,8 @@ export function CodePicker(props: {
     codebook: string;
     placeholder?: string;
     disabled?: boolean;
+    /// What a hit shows after its code and name, where these alone do not tell hits apart; else its badge.
+    detail?: (hit: CodebookHit) => ComponentChildren;
 }) {
     const id = useRef(props.id ?? `picker-${nextPickerId++}`).current;
     const [query, setQuery] = useState('');
@@ -103,7 +106,7 @@ export function CodePicker(props: {
                             class={index === active ? 'active' : ''}
                             onMouseDown={(event) => event.preventDefault()} onClick={() => pick(hit)}>
                             <span class="code">{hit.code}</span> {hit.name}
-                            {hit.badge && <span class="badge">{hit.badge}</span>}
+                            {props.detail ? <span class="hit-detail">{props.detail(hit)}</span> : hit.badge && <span class="badge">{hit.badge}</span>}
                         </li>
                     ))}
                 </ul>

@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { answer, sendEvent, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
+import { listenApp, type Farewell } from '../../common/app_events';
 import { Backup } from './backup';
 import { restoreQuestion, safetyDumpNamed } from './restore_checks';
 
@@ -73,17 +74,27 @@ describe("the older program's import", () => {
             sendEvent('fm-import-progress', 'navstevy: 14');
             return { summaryMessage: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.' };
         });
+        // The import replaced the accounts: the session ends with it, and the login is told what was done.
+        const ended: Farewell[] = [];
+        listenApp({ startAgain: (farewell) => farewell && ended.push(farewell), statusChanged: () => {}, sessionChanged: () => {} });
         open();
         type('#legacy-import-form [name=folderPath]', '/export');
         fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat složku' }));
         const consent = (await screen.findByLabelText(/Souhlasím s přepsáním stávajících dat \(5 pacientů/)) as HTMLInputElement;
         expect(consent.checked).toBe(false);
+        // Unticked, the import cannot start: no question is asked only to hear afterwards that the consent is missing.
+        const start = screen.getByRole('button', { name: 'Převzít data…' }) as HTMLButtonElement;
+        expect(start.disabled).toBe(true);
+        expect(screen.getByText(/lze po zaškrtnutí souhlasu/)).toBeTruthy();
         fireEvent.click(consent);
+        expect(start.disabled).toBe(false);
+        expect(screen.queryByText(/lze po zaškrtnutí souhlasu/)).toBeNull();
         fireEvent.click(screen.getByRole('button', { name: 'Převzít data…' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
         await screen.findByText(/Současných 5 pacientů i ostatní data budou přepsána/);
         fireEvent.click(screen.getByRole('button', { name: 'Převzít data' }));
-        await screen.findByText('Převzetí dat dokončeno');
+        await waitFor(() => expect(ended).toHaveLength(1));
+        expect(ended[0]).toEqual({ title: 'Převzetí dat dokončeno', summary: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.', log: ['pacienti: 2', 'navstevy: 14'] });
         expect([...document.querySelectorAll('#import-log li')].map((line) => line.textContent)).toEqual(['pacienti: 2', 'navstevy: 14']);
         expect(calls('run_fm_export_import')[0]!.args).toEqual({ folderPath: '/export', allowOverwrite: true });
     });

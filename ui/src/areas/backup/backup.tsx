@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
-import { startAgain } from '../../common/app_events';
+import { endSession } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, type Errors, type Field, type Values } from '../../common/form';
@@ -9,7 +9,7 @@ import { isLostConnection, WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import '../../common/settings_screen.css';
-import { ImportLog, LegacyImport } from '../legacy_import/legacy_import';
+import { LegacyImport } from '../legacy_import/legacy_import';
 import { backupOffered, restoreQuestion, safetyDumpNamed } from './restore_checks';
 import './backup.css';
 
@@ -25,19 +25,9 @@ const busyLabels: Record<string, string> = {
 export function Backup(_props: MenuAreaProps) {
     const work = useLongWork();
     const [made, setMade] = useState<BackupResult | null>(null);
-    const [finished, setFinished] = useState<{ title: string; summary: string; log?: string[] } | null>(null);
     const offerBackup = (what: string) => backupOffered(made !== null, what);
-
-    if (finished)
-        return (
-            <section class="panel admin-screen" id="backup-finished">
-                <h1>{finished.title}</h1>
-                <p class="note" id="finished-summary">{finished.summary}</p>
-                {finished.log && finished.log.length > 0 && <ImportLog lines={finished.log} />}
-                <p>Data databáze se změnila; přihlaste se prosím znovu.</p>
-                <div class="actions"><button type="button" id="to-login" onClick={startAgain}>Pokračovat k přihlášení</button></div>
-            </section>
-        );
+    // The restored or taken-over data may hold other accounts and rights: the session ends with the work, and the
+    // login says what was done.
     return (
         <section class="panel admin-screen" id="backup-screen">
             <h1>Zálohování a obnova</h1>
@@ -46,9 +36,9 @@ export function Backup(_props: MenuAreaProps) {
             )}
             <BackupPart work={work} made={made} onMade={setMade} />
             <RestorePart work={work} offerBackup={offerBackup}
-                onRestored={(summary) => setFinished({ title: 'Obnova dokončena', summary })} />
+                onRestored={(summary) => endSession({ title: 'Obnova dokončena', summary })} />
             <LegacyImport work={work} offerBackup={offerBackup}
-                onImported={(summary, log) => setFinished({ title: 'Převzetí dat dokončeno', summary, log })} />
+                onImported={(summary, log) => endSession({ title: 'Převzetí dat dokončeno', summary, log })} />
         </section>
     );
 }

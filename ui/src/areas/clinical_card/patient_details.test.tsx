@@ -4,6 +4,7 @@ import { answer, sent } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
+import { QuestionBox } from '../../common/question';
 import { PatientDetails } from './patient_details';
 
 const session = { username: 'talvoran', userId: 1, role: 'Správce', prava: '', workplaceId: 1 } as Session;
@@ -30,5 +31,35 @@ describe('the card form', () => {
         await waitFor(() => expect(reload).toHaveBeenCalled());
         expect(sent.find((call) => call.command === 'update_patient_card')!.args.input)
             .toMatchObject({ id: 3, allergies: 'penicilin', rid: '1234567890', birthDate: '1985-01-01', lastName: 'Nováková' });
+    });
+
+    it('asks before it saves a changed birth number that fails its check, with the birth date and sex given by hand', async () => {
+        // A stored foreigner's number without date or sex: its card is saved like any other while the number stays.
+        const foreigner = { ...patient, birthNumber: 'X123', birthDate: '', sex: '' };
+        answer('update_patient_card', () => null);
+        answer('get_patient_clinical_card', () => ({ anamnesis: foreigner }));
+        render(
+            <SessionContext.Provider value={session}>
+                <PatientDetails card={{ anamnesis: foreigner } as unknown as ClinicalCard} reload={async () => {}} readOnly={false} closeCard={() => {}} />
+                <Notices /><QuestionBox />
+            </SessionContext.Provider>,
+        );
+        const saves = () => sent.filter((call) => call.command === 'update_patient_card');
+        expect((screen.getByLabelText('Pohlaví') as HTMLSelectElement).value).toBe('');
+        fireEvent.input(screen.getByLabelText('Alergie'), { target: { value: 'penicilin' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+
+        fireEvent.input(screen.getByLabelText('Rodné číslo'), { target: { value: '855215/0003' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        expect(await screen.findByText('Rodné číslo neudává datum narození: vyplňte je.')).toBeTruthy();
+        expect(screen.getByText('Rodné číslo neudává pohlaví: vyberte je.')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Datum narození *'), { target: { value: '15.2.1985' } });
+        fireEvent.change(screen.getByLabelText('Pohlaví *'), { target: { value: 'Ž' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        expect((await screen.findByText(/Přesto uložit\?/)).textContent).toMatch(/^Rodné číslo 855215\/0003 nesouhlasí: Kontrolní číslice/);
+        fireEvent.click(screen.getByRole('button', { name: 'Přesto uložit' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        expect(saves()[1]!.args.input).toMatchObject({ birthNumber: '855215/0003', birthDate: '1985-02-15', sex: 'Ž' });
     });
 });

@@ -8,7 +8,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
-import { useBirthNumberFill } from '../patients/birth_number_field';
+import { mayKeepUnreadable, unreadableNumber, useBirthNumberFill, withHandEntry } from '../patients/birth_number_field';
 import { forgetPatient } from '../patients/patient_register';
 
 const email = (text: string) => (/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(text) ? null : 'Zadejte e-mail ve tvaru jmeno@domena.cz.');
@@ -17,7 +17,7 @@ const identityFields: Field[] = [
     { key: 'titleBefore', label: 'Titul před' }, { key: 'lastName', label: 'Příjmení', required: true },
     { key: 'firstName', label: 'Jméno', required: true }, { key: 'titleAfter', label: 'Titul za' },
     { key: 'birthNumber', label: 'Rodné číslo' }, { key: 'birthDate', label: 'Datum narození', kind: 'date' },
-    { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['M', 'muž'], ['Ž', 'žena'], ['Z', 'žena (starší zápis)']] },
+    { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['', '— nevybráno —'], ['M', 'muž'], ['Ž', 'žena'], ['Z', 'žena (starší zápis)']] },
     { key: 'insuranceCode', label: 'Pojišťovna (kód)', check: (text) => (/^\d{3}$/.test(text) ? null : 'Kód pojišťovny má tři číslice.') },
     { key: 'street', label: 'Ulice' }, { key: 'city', label: 'Obec' },
     { key: 'zip', label: 'PSČ', check: (text) => (/^\d{3} ?\d{2}$/.test(text) ? null : 'PSČ má pět číslic.') },
@@ -49,7 +49,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const submit = () =>
         save.run(async () => {
             const values = form.read();
-            if (!values) return;
+            if (!values || !(await mayKeepUnreadable(values, String(patient.birthNumber ?? ''), form.showErrors))) return;
             // Another workstation may have written the row since the card was read: only what the person changed goes over it.
             const now = await patientNow(patient.id);
             const edited = rebase(patient, { ...patient, ...values }, now);
@@ -73,7 +73,8 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     return (
         <Form class="tab-body" id="patient-details" onSave={() => void submit()}>
             <h2>Osobní údaje</h2>
-            <FieldGrid fields={identityFields.map((field) => field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field)}
+            <FieldGrid fields={withHandEntry(identityFields, unreadableNumber(form.values, String(patient.birthNumber ?? '')) !== null)
+                .map((field) => field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field)}
                 values={form.values} errors={form.errors} onChange={change} />
             <h2>Anamnéza</h2>
             <FieldGrid fields={anamnesisFields} values={form.values} errors={form.errors} onChange={change} columns={2} />

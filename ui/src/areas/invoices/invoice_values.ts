@@ -79,5 +79,6 @@ export function missingIssuerData(detail: { accountNumber: string; bankCode: str
     return missing;
 }
 
+/// As the batch screens name a batch: its character (P first submission, O corrective) before its type.
 export const batchLabel = (batch: Batch) =>
-    `#${batch.batchNumber} (ZP ${batch.insuranceCode}, typ P${batch.batchType}${/jednodenn/i.test(batch.notes) ? '-JP' : ''}, ${batch.month}/${batch.year}, ${batch.documentCount} dokl.)`;
+    `#${batch.batchNumber} (ZP ${batch.insuranceCode}, typ ${batch.batchCharacter.trim()}${batch.batchType}${/jednodenn/i.test(batch.notes) ? '-JP' : ''}, ${batch.month}/${batch.year}, ${batch.documentCount} dokl.)`;

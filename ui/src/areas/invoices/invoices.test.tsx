@@ -71,13 +71,16 @@ describe('the invoice form', () => {
             capitationTotalKc: '0.00', totalAmountKc: '300.00', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
             addressCity: 'Praha', headerText: '', footerText: '', signatureText: 'MUDr. Lékař', insurerNote: 'Prosinec', internalNotes: '', batchCount: 2,
         };
-        const own = [{ ...batch(1, '98', '100.00', 12), invoiceId: 9 }, { ...batch(2, '98', '200.00', 12), invoiceId: 9 }];
+        // The second is a corrective batch: it is named by its character, as the batch screens name it.
+        const own = [{ ...batch(1, '98', '100.00', 12), invoiceId: 9 }, { ...batch(2, '98', '200.00', 12), invoiceId: 9, batchCharacter: 'O' }];
         answer('get_billing_batches_page', () => ({ rows: [batch(3, '98', '50.00', 12)], totalCount: 1 }));
         answer('save_billing_invoice', (args) => ({ ...stored, ...(args.input as object) }));
         const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '' };
         answer('get_billing_invoice_detail', () => detail);
         render(within(<InvoiceForm detail={detail} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={12} onSaved={() => {}} />));
         fireEvent.click(await screen.findByLabelText(/#1 /));
+        expect(screen.getByLabelText(/#2 /).closest('label')!.textContent).toMatch(/^#2 \(ZP 111, typ O98, 12\/2026, 3 dokl\.\)/);
+        expect(screen.getByLabelText(/#3 /).closest('label')!.textContent).toContain('typ P98');
         fireEvent.click(screen.getByLabelText(/#3 /));
         fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
         await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());

@@ -8,6 +8,8 @@ export interface LabValue {
     name: string;
     value: string;
     unit: string;
+    /// The laboratory file's picture of the value against its range: "[-*-]" within, "*[---]" below, "[---]*" above.
+    scaleBar: string;
     refMin: string;
     refMax: string;
     /// −2 … 2: far below, below, in range, above, far above.
@@ -27,13 +29,35 @@ export function labValues(result: LabResult): LabValue[] {
     }
     if (!Array.isArray(parsed)) return [];
     return parsed.filter((item): item is Record<string, unknown> => typeof item === 'object' && item !== null).map((item) => ({
-        code: text(item.code), name: text(item.name), value: text(item.value), unit: text(item.unit),
+        code: text(item.code), name: text(item.name), value: text(item.value), unit: text(item.unit), scaleBar: text(item.scaleBar),
         refMin: text(item.refMin), refMax: text(item.refMax), flag: Number(item.flag) || 0, note: text(item.note),
     }));
 }
 
 export const flagText = (flag: number) =>
     flag <= -2 ? 'výrazně nízká' : flag === -1 ? 'nízká' : flag === 1 ? 'vysoká' : flag >= 2 ? 'výrazně vysoká' : '';
+
+// The import writes each value's scale picture into the result's text too; a person reads words and arrows.
+const scaleWords: [string, string][] = [['[---]*', '▲ nad rozmezím'], ['*[---]', '▼ pod rozmezím'], ['[-*-]', 'v rozmezí']];
+
+/// A result's text with the scale pictures put into words.
+export function readableText(text: string): string {
+    let readable = text;
+    for (const [mark, words] of scaleWords) readable = readable.split(mark).join(words);
+    return readable;
+}
+
+/// What of a result lies out of its range, each with its arrow: the values that the laboratory flagged, or, for a
+/// result without values, the lines of its text that carry a mark above or below.
+export function outOfRange(result: LabResult): string[] {
+    const values = labValues(result);
+    if (values.length)
+        return values.filter((value) => value.flag !== 0).map((value) => `${value.flag > 0 ? '▲' : '▼'} ${value.name || value.code}`);
+    return result.resultText.split('\n').flatMap((line) => {
+        const arrow = line.includes('[---]*') ? '▲' : line.includes('*[---]') ? '▼' : '';
+        return arrow ? [`${arrow} ${line.split(':')[0]!.trim()}`] : [];
+    });
+}
 
 /// "dd.mm.yyyy" and "hh:mm" of the reply as one sortable text.
 export function sortableMoment(result: LabResult): string {

@@ -1,8 +1,14 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
+import { cardOf, Doctor } from '../../../test/card';
 import { ImportOutcome } from './lab_import';
-import { LabResultForm } from './laboratory';
+import { LabResultForm, Laboratory } from './laboratory';
+
+beforeAll(() => {
+    // The list draws the rows that fit its box.
+    HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+});
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 
@@ -44,5 +50,40 @@ describe('the outcome of an import', () => {
         expect(document.getElementById('lab-unmatched')!.textContent).toContain('Nespárovaný pacient (Dvořák Petr, 7001011234)');
         expect(document.getElementById('lab-matched')!.textContent).not.toContain('Dvořák');
         expect(document.getElementById('lab-import-errors')!.textContent).toContain('Soubor c.xml: neznámý formát');
+    });
+});
+
+// As the import stores a result: its values with their flags and scale pictures, and the same in its text.
+const imported = {
+    id: 4, category: 'BIOCHEMIE', date: '01.12.2026', time: '07:40', dastaVersion: 'DS4', senderName: 'Laboratoř Brno', fileName: 'a.xml',
+    resultText: 'Glukóza: 5,2 mmol/l (3,9 – 5,6) [-*-]\nCholesterol: 7,9 mmol/l (2,9 – 5,0) [---]*\nDraslík: 3,1 mmol/l (3,8 – 5,0) *[---]',
+    valuesJson: JSON.stringify([
+        { code: 'GLU', name: 'Glukóza', value: '5,2', unit: 'mmol/l', scaleBar: '[-*-]', refMin: '3,9', refMax: '5,6', flag: 0, note: '' },
+        { code: 'CHOL', name: 'Cholesterol', value: '7,9', unit: 'mmol/l', scaleBar: '[---]*', refMin: '2,9', refMax: '5,0', flag: 1, note: '' },
+        { code: 'K', name: 'Draslík', value: '3,1', unit: 'mmol/l', scaleBar: '*[---]', refMin: '3,8', refMax: '5,0', flag: -1, note: '' },
+    ]),
+};
+const inRange = { ...imported, id: 5, date: '02.11.2026', resultText: 'Glukóza: 5,0 mmol/l (3,9 – 5,6) [-*-]',
+    valuesJson: JSON.stringify([{ code: 'GLU', name: 'Glukóza', value: '5,0', unit: 'mmol/l', scaleBar: '[-*-]', refMin: '3,9', refMax: '5,6', flag: 0, note: '' }]) };
+// A result typed in by hand carries no values, only the marks in its text.
+const typed = { ...imported, id: 6, date: '03.10.2026', dastaVersion: 'RUCNI', valuesJson: '', resultText: 'CRP: 48 mg/l (0 – 5) [---]*' };
+
+describe("the patient's laboratory results", () => {
+    it('mark in the list each result that holds a value out of range, and show the scale in words in the detail', async () => {
+        render(<Doctor><Laboratory card={cardOf({ labResults: [imported, inRange, typed] as never })} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+        const rowOf = (date: string) => [...document.querySelectorAll('#lab-results [role=option]')].find((row) => row.textContent!.includes(date))!;
+        expect(rowOf('1.12.2026').textContent).toContain('▲ Cholesterol, ▼ Draslík');
+        expect(rowOf('3.10.2026').textContent).toContain('▲ CRP');
+        expect(rowOf('2.11.2026').textContent).not.toMatch(/[▲▼]/);
+        expect(document.getElementById('lab-results')!.textContent).not.toMatch(/\[-\*-\]|\[---\]/);
+
+        fireEvent.click(rowOf('1.12.2026'));
+        const detail = await screen.findByLabelText('Vybraný výsledek');
+        expect(detail.textContent).not.toMatch(/\[-\*-\]|\[---\]/);
+        expect(detail.querySelector('.lab-text')!.textContent).toBe(
+            'Glukóza: 5,2 mmol/l (3,9 – 5,6) v rozmezí\nCholesterol: 7,9 mmol/l (2,9 – 5,0) ▲ nad rozmezím\nDraslík: 3,1 mmol/l (3,8 – 5,0) ▼ pod rozmezím');
+        const cells = [...detail.querySelectorAll('.lab-values tbody tr')].map((row) => [...row.children].map((cell) => cell.textContent));
+        expect(cells.map((row) => [row[1], row[4], row[5]])).toEqual([
+            ['Glukóza', '3,9 – 5,6', 'v rozmezí'], ['Cholesterol', '2,9 – 5,0', '▲ vysoká'], ['Draslík', '3,8 – 5,0', '▼ nízká']]);
     });
 });

@@ -10,7 +10,7 @@ import { PrintView } from '../../common/print_view';
 import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { LabImport } from './lab_import';
-import { categories, categoryName, flagText, isManual, labValues, sortableMoment, type LabResult } from './lab_values';
+import { categories, categoryName, flagText, isManual, labValues, outOfRange, readableText, sortableMoment, type LabResult } from './lab_values';
 import './laboratory.css';
 
 export const labResultFields: Field[] = [
@@ -24,8 +24,11 @@ export const labResultFields: Field[] = [
 const columns: Column<LabResult>[] = [
     { key: 'date', label: 'Datum', width: '130px', value: sortableMoment, render: (row) => `${showDate(row.date)} ${row.time}` },
     { key: 'category', label: 'Kategorie', width: '120px', value: (row) => categoryName(row.category) },
-    { key: 'sender', label: 'Odesílatel', width: '1.5fr', value: (row) => row.senderName },
-    { key: 'text', label: 'Výsledek', width: '3fr', value: (row) => row.resultText.split('\n')[0] ?? '' },
+    { key: 'sender', label: 'Odesílatel', width: '1.2fr', value: (row) => row.senderName },
+    { key: 'text', label: 'Výsledek', width: '2.2fr', value: (row) => readableText(row.resultText.split('\n')[0] ?? '') },
+    // The first line of a result may be in range while another is not: the list names what lies out of range.
+    { key: 'outOfRange', label: 'Mimo rozmezí', width: '2fr', value: (row) => outOfRange(row).join(', '),
+        render: (row) => <span class="out-of-range-mark" title={outOfRange(row).join(', ')}>{outOfRange(row).join(', ')}</span> },
     { key: 'source', label: 'Zdroj', width: '90px', value: (row) => (isManual(row) ? 'ruční' : row.dastaVersion) },
 ];
 
@@ -82,16 +85,16 @@ function LabResultBody({ result }: { result: LabResult }) {
     return (
         <>
             <p class="muted">{showDate(result.date)} {result.time} · {categoryName(result.category)} · {result.senderName}{result.fileName ? ` · ${result.fileName}` : ''}</p>
-            {result.resultText && <pre class="lab-text">{result.resultText}</pre>}
+            {result.resultText && <pre class="lab-text">{readableText(result.resultText)}</pre>}
             {values.length > 0 && (
                 <table class="lab-values">
-                    <thead><tr><th>Kód</th><th>Název</th><th class="right">Hodnota</th><th>Jednotka</th><th>Rozmezí</th><th>Mimo rozmezí</th><th>Poznámka</th></tr></thead>
+                    <thead><tr><th>Kód</th><th>Název</th><th class="right">Hodnota</th><th>Jednotka</th><th>Rozmezí</th><th>Vůči rozmezí</th><th>Poznámka</th></tr></thead>
                     <tbody>
                         {values.map((value) => (
                             <tr class={value.flag ? 'out-of-range' : ''}>
                                 <td>{value.code}</td><td>{value.name}</td><td class="right">{value.value}</td><td>{value.unit}</td>
                                 <td>{value.refMin || value.refMax ? `${value.refMin} – ${value.refMax}` : ''}</td>
-                                <td>{value.flag > 0 ? '▲ ' : value.flag < 0 ? '▼ ' : ''}{flagText(value.flag)}</td><td>{value.note}</td>
+                                <td>{value.flag > 0 ? '▲ ' : value.flag < 0 ? '▼ ' : ''}{flagText(value.flag) || (value.scaleBar === '[-*-]' ? 'v rozmezí' : '')}</td><td>{value.note}</td>
                             </tr>
                         ))}
                     </tbody>

@@ -59,7 +59,9 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
     };
 
     const current = checked && checked.folderPath.trim() === (String(values.folderPath ?? '').trim() || checked.folderPath.trim()) ? checked : null;
-    const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected;
+    // Over existing patients the program refuses without the consent: the button waits for it rather than asking first.
+    const consentMissing = Boolean(current && current.existingPatientsCount > 0 && !overwrite);
+    const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected && !consentMissing;
     return (
         <Form id="legacy-import-form" onSave={() => void check(String(values.folderPath ?? '').trim())}>
             <h2>Převzít data ze staršího programu</h2>
@@ -92,6 +94,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                     )}
                     <div class="actions">
                         <button type="button" id="run-import" class="danger" disabled={work.busy || !ready} onClick={() => void run(current)}>Převzít data…</button>
+                        {consentMissing && <span class="hint" id="consent-missing">Převzít data lze po zaškrtnutí souhlasu s přepsáním stávajících dat.</span>}
                     </div>
                 </div>
             )}

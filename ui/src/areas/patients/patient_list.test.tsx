@@ -4,6 +4,7 @@ import { answer, sent } from '../../../test/program';
 import { birthNumberCases } from '../../common/birth_number.cases';
 import { showDate } from '../../common/dates';
 import { Notices } from '../../common/notices';
+import { QuestionBox } from '../../common/question';
 import { PatientList } from './patient_list';
 import { forgetPatients } from './patient_register';
 
@@ -16,7 +17,7 @@ const row = (id: number, lastName: string, firstName: string, more: object = {})
 function showList(rows: object[]) {
     answer('get_patients', () => rows);
     const opened = vi.fn();
-    render(<><PatientList onOpen={opened} /><Notices /></>);
+    render(<><PatientList onOpen={opened} /><Notices /><QuestionBox /></>);
     return opened;
 }
 
@@ -174,25 +175,57 @@ describe('a new patient', () => {
 
     it('takes back the birth date that a shorter reading of the number filled in, but not one typed by hand', async () => {
         await newPatient();
-        const birthDate = () => (screen.getByLabelText('Datum narození') as HTMLInputElement).value;
+        const birthDate = () => (screen.getByLabelText(/^Datum narození/) as HTMLInputElement).value;
         // Typed key by key: nine digits read as a number of 1904, the tenth's check digit is wrong.
         for (const typed of ['0452', '045215/000', '045215/0009']) fireEvent.input(birthNumber(), { target: { value: typed } });
         expect(birthDate()).toBe('');
+        expect((screen.getByLabelText(/^Pohlaví/) as HTMLSelectElement).value).toBe('');
         expect(document.querySelector('.hint')!.textContent).toContain('Kontrolní číslice');
-        fireEvent.input(screen.getByLabelText('Datum narození'), { target: { value: '15.2.2004' } });
+        fireEvent.input(screen.getByLabelText(/^Datum narození/), { target: { value: '15.2.2004' } });
         fireEvent.input(birthNumber(), { target: { value: '045215/00' } });
         expect(birthDate()).toBe('15.2.2004');
     });
 
-    it.each(birthNumberCases.invalid)('warns plainly on %s and still lets it be saved as typed', async (number) => {
+    it.each(birthNumberCases.invalid)('warns plainly on %s and saves it as typed only with the birth date and sex by hand, after a question', async (number) => {
         await newPatient();
         answer('create_patient', ({ input }) => ({ ...(input as object), id: 5 }));
         fireEvent.input(birthNumber(), { target: { value: number } });
         expect(document.querySelector('.hint')!.textContent).toMatch(/Rodné číslo|rodného čísla|rodném čísle|Devítimístné|Měsíc zvýšený/);
-        expect(document.querySelector('.hint')!.textContent).toContain('Uložit lze i tak');
+        expect(document.querySelector('.hint')!.textContent).toContain('vyplňte ručně');
         fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
+        expect(await screen.findByText('Rodné číslo neudává datum narození: vyplňte je.')).toBeTruthy();
+        expect(screen.getByText('Rodné číslo neudává pohlaví: vyberte je.')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Datum narození *'), { target: { value: '15.2.1985' } });
+        fireEvent.change(screen.getByLabelText('Pohlaví *'), { target: { value: 'Ž' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Přesto uložit' }));
         await waitFor(() => expect(sent.some((call) => call.command === 'create_patient')).toBe(true));
-        expect(sent.find((call) => call.command === 'create_patient')!.args.input).toMatchObject({ birthNumber: number, lastName: 'Svobodová' });
+        expect(sent.find((call) => call.command === 'create_patient')!.args.input)
+            .toMatchObject({ birthNumber: number, lastName: 'Svobodová', birthDate: '1985-02-15', sex: 'Ž' });
         expect(await screen.findByText('Pacient Svobodová Eva založen.')).toBeTruthy();
     });
+
+    it('keeps a woman with a mistyped check digit from being stored as a man: nothing is preselected, and the save asks', async () => {
+        await newPatient();
+        answer('create_patient', ({ input }) => ({ ...(input as object), id: 5 }));
+        expect((screen.getByLabelText('Pohlaví') as HTMLSelectElement).value).toBe('');
+        fireEvent.input(birthNumber(), { target: { value: '855215/0003' } });
+        fireEvent.input(screen.getByLabelText('Datum narození *'), { target: { value: '15.2.1985' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
+        expect(await screen.findByText('Rodné číslo neudává pohlaví: vyberte je.')).toBeTruthy();
+        fireEvent.change(screen.getByLabelText('Pohlaví *'), { target: { value: 'Ž' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
+        expect((await screen.findByText(/Přesto uložit\?/)).textContent)
+            .toBe('Rodné číslo 855215/0003 nesouhlasí: Kontrolní číslice rodného čísla nesouhlasí. Datum narození a pohlaví se uloží, jak jsou zadány. Přesto uložit?');
+        fireEvent.click(screen.getByRole('button', { name: 'Opravit' }));
+        await waitFor(() => expect(screen.queryByText(/Přesto uložit\?/)).toBeNull());
+        expect(sent.some((call) => call.command === 'create_patient')).toBe(false);
+        expect((birthNumber() as HTMLInputElement).value).toBe('855215/0003');
+        // A valid number sends the sex it encodes, and asks nothing.
+        fireEvent.input(birthNumber(), { target: { value: '855215/0002' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
+        await waitFor(() => expect(sent.some((call) => call.command === 'create_patient')).toBe(true));
+        expect(sent.find((call) => call.command === 'create_patient')!.args.input).toMatchObject({ birthNumber: '855215/0002', sex: 'Ž', birthDate: '1985-02-15' });
+    });
+
 });

@@ -5,7 +5,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { BulkDiagnoses } from '../visits/bulk_diagnoses';
-import { useBirthNumberFill } from './birth_number_field';
+import { mayKeepUnreadable, unreadableNumber, useBirthNumberFill, withHandEntry } from './birth_number_field';
 import { addPatient, changePatient, matchingPatients, usePatientRegister, type PatientListRow } from './patient_register';
 
 const rowHeight = 24;
@@ -15,7 +15,8 @@ const newPatientFields: Field[] = [
     { key: 'firstName', label: 'Jméno', required: true },
     { key: 'birthNumber', label: 'Rodné číslo', required: true },
     { key: 'birthDate', label: 'Datum narození', kind: 'date' },
-    { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['M', 'muž'], ['Ž', 'žena']] },
+    // Nothing chosen until the birth number or the person says: a default would store a woman as a man.
+    { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['', '— nevybráno —'], ['M', 'muž'], ['Ž', 'žena']] },
     { key: 'insuranceCode', label: 'Pojišťovna (kód)' },
     { key: 'phone', label: 'Telefon' },
     { key: 'email', label: 'E-mail' },
@@ -171,15 +172,16 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
 
 /// A new patient: the birth number fills in the birth date and sex, and a number that cannot be valid is said plainly.
 function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number) => void }) {
-    const form = useFormState(newPatientFields, { sex: 'M' });
+    const form = useFormState(newPatientFields, { sex: '' });
     const { change, warning } = useBirthNumberFill(form);
+    const fields = withHandEntry(newPatientFields, unreadableNumber(form.values) !== null);
     const save = useSave();
     const create = () =>
         save.run(async () => {
             const values = form.read();
-            if (!values) return;
-            const input = { sex: 'M', insuranceCode: '', phone: '', email: '', allergies: '', ...values,
-                birthDate: String(values.birthDate ?? '') || null };
+            if (!values || !(await mayKeepUnreadable(values, '', form.showErrors))) return;
+            const input = { insuranceCode: '', phone: '', email: '', allergies: '', ...values,
+                sex: String(values.sex ?? '') || null, birthDate: String(values.birthDate ?? '') || null };
             const created = await invoke('create_patient', { input: input as Args<'create_patient'>['input'] });
             addPatient(created);
             form.saved();
@@ -190,7 +192,7 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
         <section class="panel" id="new-patient">
             <h1>Nový pacient</h1>
             <Form onSave={() => void create()}>
-                <FieldGrid fields={newPatientFields.map((field) => (field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field))}
+                <FieldGrid fields={fields.map((field) => (field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field))}
                     values={form.values} errors={form.errors} onChange={change} />
                 <ErrorLine text={save.error} />
                 <div class="actions">

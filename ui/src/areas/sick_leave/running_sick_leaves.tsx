@@ -53,8 +53,11 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
             ? `Potvrdit trvání všech ${ids.length} běžících neschopenek ke dni ${form.values.confirmedAsOfDate}?`
             : `Potvrdit trvání ${ids.length} vybraných neschopenek ke dni ${form.values.confirmedAsOfDate}?`;
         if (!(await ask(question, { yes: 'Potvrdit', no: 'Zpět' }))) return;
+        // The program writes the as-of day into each certificate's log as it receives it: the day goes as the person
+        // typed it, once the page has checked it against the calendar.
+        const asOf = String(form.values.confirmedAsOfDate ?? '').trim();
         const reply = await invoke('bulk_extend_sick_leaves', {
-            input: { sickLeaveIds: ids, confirmedDate: String(values.confirmedDate), confirmedAsOfDate: String(values.confirmedAsOfDate), actorUsername: session.username },
+            input: { sickLeaveIds: ids, confirmedDate: String(values.confirmedDate), confirmedAsOfDate: asOf, actorUsername: session.username },
         });
         setRows(reply.items);
         setChosen(new Set());

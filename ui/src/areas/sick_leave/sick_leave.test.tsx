@@ -117,4 +117,23 @@ describe('the running certificates', () => {
         for (const call of sent.filter((each) => each.command === 'bulk_extend_sick_leaves'))
             expect((call.args.input as { sickLeaveIds: number[] }).sickLeaveIds.length).toBeGreaterThan(0);
     });
+
+    it('sends the day as the nurse typed it, which the program writes into each log, and refuses one not in the calendar', async () => {
+        answer('get_active_sick_leaves', () => [running(1, 'Adam')]);
+        answer('bulk_extend_sick_leaves', (args) => {
+            const input = args.input as { confirmedAsOfDate: string };
+            return { extendedCount: 1, message: `Hromadně prodlouženo 1 neschopenek ke dni ${input.confirmedAsOfDate} (režim Test, https://test/B2B/).`, items: [running(1, 'Adam')] };
+        });
+        render(<Doctor><RunningSickLeaves readOnly={false} openPatient={() => {}} /></Doctor>);
+        fireEvent.click(await screen.findByLabelText('Vybrat Adam Jan'));
+        fireEvent.input(screen.getByLabelText('Trvá ke dni *'), { target: { value: '31.2.2026' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Potvrdit trvání vybraných (1)' }));
+        expect(await screen.findByText('Datum 31.2.2026 v kalendáři neexistuje.')).toBeTruthy();
+        fireEvent.input(screen.getByLabelText('Trvá ke dni *'), { target: { value: ' 28.12.2026 ' } });
+        fireEvent.input(screen.getByLabelText('Potvrzeno dne *'), { target: { value: '29.12.2026' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Potvrdit trvání vybraných (1)' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Potvrdit' }));
+        expect((await screen.findByText(/Hromadně prodlouženo/)).textContent).toContain('ke dni 28.12.2026 (režim Test');
+        expect(lastSent('bulk_extend_sick_leaves')!.input).toMatchObject({ sickLeaveIds: [1], confirmedDate: '2026-12-29', confirmedAsOfDate: '28.12.2026' });
+    });
 });

@@ -7,9 +7,11 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Errors, type Fi
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import {
-    cardFields, identityFields, passwordErrors, readCertificate, serviceCodeFields, servicePasswordFields, type ChosenFile,
+    cardFields, catalogue, identityFields, levelsOf, passwordErrors, readCertificate, rightsText, serviceCodeFields, servicePasswordFields,
+    type ChosenFile,
 } from './account_fields';
 import { accountInput, overStoredAccount, type AccountInput, type AccountRow } from './account_input';
+import { grantsEverything, RightsTable } from './rights_table';
 
 export type Workplace = Pick<Reply<'get_clinic_facilities'>[number], 'id' | 'name' | 'icp' | 'specialtyCode'>;
 type Diagnostics = Reply<'test_user_sukl_connection'>;
@@ -137,6 +139,9 @@ export function AccountForm(props: {
     const [defaultId, setDefaultId] = useState(row.defaultWorkplaceId);
     const [ca, setCa] = useState<ChosenFile | null>(null);
     const [ssl, setSsl] = useState<ChosenFile | null>(null);
+    // A new account's rights, shown as it will have them: no rights text grants every right, as the program reads it.
+    const [levels, setLevels] = useState(() => levelsOf(''));
+    const [levelsChosen, setLevelsChosen] = useState(false);
     const save = useSave();
 
     const submit = () =>
@@ -148,6 +153,9 @@ export function AccountForm(props: {
             if (Object.keys(errors).length) return form.showErrors(errors);
             const role = String(read.role ?? '');
             if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId))) return;
+            if (isNew && !isAdmin({ ...session, role }) && grantsEverything(levels)
+                && !(await ask(`Nový účet ${String(read.username ?? '').trim()} (role ${role}) bude mít všechna práva: ${catalogue.join(', ')}. Založit jej se všemi právy?`,
+                    { yes: 'Založit se všemi právy', no: 'Upravit práva' }))) return;
             const input: AccountInput = {
                 ...accountInput(row, session.username),
                 username: String(read.username ?? '').trim(),
@@ -168,6 +176,7 @@ export function AccountForm(props: {
                 erpSslCertName: ssl?.name ?? row.erpSslCertName,
                 erpSslCertBase64: ssl?.base64 ?? '',
             };
+            if (isNew && !personal) input.prava = levelsChosen ? rightsText('', levels) : '';
             if (!personal) {
                 Object.assign(input, {
                     userId: isNew ? 0 : row.id,
@@ -204,6 +213,15 @@ export function AccountForm(props: {
                     setDefaultId(nextDefault);
                     form.setMany({});
                 }} />
+            {isNew && !personal && (
+                <section id="new-account-rights">
+                    <h3>Práva</h3>
+                    {isAdmin({ ...session, role: String(form.values.role ?? '') })
+                        ? <p class="note">Role Správce má všechna práva bez ohledu na tento seznam.</p>
+                        : grantsEverything(levels) && <p class="warning" id="all-rights-note">Účet bude mít všechna práva. Omezte je zde, nebo později tlačítkem Práva.</p>}
+                    <RightsTable levels={levels} onChange={(next) => { setLevels(next); setLevelsChosen(true); form.setMany({}); }} />
+                </section>
+            )}
             <h3>Karta pacienta</h3>
             <FieldGrid fields={[...card, ...quick]} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <h3>eRecept a eNeschopenka</h3>

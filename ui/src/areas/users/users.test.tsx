@@ -65,12 +65,54 @@ describe('the users screen', () => {
         fireEvent.change(document.getElementById('erp-ca-cert')!, { target: { files: [certificate] } });
         await screen.findByText(/vybrán podpis\.pfx/);
         fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Založit se všemi právy' }));
         await waitFor(() => expect(saved()).toHaveLength(1));
         expect(saved()[0]).toMatchObject({
-            actorUsername: 'talvoran', userId: 0, username: 'sestra.eva', newPassword: 'Heslo-sestry', role: 'Lékař',
+            actorUsername: 'talvoran', userId: 0, username: 'sestra.eva', newPassword: 'Heslo-sestry', role: 'Lékař', prava: '',
             defaultWorkplaceId: 1, allowedWorkplaceIds: [1], erpCaCertName: 'podpis.pfx', erpCaCertBase64: 'MIIB/wA=',
             erpCaPassword: 'tajne', erpSslCertBase64: '', erpSslPassword: '', erpAccountPassword: '',
         });
+    });
+
+    it('shows a new account\'s rights and asks before it gives one that is no administrator every right', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
+        await screen.findByRole('button', { name: 'Založit uživatele' });
+        // As the program reads no rights text: everything, said plainly.
+        expect(screen.getByText(/Účet bude mít všechna práva/)).toBeTruthy();
+        expect((screen.getByLabelText(`${rights.billing}: Zápis`) as HTMLInputElement).checked).toBe(true);
+        type('username', 'sestra.eva');
+        fireEvent.change(field('role'), { target: { value: 'Sestra' } });
+        type('newPassword', 'Heslo-sestry');
+        type('again', 'Heslo-sestry');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        expect((await screen.findByText(/bude mít všechna práva: /)).textContent).toMatch(/^Nový účet sestra\.eva \(role Sestra\) bude mít všechna práva: .*Dávky pojišťovnám.*Pokladna ambulance/);
+        fireEvent.click(screen.getByRole('button', { name: 'Upravit práva' }));
+        await waitFor(() => expect(screen.queryByText(/bude mít všechna práva: /)).toBeNull());
+        expect(saved()).toHaveLength(0);
+
+        for (const right of [rights.billing, rights.invoices, rights.cash]) fireEvent.click(screen.getByLabelText(`${right}: Bez přístupu`));
+        expect(screen.queryByText(/Účet bude mít všechna práva/)).toBeNull();
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        await waitFor(() => expect(saved()).toHaveLength(1));
+        const prava = String(saved()[0]!.prava).split('\n');
+        expect(prava).toContain(`${rights.billing}:0`);
+        expect(prava).toContain(`${rights.cash}:0`);
+        expect(prava).toContain(`${rights.deletePatient}:W`);
+    });
+
+    it('gives a new administrator every right without asking', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
+        await screen.findByRole('button', { name: 'Založit uživatele' });
+        type('username', 'spravce2');
+        fireEvent.change(field('role'), { target: { value: 'Správce' } });
+        type('newPassword', 'Heslo-spravce');
+        type('again', 'Heslo-spravce');
+        expect(screen.getByText('Role Správce má všechna práva bez ohledu na tento seznam.')).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        await waitFor(() => expect(saved()).toHaveLength(1));
+        expect(saved()[0]).toMatchObject({ username: 'spravce2', role: 'Správce', prava: '' });
     });
 
     it('sends back every stored value of an edited account, with its secrets empty, and clears what was typed', async () => {

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { usePatientAreas, type MenuAreaProps } from '../../session/areas';
-import { isAdmin, useSession, type Level } from '../../session/session';
+import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -11,6 +11,7 @@ import { Workspace } from '../../common/workspace';
 import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
 import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
 import { accountInput, overStoredAccount, type AccountRow } from './account_input';
+import { RightsTable } from './rights_table';
 import './users.css';
 
 type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
@@ -166,8 +167,6 @@ function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: W
     );
 }
 
-const levelNames: [Level, string][] = [['0', 'Bez přístupu'], ['R', 'Čtení'], ['W', 'Zápis']];
-
 /// The page's rights catalogue over the account's rights text; lines the catalogue does not know stay as they are.
 export function RightsEditor(props: { row: AccountRow; onSaved: (username: string) => Promise<void> }) {
     const session = useSession();
@@ -191,25 +190,7 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
         <Form id="rights-form" onSave={() => void submit()}>
             {isAdmin({ ...session, role: row.role }) && <p class="note">Role Správce má všechna práva bez ohledu na tento seznam.</p>}
             {!row.prava.trim() && <p class="note">Účet zatím nemá práva zapsaná, takže má všechna. Uložením se zapíší, jak jsou zde nastavena.</p>}
-            <table class="data rights">
-                <thead><tr><th>Právo</th>{levelNames.map(([, name]) => <th>{name}</th>)}</tr></thead>
-                <tbody>
-                    {catalogue.map((label, index) => (
-                        <tr>
-                            <td>{label}</td>
-                            {levelNames.map(([level, name]) => (
-                                <td>
-                                    <input type="radio" name={`right-${index}`} aria-label={`${label}: ${name}`} checked={levels[label] === level}
-                                        onChange={() => {
-                                            setLevels({ ...levels, [label]: level });
-                                            setDirty(true);
-                                        }} />
-                                </td>
-                            ))}
-                        </tr>
-                    ))}
-                </tbody>
-            </table>
+            <RightsTable levels={levels} onChange={(next) => { setLevels(next); setDirty(true); }} />
             {kept > 0 && <p class="hint" id="rights-kept">Dalších {kept} práv převzatých ze staršího programu zůstane beze změny.</p>}
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-rights" disabled={save.busy}>Uložit práva</button></div>

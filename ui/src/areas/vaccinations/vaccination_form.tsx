@@ -3,14 +3,25 @@ import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { today } from '../../common/dates';
+import { showDate, today } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
-import { CodePicker } from '../../common/picker';
+import { CodePicker, type CodebookHit } from '../../common/picker';
 import { ask } from '../../common/question';
 import { ServiceLog } from '../../common/service_log';
 import { batchWarning, lastExchange, vaccinationFields, vaccinationInput, type Vaccination } from './vaccination_fields';
+
+/// The batches of one vaccine share its code and name: each is told by its number and expiry.
+function batchDetail(hit: CodebookHit) {
+    const expired = hit.col4 === 'Expirovaná';
+    return (
+        <>
+            {'šarže '}<strong>{hit.col1 || '—'}</strong>{' · exspirace '}{showDate(hit.col3) || 'neuvedena'}
+            {expired && <span class="badge expired">expirovaná</span>}
+        </>
+    );
+}
 
 /// One dose: the vaccine and its batch picked from their codebooks, the save, and the report to the register.
 export function VaccinationForm(props: {
@@ -78,6 +89,7 @@ export function VaccinationForm(props: {
                         onPick={(hit) => form.setMany({ vaccineCode: hit.code, vaccineName: hit.name, suklCode: hit.col1 || form.values.suklCode })} />
                     <CodePicker id="batch-search" label="Šarže ze seznamu SÚKL" codebook="šarží vakcín" placeholder="šarže nebo kód SÚKL"
                         search={(query) => invoke('search_external_codebook', { codebookKey: 'cis_sukl_sarze', query, limit: 20 })}
+                        detail={batchDetail}
                         onPick={(hit) => {
                             setListedState(hit.col4);
                             form.setMany({ suklCode: hit.code, batch: hit.col1, expiration: hit.col3,

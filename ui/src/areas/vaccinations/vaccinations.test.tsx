@@ -57,6 +57,25 @@ describe('the vaccination form', () => {
             batch: 'XY99', expiration: '2026-03-01', suklCode: '0123456', vaccineCode: 'TETA', doseOrder: 1, vaccinationType: 'PRIMO', selfPayer: false });
     });
 
+    it('tells two batches of one vaccine apart by their number and expiry, and takes the one picked', async () => {
+        const batch = (col1: string, col3: string, col4: string, badge: string) =>
+            ({ code: '0120102', name: 'BOOSTRIX', col1, col2: '', col3, col4, col5: '', badge });
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_sukl_sarze', totalCount: 2, columns: [], rows: [
+            batch('AC37B123', '2027-05-31', 'Platná', 'ŠARŽE'), batch('AC37A001', '2025-01-31', 'Expirovaná', 'EXP')] }));
+        tab();
+        fireEvent.click(screen.getByRole('button', { name: 'Nové očkování' }));
+        fireEvent.input(await screen.findByLabelText('Šarže ze seznamu SÚKL'), { target: { value: 'boostrix' } });
+        await waitFor(() => expect(document.querySelectorAll('#batch-search-hits [role=option]')).toHaveLength(2));
+        const hits = () => [...document.querySelectorAll('#batch-search-hits [role=option]')] as HTMLElement[];
+        expect(hits().map((hit) => hit.textContent)).toEqual([
+            '0120102 BOOSTRIXšarže AC37B123 · exspirace 31.5.2027',
+            '0120102 BOOSTRIXšarže AC37A001 · exspirace 31.1.2025expirovaná',
+        ]);
+        fireEvent.click(hits()[1]!);
+        expect((screen.getByLabelText('Šarže') as HTMLInputElement).value).toBe('AC37A001');
+        expect(screen.getByRole('alert').textContent).toMatch(/^Šarže expirovala 31\.1\.2025, před datem aplikace/);
+    });
+
     it('refuses a dose order that is not a whole number from 1 and an impossible date', async () => {
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Nové očkování' }));

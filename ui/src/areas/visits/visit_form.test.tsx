@@ -188,4 +188,55 @@ describe('the visit form', () => {
         expect(field(label).value).toBe(typed);
         expect(saves()).toHaveLength(0);
     });
+
+    it('offers the patient\'s open pregnancies and sends the visit as a pregnancy visit with the values a person sets', async () => {
+        const pregnant = {
+            ...card,
+            gravidities: [
+                { id: 3, poradi: 1, zahajeni: '02.01.2024', tp: '08.10.2024', ukonceni: '05.10.2024' },
+                { id: 4, poradi: 2, zahajeni: '01.10.2026', tp: '08.07.2027', ukonceni: '' },
+            ],
+        } as unknown as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('create_patient_visit', ({ input }) => input);
+        answer('get_system_parameters', () => [{ key: 'nazev_pole_1_navstevy', value: 'Kód', dataType: 'VARCHAR', description: '' }]);
+        render(<SessionContext.Provider value={session}><VisitForm card={pregnant} visit={null} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        const pregnancy = screen.getByLabelText('Těhotenství') as HTMLSelectElement;
+        // The ended pregnancy is not offered.
+        expect([...pregnancy.options].map((option) => option.textContent)).toEqual(['— žádné —', 'Těhotenství č. 2, od 1.10.2026, termín porodu 8.7.2027']);
+        expect((screen.getByLabelText('Typ návštěvy') as HTMLSelectElement).value).toBe('A');
+        fireEvent.change(pregnancy, { target: { value: '4' } });
+        expect((screen.getByLabelText('Typ návštěvy') as HTMLSelectElement).value).toBe('G');
+        await screen.findByLabelText('Kód');
+        const typed = { 'PM (datum)': '24.9.2026', 'Moč B (bílkovina)': 'neg.', 'Moč C (cukr)': 'neg.', 'Kód': 'P1', 'RTG': 'bez nálezu',
+            'FR': '16,5', 'Žádající lékař': 'MUDr. Dvořák', 'IČZ žádajícího': '123', 'Odbornost žádajícího': '603', 'Datum žádosti': '20.12.2026' };
+        for (const [label, value] of Object.entries(typed)) fireEvent.input(field(label), { target: { value } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        expect(await screen.findByText('IČZ má 8 číslic.')).toBeTruthy();
+        expect(saves()).toHaveLength(0);
+        fireEvent.input(field('IČZ žádajícího'), { target: { value: '12345678' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave()).toMatchObject({
+            seznamGraviditId: 4, visitType: 'G', pm: '2026-09-24', mocB: 'neg.', mocC: 'neg.', pole1: 'P1', rtg: 'bez nálezu', fr: '16.5',
+            referringDoctor: 'MUDr. Dvořák', referringIcz: '12345678', referringSpecialty: '603', referringRequestDate: '2026-12-20',
+        });
+    });
+
+    it('keeps a stored visit\'s pregnancy, type and values, with no way offered to unlink what the program would keep', async () => {
+        const linked = { ...storedVisit, visitType: 'G', seznamGraviditId: 3, tyden: '12 + 2', mocB: 'neg.', pole2: 'X' } as VisitRow;
+        const pregnant = { ...card, visits: [linked], gravidities: [{ id: 3, poradi: 1, zahajeni: '01.10.2026', tp: '', ukonceni: '20.12.2026' }] } as unknown as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('get_patient_clinical_card', () => pregnant);
+        answer('create_patient_visit', ({ input }) => input);
+        answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
+            items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
+        render(<SessionContext.Provider value={session}><VisitForm card={pregnant} visit={linked} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        expect((document.getElementById('visit-more') as HTMLDetailsElement).open).toBe(true);
+        expect([...(screen.getByLabelText('Těhotenství') as HTMLSelectElement).options].map((option) => option.value)).toEqual(['3']);
+        expect(field('Týden těhotenství').value).toBe('12 + 2');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave()).toMatchObject({ id: 7, seznamGraviditId: 3, visitType: 'G', tyden: '12 + 2', mocB: 'neg.', pole2: 'X' });
+    });
 });

@@ -1,10 +1,10 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke, type Reply, type Args } from '../../common/bridge';
-import { nowTime, today } from '../../common/dates';
+import { nowTime, showDate, today } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
-import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { parseDecimal, parseWhole } from '../../common/numbers';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -14,6 +14,7 @@ import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, type VisitRow } from './visit_care';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
+import './visits.css';
 
 const codes = (text: string) => text.split(/[,;\s]+/).map((code) => code.trim()).filter(Boolean);
 
@@ -27,6 +28,55 @@ const visitFields: Field[] = [
     { key: 'glycemic', label: 'Glykémie (mmol/l)', kind: 'decimal', positive: true },
     { key: 'dekurz', label: 'Zpráva (dekurz)', kind: 'area' }, { key: 'finding', label: 'Nález', kind: 'area' },
 ];
+
+const visitTypes: [string, string][] = [['A', 'A – ambulantní'], ['G', 'G – těhotenská'], ['R', 'R – rehabilitační'], ['S', 'S – sekundární']];
+const digits = (count: number, what: string) => (text: string) => (new RegExp(`^\\d{${count}}$`).test(text) ? null : `${what} má ${count} číslic.`);
+
+type Pregnancy = ClinicalCard['gravidities'][number];
+const pregnancyLabel = (pregnancy: Pregnancy) =>
+    [`Těhotenství č. ${pregnancy.poradi}`, pregnancy.zahajeni && `od ${showDate(pregnancy.zahajeni)}`,
+        pregnancy.tp && `termín porodu ${showDate(pregnancy.tp)}`, pregnancy.ukonceni && `ukončeno ${showDate(pregnancy.ukonceni)}`]
+        .filter(Boolean).join(', ');
+
+/// The rest of what a visit records, beside its report: the pregnancy it belongs to, the check-up values, the
+/// practice's own fields (named in its settings) and the referring doctor.
+function moreFields(pregnancies: Pregnancy[], linked: number | null, fieldNames: string[], visitType: string): Field[] {
+    // The program keeps a stored link when none is sent, so a linked visit is offered no "none".
+    const offered = pregnancies.filter((pregnancy) => !(pregnancy.ukonceni ?? '').trim() || pregnancy.id === linked);
+    const types = visitTypes.some(([code]) => code === visitType) || !visitType ? visitTypes : [...visitTypes, [visitType, visitType] as [string, string]];
+    return [
+        { key: 'seznamGraviditId', label: 'Těhotenství', kind: 'select', wide: true, hint: offered.length ? undefined : 'Pacientka nemá otevřené těhotenství.',
+            options: [...(linked ? [] : [['', '— žádné —'] as [string, string]]), ...offered.map((pregnancy): [string, string] => [String(pregnancy.id), pregnancyLabel(pregnancy)])] },
+        { key: 'visitType', label: 'Typ návštěvy', kind: 'select', options: types },
+        { key: 'tyden', label: 'Týden těhotenství', maxLength: 30, hint: 'U těhotenské návštěvy s vybraným těhotenstvím jej program spočítá ze zahájení.' },
+        { key: 'pm', label: 'PM (datum)', kind: 'date' },
+        { key: 'mocB', label: 'Moč B (bílkovina)', maxLength: 50 }, { key: 'mocC', label: 'Moč C (cukr)', maxLength: 50 },
+        ...fieldNames.map((name, index): Field => ({ key: `pole${index + 1}`, label: name, maxLength: 100 })),
+        { key: 'spiro', label: 'Spirometrie' }, { key: 'rtg', label: 'RTG' }, { key: 'fr', label: 'FR', kind: 'decimal' },
+        { key: 'referringDoctor', label: 'Žádající lékař', maxLength: 50 },
+        { key: 'referringIcz', label: 'IČZ žádajícího', check: digits(8, 'IČZ') },
+        { key: 'referringSpecialty', label: 'Odbornost žádajícího', check: digits(3, 'Kód odbornosti') },
+        { key: 'referringRequestDate', label: 'Datum žádosti', kind: 'date' },
+    ];
+}
+
+/// The names the practice gave the visit's four free fields.
+function useFieldNames(): string[] {
+    const [names, setNames] = useState(['Pole 1', 'Pole 2', 'Pole 3', 'Pole 4']);
+    useEffect(() => {
+        invoke('get_system_parameters').then((parameters) => {
+            const named = (index: number) => parameters.find((parameter) => parameter.key === `nazev_pole_${index}_navstevy`)?.value.trim();
+            setNames((now) => now.map((fallback, index) => named(index + 1) || fallback));
+        }, () => undefined);
+    }, []);
+    return names;
+}
+
+const moreKeys = ['seznamGraviditId', 'tyden', 'pm', 'mocB', 'mocC', 'pole1', 'pole2', 'pole3', 'pole4', 'spiro', 'rtg', 'fr',
+    'referringDoctor', 'referringIcz', 'referringSpecialty', 'referringRequestDate'];
+/// Whether a visit holds any of the further values, or is of another type than an out-patient one: then they are in view.
+const hasMore = (values: Record<string, unknown>) =>
+    String(values.visitType ?? 'A') !== 'A' || moreKeys.some((key) => String(values[key] ?? '').trim() !== '');
 
 interface Item {
     id: number | null;
@@ -63,7 +113,14 @@ const materialsOf = (card: ClinicalCard, visit: VisitRow | null): Material[] => 
 export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
     const session = useSession();
     const stored = props.visit;
-    const form = useFormState(visitFields, stored ? { ...stored } : { date: today(), time: nowTime() });
+    const fieldNames = useFieldNames();
+    const pregnancies = props.card.gravidities ?? [];
+    const linked = stored?.seznamGraviditId ?? null;
+    const storedType = (stored?.visitType ?? '').trim() || 'A';
+    const further = moreFields(pregnancies, linked, fieldNames, storedType);
+    const fields = [...visitFields, ...further];
+    const form = useFormState(fields, stored ? { ...stored, visitType: storedType, seznamGraviditId: linked ? String(linked) : '' }
+        : { date: today(), time: nowTime(), visitType: 'A', seznamGraviditId: '' });
     const [items, setItems] = useState<Item[]>(() => proceduresOf(props.card, stored));
     const [materials, setMaterials] = useState<Material[]>(() => materialsOf(props.card, stored));
     const [openedCare] = useState(() => new Set([...items, ...materials].map((item) => item.id)));
@@ -75,6 +132,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const [materialGroup, setMaterialGroup] = useState('1');
     const save = useSave();
+    // Open from the start where the visit holds such values; else a click away.
+    const [moreOpen] = useState(() => hasMore(form.values));
+    const furtherBox = useRef<HTMLDetailsElement>(null);
     const workplaceId = stored?.workplaceId || session.workplaceId;
     const [validation, setValidation] = useState<Validation | null>(null);
     // The workplace's policy marks each procedure as soon as it is in the form.
@@ -96,6 +156,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     /// Care that was under the old main diagnosis follows it to the new one.
     function change(key: string, value: unknown) {
         form.set(key, value);
+        // A visit of a pregnancy is a pregnancy visit: only then does the program count its week.
+        if (key === 'seznamGraviditId' && value && String(form.values.visitType ?? 'A') === 'A') form.set('visitType', 'G');
         if (key !== 'primaryDiagnosis') return;
         const before = diagnosisOf().trim().toUpperCase();
         const follows = (diagnosis: string) => !diagnosis.trim() || diagnosis.trim().toUpperCase() === before;
@@ -134,7 +196,11 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const submit = () =>
         save.run(async () => {
             const read = form.read();
-            if (!read) throw 'Opravte označená pole.';
+            if (!read) {
+                // A refused field among the further values is shown, not left folded away.
+                if (Object.keys(readFields(fields, form.values).errors).some((key) => moreKeys.includes(key)) && furtherBox.current) furtherBox.current.open = true;
+                throw 'Opravte označená pole.';
+            }
             if (irregular && JSON.stringify(materials) !== storedMaterials) throw irregularCareRefusal;
             for (const item of items) {
                 // The program stores at most 9 of one procedure on a line.
@@ -169,6 +235,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 ...values,
                 id: stored?.id ?? null,
                 patientId: props.card.anamnesis.id,
+                visitType: String(values.visitType ?? '') || 'A',
+                seznamGraviditId: Number(values.seznamGraviditId) || null,
                 workplaceId: Number(values.workplaceId) || session.workplaceId,
                 // The stored rich text stays only while it still shows the plain text that was edited.
                 dekurzHtml: cleanHtml(base?.dekurzHtml && base.dekurz === dekurz ? base.dekurzHtml : textAsHtml(dekurz)),
@@ -190,6 +258,10 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     return (
         <Form class="visit-form" id="visit-form" onSave={() => void submit()}>
             <FieldGrid fields={visitFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
+            <details class="visit-more" id="visit-more" ref={furtherBox} open={moreOpen}>
+                <summary>Těhotenství, další údaje a žádající lékař</summary>
+                <FieldGrid fields={further} values={form.values} errors={form.errors} onChange={change} columns={2} />
+            </details>
             <CodePicker id="diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses} onPick={addDiagnosis} />
             <h3>Výkony</h3>
             <table class="data" id="visit-procedures">
