@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { invoke, type Reply } from '../../common/bridge';
+import { useInView } from '../../common/focus_in_view';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
 import { ask } from '../../common/question';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
@@ -67,6 +68,9 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             (failure) => setLoadError(billingError(String(failure))),
         );
     }, []);
+
+    const madeInView = useInView<HTMLDivElement>(made);
+    const priceInView = useInView<HTMLParagraphElement>(priceMessage);
 
     const period = () => {
         const read = when.read();
@@ -141,7 +145,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     <BusyMark busy={prices.busy} startedAt={prices.startedAt} label="Kontroluji ceny" />
                 </div>
                 <ErrorLine text={prices.error} />
-                {priceMessage && <p class="note result" id="price-check-message">{priceMessage}</p>}
+                {priceMessage && <p class="note result" id="price-check-message" ref={priceInView}>{priceMessage}</p>}
             </section>
             <section id="bulk-run">
                 <h3>2. Hromadné založení dávek</h3>
@@ -168,7 +172,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                 </div>
                 <ErrorLine text={bulk.error} />
                 {made && (
-                    <div class="note result" id="bulk-result">
+                    <div class="note result" id="bulk-result" ref={madeInView}>
                         <p>{made.summary}</p>
                         <ul class="made-batches">
                             {made.batches.map((batch) => (
