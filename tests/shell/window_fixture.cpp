@@ -141,8 +141,8 @@ void WindowTest::pictures(DevTools& page, const std::string& name) const {
         // Two frames, so that what the new size lays out is drawn.
         page.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
     };
-    // A real small screen holds the window maximized, as it is.
-    if (desktop->width() < 1440 || desktop->height() < 880) {
+    // A screen of a size of its own holds the window maximized, as it is.
+    if (desktop->width() < 1920) {
         return picture(page, fmt::format("{}-screen-{}x{}", name, desktop->width(), desktop->height()));
     }
     const auto before = page.evaluate("[innerWidth, innerHeight]");
