@@ -26,12 +26,30 @@ window.inView = (selector) => {
 
 class AnswersInViewTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() { desktop = new Desktop(1024, 640); }
-
     AnswersInViewTest() { database = DatabaseServer::shared().create_empty_database(); }
+
+    void month_end_and_single_batch();
 };
 
-TEST_F(AnswersInViewTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
+class SmallScreenAnswersTest : public AnswersInViewTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1024, 640); }
+};
+
+class LargeScreenAnswersTest : public AnswersInViewTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1440, 880); }
+};
+
+TEST_F(SmallScreenAnswersTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
+    month_end_and_single_batch();
+}
+
+TEST_F(LargeScreenAnswersTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
+    month_end_and_single_batch();
+}
+
+void AnswersInViewTest::month_end_and_single_batch() {
     const auto program = start();
     const auto page = attach(in_view_helper);
     set_administrator(*page);
@@ -54,7 +72,7 @@ TEST_F(AnswersInViewTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
     WindowTest::confirm(*page);
     wait_for(*page, "!!document.querySelector('#bulk-result')");
     wait_for(*page, "inView('#bulk-result p')");
-    picture(*page, "month-end-nothing-screen-1024x640");
+    pictures(*page, "month-end-nothing");
 
     // One batch of a month without care is refused, and the refusal is seen.
     page->evaluate("press('#open-single-batch')");
@@ -64,7 +82,7 @@ TEST_F(AnswersInViewTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
     wait_for(*page, "!!document.querySelector('#batch-form .error')");
     EXPECT_THAT(text_of(*page, "#batch-form .error"), testing::HasSubstr("není co vyúčtovat"));
     wait_for(*page, "inView('#batch-form .error')");
-    picture(*page, "single-batch-refused-screen-1024x640");
+    pictures(*page, "single-batch-refused");
 
     page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
         birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}}).then((patient) =>
@@ -79,7 +97,7 @@ TEST_F(AnswersInViewTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
     WindowTest::confirm(*page);
     wait_for(*page, "!!document.querySelector('#bulk-result [data-batch]')");
     wait_for(*page, "inView('#bulk-result [data-batch]')");
-    picture(*page, "month-end-made-screen-1024x640");
+    pictures(*page, "month-end-made");
     close(*program);
 }
 
