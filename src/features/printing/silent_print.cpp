@@ -1,5 +1,6 @@
 #include "features/printing/silent_print.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -22,14 +23,16 @@ constexpr int print_failed = 2;
 struct Outcomes {
     std::promise<bool> printer_found;
     std::promise<int> printed;
+    // Set once the person was told that nothing prints: a service that answers later prints nothing either.
+    std::atomic<bool> given_up = false;
 };
 
 /// The printer is asked for first: without one, nothing is drawn.
-int print_page(platform::Window& window, std::promise<bool>& printer_found) {
+int print_page(platform::Window& window, Outcomes& outcomes) {
     std::string printer;
     const bool found = !failure_of([&] { printer = printer_to_use(""); });
-    printer_found.set_value(found);
-    if (!found) return printer_unavailable;
+    outcomes.printer_found.set_value(found);
+    if (!found || outcomes.given_up) return printer_unavailable;
     const std::string pdf = window.page_as_pdf();
     if (failure_of([&] { spool_pdf({printer, "Talvoran", "iso_a4_210x297mm", false, pdf}); })) return print_failed;
     return 0;
@@ -46,13 +49,21 @@ void print_displayed_page(platform::Window& window) {
     std::future<int> answer = outcomes->printed.get_future();
     std::thread([outcomes, &window] {
         try {
-            outcomes->printed.set_value(print_page(window, outcomes->printer_found));
+            outcomes->printed.set_value(print_page(window, *outcomes));
         } catch (...) {
+            // A fault before the printer was known must not keep the answer waiting for it.
+            try {
+                outcomes->printer_found.set_value(false);
+            } catch (const std::future_error&) {
+            }
             outcomes->printed.set_exception(std::current_exception());
         }
     }).detach();
     if (printer_found.wait_for(printer_limit) != std::future_status::ready) {
-        fail("Tiskárna není dostupná nebo tisk selhal (kód {}).", printer_unavailable);
+        outcomes->given_up = true;
+        // A printer found just now may already be printing: then its answer is awaited as usual.
+        if (printer_found.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            fail("Tiskárna není dostupná nebo tisk selhal (kód {}).", printer_unavailable);
     }
     if (answer.wait_until(started + answer_limit) != std::future_status::ready) {
         fail("Časový limit přímého tisku na tiskárnu vypršel.");

@@ -11,8 +11,8 @@ export interface Column<T> {
     /// What the cell shows, when not the value itself.
     render?: (row: T) => ComponentChildren;
     align?: 'right';
-    /// A row is not read by it: where the list is too narrow for all columns, these give way, the last first.
-    minor?: boolean;
+    /// A row is not read by it: where the list is too narrow for all columns, such columns give way, the highest first.
+    givesWay?: number;
 }
 
 const gap = 8;
@@ -25,15 +25,15 @@ function leastWidth(width: string | undefined) {
     return fixed ? Number(fixed[1]) : 40;
 }
 
-/// The columns that fit into `room` pixels: the minor ones go, the last first, until the rest fits.
+/// The columns that fit into `room` pixels: those that give way go, the highest first, until the rest fits.
 export function columnsThatFit<T>(columns: Column<T>[], room: number | null): Column<T>[] {
     if (room === null) return columns;
     const shown = [...columns];
     const needed = () => shown.reduce((sum, column) => sum + leastWidth(column.width), 0) + gap * (shown.length - 1) + sidePadding;
     while (needed() > room) {
-        const last = shown.map((column) => column.minor).lastIndexOf(true);
-        if (last < 0) break;
-        shown.splice(last, 1);
+        const next = Math.max(...shown.map((column) => column.givesWay ?? 0));
+        if (next <= 0) break;
+        shown.splice(shown.findIndex((column) => column.givesWay === next), 1);
     }
     return shown;
 }

@@ -22,11 +22,11 @@ const columns: Column<Batch>[] = [
     { key: 'docs', label: 'Dokl.', width: '40px', value: (b) => b.documentCount, align: 'right' },
     { key: 'points', label: 'Body', width: '56px', value: (b) => b.totalPoints, align: 'right' },
     { key: 'kc', label: 'Kč', width: '84px', value: (b) => Number(b.totalAmountKc), render: (b) => showMoney(b.totalAmountKc), align: 'right' },
-    { key: 'invoice', label: 'Faktura', width: '64px', minor: true, value: (b) => b.invoiceNumber ?? 0, render: (b) => b.invoiceNumber ?? '' },
-    { key: 'paid', label: 'Uhrazeno', width: '120px', minor: true, value: (b) => Number(b.paidAmountKc),
+    { key: 'invoice', label: 'Faktura', width: '64px', givesWay: 1, value: (b) => b.invoiceNumber ?? 0, render: (b) => b.invoiceNumber ?? '' },
+    { key: 'paid', label: 'Uhrazeno', width: '120px', givesWay: 2, value: (b) => Number(b.paidAmountKc),
         render: (b) => (Number(b.paidAmountKc) > 0 || b.paidDate ? `${showMoney(b.paidAmountKc)} ${showDate(b.paidDate)}` : '') },
-    { key: 'exclude', label: 'Nefakt.', width: '60px', minor: true, value: (b) => (b.excludeFromInvoicing ? 1 : 0), render: (b) => (b.excludeFromInvoicing ? 'ano' : '') },
-    { key: 'notes', label: 'Poznámka', width: 'minmax(100px, 1.6fr)', minor: true, value: (b) => b.notes },
+    { key: 'exclude', label: 'Nefakt.', width: '60px', givesWay: 3, value: (b) => (b.excludeFromInvoicing ? 1 : 0), render: (b) => (b.excludeFromInvoicing ? 'ano' : '') },
+    { key: 'notes', label: 'Poznámka', width: 'minmax(100px, 1.6fr)', givesWay: 4, value: (b) => b.notes },
 ];
 
 /// One page of the batches, filtered on the program's side; the list scrolls only the rows in view.

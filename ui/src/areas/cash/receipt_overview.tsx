@@ -57,16 +57,16 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
         { key: 'date', label: 'Datum', width: '84px', value: (row) => `${row.issueDate} ${row.issueTime}`, render: (row) => showDate(row.issueDate) },
         { key: 'patient', label: 'Pacient', width: 'minmax(170px, 1.6fr)', value: (row) => row.patientName,
             render: (row) => <button type="button" class="quiet link" onClick={() => openPatient(row.patientId, 'cash')}>{row.patientName || `pacient ${row.patientId}`}</button> },
-        { key: 'workplace', label: 'Pracoviště', width: 'minmax(110px, 0.8fr)', minor: true, value: (row) => row.workplaceName },
+        { key: 'workplace', label: 'Pracoviště', width: 'minmax(110px, 0.8fr)', givesWay: 3, value: (row) => row.workplaceName },
         { key: 'purpose', label: 'Účel', width: 'minmax(200px, 1.2fr)', value: (row) => row.purposeSummary },
         { key: 'amount', label: 'Kč', width: '76px', align: 'right', value: (row) => row.totalAmount,
             render: (row) => showMoney(row.isCancelled && row.cancelledReceiptId ? -row.totalAmount : row.totalAmount) },
-        { key: 'payment', label: 'Úhrada', width: '112px', minor: true, value: (row) => row.paymentMethod },
-        { key: 'payer', label: 'Plátce', width: '72px', minor: true, value: (row) => (row.payerType === 'EMPLOYER' ? row.payerName : 'pacient') },
-        { key: 'eet', label: 'EET', width: 'minmax(120px, 1.2fr)', minor: true, value: (row) => row.eetStatus,
+        { key: 'payment', label: 'Úhrada', width: '112px', givesWay: 4, value: (row) => row.paymentMethod },
+        { key: 'payer', label: 'Plátce', width: '72px', givesWay: 5, value: (row) => (row.payerType === 'EMPLOYER' ? row.payerName : 'pacient') },
+        { key: 'eet', label: 'EET', width: 'minmax(120px, 1.2fr)', givesWay: 1, value: (row) => row.eetStatus,
             render: (row) => `${eetStates[row.eetStatus] ?? row.eetStatus}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · storno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · test' : ''}` },
-        { key: 'codes', label: 'FIK / BKP', width: 'minmax(300px, 1.6fr)', minor: true, value: (row) => row.fik || row.bkp, render: (row) => (row.fik ? `FIK ${row.fik}` : row.bkp ? `BKP ${row.bkp}` : '') },
-        { key: 'sent', label: 'Odesláno', width: '124px', minor: true, value: (row) => row.eetSentAt },
+        { key: 'codes', label: 'FIK / BKP', width: 'minmax(300px, 1.6fr)', givesWay: 2, value: (row) => row.fik || row.bkp, render: (row) => (row.fik ? `FIK ${row.fik}` : row.bkp ? `BKP ${row.bkp}` : '') },
+        { key: 'sent', label: 'Odesláno', width: '124px', givesWay: 6, value: (row) => row.eetSentAt },
     ];
     const resend = (how: 'all' | 'ticked' | 'ico') =>
         send.run(async () => {

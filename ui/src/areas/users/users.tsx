@@ -65,9 +65,9 @@ export function Users(_props: MenuAreaProps) {
         { key: 'username', label: 'Login', width: 'minmax(100px, 1fr)', value: (row) => row.username },
         { key: 'fullName', label: 'Jméno', width: 'minmax(150px, 1.6fr)', value: (row) => row.fullName },
         { key: 'role', label: 'Role', width: 'minmax(90px, 0.8fr)', value: (row) => row.role },
-        { key: 'workplace', label: 'Výchozí pracoviště', width: 'minmax(150px, 1.2fr)', minor: true, value: (row) => workplaceName(row.defaultWorkplaceId) },
-        { key: 'allowed', label: 'Pracovišť', width: '84px', minor: true, align: 'right', value: (row) => row.allowedWorkplaceIds.length },
-        { key: 'erp', label: 'eRecept', width: '80px', minor: true, value: (row) => row.erpMode },
+        { key: 'workplace', label: 'Výchozí pracoviště', width: 'minmax(150px, 1.2fr)', givesWay: 1, value: (row) => workplaceName(row.defaultWorkplaceId) },
+        { key: 'allowed', label: 'Pracovišť', width: '84px', givesWay: 2, align: 'right', value: (row) => row.allowedWorkplaceIds.length },
+        { key: 'erp', label: 'eRecept', width: '80px', givesWay: 3, value: (row) => row.erpMode },
     ];
 
     const deleteSelected = (row: AccountRow) =>
