@@ -12,7 +12,10 @@ using testing::IsEmpty;
 /// What is cut in a list: a head that does not hold its label, a cell of a column named in `readBy` that does not
 /// hold its text, a column of `readBy` that is not shown, and rows that must be scrolled sideways.
 constexpr char column_helpers[] = R"(
-window.cutColumns = (list, readBy) => {
+// Measured once the frames in flight are drawn: a list that a late style sheet narrows shows its columns anew.
+window.cutColumns = (list, readBy) => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))
+    .then(() => cutColumnsNow(list, readBy));
+window.cutColumnsNow = (list, readBy) => {
     const faults = [];
     const cut = (element) => element.scrollWidth > element.clientWidth + 1;
     const heads = [...document.querySelectorAll(list + ' .head-cell')];
