@@ -22,6 +22,9 @@ fs::path user_cache_dir();
 
 fs::path executable_path();
 
+/// The user's documents, where a file that a person saves goes when no folder was named.
+fs::path documents_dir();
+
 /// Where the older generation of the program left its data export, and the folder above it, which a folder dialog
 /// falls back to.
 fs::path legacy_export_dir();

@@ -20,10 +20,20 @@ int logical(std::int64_t physical, double ratio) {
     return static_cast<int>(std::lround(static_cast<double>(physical) / ratio));
 }
 
-std::vector<Rectangle> monitors() {
+// Before the window is first shown its frame is unknown: a title bar and thin borders, as most window managers draw.
+constexpr int assumed_frame_top = 32;
+constexpr int assumed_frame_side = 4;
+
+/// The screens' usable areas, without panels and task bars, the primary screen first.
+std::vector<Rectangle> screen_areas() {
     std::vector<Rectangle> found;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
         const double ratio = screen->devicePixelRatio();
         found.push_back({physical(area.x(), ratio), physical(area.y(), ratio), physical(area.width(), ratio),
                          physical(area.height(), ratio)});
@@ -46,23 +56,34 @@ MainWindow::MainWindow(const SavedWindowState& remembered) : remembered_(remembe
 }
 
 void MainWindow::restore_and_show() {
-    // Without a readable file the window stays as it was made: neither moved nor maximized.
     const auto saved = load_window_state();
-    if (!saved) return show();
-    remembered_ = *saved;
-    if (fits_on_monitors(remembered_, monitors())) {
-        const double ratio = devicePixelRatioF();
-        resize(logical(remembered_.width, ratio), logical(remembered_.height, ratio));
-        move(logical(remembered_.x, ratio), logical(remembered_.y, ratio));
+    if (saved) remembered_ = *saved;
+    const double ratio = devicePixelRatioF();
+    const std::int64_t side = physical(assumed_frame_side, ratio);
+    const std::vector<Rectangle> screens = screen_areas();
+    const WindowPlacement placement =
+        place_window(saved, screens, {side, physical(assumed_frame_top, ratio), side, side});
+    if (!screens.empty()) {
+        // A screen smaller than the usual least size still gets the whole window on it.
+        const Rectangle& primary = screens.front();
+        setMinimumSize(
+            std::min(minimumWidth(), logical(primary.width - 2 * side, ratio)),
+            std::min(minimumHeight(), logical(primary.height - side - physical(assumed_frame_top, ratio), ratio)));
     }
+    // Without a readable file, on a screen that it fits, the window stays as it was made: neither moved nor maximized.
+    if (placement.place) {
+        resize(logical(placement.normal.width, ratio), logical(placement.normal.height, ratio));
+        move(logical(placement.normal.x, ratio), logical(placement.normal.y, ratio));
+    }
+    maximized_at_start_ = placement.maximized;
     show();
-    if (remembered_.maximized) maximize_soon();
+    if (maximized_at_start_) maximize_soon();
 }
 
 bool MainWindow::event(QEvent* event) {
     // Once the page first draws, the view gives the window a new native window, and a maximized state asked of the
     // old one is lost.
-    if (event->type() == QEvent::WinIdChange && internalWinId() != 0 && remembered_.maximized) maximize_soon();
+    if (event->type() == QEvent::WinIdChange && internalWinId() != 0 && maximized_at_start_) maximize_soon();
     return QMainWindow::event(event);
 }
 

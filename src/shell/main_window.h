@@ -13,7 +13,8 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(const SavedWindowState& remembered);
 
-    /// Puts the window where the saved file says, when that still lies on a monitor, and shows it.
+    /// Puts the window where the saved file says, brought inside the screens there are now, and shows it; maximized
+    /// where the screen is smaller than the window.
     void restore_and_show();
 
     /// From then on a close request calls `ask`, and the window closes once the page answers yes, or when it has
@@ -37,6 +38,7 @@ private:
     enum class Closing { no, asked, held, agreed };
 
     SavedWindowState remembered_;
+    bool maximized_at_start_ = false;
     std::function<void()> ask_page_;
     Closing closing_ = Closing::no;
     // A page that hangs or never loaded must not keep the window open.

@@ -75,4 +75,47 @@ bool fits_on_monitors(const SavedWindowState& state, const std::vector<Rectangle
            std::ranges::any_of(monitors, [&](const Rectangle& monitor) { return holds(monitor, window); });
 }
 
+WindowPlacement place_window(const std::optional<SavedWindowState>& saved, const std::vector<Rectangle>& screens,
+                             const FrameMargins& frame) {
+    const SavedWindowState fallback{};
+    const bool usable = saved && saved->width >= smallest_restored_width && saved->height >= smallest_restored_height;
+    const SavedWindowState& wanted = usable ? *saved : fallback;
+    WindowPlacement placement{.place = usable,
+                              .normal = {wanted.x, wanted.y, wanted.width, wanted.height},
+                              .maximized = saved && saved->maximized};
+    if (screens.empty()) return placement;
+
+    Rectangle& window = placement.normal;
+    const auto overlap = [&](const Rectangle& screen) {
+        const std::int64_t width =
+            std::min(window.x + window.width, screen.x + screen.width) - std::max(window.x, screen.x);
+        const std::int64_t height =
+            std::min(window.y + window.height, screen.y + screen.height) - std::max(window.y, screen.y);
+        return width > 0 && height > 0 ? width * height : 0;
+    };
+    // Without a saved place, or one that no screen shows enough of, the window opens on the primary screen.
+    const Rectangle* screen = &screens.front();
+    if (usable && fits_on_monitors(wanted, screens)) {
+        for (const Rectangle& each : screens) {
+            if (overlap(each) > overlap(*screen)) screen = &each;
+        }
+    }
+    const std::int64_t room_width = screen->width - frame.left - frame.right;
+    const std::int64_t room_height = screen->height - frame.top - frame.bottom;
+    if (window.width > room_width || window.height > room_height) {
+        // It comes back from being maximized at a size that fits.
+        placement.maximized = true;
+        placement.place = true;
+        window.width = std::max<std::int64_t>(std::min(window.width, room_width), 1);
+        window.height = std::max<std::int64_t>(std::min(window.height, room_height), 1);
+    }
+    if (placement.place) {
+        const std::int64_t outer_width = window.width + frame.left + frame.right;
+        const std::int64_t outer_height = window.height + frame.top + frame.bottom;
+        window.x = std::clamp(window.x, screen->x, std::max(screen->x, screen->x + screen->width - outer_width));
+        window.y = std::clamp(window.y, screen->y, std::max(screen->y, screen->y + screen->height - outer_height));
+    }
+    return placement;
+}
+
 }  // namespace talvoran::shell

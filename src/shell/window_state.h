@@ -62,4 +62,26 @@ bool remember_window(SavedWindowState& state, const WindowSnapshot& window);
 /// of monitors counts as fitting.
 bool fits_on_monitors(const SavedWindowState& state, const std::vector<Rectangle>& monitors);
 
+/// The window manager's frame around the inner area.
+struct FrameMargins {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+};
+
+/// Where the window opens. `place` false leaves the place to the window manager, as on a first start.
+struct WindowPlacement {
+    bool place = false;
+    /// The outer position with the inner size, as saved; also the size that a maximized window comes back to.
+    Rectangle normal;
+    bool maximized = false;
+};
+
+/// The saved geometry, or the default one, brought inside the usable areas of the screens that exist now (the first
+/// is the primary one): a window larger than its screen opens maximized there, one on a screen that is gone or shows
+/// too little of it comes onto the primary one. Without any known screen the saved geometry stands.
+WindowPlacement place_window(const std::optional<SavedWindowState>& saved, const std::vector<Rectangle>& screens,
+                             const FrameMargins& frame);
+
 }  // namespace talvoran::shell

@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/timing.h"
 
@@ -29,16 +30,27 @@ int field(const std::string& text, const std::string& name) {
     return std::stoi(found[1]);
 }
 
+/// Named by whoever wants the pictures of a real small screen.
+std::pair<int, int> asked_size() {
+    const std::string asked = platform::environment_variable("TALVORAN_SCREEN").value_or("");
+    std::smatch size;
+    if (!std::regex_match(asked, size, std::regex(R"((\d+)x(\d+))"))) return {1920, 1080};
+    return {std::stoi(size[1]), std::stoi(size[2])};
+}
+
 }  // namespace
 
-Desktop::Desktop() {
+Desktop::Desktop() : Desktop(asked_size().first, asked_size().second) {}
+
+Desktop::Desktop(int width, int height) : width_(width), height_(height) {
     // Another test may take the same number meanwhile: the screen that answers must be this server's own.
     for (int attempt = 1;; ++attempt) {
         display_ = fmt::format(":{}", free_display());
         // Both die with the test program, even when it crashes.
-        server_ = std::make_unique<platform::Process>(platform::Program{
-            .path = "/usr/bin/setpriv",
-            .arguments = {"--pdeathsig=KILL", "Xvfb", display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}});
+        server_ = std::make_unique<platform::Process>(
+            platform::Program{.path = "/usr/bin/setpriv",
+                              .arguments = {"--pdeathsig=KILL", "Xvfb", display_, "-screen", "0",
+                                            fmt::format("{}x{}x24", width, height), "-nolisten", "tcp"}});
         wait_until("the screen is up", [&] {
             return !server_->is_running() ||
                    platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();

@@ -21,7 +21,12 @@ struct WindowGeometry {
 /// A screen of its own, under a window manager, as a person's desktop has one.
 class Desktop {
 public:
+    /// A screen of the size that `TALVORAN_SCREEN` names ("1024x640"), else a large one.
     Desktop();
+    Desktop(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
 
     const std::string& display() const { return display_; }
     /// Runs an X client such as xdotool on this screen and gives its output.
@@ -35,6 +40,8 @@ public:
     void close(const std::string& window) const;
 
 private:
+    int width_;
+    int height_;
     std::string display_;
     std::unique_ptr<platform::Process> server_;
     std::unique_ptr<platform::Process> window_manager_;

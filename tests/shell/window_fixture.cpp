@@ -141,6 +141,10 @@ void WindowTest::pictures(DevTools& page, const std::string& name) const {
         // Two frames, so that what the new size lays out is drawn.
         page.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
     };
+    // A screen of a size of its own holds the window maximized, as it is.
+    if (desktop->width() < 1920) {
+        return picture(page, fmt::format("{}-screen-{}x{}", name, desktop->width(), desktop->height()));
+    }
     const auto before = page.evaluate("[innerWidth, innerHeight]");
     for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
         resize(width, height);

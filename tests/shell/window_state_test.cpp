@@ -125,5 +125,67 @@ TEST(WindowRestoreRuleTest, AppliesARectangleThatIsBigEnoughAndOnAMonitor) {
     EXPECT_FALSE(shell::fits_on_monitors({0, 0, 799, 500}, {}));
 }
 
+TEST(WindowPlacementTest, OpensInsideTheScreensThereAreNow) {
+    const std::vector<Rectangle> laptop{{0, 0, 1366, 728}};
+    const std::vector<Rectangle> small{{0, 0, 1024, 640}};
+    const std::vector<Rectangle> two_monitors{{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    const shell::FrameMargins frame{4, 30, 4, 4};
+    struct Case {
+        const char* what;
+        std::optional<SavedWindowState> saved;
+        std::vector<Rectangle> screens;
+        shell::WindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"first start on a large screen: the window manager places it",
+         std::nullopt,
+         two_monitors,
+         {false, {100, 60, 1440, 880}, false}},
+        {"first start on a laptop: maximized, and a normal size that fits",
+         std::nullopt,
+         laptop,
+         {true, {0, 0, 1358, 694}, true}},
+        {"first start on a 1024 x 640 screen", std::nullopt, small, {true, {0, 0, 1016, 606}, true}},
+        {"a saved place that fits stays",
+         SavedWindowState{150, 90, 1100, 720, false},
+         two_monitors,
+         {true, {150, 90, 1100, 720}, false}},
+        {"on the second monitor",
+         SavedWindowState{2000, 100, 1000, 700, true},
+         two_monitors,
+         {true, {2000, 100, 1000, 700}, true}},
+        {"hanging over the screen's right edge",
+         SavedWindowState{1800, 500, 1000, 700, false},
+         {{0, 0, 1920, 1050}},
+         {true, {912, 316, 1000, 700}, false}},
+        {"on a monitor that was unplugged",
+         SavedWindowState{2000, 100, 1000, 600, false},
+         {{0, 0, 1920, 1050}},
+         {true, {912, 100, 1000, 600}, false}},
+        {"larger than the screen there is now",
+         SavedWindowState{100, 60, 1440, 880, false},
+         small,
+         {true, {0, 0, 1016, 606}, true}},
+        {"too small to restore: the default size",
+         SavedWindowState{300, 200, 700, 450, false},
+         two_monitors,
+         {false, {100, 60, 1440, 880}, false}},
+        {"no screen known: as saved",
+         SavedWindowState{5000, 60, 1000, 600, false},
+         {},
+         {true, {5000, 60, 1000, 600}, false}},
+    };
+    for (const Case& test : cases) {
+        const auto placed = shell::place_window(test.saved, test.screens, frame);
+        EXPECT_EQ(placed.place, test.expected.place) << test.what;
+        EXPECT_EQ(placed.maximized, test.expected.maximized) << test.what;
+        if (!placed.place) continue;
+        EXPECT_EQ(placed.normal.x, test.expected.normal.x) << test.what;
+        EXPECT_EQ(placed.normal.y, test.expected.normal.y) << test.what;
+        EXPECT_EQ(placed.normal.width, test.expected.normal.width) << test.what;
+        EXPECT_EQ(placed.normal.height, test.expected.normal.height) << test.what;
+    }
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -137,17 +137,63 @@ TEST_F(ProgramWindowTest, ComesBackWhereItWasLeft) {
     EXPECT_EQ(saved(), state);
 }
 
-TEST_F(ProgramWindowTest, StaysWhereTheManagerPutItWhenTheSavedPlaceIsGone) {
+TEST_F(ProgramWindowTest, ComesOntoTheScreenWhenTheSavedPlaceIsGone) {
     platform::create_folders(shell::window_state_path().parent_path());
     platform::write_file(shell::window_state_path(),
-                         R"({"x":4000,"y":60,"width":1000,"height":700,"maximized":false})");
+                         R"({"x":4000,"y":60,"width":1100,"height":720,"maximized":false})");
     const auto program = start();
     const std::string window = window_with_page();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const WindowGeometry placed = desktop->geometry_of(window);
-    EXPECT_EQ(placed.width, 1440);
-    EXPECT_EQ(placed.height, 880);
-    EXPECT_LT(placed.x, 1920);
+    // A second monitor was unplugged: the window comes onto the one there is, at its size.
+    wait_until("the window is on the screen", [&] {
+        const WindowGeometry placed = desktop->geometry_of(window);
+        return placed.width == 1100 && placed.height == 720 && placed.x >= 0 && placed.x + placed.width <= 1920;
+    });
+    EXPECT_FALSE(desktop->is_maximized(window));
+    close(*program, window);
+}
+
+/// A screen smaller than the window's usual size, as a small laptop's.
+class SmallScreenTest : public ProgramWindowTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1024, 640); }
+
+    /// The whole window, frame included, lies on the screen.
+    void expect_on_screen(const std::string& window) const {
+        WindowGeometry inner;
+        const auto on_screen = [&] {
+            inner = desktop->geometry_of(window);
+            return inner.x >= 0 && inner.y > 0 && inner.x + inner.width <= desktop->width() &&
+                   inner.y + inner.height <= desktop->height();
+        };
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             !on_screen() && std::chrono::steady_clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(on_screen()) << inner.x << "," << inner.y << " " << inner.width << "x" << inner.height;
+    }
+};
+
+TEST_F(SmallScreenTest, OpensMaximizedWhereTheUsualSizeDoesNotFit) {
+    auto program = start();
+    std::string window = window_with_page();
+    wait_until("the window is maximized", [&] { return desktop->is_maximized(window); });
+    expect_on_screen(window);
+    // The page fills what the screen gives it, less the title bar, and does not scroll as a whole.
+    const auto page = attach();
+    EXPECT_EQ(page->evaluate("innerWidth"), 1024);
+    EXPECT_LT(page->evaluate("innerHeight").get<int>(), 640);
+    EXPECT_EQ(page->evaluate("document.scrollingElement.scrollWidth <= innerWidth && "
+                             "document.scrollingElement.scrollHeight <= innerHeight"),
+              true);
+    close(*program, window);
+
+    // A size remembered from a larger screen comes back maximized here.
+    platform::write_file(shell::window_state_path(),
+                         R"({"x":300,"y":100,"width":1440,"height":880,"maximized":false})");
+    program = start();
+    window = window_with_page();
+    wait_until("the window is maximized", [&] { return desktop->is_maximized(window); });
+    expect_on_screen(window);
     close(*program, window);
 }
 

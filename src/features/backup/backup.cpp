@@ -82,10 +82,21 @@ std::string default_backup_file_name(const AppState& state) {
                        local_now().format("%Y%m%d_%H%M%S"));
 }
 
+fs::path backup_folder(const std::optional<std::string>& folder) {
+    const std::string named = folder ? trim(*folder) : std::string();
+    return !named.empty() && platform::is_folder(named) ? fs::path(named) : platform::documents_dir();
+}
+
+std::string proposed_backup_path(const AppState& state, const std::optional<std::string>& folder) {
+    return (backup_folder(folder) / default_backup_file_name(state)).string();
+}
+
 DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_path) {
     std::string zip_path = trim(target_zip_path);
     if (zip_path.empty()) fail("Není zadána cílová cesta pro uložení ZIP souboru zálohy.");
     if (!to_lower(zip_path).ends_with(".zip")) zip_path += ".zip";
+    // A bare name goes where the proposed one would, never into whatever folder the program was started from.
+    if (fs::path(zip_path).is_relative()) zip_path = (platform::documents_dir() / zip_path).string();
     const fs::path target = zip_path;
 
     const Db db = call.db();

@@ -96,6 +96,10 @@ TableCounts count_tables(const Db& db);
 void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file);
 
 std::string default_backup_file_name(const AppState& state);
+/// Where a backup goes when the person named no folder: `folder` when it is one, else the user's documents.
+fs::path backup_folder(const std::optional<std::string>& folder);
+/// The proposed name in that folder, so that the person sees where the backup will go.
+std::string proposed_backup_path(const AppState& state, const std::optional<std::string>& folder);
 DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_path);
 
 }  // namespace talvoran::backup

@@ -7,8 +7,8 @@
 namespace talvoran::backup {
 namespace {
 
-std::string get_default_backup_filename(Call& call) {
-    return default_backup_file_name(call.state());
+std::string get_default_backup_filename(Call& call, std::optional<std::string> default_dir) {
+    return proposed_backup_path(call.state(), default_dir);
 }
 
 DbBackupResult create_database_backup_zip(Call& call, std::string target_zip_path) {
@@ -34,7 +34,7 @@ DbRestoreResult restore_database_backup_zip(Call& call, std::string zip_path) {
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("get_default_backup_filename", get_default_backup_filename);
+    table.add("get_default_backup_filename", get_default_backup_filename, {"defaultDir"});
     table.add("create_database_backup_zip", create_database_backup_zip, {"targetZipPath"});
     table.add("pick_backup_save_path", pick_save_path, {"defaultDir"});
     table.add("pick_backup_open_path", pick_open_path, {"defaultDir"});

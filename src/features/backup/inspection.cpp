@@ -70,7 +70,7 @@ DbBackupInspection inspect_backup_zip(const AppState& state, const std::string& 
 }
 
 std::optional<std::string> pick_backup_save_path(Call& call, const std::optional<std::string>& default_dir) {
-    const fs::path proposed = start_folder(default_dir) / default_backup_file_name(call.state());
+    const fs::path proposed = proposed_backup_path(call.state(), default_dir);
     return on_failure("Nelze otevřít dialog pro uložení zálohy: ", [&] {
         return chosen(call.window().ask_for_path({.kind = platform::FileDialog::save_file,
                                                   .title = "Uložit zálohu databáze Talvoran AIS (.zip)",

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/linux/system_error.h"
 
 namespace talvoran::platform {
@@ -34,6 +35,26 @@ fs::path home_dir() {
     char buffer[4096];
     getpwuid_r(geteuid(), &account, buffer, sizeof buffer, &found);
     return found ? found->pw_dir : "/";
+}
+
+fs::path documents_dir() {
+    if (const auto named = non_blank_variable("XDG_DOCUMENTS_DIR")) return *named;
+    // The desktop's own list names it as XDG_DOCUMENTS_DIR="$HOME/Dokumenty".
+    const auto list = try_read_file(fs::path(non_blank_variable("XDG_CONFIG_HOME").value_or(home_dir() / ".config")) /
+                                    "user-dirs.dirs");
+    std::string_view lines = list ? std::string_view(*list) : std::string_view();
+    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        std::string_view line = lines.substr(at, end - at);
+        at = end + 1;
+        if (!line.starts_with(key) || !line.ends_with('"')) continue;
+        std::string folder(line.substr(key.size(), line.size() - key.size() - 1));
+        if (folder.starts_with("$HOME")) folder = home_dir().string() + folder.substr(5);
+        if (!folder.empty() && folder.front() == '/' && is_folder(folder)) return folder;
+    }
+    const fs::path usual = home_dir() / "Documents";
+    return is_folder(usual) ? usual : home_dir();
 }
 
 // The older generation ran elsewhere; its export is copied here, where a user looks first.

@@ -436,6 +436,31 @@ TEST_F(BackupTest, TheProposedNameIsMadeOfTheDatabaseAndTheTime) {
                 testing::MatchesRegex("Zaloha_praxe_2__[0-9]{8}_[0-9]{6}\\.zip"));
 }
 
+TEST_F(BackupTest, ABackupGoesWhereTheProposalSaysAndTellsTheWholePath) {
+    const fs::path documents = sandbox.home() / "Dokumenty";
+    const fs::path last = sandbox.home() / "zalohy";
+    fs::create_directories(documents);
+    fs::create_directories(last);
+    sandbox.write(".config/user-dirs.dirs", "# the desktop's list\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n");
+    sandbox.set_variable("XDG_CONFIG_HOME", (sandbox.home() / ".config").string());
+    EXPECT_EQ(platform::documents_dir(), documents);
+
+    const auto proposed = [&](const json& arguments) {
+        return fs::path(call("get_default_backup_filename", arguments));
+    };
+    EXPECT_EQ(proposed(json::object()).parent_path(), documents);
+    EXPECT_THAT(proposed(json::object()).filename().string(), StartsWith("Zaloha_" + database + "_"));
+    EXPECT_EQ(proposed({{"defaultDir", last}}).parent_path(), last);
+    EXPECT_EQ(proposed({{"defaultDir", last / "neni"}}).parent_path(), documents);
+
+    // A bare name typed by hand goes there too, and the answer names the whole path.
+    const json made = call("create_database_backup_zip", {{"targetZipPath", "vecerni"}});
+    EXPECT_EQ(made["zipPath"], (documents / "vecerni.zip").string());
+    EXPECT_TRUE(platform::is_file(documents / "vecerni.zip"));
+    EXPECT_THAT(made["summaryMessage"].get<std::string>(),
+                HasSubstr("do souboru " + (documents / "vecerni.zip").string()));
+}
+
 TEST_F(BackupTest, TheDialogsProposeTheNameAndGiveTheChoiceTrimmed) {
     std::vector<platform::FileDialog> asked;
     std::optional<fs::path> answer = fs::path("  /zalohy/a.zip ");
@@ -447,8 +472,9 @@ TEST_F(BackupTest, TheDialogsProposeTheNameAndGiveTheChoiceTrimmed) {
     EXPECT_EQ(asked.back().kind, platform::FileDialog::save_file);
     EXPECT_EQ(asked.back().start.parent_path(), sandbox.home());
     EXPECT_THAT(asked.back().start.filename().string(), StartsWith("Zaloha_" + database + "_"));
+    // Without a folder of its own the dialog opens in the user's documents, never where the program was started.
     EXPECT_EQ(call("pick_backup_save_path", {{"defaultDir", "/neni/takova"}}), "/zalohy/a.zip");
-    EXPECT_EQ(asked.back().start.parent_path(), "");
+    EXPECT_EQ(asked.back().start.parent_path(), platform::documents_dir());
 
     answer.reset();
     EXPECT_EQ(call("pick_backup_open_path", {{"defaultDir", sandbox.home()}}), nullptr);

@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'preact/hooks';
 // The engine scrolls a focused field into view only when it lies outside its scrolled box; one that lies under a
 // form's buttons, kept in view at the bottom, would stay hidden behind them.
 export function keepFocusAboveStickyActions(event: FocusEvent) {
@@ -9,4 +10,26 @@ export function keepFocusAboveStickyActions(event: FocusEvent) {
     if (!bar || bar.contains(focused)) return;
     const hidden = focused.getBoundingClientRect().bottom - bar.getBoundingClientRect().top;
     if (hidden > 0) body.scrollTop += hidden + 8;
+}
+
+/// Scrolls an answer to a press into view in its scrolled box, above a sticky bar of buttons that would cover it.
+export function bringIntoView(element: HTMLElement) {
+    element.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+    let box = element.parentElement;
+    while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    if (!box) return;
+    const bar = [...box.querySelectorAll<HTMLElement>('.actions')]
+        .find((actions) => getComputedStyle(actions).position === 'sticky' && !actions.contains(element));
+    if (!bar) return;
+    const covered = element.getBoundingClientRect().bottom - bar.getBoundingClientRect().top;
+    if (covered > 0) box.scrollTop += covered + 8;
+}
+
+/// A ref for what answers a press: whenever `answer` changes to something, the element comes into view.
+export function useInView<T extends HTMLElement>(answer: unknown) {
+    const element = useRef<T>(null);
+    useLayoutEffect(() => {
+        if (answer && element.current) bringIntoView(element.current);
+    }, [answer]);
+    return element;
 }

@@ -4,6 +4,7 @@ import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
+import { useInView } from './focus_in_view';
 
 /// One input of a form: its key in the record, its Czech label, how it is typed and checked.
 export interface Field {
@@ -218,5 +219,7 @@ export function useSave() {
 }
 
 export function ErrorLine(props: { text: string }) {
-    return props.text ? <p class="error" role="alert">{props.text}</p> : null;
+    // A refusal answers a press: it is seen even when it appears below what the box shows.
+    const line = useInView<HTMLParagraphElement>(props.text);
+    return props.text ? <p class="error" role="alert" ref={line}>{props.text}</p> : null;
 }

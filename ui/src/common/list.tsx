@@ -1,5 +1,5 @@
 import type { ComponentChildren, JSX } from 'preact';
-import { useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useVirtualRows } from './virtual';
 
 export interface Column<T> {
@@ -11,6 +11,31 @@ export interface Column<T> {
     /// What the cell shows, when not the value itself.
     render?: (row: T) => ComponentChildren;
     align?: 'right';
+    /// A row is not read by it: where the list is too narrow for all columns, such columns give way, the highest first.
+    givesWay?: number;
+}
+
+const gap = 8;
+// The rows' padding and a scroll bar beside them.
+const sidePadding = 32;
+
+/// The least width a column needs: its fixed width, or the least of a minmax; a bare share needs little.
+function leastWidth(width: string | undefined) {
+    const fixed = /^(\d+)px$/.exec(width ?? '') ?? /^minmax\((\d+)px,/.exec(width ?? '');
+    return fixed ? Number(fixed[1]) : 40;
+}
+
+/// The columns that fit into `room` pixels: those that give way go, the highest first, until the rest fits.
+export function columnsThatFit<T>(columns: Column<T>[], room: number | null): Column<T>[] {
+    if (room === null) return columns;
+    const shown = [...columns];
+    const needed = () => shown.reduce((sum, column) => sum + leastWidth(column.width), 0) + gap * (shown.length - 1) + sidePadding;
+    while (needed() > room) {
+        const next = Math.max(...shown.map((column) => column.givesWay ?? 0));
+        if (next <= 0) break;
+        shown.splice(shown.findIndex((column) => column.givesWay === next), 1);
+    }
+    return shown;
 }
 
 const rowHeight = 26;
@@ -50,7 +75,20 @@ export function DataList<T>(props: {
     const select = (row: T) => (props.onSelect ? props.onSelect(row) : setOwn(row));
     const index = current ? sorted.findIndex((row) => props.rowKey(row) === props.rowKey(current)) : -1;
     const virtual = useVirtualRows(sorted.length, rowHeight);
-    const template = props.columns.map((c) => c.width ?? '1fr').join(' ');
+    // The list's own width decides which columns show; a list that has not been laid out shows them all.
+    const box = useRef<HTMLDivElement>(null);
+    const [room, setRoom] = useState<number | null>(null);
+    useLayoutEffect(() => {
+        const element = box.current;
+        if (!element || typeof ResizeObserver === 'undefined') return;
+        const measure = () => setRoom(element.clientWidth > 0 ? element.clientWidth : null);
+        measure();
+        const observer = new ResizeObserver(measure);
+        observer.observe(element);
+        return () => observer.disconnect();
+    }, []);
+    const columns = columnsThatFit(props.columns, room);
+    const template = columns.map((c) => c.width ?? '1fr').join(' ');
     // Where the columns are wider than the list, the head scrolls sideways with the rows, and the rows with the head
     // when Tab reaches a header out of view.
     const head = useRef<HTMLDivElement>(null);
@@ -78,10 +116,10 @@ export function DataList<T>(props: {
     else if (!props.rows) body = <p class="list-state">Načítám…</p>;
     else if (!props.rows.length) body = <p class="list-state empty">{props.empty}</p>;
     return (
-        <div class="data-list" id={props.id}>
+        <div class="data-list" id={props.id} ref={box}>
             <div class="list-head" role="row" style={{ gridTemplateColumns: template }} ref={head}
                 onScroll={() => follow(head.current, virtual.scroller.current)}>
-                {props.columns.map((column) => (
+                {columns.map((column) => (
                     <button type="button" class={`head-cell${column.align === 'right' ? ' right' : ''}`} role="columnheader"
                         aria-sort={sort?.key === column.key ? (sort.down ? 'descending' : 'ascending') : undefined}
                         // The engine leaves a header half out of view when a part of it shows.
@@ -103,7 +141,7 @@ export function DataList<T>(props: {
                                     class={`list-row${chosen ? ' selected' : ''} ${props.rowClass?.(row) ?? ''}`}
                                     style={{ top: `${item.start}px`, gridTemplateColumns: template }}
                                     onClick={() => select(row)} onDblClick={() => props.onOpen?.(row)}>
-                                    {props.columns.map((column) => (
+                                    {columns.map((column) => (
                                         <span class={column.align === 'right' ? 'right' : ''}>{column.render ? column.render(row) : column.value(row)}</span>
                                     ))}
                                 </div>

@@ -1,5 +1,7 @@
-import { render, screen, waitFor } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
+import { answer } from '../../test/program';
+import { QuestionBox } from './question';
 import { PrintView } from './print_view';
 
 describe('the print view', () => {
@@ -19,5 +21,18 @@ describe('the print view', () => {
         rerender(page(false));
         await waitFor(() => expect(document.activeElement).toBe(opener));
         expect(document.querySelector('[inert]')).toBeNull();
+    });
+
+    it('says at once that there is no printer, and closes on Esc wherever the focus fell', async () => {
+        answer('show_print_ui_dialog', () => { throw 'Tiskárna není dostupná nebo tisk selhal (kód 1).'; });
+        let closed = 0;
+        render(<><QuestionBox /><PrintView title="Recept" onClose={() => closed++}><p>Ibalgin 400</p></PrintView></>);
+        fireEvent.click(screen.getByRole('button', { name: 'Tisknout…' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Tisknout' }));
+        expect((await screen.findByRole('alert')).textContent)
+            .toBe('Na tomto počítači není k dispozici žádná tiskárna, nebo tisková služba neodpovídá: nic se nevytisklo. Tiskárna není dostupná nebo tisk selhal (kód 1).');
+        (document.activeElement as HTMLElement | null)?.blur();
+        fireEvent.keyDown(document.body, { key: 'Escape' });
+        expect(closed).toBe(1);
     });
 });

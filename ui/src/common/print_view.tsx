@@ -7,6 +7,14 @@ import { holdFocusIn } from './modal';
 import { notify } from './notices';
 import { ask } from './question';
 
+// The print service's answer when there is no printer, or no service that answers.
+const noPrinter = /\(kód 1\)\.?$/;
+
+/// What failed, said so that a person knows the print did not happen; the native text stays as it stands.
+export function printRefusal(text: string) {
+    return noPrinter.test(text) ? `Na tomto počítači není k dispozici žádná tiskárna, nebo tisková služba neodpovídá: nic se nevytisklo. ${text}` : text;
+}
+
 /// A record laid out for paper. Printing sends the shown page to the default printer at once, so it is confirmed
 /// first; the print style sheet keeps only this view, with its own margins.
 export function PrintView(props: { title: string; onClose: () => void; children: ComponentChildren }) {
@@ -14,10 +22,20 @@ export function PrintView(props: { title: string; onClose: () => void; children:
     const view = useRef<HTMLDivElement>(null);
     const printButton = useRef<HTMLButtonElement>(null);
     // Without a print view the shown page prints as it is; the page under the view takes no focus while it is open.
+    const close = useRef(props.onClose);
+    close.current = props.onClose;
     useLayoutEffect(() => {
         document.body.classList.add('with-print-view');
         const release = holdFocusIn(view.current!, printButton.current);
+        // A print button that goes grey while it prints drops the focus to the page's body: Esc still closes from there.
+        const onKey = (event: KeyboardEvent) => {
+            const from = event.target;
+            if (event.key !== 'Escape' || event.defaultPrevented) return;
+            if (from === document.body || (from instanceof Node && view.current?.contains(from))) close.current();
+        };
+        document.addEventListener('keydown', onKey);
         return () => {
+            document.removeEventListener('keydown', onKey);
             release();
             document.body.classList.remove('with-print-view');
         };
@@ -29,13 +47,12 @@ export function PrintView(props: { title: string; onClose: () => void; children:
             notify('Odesláno na tiskárnu.');
         });
     return (
-        <div ref={view} class="print-screen" role="dialog" aria-modal="true" aria-label={props.title}
-            onKeyDown={(event) => event.key === 'Escape' && !event.defaultPrevented && props.onClose()}>
+        <div ref={view} class="print-screen" role="dialog" aria-modal="true" aria-label={props.title}>
             <div class="print-actions">
                 <button type="button" id="print-confirm" ref={printButton} onClick={() => void print()} disabled={save.busy}>Tisknout…</button>
                 <button type="button" class="quiet" onClick={props.onClose}>Zavřít náhled</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
-                <ErrorLine text={save.error} />
+                <ErrorLine text={save.error && printRefusal(save.error)} />
             </div>
             <article class="print-view">{props.children}</article>
         </div>

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { answer, sendEvent, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { listenApp, type Farewell } from '../../common/app_events';
@@ -17,6 +17,51 @@ function open() {
 }
 const type = (selector: string, text: string) => fireEvent.input(document.querySelector(selector)!, { target: { value: text } });
 const calls = (command: string) => sent.filter((call) => call.command === command);
+
+describe('a backup', () => {
+    beforeEach(() => localStorage.clear());
+
+    it('is not made by choosing its place, and its result goes when the path changes', async () => {
+        let choose = (_path: string | null) => {};
+        answer('pick_backup_save_path', () => new Promise((done) => (choose = done)));
+        answer('create_database_backup_zip', (args) => ({
+            zipPath: args.targetZipPath, fileSizeBytes: 1024, databaseName: 'talvoranais', createdAtCz: '29.12.2026 18:00:00', patientsCount: 1,
+            visitsCount: 2, summaryMessage: `Záloha databáze 'talvoranais' byla úspěšně uložena do souboru ${args.targetZipPath} (0.00 MB • 1 pacientů).`,
+        }));
+        open();
+        const path = document.querySelector('#backup-form [name=targetZipPath]') as HTMLInputElement;
+        type('#backup-form [name=targetZipPath]', '/home/sestra/Dokumenty/vecer.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
+        await screen.findByText(/uložena do souboru \/home\/sestra\/Dokumenty\/vecer\.zip/);
+
+        fireEvent.click(screen.getByRole('button', { name: 'Vybrat místo…' }));
+        await waitFor(() => expect(calls('pick_backup_save_path')).toHaveLength(1));
+        expect(screen.queryByRole('status')).toBeNull();
+        expect(calls('pick_backup_save_path')[0]!.args).toEqual({ defaultDir: '/home/sestra/Dokumenty' });
+        choose('/media/usb/jina.zip');
+        await waitFor(() => expect(path.value).toBe('/media/usb/jina.zip'));
+        expect(screen.queryByText(/byla úspěšně uložena/)).toBeNull();
+        expect(calls('create_database_backup_zip')).toHaveLength(1);
+    });
+
+    it('proposes its name in a folder, the last one used once a backup was made there', async () => {
+        answer('get_default_backup_filename', (args) => `${args.defaultDir ?? '/home/sestra/Dokumenty'}/Zaloha_talvoranais_20261229_180000.zip`);
+        answer('create_database_backup_zip', (args) => ({
+            zipPath: args.targetZipPath, fileSizeBytes: 0, databaseName: 'talvoranais', createdAtCz: '', patientsCount: 0, visitsCount: 0, summaryMessage: 'Hotovo.',
+        }));
+        open();
+        const path = document.querySelector('#backup-form [name=targetZipPath]') as HTMLInputElement;
+        fireEvent.click(screen.getByRole('button', { name: 'Navrhnout název' }));
+        await waitFor(() => expect(path.value).toBe('/home/sestra/Dokumenty/Zaloha_talvoranais_20261229_180000.zip'));
+        expect(screen.queryByRole('status')).toBeNull();
+        type('#backup-form [name=targetZipPath]', '/media/usb/zalohy/prvni.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
+        await screen.findByText('Hotovo.');
+        fireEvent.click(screen.getByRole('button', { name: 'Navrhnout název' }));
+        await waitFor(() => expect(path.value).toBe('/media/usb/zalohy/Zaloha_talvoranais_20261229_180000.zip'));
+        expect(calls('get_default_backup_filename').map((call) => call.args.defaultDir)).toEqual([undefined, '/media/usb/zalohy']);
+    });
+});
 
 describe('a restore', () => {
     it('names what it replaces, warns of another database, and first offers a backup', async () => {

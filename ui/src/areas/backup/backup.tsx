@@ -44,30 +44,48 @@ export function Backup(_props: MenuAreaProps) {
 }
 
 const backupFields: Field[] = [
-    { key: 'targetZipPath', label: 'Soubor zálohy', wide: true, hint: 'Prázdné = vybrat v dialogu. Přípona .zip se doplní.' },
+    { key: 'targetZipPath', label: 'Soubor zálohy', wide: true, hint: 'Prázdné = vybrat v dialogu. Přípona .zip se doplní; název bez složky se uloží do Dokumentů.' },
 ];
+
+// The folder of the last backup written here, where the next one is proposed.
+const folderKey = 'talvoran.backupFolder';
+const folderOf = (path: string) => path.replace(/[\\/][^\\/]*$/, '');
 
 function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: (result: BackupResult) => void }) {
     const { work } = props;
     // A path is no work of the person's: leaving the screen does not ask for it.
     const [values, setValues] = useState<Values>({ targetZipPath: '' });
     const setPath = (path: string) => setValues({ targetZipPath: path });
+    const lastFolder = () => localStorage.getItem(folderKey) ?? undefined;
+    // Choosing a place makes no backup: no busy mark, and a refusal of the dialog stands where a backup's would.
+    const choose = async (step: () => Promise<void>) => {
+        if (work.busy) return;
+        if (work.owner === 'backup') work.setError('backup', '');
+        try {
+            await step();
+        } catch (failure) {
+            work.setError('backup', String(failure));
+        }
+    };
     const pick = () =>
-        work.run('backup', async () => {
-            const path = await invoke('pick_backup_save_path', {});
+        choose(async () => {
+            const path = await invoke('pick_backup_save_path', { defaultDir: lastFolder() });
             if (path) setPath(path);
         });
-    const propose = () => work.run('backup', async () => setPath(await invoke('get_default_backup_filename')));
+    const propose = () => choose(async () => setPath(await invoke('get_default_backup_filename', { defaultDir: lastFolder() })));
     const backUp = () =>
         work.run('backup', async () => {
             let target = String(values.targetZipPath ?? '').trim();
-            if (!target) target = (await invoke('pick_backup_save_path', {})) ?? '';
+            if (!target) target = (await invoke('pick_backup_save_path', { defaultDir: lastFolder() })) ?? '';
             if (!target) return;
             const result = await invoke('create_database_backup_zip', { targetZipPath: target });
             setPath(result.zipPath);
+            localStorage.setItem(folderKey, folderOf(result.zipPath));
             props.onMade(result);
             notify('Záloha vytvořena.');
         });
+    // What was made answers the path it was made for; another path has no backup yet.
+    const made = props.made && props.made.zipPath === String(values.targetZipPath ?? '').trim() ? props.made : null;
     return (
         <Form id="backup-form" onSave={() => void backUp()}>
             <h2>Zálohovat</h2>
@@ -79,7 +97,7 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
             </div>
             <WorkRefusal text={work.errorFor('backup')} id="backup-error" failed="Záloha se nevytvořila."
                 stays="Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl." />
-            {props.made && <p class="note" id="backup-summary">{props.made.summaryMessage}</p>}
+            {made && <p class="note" id="backup-summary">{made.summaryMessage}</p>}
         </Form>
     );
 }

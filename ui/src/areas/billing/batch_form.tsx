@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { invoke, type Args, type Reply } from '../../common/bridge';
+import { useInView } from '../../common/focus_in_view';
 import { FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { WorkRefusal } from '../../common/lost_connection';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
@@ -78,6 +79,8 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
         }, (failure) => save.setError(String(failure)));
     }, []);
 
+    const madeInView = useInView<HTMLParagraphElement>(made);
+
     const create = () =>
         save.run(async () => {
             const values = form.read();
@@ -106,7 +109,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
             <WorkRefusal text={save.error} id="batch-create-error" failed="Dávka se nevytvořila."
                 stays="Dávka vzniká celá, nebo vůbec, takže doklady zůstávají, jak byly." />
             {made && (
-                <p class="note result" id="batch-made">Založena dávka{' '}
+                <p class="note result" id="batch-made" ref={madeInView}>Založena dávka{' '}
                     <button type="button" class="quiet link" data-batch={made.id} onClick={() => props.onOpen(made.id)}>{batchLabel(made)}</button>
                 </p>
             )}

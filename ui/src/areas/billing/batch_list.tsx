@@ -15,18 +15,18 @@ interface Filter { year: number; insurerCode: string; batchType: string; search:
 const pageSize = 200;
 
 const columns: Column<Batch>[] = [
-    { key: 'number', label: 'Č.', width: '52px', value: (b) => b.batchNumber, align: 'right' },
-    { key: 'period', label: 'Období', width: '70px', value: (b) => b.year * 100 + b.month, render: period },
-    { key: 'insurer', label: 'Pojišťovna', width: 'minmax(110px, 1.4fr)', value: (b) => `${b.insuranceCode} ${b.insuranceName}` },
-    { key: 'type', label: 'Typ', width: '64px', value: (b) => `${b.batchCharacter}${b.batchType}${b.insuranceKind ? ` / ${b.insuranceKind}` : ''}` },
-    { key: 'docs', label: 'Dokl.', width: '52px', value: (b) => b.documentCount, align: 'right' },
-    { key: 'points', label: 'Body', width: '80px', value: (b) => b.totalPoints, align: 'right' },
-    { key: 'kc', label: 'Kč', width: '96px', value: (b) => Number(b.totalAmountKc), render: (b) => showMoney(b.totalAmountKc), align: 'right' },
-    { key: 'invoice', label: 'Faktura', width: '64px', value: (b) => b.invoiceNumber ?? 0, render: (b) => b.invoiceNumber ?? '' },
-    { key: 'paid', label: 'Uhrazeno', width: '120px', value: (b) => Number(b.paidAmountKc),
+    { key: 'number', label: 'Č.', width: '36px', value: (b) => b.batchNumber, align: 'right' },
+    { key: 'period', label: 'Období', width: '60px', value: (b) => b.year * 100 + b.month, render: period },
+    { key: 'insurer', label: 'Pojišťovna', width: 'minmax(76px, 1.4fr)', value: (b) => `${b.insuranceCode} ${b.insuranceName}` },
+    { key: 'type', label: 'Typ', width: '56px', value: (b) => `${b.batchCharacter}${b.batchType}${b.insuranceKind ? ` / ${b.insuranceKind}` : ''}` },
+    { key: 'docs', label: 'Dokl.', width: '40px', value: (b) => b.documentCount, align: 'right' },
+    { key: 'points', label: 'Body', width: '56px', value: (b) => b.totalPoints, align: 'right' },
+    { key: 'kc', label: 'Kč', width: '84px', value: (b) => Number(b.totalAmountKc), render: (b) => showMoney(b.totalAmountKc), align: 'right' },
+    { key: 'invoice', label: 'Faktura', width: '64px', givesWay: 1, value: (b) => b.invoiceNumber ?? 0, render: (b) => b.invoiceNumber ?? '' },
+    { key: 'paid', label: 'Uhrazeno', width: '120px', givesWay: 2, value: (b) => Number(b.paidAmountKc),
         render: (b) => (Number(b.paidAmountKc) > 0 || b.paidDate ? `${showMoney(b.paidAmountKc)} ${showDate(b.paidDate)}` : '') },
-    { key: 'exclude', label: 'Nefakt.', width: '52px', value: (b) => (b.excludeFromInvoicing ? 1 : 0), render: (b) => (b.excludeFromInvoicing ? 'ano' : '') },
-    { key: 'notes', label: 'Poznámka', width: 'minmax(100px, 1.6fr)', value: (b) => b.notes },
+    { key: 'exclude', label: 'Nefakt.', width: '60px', givesWay: 3, value: (b) => (b.excludeFromInvoicing ? 1 : 0), render: (b) => (b.excludeFromInvoicing ? 'ano' : '') },
+    { key: 'notes', label: 'Poznámka', width: 'minmax(100px, 1.6fr)', givesWay: 4, value: (b) => b.notes },
 ];
 
 /// One page of the batches, filtered on the program's side; the list scrolls only the rows in view.

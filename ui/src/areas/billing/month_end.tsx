@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { invoke, type Reply } from '../../common/bridge';
+import { useInView } from '../../common/focus_in_view';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
 import { WorkRefusal } from '../../common/lost_connection';
 import { ask } from '../../common/question';
@@ -68,6 +69,9 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             (failure) => setLoadError(billingError(String(failure))),
         );
     }, []);
+
+    const madeInView = useInView<HTMLDivElement>(made);
+    const priceInView = useInView<HTMLParagraphElement>(priceMessage);
 
     const period = () => {
         const read = when.read();
@@ -143,7 +147,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                 </div>
                 <WorkRefusal text={prices.error} id="price-check-error" failed="Kontrola cen se nedokončila."
                     stays="Ceny se přepisují všechny, nebo žádná, takže platí dosavadní ceny položek." />
-                {priceMessage && <p class="note result" id="price-check-message">{priceMessage}</p>}
+                {priceMessage && <p class="note result" id="price-check-message" ref={priceInView}>{priceMessage}</p>}
             </section>
             <section id="bulk-run">
                 <h3>2. Hromadné založení dávek</h3>
@@ -171,7 +175,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                 <WorkRefusal text={bulk.error} id="bulk-error" failed="Hromadné založení dávek se nedokončilo."
                     stays="Dávky vznikají všechny, nebo žádná, takže doklady zůstávají, jak byly." />
                 {made && (
-                    <div class="note result" id="bulk-result">
+                    <div class="note result" id="bulk-result" ref={madeInView}>
                         <p>{made.summary}</p>
                         <ul class="made-batches">
                             {made.batches.map((batch) => (

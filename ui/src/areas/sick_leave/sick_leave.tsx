@@ -16,12 +16,12 @@ import { confirmDelete, SickLeaveForm } from './sick_leave_form';
 import './sick_leave.css';
 
 const columns: Column<SickLeave>[] = [
-    { key: 'issueDate', label: 'Vystaveno', width: '90px', value: (row) => row.issueDate },
-    { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: '1.4fr', value: (row) => row.decisionNumber },
-    { key: 'pnType', label: 'Druh', width: '1.2fr', value: (row) => pnTypeName(row.pnType) },
-    { key: 'period', label: 'Od – do', width: '1.3fr', value: (row) => `${row.fromDate} – ${row.toDate || row.terminatedDate}` },
-    { key: 'diagnosisEntry', label: 'Dg.', width: '60px', value: (row) => row.diagnosisEntry },
-    { key: 'state', label: 'Stav', width: '1.2fr',
+    { key: 'issueDate', label: 'Vystaveno', width: '90px', givesWay: 1, value: (row) => row.issueDate },
+    { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: 'minmax(110px, 1.4fr)', value: (row) => row.decisionNumber },
+    { key: 'pnType', label: 'Druh', width: 'minmax(90px, 1.2fr)', givesWay: 2, value: (row) => pnTypeName(row.pnType) },
+    { key: 'period', label: 'Od – do', width: 'minmax(150px, 1.3fr)', value: (row) => `${row.fromDate} – ${row.toDate || row.terminatedDate}` },
+    { key: 'diagnosisEntry', label: 'Dg.', width: '60px', givesWay: 3, value: (row) => row.diagnosisEntry },
+    { key: 'state', label: 'Stav', width: 'minmax(170px, 1.2fr)',
         value: (row) => (row.isTerminated ? 'ukončena' : row.sentToCssz ? 'běží (podání zaznamenáno)' : 'bez podání') },
 ];
 

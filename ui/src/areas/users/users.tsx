@@ -63,12 +63,12 @@ export function Users(_props: MenuAreaProps) {
     const panelRow = panel && panel.kind !== 'new' ? rows?.find((row) => row.id === panel.id) : undefined;
     const workplaceName = (id: number) => workplaces.find((workplace) => workplace.id === id)?.name ?? String(id);
     const columns: Column<AccountRow>[] = [
-        { key: 'username', label: 'Login', width: '1fr', value: (row) => row.username },
-        { key: 'fullName', label: 'Jméno', width: '1.6fr', value: (row) => row.fullName },
-        { key: 'role', label: 'Role', width: '0.8fr', value: (row) => row.role },
-        { key: 'workplace', label: 'Výchozí pracoviště', width: '1.2fr', value: (row) => workplaceName(row.defaultWorkplaceId) },
-        { key: 'allowed', label: 'Pracovišť', width: '70px', align: 'right', value: (row) => row.allowedWorkplaceIds.length },
-        { key: 'erp', label: 'eRecept', width: '70px', value: (row) => row.erpMode },
+        { key: 'username', label: 'Login', width: 'minmax(100px, 1fr)', value: (row) => row.username },
+        { key: 'fullName', label: 'Jméno', width: 'minmax(150px, 1.6fr)', value: (row) => row.fullName },
+        { key: 'role', label: 'Role', width: 'minmax(90px, 0.8fr)', value: (row) => row.role },
+        { key: 'workplace', label: 'Výchozí pracoviště', width: 'minmax(150px, 1.2fr)', givesWay: 1, value: (row) => workplaceName(row.defaultWorkplaceId) },
+        { key: 'allowed', label: 'Pracovišť', width: '84px', givesWay: 2, align: 'right', value: (row) => row.allowedWorkplaceIds.length },
+        { key: 'erp', label: 'eRecept', width: '80px', givesWay: 3, value: (row) => row.erpMode },
     ];
 
     const deleteSelected = (row: AccountRow) =>

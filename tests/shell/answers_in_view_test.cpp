@@ -1,0 +1,105 @@
+#include <gmock/gmock.h>
+
+#include "support/database_server.h"
+#include "window_fixture.h"
+
+// What answers a press comes into view on a small screen, whatever lay in view when it was pressed.
+namespace talvoran::test {
+namespace {
+
+/// Whether a person sees the element: inside the window and every scrolled box around it, and under nothing else.
+constexpr char in_view_helper[] = R"(
+window.inView = (selector) => {
+    const element = document.querySelector(selector);
+    if (!element) return false;
+    const shown = element.getBoundingClientRect();
+    if (shown.height === 0 || shown.top < 0 || shown.bottom > innerHeight) return false;
+    for (let box = element.parentElement; box; box = box.parentElement) {
+        if (!/(auto|scroll)/.test(getComputedStyle(box).overflowY)) continue;
+        const area = box.getBoundingClientRect();
+        if (shown.top < area.top - 1 || shown.bottom > area.bottom + 1) return false;
+    }
+    const hit = document.elementFromPoint(shown.left + Math.min(shown.width / 2, 20), shown.top + shown.height / 2);
+    return !!hit && element.contains(hit);
+};
+)";
+
+class AnswersInViewTest : public WindowTest {
+protected:
+    AnswersInViewTest() { database = DatabaseServer::shared().create_empty_database(); }
+
+    void month_end_and_single_batch();
+};
+
+class SmallScreenAnswersTest : public AnswersInViewTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1024, 640); }
+};
+
+class LargeScreenAnswersTest : public AnswersInViewTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1440, 880); }
+};
+
+TEST_F(SmallScreenAnswersTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
+    month_end_and_single_batch();
+}
+
+TEST_F(LargeScreenAnswersTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
+    month_end_and_single_batch();
+}
+
+void AnswersInViewTest::month_end_and_single_batch() {
+    const auto program = start();
+    const auto page = attach(in_view_helper);
+    set_administrator(*page);
+    log_in(*page);
+    db().execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
+    db().execute("UPDATE pracoviste SET icz = '21345678', icp = '21345001' WHERE id = 1");
+
+    page->evaluate("press('#menu-billing')");
+    wait_for(*page, "!!document.getElementById('batch-list-screen')");
+    page->evaluate("press('#open-month-end')");
+    wait_for(*page, "document.querySelectorAll('#bulk-insurers input').length >= 2");
+    page->evaluate("type('#month-end [name=year]', '2026') && type('#month-end [name=month]', '11')");
+    page->evaluate(
+        "tick('#bulk-insurers', ['111']) && tick('#bulk-types', ['98']) && tick('#bulk-kinds', ['1']) && "
+        "tick('#bulk-workplaces', [...document.querySelectorAll('#bulk-workplaces input')].map((box) => box.value))");
+    // Pressed where a person reaches the button: scrolled just far enough to see it.
+    const std::string press_run =
+        "document.getElementById('run-bulk').scrollIntoView({block: 'end'}); press('#run-bulk')";
+    page->evaluate(press_run);
+    WindowTest::confirm(*page);
+    wait_for(*page, "!!document.querySelector('#bulk-result')");
+    wait_for(*page, "inView('#bulk-result p')");
+    pictures(*page, "month-end-nothing");
+
+    // One batch of a month without care is refused, and the refusal is seen.
+    page->evaluate("press('#open-single-batch')");
+    wait_for(*page, "ready('#create-batch')");
+    page->evaluate("type('#batch-form [name=year]', '2026') && type('#batch-form [name=month]', '10')");
+    page->evaluate("document.getElementById('create-batch').scrollIntoView({block: 'end'}); press('#create-batch')");
+    wait_for(*page, "!!document.querySelector('#batch-form .error')");
+    EXPECT_THAT(text_of(*page, "#batch-form .error"), testing::HasSubstr("není co vyúčtovat"));
+    wait_for(*page, "inView('#batch-form .error')");
+    pictures(*page, "single-batch-refused");
+
+    page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+        birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}}).then((patient) =>
+        talvoran.invoke('create_patient_visit', {input: {patientId: patient.id, workplaceId: 1, date: '2026-11-05',
+            primaryDiagnosis: 'I10', dekurz: 'Kontrola tlaku.', procedures: [{code: '09543', count: 2}]}}))
+        .then(() => true))");
+    page->evaluate("press('#open-month-end')");
+    EXPECT_THAT(WindowTest::confirm(*page), testing::HasSubstr("Neuložené změny"));
+    wait_for(*page, "document.querySelectorAll('#bulk-insurers input').length >= 2");
+    page->evaluate("type('#month-end [name=year]', '2026') && type('#month-end [name=month]', '11')");
+    page->evaluate(press_run);
+    WindowTest::confirm(*page);
+    wait_for(*page, "!!document.querySelector('#bulk-result [data-batch]')");
+    wait_for(*page, "inView('#bulk-result [data-batch]')");
+    pictures(*page, "month-end-made");
+    close(*program);
+}
+
+}  // namespace
+}  // namespace talvoran::test

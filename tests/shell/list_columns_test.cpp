@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+
+#include "support/database_server.h"
+#include "window_fixture.h"
+
+// The columns that a row is read by stay whole on a small screen and on a large one; the others give way first.
+namespace talvoran::test {
+namespace {
+
+using testing::IsEmpty;
+
+/// What is cut in a list: a head that does not hold its label, a cell of a column named in `readBy` that does not
+/// hold its text, a column of `readBy` that is not shown, and rows that must be scrolled sideways.
+constexpr char column_helpers[] = R"(
+// Measured once the frames in flight are drawn: a list that a late style sheet narrows shows its columns anew.
+window.cutColumns = (list, readBy) => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))
+    .then(() => cutColumnsNow(list, readBy));
+window.cutColumnsNow = (list, readBy) => {
+    const faults = [];
+    const cut = (element) => element.scrollWidth > element.clientWidth + 1;
+    const heads = [...document.querySelectorAll(list + ' .head-cell')];
+    const labels = heads.map((head) => head.textContent.replace(/ [▲▼]$/, ''));
+    const seen = document.querySelector(list + ' .list-head').getBoundingClientRect();
+    for (const head of heads) {
+        if (cut(head)) faults.push('head ' + head.textContent);
+        if (head.getBoundingClientRect().right > seen.right + 1) faults.push('beyond the list: ' + head.textContent);
+    }
+    for (const label of readBy) {
+        const at = labels.indexOf(label);
+        if (at < 0) { faults.push('no column ' + label); continue; }
+        for (const row of document.querySelectorAll(list + ' .list-row')) {
+            const cell = row.children[at];
+            if (cut(cell)) faults.push(label + ': ' + cell.textContent);
+        }
+    }
+    const rows = document.querySelector(list + ' .list-rows');
+    if (rows && rows.scrollWidth > rows.clientWidth + 1) faults.push('rows scroll sideways');
+    return faults;
+};
+// Heads of a table whose words run into each other.
+window.joinedHeads = (table) => {
+    const words = [...document.querySelectorAll(table + ' th')].map((head) => {
+        const range = document.createRange();
+        range.selectNodeContents(head);
+        return [head.textContent, range.getBoundingClientRect()];
+    });
+    return words.slice(1).filter(([, box], at) => box.left - words[at][1].right < 8).map(([text]) => text);
+};
+)";
+
+class ListColumnsTest : public WindowTest {
+protected:
+    ListColumnsTest() { database = DatabaseServer::shared().create_empty_database(); }
+
+    void expect_whole(DevTools& page, const std::string& list, const std::vector<std::string>& read_by) const {
+        const auto faults =
+            page.evaluate("cutColumns(" + nlohmann::json(list).dump() + ", " + nlohmann::json(read_by).dump() + ")");
+        EXPECT_THAT(faults.get<std::vector<std::string>>(), IsEmpty())
+            << list << " at " << page.evaluate("innerWidth").dump();
+    }
+
+    void walk_the_lists() {
+        const auto program = start();
+        const auto page = attach(column_helpers);
+        set_administrator(*page);
+        log_in(*page);
+        // Rows as long as a practice's get: a long insurer name, a long note, a whole purpose, a sent certificate.
+        page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková-Šťastná', firstName: 'Jana',
+            birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}}).then(() => true))");
+        const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
+        db().execute(
+            "INSERT INTO pokladni_doklady (cislo_dokladu, pacient_id, datum_vystaveni, cas_vystaveni, castka_celkem, "
+            "ucel_souhrn, zpusob_uhrady, eet_stav, fik) VALUES ('2026000123', ?, CURDATE(), '10:15', 12345.50, "
+            "'Potvrzení pro zaměstnavatele', 'Platební kartou', 'ODESLANO', "
+            "'b3a1c2d4-1e2f-4a5b-9c8d-0123456789ab-ff')",
+            patient);
+        db().execute(
+            "INSERT INTO neschopenky (pacient_id, pracoviste_id, cislo_pn, datum_vystaveni, neschopnost_od, "
+            "neschopnost_do, odeslana_cssz) VALUES (?, 1, 'A123456789', '2026-12-01', '2026-12-01', '2026-12-31', "
+            "TRUE)",
+            patient);
+        page->evaluate(R"(talvoran.invoke('create_billing_batch', {input: {insuranceCode: '111', batchType: '98',
+            isDayCareBatch: false, batchCharacter: 'P', year: 2026, month: 11, batchNumber: 123, pointValue: '',
+            icz: '', branchCode: '', collectUnbilledProcedures: false, workplaceId: null, insuranceKind: '1',
+            skipIfEmpty: false, split98And90: false, onlyCorrectionItems: false, vzpDrVersion: null,
+            notes: 'Opravená dávka po kontrole pojišťovnou'}}).then(() => true))");
+
+        page->evaluate("press('#menu-billing')");
+        wait_for(*page, "!!document.querySelector('#batch-list .list-row')");
+        expect_whole(*page, "#batch-list", {"Č.", "Období", "Pojišťovna", "Typ", "Dokl.", "Body", "Kč"});
+        pictures(*page, "batch-list");
+        page->evaluate("press('#open-month-end')");
+        wait_for(*page, "!!document.getElementById('month-end')");
+        expect_whole(*page, "#batch-list", {"Č.", "Období", "Pojišťovna", "Typ", "Dokl.", "Body", "Kč"});
+        pictures(*page, "batch-list-with-panel");
+
+        page->evaluate("press('#menu-practice-cash')");
+        wait_for(*page, "!!document.querySelector('#practice-receipt-list .list-row')");
+        expect_whole(*page, "#practice-receipt-list", {"Číslo", "Datum", "Pacient", "Účel", "Kč"});
+        EXPECT_THAT(page->evaluate("joinedHeads('#receipt-sums')").get<std::vector<std::string>>(), IsEmpty());
+        pictures(*page, "receipt-overview");
+
+        page->evaluate("press('#menu-patients')");
+        wait_for(*page, "!!document.querySelector('[data-patient]')");
+        page->evaluate("press('[data-patient]') && press('#open-patient')");
+        wait_for(*page, "!!document.getElementById('patient-card')");
+        page->evaluate("press('#tab-sick_leave')");
+        wait_for(*page, "!!document.querySelector('#patient-card .list-row')");
+        const std::vector<std::string> certificate = {"Vystaveno", "Číslo rozhodnutí", "Od – do", "Stav"};
+        expect_whole(*page, "#patient-card", certificate);
+        page->evaluate("press('#patient-card .list-row')");
+        wait_for(*page, "ready('#open-sick-leave')");
+        page->evaluate("press('#open-sick-leave')");
+        wait_for(*page, "!!document.querySelector('#patient-card .workspace')");
+        // Beside the form the day of issue gives way: the period begins with it.
+        expect_whole(*page, "#patient-card .area-main", {"Číslo rozhodnutí", "Od – do", "Stav"});
+        pictures(*page, "sick-leave-list-with-panel");
+
+        open_administration(*page, "users");
+        wait_for(*page, "!!document.querySelector('#users-list .list-row')");
+        expect_whole(*page, "#users-list", {"Login", "Jméno", "Role"});
+        page->evaluate("press('#users-list .list-row')");
+        wait_for(*page, "ready('#edit-user')");
+        page->evaluate("press('#edit-user')");
+        wait_for(*page, "!!document.getElementById('user-panel')");
+        expect_whole(*page, "#users-list", {"Login", "Jméno", "Role"});
+        pictures(*page, "users-with-panel");
+        close(*program);
+    }
+};
+
+class SmallScreenListColumnsTest : public ListColumnsTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1024, 640); }
+};
+
+class LargeScreenListColumnsTest : public ListColumnsTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1440, 880); }
+};
+
+TEST_F(SmallScreenListColumnsTest, ReadByColumnsStayWhole) {
+    walk_the_lists();
+}
+
+TEST_F(LargeScreenListColumnsTest, ReadByColumnsStayWhole) {
+    walk_the_lists();
+}
+
+}  // namespace
+}  // namespace talvoran::test
