@@ -70,7 +70,7 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
             <section class="panel narrow" id="change-password">
                 <h1>Změna hesla</h1>
                 <p>Před prací je třeba nahradit výchozí heslo vlastním.</p>
-                <Form onSave={() => void changePassword()}>
+                <Form onSave={changePassword}>
                     <FieldGrid fields={passwordFields} values={values} onChange={change} />
                     <div class="actions"><button type="submit" disabled={save.busy}>Změnit heslo</button></div>
                     <ErrorLine text={save.error} />

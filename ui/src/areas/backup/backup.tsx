@@ -78,7 +78,7 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
             notify('Záloha vytvořena.');
         });
     return (
-        <Form id="backup-form" onSave={() => void backUp()}>
+        <Form id="backup-form" onSave={backUp}>
             <h2>Zálohovat</h2>
             <FieldGrid fields={backupFields} values={values} onChange={(_key, value) => setPath(String(value))} />
             <div class="actions">

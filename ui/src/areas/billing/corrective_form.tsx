@@ -29,12 +29,12 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
             props.onMade(made);
         });
     return (
-        <Form id="corrective-form" onSave={() => void submit()}>
+        <Form id="corrective-form" onSave={submit}>
             <p>Doklady: {numbers}</p>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
             <p class="hint">Prázdná poznámka: „Opravná dávka k dávce č. {batch.batchNumber} ({period(batch)})“.</p>
-            <div class="actions"><button type="submit" id="create-corrective" disabled={save.busy}>Založit opravnou dávku</button></div>
             <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="create-corrective" disabled={save.busy}>Založit opravnou dávku</button></div>
         </Form>
     );
 }

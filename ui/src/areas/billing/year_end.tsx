@@ -30,10 +30,10 @@ export function YearEnd(props: { onDone: () => void }) {
         });
 
     return (
-        <Form id="year-end-form" onSave={() => void run()}>
+        <Form id="year-end-form" onSave={run}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
-            <div class="actions"><button type="submit" id="run-year-end" disabled={save.busy}>Vyřadit z fakturace…</button></div>
             <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="run-year-end" disabled={save.busy}>Vyřadit z fakturace…</button></div>
             {result && <p class="note result" id="year-end-result">{result}</p>}
         </Form>
     );

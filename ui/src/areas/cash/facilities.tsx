@@ -151,7 +151,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             await props.onSaved(id);
         });
     return (
-        <Form id="facility-form" onSave={() => void submit()}>
+        <Form id="facility-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
             <fieldset class="eet-section" id="facility-eet">
                 <legend>EET · <strong id="facility-eet-mode">{mode === 'PROD' ? 'PROD – ostrý provoz' : 'PLAYGROUND – testovací prostředí'}</strong></legend>

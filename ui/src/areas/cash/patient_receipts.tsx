@@ -223,7 +223,7 @@ function ReceiptForm(props: {
         </div>
     );
     return (
-        <Form id="receipt-form" onSave={() => void submit()}>
+        <Form id="receipt-form" onSave={submit}>
             <div class="grid" style={{ gridTemplateColumns: 'repeat(3, minmax(0, 1fr))' }}>
                 <div class="cell">
                     <label for="receipt-workplace">Pracoviště</label>

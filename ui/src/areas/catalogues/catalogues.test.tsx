@@ -41,7 +41,7 @@ describe('the practice catalogues', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Přidat lékaře' }));
         type('IČZ', '123456789');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
-        expect(await screen.findByText('Vyplňte jméno lékaře / zařízení.')).toBeTruthy();
+        expect(await screen.findByText('Vyplňte pole „Jméno lékaře / zařízení“.')).toBeTruthy();
         expect(screen.getByText('Nejvýše 8 znaků.')).toBeTruthy();
         expect(calls('save_referring_doctor')).toHaveLength(0);
         type('Jméno lékaře / zařízení *', 'MUDr. Petr Malý');

@@ -120,7 +120,7 @@ function NoteForm(props: { stored: Procedure; onDone: () => Promise<void> }) {
             await props.onDone();
         });
     return (
-        <Form id="workplace-procedure-form" onSave={() => void submit()}>
+        <Form id="workplace-procedure-form" onSave={submit}>
             <p>{props.stored.inCisVykony ? props.stored.officialName : 'Kód není v číselníku výkonů.'}</p>
             <FieldGrid fields={noteFields} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
             <ErrorLine text={save.error} />

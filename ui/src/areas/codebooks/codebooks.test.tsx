@@ -71,7 +71,7 @@ describe('the codebooks screen', () => {
         const field = await screen.findByLabelText('Verze *');
         fireEvent.input(field, { target: { value: '' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit verzi' }));
-        expect(await screen.findByText('Vyplňte verze.')).toBeTruthy();
+        expect(await screen.findByText('Vyplňte pole „Verze“.')).toBeTruthy();
         fireEvent.input(field, { target: { value: '1285' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit verzi' }));
         expect((await screen.findByText(/může tento číselník přeskočit/)).textContent).toContain('verzi 1285');

@@ -165,7 +165,7 @@ export function VersionForm(props: { stored: CodebookVersion; onDone: () => Prom
             await props.onDone();
         });
     return (
-        <Form id="codebook-version-form" onSave={() => void submit()}>
+        <Form id="codebook-version-form" onSave={submit}>
             <FieldGrid fields={versionFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-codebook-version" disabled={save.busy}>Uložit verzi</button></div>

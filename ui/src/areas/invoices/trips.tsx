@@ -165,7 +165,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
             await props.onSaved(stored!);
         });
     return (
-        <Form id="trip-form" onSave={() => void submit()}>
+        <Form id="trip-form" onSave={submit}>
             <PatientPick label={patient.label} readOnly={props.readOnly} onPick={pickPatient} onClear={() => setPatient({ id: null, label: '' })} />
             <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
             {props.list.workerSuggestions.length > 0 && !props.readOnly && (

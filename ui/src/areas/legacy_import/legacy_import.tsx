@@ -60,7 +60,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
     const current = checked && checked.folderPath.trim() === (String(values.folderPath ?? '').trim() || checked.folderPath.trim()) ? checked : null;
     const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected;
     return (
-        <Form id="legacy-import-form" onSave={() => void check(String(values.folderPath ?? '').trim())}>
+        <Form id="legacy-import-form" onSave={() => check(String(values.folderPath ?? '').trim())}>
             <h2>Převzít data ze staršího programu</h2>
             <FieldGrid fields={folderFields} values={values}
                 onChange={(_key, value) => { setValues({ folderPath: value }); setChecked(null); }} />

@@ -189,7 +189,7 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
     return (
         <section class="panel" id="new-patient">
             <h1>Nový pacient</h1>
-            <Form onSave={() => void create()}>
+            <Form onSave={create}>
                 <FieldGrid fields={newPatientFields.map((field) => (field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field))}
                     values={form.values} errors={form.errors} onChange={change} />
                 <ErrorLine text={save.error} />

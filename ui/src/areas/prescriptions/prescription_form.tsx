@@ -112,10 +112,6 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const [frequent, setFrequent] = useState<Frequent[]>([]);
     const [templates, setTemplates] = useState<Template[]>([]);
     const save = useSave();
-    // A refusal is shown where the person looks: the form is long.
-    useEffect(() => {
-        if (save.error) document.querySelector('#prescription-form > .error')?.scrollIntoView({ block: 'nearest' });
-    }, [save.error]);
 
     // Both aids are read once per editor, never per keystroke.
     useEffect(() => {
@@ -223,7 +219,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
         });
 
     return (
-        <Form id="prescription-form" class="rx-form" onSave={() => void submit()}>
+        <Form id="prescription-form" class="rx-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={changeHeader} columns={3} />
             <h3>Položky</h3>
             {items.length === 0 && <p class="muted" id="no-items">Zatím žádná položka: vyhledejte ji níže.</p>}
@@ -279,7 +275,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             <FieldGrid fields={contactFields} values={form.values} errors={form.errors} onChange={form.set} columns={3} />
             <ErrorLine text={save.error} />
             <div class="actions">
-                <button type="submit" id="save-prescription" disabled={save.busy} title="Ctrl+Enter">{isVoucher(docType) ? 'Uložit poukaz' : 'Uložit recept'}</button>
+                <button type="submit" id="save-prescription" disabled={save.busy}>{isVoucher(docType) ? 'Uložit poukaz' : 'Uložit recept'}</button>
             </div>
         </Form>
     );

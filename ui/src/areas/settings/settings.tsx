@@ -71,7 +71,7 @@ function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) 
             props.onSaved(stored);
         });
     return (
-        <Form id="parameter-form" onSave={() => void submit()}>
+        <Form id="parameter-form" onSave={submit}>
             <p class="muted">Typ: {parameter.dataType}</p>
             <FieldGrid fields={[{ ...field, wide: true }]} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
             <ErrorLine text={save.error} />

@@ -101,7 +101,7 @@ export function SickLeaveForm(props: {
     const locked = props.readOnly;
     const shownFields = locked ? fields.map((field) => ({ ...field, readOnly: true })) : fields;
     return (
-        <Form id="sick-leave-form" class="sick-leave-form" onSave={() => void submit()}>
+        <Form id="sick-leave-form" class="sick-leave-form" onSave={submit}>
             <p class="sick-leave-state" id="sick-leave-state">
                 {latest.id ? <>Číslo {latest.decisionNumber || '—'} · </> : 'Nová neschopenka · '}
                 {latest.sentToCssz ? 'podání zaznamenáno (neodesláno do ČSSZ)' : 'dosud bez podání'}
@@ -154,7 +154,7 @@ export function SickLeaveForm(props: {
             <ErrorLine text={save.error} />
             {!locked && (
                 <div class="actions">
-                    <button type="submit" id="save-sick-leave" disabled={save.busy || acting.busy} title="Ctrl+Enter">Uložit neschopenku</button>
+                    <button type="submit" id="save-sick-leave" disabled={save.busy || acting.busy}>Uložit neschopenku</button>
                     {latest.id && <button type="button" class="quiet" id="print-sick-leave" onClick={() => props.onPrint(latest as SickLeave)}>Tisk…</button>}
                 </div>
             )}

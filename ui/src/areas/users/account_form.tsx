@@ -195,7 +195,7 @@ export function AccountForm(props: {
         });
 
     return (
-        <Form id="account-form" class="account-form" onSave={() => void submit()}>
+        <Form id="account-form" class="account-form" onSave={submit}>
             <h3>Účet</h3>
             <FieldGrid fields={identity} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <WorkplacePicker workplaces={props.workplaces} allowed={allowed} defaultId={defaultId} readOnly={personal}

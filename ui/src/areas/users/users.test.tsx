@@ -48,7 +48,7 @@ describe('the users screen', () => {
         type('erpWorkplaceCode', '1234');
         fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
         await screen.findByText('Kód pracoviště má 11 číslic.');
-        expect(screen.getByText('Vyplňte přihlašovací jméno (login).')).toBeTruthy();
+        expect(screen.getByText('Vyplňte pole „Přihlašovací jméno (login)“.')).toBeTruthy();
         expect(saved()).toHaveLength(0);
 
         type('username', 'sestra.eva');

@@ -152,7 +152,7 @@ function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: W
             await props.onSaved(row.username);
         });
     return (
-        <Form id="quick-form" onSave={() => void submit()}>
+        <Form id="quick-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <WorkplacePicker workplaces={props.workplaces} allowed={allowed} defaultId={defaultId}
                 onChange={(nextAllowed, nextDefault) => {
@@ -188,7 +188,7 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
             await props.onSaved(row.username);
         });
     return (
-        <Form id="rights-form" onSave={() => void submit()}>
+        <Form id="rights-form" onSave={submit}>
             {isAdmin({ ...session, role: row.role }) && <p class="note">Role Správce má všechna práva bez ohledu na tento seznam.</p>}
             {!row.prava.trim() && <p class="note">Účet zatím nemá práva zapsaná, takže má všechna. Uložením se zapíší, jak jsou zde nastavena.</p>}
             <table class="data rights">
@@ -241,7 +241,7 @@ function PasswordReset(props: { row: AccountRow; onSaved: () => void }) {
             props.onSaved();
         });
     return (
-        <Form id="password-form" onSave={() => void submit()}>
+        <Form id="password-form" onSave={submit}>
             <FieldGrid fields={passwordFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-password" disabled={save.busy}>Změnit heslo</button></div>

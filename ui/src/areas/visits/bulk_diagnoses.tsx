@@ -32,7 +32,7 @@ export function BulkDiagnoses(props: { patientIds: number[]; onClose: () => void
     return (
         <section class="panel" id="bulk-diagnoses">
             <h1>Diagnózy pro {props.patientIds.length} zobrazených pacientů</h1>
-            <Form onSave={() => void add()}>
+            <Form onSave={add}>
                 <CodePicker id="bulk-diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses}
                     onPick={(hit) => setChosen((now) => (now.some((one) => one.code === hit.code) ? now : [...now, { code: hit.code, name: hit.name }]))} />
                 <ul class="chosen-list">

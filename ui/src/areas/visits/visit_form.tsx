@@ -188,7 +188,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         });
 
     return (
-        <Form class="visit-form" id="visit-form" onSave={() => void submit()}>
+        <Form class="visit-form" id="visit-form" onSave={submit}>
             <FieldGrid fields={visitFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
             <CodePicker id="diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses} onPick={addDiagnosis} />
             <h3>Výkony</h3>
@@ -251,7 +251,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             </>}
             <ErrorLine text={save.error} />
             <div class="actions">
-                <button type="submit" id="save-visit" disabled={save.busy} title="Ctrl+Enter">Uložit návštěvu</button>
+                <button type="submit" id="save-visit" disabled={save.busy}>Uložit návštěvu</button>
             </div>
         </Form>
     );
