@@ -162,6 +162,8 @@ function ReceiptForm(props: {
     const [workplaceId, setWorkplaceId] = useState(stored?.workplaceId ?? session.workplaceId);
     const [date, setDate] = useState(showDate(stored?.issueDate ?? today()));
     const [dateError, setDateError] = useState('');
+    // The line input that the last refusal points at, marked until it is typed in.
+    const [refusedInput, setRefusedInput] = useState('');
     const [lines, setLines] = useState<TypedLine[]>(stored ? stored.items.map((item) => ({ purpose: item.purpose, amount: String(item.amount).replace('.', ',') })) : [{ purpose: '', amount: '' }]);
     const [payment, setPayment] = useState(stored?.paymentMethod ?? 'Hotově');
     const [payer, setPayer] = useState({ payerType: stored?.payerType ?? 'PATIENT', payerIco: stored?.payerIco ?? '', payerDic: stored?.payerDic ?? '',
@@ -177,8 +179,11 @@ function ReceiptForm(props: {
         setLines(edit);
         setDirty(true);
     };
-    const setLine = (index: number, key: keyof TypedLine, value: string) =>
+    const setLine = (index: number, key: keyof TypedLine, value: string) => {
         editLines((now) => now.map((line, at) => (at === index ? { ...line, [key]: value } : line)));
+        if (refusedInput === `${key}-${index}`) setRefusedInput('');
+    };
+    const refused = (name: string) => (refusedInput === name ? true : undefined);
     const addTemplate = (purpose: string, amount: number) => {
         editLines((now) => [...now.filter((line) => line.purpose.trim() || line.amount.trim()), { purpose, amount: String(amount).replace('.', ',') }]);
     };
@@ -187,7 +192,10 @@ function ReceiptForm(props: {
             const day = parseDate(date);
             setDateError(day.ok ? '' : day.error);
             if (!day.ok) return;
-            if ('error' in read) return save.setError(read.error);
+            if ('error' in read) {
+                setRefusedInput(read.input ?? '');
+                return save.setError(read.error);
+            }
             if (payer.payerType === 'EMPLOYER' && (!payer.payerName.trim() || !payer.payerIco.trim()))
                 return save.setError('U plátce zaměstnavatele vyplňte název a IČO.');
             const before = new Set(props.overview.allReceipts.map((row) => row.id));
@@ -257,8 +265,8 @@ function ReceiptForm(props: {
                 <tbody>
                     {lines.map((line, index) => (
                         <tr>
-                            <td><input aria-label={`Účel, řádek ${index + 1}`} name={`purpose-${index}`} value={line.purpose} onInput={(event) => setLine(index, 'purpose', event.currentTarget.value)} /></td>
-                            <td><input aria-label={`Částka, řádek ${index + 1}`} name={`amount-${index}`} inputMode="decimal" value={line.amount} onInput={(event) => setLine(index, 'amount', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Účel, řádek ${index + 1}`} name={`purpose-${index}`} aria-invalid={refused(`purpose-${index}`)} value={line.purpose} onInput={(event) => setLine(index, 'purpose', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Částka, řádek ${index + 1}`} name={`amount-${index}`} aria-invalid={refused(`amount-${index}`)} inputMode="decimal" value={line.amount} onInput={(event) => setLine(index, 'amount', event.currentTarget.value)} /></td>
                             <td><button type="button" class="quiet" aria-label={`Odebrat řádek ${index + 1}`} onClick={() => editLines((now) => now.filter((_, at) => at !== index))}>✕</button></td>
                         </tr>
                     ))}

@@ -76,6 +76,25 @@ describe('the prescription editor', () => {
             items: [{ id: null, groupCode: '1', codeSukl: '0012345', name: 'PARALEN 500MG', supplement: 'TBL 20', priceUnit: '12.34', dosageDs: '1-0-1', quantity: '1' }] });
     });
 
+    it('names every refused field of one save at once and gives the first the focus', async () => {
+        answer('search_external_codebook', () => ({ codebookKey: 'recept_leky', totalCount: 10, columns: [], rows: [
+            { code: '0012345', name: 'PARALEN 500MG', col1: 'TBL 20', col2: '', col3: '', col4: 'I', col5: '', badge: '' }] }));
+        open(null, 'Recept');
+        fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: 'paralen' } });
+        fireEvent.click(await screen.findByRole('option', { name: /PARALEN/ }));
+        fireEvent.input(screen.getByLabelText('Platnost (dny)'), { target: { value: 'týden' } });
+        fireEvent.input(screen.getByLabelText('Množství'), { target: { value: '0' } });
+        fireEvent.input(screen.getByLabelText('Mobil pacienta'), { target: { value: '212345678' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        const alert = await screen.findByRole('alert');
+        expect(alert.textContent).toContain('Opravte označená pole.');
+        expect(alert.textContent).toContain('PARALEN 500MG: Množství musí být kladné číslo');
+        for (const label of ['Platnost (dny)', 'Množství', 'Mobil pacienta'])
+            expect(screen.getByLabelText(label).getAttribute('aria-invalid')).toBe('true');
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Platnost (dny)')));
+        expect(saves()).toEqual([]);
+    });
+
     it.each([
         ['Recept', 0, 'Recept musí obsahovat alespoň 1'],
         ['Poukaz-B', 2, 'pouze 1 položku'],

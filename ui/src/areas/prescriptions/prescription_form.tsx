@@ -14,7 +14,7 @@ import { diagnosisCodeError } from '../visits/diagnosis_codes';
 import { ItemEditor } from './item_editor';
 import {
     contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, parseIplp, priceFrom, validityError, voucherError,
-    type Epoukaz, type ItemDraft, type Kind, type PrescriptionRow,
+    type Epoukaz, type ItemDraft, type ItemFault, type Kind, type PrescriptionRow,
 } from './prescription_rules';
 import { insurerAnswer, voucherFields } from './voucher_fields';
 
@@ -106,6 +106,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const voucher = useFormState(voucherFields(kind, storedVoucher), openedVoucher);
     const [items, setItems] = useState<ItemDraft[]>(() => stored?.items.map(draftOf) ?? []);
     const [itemsChanged, setItemsChanged] = useState(false);
+    const [faults, setFaults] = useState<(ItemFault | null)[]>([]);
     const releaseItems = useUnsaved(itemsChanged);
     const sourceList = kind.startsWith('poukaz') ? sources.voucher : blueStripe ? sources.blue : sources.recept;
     const [source, setSource] = useState(sourceList[0]![0]);
@@ -153,9 +154,17 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
 
     const submit = () =>
         save.run(async () => {
+            // Everything the form itself can check is named at once, each in its place.
             const typed = form.read();
             const typedVoucher = kind.startsWith('poukaz') ? voucher.read() : {};
-            if (!typed || !typedVoucher) throw 'Opravte označená pole.';
+            const typedContact = contactError(String(form.values.ereceptNotification ?? ''), String(form.values.patientPhone ?? ''),
+                String(form.values.patientEmail ?? ''));
+            if (typedContact) form.showErrors((now) => ({ ...now, [typedContact.field]: typedContact.text }));
+            const itemFaults = items.map((item) => itemError(item, diagnosisCodeError));
+            setFaults(itemFaults);
+            const problems = [!typed || !typedVoucher ? 'Opravte označená pole.' : null, typedContact?.text ?? null,
+                itemCountError(docType, blueStripe, items), ...itemFaults.map((fault) => fault?.text ?? null)].filter(Boolean);
+            if (!typed || !typedVoucher || problems.length) throw problems.join('\n');
             // Another workstation, the agency or the status check may have written the document or the patient's contact
             // since the form opened: only what the person changed goes over that.
             const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
@@ -164,7 +173,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 { ...(now ? headerOf(now, startType) : opened), ...contactOf(card.anamnesis), insuranceCode: now?.insuranceCode ?? opened.insuranceCode });
             const voucherValues = rebase(openedVoucher, { ...openedVoucher, ...typedVoucher }, now?.epoukaz ?? null);
             const sent = (itemsChanged || !now ? items : now.items.map(draftOf));
-            const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)).find(Boolean);
+            const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)?.text).find(Boolean);
             if (problem) throw problem;
             const contact = contactError(String(header.ereceptNotification ?? ''), String(header.patientPhone ?? ''), String(header.patientEmail ?? ''));
             if (contact) {
@@ -224,8 +233,12 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             <h3>Položky</h3>
             {items.length === 0 && <p class="muted" id="no-items">Zatím žádná položka: vyhledejte ji níže.</p>}
             {items.map((item, index) => (
-                <ItemEditor item={item} index={index} onChange={(update) => changeItems((now) => now.map((one, at) => (at === index ? update(one) : one)))}
-                    onRemove={() => changeItems((now) => now.filter((_, at) => at !== index))} />
+                <ItemEditor item={item} index={index} fault={faults[index]}
+                    onChange={(update) => {
+                        changeItems((now) => now.map((one, at) => (at === index ? update(one) : one)));
+                        setFaults((now) => now.map((fault, at) => (at === index ? null : fault)));
+                    }}
+                    onRemove={() => { changeItems((now) => now.filter((_, at) => at !== index)); setFaults([]); }} />
             ))}
             <div class="rx-sources">
                 <div class="picker">
