@@ -1,6 +1,7 @@
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { accountInput } from '../areas/users/account_input';
 import { invoke, type Reply } from '../common/bridge';
+import { useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, Form, useSave, type Field, type Values } from '../common/form';
 import type { Session } from '../session/session';
 
@@ -17,6 +18,8 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
     const [options, setOptions] = useState<LoginOptions | null>(null);
     const [forced, setForced] = useState<Session | null>(null);
     const save = useSave();
+    const screen = useRef<HTMLElement>(null);
+    useFirstField(screen, forced ? 'forced' : 'login');
     const change = (key: string, value: unknown) => setValues((now) => ({ ...now, [key]: value }));
 
     async function lookUp(typed: string) {
@@ -67,18 +70,18 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
 
     if (forced)
         return (
-            <section class="panel narrow" id="change-password">
+            <section class="panel narrow" id="change-password" ref={screen}>
                 <h1>Změna hesla</h1>
                 <p>Před prací je třeba nahradit výchozí heslo vlastním.</p>
-                <Form onSave={changePassword}>
+                <Form enterSaves onSave={changePassword}>
                     <FieldGrid fields={passwordFields} values={values} onChange={change} />
-                    <div class="actions"><button type="submit" disabled={save.busy}>Změnit heslo</button></div>
                     <ErrorLine text={save.error} />
+                    <div class="actions"><button type="submit" disabled={save.busy}>Změnit heslo</button></div>
                 </Form>
             </section>
         );
     return (
-        <section class="panel narrow" id="login">
+        <section class="panel narrow" id="login" ref={screen}>
             <h1>Přihlášení</h1>
             <p class="status" data-state="connected">{props.status.dbMessage}</p>
             <form noValidate onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {

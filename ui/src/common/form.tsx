@@ -175,10 +175,11 @@ export function FieldGrid(props: {
 }
 
 /// A form that only its button or Ctrl+Enter saves: Enter in a field or a picker never does, and the browser's own
-/// checks and bubbles stay off. Its save buttons name the key. When `onSave` hands back its promise, the form
-/// answers a refusal where the person looks once it has settled: the first marked field takes the focus above the
-/// button bar, and the focus never falls to the page's body.
-export function Form(props: { id?: string; class?: string; onSave: () => unknown; children: ComponentChildren }) {
+/// checks and bubbles stay off. Its save buttons name the key. A short dialog that only sets a password or connects
+/// (`enterSaves`) saves on Enter as a login does. When `onSave` hands back its promise, the form answers a refusal
+/// where the person looks once it has settled: the first marked field takes the focus above the button bar, and the
+/// focus never falls to the page's body.
+export function Form(props: { id?: string; class?: string; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
     const form = useRef<HTMLFormElement>(null);
     const save = () => {
         const done = props.onSave();
@@ -188,13 +189,14 @@ export function Form(props: { id?: string; class?: string; onSave: () => unknown
     useLayoutEffect(() => {
         const element = form.current;
         if (!element) return;
-        for (const button of element.querySelectorAll('button[type="submit"]')) button.setAttribute('aria-keyshortcuts', 'Control+Enter');
+        if (!props.enterSaves)
+            for (const button of element.querySelectorAll('button[type="submit"]')) button.setAttribute('aria-keyshortcuts', 'Control+Enter');
         // The refusal stands above the sticky button bar, however tall that bar has wrapped.
         const bar = [...element.children].find((child) => child.classList.contains('actions') && child === element.lastElementChild);
         element.style.setProperty('--save-bar', bar ? `${(bar as HTMLElement).offsetHeight}px` : '0px');
     });
     return (
-        <form ref={form} id={props.id} class={props.class ? `keyed ${props.class}` : 'keyed'} noValidate
+        <form ref={form} id={props.id} class={[props.enterSaves ? '' : 'keyed', props.class ?? ''].join(' ').trim() || undefined} noValidate
             onSubmit={(event) => { event.preventDefault(); save(); }}
             onKeyDown={(event) => {
                 if (event.key !== 'Enter' || event.defaultPrevented) return;
@@ -202,7 +204,7 @@ export function Form(props: { id?: string; class?: string; onSave: () => unknown
                 if (event.ctrlKey) {
                     event.preventDefault();
                     save();
-                } else if (target instanceof HTMLInputElement) event.preventDefault();
+                } else if (target instanceof HTMLInputElement && !props.enterSaves) event.preventDefault();
             }}>
             {props.children}
         </form>

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
+import { useFirstField } from '../../common/first_field';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
@@ -174,6 +175,8 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
     const form = useFormState(newPatientFields, { sex: 'M' });
     const { change, warning } = useBirthNumberFill(form);
     const save = useSave();
+    const screen = useRef<HTMLElement>(null);
+    useFirstField(screen);
     const create = () =>
         save.run(async () => {
             const values = form.read();
@@ -187,7 +190,7 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
             props.onCreated(created.id);
         });
     return (
-        <section class="panel" id="new-patient">
+        <section class="panel" id="new-patient" ref={screen}>
             <h1>Nový pacient</h1>
             <Form onSave={create}>
                 <FieldGrid fields={newPatientFields.map((field) => (field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field))}
