@@ -7,7 +7,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Errors, type Fi
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import {
-    cardFields, identityFields, passwordErrors, readCertificate, serviceCodeFields, servicePasswordFields, type ChosenFile,
+    cardFields, cardTypeOfSpecialty, identityFields, passwordErrors, readCertificate, serviceCodeFields, servicePasswordFields, type ChosenFile,
 } from './account_fields';
 import { accountInput, overStoredAccount, type AccountInput, type AccountRow } from './account_input';
 
@@ -21,7 +21,7 @@ const unsetAddress = 'https://nenastaveno.invalid';
 export function blankAccount(workplaceId: number): AccountRow {
     return {
         id: 0, username: '', fullName: '', role: 'Lékař', phone: '', email: '', defaultWorkplaceId: workplaceId,
-        defaultCardType: 'Ortoped', horniZalozka: '', dolniZalozka: '', rychlaSestava: '', prava: '',
+        defaultCardType: '', horniZalozka: '', dolniZalozka: '', rychlaSestava: '', prava: '',
         allowedWorkplaceIds: [workplaceId], erpMode: 'Vypnuto', erpWorkplaceCode: '', erpDoctorCode: '', suklRegionCode: '',
         erpAccountPasswordSet: false, erpCaCertName: '', erpCaCertPresent: false, erpCaPasswordSet: false, erpSslCertName: '',
         erpSslCertPresent: false, erpSslPasswordSet: false, epnMode: 'Vypnuto', epnIcpe: '', epnSszCode: '',
@@ -132,7 +132,9 @@ export function AccountForm(props: {
     const quick: Field[] = personal ? [{ key: 'rychlaSestava', label: 'Rychlá sestava návštěvy', maxLength: 150 }] : [];
     const all = [...identity, ...card, ...quick, ...codes, ...secrets];
     const blankSecrets = { newPassword: '', again: '', erpAccountPassword: '', erpCaPassword: '', erpSslPassword: '' };
-    const form = useFormState(all, { ...row, ...blankSecrets });
+    const ownKind = isNew && !row.defaultCardType
+        ? cardTypeOfSpecialty(props.workplaces.find((workplace) => workplace.id === row.defaultWorkplaceId)?.specialtyCode) : row.defaultCardType;
+    const form = useFormState(all, { ...row, defaultCardType: ownKind, ...blankSecrets });
     const [allowed, setAllowed] = useState(row.allowedWorkplaceIds);
     const [defaultId, setDefaultId] = useState(row.defaultWorkplaceId);
     const [ca, setCa] = useState<ChosenFile | null>(null);
@@ -145,6 +147,8 @@ export function AccountForm(props: {
             if (!read) return;
             const errors: Errors = passwordErrors(read, isNew);
             if (!personal && !isNew && !String(read.fullName ?? '').trim()) errors.fullName = 'Vyplňte celé jméno.';
+            // The program would store a blank card type as an orthopaedist's.
+            if (isNew && !String(read.defaultCardType ?? '')) errors.defaultCardType = 'Vyberte typ karty pacienta.';
             if (Object.keys(errors).length) return form.showErrors(errors);
             const role = String(read.role ?? '');
             if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId))) return;

@@ -39,6 +39,27 @@ async function openList(rows: AccountRow[]) {
 }
 
 describe('the users screen', () => {
+    it.each([
+        ['001', 'Praktik'],
+        ['', ''],
+    ])('starts a new account of a workplace with specialty "%s" as card type "%s", never the list\'s first entry', async (specialtyCode, kind) => {
+        program([admin, doctor]);
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icp: '12345001', specialtyCode }]);
+        render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await screen.findByText('mudr.novak');
+        fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
+        await screen.findByRole('button', { name: 'Založit uživatele' });
+        expect(field('defaultCardType').value).toBe(kind);
+        if (kind) return;
+        type('username', 'sestra.eva');
+        type('newPassword', 'Heslo-sestry');
+        type('again', 'Heslo-sestry');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        expect(await screen.findByText('Vyberte typ karty pacienta.')).toBeTruthy();
+        expect(saved()).toHaveLength(0);
+    });
+
+
     it('checks a new account\'s login, password and workplace code, and sends a chosen certificate as Base64', async () => {
         await openList([admin, doctor]);
         fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
@@ -67,7 +88,7 @@ describe('the users screen', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
         await waitFor(() => expect(saved()).toHaveLength(1));
         expect(saved()[0]).toMatchObject({
-            actorUsername: 'talvoran', userId: 0, username: 'sestra.eva', newPassword: 'Heslo-sestry', role: 'Lékař',
+            actorUsername: 'talvoran', userId: 0, username: 'sestra.eva', newPassword: 'Heslo-sestry', role: 'Lékař', defaultCardType: 'Praktik',
             defaultWorkplaceId: 1, allowedWorkplaceIds: [1], erpCaCertName: 'podpis.pfx', erpCaCertBase64: 'MIIB/wA=',
             erpCaPassword: 'tajne', erpSslCertBase64: '', erpSslPassword: '', erpAccountPassword: '',
         });
