@@ -118,6 +118,15 @@ describe('a code picker', () => {
         expect((screen.getByLabelText('Hmotnost') as HTMLInputElement).value).toBe('09543');
     });
 
+    it('shows a hit\'s mark as a word', async () => {
+        const marked = result([{ code: '0120102', name: 'BOOSTRIX' }]);
+        marked.rows[0]!.badge = 'EXP';
+        render(<VisitLike onSave={vi.fn()} search={async () => marked} />);
+        fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'boo' } });
+        expect(await screen.findByText('prošlá šarže')).toBeTruthy();
+        expect(screen.queryByText('EXP')).toBeNull();
+    });
+
     it('lets Ctrl+Enter save the form from its field, picking nothing', async () => {
         const saved = vi.fn();
         render(<VisitLike onSave={saved} search={async () => result([{ code: '09513', name: 'Telefonická konzultace' }])} />);

@@ -1,5 +1,6 @@
 import { useRef, useState } from 'preact/hooks';
 import { errorText, type Reply } from './bridge';
+import { badgeWord } from './code_words';
 
 export type CodebookResult = Reply<'search_external_codebook'>;
 export type CodebookHit = CodebookResult['rows'][number];
@@ -103,7 +104,7 @@ export function CodePicker(props: {
                             class={index === active ? 'active' : ''}
                             onMouseDown={(event) => event.preventDefault()} onClick={() => pick(hit)}>
                             <span class="code">{hit.code}</span> {hit.name}
-                            {hit.badge && <span class="badge">{hit.badge}</span>}
+                            {hit.badge && <span class="badge">{badgeWord(hit.badge)}</span>}
                         </li>
                     ))}
                 </ul>

@@ -82,6 +82,17 @@ describe('the patient\'s receipts', () => {
         await waitFor(() => expect(screen.queryByRole('button', { name: 'Storno' })).toBeNull());
     });
 
+    it.each([
+        ['abc-fik', 'Fiskalizovaný doklad nelze upravit'],
+        ['', 'Doklad čekající na evidenci v EET (má již BKP) nelze upravit'],
+    ])('say of a receipt with FIK "%s" why it is only cancelled', async (fik, words) => {
+        answer('get_patient_cash_receipts', () => overview([{ ...receipt, fik }]));
+        answer('get_clinic_facilities', () => []);
+        render(<Tab />);
+        fireEvent.click(await screen.findByText('2026/0007'));
+        expect(document.getElementById('receipt-locked')!.textContent).toContain(words);
+    });
+
     it('mark and focus the amount that a refusal points at', async () => {
         answer('get_patient_cash_receipts', () => overview([]));
         answer('get_clinic_facilities', () => []);

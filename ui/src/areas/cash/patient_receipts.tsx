@@ -102,7 +102,9 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
                             )}
                             {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}
                             {!readOnly && !isFiscalised(current) && <button type="button" class="danger" id="delete-receipt" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
-                            {isFiscalised(current) && <span class="muted">Fiskalizovaný doklad nelze upravit ani smazat, jen stornovat.</span>}
+                            {isFiscalised(current) && (
+                                <span class="muted" id="receipt-locked">{current.fik.trim() ? 'Fiskalizovaný doklad' : 'Doklad čekající na evidenci v EET (má již BKP)'} nelze upravit ani smazat, jen stornovat.</span>
+                            )}
                             <BusyMark busy={act.busy} startedAt={act.startedAt} label="Storno" />
                         </div>
                         <ErrorLine text={act.error} />

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { DataList, type Column } from '../../common/list';
+import { badgeWord } from '../../common/code_words';
 
 type Result = Reply<'search_external_codebook'>;
 type Hit = Result['rows'][number];
@@ -39,7 +40,7 @@ export function resultColumns(result: Result | null): Column<Hit>[] {
         const label = result.columns[index]?.trim();
         if (label) shown.push({ key: cell, label, width: widths[index], value: (row) => row[cell] });
     });
-    if (result.rows.some((row) => row.badge)) shown.push({ key: 'badge', label: '', width: '90px', value: (row) => row.badge });
+    if (result.rows.some((row) => row.badge)) shown.push({ key: 'badge', label: '', width: '90px', value: (row) => badgeWord(row.badge) });
     return shown;
 }
 

@@ -25,6 +25,7 @@ describe('a sent prescription', () => {
     it('is labelled a test document and offers the simulation only then', async () => {
         show(row('Test'));
         expect(screen.getByText(/TESTOVACÍ doklad \(režim Test\)/)).toBeTruthy();
+        expect(document.getElementById('rx-status')!.textContent).toBe('vystaven v SÚKL');
         expect(screen.getByText('Stav komunikace: SKIPPED (bez spojení)')).toBeTruthy();
         answer('check_prescription_status_in_sukl', (args) => ({ ...row('Test'), statusSukl: String(args.simulateDispense) }));
         fireEvent.click(screen.getByRole('button', { name: 'Simulovat' }));

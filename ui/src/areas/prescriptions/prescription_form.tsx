@@ -16,6 +16,7 @@ import {
     contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, parseIplp, priceFrom, validityError, voucherError,
     type Epoukaz, type ItemDraft, type ItemFault, type Kind, type PrescriptionRow,
 } from './prescription_rules';
+import { stateWord } from './prescription_states';
 import { insurerAnswer, voucherFields } from './voucher_fields';
 
 type Input = Args<'save_patient_prescription'>['input'];
@@ -279,7 +280,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 <FieldGrid fields={voucherFields(kind, storedVoucher)} values={voucher.values} errors={voucher.errors} onChange={voucher.set} columns={3} />
                 {stored?.epoukaz && (
                     <dl class="rx-answer" id="insurer-answer">
-                        {insurerAnswer.filter(([key]) => String(stored.epoukaz![key] ?? '').trim()).map(([key, label]) => <><dt>{label}</dt><dd>{String(stored.epoukaz![key])}</dd></>)}
+                        {insurerAnswer.filter(([key]) => String(stored.epoukaz![key] ?? '').trim()).map(([key, label]) => <><dt>{label}</dt><dd>{key.startsWith('stav') ? stateWord(String(stored.epoukaz![key])) : String(stored.epoukaz![key])}</dd></>)}
                     </dl>
                 )}
             </>}

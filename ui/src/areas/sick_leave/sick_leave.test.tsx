@@ -93,6 +93,8 @@ describe('the running certificates', () => {
             message: 'Hromadně prodlouženo 1 neschopenek ke dni 29.12.2026 (režim Test, https://test/B2B/).', items: [running(1, 'Adam'), running(2, 'Bárta'), running(3, 'Cibulka')] }));
         render(<Doctor><RunningSickLeaves readOnly={false} openPatient={() => {}} /></Doctor>);
         await screen.findByText('Bárta Jan');
+        // Stored as the sick-leave service takes it, shown as the visit shows it.
+        expect(screen.getAllByText('J06.9')).toHaveLength(3);
         const chosen = screen.getByRole('button', { name: 'Potvrdit trvání vybraných (0)' }) as HTMLButtonElement;
         expect(chosen.disabled).toBe(true);
 

@@ -149,6 +149,10 @@ export function AccountForm(props: {
             if (!personal && !isNew && !String(read.fullName ?? '').trim()) errors.fullName = 'Vyplňte celé jméno.';
             // The program would store a blank card type as an orthopaedist's.
             if (isNew && !String(read.defaultCardType ?? '')) errors.defaultCardType = 'Vyberte typ karty pacienta.';
+            // The database would refuse it in English.
+            const login = String(read.username ?? '').trim();
+            if (isNew && props.rows.some((other) => other.username.trim().toLowerCase() === login.toLowerCase()))
+                errors.username = `Přihlašovací jméno „${login}“ už má jiný účet: zvolte jiné.`;
             if (Object.keys(errors).length) return form.showErrors(errors);
             const role = String(read.role ?? '');
             if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId))) return;

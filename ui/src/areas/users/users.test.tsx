@@ -42,7 +42,7 @@ describe('the users screen', () => {
     it.each([
         ['001', 'Praktik'],
         ['', ''],
-    ])('starts a new account of a workplace with specialty "%s" as card type "%s", never the list\'s first entry', async (specialtyCode, kind) => {
+    ])('starts a new account of a workplace with specialty "%s" as card type "%s", never the list\'s first entry, and knows the logins taken', async (specialtyCode, kind) => {
         program([admin, doctor]);
         answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icp: '12345001', specialtyCode }]);
         render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>);
@@ -51,11 +51,13 @@ describe('the users screen', () => {
         await screen.findByRole('button', { name: 'Založit uživatele' });
         expect(field('defaultCardType').value).toBe(kind);
         if (kind) return;
-        type('username', 'sestra.eva');
+        type('username', 'Mudr.Novak');
         type('newPassword', 'Heslo-sestry');
         type('again', 'Heslo-sestry');
         fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
         expect(await screen.findByText('Vyberte typ karty pacienta.')).toBeTruthy();
+        // The login of an account that the list holds is named before the database would refuse it in English.
+        expect(screen.getByText('Přihlašovací jméno „Mudr.Novak“ už má jiný účet: zvolte jiné.')).toBeTruthy();
         expect(saved()).toHaveLength(0);
     });
 
@@ -137,6 +139,16 @@ describe('the users screen', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(sent.some((call) => call.command === 'delete_app_user')).toBe(true));
         expect(sent.find((call) => call.command === 'delete_app_user')!.args).toEqual({ actorUsername: 'talvoran', userId: 7 });
+    });
+});
+
+describe('the rights editor', () => {
+    it('names each right as a person reads it, without the sorting dashes that the stored label keeps', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        fireEvent.click(screen.getByRole('button', { name: 'Práva' }));
+        expect(await screen.findByText('Smazat pacienta z amb.')).toBeTruthy();
+        expect(screen.queryByText(/^--/)).toBeNull();
     });
 });
 

@@ -12,6 +12,7 @@ import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } f
 import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
 import { accountInput, overStoredAccount, type AccountRow } from './account_input';
 import './users.css';
+import { rightName } from '../../common/code_words';
 
 type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
 
@@ -196,10 +197,10 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
                 <tbody>
                     {catalogue.map((label, index) => (
                         <tr>
-                            <td>{label}</td>
+                            <td>{rightName(label)}</td>
                             {levelNames.map(([level, name]) => (
                                 <td>
-                                    <input type="radio" name={`right-${index}`} aria-label={`${label}: ${name}`} checked={levels[label] === level}
+                                    <input type="radio" name={`right-${index}`} aria-label={`${rightName(label)}: ${name}`} checked={levels[label] === level}
                                         onChange={() => {
                                             setLevels({ ...levels, [label]: level });
                                             setDirty(true);
