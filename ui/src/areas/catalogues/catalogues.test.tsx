@@ -123,7 +123,7 @@ describe('the practice catalogues', () => {
         expect(calls('import_workplace_procedures_xml')).toHaveLength(0);
         fireEvent.click(screen.getByRole('button', { name: 'Importovat' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Smazat a nahradit' }));
-        expect(await screen.findByText(/Vloženo 2 výkonů pro 1 pracovišť/)).toBeTruthy();
+        expect(await screen.findByText(/Vloženy 2 výkony pro 1 pracoviště;/)).toBeTruthy();
         expect(calls('import_workplace_procedures_xml')[0]!.args).toEqual({ xmlContent: '<FMPXMLRESULT/>', replaceExisting: true, ignoreObsolete: true });
     });
 

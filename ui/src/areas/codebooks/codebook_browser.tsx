@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { DataList, type Column } from '../../common/list';
 import { badgeWord } from '../../common/code_words';
+import { counted, nouns } from '../../common/plural';
 
 type Result = Reply<'search_external_codebook'>;
 type Hit = Result['rows'][number];
@@ -85,7 +86,7 @@ export function CodebookBrowser() {
                 <input id="codebook-query" type="search" value={query} autocomplete="off" placeholder="kód nebo název (% a _ zastupují znaky)"
                     onInput={(event) => setQuery(event.currentTarget.value)} />
                 <span class="count" id="codebook-count">
-                    {shown && !loading ? `Zobrazeno ${shown.rows.length} · číselník má ${shown.totalCount.toLocaleString('cs-CZ')} záznamů` : ''}
+                    {shown && !loading ? `Zobrazeno ${shown.rows.length} · číselník má ${counted(shown.totalCount, nouns.record, shown.totalCount.toLocaleString('cs-CZ'))}` : ''}
                 </span>
             </div>
             {shown && shown.totalCount === 0 && !loading && (

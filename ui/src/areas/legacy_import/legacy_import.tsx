@@ -3,6 +3,7 @@ import { invoke, on, type Reply } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, type Field, type Values } from '../../common/form';
 import type { LongWork } from '../../common/long_work';
 import { ask } from '../../common/question';
+import { counted, nouns } from '../../common/plural';
 
 type FolderCheck = Reply<'check_fm_export_folder'>;
 
@@ -37,7 +38,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
         });
     const run = async (shown: FolderCheck) => {
         if (work.busy || !(await props.offerBackup('převzetím dat'))) return;
-        const replaced = shown.existingPatientsCount > 0 ? ` Současných ${shown.existingPatientsCount} pacientů i ostatní data budou přepsána.` : '';
+        const replaced = shown.existingPatientsCount > 0 ? ` Současná data (${counted(shown.existingPatientsCount, nouns.patient)}) budou přepsána.` : '';
         const yes = await ask(`Převzít data ze složky ${shown.folderPath}? Data praxe, uživatelské účty a pracoviště se nahradí daty exportu.${replaced} Ostatní stanice musí přestat pracovat.`,
             { yes: 'Převzít data', no: 'Zrušit' });
         if (!yes) return;
@@ -86,7 +87,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                     {current.existingPatientsCount > 0 && (
                         <label class="check warning" id="overwrite-consent">
                             <input type="checkbox" name="allowOverwrite" checked={overwrite} onChange={(event) => setOverwrite(event.currentTarget.checked)} />
-                            Souhlasím s přepsáním stávajících dat ({current.existingPatientsCount} pacientů v databázi)
+                            Souhlasím s přepsáním stávajících dat ({counted(current.existingPatientsCount, nouns.patient)} v databázi)
                         </label>
                     )}
                     <div class="actions">

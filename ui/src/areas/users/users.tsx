@@ -13,6 +13,7 @@ import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplaceP
 import { accountInput, overStoredAccount, type AccountRow } from './account_input';
 import './users.css';
 import { rightName } from '../../common/code_words';
+import { pluralForm } from '../../common/plural';
 
 type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
 
@@ -211,7 +212,8 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
                     ))}
                 </tbody>
             </table>
-            {kept > 0 && <p class="hint" id="rights-kept">Dalších {kept} práv převzatých ze staršího programu zůstane beze změny.</p>}
+            {kept > 0 && <p class="hint" id="rights-kept">{pluralForm(kept, ['Další 1 právo převzaté ze staršího programu zůstane', `Další ${kept} práva převzatá ze staršího programu zůstanou`,
+                `Dalších ${kept} práv převzatých ze staršího programu zůstane`])} beze změny.</p>}
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-rights" disabled={save.busy}>Uložit práva</button></div>
         </Form>

@@ -6,6 +6,7 @@ import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 import { searchDiagnoses } from './diagnosis_codes';
+import { counted } from '../../common/plural';
 
 type Outcome = Reply<'bulk_add_patient_diagnoses'>;
 
@@ -27,7 +28,7 @@ export function BulkDiagnoses(props: { patientIds: number[]; onClose: () => void
                 skipDuplicates, setFirstAsPrimary: firstAsMain } });
             release();
             setOutcome(done);
-            notify(`Diagnózy přidány ${done.updatedPatients} pacientům.`);
+            notify(`Diagnózy přidány ${counted(done.updatedPatients, ['pacientovi', 'pacientům', 'pacientům'])}.`);
         });
     return (
         <section class="panel" id="bulk-diagnoses">
