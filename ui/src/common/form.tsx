@@ -160,7 +160,7 @@ export function FieldGrid(props: {
                         <input {...common} type={field.kind === 'password' ? 'password' : 'text'} value={text} onInput={set}
                             autocomplete={field.kind === 'password' ? 'new-password' : 'off'} maxLength={field.maxLength}
                             inputMode={field.kind === 'decimal' ? 'decimal' : field.kind === 'whole' ? 'numeric' : undefined}
-                            placeholder={field.placeholder ?? (field.kind === 'date' ? 'd.m.rrrr' : field.kind === 'time' ? 'hh:mm' : undefined)} />
+                            placeholder={field.placeholder ?? (field.kind === 'date' ? 'dd.mm.rrrr' : field.kind === 'time' ? 'hh:mm' : undefined)} />
                     );
                 return (
                     <div class={`cell${field.wide || field.kind === 'area' ? ' wide' : ''}${field.kind === 'check' ? ' inline' : ''}`}>

@@ -91,7 +91,7 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
                 {headerFields.map(([key, label]) => (
                     <div class="cell">
                         <label for={`header.${key}`}>{label}</label>
-                        {field(`header.${key}`, label, text.header[key], (value) => setHeader(key, value), key === 'requestDate' ? { placeholder: 'd.m.rrrr' } : {})}
+                        {field(`header.${key}`, label, text.header[key], (value) => setHeader(key, value), key === 'requestDate' ? { placeholder: 'dd.mm.rrrr' } : {})}
                         {errors[`header.${key}`] && <span class="field-error">{errors[`header.${key}`]}</span>}
                     </div>
                 ))}

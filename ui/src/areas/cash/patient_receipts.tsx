@@ -243,7 +243,7 @@ function ReceiptForm(props: {
                 </div>
                 <div class="cell">
                     <label for="receipt-date">Datum vystavení *</label>
-                    <input id="receipt-date" value={date} placeholder="d.m.rrrr" aria-invalid={dateError ? true : undefined} onInput={(event) => { change(setDate)(event.currentTarget.value); setDateError(''); }} />
+                    <input id="receipt-date" value={date} placeholder="dd.mm.rrrr" aria-invalid={dateError ? true : undefined} onInput={(event) => { change(setDate)(event.currentTarget.value); setDateError(''); }} />
                     {dateError && <span class="field-error">{dateError}</span>}
                 </div>
                 <div class="cell">
