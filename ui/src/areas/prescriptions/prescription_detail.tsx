@@ -6,6 +6,7 @@ import { ErrorLine, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { paperQuantity } from '../printing/print_values';
+import { AgencyModeWay } from './agency_mode_way';
 import { isVoucher, sendInfo, type PrescriptionRow } from './prescription_rules';
 import { stateWord } from './prescription_states';
 
@@ -113,6 +114,7 @@ export function PrescriptionDetail(props: {
                 </div>
             )}
             <ErrorLine text={save.error} />
+            <AgencyModeWay refusal={save.error} />
             {!props.readOnly && sent && info?.test && (
                 <div class="rx-simulation" id="rx-simulation">
                     <strong>Simulace (jen pro testovací doklad)</strong>

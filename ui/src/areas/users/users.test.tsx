@@ -142,6 +142,15 @@ describe('the users screen', () => {
     });
 });
 
+describe('the users screen sent for one account', () => {
+    it('opens that account at once', async () => {
+        program([admin, doctor]);
+        render(<LoggedIn><Users readOnly={false} openPatient={() => {}} item="MUDR.NOVAK" /></LoggedIn>);
+        expect(await screen.findByRole('complementary', { name: 'Uživatel: mudr.novak' })).toBeTruthy();
+        expect(field('erpMode').value).toBe('Test');
+    });
+});
+
 describe('the rights editor', () => {
     it('names each right as a person reads it, without the sorting dashes that the stored label keeps', async () => {
         await openList([admin, doctor]);

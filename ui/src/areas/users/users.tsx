@@ -35,7 +35,7 @@ export function useWorkplaces() {
 
 /// The practice's accounts: the list, a new account, the whole form, the quick change of role and workplaces, the
 /// rights, and deletion.
-export function Users(_props: MenuAreaProps) {
+export function Users(props: MenuAreaProps) {
     const session = useSession();
     const [rows, setRows] = useState<AccountRow[] | null>(null);
     const [error, setError] = useState('');
@@ -56,7 +56,15 @@ export function Users(_props: MenuAreaProps) {
             return [];
         }
     };
-    useEffect(() => void load(), []);
+    useEffect(() => {
+        void load().then((loaded) => {
+            // Sent here for one account: it opens at once.
+            const wanted = loaded.find((row) => props.item && row.username.toLowerCase() === props.item.toLowerCase());
+            if (!wanted) return;
+            setSelected(wanted);
+            setPanel({ kind: 'edit', id: wanted.id });
+        });
+    }, []);
 
     const open = async (next: Panel | null) => {
         if (await mayLeave()) setPanel(next);
