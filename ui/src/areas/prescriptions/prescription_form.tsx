@@ -10,7 +10,7 @@ import { CodePicker, type CodebookHit } from '../../common/picker';
 import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 import { paperQuantity } from '../printing/print_values';
-import { diagnosisCodeError } from '../visits/diagnosis_codes';
+import { diagnosisCodeError, todaysDiagnosis } from '../visits/diagnosis_codes';
 import { ItemEditor } from './item_editor';
 import {
     contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, parseIplp, priceFrom, validityError, voucherError,
@@ -66,9 +66,10 @@ const draftOf = (item: PrescriptionRow['items'][number]): ItemDraft => ({
     diagnosis: item.diagnosis, dontSubstituteNote: item.dontSubstituteNote, iplp: parseIplp(item.iplpJson),
 });
 
-const emptyItem = (groupCode: string): ItemDraft => ({
+/// A new line starts from the diagnosis of today's visit.
+const emptyItem = (groupCode: string, diagnosis: string): ItemDraft => ({
     id: null, groupCode, codeSukl: '', name: '', supplement: '', dosageDs: '', quantity: '1', priceUnit: '', reimbursementMode: 'Základní',
-    diagnosis: '', dontSubstituteNote: '', iplp: [],
+    diagnosis, dontSubstituteNote: '', iplp: [],
 });
 
 /// The header as the form shows it, of the document as stored (or of a new one).
@@ -124,24 +125,25 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
         if (!sourceList.some(([code]) => code === source)) setSource(sourceList[0]![0]);
     }, [kind, blueStripe]);
 
+    const dayDiagnosis = todaysDiagnosis(props.card.visits);
     const changeItems = (update: (now: ItemDraft[]) => ItemDraft[]) => { setItems(update); setItemsChanged(true); };
     const add = (item: ItemDraft) => changeItems((now) => [...now, item]);
     const addHit = (hit: CodebookHit) => add({
-        ...emptyItem(groupOf(source)), codeSukl: hit.code, name: hit.name, supplement: hit.col1,
+        ...emptyItem(groupOf(source), dayDiagnosis), codeSukl: hit.code, name: hit.name, supplement: hit.col1,
         // The codebook shows "Úhr. 12,34 Kč"; the save takes a plain number.
         priceUnit: hit.col2.startsWith('Úhr') ? priceFrom(hit.col2) : '',
     });
     const addFrequent = (at: string) => {
         const line = frequent[Number(at)];
         if (!line) return;
-        add({ ...emptyItem(line.groupCode || '1'), codeSukl: line.codeSukl, name: line.name, supplement: line.supplement, dosageDs: line.dosageDs,
-            quantity: paperQuantity(line.quantity), priceUnit: line.priceUnit, diagnosis: line.diagnosis, iplp: parseIplp(line.iplpJson),
+        add({ ...emptyItem(line.groupCode || '1', dayDiagnosis), codeSukl: line.codeSukl, name: line.name, supplement: line.supplement, dosageDs: line.dosageDs,
+            quantity: paperQuantity(line.quantity), priceUnit: line.priceUnit, diagnosis: line.diagnosis || dayDiagnosis, iplp: parseIplp(line.iplpJson),
             reimbursementMode: ['Základní', 'Zvýšená', 'Pacient'].includes(line.reimbursementMode) ? line.reimbursementMode : 'Základní' });
     };
     const addTemplate = (id: string) => {
         const template = templates.find((one) => String(one.id) === id);
         if (!template) return;
-        add({ ...emptyItem('2'), name: template.name, supplement: template.formula.slice(0, 255), dosageDs: template.dosageDs,
+        add({ ...emptyItem('2', dayDiagnosis), name: template.name, supplement: template.formula.slice(0, 255), dosageDs: template.dosageDs,
             quantity: paperQuantity(template.quantity), reimbursementMode: template.reimbursementType || 'Základní' });
     };
     function changeHeader(key: string, value: unknown) {
@@ -271,7 +273,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                     </div>
                 )}
                 {!kind.startsWith('poukaz') && (
-                    <button type="button" class="quiet" id="add-iplp" onClick={() => add({ ...emptyItem('2'), name: 'IPLP' })}>+ Individuálně připravovaný léčivý přípravek</button>
+                    <button type="button" class="quiet" id="add-iplp" onClick={() => add({ ...emptyItem('2', dayDiagnosis), name: 'IPLP' })}>+ Individuálně připravovaný léčivý přípravek</button>
                 )}
             </div>
             <FieldGrid fields={noteFields} values={form.values} errors={form.errors} onChange={form.set} />

@@ -13,6 +13,7 @@ import { RecordedOnly, ServiceLog } from '../../common/service_log';
 import {
     certificateActions, newSickLeave, notSentNotice, sickLeaveFields, sickLeaveGroups, sickLeaveInput, type SickLeave,
 } from './sick_leave_fields';
+import { todaysDiagnosis } from '../visits/diagnosis_codes';
 
 type ActionResult = Reply<'execute_cssz_epn_service'>;
 
@@ -33,7 +34,7 @@ export function SickLeaveForm(props: {
     const session = useSession();
     const patient = props.card.anamnesis;
     // The latest reply: every save starts from it, so that the log and the service state are never sent stale.
-    const [latest, setLatest] = useState<Partial<SickLeave>>(() => props.stored ?? newSickLeave(patient, today()));
+    const [latest, setLatest] = useState<Partial<SickLeave>>(() => props.stored ?? newSickLeave(patient, today(), todaysDiagnosis(props.card.visits)));
     const fields = withStored(sickLeaveFields, latest);
     const form = useFormState(fields, latest);
     const [result, setResult] = useState<ActionResult | null>(null);
