@@ -79,7 +79,10 @@ export function Frame(props: { title: string; onLogout: () => void }) {
                         </div>
                     )}
                 </nav>
-                <span class="who" id="session-user">{session.fullName || session.username} · {session.workplaceName}</span>
+                <span class="who" id="session-user" title={`${session.fullName || session.username} · ${session.workplaceName}`}>
+                    <span class="who-name">{session.fullName || session.username}</span>
+                    <span class="who-place">{session.workplaceName}</span>
+                </span>
                 <button type="button" class="quiet" id="logout" onClick={() => void mayLeave().then((yes) => yes && props.onLogout())}>Odhlásit</button>
             </header>
             <main class="screen">{body}</main>

@@ -119,7 +119,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                 <span class="count" id="patient-count">{entries ? `${shown.length} z ${entries.length}` : 'Načítám…'}</span>
                 {entries && refreshing && <span class="muted" id="patient-list-refreshing">obnovuji…</span>}
                 <button type="button" class="quiet" id="bulk-diagnoses-button" disabled={!shown.length}
-                    title="Přidá stálé diagnózy všem pacientům, které seznam právě ukazuje" onClick={() => setBulk(true)}>Diagnózy zobrazeným…</button>
+                    title="Přidá stálé diagnózy všem pacientům, které seznam právě ukazuje" onClick={() => setBulk(true)}>Diagnózy zobrazeným pacientům…</button>
                 <button type="button" id="new-patient-button" onClick={() => setCreating(true)}>Nový pacient</button>
             </div>
             <div class="table-head row" aria-hidden="true">

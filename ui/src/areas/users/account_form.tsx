@@ -3,7 +3,7 @@ import { isAdmin, useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Errors, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Errors, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import {
@@ -143,9 +143,10 @@ export function AccountForm(props: {
 
     const submit = () =>
         save.run(async () => {
-            const read = form.read();
-            if (!read) return;
-            const errors: Errors = passwordErrors(read, isNew);
+            // Every check of the form at once, the field checks and the account's own.
+            const checked = readFields(all, form.values);
+            const read = checked.values;
+            const errors: Errors = { ...passwordErrors(read, isNew), ...checked.errors };
             if (!personal && !isNew && !String(read.fullName ?? '').trim()) errors.fullName = 'Vyplňte celé jméno.';
             // The program would store a blank card type as an orthopaedist's.
             if (isNew && !String(read.defaultCardType ?? '')) errors.defaultCardType = 'Vyberte typ karty pacienta.';
@@ -154,6 +155,7 @@ export function AccountForm(props: {
             if (isNew && props.rows.some((other) => other.username.trim().toLowerCase() === login.toLowerCase()))
                 errors.username = `Přihlašovací jméno „${login}“ už má jiný účet: zvolte jiné.`;
             if (Object.keys(errors).length) return form.showErrors(errors);
+            form.showErrors({});
             const role = String(read.role ?? '');
             if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId))) return;
             const input: AccountInput = {

@@ -52,12 +52,12 @@ describe('the users screen', () => {
         expect(field('defaultCardType').value).toBe(kind);
         if (kind) return;
         type('username', 'Mudr.Novak');
-        type('newPassword', 'Heslo-sestry');
-        type('again', 'Heslo-sestry');
         fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
         expect(await screen.findByText('Vyberte typ karty pacienta.')).toBeTruthy();
         // The login of an account that the list holds is named before the database would refuse it in English.
         expect(screen.getByText('Přihlašovací jméno „Mudr.Novak“ už má jiný účet: zvolte jiné.')).toBeTruthy();
+        // Named together with the field checks, the first of them focused.
+        await waitFor(() => expect(document.activeElement).toBe(field('username')));
         expect(saved()).toHaveLength(0);
     });
 
