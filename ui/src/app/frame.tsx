@@ -52,7 +52,7 @@ export function Frame(props: { title: string; onLogout: () => void }) {
     return (
         <>
             <header class="top">
-                <span class="brand">{props.title}</span>
+                <span class="brand" title={props.title}>{props.title}</span>
                 <nav class="menu" aria-label="Hlavní nabídka">
                     <button type="button" id="menu-patients" title="Alt+1" aria-current={route.kind !== 'area' ? 'page' : undefined}
                         onClick={() => void go({ kind: 'patients' })}>Pacienti</button>

@@ -217,9 +217,11 @@ function showRefusal(form: HTMLFormElement | null) {
     if (!form?.isConnected) return;
     const field = form.querySelector<HTMLElement>('[aria-invalid="true"]:not([disabled])');
     if (field) {
-        field.scrollIntoView?.({ block: 'nearest' });
+        // With its label above it and its error under it.
+        const shown = field.closest<HTMLElement>('.cell, tr') ?? field;
+        shown.scrollIntoView?.({ block: 'nearest' });
         field.focus({ preventScroll: true });
-        bringAboveStickyBars(field);
+        bringAboveStickyBars(shown);
         return;
     }
     // A refusal of no one field, or a save done: the focus stays in the form, at its button, as the button was

@@ -154,8 +154,8 @@ export function AccountForm(props: {
             const login = String(read.username ?? '').trim();
             if (isNew && props.rows.some((other) => other.username.trim().toLowerCase() === login.toLowerCase()))
                 errors.username = `Přihlašovací jméno „${login}“ už má jiný účet: zvolte jiné.`;
-            if (Object.keys(errors).length) return form.showErrors(errors);
-            form.showErrors({});
+            form.showErrors(errors);
+            if (Object.keys(errors).length) throw 'Opravte označená pole.';
             const role = String(read.role ?? '');
             if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId))) return;
             const input: AccountInput = {
