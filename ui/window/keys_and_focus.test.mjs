@@ -60,6 +60,7 @@ describe('keys and focus', () => {
         await page.keyboard.press('Enter');
         await waitUntil('why the same form came back', async () => (await errorsShown(page)).includes('stejné jako počáteční heslo instalace'), 15_000);
         await pictures('first-run-same-password');
+        await cursorIn('password');
         await typeInto(page, '[name=password]', adminPassword);
         await typeInto(page, '[name=again]', adminPassword);
         await page.keyboard.press('Enter');

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { invoke, on, type Reply } from '../common/bridge';
 import { accountInput } from '../areas/users/account_input';
-import { useFirstField } from '../common/first_field';
+import { focusFirstField, useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
 
 type SystemStatus = Reply<'get_system_status'>;
@@ -82,8 +82,10 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             const next = await invoke('get_system_status');
             accept(next);
             // The database counts as new while the administrator keeps the password that the installation gave it.
-            if (next.dbConnected && next.needsFirstRunSetup)
+            if (next.dbConnected && next.needsFirstRunSetup) {
+                focusFirstField(screen.current);
                 throw 'Zvolené heslo je stejné jako počáteční heslo instalace, databáze proto zůstává nová. Zvolte jiné heslo.';
+            }
         });
 
     if (!status || status.dbMessage === starting)
