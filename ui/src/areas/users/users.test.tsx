@@ -142,6 +142,20 @@ describe('the users screen', () => {
     });
 });
 
+describe('a user\'s new password', () => {
+    it('is set on Enter, as a login is, where the account form leaves Enter alone', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        fireEvent.click(screen.getByRole('button', { name: 'Nové heslo' }));
+        await waitFor(() => expect(field('newPassword')).toBeTruthy());
+        // Left to the browser, which sends the form on Enter.
+        expect(fireEvent.keyDown(field('newPassword'), { key: 'Enter' })).toBe(true);
+        fireEvent.click(screen.getByRole('button', { name: 'Upravit' }));
+        await waitFor(() => expect(field('fullName')).toBeTruthy());
+        expect(fireEvent.keyDown(field('fullName'), { key: 'Enter' })).toBe(false);
+    });
+});
+
 describe('the users screen sent for one account', () => {
     it('opens that account at once', async () => {
         program([admin, doctor]);
