@@ -361,7 +361,7 @@ exit 0)");
     wait_for(desk, "ready('#rights-user')");
     run(desk, "press('#rights-user')");
     wait_for(desk, "!!document.getElementById('rights-form')");
-    run(desk, "press('[aria-label=\"-- Smazat pacienta z amb.: Bez přístupu\"]')");
+    run(desk, "press('[aria-label=\"Smazat pacienta z amb.: Bez přístupu\"]')");
     picture(desk, "nurse-rights");
     run(desk, "press('#save-rights')");
     wait_for(desk, "ready('#save-rights') && !shows('#user-panel', 'nemá práva zapsaná')");

@@ -202,7 +202,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     page->evaluate("press('#cancel-prescription')");
     wait_for(*page, "!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
-    wait_for(*page, "textOf('#rx-status') === 'ZRUSEN'");
+    wait_for(*page, "textOf('#rx-status') === 'zrušen'");
     EXPECT_EQ(db.one<std::string>("SELECT CONCAT(stav_sukl, '|', duvod_zruseni) FROM recepty"),
               "ZRUSEN|Chybně zvolená síla");
 

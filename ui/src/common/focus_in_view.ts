@@ -10,7 +10,8 @@ export function bringAboveStickyBars(focused: HTMLElement) {
     const bars = [...body.querySelectorAll<HTMLElement>('.actions, .error')].filter((bar) => getComputedStyle(bar).position === 'sticky');
     if (bars.some((bar) => bar.contains(focused))) return;
     const field = focused.getBoundingClientRect();
-    const below = bars.map((bar) => bar.getBoundingClientRect().top).filter((top) => top > field.top);
+    // A bar that lies over the field or below it; one above it in the form's flow covers nothing.
+    const below = bars.map((bar) => bar.getBoundingClientRect()).filter((bar) => bar.bottom > field.top).map((bar) => bar.top);
     if (!below.length) return;
     const top = Math.min(...below);
     const hidden = field.bottom - top;

@@ -13,8 +13,8 @@ import { parameterField, readOnlyKeys, sentValue, shownValue, type Parameter } f
 const columns: Column<Parameter>[] = [
     { key: 'description', label: 'Parametr', width: '2fr', value: (row) => row.description || row.key,
         render: (row) => <span title={row.description || row.key}>{row.description || row.key}</span> },
-    { key: 'key', label: 'Klíč', width: '1.4fr', value: (row) => row.key, render: (row) => <span title={row.key}>{row.key}</span> },
     { key: 'value', label: 'Hodnota', width: '1.2fr', value: (row) => row.value, render: (row) => <span title={row.value}>{row.value}</span> },
+    { key: 'key', label: 'Klíč', width: '1.4fr', value: (row) => row.key, render: (row) => <span title={row.key}>{row.key}</span> },
     { key: 'type', label: 'Typ', width: '70px', value: (row) => row.dataType },
 ];
 
