@@ -135,7 +135,9 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     wait_for(*page, "!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
     // Beside the notice of the codebooks that the folder did not have.
-    wait_for(*page, "[...document.querySelectorAll('.notice')].some((notice) => notice.textContent === 'Kontrola výkonů změněna.')");
+    wait_for(*page,
+             "[...document.querySelectorAll('.notice')].some((notice) => notice.textContent === 'Kontrola výkonů "
+             "změněna.')");
     pictures(*page, "catalogue-procedures-filled");
     EXPECT_EQ(db().one<std::string>("SELECT hodnota FROM parametry WHERE klic = 'vykony_kontrola_pracoviste'"),
               "POUZE_POVOLENE");
