@@ -491,8 +491,8 @@ exit 0)");
     ASSERT_EQ(run(surgery, "focusOn('#item-0-quantity')"), true);
     keys.press_key("Backspace");
     keys.type_text("2");
-    ASSERT_EQ(run(surgery, "focusOn('#item-0-diagnosis')"), true);
-    keys.type_text("J06.9");
+    // The line starts from the main diagnosis of today's visit.
+    EXPECT_EQ(run(surgery, "document.getElementById('item-0-diagnosis').value"), "J06.9");
     picture(surgery, "prescription-by-keyboard");
     keys.press_key("Enter", true);
     wait_for(surgery, "!!document.getElementById('rx-status') && !document.getElementById('prescription-form')");
