@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
@@ -79,8 +79,8 @@ function Versions(props: { admin: boolean }) {
             (failure) => setError(errorText(failure)),
         );
     useEffect(() => void load(), []);
-    // A finished run brings the versions with it.
-    useEffect(() => {
+    // A finished run brings the versions with it, drawn together with its summary: a row opened at once is the new one.
+    useLayoutEffect(() => {
         if (sync.result) setRows(sync.result.versions);
     }, [sync.result]);
     const missing = rows ? loadedState(rows) : null;
