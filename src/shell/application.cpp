@@ -16,6 +16,7 @@
 #include "shell/desktop_window.h"
 #include "shell/main_window.h"
 #include "shell/page.h"
+#include "shell/qt_texts.h"
 #include "shell/start_failure.h"
 
 namespace talvoran::shell {
@@ -74,6 +75,7 @@ int run_app(int argc, char** argv) {
     register_page_scheme();
     const StartFailures start_failures;
     QApplication application(argc, argv);
+    speak_czech(application);
     PageFiles page_files;
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("talvoran", &page_files);
 

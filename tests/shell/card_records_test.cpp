@@ -154,7 +154,7 @@ TEST_F(CardRecordsTest, RegistrationsPregnanciesContactsAndTheDentalCrossKeepWha
          "v kalendáři neexistuje", "1.2.2026", "terminationDate", "31.12.2027", "#save-registration"},
         {"pregnancies", "#add-pregnancy", "pregnancy-form", "hb", "abc", "Zadejte číslo", "11,5", "popis",
          "Druhé těhotenství", "#save-pregnancy"},
-        {"contacts", "#add-contact", "contact-form", "lastName", " ", "Vyplňte příjmení.", "Nováková", "phone",
+        {"contacts", "#add-contact", "contact-form", "lastName", " ", "Vyplňte pole „Příjmení“.", "Nováková", "phone",
          "603111222", "#save-contact"},
     };
     for (const auto& step : refusals) refuse_then_save(step);
@@ -202,7 +202,7 @@ TEST_F(CardRecordsTest, RegistrationsPregnanciesContactsAndTheDentalCrossKeepWha
     const auto added = db.one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM registrace_kapitace WHERE id <> ?", billed);
     open_row("#registrations", added, "registration-form");
     page->evaluate("press('#delete-registration')");
-    EXPECT_THAT(confirm(), HasSubstr("1.2.2026"));
+    EXPECT_THAT(confirm(), HasSubstr("01.02.2026"));
     wait_for("!document.getElementById('registration-form')");
     EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM registrace_kapitace"), 1);
 

@@ -134,7 +134,10 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     page->evaluate("type('#procedure-policy-value', 'POUZE_POVOLENE')");
     wait_for(*page, "!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
-    wait_for(*page, "document.querySelector('.notice')?.textContent === 'Kontrola výkonů změněna.'");
+    // Beside the notice of the codebooks that the folder did not have.
+    wait_for(*page,
+             "[...document.querySelectorAll('.notice')].some((notice) => notice.textContent === 'Kontrola výkonů "
+             "změněna.')");
     pictures(*page, "catalogue-procedures-filled");
     EXPECT_EQ(db().one<std::string>("SELECT hodnota FROM parametry WHERE klic = 'vykony_kontrola_pracoviste'"),
               "POUZE_POVOLENE");

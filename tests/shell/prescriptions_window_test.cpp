@@ -153,7 +153,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     }))");
     std::cout << "prescription saved and the card refreshed in " << saved_in.get<double>() << " ms\n";
     EXPECT_THAT(text_of(*page, "#prescription-list"), HasSubstr("PARALEN 500MG"));
-    EXPECT_EQ(text_of(*page, "#rx-status"), "NEODESLANO");
+    EXPECT_EQ(text_of(*page, "#rx-status"), "neodesláno");
     const Db db = DatabaseServer::shared().connect(database);
     EXPECT_EQ(
         db.one<std::string>("SELECT CONCAT(kod_sukl, '|', davkovani_ds, '|', mnozstvi, '|', uhrada_jednotka, '|', "
@@ -164,13 +164,13 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     wait_for(*page, "idle()");
     page->evaluate("press('#send-prescription')");
     wait_for(*page, "textOf('#rx-id-sukl') === 'AB12CD34EF56'");
-    EXPECT_EQ(text_of(*page, "#rx-status"), "VYSTAVEN");
+    EXPECT_EQ(text_of(*page, "#rx-status"), "vystaven v SÚKL");
     EXPECT_EQ(page->evaluate("!!document.getElementById('rx-test-label')"), false);
     EXPECT_EQ(page->evaluate("!!document.getElementById('rx-simulation')"), false);
     wait_for(*page, "idle()");
     page->evaluate("press('#check-prescription')");
     wait_for(*page, "textOf('#prescription-detail').includes('Poslední kontrola')");
-    EXPECT_EQ(text_of(*page, "#rx-status"), "VYSTAVEN");
+    EXPECT_EQ(text_of(*page, "#rx-status"), "vystaven v SÚKL");
     // The notices of the steps have faded, so that the picture shows the document alone.
     wait_for(*page, "!document.querySelector('.notice')");
     pictures(*page, "prescription-sent");
@@ -202,7 +202,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     page->evaluate("press('#cancel-prescription')");
     wait_for(*page, "!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
-    wait_for(*page, "textOf('#rx-status') === 'ZRUSEN'");
+    wait_for(*page, "textOf('#rx-status') === 'zrušen'");
     EXPECT_EQ(db.one<std::string>("SELECT CONCAT(stav_sukl, '|', duvod_zruseni) FROM recepty"),
               "ZRUSEN|Chybně zvolená síla");
 
@@ -222,7 +222,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     wait_for(*page, "textOf('#rx-id-sukl') === 'EP1234567'");
     wait_for(*page, "idle()");
     page->evaluate("press('#check-prescription')");
-    wait_for(*page, "textOf('#rx-approval').includes('SCHVALENY')");
+    wait_for(*page, "textOf('#rx-approval').includes('schválený')");
     EXPECT_THAT(text_of(*page, "#rx-approval"), HasSubstr("ZP-555"));
     EXPECT_THAT(text_of(*page, "#prescription-detail"), HasSubstr("Schváleno revizním lékařem."));
     pictures(*page, "voucher-decision");

@@ -210,7 +210,7 @@ describe('the first login and the main road', () => {
         await click(page, '#new-patient-button');
         await shown(page, '#new-patient');
         await typeInto(page, '[name=birthNumber]', '045215/0006');
-        assert.equal(await page.$eval('#new-patient [name=birthDate]', (input) => input.value), '15.2.2004');
+        assert.equal(await page.$eval('#new-patient [name=birthDate]', (input) => input.value), '15.02.2004');
         assert.equal(await page.$eval('#new-patient [name=sex]', (input) => input.value), 'Ž');
         await typeInto(page, '[name=birthNumber]', '801332/1234');
         await waitUntil('the warning', async () => (await textOf(page, '#new-patient')).includes('Uložit lze i tak'), 5000);

@@ -1,12 +1,13 @@
 import { useEffect, useState } from 'preact/hooks';
 import { PatientCard } from '../areas/clinical_card/patient_card';
 import { PatientList } from '../areas/patients/patient_list';
+import { listenAreaOpen } from '../common/app_events';
 import { mayLeave } from '../common/unsaved';
 import { accessTo, menuAreas, type MenuArea } from '../session/areas';
 import { areas } from './areas';
 import { useSession } from '../session/session';
 
-export type Route = { kind: 'patients' } | { kind: 'patient'; patientId: number; tab?: string } | { kind: 'area'; key: string };
+export type Route = { kind: 'patients' } | { kind: 'patient'; patientId: number; tab?: string } | { kind: 'area'; key: string; item?: string };
 
 /// The window after login: the header with the main menu, and the screen that the menu or a patient opened.
 export function Frame(props: { title: string; onLogout: () => void }) {
@@ -21,6 +22,7 @@ export function Frame(props: { title: string; onLogout: () => void }) {
         if (await mayLeave()) setRoute(next);
     };
     const openPatient = (patientId: number, tab?: string) => void go({ kind: 'patient', patientId, tab });
+    useEffect(() => listenAreaOpen((key, item) => void go({ kind: 'area', key, item })), []);
 
     // Alt and a digit reach the menu's entries in their order, from anywhere.
     const entries: Route[] = [{ kind: 'patients' }, ...practice.map((area): Route => ({ kind: 'area', key: area.key }))];
@@ -43,13 +45,14 @@ export function Frame(props: { title: string; onLogout: () => void }) {
         body = <PatientCard key={route.patientId} patientId={route.patientId} tab={route.tab} onClose={() => void go({ kind: 'patients' })} />;
     else if (current) {
         const Screen = current.screen;
-        body = <Screen readOnly={accessTo(session, current) === 'read'} openPatient={openPatient} />;
+        const item = route.kind === 'area' ? route.item : undefined;
+        body = <Screen key={item} readOnly={accessTo(session, current) === 'read'} openPatient={openPatient} item={item} />;
     } else body = <PatientList onOpen={(patientId) => openPatient(patientId)} />;
 
     return (
         <>
             <header class="top">
-                <span class="brand">{props.title}</span>
+                <span class="brand" title={props.title}>{props.title}</span>
                 <nav class="menu" aria-label="Hlavní nabídka">
                     <button type="button" id="menu-patients" title="Alt+1" aria-current={route.kind !== 'area' ? 'page' : undefined}
                         onClick={() => void go({ kind: 'patients' })}>Pacienti</button>
@@ -76,7 +79,10 @@ export function Frame(props: { title: string; onLogout: () => void }) {
                         </div>
                     )}
                 </nav>
-                <span class="who" id="session-user">{session.fullName || session.username} · {session.workplaceName}</span>
+                <span class="who" id="session-user" title={`${session.fullName || session.username} · ${session.workplaceName}`}>
+                    <span class="who-name">{session.fullName || session.username}</span>
+                    <span class="who-place">{session.workplaceName}</span>
+                </span>
                 <button type="button" class="quiet" id="logout" onClick={() => void mayLeave().then((yes) => yes && props.onLogout())}>Odhlásit</button>
             </header>
             <main class="screen">{body}</main>

@@ -1,8 +1,9 @@
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { ImportLog } from '../areas/legacy_import/legacy_import';
 import { accountInput } from '../areas/users/account_input';
 import type { Farewell } from '../common/app_events';
 import { invoke, type Reply } from '../common/bridge';
+import { useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, Form, useSave, type Field, type Values } from '../common/form';
 import type { Session } from '../session/session';
 
@@ -31,6 +32,8 @@ export function Login(props: { status: SystemStatus; farewell?: Farewell | null;
     const [options, setOptions] = useState<LoginOptions | null>(null);
     const [forced, setForced] = useState<Session | null>(null);
     const save = useSave();
+    const screen = useRef<HTMLElement>(null);
+    useFirstField(screen, forced ? 'forced' : 'login');
     const change = (key: string, value: unknown) => setValues((now) => ({ ...now, [key]: value }));
 
     async function lookUp(typed: string) {
@@ -81,20 +84,20 @@ export function Login(props: { status: SystemStatus; farewell?: Farewell | null;
 
     if (forced)
         return (
-            <section class="panel narrow" id="change-password">
+            <section class="panel narrow" id="change-password" ref={screen}>
                 <h1>Změna hesla</h1>
                 <p>Před prací je třeba nahradit výchozí heslo vlastním.</p>
-                <Form onSave={() => void changePassword()}>
+                <Form enterSaves onSave={changePassword}>
                     <FieldGrid fields={passwordFields} values={values} onChange={change} />
-                    <div class="actions"><button type="submit" disabled={save.busy}>Změnit heslo</button></div>
                     <ErrorLine text={save.error} />
+                    <div class="actions"><button type="submit" disabled={save.busy}>Změnit heslo</button></div>
                 </Form>
             </section>
         );
     return (
         <>
             {props.farewell && <FarewellNote farewell={props.farewell} />}
-            <section class="panel narrow" id="login">
+            <section class="panel narrow" id="login" ref={screen}>
                 <h1>Přihlášení</h1>
                 <p class="status" data-state="connected">{props.status.dbMessage}</p>
                 <form noValidate onSubmit={(event) => { event.preventDefault(); void login(); }} onFocusOut={(event) => {

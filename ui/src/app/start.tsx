@@ -1,6 +1,7 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { invoke, on, type Reply } from '../common/bridge';
 import { accountInput } from '../areas/users/account_input';
+import { focusFirstField, useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
 
 type SystemStatus = Reply<'get_system_status'>;
@@ -31,6 +32,8 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     const [progress, setProgress] = useState<Progress | null>(null);
     const [done, setDone] = useState('');
     const save = useSave();
+    const screen = useRef<HTMLElement>(null);
+    useFirstField(screen, !status || status.dbMessage === starting ? 'waiting' : status.dbConnected ? 'first-run' : 'not-connected');
     const change = (key: string, value: unknown) => setValues((now) => ({ ...now, [key]: value }));
 
     function accept(next: SystemStatus) {
@@ -76,7 +79,13 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             if (!own) throw 'Účet správce talvoran se nepodařilo načíst, heslo nebylo uloženo.';
             await invoke('save_app_user_access', { input: { ...accountInput(own, 'talvoran'), newPassword: password } });
             setValues((now) => ({ ...now, password: '', again: '' }));
-            accept(await invoke('get_system_status'));
+            const next = await invoke('get_system_status');
+            accept(next);
+            // The database counts as new while the administrator keeps the password that the installation gave it.
+            if (next.dbConnected && next.needsFirstRunSetup) {
+                focusFirstField(screen.current);
+                throw 'Zvolené heslo je stejné jako počáteční heslo instalace, databáze proto zůstává nová. Zvolte jiné heslo.';
+            }
         });
 
     if (!status || status.dbMessage === starting)
@@ -88,7 +97,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
         );
     if (status.dbConnected)
         return (
-            <section class="panel narrow" id="first-run">
+            <section class="panel narrow" id="first-run" ref={screen}>
                 <h1>První spuštění</h1>
                 <p id="status" class="status" data-state="connected">{status.dbMessage}</p>
                 {done && <p class="note">{done}</p>}
@@ -103,7 +112,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             </section>
         );
     return (
-        <section class="panel narrow" id="not-connected">
+        <section class="panel narrow" id="not-connected" ref={screen}>
             <h1>Databáze není připojena</h1>
             <p id="status" class="status" data-state="disconnected">{status.dbMessage}</p>
             <p class="address">{status.dbUrlMasked}</p>

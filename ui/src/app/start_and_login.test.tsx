@@ -71,6 +71,46 @@ describe('the start screen', () => {
         await waitFor(() => expect(calls('save_app_user_access')).toHaveLength(1));
         expect(calls('save_app_user_access')[0]!.args.input).toEqual({ ...keptValues, newPassword: 'Tajne-heslo-1' });
     });
+
+    it('starts with the cursor in the first password, and says why a password equal to the initial one leaves the database new', async () => {
+        answer('get_system_status', () => status({ needsFirstRunSetup: true }));
+        answer('get_app_users_access', () => [administrator]);
+        answer('save_app_user_access', () => null);
+        render(<Start onReady={vi.fn()} />);
+        await screen.findByText('První spuštění');
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Nové heslo správce (účet talvoran) *')));
+        type('Nové heslo správce (účet talvoran) *', 'Koren-serveru-1');
+        type('Heslo znovu *', 'Koren-serveru-1');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit heslo' }));
+        expect((await screen.findByRole('alert')).textContent).toContain('stejné jako počáteční heslo instalace');
+        expect(screen.getByText('První spuštění')).toBeTruthy();
+    });
+});
+
+describe('the login', () => {
+    it('starts with the cursor in "Uživatel", and its forced password change saves on Enter, starting in its first field', async () => {
+        answer('get_user_login_options', () => ({ found: true, username: 'talvoran', fullName: '', role: 'Správce', defaultWorkplaceId: 1,
+            workplaces: [{ id: 1, name: 'Ambulance', icp: '11111111', specialtyCode: '001' }] }));
+        answer('login_user', () => ({ userId: 1, username: 'talvoran', role: 'Správce', prava: '', workplaceId: 1, mustChangePassword: true }));
+        answer('get_app_users_access', () => [administrator]);
+        answer('save_app_user_access', () => null);
+        const loggedIn = vi.fn();
+        render(<Login status={status() as never} onLogin={loggedIn} />);
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Uživatel *')));
+        type('Uživatel *', 'talvoran');
+        type('Heslo *', 'Vychozi-heslo');
+        fireEvent.click(screen.getByRole('button', { name: 'Přihlásit' }));
+        await screen.findByText('Změna hesla');
+        const first = screen.getByLabelText('Nové heslo *');
+        await waitFor(() => expect(document.activeElement).toBe(first));
+        type('Nové heslo *', 'Nove-heslo-1');
+        type('Nové heslo znovu *', 'Nove-heslo-1');
+        const enter = fireEvent.keyDown(screen.getByLabelText('Nové heslo znovu *'), { key: 'Enter' });
+        // Enter is left to the browser, which sends the form as it sends the login.
+        expect(enter).toBe(true);
+        fireEvent.submit(first.closest('form')!);
+        await waitFor(() => expect(loggedIn).toHaveBeenCalled());
+    });
 });
 
 describe('the forced password change', () => {

@@ -34,3 +34,17 @@ export const startAgain = () => handlers?.startAgain();
 export const endSession = (farewell: Farewell) => handlers?.startAgain(farewell);
 export const statusChanged = (status: Reply<'get_system_status'>) => handlers?.statusChanged(status);
 export const sessionChanged = (changes: Partial<Session>) => handlers?.sessionChanged(changes);
+
+// A screen that sends the person elsewhere opens that place itself: a menu area, with the item to show first there
+// (an account's login in the users' area).
+type AreaOpener = (key: string, item?: string) => void;
+let opener: AreaOpener | null = null;
+
+export function listenAreaOpen(next: AreaOpener): () => void {
+    opener = next;
+    return () => {
+        if (opener === next) opener = null;
+    };
+}
+
+export const openArea = (key: string, item?: string) => opener?.(key, item);

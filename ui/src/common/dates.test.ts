@@ -15,9 +15,10 @@ describe('a typed date', () => {
         if (!parsed.ok) expect(parsed.error).toMatch(/Datum|Zadejte/);
     });
 
-    it('is shown as d.m.yyyy whichever form is stored', () => {
+    it('is shown as dd.mm.yyyy whichever form is stored', () => {
         expect(showDate('2026-12-28')).toBe('28.12.2026');
-        expect(showDate('05.01.2026')).toBe('5.1.2026');
+        expect(showDate('2028-06-30')).toBe('30.06.2028');
+        expect(showDate('5.1.2026')).toBe('05.01.2026');
         expect(showDate('')).toBe('');
     });
 

@@ -1,4 +1,5 @@
-// Dates as a Czech practice types them (d.m.yyyy) and as the program takes them (yyyy-mm-dd).
+// Dates as a Czech practice types them (d.m.yyyy or dd.mm.yyyy), as the page writes them (dd.mm.yyyy) and as the
+// program takes them (yyyy-mm-dd).
 
 const pad = (n: number) => String(n).padStart(2, '0');
 
@@ -29,13 +30,14 @@ export function parseDate(text: string): Parsed {
     return { ok: true, value: `${year}-${pad(month)}-${pad(day)}` };
 }
 
-/// Shows a stored date (ISO or dd.mm.yyyy) as d.m.yyyy; anything else as it stands.
+/// Shows a stored date (ISO, d.m.yyyy or dd.mm.yyyy) as dd.mm.yyyy, the one form the page writes; anything else
+/// as it stands.
 export function showDate(stored: string | null | undefined): string {
     const text = (stored ?? '').trim();
     const iso = /^(\d{4})-(\d{2})-(\d{2})/.exec(text);
-    if (iso) return `${Number(iso[3])}.${Number(iso[2])}.${iso[1]}`;
+    if (iso) return `${iso[3]}.${iso[2]}.${iso[1]}`;
     const czech = /^(\d{1,2})\.(\d{1,2})\.(\d{4})/.exec(text);
-    if (czech) return `${Number(czech[1])}.${Number(czech[2])}.${czech[3]}`;
+    if (czech) return `${pad(Number(czech[1]))}.${pad(Number(czech[2]))}.${czech[3]}`;
     return text;
 }
 

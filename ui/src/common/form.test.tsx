@@ -1,6 +1,6 @@
-import { fireEvent, render, screen } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { FieldGrid, Form, useFormState, type Field } from './form';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from './form';
 import { CodePicker, type CodebookResult } from './picker';
 
 const fields: Field[] = [
@@ -55,6 +55,56 @@ describe('a form', () => {
     });
 });
 
+// A longer form as the areas write it: its check and the program's answer come after a wait.
+const longFields: Field[] = [
+    { key: 'name', label: 'Název', required: true },
+    { key: 'note', label: 'Poznámka', kind: 'area' },
+    { key: 'count', label: 'Počet', kind: 'whole', min: 1 },
+    { key: 'day', label: 'Datum', kind: 'date', required: true },
+];
+
+function SavedLater(props: { answer: () => Promise<void> }) {
+    const form = useFormState(longFields, { name: 'Kontrola', note: '', count: '', day: '' });
+    const save = useSave();
+    const submit = () => save.run(async () => {
+        if (!form.read()) throw 'Opravte označená pole.';
+        await props.answer();
+    });
+    return (
+        <Form onSave={submit}>
+            <FieldGrid fields={longFields} values={form.values} errors={form.errors} onChange={form.set} />
+            <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" disabled={save.busy}>Uložit</button></div>
+        </Form>
+    );
+}
+
+describe('a refused save', () => {
+    it('marks every refused field at once, names each field whole and gives the first one the focus', async () => {
+        render(<SavedLater answer={async () => undefined} />);
+        fireEvent.input(screen.getByLabelText('Počet'), { target: { value: '0' } });
+        fireEvent.input(screen.getByLabelText('Název *'), { target: { value: '' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByRole('alert')).toHaveProperty('textContent', 'Opravte označená pole.');
+        expect(screen.getByText('Vyplňte pole „Název“.')).toBeTruthy();
+        expect(screen.getByText('Nejméně 1.')).toBeTruthy();
+        expect(screen.getByText('Vyplňte pole „Datum“.')).toBeTruthy();
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Název *')));
+    });
+
+    it('keeps the focus at its button when the program refuses, and the button names its key', async () => {
+        render(<SavedLater answer={async () => { throw 'Záznam mezitím změnil jiný uživatel.'; }} />);
+        fireEvent.input(screen.getByLabelText('Datum *'), { target: { value: '28.12.2026' } });
+        const button = screen.getByRole('button', { name: 'Uložit' });
+        expect(button.getAttribute('aria-keyshortcuts')).toBe('Control+Enter');
+        button.focus();
+        fireEvent.keyDown(screen.getByLabelText('Poznámka'), { key: 'Enter', ctrlKey: true });
+        expect(await screen.findByText('Záznam mezitím změnil jiný uživatel.')).toBeTruthy();
+        // The button was disabled while the save ran, which drops the focus to the page's body.
+        await waitFor(() => expect(document.activeElement).toBe(button));
+    });
+});
+
 describe('a code picker', () => {
     it('moves with the arrows and picks with Enter without saving the form', async () => {
         const saved = vi.fn();
@@ -66,6 +116,15 @@ describe('a code picker', () => {
         fireEvent.keyDown(input, { key: 'Enter' });
         expect(saved).not.toHaveBeenCalled();
         expect((screen.getByLabelText('Hmotnost') as HTMLInputElement).value).toBe('09543');
+    });
+
+    it('shows a hit\'s mark as a word', async () => {
+        const marked = result([{ code: '0120102', name: 'BOOSTRIX' }]);
+        marked.rows[0]!.badge = 'EXP';
+        render(<VisitLike onSave={vi.fn()} search={async () => marked} />);
+        fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'boo' } });
+        expect(await screen.findByText('prošlá šarže')).toBeTruthy();
+        expect(screen.queryByText('EXP')).toBeNull();
     });
 
     it('lets Ctrl+Enter save the form from its field, picking nothing', async () => {

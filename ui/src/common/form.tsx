@@ -1,7 +1,8 @@
-import { useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
+import { bringAboveStickyBars } from './focus_in_view';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
@@ -60,7 +61,7 @@ export function readFields(fields: Field[], values: Values): { values: Values; e
         if (field.readOnly || field.kind === 'check' || field.kind === 'select') continue;
         const text = asText(values[field.key]).trim();
         if (!text) {
-            if (field.required) errors[field.key] = `Vyplňte ${field.label.toLowerCase()}.`;
+            if (field.required) errors[field.key] = `Vyplňte pole „${field.label}“.`;
             else if (field.kind === 'date' || field.kind === 'time' || field.kind === 'decimal' || field.kind === 'whole') out[field.key] = '';
             continue;
         }
@@ -160,7 +161,7 @@ export function FieldGrid(props: {
                         <input {...common} type={field.kind === 'password' ? 'password' : 'text'} value={text} onInput={set}
                             autocomplete={field.kind === 'password' ? 'new-password' : 'off'} maxLength={field.maxLength}
                             inputMode={field.kind === 'decimal' ? 'decimal' : field.kind === 'whole' ? 'numeric' : undefined}
-                            placeholder={field.placeholder ?? (field.kind === 'date' ? 'd.m.rrrr' : field.kind === 'time' ? 'hh:mm' : undefined)} />
+                            placeholder={field.placeholder ?? (field.kind === 'date' ? 'dd.mm.rrrr' : field.kind === 'time' ? 'hh:mm' : undefined)} />
                     );
                 return (
                     <div class={`cell${field.wide || field.kind === 'area' ? ' wide' : ''}${field.kind === 'check' ? ' inline' : ''}`}>
@@ -175,22 +176,61 @@ export function FieldGrid(props: {
 }
 
 /// A form that only its button or Ctrl+Enter saves: Enter in a field or a picker never does, and the browser's own
-/// checks and bubbles stay off.
-export function Form(props: { id?: string; class?: string; onSave: () => void; children: ComponentChildren }) {
+/// checks and bubbles stay off. Its save buttons name the key. A short dialog that only sets a password or connects
+/// (`enterSaves`) saves on Enter as a login does. When `onSave` hands back its promise, the form answers a refusal
+/// where the person looks once it has settled: the first marked field takes the focus above the button bar, and the
+/// focus never falls to the page's body.
+export function Form(props: { id?: string; class?: string; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
+    const form = useRef<HTMLFormElement>(null);
+    const save = () => {
+        const done = props.onSave();
+        // After the settled save has been drawn.
+        void Promise.resolve(done).finally(() => setTimeout(() => showRefusal(form.current)));
+    };
+    useLayoutEffect(() => {
+        const element = form.current;
+        if (!element) return;
+        if (!props.enterSaves)
+            for (const button of element.querySelectorAll('button[type="submit"]')) button.setAttribute('aria-keyshortcuts', 'Control+Enter');
+        // A refusal stands above the sticky button bar, however tall that bar has wrapped; measured only while one is
+        // shown, so that typing reads no layout.
+        const bar = element.lastElementChild;
+        if (bar?.classList.contains('actions') && element.querySelector(':scope > .error'))
+            element.style.setProperty('--save-bar', `${(bar as HTMLElement).offsetHeight}px`);
+    });
     return (
-        <form id={props.id} class={props.class} noValidate
-            onSubmit={(event) => { event.preventDefault(); props.onSave(); }}
+        <form ref={form} id={props.id} class={[props.enterSaves ? '' : 'keyed', props.class ?? ''].join(' ').trim() || undefined} noValidate
+            onSubmit={(event) => { event.preventDefault(); save(); }}
             onKeyDown={(event) => {
                 if (event.key !== 'Enter' || event.defaultPrevented) return;
                 const target = event.target as HTMLElement;
                 if (event.ctrlKey) {
                     event.preventDefault();
-                    props.onSave();
-                } else if (target instanceof HTMLInputElement) event.preventDefault();
+                    save();
+                } else if (target instanceof HTMLInputElement && !props.enterSaves) event.preventDefault();
             }}>
             {props.children}
         </form>
     );
+}
+
+const lostFocus = () => !document.activeElement || document.activeElement === document.body || !document.activeElement.isConnected;
+
+function showRefusal(form: HTMLFormElement | null) {
+    if (!form?.isConnected) return;
+    const field = form.querySelector<HTMLElement>('[aria-invalid="true"]:not([disabled])');
+    if (field) {
+        // With its label above it and its error under it.
+        const shown = field.closest<HTMLElement>('.cell, tr') ?? field;
+        shown.scrollIntoView?.({ block: 'nearest' });
+        field.focus({ preventScroll: true });
+        bringAboveStickyBars(shown);
+        return;
+    }
+    // A refusal of no one field, or a save done: the focus stays in the form, at its button, as the button was
+    // disabled while the save ran.
+    form.querySelector('.error[role="alert"]')?.scrollIntoView?.({ block: 'nearest' });
+    if (lostFocus()) form.querySelector<HTMLElement>('button[type="submit"]:not([disabled])')?.focus({ preventScroll: true });
 }
 
 /// Runs an action once however often it is asked while it runs, and keeps its error text for the form.

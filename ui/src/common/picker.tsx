@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { errorText, type Reply } from './bridge';
+import { badgeWord } from './code_words';
 
 export type CodebookResult = Reply<'search_external_codebook'>;
 export type CodebookHit = CodebookResult['rows'][number];
@@ -106,7 +107,7 @@ export function CodePicker(props: {
                             class={index === active ? 'active' : ''}
                             onMouseDown={(event) => event.preventDefault()} onClick={() => pick(hit)}>
                             <span class="code">{hit.code}</span> {hit.name}
-                            {props.detail ? <span class="hit-detail">{props.detail(hit)}</span> : hit.badge && <span class="badge">{hit.badge}</span>}
+                            {props.detail ? <span class="hit-detail">{props.detail(hit)}</span> : hit.badge && <span class="badge">{badgeWord(hit.badge)}</span>}
                         </li>
                     ))}
                 </ul>

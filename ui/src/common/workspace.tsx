@@ -1,5 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
+import { focusFirstField } from './first_field';
 import { mayLeave, UnsavedScope, type Scope } from './unsaved';
 
 /// A form's panel beside the list that it edits, so that the banner and the list stay in view. Esc closes it, asking
@@ -8,9 +9,17 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
     const panel = useRef<HTMLElement>(null);
     const scope = useRef<Scope>(new Set()).current;
     useEffect(() => {
-        // The first field takes the focus, so that typing starts at once.
-        const first = panel.current?.querySelector<HTMLElement>('input:not([disabled]), select, textarea');
-        first?.focus();
+        // The first field takes the focus, so that typing starts at once; once closed, the panel gives the focus back
+        // to where it was opened from.
+        const opener = document.activeElement;
+        const element = panel.current;
+        focusFirstField(element);
+        return () => {
+            const now = document.activeElement;
+            const lost = !now || now === document.body || !now.isConnected || Boolean(element?.contains(now));
+            // Once the panel has gone from the page.
+            if (lost && opener instanceof HTMLElement) setTimeout(() => opener.isConnected && opener.focus());
+        };
     }, []);
     const close = async () => {
         if (await mayLeave(scope)) props.onClose();

@@ -24,6 +24,8 @@ export interface MenuAreaProps {
     readOnly: boolean;
     /// Opens a patient's card, for areas that list patients.
     openPatient: (patientId: number, tab?: string) => void;
+    /// What another screen sent the person here for: the item to show first.
+    item?: string;
 }
 
 interface AreaBase {

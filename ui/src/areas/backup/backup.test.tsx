@@ -67,6 +67,9 @@ describe('a restore', () => {
     it('names what it replaces, warns of another database, and first offers a backup', async () => {
         expect(restoreQuestion(inspection)).toMatch(/^Obnova přepíše data databáze 'talvoranais' zálohou ze dne 01\.12\.2026 10:00:00\. .*120 pacientů.*z jiné databáze!.*Pokračovat\?$/);
         expect(restoreQuestion({ ...inspection, hasManifest: false, manifest: null })).toMatch(/zálohou ze dne neznámého data\. Záloha nemá popis obsahu\./);
+        // Each count agrees with its noun.
+        const small = { ...manifest, patientsCount: 1, visitsCount: 3, proceduresCount: 5, prescriptionsCount: 2, documentsCount: 0 };
+        expect(restoreQuestion({ ...inspection, manifest: small })).toContain(': 1 pacient, 3 návštěvy, 5 výkonů, 2 recepty, 0 dokumentů.');
 
         answer('inspect_database_backup_zip', () => inspection);
         answer('restore_database_backup_zip', () => { throw 'Chyba při obnově databáze ze zálohy: ERROR 1064. Databáze zůstala beze změny.'; });
@@ -136,7 +139,7 @@ describe("the older program's import", () => {
         expect(screen.queryByText(/lze po zaškrtnutí souhlasu/)).toBeNull();
         fireEvent.click(screen.getByRole('button', { name: 'Převzít data…' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
-        await screen.findByText(/Současných 5 pacientů i ostatní data budou přepsána/);
+        await screen.findByText(/Současná data \(5 pacientů\) budou přepsána/);
         fireEvent.click(screen.getByRole('button', { name: 'Převzít data' }));
         await waitFor(() => expect(ended).toHaveLength(1));
         expect(ended[0]).toEqual({ title: 'Převzetí dat dokončeno', summary: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.', log: ['pacienti: 2', 'navstevy: 14'] });

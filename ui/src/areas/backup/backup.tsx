@@ -87,7 +87,7 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
     // What was made answers the path it was made for; another path has no backup yet.
     const made = props.made && props.made.zipPath === String(values.targetZipPath ?? '').trim() ? props.made : null;
     return (
-        <Form id="backup-form" onSave={() => void backUp()}>
+        <Form id="backup-form" onSave={backUp}>
             <h2>Zálohovat</h2>
             <FieldGrid fields={backupFields} values={values} onChange={(_key, value) => setPath(String(value))} />
             <div class="actions">

@@ -1,5 +1,6 @@
 import type { Reply } from '../../common/bridge';
 import { ask } from '../../common/question';
+import { counted, nouns } from '../../common/plural';
 
 type Inspection = Reply<'inspect_database_backup_zip'>;
 
@@ -20,8 +21,9 @@ export function restoreQuestion(shown: Inspection): string {
     const date = manifest?.createdAtCz || 'neznámého data';
     const parts = [`Obnova přepíše data databáze '${shown.activeDatabaseName}' zálohou ze dne ${date}.`];
     if (manifest)
-        parts.push(`Záloha programu ${manifest.appVersion} z databáze '${manifest.databaseName}': ${manifest.patientsCount} pacientů, ` +
-            `${manifest.visitsCount} návštěv, ${manifest.proceduresCount} výkonů, ${manifest.prescriptionsCount} receptů, ${manifest.documentsCount} dokumentů.`);
+        parts.push(`Záloha programu ${manifest.appVersion} z databáze '${manifest.databaseName}': ${counted(manifest.patientsCount, nouns.patient)}, ` +
+            `${counted(manifest.visitsCount, nouns.visit)}, ${counted(manifest.proceduresCount, nouns.procedure)}, ` +
+            `${counted(manifest.prescriptionsCount, nouns.prescription)}, ${counted(manifest.documentsCount, nouns.document)}.`);
     else parts.push('Záloha nemá popis obsahu.');
     if (manifest && manifest.databaseName !== shown.activeDatabaseName) parts.push('Záloha pochází z jiné databáze!');
     parts.push('Ostatní stanice musí přestat pracovat. Pokračovat?');

@@ -98,7 +98,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
         });
 
     return (
-        <Form id="batch-form" onSave={() => void create()}>
+        <Form id="batch-form" onSave={create}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <p class="hint">Automatický druh pojištění založí dávku za každý druh nalezený v péči; seznam ukáže všechny.</p>
             <div class="actions">

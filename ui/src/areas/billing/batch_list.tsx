@@ -8,6 +8,7 @@ import { ask } from '../../common/question';
 import { showDate } from '../../common/dates';
 import { batchTypes, period, type Batch } from './billing_values';
 import { BatchPlot } from './batch_plot';
+import { counted } from '../../common/plural';
 
 type Page = Reply<'get_billing_batches_page'>;
 interface Filter { year: number; insurerCode: string; batchType: string; search: string; onlyUnbilled: boolean; includeExcludedFromInvoicing: boolean }
@@ -130,7 +131,7 @@ export function BatchList(props: { version: number; readOnly: boolean; onOpen: (
                 )}
                 <span class="muted">Otevřením dávky se přepočítají ceny jejích dokladů položek (Z).</span>
                 <span class="count" id="batch-count">
-                    {reply ? `${reply.totalCount} z ${reply.totalAllCount} dávek · ${reply.totalDocs} dokl. · ${reply.totalPoints} b. · ${showMoney(reply.totalKc)} Kč` : ''}
+                    {reply ? `${reply.totalCount} z ${counted(reply.totalAllCount, ['dávky', 'dávek', 'dávek'])} · ${reply.totalDocs} dokl. · ${reply.totalPoints} b. · ${showMoney(reply.totalKc)} Kč` : ''}
                 </span>
                 <button type="button" class="quiet" id="batch-previous" disabled={page <= 1} onClick={() => setPage(page - 1)}>‹ Předchozí</button>
                 <span id="batch-page">{page} / {pages}</span>

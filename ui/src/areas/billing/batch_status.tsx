@@ -62,11 +62,11 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; onSaved:
             props.onSaved();
         });
     return (
-        <Form id="batch-status-form" onSave={() => void submit()}>
+        <Form id="batch-status-form" onSave={submit}>
             {props.warning && <p class="warning">{props.warning.trim()}</p>}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
-            <div class="actions"><button type="submit" id="save-batch-status" disabled={save.busy}>Uložit stav</button></div>
             <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="save-batch-status" disabled={save.busy}>Uložit stav</button></div>
         </Form>
     );
 }

@@ -2,6 +2,7 @@ import { invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { ask } from '../../common/question';
 import { period, type Batch, type BatchDocument } from './billing_values';
+import { counted } from '../../common/plural';
 
 const fields: Field[] = [
     { key: 'removeFromSourceBatch', label: 'Odebrat doklady z původní dávky', kind: 'check' },
@@ -19,7 +20,7 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
             const values = form.read();
             if (!values) return;
             const remove = Boolean(values.removeFromSourceBatch);
-            const question = `Založit opravnou dávku k dávce č. ${batch.batchNumber} (${period(batch)}) z ${props.documents.length} dokladů (${numbers})?` +
+            const question = `Založit opravnou dávku k dávce č. ${batch.batchNumber} (${period(batch)}) z ${counted(props.documents.length, ['dokladu', 'dokladů', 'dokladů'])} (${numbers})?` +
                 (remove ? ' Doklady se z původní dávky odeberou a ta se přečísluje.' : ' Původní dávka si doklady ponechá.');
             if (!(await ask(question, { yes: 'Založit opravnou dávku', no: 'Zpět' }))) return;
             const made = await invoke('create_corrective_batch_from_documents', {
@@ -29,12 +30,12 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
             props.onMade(made);
         });
     return (
-        <Form id="corrective-form" onSave={() => void submit()}>
+        <Form id="corrective-form" onSave={submit}>
             <p>Doklady: {numbers}</p>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
             <p class="hint">Prázdná poznámka: „Opravná dávka k dávce č. {batch.batchNumber} ({period(batch)})“.</p>
-            <div class="actions"><button type="submit" id="create-corrective" disabled={save.busy}>Založit opravnou dávku</button></div>
             <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="create-corrective" disabled={save.busy}>Založit opravnou dávku</button></div>
         </Form>
     );
 }

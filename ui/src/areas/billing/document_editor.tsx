@@ -85,13 +85,13 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
     const items = takesItems(props.document);
 
     return (
-        <Form id="document-form" onSave={() => void submit()}>
+        <Form id="document-form" onSave={submit}>
             {props.warning && <p class="warning">{props.warning.trim()}</p>}
             <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
                 {headerFields.map(([key, label]) => (
                     <div class="cell">
                         <label for={`header.${key}`}>{label}</label>
-                        {field(`header.${key}`, label, text.header[key], (value) => setHeader(key, value), key === 'requestDate' ? { placeholder: 'd.m.rrrr' } : {})}
+                        {field(`header.${key}`, label, text.header[key], (value) => setHeader(key, value), key === 'requestDate' ? { placeholder: 'dd.mm.rrrr' } : {})}
                         {errors[`header.${key}`] && <span class="field-error">{errors[`header.${key}`]}</span>}
                     </div>
                 ))}
@@ -130,11 +130,11 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
                     }] })}>+ řádek položky</button>
                 </fieldset>
             )}
+            <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-document" disabled={save.busy}>Uložit doklad</button>
                 <button type="button" class="danger" id="editor-remove-document" onClick={props.onRemove}>Odebrat doklad z dávky…</button>
             </div>
-            <ErrorLine text={save.error} />
         </Form>
     );
 }

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { ask } from '../../common/question';
+import { counted, nouns } from '../../common/plural';
 
 /// At the year's end: the old batches that were never invoiced are marked not to be invoiced.
 export function YearEnd(props: { onDone: () => void }) {
@@ -25,15 +26,15 @@ export function YearEnd(props: { onDone: () => void }) {
                 { yes: 'Označit', no: 'Zpět' }))) return;
             const count = await invoke('bulk_exclude_old_unbilled_batches', { beforeYear: Number(values.beforeYear), insurerCode: insurer || null });
             form.saved();
-            setResult(`Vyřazeno z fakturace: ${count} dávek.`);
+            setResult(`Vyřazeno z fakturace: ${counted(count, nouns.batch)}.`);
             props.onDone();
         });
 
     return (
-        <Form id="year-end-form" onSave={() => void run()}>
+        <Form id="year-end-form" onSave={run}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
-            <div class="actions"><button type="submit" id="run-year-end" disabled={save.busy}>Vyřadit z fakturace…</button></div>
             <ErrorLine text={save.error} />
+            <div class="actions"><button type="submit" id="run-year-end" disabled={save.busy}>Vyřadit z fakturace…</button></div>
             {result && <p class="note result" id="year-end-result">{result}</p>}
         </Form>
     );

@@ -12,9 +12,9 @@ describe('the lines of a receipt', () => {
         [[{ purpose: 'Potvrzení', amount: '100' }, { purpose: '', amount: '' }], { items: [{ purpose: 'Potvrzení', amount: 100 }] }],
         [[{ purpose: 'Výpis', amount: '1 234,50' }], { items: [{ purpose: 'Výpis', amount: 1234.5 }] }],
         [[{ purpose: '', amount: '' }], { error: 'Zadejte alespoň jednu položku dokladu (účel a částku).' }],
-        [[{ purpose: 'Výpis', amount: '0' }], { error: 'Řádek 1: Zadejte kladné číslo.' }],
-        [[{ purpose: 'Výpis', amount: '10,555' }], { error: 'Řádek 1: Nejvýše 2 desetinná místa.' }],
-        [[{ purpose: '', amount: '50' }], { error: 'Řádek 1: vyplňte účel.' }],
+        [[{ purpose: 'Výpis', amount: '0' }], { error: 'Řádek 1: Zadejte kladné číslo.', input: 'amount-0' }],
+        [[{ purpose: 'Výpis', amount: '10,555' }], { error: 'Řádek 1: Nejvýše 2 desetinná místa.', input: 'amount-0' }],
+        [[{ purpose: '', amount: '50' }], { error: 'Řádek 1: vyplňte účel.', input: 'purpose-0' }],
     ])('%j reads as %j', (lines, expected) => expect(readLines(lines)).toEqual(expected));
 });
 
@@ -80,6 +80,33 @@ describe('the patient\'s receipts', () => {
         await waitFor(() => expect(saves()).toHaveLength(3));
         expect(saves().map((input) => input.cancelledReceiptId ?? null)).toEqual([null, 40, 40]);
         await waitFor(() => expect(screen.queryByRole('button', { name: 'Storno' })).toBeNull());
+    });
+
+    it.each([
+        ['abc-fik', 'Fiskalizovaný doklad nelze upravit'],
+        ['', 'Doklad čekající na evidenci v EET (má již BKP) nelze upravit'],
+    ])('say of a receipt with FIK "%s" why it is only cancelled', async (fik, words) => {
+        answer('get_patient_cash_receipts', () => overview([{ ...receipt, fik }]));
+        answer('get_clinic_facilities', () => []);
+        render(<Tab />);
+        fireEvent.click(await screen.findByText('2026/0007'));
+        expect(document.getElementById('receipt-locked')!.textContent).toContain(words);
+    });
+
+    it('mark and focus the amount that a refusal points at', async () => {
+        answer('get_patient_cash_receipts', () => overview([]));
+        answer('get_clinic_facilities', () => []);
+        render(<Tab />);
+        await screen.findByText('Pacient nemá žádné pokladní doklady.');
+        fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
+        fireEvent.input(screen.getByLabelText('Účel, řádek 1'), { target: { value: 'Výpis' } });
+        fireEvent.input(screen.getByLabelText('Částka, řádek 1'), { target: { value: '150,5,0' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Řádek 1: Zadejte číslo, desetinná místa za čárkou.');
+        const amount = screen.getByLabelText('Částka, řádek 1');
+        expect(amount.getAttribute('aria-invalid')).toBe('true');
+        await waitFor(() => expect(document.activeElement).toBe(amount));
+        expect(sent.some((call) => call.command === 'save_patient_cash_receipt')).toBe(false);
     });
 
     it('issue a receipt from a fee template with its amount as a number, and keep the lines on a refusal', async () => {

@@ -8,6 +8,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
+import { counted } from '../../common/plural';
 
 type Facility = Reply<'get_clinic_facilities'>[number];
 type CertificateCheck = Reply<'verify_facility_eet_certificate'>;
@@ -146,12 +147,12 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             for (const key of Object.keys(blank) as (keyof Facility)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
             await invoke('save_clinic_facility', { item });
             form.saved();
-            notify(`Pracoviště ${item.name} uloženo${others.length ? `; EET nastavení zkopírováno na ${others.length} další` : ''}.`);
+            notify(`Pracoviště ${item.name} uloženo${others.length ? `; EET nastavení zkopírováno na ${counted(others.length, ['další pracoviště', 'další pracoviště', 'dalších pracovišť'])}` : ''}.`);
             const id = stored.id > 0 ? stored.id : Math.max(0, ...props.all.map((each) => each.id)) + 1;
             await props.onSaved(id);
         });
     return (
-        <Form id="facility-form" onSave={() => void submit()}>
+        <Form id="facility-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
             <fieldset class="eet-section" id="facility-eet">
                 <legend>EET · <strong id="facility-eet-mode">{mode === 'PROD' ? 'PROD – ostrý provoz' : 'PLAYGROUND – testovací prostředí'}</strong></legend>

@@ -119,7 +119,7 @@ function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; on
             props.onSaved(after, purpose);
         });
     return (
-        <Form id="fee-form" onSave={() => void submit()}>
+        <Form id="fee-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={2} onChange={form.set} />
             <ErrorLine text={save.error} />
             {!props.readOnly && (

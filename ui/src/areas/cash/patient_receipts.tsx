@@ -102,7 +102,9 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
                             )}
                             {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}
                             {!readOnly && !isFiscalised(current) && <button type="button" class="danger" id="delete-receipt" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
-                            {isFiscalised(current) && <span class="muted">Fiskalizovaný doklad nelze upravit ani smazat, jen stornovat.</span>}
+                            {isFiscalised(current) && (
+                                <span class="muted" id="receipt-locked">{current.fik.trim() ? 'Fiskalizovaný doklad' : 'Doklad čekající na evidenci v EET (má již BKP)'} nelze upravit ani smazat, jen stornovat.</span>
+                            )}
                             <BusyMark busy={act.busy} startedAt={act.startedAt} label="Storno" />
                         </div>
                         <ErrorLine text={act.error} />
@@ -162,6 +164,8 @@ function ReceiptForm(props: {
     const [workplaceId, setWorkplaceId] = useState(stored?.workplaceId ?? session.workplaceId);
     const [date, setDate] = useState(showDate(stored?.issueDate ?? today()));
     const [dateError, setDateError] = useState('');
+    // The line input that the last refusal points at, marked until it is typed in.
+    const [refusedInput, setRefusedInput] = useState('');
     const [lines, setLines] = useState<TypedLine[]>(stored ? stored.items.map((item) => ({ purpose: item.purpose, amount: String(item.amount).replace('.', ',') })) : [{ purpose: '', amount: '' }]);
     const [payment, setPayment] = useState(stored?.paymentMethod ?? 'Hotově');
     const [payer, setPayer] = useState({ payerType: stored?.payerType ?? 'PATIENT', payerIco: stored?.payerIco ?? '', payerDic: stored?.payerDic ?? '',
@@ -177,8 +181,11 @@ function ReceiptForm(props: {
         setLines(edit);
         setDirty(true);
     };
-    const setLine = (index: number, key: keyof TypedLine, value: string) =>
+    const setLine = (index: number, key: keyof TypedLine, value: string) => {
         editLines((now) => now.map((line, at) => (at === index ? { ...line, [key]: value } : line)));
+        if (refusedInput === `${key}-${index}`) setRefusedInput('');
+    };
+    const refused = (name: string) => (refusedInput === name ? true : undefined);
     const addTemplate = (purpose: string, amount: number) => {
         editLines((now) => [...now.filter((line) => line.purpose.trim() || line.amount.trim()), { purpose, amount: String(amount).replace('.', ',') }]);
     };
@@ -187,7 +194,10 @@ function ReceiptForm(props: {
             const day = parseDate(date);
             setDateError(day.ok ? '' : day.error);
             if (!day.ok) return;
-            if ('error' in read) return save.setError(read.error);
+            if ('error' in read) {
+                setRefusedInput(read.input ?? '');
+                return save.setError(read.error);
+            }
             if (payer.payerType === 'EMPLOYER' && (!payer.payerName.trim() || !payer.payerIco.trim()))
                 return save.setError('U plátce zaměstnavatele vyplňte název a IČO.');
             const before = new Set(props.overview.allReceipts.map((row) => row.id));
@@ -223,7 +233,7 @@ function ReceiptForm(props: {
         </div>
     );
     return (
-        <Form id="receipt-form" onSave={() => void submit()}>
+        <Form id="receipt-form" onSave={submit}>
             <div class="grid" style={{ gridTemplateColumns: 'repeat(3, minmax(0, 1fr))' }}>
                 <div class="cell">
                     <label for="receipt-workplace">Pracoviště</label>
@@ -233,7 +243,7 @@ function ReceiptForm(props: {
                 </div>
                 <div class="cell">
                     <label for="receipt-date">Datum vystavení *</label>
-                    <input id="receipt-date" value={date} placeholder="d.m.rrrr" aria-invalid={dateError ? true : undefined} onInput={(event) => { change(setDate)(event.currentTarget.value); setDateError(''); }} />
+                    <input id="receipt-date" value={date} placeholder="dd.mm.rrrr" aria-invalid={dateError ? true : undefined} onInput={(event) => { change(setDate)(event.currentTarget.value); setDateError(''); }} />
                     {dateError && <span class="field-error">{dateError}</span>}
                 </div>
                 <div class="cell">
@@ -257,8 +267,8 @@ function ReceiptForm(props: {
                 <tbody>
                     {lines.map((line, index) => (
                         <tr>
-                            <td><input aria-label={`Účel, řádek ${index + 1}`} name={`purpose-${index}`} value={line.purpose} onInput={(event) => setLine(index, 'purpose', event.currentTarget.value)} /></td>
-                            <td><input aria-label={`Částka, řádek ${index + 1}`} name={`amount-${index}`} inputMode="decimal" value={line.amount} onInput={(event) => setLine(index, 'amount', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Účel, řádek ${index + 1}`} name={`purpose-${index}`} aria-invalid={refused(`purpose-${index}`)} value={line.purpose} onInput={(event) => setLine(index, 'purpose', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Částka, řádek ${index + 1}`} name={`amount-${index}`} aria-invalid={refused(`amount-${index}`)} inputMode="decimal" value={line.amount} onInput={(event) => setLine(index, 'amount', event.currentTarget.value)} /></td>
                             <td><button type="button" class="quiet" aria-label={`Odebrat řádek ${index + 1}`} onClick={() => editLines((now) => now.filter((_, at) => at !== index))}>✕</button></td>
                         </tr>
                     ))}

@@ -7,14 +7,15 @@ export interface TypedLine {
 }
 
 /// The lines as the save takes them (amounts as numbers), or the first error; blank lines are dropped.
-export function readLines(lines: TypedLine[]): { items: { purpose: string; amount: number }[] } | { error: string } {
+/// The typed lines as the save takes them, or the first refusal with the input that shows it (`purpose-0`, `amount-2`).
+export function readLines(lines: TypedLine[]): { items: { purpose: string; amount: number }[] } | { error: string; input?: string } {
     const items: { purpose: string; amount: number }[] = [];
     for (const [index, line] of lines.entries()) {
         const purpose = line.purpose.trim();
         if (!purpose && !line.amount.trim()) continue;
-        if (!purpose) return { error: `Řádek ${index + 1}: vyplňte účel.` };
+        if (!purpose) return { error: `Řádek ${index + 1}: vyplňte účel.`, input: `purpose-${index}` };
         const amount = parseDecimal(line.amount, { positive: true, places: 2 });
-        if (!amount.ok) return { error: `Řádek ${index + 1}: ${amount.error}` };
+        if (!amount.ok) return { error: `Řádek ${index + 1}: ${amount.error}`, input: `amount-${index}` };
         items.push({ purpose, amount: Number(amount.value) });
     }
     if (!items.length) return { error: 'Zadejte alespoň jednu položku dokladu (účel a částku).' };

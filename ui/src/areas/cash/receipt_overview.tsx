@@ -10,6 +10,7 @@ import { BarPlot } from '../../common/plot';
 import { ask } from '../../common/question';
 import { filterReceipts, isPending, paymentMethods, receiptLimit, sumsByPeriod, type Receipt } from './cash_sums';
 import { eetStates } from './receipt_lines';
+import { counted, nouns, pluralForm } from '../../common/plural';
 
 type Overview = Reply<'get_patient_cash_receipts'>;
 type Facility = Reply<'get_clinic_facilities'>[number];
@@ -70,7 +71,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
     ];
     const resend = (how: 'all' | 'ticked' | 'ico') =>
         send.run(async () => {
-            const what = how === 'ticked' ? `${ticked.size} označených dokladů` : how === 'ico' ? `všechny čekající doklady IČO ${ico}` : `všech ${overview?.pendingEetCount ?? 0} čekajících dokladů`;
+            const what = how === 'ticked' ? counted(ticked.size, ['označený doklad', 'označené doklady', 'označených dokladů']) : how === 'ico' ? `všechny čekající doklady IČO ${ico}` : pluralForm(overview?.pendingEetCount ?? 0, ['čekající doklad', `všechny ${overview?.pendingEetCount ?? 0} čekající doklady`, `všech ${overview?.pendingEetCount ?? 0} čekajících dokladů`]);
             const test = facilities.some((each) => each.eetEnabled && each.eetMode !== 'PROD');
             if (!(await ask(`Doodeslat do EET ${what}? Každý doklad může trvat až 15 s.${test ? ' Pracoviště v testovacím režimu posílají na testovací server; tržby se neevidují.' : ''}`,
                 { yes: 'Doodeslat', no: 'Zpět' }))) return;
@@ -103,7 +104,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
                         <option value="cancelled">stornované</option>
                     </select>
                 </label>
-                <span class="count" id="receipts-count">{rows ? `${rows.length} dokladů · ${showMoney(sums.total)} Kč bez storen` : ''}</span>
+                <span class="count" id="receipts-count">{rows ? `${counted(rows.length, nouns.receipt)} · ${showMoney(sums.total)} Kč bez storen` : ''}</span>
             </div>
             {(dateErrors.from || dateErrors.to) && <p class="field-error">{dateErrors.from || dateErrors.to}</p>}
             {all && all.length >= receiptLimit && (

@@ -112,7 +112,7 @@ function CatalogueForm<Row extends object>(props: {
             await props.onDone();
         });
     return (
-        <Form id={`${catalogue.id}-form`} onSave={() => void submit()}>
+        <Form id={`${catalogue.id}-form`} onSave={submit}>
             {!catalogue.extraAfter && extra}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             {catalogue.extraAfter && extra}

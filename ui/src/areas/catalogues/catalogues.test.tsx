@@ -41,7 +41,7 @@ describe('the practice catalogues', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Přidat lékaře' }));
         type('IČZ', '123456789');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
-        expect(await screen.findByText('Vyplňte jméno lékaře / zařízení.')).toBeTruthy();
+        expect(await screen.findByText('Vyplňte pole „Jméno lékaře / zařízení“.')).toBeTruthy();
         expect(screen.getByText('Nejvýše 8 znaků.')).toBeTruthy();
         expect(calls('save_referring_doctor')).toHaveLength(0);
         type('Jméno lékaře / zařízení *', 'MUDr. Petr Malý');
@@ -123,7 +123,7 @@ describe('the practice catalogues', () => {
         expect(calls('import_workplace_procedures_xml')).toHaveLength(0);
         fireEvent.click(screen.getByRole('button', { name: 'Importovat' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Smazat a nahradit' }));
-        expect(await screen.findByText(/Vloženo 2 výkonů pro 1 pracovišť/)).toBeTruthy();
+        expect(await screen.findByText(/Vloženy 2 výkony pro 1 pracoviště;/)).toBeTruthy();
         expect(calls('import_workplace_procedures_xml')[0]!.args).toEqual({ xmlContent: '<FMPXMLRESULT/>', replaceExisting: true, ignoreObsolete: true });
     });
 

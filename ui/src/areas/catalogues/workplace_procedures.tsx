@@ -10,6 +10,7 @@ import { parseWhole } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
+import { counted, nouns, pluralForm } from '../../common/plural';
 
 type Procedure = Reply<'get_workplace_procedures'>[number];
 
@@ -121,7 +122,7 @@ function NoteForm(props: { stored: Procedure; onDone: () => Promise<void> }) {
             await props.onDone();
         });
     return (
-        <Form id="workplace-procedure-form" onSave={() => void submit()}>
+        <Form id="workplace-procedure-form" onSave={submit}>
             <p>{props.stored.inCisVykony ? props.stored.officialName : 'Kód není v číselníku výkonů.'}</p>
             <FieldGrid fields={noteFields} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
             <ErrorLine text={save.error} />
@@ -142,8 +143,10 @@ function FromHistory(props: { workplaceId: number; onDone: () => Promise<void> }
             if (!parsed.ok) return setYearsError(parsed.error);
             setYearsError('');
             const result = await invoke('populate_workplace_procedures_from_history', { workplaceId: props.workplaceId, yearsBack: Number(parsed.value) });
-            setOutcome(`Doplněno ${result.insertedCount} výkonů z vykázaných za ${result.yearsBack} let; ${result.skippedObsoleteCount} kódů už v číselníku není. `
-                + `Pracoviště má ${result.totalCount} povolených výkonů.`);
+            setOutcome(`${pluralForm(result.insertedCount, ['Doplněn', 'Doplněny', 'Doplněno'])} ${counted(result.insertedCount, nouns.procedure)} z vykázaných za `
+                + `${counted(result.yearsBack, ['rok', 'roky', 'let'])}; ${counted(result.skippedObsoleteCount, nouns.code)} `
+                + `${pluralForm(result.skippedObsoleteCount, ['už v číselníku není', 'už v číselníku nejsou', 'už v číselníku není'])}. `
+                + `Pracoviště má ${counted(result.totalCount, ['povolený výkon', 'povolené výkony', 'povolených výkonů'])}.`);
             await props.onDone();
         });
     return (
@@ -176,8 +179,9 @@ function XmlImport(props: { onDone: () => Promise<void> }) {
             if (replaceExisting && !(await ask(replaceWarning, { yes: 'Smazat a nahradit', no: 'Zpět' }))) return;
             const xmlContent = await file.text();
             const result = await invoke('import_workplace_procedures_xml', { xmlContent, replaceExisting, ignoreObsolete });
-            setOutcome(`Vloženo ${result.insertedCount} výkonů pro ${result.workplacesMatched} pracovišť; přeskočeno ${result.skippedCount} řádků`
-                + ` a ${result.skippedObsoleteCount} kódů mimo číselník. Celkem ${result.totalCount} povolených výkonů.`);
+            setOutcome(`${pluralForm(result.insertedCount, ['Vložen', 'Vloženy', 'Vloženo'])} ${counted(result.insertedCount, nouns.procedure)} pro ${counted(result.workplacesMatched, nouns.workplace)}; `
+                + `přeskočeno řádků: ${result.skippedCount}, kódů mimo číselník: ${result.skippedObsoleteCount}. `
+                + `Celkem ${counted(result.totalCount, ['povolený výkon', 'povolené výkony', 'povolených výkonů'])}.`);
             await props.onDone();
         });
     return (

@@ -70,7 +70,7 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
             await props.onDone();
         });
     return (
-        <Form id="contact-form" onSave={() => void submit()}>
+        <Form id="contact-form" onSave={submit}>
             <FieldGrid fields={contactFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions">

@@ -144,7 +144,7 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             await props.onDone();
         });
     return (
-        <Form id="document-form" onSave={() => void submit()}>
+        <Form id="document-form" onSave={submit}>
             <div class="cell wide">
                 <label for="document-file">{isNew ? 'Soubor *' : 'Nahradit obsah souborem'}</label>
                 <input type="file" id="document-file" onChange={(event) => {

@@ -71,7 +71,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
         });
 
     return (
-        <Form class="tab-body" id="patient-details" onSave={() => void submit()}>
+        <Form class="tab-body" id="patient-details" onSave={submit}>
             <h2>Osobní údaje</h2>
             <FieldGrid fields={withHandEntry(identityFields, unreadableNumber(form.values, String(patient.birthNumber ?? '')) !== null)
                 .map((field) => field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field)}
@@ -81,7 +81,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             <ErrorLine text={save.error} />
             {!readOnly && (
                 <div class="actions">
-                    <button type="submit" id="save-card" disabled={save.busy || !form.dirty} title="Ctrl+Enter">Uložit kartu</button>
+                    <button type="submit" id="save-card" disabled={save.busy || !form.dirty}>Uložit kartu</button>
                     {mayDelete && <button type="button" class="danger" id="delete-patient" onClick={() => void remove()}>Smazat pacienta…</button>}
                 </div>
             )}

@@ -95,7 +95,7 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             await props.onDone();
         });
     return (
-        <Form id="pregnancy-form" onSave={() => void submit()}>
+        <Form id="pregnancy-form" onSave={submit}>
             {props.stored.preneseno ? <p class="muted">Přeneseno: {String(props.stored.preneseno)}</p> : null}
             <FieldGrid fields={pregnancyFields} values={form.values} errors={form.errors} onChange={form.set} columns={3} />
             <ErrorLine text={save.error} />

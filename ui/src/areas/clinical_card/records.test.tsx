@@ -77,7 +77,7 @@ describe('a pregnancy\'s deletion', () => {
         render(<><QuestionBox /><PregnancyForm stored={{ id: 4, poradi: 2, zahajeni: '01.06.2026' }} patientId={7} onDone={done}
             visitDates={['03.07.2026', '14.08.2026']} /></>);
         saveButton('Smazat');
-        expect((await screen.findByRole('dialog')).textContent).toContain('těhotenské návštěvy (2): 3.7.2026, 14.8.2026');
+        expect((await screen.findByRole('dialog')).textContent).toContain('těhotenské návštěvy (2): 03.07.2026, 14.08.2026');
         fireEvent.click(screen.getByRole('button', { name: 'Ponechat' }));
         await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
         expect(sent).toHaveLength(0);
@@ -117,16 +117,16 @@ describe('the registrations list', () => {
         render(<Doctor><QuestionBox /><Registrations card={card}
             reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
         const open = (from: string) => fireEvent.dblClick(screen.getByText(from));
-        open('1.1.2010');
+        open('01.01.2010');
         await screen.findByLabelText('Ukončení registrace');
         typeIn('Ukončení registrace', '31.12.2015');
-        open('1.1.2020');
+        open('01.01.2020');
         fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Ne' }));
         await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
         expect((screen.getByLabelText('Ukončení registrace') as HTMLInputElement).value).toBe('31.12.2015');
-        open('1.1.2020');
+        open('01.01.2020');
         fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Ano' }));
-        await waitFor(() => expect((screen.getByLabelText('Registrace od *') as HTMLInputElement).value).toBe('1.1.2020'));
+        await waitFor(() => expect((screen.getByLabelText('Registrace od *') as HTMLInputElement).value).toBe('01.01.2020'));
         expect((screen.getByLabelText('Ukončení registrace') as HTMLInputElement).value).toBe('');
         saveButton('Uložit registraci');
         await waitFor(() => expect(saves()).toHaveLength(1));

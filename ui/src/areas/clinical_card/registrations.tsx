@@ -89,7 +89,7 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             await props.onDone();
         });
     return (
-        <Form id="registration-form" onSave={() => void submit()}>
+        <Form id="registration-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={3} />
             <ErrorLine text={save.error} />
             <div class="actions">

@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { DataList, type Column } from '../../common/list';
+import { badgeWord } from '../../common/code_words';
+import { counted, nouns } from '../../common/plural';
 
 type Result = Reply<'search_external_codebook'>;
 type Hit = Result['rows'][number];
@@ -39,7 +41,7 @@ export function resultColumns(result: Result | null): Column<Hit>[] {
         const label = result.columns[index]?.trim();
         if (label) shown.push({ key: cell, label, width: widths[index], value: (row) => row[cell] });
     });
-    if (result.rows.some((row) => row.badge)) shown.push({ key: 'badge', label: '', width: '90px', value: (row) => row.badge });
+    if (result.rows.some((row) => row.badge)) shown.push({ key: 'badge', label: '', width: '90px', value: (row) => badgeWord(row.badge) });
     return shown;
 }
 
@@ -84,7 +86,7 @@ export function CodebookBrowser() {
                 <input id="codebook-query" type="search" value={query} autocomplete="off" placeholder="kód nebo název (% a _ zastupují znaky)"
                     onInput={(event) => setQuery(event.currentTarget.value)} />
                 <span class="count" id="codebook-count">
-                    {shown && !loading ? `Zobrazeno ${shown.rows.length} · číselník má ${shown.totalCount.toLocaleString('cs-CZ')} záznamů` : ''}
+                    {shown && !loading ? `Zobrazeno ${shown.rows.length} · číselník má ${counted(shown.totalCount, nouns.record, shown.totalCount.toLocaleString('cs-CZ'))}` : ''}
                 </span>
             </div>
             {shown && shown.totalCount === 0 && !loading && (

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
+import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
 import { answer, sent } from '../../../test/program';
 import { resetSync } from './codebook_sync';
@@ -36,6 +37,8 @@ describe('the codebooks screen', () => {
         show();
         const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
         expect(within(list).getAllByText("nenačten")).toHaveLength(2);
+        // A codebook never loaded has no time of an update.
+        expect(within(list).queryByText('02.01.2026 10:00')).toBeNull();
         // The names that the program's texts send people to.
         expect(screen.getByRole('tab', { name: 'Aktualizace číselníků' }).getAttribute('aria-selected')).toBe('true');
         expect(screen.getByRole('heading', { name: 'Externí číselníky' })).toBeTruthy();
@@ -45,9 +48,25 @@ describe('the codebooks screen', () => {
         const summary = await screen.findByText(/Nepodařilo se aktualizovat: manifest\.json\./);
         expect(summary.className).toBe('warning');
         // The versions come with the reply.
-        await waitFor(() => expect(screen.getByText(/Nenačteno 1 z 2 číselníků/)).toBeTruthy());
+        await waitFor(() => expect(screen.getByText(/Načteno 1 z 2 číselníků\. Chybí: Číselník vykony\./)).toBeTruthy());
         const runs = sent.filter((call) => call.command === 'sync_external_codebooks');
         expect(runs).toEqual([{ command: 'sync_external_codebooks', args: { source: 'local' } }]);
+    });
+
+    it('does not call a run that left codebooks unloaded a full update, and names them', async () => {
+        answer('get_external_codebook_versions', () => [version('jdg4', 0), version('vykony', 0), version('obce', 0)]);
+        answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+        answer('sync_external_codebooks', () => ({
+            updatedCount: 1, totalRows: 12, vzpDataInterfaceVersion: '',
+            summaryMessage: 'Aktualizováno 1 číselníků z lokální složky (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB.',
+            versions: [version('jdg4', 12), version('vykony', 0), version('obce', 0)],
+        }));
+        render(<Notices />);
+        show();
+        fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
+        const notice = await screen.findByText('Načteno 1 z 3 číselníků. Chybí: Číselník vykony, Číselník obce.', { selector: '.notice' });
+        expect(notice.className).toContain('warning');
+        expect(screen.queryByText('Číselníky jsou aktualizovány.')).toBeNull();
     });
 
     it('shows the program\'s refusal of a missing folder beside the action', async () => {
@@ -85,7 +104,7 @@ describe('the codebooks screen', () => {
         const field = await screen.findByLabelText('Verze *');
         fireEvent.input(field, { target: { value: '' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit verzi' }));
-        expect(await screen.findByText('Vyplňte verze.')).toBeTruthy();
+        expect(await screen.findByText('Vyplňte pole „Verze“.')).toBeTruthy();
         fireEvent.input(field, { target: { value: '1285' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit verzi' }));
         expect((await screen.findByText(/může tento číselník přeskočit/)).textContent).toContain('verzi 1285');

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
@@ -13,6 +13,7 @@ import { Workspace } from '../../common/workspace';
 import { CodebookBrowser } from './codebook_browser';
 import { startSync, syncFailed, useSyncState, type SyncSource } from './codebook_sync';
 import './codebooks.css';
+import { counted } from '../../common/plural';
 
 export type CodebookVersion = Reply<'get_external_codebook_versions'>[number];
 
@@ -35,10 +36,17 @@ const columns: Column<CodebookVersion>[] = [
     { key: 'version', label: 'Verze', width: '1fr', value: (row) => row.version },
     { key: 'validFrom', label: 'Platnost od', width: '100px', value: (row) => row.validFrom,
         render: (row) => showDate(row.validFrom) || row.validFrom },
-    { key: 'updatedAt', label: 'Aktualizováno', width: '130px', value: (row) => row.updatedAt, render: (row) => showStamp(row.updatedAt) },
+    { key: 'updatedAt', label: 'Aktualizováno', width: '130px', value: (row) => row.updatedAt, render: (row) => (row.rowCount > 0 ? showStamp(row.updatedAt) : '') },
     { key: 'rowCount', label: 'Záznamů', width: '100px', align: 'right', value: (row) => row.rowCount,
         render: (row) => (row.rowCount > 0 ? row.rowCount.toLocaleString('cs-CZ') : <span class="not-loaded">nenačten</span>) },
 ];
+
+/// How many codebooks are loaded and which are missing, or null when all are.
+export function loadedState(rows: CodebookVersion[]): string | null {
+    const missing = rows.filter((row) => row.rowCount <= 0).map((row) => row.title || row.code);
+    if (!missing.length) return null;
+    return `Načteno ${rows.length - missing.length} z ${counted(rows.length, ['číselníku', 'číselníků', 'číselníků'])}. Chybí: ${missing.join(', ')}.`;
+}
 
 // Beside an open panel the list keeps what tells one codebook from another.
 const narrowColumns = columns.filter((column) => ['title', 'version', 'rowCount'].includes(column.key));
@@ -72,19 +80,19 @@ function Versions(props: { admin: boolean }) {
             (failure) => setError(errorText(failure)),
         );
     useEffect(() => void load(), []);
-    // A finished run brings the versions with it.
-    useEffect(() => {
+    // A finished run brings the versions with it, drawn together with its summary: a row opened at once is the new one.
+    useLayoutEffect(() => {
         if (sync.result) setRows(sync.result.versions);
     }, [sync.result]);
-    const missing = rows?.filter((row) => row.rowCount <= 0).length ?? 0;
+    const missing = rows ? loadedState(rows) : null;
     return (
         <div class="area-with-panel">
             <div class="area-main">
                 {props.admin && <SyncPanel />}
                 <div class="versions-head">
                     <h2>Verze číselníků</h2>
-                    {rows && missing > 0 && (
-                        <span class="note" id="codebooks-missing">Nenačteno {missing} z {rows.length} číselníků.{props.admin ? ' Načtěte je tlačítkem Aktualizovat číselníky.' : ''}</span>
+                    {missing && (
+                        <span class="note" id="codebooks-missing">{missing}{props.admin ? ' Načtěte je tlačítkem Aktualizovat číselníky.' : ''}</span>
                     )}
                 </div>
                 <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={editing ? narrowColumns : columns}
@@ -111,7 +119,10 @@ function SyncPanel() {
     const summary = sync.result?.summaryMessage ?? '';
     const run = async () => {
         const result = await startSync(source);
-        if (result && !syncFailed(result.summaryMessage)) notify('Číselníky jsou aktualizovány.');
+        if (!result || syncFailed(result.summaryMessage)) return;
+        // A run that went through may still leave codebooks that its source did not have.
+        const missing = loadedState(result.versions);
+        notify(missing ?? 'Číselníky jsou aktualizovány.', missing ? 'warning' : 'done');
     };
     return (
         <div class="sync-panel" id="codebook-sync">
@@ -167,7 +178,7 @@ export function VersionForm(props: { stored: CodebookVersion; onDone: () => Prom
             await props.onDone();
         });
     return (
-        <Form id="codebook-version-form" onSave={() => void submit()}>
+        <Form id="codebook-version-form" onSave={submit}>
             <FieldGrid fields={versionFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-codebook-version" disabled={save.busy}>Uložit verzi</button></div>

@@ -174,7 +174,7 @@ function Reconnect(props: { work: LongWork; onDone: (status: SystemStatus, done:
         });
     };
     return (
-        <Form id="reconnect-form" onSave={connect}>
+        <Form id="reconnect-form" enterSaves onSave={connect}>
             <h2>Připojit se k jiné adrese</h2>
             <FieldGrid fields={urlFields} values={form.values} errors={form.errors} onChange={form.set} />
             <ErrorLine text={props.work.errorFor('reconnect')} />
@@ -242,7 +242,7 @@ function LocalServer(props: { server: ServerStatus | null; config: DbConfig; wor
                         <p class="hint">Ostatní stanice pak na své úvodní obrazovce zadají adresu tohoto počítače a heslo účtu programu.</p>
                     )}
                     {!server.installed && (
-                        <Form id="install-form" onSave={() => void runInstall()}>
+                        <Form id="install-form" enterSaves onSave={runInstall}>
                             <FieldGrid fields={installFields} values={install.values} errors={install.errors} onChange={install.set} columns={2} />
                             <div class="actions"><button type="submit" id="install-server" disabled={work.busy}>Instalovat MariaDB</button></div>
                             {progress && <ProgressBar percent={progress.percent} text={`${progress.phase} ${progress.detail}`} />}

@@ -112,7 +112,7 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
             await props.onDeleted();
         });
     return (
-        <Form id="insurer-form" onSave={() => void submit()}>
+        <Form id="insurer-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={2} onChange={form.set} />
             <ErrorLine text={save.error} />
             {!props.readOnly && (

@@ -9,6 +9,7 @@ import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { ask } from '../../common/question';
 import { batchLabel, invoiceAmounts, invoicePeriod, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
+import { counted, nouns } from '../../common/plural';
 
 type Detail = Reply<'get_billing_invoice_detail'>;
 
@@ -119,12 +120,12 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             const input = { ...kept, ...invoiceAmounts(attached), id: stored?.id ?? null, invoiceNumber: Number(kept.invoiceNumber), attachedBatchIds: attached.map((batch) => batch.id) };
             const saved = await invoke('save_billing_invoice', { input: input as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'] });
             form.saved();
-            notify(`Faktura ${saved.invoiceNumber} uložena (${saved.batchCount} dávek, ${showMoney(saved.totalAmountKc)} Kč).`);
+            notify(`Faktura ${saved.invoiceNumber} uložena (${counted(saved.batchCount, nouns.batch)}, ${showMoney(saved.totalAmountKc)} Kč).`);
             props.onSaved(saved);
         });
     const note = String(form.values.insurerNote ?? '');
     return (
-        <Form id="invoice-form" onSave={() => void submit()}>
+        <Form id="invoice-form" onSave={submit}>
             <FieldGrid fields={fields.slice(0, 1)} values={form.values} errors={form.errors} columns={1}
                 onChange={(key, value) => (key === 'insuranceCode' ? pickInsurer(String(value)) : form.set(key, value))} />
             <fieldset>

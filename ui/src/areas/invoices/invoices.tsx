@@ -14,6 +14,7 @@ import { saveExport } from './export_file';
 import { InvoiceForm } from './invoice_form';
 import { batchLabel, missingIssuerData, type Facility, type Insurer, type Invoice } from './invoice_values';
 import './invoices.css';
+import { pluralForm } from '../../common/plural';
 
 type Page = Reply<'get_billing_invoices_page'>;
 type Detail = Reply<'get_billing_invoice_detail'>;
@@ -152,7 +153,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
         });
     const remove = () =>
         act.run(async () => {
-            if (!(await ask(`Smazat fakturu č. ${invoice.invoiceNumber} (${showMoney(invoice.totalAmountKc)} Kč)? Jejích ${detail.batches.length} dávek zůstane bez faktury.`,
+            if (!(await ask(`Smazat fakturu č. ${invoice.invoiceNumber} (${showMoney(invoice.totalAmountKc)} Kč)? ${pluralForm(detail.batches.length, ['Její 1 dávka zůstane', `Její ${detail.batches.length} dávky zůstanou`, `Jejích ${detail.batches.length} dávek zůstane`])} bez faktury.`,
                 { yes: 'Smazat fakturu', no: 'Ponechat' }))) return;
             await invoke('delete_billing_invoice', { invoiceId: invoice.id });
             notify(`Faktura ${invoice.invoiceNumber} smazána.`);

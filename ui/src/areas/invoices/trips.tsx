@@ -12,6 +12,7 @@ import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
 import './invoices.css';
+import { counted, nouns } from '../../common/plural';
 
 type TripList = Reply<'get_home_visit_trips'>;
 export type Trip = TripList['trips'][number];
@@ -93,7 +94,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
                         </select>
                     </label>
                     {!readOnly && <button type="button" id="new-trip" disabled={!list} onClick={() => setOpen('new')}>Nová cesta</button>}
-                    <span class="count">{rows ? `${rows.length} cest · ${totalKm} km` : ''}</span>
+                    <span class="count">{rows ? `${counted(rows.length, nouns.trip)} · ${totalKm} km` : ''}</span>
                 </div>
                 <DataList id="trip-list" label="Kniha jízd" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['date', 'patient', 'km', 'state'].includes(column.key)) : columns} rowKey={(row) => row.id}
                     empty="Žádná cesta neodpovídá výběru." selected={current === 'new' ? null : current} onSelect={setOpen} onOpen={setOpen} />
@@ -165,7 +166,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
             await props.onSaved(stored!);
         });
     return (
-        <Form id="trip-form" onSave={() => void submit()}>
+        <Form id="trip-form" onSave={submit}>
             <PatientPick label={patient.label} readOnly={props.readOnly} onPick={pickPatient} onClear={() => setPatient({ id: null, label: '' })} />
             <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
             {props.list.workerSuggestions.length > 0 && !props.readOnly && (

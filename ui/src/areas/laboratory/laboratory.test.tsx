@@ -20,7 +20,7 @@ describe('a manual laboratory result', () => {
         typeIn('Datum *', '31.2.2026');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit výsledek' }));
         expect(await screen.findByText('Datum 31.2.2026 v kalendáři neexistuje.')).toBeTruthy();
-        expect(screen.getByText('Vyplňte výsledek.')).toBeTruthy();
+        expect(screen.getByText('Vyplňte pole „Výsledek“.')).toBeTruthy();
         expect(sent).toHaveLength(0);
 
         typeIn('Datum *', '1.3.2026');

@@ -145,7 +145,7 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
             await props.onDone();
         });
     return (
-        <Form id="lab-result-form" onSave={() => void submit()}>
+        <Form id="lab-result-form" onSave={submit}>
             <FieldGrid fields={labResultFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions">

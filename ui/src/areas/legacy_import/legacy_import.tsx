@@ -4,6 +4,7 @@ import { ErrorLine, FieldGrid, Form, type Field, type Values } from '../../commo
 import type { LongWork } from '../../common/long_work';
 import { WorkRefusal } from '../../common/lost_connection';
 import { ask } from '../../common/question';
+import { counted, nouns } from '../../common/plural';
 
 type FolderCheck = Reply<'check_fm_export_folder'>;
 
@@ -38,7 +39,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
         });
     const run = async (shown: FolderCheck) => {
         if (work.busy || !(await props.offerBackup('převzetím dat'))) return;
-        const replaced = shown.existingPatientsCount > 0 ? ` Současných ${shown.existingPatientsCount} pacientů i ostatní data budou přepsána.` : '';
+        const replaced = shown.existingPatientsCount > 0 ? ` Současná data (${counted(shown.existingPatientsCount, nouns.patient)}) budou přepsána.` : '';
         const yes = await ask(`Převzít data ze složky ${shown.folderPath}? Data praxe, uživatelské účty a pracoviště se nahradí daty exportu.${replaced} Ostatní stanice musí přestat pracovat.`,
             { yes: 'Převzít data', no: 'Zrušit' });
         if (!yes) return;
@@ -63,7 +64,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
     const consentMissing = Boolean(current && current.existingPatientsCount > 0 && !overwrite);
     const ready = current && current.folderExists && current.hasPatientsXml && current.dbConnected && !consentMissing;
     return (
-        <Form id="legacy-import-form" onSave={() => void check(String(values.folderPath ?? '').trim())}>
+        <Form id="legacy-import-form" onSave={() => check(String(values.folderPath ?? '').trim())}>
             <h2>Převzít data ze staršího programu</h2>
             <FieldGrid fields={folderFields} values={values}
                 onChange={(_key, value) => { setValues({ folderPath: value }); setChecked(null); }} />
@@ -89,7 +90,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                     {current.existingPatientsCount > 0 && (
                         <label class="check warning" id="overwrite-consent">
                             <input type="checkbox" name="allowOverwrite" checked={overwrite} onChange={(event) => setOverwrite(event.currentTarget.checked)} />
-                            Souhlasím s přepsáním stávajících dat ({current.existingPatientsCount} pacientů v databázi)
+                            Souhlasím s přepsáním stávajících dat ({counted(current.existingPatientsCount, nouns.patient)} v databázi)
                         </label>
                     )}
                     <div class="actions">

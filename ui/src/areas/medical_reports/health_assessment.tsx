@@ -74,7 +74,7 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
     });
     const fields = props.readOnly ? findingFields.map((field) => ({ ...field, readOnly: true })) : findingFields;
     return (
-        <Form id="assessment-form" onSave={() => void submit()}>
+        <Form id="assessment-form" onSave={submit}>
             <div class="cell">
                 <label for="assessment-addressee">Příslušná OSSZ (adresát)</label>
                 <select id="assessment-addressee" value={addressee} disabled={props.readOnly} onChange={(event) => { setAddressee(event.currentTarget.value); form.setMany({}); }}>

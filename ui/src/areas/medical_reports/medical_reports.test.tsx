@@ -105,7 +105,7 @@ describe('the finding for the social-security office', () => {
         answer('print_visit_report_direct', () => null);
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Lékařský nález pro OSSZ' }));
-        expect((await screen.findByLabelText('Vyžádáno dne') as HTMLInputElement).value).toBe('1.12.2026');
+        expect((await screen.findByLabelText('Vyžádáno dne') as HTMLInputElement).value).toBe('01.12.2026');
         fireEvent.change(screen.getByLabelText('Příslušná OSSZ (adresát)'), { target: { value: 'OSSZ Chrudim\n53755 Chrudim' } });
         fireEvent.input(screen.getByLabelText('Lhůta do'), { target: { value: '31.11.2026' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));

@@ -83,7 +83,7 @@ export function NpezForm(props: {
 
     const fields = npezFields.map((field) => (props.readOnly || (locked && field.key !== 'internalNote') ? { ...field, readOnly: true } : field));
     return (
-        <Form id="npez-form" onSave={() => void submit()}>
+        <Form id="npez-form" onSave={submit}>
             <p class="npez-state" id="npez-state">
                 Stav: {statuses[latest.statusNpez ?? 'LOKALNI'] ?? latest.statusNpez ?? 'jen v kartě'}
                 {latest.npezId ? ` · identifikátor ${latest.npezId} (vytvořen místně)` : ''}
@@ -125,7 +125,7 @@ export function NpezForm(props: {
                         <label class="check"><input type="checkbox" id="npez-send-now" checked={sendNow} onChange={(event) => setSendNow(event.currentTarget.checked)} />
                             po uložení hned zaevidovat (jen místně)</label>
                     )}
-                    <button type="submit" id="save-npez" disabled={save.busy || acting.busy} title="Ctrl+Enter">Uložit doklad</button>
+                    <button type="submit" id="save-npez" disabled={save.busy || acting.busy}>Uložit doklad</button>
                     {latest.id && <button type="button" class="quiet" id="print-npez" onClick={() => props.onPrint(latest as NpezDocument)}>Tisk…</button>}
                 </div>
             )}

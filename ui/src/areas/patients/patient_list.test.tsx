@@ -29,7 +29,7 @@ describe('the patient list', () => {
         showList([row(1, 'Nováková', 'Jana'), row(2, 'Dvořák', 'Petr', { lastVisit: '2026-11-03', visitCount: 4 })]);
         await screen.findByText('Dvořák Petr');
         expect(cellsOf('Nováková Jana')[3]).toBe('');
-        expect(cellsOf('Dvořák Petr')[3]).toBe('3.11.2026');
+        expect(cellsOf('Dvořák Petr')[3]).toBe('03.11.2026');
     });
 
     it('finds a name typed without accents, and says when nothing is found', async () => {

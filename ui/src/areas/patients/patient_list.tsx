@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
+import { useFirstField } from '../../common/first_field';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
@@ -119,7 +120,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                 <span class="count" id="patient-count">{entries ? `${shown.length} z ${entries.length}` : 'Načítám…'}</span>
                 {entries && refreshing && <span class="muted" id="patient-list-refreshing">obnovuji…</span>}
                 <button type="button" class="quiet" id="bulk-diagnoses-button" disabled={!shown.length}
-                    title="Přidá stálé diagnózy všem pacientům, které seznam právě ukazuje" onClick={() => setBulk(true)}>Diagnózy zobrazeným…</button>
+                    title="Přidá stálé diagnózy všem pacientům, které seznam právě ukazuje" onClick={() => setBulk(true)}>Diagnózy zobrazeným pacientům…</button>
                 <button type="button" id="new-patient-button" onClick={() => setCreating(true)}>Nový pacient</button>
             </div>
             <div class="table-head row" aria-hidden="true">
@@ -176,6 +177,8 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
     const { change, warning } = useBirthNumberFill(form);
     const fields = withHandEntry(newPatientFields, unreadableNumber(form.values) !== null);
     const save = useSave();
+    const screen = useRef<HTMLElement>(null);
+    useFirstField(screen);
     const create = () =>
         save.run(async () => {
             const values = form.read();
@@ -189,9 +192,9 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
             props.onCreated(created.id);
         });
     return (
-        <section class="panel" id="new-patient">
+        <section class="panel" id="new-patient" ref={screen}>
             <h1>Nový pacient</h1>
-            <Form onSave={() => void create()}>
+            <Form onSave={create}>
                 <FieldGrid fields={fields.map((field) => (field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field))}
                     values={form.values} errors={form.errors} onChange={change} />
                 <ErrorLine text={save.error} />

@@ -1,6 +1,6 @@
 import { CodePicker } from '../../common/picker';
 import { searchDiagnoses } from '../visits/diagnosis_codes';
-import { dosageLimit, ingredientUnits, type Ingredient, type ItemDraft } from './prescription_rules';
+import { dosageLimit, ingredientUnits, type Ingredient, type ItemDraft, type ItemFault } from './prescription_rules';
 
 export const reimbursements = ['Základní', 'Zvýšená', 'Pacient'];
 export const itemNotes: [string, string][] = [['', '—'], ['Nezaměňovat', 'Nezaměňovat'], ['Překročení', 'Překročení'], ['Schvalování RL', 'Schvalování RL']];
@@ -8,10 +8,13 @@ const groups: Record<string, string> = { '1': 'Lék', '2': 'IVLP / IPLP', '3': '
 
 /// One prescribed item: what was picked, and what the doctor sets for it.
 /// Changes arrive as updates of the item as it then stands, so that two quick inputs never undo each other.
-export function ItemEditor(props: { item: ItemDraft; index: number; onChange: (update: (item: ItemDraft) => ItemDraft) => void; onRemove: () => void }) {
+export function ItemEditor(props: {
+    item: ItemDraft; index: number; fault?: ItemFault | null; onChange: (update: (item: ItemDraft) => ItemDraft) => void; onRemove: () => void;
+}) {
     const { item, index } = props;
     const set = (key: keyof ItemDraft, value: unknown) => props.onChange((now) => ({ ...now, [key]: value }));
     const id = `item-${index}`;
+    const marked = (field: ItemFault['field']) => (props.fault?.field === field ? { 'aria-invalid': true, 'aria-describedby': `${id}-fault` } : {});
     const setIngredient = (at: number, key: keyof Ingredient, value: string) =>
         props.onChange((now) => ({ ...now, iplp: now.iplp.map((row, i) => (i === at ? { ...row, [key]: value } : row)) }));
     return (
@@ -24,16 +27,16 @@ export function ItemEditor(props: { item: ItemDraft; index: number; onChange: (u
                 <div class="cell wide"><label for={`${id}-supplement`}>{item.groupCode === '2' ? 'Rozpis (Rp.)' : 'Doplněk'}</label>
                     <input id={`${id}-supplement`} value={item.supplement} maxLength={255} onInput={(event) => set('supplement', event.currentTarget.value)} /></div>
                 <div class="cell wide"><label for={`${id}-dosage`}>Dávkování (D.S.)</label>
-                    <input id={`${id}-dosage`} name="dosageDs" value={item.dosageDs} maxLength={dosageLimit} onInput={(event) => set('dosageDs', event.currentTarget.value)} />
+                    <input id={`${id}-dosage`} name="dosageDs" {...marked('dosageDs')} value={item.dosageDs} maxLength={dosageLimit} onInput={(event) => set('dosageDs', event.currentTarget.value)} />
                     <span class="hint">{item.dosageDs.length} / {dosageLimit} znaků</span></div>
                 <div class="cell"><label for={`${id}-quantity`}>Množství</label>
-                    <input id={`${id}-quantity`} name="quantity" value={item.quantity} inputMode="decimal" onInput={(event) => set('quantity', event.currentTarget.value)} /></div>
+                    <input id={`${id}-quantity`} name="quantity" {...marked('quantity')} value={item.quantity} inputMode="decimal" onInput={(event) => set('quantity', event.currentTarget.value)} /></div>
                 <div class="cell"><label for={`${id}-reimbursement`}>Úhrada</label>
                     <select id={`${id}-reimbursement`} value={item.reimbursementMode} onChange={(event) => set('reimbursementMode', event.currentTarget.value)}>
                         {reimbursements.map((mode) => <option value={mode}>{mode}</option>)}
                     </select></div>
                 <div class="cell"><label for={`${id}-diagnosis`}>Diagnóza</label>
-                    <input id={`${id}-diagnosis`} name="diagnosis" value={item.diagnosis} maxLength={10} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></div>
+                    <input id={`${id}-diagnosis`} name="diagnosis" {...marked('diagnosis')} value={item.diagnosis} maxLength={10} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></div>
                 <div class="cell"><label for={`${id}-note`}>Poznámka</label>
                     <select id={`${id}-note`} value={item.dontSubstituteNote} onChange={(event) => set('dontSubstituteNote', event.currentTarget.value)}>
                         {itemNotes.map(([code, label]) => <option value={code}>{label}</option>)}
@@ -41,6 +44,7 @@ export function ItemEditor(props: { item: ItemDraft; index: number; onChange: (u
                             <option value={item.dontSubstituteNote}>{item.dontSubstituteNote}</option>}
                     </select></div>
             </div>
+            {props.fault && <p class="field-error" id={`${id}-fault`}>{props.fault.text}</p>}
             <CodePicker id={`${id}-diagnosis-search`} label="Diagnóza z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses}
                 onPick={(hit) => set('diagnosis', hit.code)} />
             {item.groupCode === '2' && (

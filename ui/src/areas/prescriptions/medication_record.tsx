@@ -5,6 +5,7 @@ import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { showDate } from '../../common/dates';
+import { stateWord } from './prescription_states';
 
 type Result = Reply<'get_patient_medication_record_sukl'>;
 
@@ -83,7 +84,7 @@ export function MedicationRecord(props: { card: ClinicalCard }) {
                                     <td>{showDate(item.issueDate)}{item.dispenseDate && <><br />{showDate(item.dispenseDate)}</>}</td>
                                     <td>{item.drugName} <span class="muted">{item.strength} {item.form} {item.package} {item.atc7}</span></td>
                                     <td>{item.quantity}{item.dispensedQuantity ? ` (vydáno ${item.dispensedQuantity})` : ''}</td>
-                                    <td>{item.statusSukl}</td><td>{item.prescribingDoctor} {item.prescribingFacility}</td>
+                                    <td>{stateWord(item.statusSukl)}</td><td>{item.prescribingDoctor} {item.prescribingFacility}</td>
                                     <td>{item.idSukl.startsWith('DEMO-') ? 'ukázka' : item.isOwnFacility ? 'vlastní záznam ordinace (stav odhadnut)' : 'SÚKL'}</td>
                                 </tr>
                             ))}</tbody>

@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
+import { listenAreaOpen } from '../../common/app_events';
 import { QuestionBox } from '../../common/question';
 import { identificationError } from './medication_record';
 import { PrescriptionDetail } from './prescription_detail';
@@ -25,6 +26,7 @@ describe('a sent prescription', () => {
     it('is labelled a test document and offers the simulation only then', async () => {
         show(row('Test'));
         expect(screen.getByText(/TESTOVACÍ doklad \(režim Test\)/)).toBeTruthy();
+        expect(document.getElementById('rx-status')!.textContent).toBe('vystaven v SÚKL');
         expect(screen.getByText('Stav komunikace: SKIPPED (bez spojení)')).toBeTruthy();
         answer('check_prescription_status_in_sukl', (args) => ({ ...row('Test'), statusSukl: String(args.simulateDispense) }));
         fireEvent.click(screen.getByRole('button', { name: 'Simulovat' }));
@@ -53,6 +55,34 @@ describe('a sent prescription', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(changed).toHaveBeenCalled());
         expect(sent.filter((call) => call.command === 'cancel_prescription_in_sukl').map((call) => call.args)).toEqual([{ prescriptionId: 5, reason: 'chybná síla', actorUsername: 'lekar' }]);
+    });
+});
+
+describe('a refused send', () => {
+    const modeOff = "SÚKL eRecept/ePoukaz je u lékaře MUDr. Jana Nováková v režimu 'Vypnuto'. V sekci Číselníky → Uživatelé přepněte režim SÚKL na 'Test' nebo 'Provoz'.";
+    const unsent = { ...row('Test'), idSukl: '', barcodeSukl: '', statusSukl: 'NEODESLANO', suklSentAt: '', suklCommunicationLog: '' };
+
+    it.each([
+        ['Lékař', false],
+        ['Správce', true],
+    ])('with the mode off shows a %s the way on beside the agency\'s text', async (role, opens) => {
+        answer('send_prescription_to_sukl', () => { throw modeOff; });
+        const asked: [string, string | undefined][] = [];
+        const stop = listenAreaOpen((key, item) => asked.push([key, item]));
+        render(<SessionContext.Provider value={{ ...session, role } as Session}>
+            <PrescriptionDetail row={unsent} readOnly={false} onChanged={vi.fn(async () => {})} onEdit={() => {}} onPrint={() => {}} /></SessionContext.Provider>);
+        fireEvent.click(screen.getByRole('button', { name: 'Odeslat do SÚKL' }));
+        expect((await screen.findByRole('alert')).textContent).toBe(modeOff);
+        const way = document.getElementById('agency-mode-way')!;
+        expect(way.textContent).toContain('Správa → Uživatelé');
+        if (opens) {
+            fireEvent.click(screen.getByRole('button', { name: 'Otevřít účet lekar' }));
+            expect(asked).toEqual([['users', 'lekar']]);
+        } else {
+            expect(way.textContent).toContain('přepne administrátor programu');
+            expect(screen.queryByRole('button', { name: /Otevřít účet/ })).toBeNull();
+        }
+        stop();
     });
 });
 

@@ -6,7 +6,9 @@ import { ErrorLine, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { paperQuantity } from '../printing/print_values';
+import { AgencyModeWay } from './agency_mode_way';
 import { isVoucher, sendInfo, type PrescriptionRow } from './prescription_rules';
+import { stateWord } from './prescription_states';
 
 const simulations = (voucher: boolean): [string, string][] => [
     ['VYDAN', 'vydán'], ['CASTECNE_VYDAN', 'částečně vydán'],
@@ -42,7 +44,7 @@ export function PrescriptionDetail(props: {
     });
     const check = (simulateDispense?: string) => run(simulateDispense ? 'Simulace' : 'Zjišťuji stav v SÚKL', async () => {
         const reply = await invoke('check_prescription_status_in_sukl', { prescriptionId: row.id, simulateDispense: simulateDispense ?? null, actorUsername: session.username });
-        notify(simulateDispense ? `Simulace: stav nastaven na ${reply.statusSukl}.` : `Stav v SÚKL: ${reply.statusSukl}.`, simulateDispense ? 'warning' : 'done');
+        notify(simulateDispense ? `Simulace: stav nastaven na ${stateWord(reply.statusSukl)}.` : `Stav v SÚKL: ${stateWord(reply.statusSukl)}.`, simulateDispense ? 'warning' : 'done');
         await props.onChanged(reply);
     });
     const cancel = () => run('Ruším v SÚKL', async () => {
@@ -58,7 +60,7 @@ export function PrescriptionDetail(props: {
     });
     const remove = () => run('Mažu', async () => {
         const atAgency = sent && row.statusSukl !== 'ZRUSEN'
-            ? ` Doklad je v SÚKL (${row.idSukl}, ${row.statusSukl}) a smazáním v kartě se tam nezruší: nejprve jej zrušte v SÚKL.` : '';
+            ? ` Doklad je v SÚKL (${row.idSukl}, ${stateWord(row.statusSukl)}) a smazáním v kartě se tam nezruší: nejprve jej zrušte v SÚKL.` : '';
         if (!(await ask(`Smazat ${voucher ? 'poukaz' : 'recept'} ze dne ${row.issueDate} z karty?${atAgency}`, { yes: 'Smazat z karty', no: 'Ponechat' }))) return;
         await invoke('delete_patient_prescription', { prescriptionId: row.id });
         notify('Doklad smazán z karty.');
@@ -70,7 +72,7 @@ export function PrescriptionDetail(props: {
         <section class="rx-detail" id="prescription-detail" data-id={row.id} aria-busy={save.busy}>
             <header class="rx-detail-head">
                 <strong>{row.docType}{row.blueStripe ? ' · modrý pruh' : ''} ze dne {row.issueDate} {row.issueTime}</strong>
-                <span id="rx-status" class={`rx-state state-${row.statusSukl}`}>{row.statusSukl}</span>
+                <span id="rx-status" class={`rx-state state-${row.statusSukl}`}>{stateWord(row.statusSukl)}</span>
                 {info?.test && sent && <span class="rx-test" id="rx-test-label">TESTOVACÍ doklad (režim {info.mode || 'neuveden'})</span>}
             </header>
             <dl class="rx-facts">
@@ -81,7 +83,7 @@ export function PrescriptionDetail(props: {
                 {row.cancelReason && <><dt>Zrušeno</dt><dd>{row.suklCancelledAt}: {row.cancelReason}</dd></>}
                 {info?.communication && <><dt>Komunikace</dt><dd>{info.communication}</dd></>}
                 {voucher && row.epoukaz && <>
-                    <dt>Schválení ZP</dt><dd id="rx-approval">{row.epoukaz.stavSchvalovani}{row.epoukaz.zadankaZp ? `, č. ${row.epoukaz.zadankaZp}` : ''}</dd>
+                    <dt>Schválení ZP</dt><dd id="rx-approval">{stateWord(row.epoukaz.stavSchvalovani)}{row.epoukaz.zadankaZp ? `, č. ${row.epoukaz.zadankaZp}` : ''}</dd>
                     {row.epoukaz.stanoviskoZp && <><dt>Stanovisko RL</dt><dd>{row.epoukaz.stanoviskoZp}</dd></>}
                     {row.epoukaz.poznamkaZp && <><dt>Poznámka ZP</dt><dd>{row.epoukaz.poznamkaZp}</dd></>}
                     {row.epoukaz.datumVyjadreniZp && <><dt>Vyjádření ZP</dt><dd>{row.epoukaz.datumVyjadreniZp}</dd></>}
@@ -112,6 +114,7 @@ export function PrescriptionDetail(props: {
                 </div>
             )}
             <ErrorLine text={save.error} />
+            <AgencyModeWay refusal={save.error} />
             {!props.readOnly && sent && info?.test && (
                 <div class="rx-simulation" id="rx-simulation">
                     <strong>Simulace (jen pro testovací doklad)</strong>

@@ -4,6 +4,7 @@ import { answer, sent } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
+import { today } from '../../common/dates';
 import { PrescriptionForm } from './prescription_form';
 import type { Epoukaz, PrescriptionRow } from './prescription_rules';
 
@@ -12,6 +13,7 @@ const session = { username: 'lekar', userId: 7, fullName: 'MUDr. Jana Nováková
 const card = {
     anamnesis: { id: 42, firstName: 'Eva', lastName: 'Nováková', insuranceCode: '111', phone: '603123456', email: '', ereceptNotification: 'sms',
         birthNumber: '785121/1234', birthDate: '1978-01-21', street: 'Dlouhá 12', city: 'Brno', zip: '60200', idCardNumber: '' },
+    visits: [],
 } as unknown as ClinicalCard;
 
 const epoukaz = (fields: Partial<Epoukaz>) => ({ stavPoukazu: 'PREDEPSANY', stavSchvalovani: 'SCHVALENY', zadankaZp: 'ZP-77',
@@ -74,6 +76,45 @@ describe('the prescription editor', () => {
         await waitFor(() => expect(saved).toHaveBeenCalled());
         expect(saves()[0]).toMatchObject({ id: null, repeats: 0, validityDays: '14', epoukaz: null, patientPhone: '+420 777 123 456',
             items: [{ id: null, groupCode: '1', codeSukl: '0012345', name: 'PARALEN 500MG', supplement: 'TBL 20', priceUnit: '12.34', dosageDs: '1-0-1', quantity: '1' }] });
+    });
+
+    it('starts a new line from the main diagnosis of today\'s visit, changeable', async () => {
+        const visits = [{ date: today(), time: '08:10', primaryDiagnosis: 'J06.9' }, { date: '2026-01-05', time: '09:00', primaryDiagnosis: 'I10' }];
+        answer('search_external_codebook', ({ codebookKey }) => (codebookKey === 'cis_mkn10'
+            ? { codebookKey, totalCount: 14000, columns: [], rows: [{ code: 'J06.9', name: 'Akutní infekce', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }
+            : { codebookKey, totalCount: 10, columns: [], rows: [{ code: '0012345', name: 'PARALEN 500MG', col1: 'TBL 20', col2: '', col3: '', col4: 'I', col5: '', badge: '' }] }));
+        answer('save_patient_prescription', () => ({ ...voucher, docType: 'Recept', epoukaz: null }));
+        answer('get_clinic_frequent_prescriptions', () => []);
+        answer('get_magistraliter_templates', () => []);
+        answer('get_patient_clinical_card', () => ({ ...card, visits, prescriptions: [] }));
+        const saved = vi.fn(async () => {});
+        render(<SessionContext.Provider value={session}><QuestionBox />
+            <PrescriptionForm card={{ ...card, visits } as unknown as ClinicalCard} row={null} newType="Recept" onSaved={saved} /></SessionContext.Provider>);
+        fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: 'paralen' } });
+        fireEvent.click(await screen.findByRole('option', { name: /PARALEN/ }));
+        expect((screen.getByLabelText('Diagnóza') as HTMLInputElement).value).toBe('J06.9');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        await waitFor(() => expect(saved).toHaveBeenCalled());
+        expect(saves()[0]).toMatchObject({ items: [{ codeSukl: '0012345', diagnosis: 'J06.9' }] });
+    });
+
+    it('names every refused field of one save at once and gives the first the focus', async () => {
+        answer('search_external_codebook', () => ({ codebookKey: 'recept_leky', totalCount: 10, columns: [], rows: [
+            { code: '0012345', name: 'PARALEN 500MG', col1: 'TBL 20', col2: '', col3: '', col4: 'I', col5: '', badge: '' }] }));
+        open(null, 'Recept');
+        fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: 'paralen' } });
+        fireEvent.click(await screen.findByRole('option', { name: /PARALEN/ }));
+        fireEvent.input(screen.getByLabelText('Platnost (dny)'), { target: { value: 'týden' } });
+        fireEvent.input(screen.getByLabelText('Množství'), { target: { value: '0' } });
+        fireEvent.input(screen.getByLabelText('Mobil pacienta'), { target: { value: '212345678' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        const alert = await screen.findByRole('alert');
+        expect(alert.textContent).toContain('Opravte označená pole.');
+        expect(alert.textContent).toContain('PARALEN 500MG: Množství musí být kladné číslo');
+        for (const label of ['Platnost (dny)', 'Množství', 'Mobil pacienta'])
+            expect(screen.getByLabelText(label).getAttribute('aria-invalid')).toBe('true');
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Platnost (dny)')));
+        expect(saves()).toEqual([]);
     });
 
     it.each([

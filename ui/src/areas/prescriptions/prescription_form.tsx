@@ -10,12 +10,13 @@ import { CodePicker, type CodebookHit } from '../../common/picker';
 import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 import { paperQuantity } from '../printing/print_values';
-import { diagnosisCodeError } from '../visits/diagnosis_codes';
+import { diagnosisCodeError, todaysDiagnosis } from '../visits/diagnosis_codes';
 import { ItemEditor } from './item_editor';
 import {
     contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, priceFrom, readIplp, validityError, voucherError,
-    type Epoukaz, type ItemDraft, type Kind, type PrescriptionRow,
+    type Epoukaz, type ItemDraft, type ItemFault, type Kind, type PrescriptionRow,
 } from './prescription_rules';
+import { stateWord } from './prescription_states';
 import { insurerAnswer, voucherFields } from './voucher_fields';
 
 type Input = Args<'save_patient_prescription'>['input'];
@@ -71,9 +72,10 @@ const composition = (text: string) => {
     return read ? { iplp: read } : { iplp: [], unreadIplp: text.trim() };
 };
 
-const emptyItem = (groupCode: string): ItemDraft => ({
+/// A new line starts from the diagnosis of today's visit.
+const emptyItem = (groupCode: string, diagnosis: string): ItemDraft => ({
     id: null, groupCode, codeSukl: '', name: '', supplement: '', dosageDs: '', quantity: '1', priceUnit: '', reimbursementMode: 'Základní',
-    diagnosis: '', dontSubstituteNote: '', iplp: [],
+    diagnosis, dontSubstituteNote: '', iplp: [],
 });
 
 /// The header as the form shows it, of the document as stored (or of a new one).
@@ -112,16 +114,13 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const voucher = useFormState(voucherFields(kind, storedVoucher), openedVoucher);
     const [items, setItems] = useState<ItemDraft[]>(() => stored?.items.map(draftOf) ?? []);
     const [itemsChanged, setItemsChanged] = useState(false);
+    const [faults, setFaults] = useState<(ItemFault | null)[]>([]);
     const releaseItems = useUnsaved(itemsChanged);
     const sourceList = kind.startsWith('poukaz') ? sources.voucher : blueStripe ? sources.blue : sources.recept;
     const [source, setSource] = useState(sourceList[0]![0]);
     const [frequent, setFrequent] = useState<Frequent[]>([]);
     const [templates, setTemplates] = useState<Template[]>([]);
     const save = useSave();
-    // A refusal is shown where the person looks: the form is long.
-    useEffect(() => {
-        if (save.error) document.querySelector('#prescription-form > .error')?.scrollIntoView({ block: 'nearest' });
-    }, [save.error]);
 
     // Both aids are read once per editor, never per keystroke.
     useEffect(() => {
@@ -132,24 +131,25 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
         if (!sourceList.some(([code]) => code === source)) setSource(sourceList[0]![0]);
     }, [kind, blueStripe]);
 
+    const dayDiagnosis = todaysDiagnosis(props.card.visits);
     const changeItems = (update: (now: ItemDraft[]) => ItemDraft[]) => { setItems(update); setItemsChanged(true); };
     const add = (item: ItemDraft) => changeItems((now) => [...now, item]);
     const addHit = (hit: CodebookHit) => add({
-        ...emptyItem(groupOf(source)), codeSukl: hit.code, name: hit.name, supplement: hit.col1,
+        ...emptyItem(groupOf(source), dayDiagnosis), codeSukl: hit.code, name: hit.name, supplement: hit.col1,
         // The codebook shows "Úhr. 12,34 Kč"; the save takes a plain number.
         priceUnit: hit.col2.startsWith('Úhr') ? priceFrom(hit.col2) : '',
     });
     const addFrequent = (at: string) => {
         const line = frequent[Number(at)];
         if (!line) return;
-        add({ ...emptyItem(line.groupCode || '1'), codeSukl: line.codeSukl, name: line.name, supplement: line.supplement, dosageDs: line.dosageDs,
-            quantity: paperQuantity(line.quantity), priceUnit: line.priceUnit, diagnosis: line.diagnosis, ...composition(line.iplpJson),
+        add({ ...emptyItem(line.groupCode || '1', dayDiagnosis), codeSukl: line.codeSukl, name: line.name, supplement: line.supplement, dosageDs: line.dosageDs,
+            quantity: paperQuantity(line.quantity), priceUnit: line.priceUnit, diagnosis: line.diagnosis || dayDiagnosis, ...composition(line.iplpJson),
             reimbursementMode: ['Základní', 'Zvýšená', 'Pacient'].includes(line.reimbursementMode) ? line.reimbursementMode : 'Základní' });
     };
     const addTemplate = (id: string) => {
         const template = templates.find((one) => String(one.id) === id);
         if (!template) return;
-        add({ ...emptyItem('2'), name: template.name, supplement: template.formula.slice(0, 255), dosageDs: template.dosageDs,
+        add({ ...emptyItem('2', dayDiagnosis), name: template.name, supplement: template.formula.slice(0, 255), dosageDs: template.dosageDs,
             quantity: paperQuantity(template.quantity), reimbursementMode: template.reimbursementType || 'Základní' });
     };
     function changeHeader(key: string, value: unknown) {
@@ -163,9 +163,17 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
 
     const submit = () =>
         save.run(async () => {
+            // Everything the form itself can check is named at once, each in its place.
             const typed = form.read();
             const typedVoucher = kind.startsWith('poukaz') ? voucher.read() : {};
-            if (!typed || !typedVoucher) throw 'Opravte označená pole.';
+            const typedContact = contactError(String(form.values.ereceptNotification ?? ''), String(form.values.patientPhone ?? ''),
+                String(form.values.patientEmail ?? ''));
+            if (typedContact) form.showErrors((now) => ({ ...now, [typedContact.field]: typedContact.text }));
+            const itemFaults = items.map((item) => itemError(item, diagnosisCodeError));
+            setFaults(itemFaults);
+            const problems = [!typed || !typedVoucher ? 'Opravte označená pole.' : null, typedContact?.text ?? null,
+                itemCountError(docType, blueStripe, items), ...itemFaults.map((fault) => fault?.text ?? null)].filter(Boolean);
+            if (!typed || !typedVoucher || problems.length) throw problems.join('\n');
             // Another workstation, the agency or the status check may have written the document or the patient's contact
             // since the form opened: only what the person changed goes over that.
             const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
@@ -174,7 +182,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 { ...(now ? headerOf(now, startType) : opened), ...contactOf(card.anamnesis), insuranceCode: now?.insuranceCode ?? opened.insuranceCode });
             const voucherValues = rebase(openedVoucher, { ...openedVoucher, ...typedVoucher }, now?.epoukaz ?? null);
             const sent = (itemsChanged || !now ? items : now.items.map(draftOf));
-            const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)).find(Boolean);
+            const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)?.text).find(Boolean);
             if (problem) throw problem;
             const contact = contactError(String(header.ereceptNotification ?? ''), String(header.patientPhone ?? ''), String(header.patientEmail ?? ''));
             if (contact) {
@@ -229,13 +237,17 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
         });
 
     return (
-        <Form id="prescription-form" class="rx-form" onSave={() => void submit()}>
+        <Form id="prescription-form" class="rx-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={changeHeader} columns={3} />
             <h3>Položky</h3>
             {items.length === 0 && <p class="muted" id="no-items">Zatím žádná položka: vyhledejte ji níže.</p>}
             {items.map((item, index) => (
-                <ItemEditor item={item} index={index} onChange={(update) => changeItems((now) => now.map((one, at) => (at === index ? update(one) : one)))}
-                    onRemove={() => changeItems((now) => now.filter((_, at) => at !== index))} />
+                <ItemEditor item={item} index={index} fault={faults[index]}
+                    onChange={(update) => {
+                        changeItems((now) => now.map((one, at) => (at === index ? update(one) : one)));
+                        setFaults((now) => now.map((fault, at) => (at === index ? null : fault)));
+                    }}
+                    onRemove={() => { changeItems((now) => now.filter((_, at) => at !== index)); setFaults([]); }} />
             ))}
             <div class="rx-sources">
                 <div class="picker">
@@ -267,7 +279,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                     </div>
                 )}
                 {!kind.startsWith('poukaz') && (
-                    <button type="button" class="quiet" id="add-iplp" onClick={() => add({ ...emptyItem('2'), name: 'IPLP' })}>+ Individuálně připravovaný léčivý přípravek</button>
+                    <button type="button" class="quiet" id="add-iplp" onClick={() => add({ ...emptyItem('2', dayDiagnosis), name: 'IPLP' })}>+ Individuálně připravovaný léčivý přípravek</button>
                 )}
             </div>
             <FieldGrid fields={noteFields} values={form.values} errors={form.errors} onChange={form.set} />
@@ -276,7 +288,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 <FieldGrid fields={voucherFields(kind, storedVoucher)} values={voucher.values} errors={voucher.errors} onChange={voucher.set} columns={3} />
                 {stored?.epoukaz && (
                     <dl class="rx-answer" id="insurer-answer">
-                        {insurerAnswer.filter(([key]) => String(stored.epoukaz![key] ?? '').trim()).map(([key, label]) => <><dt>{label}</dt><dd>{String(stored.epoukaz![key])}</dd></>)}
+                        {insurerAnswer.filter(([key]) => String(stored.epoukaz![key] ?? '').trim()).map(([key, label]) => <><dt>{label}</dt><dd>{key.startsWith('stav') ? stateWord(String(stored.epoukaz![key])) : String(stored.epoukaz![key])}</dd></>)}
                     </dl>
                 )}
             </>}
@@ -285,7 +297,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             <FieldGrid fields={contactFields} values={form.values} errors={form.errors} onChange={form.set} columns={3} />
             <ErrorLine text={save.error} />
             <div class="actions">
-                <button type="submit" id="save-prescription" disabled={save.busy} title="Ctrl+Enter">{isVoucher(docType) ? 'Uložit poukaz' : 'Uložit recept'}</button>
+                <button type="submit" id="save-prescription" disabled={save.busy}>{isVoucher(docType) ? 'Uložit poukaz' : 'Uložit recept'}</button>
             </div>
         </Form>
     );

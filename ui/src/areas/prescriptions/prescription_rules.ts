@@ -180,21 +180,24 @@ export function voucherError(epoukaz: Partial<Epoukaz>, first: ItemDraft | undef
 }
 
 /// Every check of one item, the first refusal in words that name the item.
-export function itemError(item: ItemDraft, diagnosisError: (code: string) => string | null): string | null {
+/// What is wrong with one item, and which of its inputs shows it.
+export type ItemFault = { field: 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp'; text: string };
+
+export function itemError(item: ItemDraft, diagnosisError: (code: string) => string | null): ItemFault | null {
     const label = item.name || item.codeSukl;
     const quantity = quantityError(item.quantity);
-    if (quantity) return `${label}: ${quantity}`;
+    if (quantity) return { field: 'quantity', text: `${label}: ${quantity}` };
     const dosage = dosageError(item.dosageDs);
-    if (dosage) return `${label}: ${dosage}`;
+    if (dosage) return { field: 'dosageDs', text: `${label}: ${dosage}` };
     if (item.diagnosis.trim()) {
         const diagnosis = diagnosisError(item.diagnosis);
-        if (diagnosis) return `${label}: ${diagnosis}`;
+        if (diagnosis) return { field: 'diagnosis', text: `${label}: ${diagnosis}` };
     }
     if (item.groupCode === '2') {
         // Saved without it, the medicine would go to the agency without the composition that the doctor wrote.
         if (item.unreadIplp && !item.iplp.length) return `${label}: uložené složení nelze přečíst, zadejte jeho složky znovu.`;
         const iplp = iplpError(item.iplp);
-        if (iplp) return `${label}: ${iplp}`;
+        if (iplp) return { field: 'iplp', text: `${label}: ${iplp}` };
     }
     return null;
 }

@@ -10,6 +10,7 @@ import { PrescriptionForm } from './prescription_form';
 import type { PrescriptionRow } from './prescription_rules';
 import { Templates } from './templates';
 import './prescriptions.css';
+import { stateWord } from './prescription_states';
 
 type Panel = { kind: 'edit'; row: PrescriptionRow | null; newType?: string } | { kind: 'print'; row: PrescriptionRow }
     | { kind: 'record' } | { kind: 'templates' } | { kind: 'connection' };
@@ -18,7 +19,7 @@ const columns: Column<PrescriptionRow>[] = [
     { key: 'issueDate', label: 'Datum', width: '82px', value: (row) => row.issueDate.split('.').reverse().join(''), render: (row) => row.issueDate },
     { key: 'docType', label: 'Druh', width: '88px', value: (row) => `${row.docType}${row.blueStripe ? ' (MP)' : ''}` },
     { key: 'items', label: 'Položky', width: 'minmax(0, 1fr)', value: (row) => row.items.map((item) => item.name).join(', ') },
-    { key: 'statusSukl', label: 'Stav SÚKL', width: '104px', value: (row) => row.statusSukl },
+    { key: 'statusSukl', label: 'Stav SÚKL', width: '104px', value: (row) => stateWord(row.statusSukl) },
     { key: 'idSukl', label: 'ID SÚKL', width: '112px', value: (row) => row.idSukl },
 ];
 

@@ -1,4 +1,4 @@
-import { isoDate } from '../../common/dates';
+import { isoDate, showDate } from '../../common/dates';
 
 export type View = 'day' | 'week' | 'month';
 
@@ -48,6 +48,6 @@ export function title(view: View, day: string): string {
     const months = ['leden', 'únor', 'březen', 'duben', 'květen', 'červen', 'červenec', 'srpen', 'září', 'říjen', 'listopad', 'prosinec'];
     if (view === 'month') return `${months[date.getMonth()]} ${date.getFullYear()}`;
     const days = visibleDays(view, day);
-    const show = (iso: string) => { const d = atNoon(iso); return `${d.getDate()}.${d.getMonth() + 1}.${d.getFullYear()}`; };
+    const show = (iso: string) => showDate(isoDate(atNoon(iso)));
     return view === 'day' ? `${weekday(day)} ${show(day)}` : `${show(days[0]!)} – ${show(days[6]!)}`;
 }

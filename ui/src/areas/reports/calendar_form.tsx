@@ -83,7 +83,7 @@ export function CalendarForm(props: {
             props.onDeleted(stored.id);
         });
     return (
-        <Form id="calendar-form" onSave={() => void submit()}>
+        <Form id="calendar-form" onSave={submit}>
             <div class="picker">
                 <label for="calendar-patient">Pacient</label>
                 {patient ? (

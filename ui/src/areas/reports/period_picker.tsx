@@ -26,7 +26,7 @@ export function PeriodPicker(props: {
             <div class="period-fields">
                 <FieldGrid fields={fields} values={values} onChange={(key, value) => setValues((now) => ({ ...now, [key]: value }))} columns={2} />
                 {props.children}
-                <button type="submit" disabled={props.busy} title="Ctrl+Enter">Zobrazit</button>
+                <button type="submit" disabled={props.busy}>Zobrazit</button>
             </div>
             <div class="presets" role="group" aria-label="Období">
                 {presets().map(([label, period]) => (

@@ -9,6 +9,7 @@ import { ask } from '../../common/question';
 import { usePatientRegister } from '../patients/patient_register';
 import { PeriodPicker } from './period_picker';
 import { daysBetween, presets, type Period } from './periods';
+import { counted, nouns } from '../../common/plural';
 
 type Report = Reply<'get_registry_period_patients'>;
 
@@ -76,7 +77,7 @@ export function Registry() {
             {report && (
                 <div id="registry-result">
                     <h2>{report.dateFrom} – {report.dateTo}{report.procedureCode ? `, výkon ${report.procedureCode} ${report.procedureName}` : ''}:
-                        {' '}{report.patientIds.length} pacientů</h2>
+                        {' '}{counted(report.patientIds.length, nouns.patient)}</h2>
                     {report.dailyProcedures.length === 0 && <p class="list-state empty">V období nejsou žádné výkony.</p>}
                     {byDay.length > 0 && (
                         <>

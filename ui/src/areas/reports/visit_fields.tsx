@@ -6,6 +6,7 @@ import { DataList, type Column } from '../../common/list';
 import { PrintView } from '../../common/print_view';
 import { PeriodPicker } from './period_picker';
 import { presets, type Period } from './periods';
+import { counted, nouns } from '../../common/plural';
 
 type Report = Reply<'get_registry_visit_fields_report'>;
 type Row = Report['rows'][number];
@@ -48,7 +49,7 @@ export function VisitFields() {
             {report && (
                 <>
                     <div class="actions">
-                        <span>{report.rows.length} návštěv, {report.dateFrom} – {report.dateTo}</span>
+                        <span>{counted(report.rows.length, nouns.visit)}, {report.dateFrom} – {report.dateTo}</span>
                         <button type="button" id="print-visit-fields" disabled={!report.rows.length} onClick={() => setPrinting(true)}>Náhled tisku…</button>
                     </div>
                     <DataList id="visit-fields-list" label="Seznam pacientů" rows={report.rows} columns={columns} rowKey={(row) => row.visitId}

@@ -58,6 +58,13 @@ describe('a system parameter', () => {
         expect([...(valueField() as unknown as HTMLSelectElement).options].map((o) => o.value)).toEqual(['VAROVAT', 'POUZE_POVOLENE', 'VYP']);
     });
 
+    it('labels the value by its Czech description and names the key beside it', async () => {
+        await open('titulek_programu');
+        expect(screen.getByLabelText('Titulek', { selector: '#parameter-form [name=value]' })).toBe(valueField());
+        expect(screen.getByText('Parametr titulek_programu')).toBeTruthy();
+        expect(screen.getByRole('complementary', { name: 'Titulek' })).toBeTruthy();
+    });
+
     it('refreshes the header title after the program title is saved', async () => {
         await open('titulek_programu');
         fireEvent.input(valueField(), { target: { value: 'Ordinace Pod Lipami' } });

@@ -9,12 +9,13 @@ import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { parameterField, readOnlyKeys, sentValue, shownValue, type Parameter } from './parameter_editor';
 
+// A parameter is read by its Czech description; its key, which the database and the support know it by, beside it.
 const columns: Column<Parameter>[] = [
-    { key: 'key', label: 'Parametr', width: '1.6fr', value: (row) => row.key, render: (row) => <span title={row.key}>{row.key}</span> },
+    { key: 'description', label: 'Parametr', width: '2fr', value: (row) => row.description || row.key,
+        render: (row) => <span title={row.description || row.key}>{row.description || row.key}</span> },
     { key: 'value', label: 'Hodnota', width: '1.2fr', value: (row) => row.value, render: (row) => <span title={row.value}>{row.value}</span> },
+    { key: 'key', label: 'Klíč', width: '1.4fr', value: (row) => row.key, render: (row) => <span title={row.key}>{row.key}</span> },
     { key: 'type', label: 'Typ', width: '70px', value: (row) => row.dataType },
-    { key: 'description', label: 'Popis', width: '2fr', value: (row) => row.description,
-        render: (row) => <span title={row.description}>{row.description}</span> },
 ];
 
 /// The practice's system parameters, each edited by its data type.
@@ -45,7 +46,7 @@ export function SystemSettings(_props: MenuAreaProps) {
                     rowKey={(row) => row.key} selected={selected} onSelect={(row) => void edit(row)} onOpen={(row) => void edit(row)} />
             </div>
             {open && (
-                <Workspace id="parameter-panel" title={open.key} onClose={() => setOpen(null)}>
+                <Workspace id="parameter-panel" title={open.description || open.key} onClose={() => setOpen(null)}>
                     <ParameterForm key={open.key} parameter={open} onSaved={saved} />
                 </Workspace>
             )}
@@ -71,7 +72,7 @@ function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) 
             props.onSaved(stored);
         });
     return (
-        <Form id="parameter-form" onSave={() => void submit()}>
+        <Form id="parameter-form" onSave={submit}>
             <p class="muted">Typ: {parameter.dataType}</p>
             <FieldGrid fields={[{ ...field, wide: true }]} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
             <ErrorLine text={save.error} />

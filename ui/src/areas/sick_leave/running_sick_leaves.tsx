@@ -10,6 +10,7 @@ import { ask } from '../../common/question';
 import { RecordedOnly } from '../../common/service_log';
 import { pnTypeName } from './sick_leave_fields';
 import './sick_leave.css';
+import { showDiagnosis } from '../../common/code_words';
 
 type Running = Reply<'get_active_sick_leaves'>[number];
 
@@ -76,7 +77,7 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
         { key: 'fromDate', label: 'Od', width: '90px', value: (row) => row.fromDate },
         { key: 'confirmedAsOfDate', label: 'Trvá ke dni', width: '90px', value: (row) => row.confirmedAsOfDate },
         { key: 'checkupDate', label: 'Kontrola', width: '90px', value: (row) => row.checkupDate },
-        { key: 'diagnosis', label: 'Dg.', width: '60px', value: (row) => row.diagnosisChange || row.diagnosisEntry },
+        { key: 'diagnosis', label: 'Dg.', width: '60px', value: (row) => showDiagnosis(row.diagnosisChange || row.diagnosisEntry) },
     ];
     return (
         <section class="list-screen running-list" id="running-sick-leaves">

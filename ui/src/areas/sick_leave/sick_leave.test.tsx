@@ -5,6 +5,7 @@ import { cardOf, Doctor } from '../../../test/card';
 import { RunningSickLeaves } from './running_sick_leaves';
 import { SickLeaves } from './sick_leave';
 import { sickLeaveFields, type SickLeave } from './sick_leave_fields';
+import { today } from '../../common/dates';
 
 // A document without layout measures every list as empty; a list here has the height of a screen.
 beforeEach(() => {
@@ -28,6 +29,16 @@ async function openNew() {
 }
 
 describe('the sick-leave form', () => {
+    it('starts a new certificate from the main diagnosis of today\'s visit, changeable', async () => {
+        const visits = [{ date: today(), time: '10:00', primaryDiagnosis: 'J06.9' }, { date: today(), time: '08:00', primaryDiagnosis: 'I10' }];
+        render(<Doctor><SickLeaves card={cardOf({ visits } as never)} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+        fireEvent.click(screen.getByRole('button', { name: 'Nová neschopenka' }));
+        const entry = await screen.findByLabelText('Diagnóza vstupní') as HTMLInputElement;
+        expect(entry.value).toBe('J06.9');
+        fireEvent.input(entry, { target: { value: 'J20.9' } });
+        expect(entry.value).toBe('J20.9');
+    });
+
     it('refuses impossible dates and an end before the start beside the fields, sending nothing', async () => {
         await openNew();
         fireEvent.input(screen.getByLabelText('Datum vystavení *'), { target: { value: '31.2.2026' } });
@@ -93,6 +104,8 @@ describe('the running certificates', () => {
             message: 'Hromadně prodlouženo 1 neschopenek ke dni 29.12.2026 (režim Test, https://test/B2B/).', items: [running(1, 'Adam'), running(2, 'Bárta'), running(3, 'Cibulka')] }));
         render(<Doctor><RunningSickLeaves readOnly={false} openPatient={() => {}} /></Doctor>);
         await screen.findByText('Bárta Jan');
+        // Stored as the sick-leave service takes it, shown as the visit shows it.
+        expect(screen.getAllByText('J06.9')).toHaveLength(3);
         const chosen = screen.getByRole('button', { name: 'Potvrdit trvání vybraných (0)' }) as HTMLButtonElement;
         expect(chosen.disabled).toBe(true);
 

@@ -14,13 +14,14 @@ import { Workspace } from '../../common/workspace';
 import { notSentNotice, pnTypeName, type SickLeave } from './sick_leave_fields';
 import { confirmDelete, SickLeaveForm } from './sick_leave_form';
 import './sick_leave.css';
+import { showDiagnosis } from '../../common/code_words';
 
 const columns: Column<SickLeave>[] = [
     { key: 'issueDate', label: 'Vystaveno', width: '90px', givesWay: 1, value: (row) => row.issueDate },
     { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: 'minmax(110px, 1.4fr)', value: (row) => row.decisionNumber },
     { key: 'pnType', label: 'Druh', width: 'minmax(90px, 1.2fr)', givesWay: 2, value: (row) => pnTypeName(row.pnType) },
     { key: 'period', label: 'Od – do', width: 'minmax(150px, 1.3fr)', value: (row) => `${row.fromDate} – ${row.toDate || row.terminatedDate}` },
-    { key: 'diagnosisEntry', label: 'Dg.', width: '60px', givesWay: 3, value: (row) => row.diagnosisEntry },
+    { key: 'diagnosisEntry', label: 'Dg.', width: '60px', givesWay: 3, value: (row) => showDiagnosis(row.diagnosisEntry) },
     { key: 'state', label: 'Stav', width: 'minmax(170px, 1.2fr)',
         value: (row) => (row.isTerminated ? 'ukončena' : row.sentToCssz ? 'běží (podání zaznamenáno)' : 'bez podání') },
 ];
@@ -135,7 +136,7 @@ function SickLeavePaper(props: { row: SickLeave; patient: PatientAreaProps['card
                 ['Datum vystavení', showDate(row.issueDate)],
                 ['Neschopen od', showDate(row.fromDate)],
                 ['Neschopen do', showDate(row.toDate)],
-                ['Diagnóza', row.diagnosisEntry],
+                ['Diagnóza', showDiagnosis(row.diagnosisEntry)],
                 ['Druh', row.diseaseType],
                 ['Adresa pobytu', row.stayAddress],
                 ['Vycházky', row.walksInfo],

@@ -122,9 +122,11 @@ export function sickLeaveInput(latest: Partial<SickLeave>, typed: Values, ids: {
 }
 
 /// A new certificate: issued today, the address of stay and contacts from the card.
-export function newSickLeave(patient: { street: string; city: string; zip: string; phone: string; email: string }, todayIso: string): Partial<SickLeave> {
+/// A new certificate: issued today, at the patient's address, for the diagnosis of today's visit (changeable).
+export function newSickLeave(patient: { street: string; city: string; zip: string; phone: string; email: string }, todayIso: string,
+    diagnosisEntry = ''): Partial<SickLeave> {
     return {
-        pnType: 'standard', issueDate: todayIso, identifierType: 'Rodné číslo', diseaseType: 'Nemoc', addressCountry: 'CZ',
+        pnType: 'standard', issueDate: todayIso, diagnosisEntry, identifierType: 'Rodné číslo', diseaseType: 'Nemoc', addressCountry: 'CZ',
         employerCountry: 'CZ', addressStreet: patient.street, addressCity: patient.city, addressZip: patient.zip,
         patientPhone: patient.phone, patientEmail: patient.email, walksChangeMode: '', communicationLog: '',
         sentToCssz: false, isTerminated: false,

@@ -13,6 +13,7 @@ import { RecordedOnly, ServiceLog } from '../../common/service_log';
 import {
     certificateActions, newSickLeave, notSentNotice, sickLeaveFields, sickLeaveGroups, sickLeaveInput, type SickLeave,
 } from './sick_leave_fields';
+import { todaysDiagnosis } from '../visits/diagnosis_codes';
 
 type ActionResult = Reply<'execute_cssz_epn_service'>;
 
@@ -33,7 +34,7 @@ export function SickLeaveForm(props: {
     const session = useSession();
     const patient = props.card.anamnesis;
     // The latest reply: every save starts from it, so that the log and the service state are never sent stale.
-    const [latest, setLatest] = useState<Partial<SickLeave>>(() => props.stored ?? newSickLeave(patient, today()));
+    const [latest, setLatest] = useState<Partial<SickLeave>>(() => props.stored ?? newSickLeave(patient, today(), todaysDiagnosis(props.card.visits)));
     const fields = withStored(sickLeaveFields, latest);
     const form = useFormState(fields, latest);
     const [result, setResult] = useState<ActionResult | null>(null);
@@ -101,7 +102,7 @@ export function SickLeaveForm(props: {
     const locked = props.readOnly;
     const shownFields = locked ? fields.map((field) => ({ ...field, readOnly: true })) : fields;
     return (
-        <Form id="sick-leave-form" class="sick-leave-form" onSave={() => void submit()}>
+        <Form id="sick-leave-form" class="sick-leave-form" onSave={submit}>
             <p class="sick-leave-state" id="sick-leave-state">
                 {latest.id ? <>Číslo {latest.decisionNumber || '—'} · </> : 'Nová neschopenka · '}
                 {latest.sentToCssz ? 'podání zaznamenáno (neodesláno do ČSSZ)' : 'dosud bez podání'}
@@ -154,7 +155,7 @@ export function SickLeaveForm(props: {
             <ErrorLine text={save.error} />
             {!locked && (
                 <div class="actions">
-                    <button type="submit" id="save-sick-leave" disabled={save.busy || acting.busy} title="Ctrl+Enter">Uložit neschopenku</button>
+                    <button type="submit" id="save-sick-leave" disabled={save.busy || acting.busy}>Uložit neschopenku</button>
                     {latest.id && <button type="button" class="quiet" id="print-sick-leave" onClick={() => props.onPrint(latest as SickLeave)}>Tisk…</button>}
                 </div>
             )}

@@ -104,7 +104,7 @@ function PublishRelease({ status }: { status: UpdateStatus }) {
             setPublished(result.summaryMessage);
         });
     return (
-        <Form id="publish-release-form" onSave={() => void submit()}>
+        <Form id="publish-release-form" onSave={submit}>
             <h2>Publikování verze</h2>
             <p class="note">{status.localReleaseExeExists ? `Sestavený program: ${status.localReleaseExePath}` : 'Sestavený program nebyl nalezen.'}</p>
             <FieldGrid fields={publishFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />

@@ -47,9 +47,20 @@ export function identityFields(options: { isNew: boolean; personal: boolean; rol
     ];
 }
 
+// The card type that a workplace's specialty keeps: general practice, children's practice, dentistry, internal
+// medicine, diabetology, psychiatry, gynaecology, orthopaedics, ophthalmology, home care.
+const cardTypeBySpecialty: Record<string, string> = {
+    '001': 'Praktik', '002': 'Praktik', '014': 'Stomatolog', '101': 'Internista', '103': 'Diabetolog', '305': 'Psychiatr',
+    '603': 'Gynekolog', '607': 'Ortoped', '705': 'Oční', '925': 'Domácí péče',
+};
+
+/// A new account's card type: the kind of its workplace, or none for the person to choose.
+export const cardTypeOfSpecialty = (specialtyCode: string | undefined) => cardTypeBySpecialty[(specialtyCode ?? '').trim()] ?? '';
+
 export function cardFields(row: Pick<AccountRow, 'defaultCardType' | 'horniZalozka' | 'dolniZalozka'>, cardTabs: string[]): Field[] {
+    const types = choices(cardTypes, row.defaultCardType);
     return [
-        { key: 'defaultCardType', label: 'Typ karty pacienta', kind: 'select', options: choices(cardTypes, row.defaultCardType) },
+        { key: 'defaultCardType', label: 'Typ karty pacienta', kind: 'select', options: row.defaultCardType ? types : [['', '— vyberte —'], ...types] },
         { key: 'horniZalozka', label: 'Horní záložka karty', kind: 'select', options: tabChoices(cardTabs, row.horniZalozka) },
         { key: 'dolniZalozka', label: 'Dolní záložka karty', kind: 'select', options: tabChoices(cardTabs, row.dolniZalozka) },
     ];

@@ -3,12 +3,13 @@ import { isAdmin, useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Errors, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Errors, type Field } from '../../common/form';
+import { rightName } from '../../common/code_words';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import {
-    cardFields, catalogue, identityFields, levelsOf, passwordErrors, readCertificate, rightsText, serviceCodeFields, servicePasswordFields,
-    type ChosenFile,
+    cardFields, cardTypeOfSpecialty, catalogue, identityFields, levelsOf, passwordErrors, readCertificate, rightsText, serviceCodeFields,
+    servicePasswordFields, type ChosenFile,
 } from './account_fields';
 import { accountInput, overStoredAccount, type AccountInput, type AccountRow } from './account_input';
 import { grantsEverything, RightsTable } from './rights_table';
@@ -23,7 +24,7 @@ const unsetAddress = 'https://nenastaveno.invalid';
 export function blankAccount(workplaceId: number): AccountRow {
     return {
         id: 0, username: '', fullName: '', role: 'Lékař', phone: '', email: '', defaultWorkplaceId: workplaceId,
-        defaultCardType: 'Ortoped', horniZalozka: '', dolniZalozka: '', rychlaSestava: '', prava: '',
+        defaultCardType: '', horniZalozka: '', dolniZalozka: '', rychlaSestava: '', prava: '',
         allowedWorkplaceIds: [workplaceId], erpMode: 'Vypnuto', erpWorkplaceCode: '', erpDoctorCode: '', suklRegionCode: '',
         erpAccountPasswordSet: false, erpCaCertName: '', erpCaCertPresent: false, erpCaPasswordSet: false, erpSslCertName: '',
         erpSslCertPresent: false, erpSslPasswordSet: false, epnMode: 'Vypnuto', epnIcpe: '', epnSszCode: '',
@@ -134,7 +135,9 @@ export function AccountForm(props: {
     const quick: Field[] = personal ? [{ key: 'rychlaSestava', label: 'Rychlá sestava návštěvy', maxLength: 150 }] : [];
     const all = [...identity, ...card, ...quick, ...codes, ...secrets];
     const blankSecrets = { newPassword: '', again: '', erpAccountPassword: '', erpCaPassword: '', erpSslPassword: '' };
-    const form = useFormState(all, { ...row, ...blankSecrets });
+    const ownKind = isNew && !row.defaultCardType
+        ? cardTypeOfSpecialty(props.workplaces.find((workplace) => workplace.id === row.defaultWorkplaceId)?.specialtyCode) : row.defaultCardType;
+    const form = useFormState(all, { ...row, defaultCardType: ownKind, ...blankSecrets });
     const [allowed, setAllowed] = useState(row.allowedWorkplaceIds);
     const [defaultId, setDefaultId] = useState(row.defaultWorkplaceId);
     const [ca, setCa] = useState<ChosenFile | null>(null);
@@ -146,15 +149,23 @@ export function AccountForm(props: {
 
     const submit = () =>
         save.run(async () => {
-            const read = form.read();
-            if (!read) return;
-            const errors: Errors = passwordErrors(read, isNew);
+            // Every check of the form at once, the field checks and the account's own.
+            const checked = readFields(all, form.values);
+            const read = checked.values;
+            const errors: Errors = { ...passwordErrors(read, isNew), ...checked.errors };
             if (!personal && !isNew && !String(read.fullName ?? '').trim()) errors.fullName = 'Vyplňte celé jméno.';
-            if (Object.keys(errors).length) return form.showErrors(errors);
+            // The program would store a blank card type as an orthopaedist's.
+            if (isNew && !String(read.defaultCardType ?? '')) errors.defaultCardType = 'Vyberte typ karty pacienta.';
+            // The database would refuse it in English.
+            const login = String(read.username ?? '').trim();
+            if (isNew && props.rows.some((other) => other.username.trim().toLowerCase() === login.toLowerCase()))
+                errors.username = `Přihlašovací jméno „${login}“ už má jiný účet: zvolte jiné.`;
+            form.showErrors(errors);
+            if (Object.keys(errors).length) throw 'Opravte označená pole.';
             const role = String(read.role ?? '');
             if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId))) return;
             if (isNew && !isAdmin({ ...session, role }) && grantsEverything(levels)
-                && !(await ask(`Nový účet ${String(read.username ?? '').trim()} (role ${role}) bude mít všechna práva: ${catalogue.join(', ')}. Založit jej se všemi právy?`,
+                && !(await ask(`Nový účet ${String(read.username ?? '').trim()} (role ${role}) bude mít všechna práva: ${catalogue.map(rightName).join(', ')}. Založit jej se všemi právy?`,
                     { yes: 'Založit se všemi právy', no: 'Upravit práva' }))) return;
             const input: AccountInput = {
                 ...accountInput(row, session.username),
@@ -204,7 +215,7 @@ export function AccountForm(props: {
         });
 
     return (
-        <Form id="account-form" class="account-form" onSave={() => void submit()}>
+        <Form id="account-form" class="account-form" onSave={submit}>
             <h3>Účet</h3>
             <FieldGrid fields={identity} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <WorkplacePicker workplaces={props.workplaces} allowed={allowed} defaultId={defaultId} readOnly={personal}

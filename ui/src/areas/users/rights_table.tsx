@@ -1,3 +1,4 @@
+import { rightName } from '../../common/code_words';
 import type { Level } from '../../session/session';
 import { catalogue } from './account_fields';
 
@@ -11,10 +12,10 @@ export function RightsTable(props: { levels: Record<string, Level>; onChange: (l
             <tbody>
                 {catalogue.map((label, index) => (
                     <tr>
-                        <td>{label}</td>
+                        <td>{rightName(label)}</td>
                         {levelNames.map(([level, name]) => (
                             <td>
-                                <input type="radio" name={`right-${index}`} aria-label={`${label}: ${name}`} checked={props.levels[label] === level}
+                                <input type="radio" name={`right-${index}`} aria-label={`${rightName(label)}: ${name}`} checked={props.levels[label] === level}
                                     onChange={() => props.onChange({ ...props.levels, [label]: level })} />
                             </td>
                         ))}

@@ -39,6 +39,29 @@ async function openList(rows: AccountRow[]) {
 }
 
 describe('the users screen', () => {
+    it.each([
+        ['001', 'Praktik'],
+        ['', ''],
+    ])('starts a new account of a workplace with specialty "%s" as card type "%s", never the list\'s first entry, and knows the logins taken', async (specialtyCode, kind) => {
+        program([admin, doctor]);
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icp: '12345001', specialtyCode }]);
+        render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await screen.findByText('mudr.novak');
+        fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
+        await screen.findByRole('button', { name: 'Založit uživatele' });
+        expect(field('defaultCardType').value).toBe(kind);
+        if (kind) return;
+        type('username', 'Mudr.Novak');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
+        expect(await screen.findByText('Vyberte typ karty pacienta.')).toBeTruthy();
+        // The login of an account that the list holds is named before the database would refuse it in English.
+        expect(screen.getByText('Přihlašovací jméno „Mudr.Novak“ už má jiný účet: zvolte jiné.')).toBeTruthy();
+        // Named together with the field checks, the first of them focused.
+        await waitFor(() => expect(document.activeElement).toBe(field('username')));
+        expect(saved()).toHaveLength(0);
+    });
+
+
     it('checks a new account\'s login, password and workplace code, and sends a chosen certificate as Base64', async () => {
         await openList([admin, doctor]);
         fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
@@ -48,7 +71,7 @@ describe('the users screen', () => {
         type('erpWorkplaceCode', '1234');
         fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
         await screen.findByText('Kód pracoviště má 11 číslic.');
-        expect(screen.getByText('Vyplňte přihlašovací jméno (login).')).toBeTruthy();
+        expect(screen.getByText('Vyplňte pole „Přihlašovací jméno (login)“.')).toBeTruthy();
         expect(saved()).toHaveLength(0);
 
         type('username', 'sestra.eva');
@@ -68,7 +91,7 @@ describe('the users screen', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Založit se všemi právy' }));
         await waitFor(() => expect(saved()).toHaveLength(1));
         expect(saved()[0]).toMatchObject({
-            actorUsername: 'talvoran', userId: 0, username: 'sestra.eva', newPassword: 'Heslo-sestry', role: 'Lékař', prava: '',
+            actorUsername: 'talvoran', userId: 0, username: 'sestra.eva', newPassword: 'Heslo-sestry', role: 'Lékař', prava: '', defaultCardType: 'Praktik',
             defaultWorkplaceId: 1, allowedWorkplaceIds: [1], erpCaCertName: 'podpis.pfx', erpCaCertBase64: 'MIIB/wA=',
             erpCaPassword: 'tajne', erpSslCertBase64: '', erpSslPassword: '', erpAccountPassword: '',
         });
@@ -158,6 +181,39 @@ describe('the users screen', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(sent.some((call) => call.command === 'delete_app_user')).toBe(true));
         expect(sent.find((call) => call.command === 'delete_app_user')!.args).toEqual({ actorUsername: 'talvoran', userId: 7 });
+    });
+});
+
+describe('a user\'s new password', () => {
+    it('is set on Enter, as a login is, where the account form leaves Enter alone', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        fireEvent.click(screen.getByRole('button', { name: 'Nové heslo' }));
+        await waitFor(() => expect(field('newPassword')).toBeTruthy());
+        // Left to the browser, which sends the form on Enter.
+        expect(fireEvent.keyDown(field('newPassword'), { key: 'Enter' })).toBe(true);
+        fireEvent.click(screen.getByRole('button', { name: 'Upravit' }));
+        await waitFor(() => expect(field('fullName')).toBeTruthy());
+        expect(fireEvent.keyDown(field('fullName'), { key: 'Enter' })).toBe(false);
+    });
+});
+
+describe('the users screen sent for one account', () => {
+    it('opens that account at once', async () => {
+        program([admin, doctor]);
+        render(<LoggedIn><Users readOnly={false} openPatient={() => {}} item="MUDR.NOVAK" /></LoggedIn>);
+        expect(await screen.findByRole('complementary', { name: 'Uživatel: mudr.novak' })).toBeTruthy();
+        expect(field('erpMode').value).toBe('Test');
+    });
+});
+
+describe('the rights editor', () => {
+    it('names each right as a person reads it, without the sorting dashes that the stored label keeps', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        fireEvent.click(screen.getByRole('button', { name: 'Práva' }));
+        expect(await screen.findByText('Smazat pacienta z amb.')).toBeTruthy();
+        expect(screen.queryByText(/^--/)).toBeNull();
     });
 });
 

@@ -13,6 +13,8 @@ import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplaceP
 import { accountInput, overStoredAccount, type AccountRow } from './account_input';
 import { RightsTable } from './rights_table';
 import './users.css';
+import { rightName } from '../../common/code_words';
+import { pluralForm } from '../../common/plural';
 
 type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
 
@@ -34,7 +36,7 @@ export function useWorkplaces() {
 
 /// The practice's accounts: the list, a new account, the whole form, the quick change of role and workplaces, the
 /// rights, and deletion.
-export function Users(_props: MenuAreaProps) {
+export function Users(props: MenuAreaProps) {
     const session = useSession();
     const [rows, setRows] = useState<AccountRow[] | null>(null);
     const [error, setError] = useState('');
@@ -55,7 +57,15 @@ export function Users(_props: MenuAreaProps) {
             return [];
         }
     };
-    useEffect(() => void load(), []);
+    useEffect(() => {
+        void load().then((loaded) => {
+            // Sent here for one account: it opens at once.
+            const wanted = loaded.find((row) => props.item && row.username.toLowerCase() === props.item.toLowerCase());
+            if (!wanted) return;
+            setSelected(wanted);
+            setPanel({ kind: 'edit', id: wanted.id });
+        });
+    }, []);
 
     const open = async (next: Panel | null) => {
         if (await mayLeave()) setPanel(next);
@@ -153,7 +163,7 @@ function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: W
             await props.onSaved(row.username);
         });
     return (
-        <Form id="quick-form" onSave={() => void submit()}>
+        <Form id="quick-form" onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <WorkplacePicker workplaces={props.workplaces} allowed={allowed} defaultId={defaultId}
                 onChange={(nextAllowed, nextDefault) => {
@@ -187,11 +197,12 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
             await props.onSaved(row.username);
         });
     return (
-        <Form id="rights-form" onSave={() => void submit()}>
+        <Form id="rights-form" onSave={submit}>
             {isAdmin({ ...session, role: row.role }) && <p class="note">Role Správce má všechna práva bez ohledu na tento seznam.</p>}
             {!row.prava.trim() && <p class="note">Účet zatím nemá práva zapsaná, takže má všechna. Uložením se zapíší, jak jsou zde nastavena.</p>}
             <RightsTable levels={levels} onChange={(next) => { setLevels(next); setDirty(true); }} />
-            {kept > 0 && <p class="hint" id="rights-kept">Dalších {kept} práv převzatých ze staršího programu zůstane beze změny.</p>}
+            {kept > 0 && <p class="hint" id="rights-kept">{pluralForm(kept, ['Další 1 právo převzaté ze staršího programu zůstane', `Další ${kept} práva převzatá ze staršího programu zůstanou`,
+                `Dalších ${kept} práv převzatých ze staršího programu zůstane`])} beze změny.</p>}
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-rights" disabled={save.busy}>Uložit práva</button></div>
         </Form>
@@ -222,7 +233,7 @@ function PasswordReset(props: { row: AccountRow; onSaved: () => void }) {
             props.onSaved();
         });
     return (
-        <Form id="password-form" onSave={() => void submit()}>
+        <Form id="password-form" enterSaves onSave={submit}>
             <FieldGrid fields={passwordFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-password" disabled={save.busy}>Změnit heslo</button></div>

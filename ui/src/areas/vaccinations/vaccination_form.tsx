@@ -81,7 +81,7 @@ export function VaccinationForm(props: {
     const locked = props.readOnly;
     const fields = locked ? vaccinationFields.map((field) => ({ ...field, readOnly: true })) : vaccinationFields;
     return (
-        <Form id="vaccination-form" onSave={() => void submit()}>
+        <Form id="vaccination-form" onSave={submit}>
             {!locked && (
                 <div class="pickers">
                     <CodePicker id="vaccine-search" label="Vakcína z číselníku ÚZIS" codebook="očkovacích látek"
@@ -102,7 +102,7 @@ export function VaccinationForm(props: {
             <ErrorLine text={save.error} />
             {!locked && (
                 <div class="actions">
-                    <button type="submit" id="save-vaccination" disabled={save.busy || sending.busy} title="Ctrl+Enter">Uložit očkování</button>
+                    <button type="submit" id="save-vaccination" disabled={save.busy || sending.busy}>Uložit očkování</button>
                     <button type="button" class="quiet" id="send-vaccination" disabled={save.busy || sending.busy} onClick={() => void sendNow()}>
                         {latest.sentToIsin ? 'Odeslat změnu do ÚZIS' : 'Odeslat do ÚZIS ISIN'}
                     </button>

@@ -21,7 +21,7 @@ beforeEach(() => {
 describe('a batch', () => {
     it.each([
         ['31.12.2027', '5.3.2026', '', null],
-        ['1.3.2026', '5.3.2026', '', 'Šarže expirovala 1.3.2026, před datem aplikace 5.3.2026.'],
+        ['1.3.2026', '5.3.2026', '', 'Šarže expirovala 01.03.2026, před datem aplikace 05.03.2026.'],
         ['5.3.2026', '5.3.2026', '', null],
         ['', '5.3.2026', 'Expirovaná', 'Šarže je v seznamu SÚKL vedena jako expirovaná.'],
         ['31.2.2026', '5.3.2026', '', null],
@@ -42,7 +42,7 @@ describe('the vaccination form', () => {
         fireEvent.click(await screen.findByText('Tetavax'));
         expect((screen.getByLabelText('Šarže') as HTMLInputElement).value).toBe('XY99');
         expect((screen.getByLabelText('Kód SÚKL') as HTMLInputElement).value).toBe('0123456');
-        expect(screen.getByRole('alert').textContent).toBe('Šarže expirovala 1.3.2026, před datem aplikace 5.3.2026.');
+        expect(screen.getByRole('alert').textContent).toBe('Šarže expirovala 01.03.2026, před datem aplikace 05.03.2026.');
 
         fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));
         expect((await screen.findByText(/Přesto uložit\?/)).textContent).toContain('expirovala');

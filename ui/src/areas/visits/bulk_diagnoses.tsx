@@ -6,6 +6,7 @@ import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 import { searchDiagnoses } from './diagnosis_codes';
+import { counted } from '../../common/plural';
 
 type Outcome = Reply<'bulk_add_patient_diagnoses'>;
 
@@ -27,12 +28,12 @@ export function BulkDiagnoses(props: { patientIds: number[]; onClose: () => void
                 skipDuplicates, setFirstAsPrimary: firstAsMain } });
             release();
             setOutcome(done);
-            notify(`Diagnózy přidány ${done.updatedPatients} pacientům.`);
+            notify(`Diagnózy přidány ${counted(done.updatedPatients, ['pacientovi', 'pacientům', 'pacientům'])}.`);
         });
     return (
         <section class="panel" id="bulk-diagnoses">
             <h1>Diagnózy pro {props.patientIds.length} zobrazených pacientů</h1>
-            <Form onSave={() => void add()}>
+            <Form onSave={add}>
                 <CodePicker id="bulk-diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses}
                     onPick={(hit) => setChosen((now) => (now.some((one) => one.code === hit.code) ? now : [...now, { code: hit.code, name: hit.name }]))} />
                 <ul class="chosen-list">

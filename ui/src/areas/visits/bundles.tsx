@@ -114,7 +114,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
     ];
     return (
         <>
-            <Form id="bundle-form" onSave={() => void submit()}>
+            <Form id="bundle-form" onSave={submit}>
                 <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
                 <ErrorLine text={save.error} />
                 {props.editable && (
@@ -168,7 +168,7 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
             await props.onSaved(bundle);
         });
     return (
-        <Form id="bundle-item-form" class="sub-form" onSave={() => void submit()}>
+        <Form id="bundle-item-form" class="sub-form" onSave={submit}>
             <h3>{stored ? `Položka ${stored.code}` : 'Nová položka'}</h3>
             <CodePicker key={`${type}-${group}`} id="bundle-item-search" label={type === 'Z' ? 'Hledat materiál' : 'Hledat výkon'}
                 codebook={type === 'Z' ? 'materiálu' : 'výkonů'} search={search} onPick={(hit) => form.setMany({ code: hit.code, name: hit.name })} />

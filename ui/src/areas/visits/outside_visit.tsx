@@ -200,7 +200,7 @@ export function CareItemForm(props: {
             await props.onDone();
         });
     return (
-        <Form id={props.kind === 'procedure' ? 'procedure-form' : 'material-form'} onSave={() => void submit()}>
+        <Form id={props.kind === 'procedure' ? 'procedure-form' : 'material-form'} onSave={submit}>
             {isBilled && <p class="warning">{what} je již vyúčtován v dávce pojišťovně.</p>}
             <CodePicker key={group} id={props.kind === 'procedure' ? 'outside-procedure-search' : 'outside-material-search'}
                 label={props.kind === 'procedure' ? 'Hledat výkon (kód nebo název)' : 'Hledat materiál (kód nebo název)'}
@@ -250,7 +250,7 @@ function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty:
     if (!bundles) return <p class="list-state">Načítám soubory výkonů…</p>;
     if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Správa → Soubory výkonů).</p>;
     return (
-        <Form id="bundle-form" onSave={() => void submit()}>
+        <Form id="bundle-form" onSave={submit}>
             <div class="cell wide">
                 <label for="bundle-choice">Soubor výkonů a ZULP</label>
                 <select id="bundle-choice" value={String(bundleId)} onChange={(event) => setBundleId(Number(event.currentTarget.value))}>

@@ -5,6 +5,7 @@ import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { VisitForm } from './visit_form';
 import type { VisitRow } from './visit_care';
+import { unlabelled } from '../../../test/labels';
 
 const session = { username: 'talvoran', userId: 1, role: 'Správce', prava: '', workplaceId: 1, specialtyCode: '001' } as Session;
 
@@ -117,6 +118,9 @@ describe('the visit form', () => {
         fireEvent.input(search, { target: { value: '00901' } });
         await screen.findByText('VYŠETŘENÍ ZUBU');
         fireEvent.keyDown(search, { key: 'Enter' });
+        await screen.findByLabelText('Počet výkonu 00901');
+        // Every input of a procedure's row, and of the whole form, is named to a reader of the screen.
+        expect(unlabelled()).toEqual([]);
         // The program keeps at most 9 of one procedure on a line: more is refused here, not cut there.
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '12' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));

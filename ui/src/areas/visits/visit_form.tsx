@@ -256,7 +256,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         });
 
     return (
-        <Form class="visit-form" id="visit-form" onSave={() => void submit()}>
+        <Form class="visit-form" id="visit-form" onSave={submit}>
             <FieldGrid fields={visitFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
             <details class="visit-more" id="visit-more" ref={furtherBox} open={moreOpen}>
                 <summary>Těhotenství, další údaje a žádající lékař</summary>
@@ -323,7 +323,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             </>}
             <ErrorLine text={save.error} />
             <div class="actions">
-                <button type="submit" id="save-visit" disabled={save.busy} title="Ctrl+Enter">Uložit návštěvu</button>
+                <button type="submit" id="save-visit" disabled={save.busy}>Uložit návštěvu</button>
             </div>
         </Form>
     );

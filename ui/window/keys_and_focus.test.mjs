@@ -1,0 +1,149 @@
+// Where the cursor is and what a key does, in the real window, from the first start on: each screen starts in its
+// first field, short password dialogs save on Enter, a refused save on a small screen brings its first field and its
+// refusal into view above the button bar, Esc still closes the panel, and a question covers everything behind it.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import {
+    click, emptyHome, errorsShown, picture, removeHome, shown, sleep, startDesktop, startProgram, stopAll, typeInto, waitUntil,
+} from './harness.mjs';
+
+const initialPassword = 'Vychozi-heslo-1';
+const rootPassword = 'Koren-serveru-1';
+const adminPassword = 'Tajne-heslo-1';
+
+describe('keys and focus', () => {
+    let desktop;
+    let home;
+    let page;
+    before(async () => {
+        desktop = await startDesktop();
+        home = emptyHome();
+        page = (await startProgram({ desktop, home, env: { TALVORAN_ADMIN_PASSWORD: initialPassword } })).page;
+    });
+    after(async () => {
+        await stopAll();
+        await removeHome(home);
+    });
+
+    const focused = () => page.evaluate(() => document.activeElement?.getAttribute('name') || document.activeElement?.id || '');
+    const cursorIn = (name) => waitUntil(`the cursor in ${name}`, async () => (await focused()) === name, 5000);
+    const typed = async (text) => page.keyboard.type(text);
+    const ctrlEnter = async () => {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Control');
+    };
+    const invoke = (command, args) => page.evaluate((name, values) => window.talvoran.invoke(name, values), command, args);
+    async function pictures(name) {
+        if (!process.env.TALVORAN_SCREENSHOTS) return;
+        for (const [width, height] of [[1024, 640], [1440, 880]]) {
+            await page.setViewport({ width, height });
+            await sleep(300);
+            await picture(page, `${name}-${width}`);
+        }
+        await page.setViewport(null);
+    }
+
+    it('starts the install and the first run in their first field, and both answer Enter', async () => {
+        await shown(page, '#not-connected');
+        await cursorIn('rootPassword');
+        await typed(rootPassword);
+        await page.keyboard.press('Tab');
+        await typed(rootPassword);
+        await page.keyboard.press('Enter');
+        await shown(page, '#first-run', { timeout: 300_000 });
+        // The install's inputs were drawn here before: the cursor must not stay in the second one.
+        await cursorIn('password');
+        await typed(initialPassword);
+        await page.keyboard.press('Tab');
+        await typed(initialPassword);
+        await page.keyboard.press('Enter');
+        await waitUntil('why the same form came back', async () => (await errorsShown(page)).includes('stejné jako počáteční heslo instalace'), 15_000);
+        await pictures('first-run-same-password');
+        await cursorIn('password');
+        await typeInto(page, '[name=password]', adminPassword);
+        await typeInto(page, '[name=again]', adminPassword);
+        await page.keyboard.press('Enter');
+        await shown(page, '#login', { timeout: 30_000 });
+    });
+
+    it('starts the login in "Uživatel" and a new patient in "Příjmení"', async () => {
+        await cursorIn('username');
+        await typed('talvoran');
+        await page.keyboard.press('Tab');
+        await shown(page, '[name=workplaceId]');
+        await typeInto(page, '[name=password]', adminPassword);
+        await page.keyboard.press('Enter');
+        await shown(page, '#patient-list');
+        await click(page, '#new-patient-button');
+        await shown(page, '#new-patient');
+        await cursorIn('lastName');
+        await page.keyboard.type('Nováková');
+        await page.keyboard.press('Tab');
+        await page.keyboard.type('Jana');
+        await typeInto(page, '[name=birthNumber]', '8555011234');
+        await page.keyboard.press('Tab');
+        await ctrlEnter();
+        await shown(page, '#patient-card');
+    });
+
+    it('on a small screen brings the first refused field and the refusal into view above the bar, and Esc still closes', async () => {
+        await page.setViewport({ width: 1024, height: 640 });
+        await click(page, '#tab-prescriptions');
+        await click(page, '#new-prescription');
+        await shown(page, '#prescription-form');
+        await cursorIn('docType');
+        await typeInto(page, '[name=validityDays]', 'týden');
+        await page.select('[name=ereceptNotification]', 'SMS');
+        await typeInto(page, '[name=patientPhone]', '212345678');
+        await click(page, '#save-prescription');
+        await cursorIn('validityDays');
+        const seen = await page.evaluate(() => {
+            const box = (element) => { const { top, bottom } = element.getBoundingClientRect(); return { top, bottom }; };
+            const body = box(document.querySelector('#prescription-form').closest('.workspace-body'));
+            const field = box(document.querySelector('[name=validityDays]'));
+            const error = box(document.querySelector('#prescription-form > .error'));
+            const bar = box(document.querySelector('#prescription-form > .actions'));
+            const marked = [...document.querySelectorAll('#prescription-form [aria-invalid=true]')].map((input) => input.name);
+            return { body, field, error, bar, marked, text: document.querySelector('#prescription-form > .error').textContent };
+        });
+        assert.ok(seen.field.top >= seen.body.top && seen.field.bottom <= seen.error.top, `the field lies out of view: ${JSON.stringify(seen)}`);
+        assert.ok(seen.error.bottom <= seen.bar.top + 1 && seen.bar.bottom <= seen.body.bottom + 1, `the refusal lies under the bar: ${JSON.stringify(seen)}`);
+        assert.deepEqual(seen.marked, ['validityDays', 'patientPhone']);
+        assert.match(seen.text, /Opravte označená pole\.[^]*mobilní číslo[^]*alespoň 1 předepsanou položku/);
+        await pictures('prescription-refused');
+
+        await page.keyboard.press('Escape');
+        await shown(page, '#question-text');
+        // The button bar lies under the question's shade like everything else.
+        assert.equal(await page.evaluate(() => {
+            const button = document.querySelector('#save-prescription').getBoundingClientRect();
+            return document.elementFromPoint(button.left + 4, button.top + 4)?.classList.contains('overlay');
+        }), true);
+        await click(page, '#question-yes');
+        await waitUntil('the panel closed', async () => (await page.$('#prescription-form')) === null, 5000);
+        // The focus goes back to where the panel was opened from.
+        await cursorIn('new-prescription');
+        await page.setViewport(null);
+    });
+
+    it('asks nothing right after a new account was created', async () => {
+        await click(page, '#menu-administration');
+        await click(page, '#menu-users');
+        await shown(page, '#users-list');
+        await click(page, '#new-user');
+        await cursorIn('username');
+        await typed('sestra.jana');
+        await typeInto(page, '[name=fullName]', 'Jana Malá');
+        await typeInto(page, '[name=newPassword]', 'Sestra-heslo-1');
+        await typeInto(page, '[name=again]', 'Sestra-heslo-1');
+        await ctrlEnter();
+        await waitUntil('the account stored', async () => (await invoke('get_app_users_access', { actorUsername: 'talvoran' }))
+            .some((row) => row.username === 'sestra.jana'), 15_000);
+        await shown(page, '#test-sukl');
+        await click(page, '#new-user');
+        await sleep(500);
+        assert.equal(await page.$('#question-text'), null, 'a form just saved asks about unsaved changes');
+        await shown(page, '#account-form [name=username]:not([disabled])');
+    });
+});
