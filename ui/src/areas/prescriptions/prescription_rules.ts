@@ -179,7 +179,6 @@ export function voucherError(epoukaz: Partial<Epoukaz>, first: ItemDraft | undef
     return null;
 }
 
-/// Every check of one item, the first refusal in words that name the item.
 /// What is wrong with one item, and which of its inputs shows it.
 export type ItemFault = { field: 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp'; text: string };
 
@@ -195,7 +194,7 @@ export function itemError(item: ItemDraft, diagnosisError: (code: string) => str
     }
     if (item.groupCode === '2') {
         // Saved without it, the medicine would go to the agency without the composition that the doctor wrote.
-        if (item.unreadIplp && !item.iplp.length) return `${label}: uložené složení nelze přečíst, zadejte jeho složky znovu.`;
+        if (item.unreadIplp && !item.iplp.length) return { field: 'iplp', text: `${label}: uložené složení nelze přečíst, zadejte jeho složky znovu.` };
         const iplp = iplpError(item.iplp);
         if (iplp) return { field: 'iplp', text: `${label}: ${iplp}` };
     }

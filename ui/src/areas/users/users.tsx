@@ -13,7 +13,6 @@ import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplaceP
 import { accountInput, overStoredAccount, type AccountRow } from './account_input';
 import { RightsTable } from './rights_table';
 import './users.css';
-import { rightName } from '../../common/code_words';
 import { pluralForm } from '../../common/plural';
 
 type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };

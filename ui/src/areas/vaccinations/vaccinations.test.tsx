@@ -68,12 +68,12 @@ describe('the vaccination form', () => {
         await waitFor(() => expect(document.querySelectorAll('#batch-search-hits [role=option]')).toHaveLength(2));
         const hits = () => [...document.querySelectorAll('#batch-search-hits [role=option]')] as HTMLElement[];
         expect(hits().map((hit) => hit.textContent)).toEqual([
-            '0120102 BOOSTRIXšarže AC37B123 · exspirace 31.5.2027',
-            '0120102 BOOSTRIXšarže AC37A001 · exspirace 31.1.2025expirovaná',
+            '0120102 BOOSTRIXšarže AC37B123 · exspirace 31.05.2027',
+            '0120102 BOOSTRIXšarže AC37A001 · exspirace 31.01.2025expirovaná',
         ]);
         fireEvent.click(hits()[1]!);
         expect((screen.getByLabelText('Šarže') as HTMLInputElement).value).toBe('AC37A001');
-        expect(screen.getByRole('alert').textContent).toMatch(/^Šarže expirovala 31\.1\.2025, před datem aplikace/);
+        expect(screen.getByRole('alert').textContent).toMatch(/^Šarže expirovala 31\.01\.2025, před datem aplikace/);
     });
 
     it('refuses a dose order that is not a whole number from 1 and an impossible date', async () => {

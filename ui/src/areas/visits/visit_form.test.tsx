@@ -207,7 +207,7 @@ describe('the visit form', () => {
         render(<SessionContext.Provider value={session}><VisitForm card={pregnant} visit={null} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
         const pregnancy = screen.getByLabelText('Těhotenství') as HTMLSelectElement;
         // The ended pregnancy is not offered.
-        expect([...pregnancy.options].map((option) => option.textContent)).toEqual(['— žádné —', 'Těhotenství č. 2, od 1.10.2026, termín porodu 8.7.2027']);
+        expect([...pregnancy.options].map((option) => option.textContent)).toEqual(['— žádné —', 'Těhotenství č. 2, od 01.10.2026, termín porodu 08.07.2027']);
         expect((screen.getByLabelText('Typ návštěvy') as HTMLSelectElement).value).toBe('A');
         fireEvent.change(pregnancy, { target: { value: '4' } });
         expect((screen.getByLabelText('Typ návštěvy') as HTMLSelectElement).value).toBe('G');
