@@ -138,6 +138,10 @@ describe('keys and focus', () => {
         await typeInto(page, '[name=newPassword]', 'Sestra-heslo-1');
         await typeInto(page, '[name=again]', 'Sestra-heslo-1');
         await ctrlEnter();
+        // A new account that is no administrator's is asked about before it gets every right.
+        await shown(page, '#question-text');
+        assert.match(await page.$eval('#question-text', (node) => node.textContent), /bude mít všechna práva/);
+        await click(page, '#question-yes');
         await waitUntil('the account stored', async () => (await invoke('get_app_users_access', { actorUsername: 'talvoran' }))
             .some((row) => row.username === 'sestra.jana'), 15_000);
         await shown(page, '#test-sukl');
