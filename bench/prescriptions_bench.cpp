@@ -51,7 +51,7 @@ double timed(test::DevTools& page, const std::string& condition, const std::stri
 
 }  // namespace
 
-// The prescriptions tab of the 700-visit patient on the reference practice: the tab on screen, a codebook search's
+// The prescriptions tab of the 900-visit patient on the reference practice: the tab on screen, a codebook search's
 // keystroke to its list, and a prescription saved with the card loaded again.
 int main() {
     try {
@@ -60,11 +60,6 @@ int main() {
         test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
         const auto practice = bench::generate_reference_practice(server);
         const Db db = server.connect(practice.database);
-        // A drug codebook of the agency's size.
-        db.execute(
-            "INSERT INTO cis_sukl_lp (kod_sukl, nazev, doplnek, atc_who) SELECT LPAD(seq, 7, '0'), "
-            "CONCAT(ELT(1 + seq % 6, 'PARALEN', 'IBALGIN', 'APO-', 'AGEN', 'NOLPAZA', 'HELICID'), ' ', seq), "
-            "CONCAT('TBL NOB ', 10 + seq % 90), CONCAT('N02BE', LPAD(seq % 100, 2, '0')) FROM seq_1_to_60000");
         test::Workstation workstation(server, practice.database);
         bench::set_administrator_password(workstation);
         const test::Desktop desktop;
@@ -88,10 +83,10 @@ int main() {
             page.evaluate("document.getElementById('tab-visits').click(); true");
             page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
         }
-        fmt::print("the prescriptions tab of the 700-visit patient: median {:.0f} ms (at most 200)\n",
+        fmt::print("the prescriptions tab of the 900-visit patient: median {:.0f} ms (at most 200)\n",
                    bench::median(tabs));
         bench::print_figure(
-            {.name = "The prescriptions tab of the 700-visit patient on screen after the click, median of 5",
+            {.name = "The prescriptions tab of the 900-visit patient on screen after the click, median of 5",
              .measured = bench::median(tabs),
              .unit = "ms",
              .aim = "< 200"});
@@ -147,7 +142,7 @@ int main() {
         }
         fmt::print("a prescription saved and the card loaded again: median {:.0f} ms (at most 300)\n",
                    bench::median(saves));
-        bench::print_figure({.name = "A prescription saved and the 700-visit card loaded again, median of 5",
+        bench::print_figure({.name = "A prescription saved and the 900-visit card loaded again, median of 5",
                              .measured = bench::median(saves),
                              .unit = "ms",
                              .aim = "< 300"});

@@ -238,7 +238,7 @@ true)");
             const double ms = report("Karta: " + tab.title, measured);
             if (ms < 0) continue;
             bench::print_figure(
-                {.name = fmt::format("The tab {} of the 700-visit card on screen after the click, median of {}",
+                {.name = fmt::format("The tab {} of the 900-visit card on screen after the click, median of {}",
                                      tab.title, runs),
                  .measured = ms,
                  .unit = "ms",
