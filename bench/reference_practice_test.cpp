@@ -10,16 +10,15 @@ namespace {
 // The generator loads without foreign key checks, so these make sure its rows still fit together.
 class ReferencePracticeTest : public testing::Test {
 protected:
-    static constexpr PracticeSize small{
-        .patients = 300,
-        .visits = 3000,
-        .procedures = 6100,
-        .prescriptions = 1200,
-        .busiest_patient_visits = 250,
-        .diagnoses = 500,
-        .procedure_codes = 200,
-        .drugs = 1000,
-        .diary_entries = 700};
+    static constexpr PracticeSize small{.patients = 300,
+                                        .visits = 3000,
+                                        .procedures = 6100,
+                                        .prescriptions = 1200,
+                                        .busiest_patient_visits = 250,
+                                        .diagnoses = 500,
+                                        .procedure_codes = 200,
+                                        .drugs = 1000,
+                                        .diary_entries = 700};
 
     std::int64_t count(const std::string& what) const { return db.one<std::int64_t>("SELECT COUNT(*) FROM " + what); }
 
