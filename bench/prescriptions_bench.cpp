@@ -1,15 +1,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
 
 #include "desktop.h"
 #include "devtools.h"
+#include "features/codebooks/codebook_search.h"
 #include "figure.h"
 #include "reference_practice.h"
 #include "support/loopback.h"
@@ -44,6 +47,13 @@ true)";
 // The form's panel gives its first field the focus once it is drawn; typing starts after that, as a person's does.
 constexpr char opened_form[] =
     "!!document.getElementById('item-search') && !!document.activeElement?.closest('#prescription-panel')";
+
+template <class Work>
+double milliseconds_of(Work work) {
+    const auto started = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
 
 double timed(test::DevTools& page, const std::string& condition, const std::string& action) {
     return page.evaluate(fmt::format("({})(() => {}, () => {{ {}; }})", measure, condition, action)).get<double>();
@@ -116,6 +126,19 @@ int main() {
             "median {:.0f} ms (at most 100)\n",
             bench::median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
             bench::median(commands));
+        {
+            // Where the command's time goes: its statements bare, on a connection of their own.
+            const std::string select = codebooks::codebook_search_statement("recept_leky");
+            std::vector<double> selects, counts;
+            for (const char* typed : {"par", "iba", "hel", "nol", "age", "apo"}) {
+                const std::string pattern = fmt::format("%{}%", typed);
+                selects.push_back(milliseconds_of(
+                    [&] { db.all<std::tuple<std::string>>(select, typed, pattern, pattern, pattern, 30); }));
+                counts.push_back(milliseconds_of([&] { db.one<std::int64_t>("SELECT COUNT(*) FROM cis_sukl_lp"); }));
+            }
+            fmt::print("the drug search's statements bare: the search {:.1f} ms, the count {:.1f} ms\n",
+                       bench::median(selects), bench::median(counts));
+        }
         bench::print_figure({.name = "A keystroke in the drug search of 60,000 to its drawn list, median of 12",
                              .measured = bench::median(keystrokes),
                              .unit = "ms",
