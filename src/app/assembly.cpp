@@ -10,6 +10,7 @@
 #include "features/medical_reports/health_assessment.h"
 #include "features/patients/patient_card_fields.h"
 #include "features/patients/patient_list.h"
+#include "features/patients/record_counts.h"
 #include "features/patients/sample_patient.h"
 #include "features/printing/print_preview.h"
 #include "features/reports/report_indexes.h"
@@ -30,7 +31,7 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
     for (auto* step :
          {billing::prepare_batch_creation, billing::ensure_user_choice_columns, cash::ensure_cash_receipt_structure,
-          patients::ensure_patient_list_index, patients::ensure_rich_text_columns, reports::ensure_report_indexes,
+          patients::ensure_record_counts, patients::ensure_rich_text_columns, reports::ensure_report_indexes,
           users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
         areas.at_connect.push_back(step);
     }
