@@ -6,9 +6,9 @@
 
 namespace talvoran::patients {
 
-// The visits and the procedures are counted beside the patients (record_counts.h); the smaller tables are grouped
-// once over each whole table. Split per patient, as the server's optimizer may choose, the list of a practice with
-// 20,000 patients took 15 s instead of one.
+// The visits, the procedures and the prescriptions are counted beside the patients (record_counts.h); the smaller
+// tables are grouped once over each whole table. Split per patient, as the server's optimizer may choose, the list of a
+// practice with 20,000 patients took 15 s instead of one.
 const std::string_view patient_list_query = R"(SET STATEMENT optimizer_switch = 'split_materialized=off' FOR SELECT
     CAST(p.id AS SIGNED) AS id,
     COALESCE(p.jmeno, '') AS first_name,
@@ -36,7 +36,7 @@ const std::string_view patient_list_query = R"(SET STATEMENT optimizer_switch = 
     CAST(COALESCE(nv.navstevy, 0) AS SIGNED) AS visit_count,
     CAST(COALESCE(nv.vykony, 0) AS SIGNED) AS procedure_count,
     CAST(COALESCE(az.cnt, 0) AS SIGNED) AS zulp_count,
-    CAST(COALESCE(rc.cnt, 0) AS SIGNED) AS prescription_count,
+    CAST(COALESCE(nv.recepty, 0) AS SIGNED) AS prescription_count,
     CAST(COALESCE(oc.cnt, 0) AS SIGNED) AS vaccination_count,
     CAST(COALESCE(ns.cnt, 0) AS SIGNED) AS sick_leave_count,
     CAST(COALESCE(ns.active_cnt, 0) AS SIGNED) AS active_sick_leave_count
@@ -44,8 +44,6 @@ FROM pacienti p
 LEFT JOIN pacienti_pocty nv ON nv.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
            FROM ambulantni_zulp_zum WHERE pacient_id IS NOT NULL GROUP BY pacient_id) az ON az.pacient_id = p.id
-LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
-           FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id) rc ON rc.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
            FROM ockovani_isin WHERE pacient_id IS NOT NULL GROUP BY pacient_id) oc ON oc.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt,

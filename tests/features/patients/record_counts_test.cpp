@@ -9,8 +9,8 @@
 namespace talvoran::test {
 namespace {
 
-// The list's counts of visits and procedures are kept beside the patients; these prove them equal to the grouped
-// statement after each change that moves them, and after the writes of a program that keeps none.
+// The list's counts of visits, procedures and prescriptions are kept beside the patients; these prove them equal to the
+// grouped statement after each change that moves them, and after the writes of a program that keeps none.
 class RecordCountsTest : public CommandTest {
 protected:
     RecordCountsTest() {
@@ -23,11 +23,14 @@ protected:
     /// procedures, as the list shows them.
     void expect_counted_as_grouped(const std::string& after) {
         using Grouped = std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
-                                   std::int64_t>;
+                                   std::int64_t, std::int64_t>;
         std::map<std::int64_t, json> grouped;
-        for (const auto& [id, visits, latest, workplace, procedures] :
+        for (const auto& [id, visits, latest, workplace, procedures, prescriptions] :
              db.all<Grouped>(patients::grouped_record_counts)) {
-            json expected = {{"id", id}, {"visitCount", visits}, {"procedureCount", procedures}};
+            json expected = {{"id", id},
+                             {"visitCount", visits},
+                             {"procedureCount", procedures},
+                             {"prescriptionCount", prescriptions}};
             if (latest)
                 expected["lastVisit"] = latest->substr(8, 2) + "." + latest->substr(5, 2) + "." + latest->substr(0, 4);
             if (workplace) expected["workplaceId"] = *workplace;
@@ -69,6 +72,13 @@ TEST_F(RecordCountsTest, FollowEveryChangeThatMovesThem) {
     expect_counted_as_grouped("a procedure deleted");
     call("delete_patient_visit", {{"visitId", first["id"]}});
     expect_counted_as_grouped("a visit deleted, its procedure kept");
+
+    const json prescription =
+        call("save_patient_prescription", {{"input", {{"patientId", svoboda}, {"items", {{{"name", "Paralen"}}}}}}});
+    call("save_patient_prescription", {{"input", {{"patientId", novak}, {"items", {{{"name", "Ibalgin"}}}}}}});
+    expect_counted_as_grouped("prescriptions written");
+    call("delete_patient_prescription", {{"prescriptionId", prescription["id"]}});
+    expect_counted_as_grouped("a prescription deleted");
 
     // A pregnancy's visits go with it.
     const json pregnancy =
