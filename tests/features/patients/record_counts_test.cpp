@@ -1,4 +1,5 @@
 #include "features/patients/record_counts.h"
+#include "features/connection/connect.h"
 
 #include <map>
 #include <optional>
@@ -97,8 +98,13 @@ TEST_F(RecordCountsTest, AreCountedAnewAsTheProgramConnectsAgainAfterARestoreOrA
     db.insert("ambulantni_vykony", {{"pacient_id", svoboda}, {"kod_vykonu", "01021"}});
     db.execute("DELETE FROM navstevy WHERE pacient_id = ?", novak);
     EXPECT_THAT(call("get_patients")[0], Has({{"id", novak}, {"visitCount", 1}}));
+    // As a restore or an import leaves it.
     workstation.state().database.get().pool->acquire().forget_upkeep();
-    expect_counted_as_grouped("counted anew");
+    expect_counted_as_grouped("counted anew after a restore");
+    // As the program connects.
+    db.insert("navstevy", {{"pacient_id", novak}, {"datum", "2024-07-01"}, {"pracoviste_id", 1}});
+    ASSERT_TRUE(connection::connect_database(workstation.state()).connected);
+    expect_counted_as_grouped("counted anew as the program connects");
 }
 
 TEST_F(RecordCountsTest, ChangesOfOnePatientFromSeveralWorkstationsAtOnceAreAllCounted) {
