@@ -2,13 +2,14 @@
 // server, a few invented patients, visits and diary entries are saved through the program's own commands, and each
 // screen is kept at 1440 × 880. Run by tools/readme-pictures after a change to the screens.
 //
-//     TALVORAN_PROGRAM=build/release/bin/talvoran node ui/window/pictures.mjs FOLDER
+//     TALVORAN_PROGRAM=build/release/bin/talvoran node ui/window/pictures.mjs FOLDER [WIDTHxHEIGHT]
 import path from 'node:path';
 import {
     click, emptyHome, removeHome, shown, sleep, startDesktop, startProgram, stopAll, typeInto, waitUntil,
 } from './harness.mjs';
 
 const folder = path.resolve(process.argv[2] ?? 'docs');
+const [width, height] = (process.argv[3] ?? '1440x880').split('x').map(Number);
 const rootPassword = 'Koren-serveru-1';
 const adminPassword = 'Tajne-heslo-1';
 
@@ -38,7 +39,7 @@ try {
         await page.screenshot({ path: path.join(folder, `${name}.png`) });
         console.log(`${name}.png`);
     };
-    await page.setViewport({ width: 1440, height: 880 });
+    await page.setViewport({ width, height });
 
     await see('#not-connected');
     for (const field of await page.$$('#not-connected input[type=password]')) {
