@@ -1,5 +1,4 @@
 import { useState } from 'preact/hooks';
-import { forgetPatients, refreshPatients } from '../areas/patients/patient_register';
 import { accountInput } from '../areas/users/account_input';
 import { invoke, type Reply } from '../common/bridge';
 import { ErrorLine, FieldGrid, Form, useSave, type Field, type Values } from '../common/form';
@@ -45,15 +44,10 @@ export function Login(props: { status: SystemStatus; onLogin: (session: Session)
     const login = () =>
         save.run(async () => {
             const workplace = Number(values.workplaceId);
-            // The patient list, the first screen, is asked for while the password is checked; a refusal forgets it.
-            void refreshPatients();
             const session = await invoke('login_user', {
                 username: String(values.username).trim(),
                 password: String(values.password ?? ''),
                 workplaceId: workplace > 0 ? workplace : null,
-            }).catch((failure: unknown) => {
-                forgetPatients();
-                throw failure;
             });
             if (session.mustChangePassword) setForced(session);
             else props.onLogin(session);

@@ -1,7 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../test/program';
-import { usePatientRegister } from '../areas/patients/patient_register';
 import { Login } from './login';
 import { Start } from './start';
 
@@ -96,39 +95,5 @@ describe('the forced password change', () => {
         await waitFor(() => expect(loggedIn).toHaveBeenCalled());
         expect(calls('save_app_user_access')[0]!.args.input).toEqual({ ...keptValues, newPassword: 'Nove-heslo-1' });
         expect(loggedIn.mock.calls[0]![0]).toMatchObject({ role: 'Správce', mustChangePassword: false });
-    });
-});
-
-describe('the login', () => {
-    // What the page holds of the patient list as a screen that shows it opens.
-    function HeldPatients() {
-        const { entries } = usePatientRegister();
-        return <p id="held">{entries ? entries.map((entry) => entry.row.lastName).join(',') : 'nic'}</p>;
-    }
-
-    it('asks for the patient list while the password is checked, and forgets it when the login is refused', async () => {
-        answer('get_user_login_options', () => ({ found: true, username: 'sestra', fullName: '', role: 'Sestra', defaultWorkplaceId: 1,
-            workplaces: [{ id: 1, name: 'Ambulance', icp: '11111111', specialtyCode: '001' }] }));
-        let refuse = (_text: string) => {};
-        answer('login_user', () => new Promise((_done, fail) => (refuse = fail)));
-        let list = (_rows: object[]) => {};
-        answer('get_patients', () => new Promise((done) => (list = done)));
-        const loggedIn = vi.fn();
-        render(<Login status={status() as never} onLogin={loggedIn} />);
-        type('Uživatel *', 'sestra');
-        fireEvent.focusOut(screen.getByLabelText('Uživatel *'));
-        type('Heslo *', 'spatne-heslo');
-        await screen.findByLabelText('Pracoviště');
-        fireEvent.click(screen.getByRole('button', { name: 'Přihlásit' }));
-        await waitFor(() => expect(calls('login_user')).toHaveLength(1));
-        expect(calls('get_patients')).toHaveLength(1);
-        refuse('Neplatné uživatelské jméno nebo heslo.');
-        expect(await screen.findByText('Neplatné uživatelské jméno nebo heslo.')).toBeTruthy();
-        list([{ id: 1, lastName: 'Nováková', firstName: 'Jana', birthNumber: '855101/0006' }]);
-        await new Promise((done) => setTimeout(done, 20));
-        // The list that came after the refusal is not held for whoever logs in next.
-        render(<HeldPatients />);
-        expect(document.getElementById('held')!.textContent).toBe('nic');
-        expect(loggedIn).not.toHaveBeenCalled();
     });
 });
