@@ -56,7 +56,7 @@ int main() {
         const auto practice = bench::generate_reference_practice(server);
         auto db = server.connect(practice.database);
         db.execute(
-            "INSERT INTO cis_vykony (kod, nazev, odbornost_autorska, body) SELECT LPAD(seq, 5, '0'), "
+            "INSERT IGNORE INTO cis_vykony (kod, nazev, odbornost_autorska, body) SELECT LPAD(seq, 5, '0'), "
             "CONCAT('Výkon číslo ', seq), LPAD(seq % 900, 3, '0'), seq % 700 FROM seq_1_to_10000");
         db.execute(
             "INSERT INTO cis_mkn10 (kod, nazev) SELECT CONCAT(CHAR(65 + seq % 26), LPAD(seq % 1000, 3, '0')), "

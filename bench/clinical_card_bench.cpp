@@ -86,12 +86,12 @@ int main() {
         fmt::print("statements: {} for the busiest card, {} for a card with one visit\n", busy_counts.statements,
                    small_counts.statements);
         fmt::print("DDL in a later load: {}\n", first_again.ddl);
-        bench::print_figure({.name = "The 700-visit card, median of 15",
+        bench::print_figure({.name = "The 900-visit card, median of 15",
                              .measured = card_ms,
                              .unit = "ms",
                              .bare = bare_ms,
                              .aim = "ratio <= 3"});
-        bench::print_figure({.name = "Statements of the 700-visit card, against a one-visit card",
+        bench::print_figure({.name = "Statements of the 900-visit card, against a one-visit card",
                              .measured = static_cast<double>(busy_counts.statements),
                              .bare = static_cast<double>(small_counts.statements),
                              .aim = "<= bare"});

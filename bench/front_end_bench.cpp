@@ -207,13 +207,13 @@ int main() {
             page.evaluate("document.getElementById('back-to-list').click(); true");
             page.wait_for("document.getElementById('patient-count')?.textContent.includes(' z 20000')");
         }
-        fmt::print("the 700-visit card on screen: median {:.0f} ms (at most 300)\n", median(cards));
-        bench::print_figure({.name = "The 700-visit card on screen after the click, median of 5",
+        fmt::print("the 900-visit card on screen: median {:.0f} ms (at most 300)\n", median(cards));
+        bench::print_figure({.name = "The 900-visit card on screen after the click, median of 5",
                              .measured = median(cards),
                              .unit = "ms",
                              .aim = "< 300"});
         fmt::print("a visit of that card into its form: median {:.0f} ms (at most 100)\n", median(visits));
-        bench::print_figure({.name = "A visit of the 700-visit card opened into its form, median of 5",
+        bench::print_figure({.name = "A visit of the 900-visit card opened into its form, median of 5",
                              .measured = median(visits),
                              .unit = "ms",
                              .aim = "< 100"});
@@ -234,9 +234,9 @@ int main() {
                 tabs.push_back(page.evaluate(
                     fmt::format("({})('{}', () => document.getElementById('tab-{}').click())", measure, drawn, tab)));
             }
-            fmt::print("the tab {} of the 700-visit card on screen: median {:.0f} ms (at most 200)\n", title,
+            fmt::print("the tab {} of the 900-visit card on screen: median {:.0f} ms (at most 200)\n", title,
                        median(tabs));
-            bench::print_figure({.name = fmt::format("The tab {} of the 700-visit card on screen after the click, "
+            bench::print_figure({.name = fmt::format("The tab {} of the 900-visit card on screen after the click, "
                                                      "median of 5",
                                                      title),
                                  .measured = median(tabs),

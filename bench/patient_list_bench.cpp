@@ -11,6 +11,7 @@
 
 #include "db/pool.h"
 #include "features/patients/patient_list.h"
+#include "features/patients/record_counts.h"
 #include "figure.h"
 #include "measuring.h"
 #include "platform/process.h"
@@ -63,6 +64,29 @@ int measure(std::uint16_t port, const std::string& database) {
     fmt::print("bare query {:.3f} s, command {:.3f} s (medians of 7): {:.2f} times the bare query (at most 1.25)\n",
                bare_s, command_s, command_s / bare_s);
     fmt::print("memory: {:.0f} MB before the calls, {:.0f} MB at the peak (under 150)\n", idle_mb, status_mb("VmHWM"));
+    // Where the statement's time goes: the patients in their order alone, each grouped count alone, and the two that
+    // the list keeps as they are made anew.
+    const std::vector<std::pair<std::string, std::string>> parts = {
+        {"the patients, ordered",
+         "SELECT id, jmeno, prijmeni, rodne_cislo, ulice, obec, telefon, email FROM pacienti "
+         "ORDER BY prijmeni, jmeno"},
+        {"visits grouped",
+         "SELECT pacient_id, COUNT(*), MAX(datum), MAX(pracoviste_id) FROM navstevy "
+         "WHERE pacient_id IS NOT NULL GROUP BY pacient_id"},
+        {"procedures grouped",
+         "SELECT pacient_id, COUNT(*) FROM ambulantni_vykony WHERE pacient_id IS NOT NULL "
+         "GROUP BY pacient_id"},
+        {"the kept counts made anew (visits and procedures grouped)", std::string(patients::grouped_record_counts)},
+        {"prescriptions grouped",
+         "SELECT pacient_id, COUNT(*) FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id"},
+    };
+    for (const auto& [name, sql] : parts) {
+        std::vector<double> times;
+        for (int round = 0; round < 5; ++round) {
+            times.push_back(seconds_of([&] { bare.each_row(sql, {}, [](const Row&) {}); }));
+        }
+        fmt::print("  {}: {:.3f} s\n", name, median(times));
+    }
     bench::print_figure({.name = fmt::format("`get_patients`, {} patients, median of 7", rows),
                          .measured = command_s,
                          .unit = "s",

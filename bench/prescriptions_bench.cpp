@@ -1,15 +1,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
 
 #include "desktop.h"
 #include "devtools.h"
+#include "features/codebooks/codebook_search.h"
 #include "figure.h"
 #include "reference_practice.h"
 #include "support/loopback.h"
@@ -45,13 +48,20 @@ true)";
 constexpr char opened_form[] =
     "!!document.getElementById('item-search') && !!document.activeElement?.closest('#prescription-panel')";
 
+template <class Work>
+double milliseconds_of(Work work) {
+    const auto started = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
 double timed(test::DevTools& page, const std::string& condition, const std::string& action) {
     return page.evaluate(fmt::format("({})(() => {}, () => {{ {}; }})", measure, condition, action)).get<double>();
 }
 
 }  // namespace
 
-// The prescriptions tab of the 700-visit patient on the reference practice: the tab on screen, a codebook search's
+// The prescriptions tab of the 900-visit patient on the reference practice: the tab on screen, a codebook search's
 // keystroke to its list, and a prescription saved with the card loaded again.
 int main() {
     try {
@@ -60,11 +70,6 @@ int main() {
         test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
         const auto practice = bench::generate_reference_practice(server);
         const Db db = server.connect(practice.database);
-        // A drug codebook of the agency's size.
-        db.execute(
-            "INSERT INTO cis_sukl_lp (kod_sukl, nazev, doplnek, atc_who) SELECT LPAD(seq, 7, '0'), "
-            "CONCAT(ELT(1 + seq % 6, 'PARALEN', 'IBALGIN', 'APO-', 'AGEN', 'NOLPAZA', 'HELICID'), ' ', seq), "
-            "CONCAT('TBL NOB ', 10 + seq % 90), CONCAT('N02BE', LPAD(seq % 100, 2, '0')) FROM seq_1_to_60000");
         test::Workstation workstation(server, practice.database);
         bench::set_administrator_password(workstation);
         const test::Desktop desktop;
@@ -88,10 +93,10 @@ int main() {
             page.evaluate("document.getElementById('tab-visits').click(); true");
             page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
         }
-        fmt::print("the prescriptions tab of the 700-visit patient: median {:.0f} ms (at most 200)\n",
+        fmt::print("the prescriptions tab of the 900-visit patient: median {:.0f} ms (at most 200)\n",
                    bench::median(tabs));
         bench::print_figure(
-            {.name = "The prescriptions tab of the 700-visit patient on screen after the click, median of 5",
+            {.name = "The prescriptions tab of the 900-visit patient on screen after the click, median of 5",
              .measured = bench::median(tabs),
              .unit = "ms",
              .aim = "< 200"});
@@ -121,6 +126,19 @@ int main() {
             "median {:.0f} ms (at most 100)\n",
             bench::median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
             bench::median(commands));
+        {
+            // Where the command's time goes: its statements bare, on a connection of their own.
+            const std::string select = codebooks::codebook_search_statement("recept_leky");
+            std::vector<double> selects, counts;
+            for (const char* typed : {"par", "iba", "hel", "nol", "age", "apo"}) {
+                const std::string pattern = fmt::format("%{}%", typed);
+                selects.push_back(milliseconds_of(
+                    [&] { db.all<std::tuple<std::string>>(select, typed, pattern, pattern, pattern, 30); }));
+                counts.push_back(milliseconds_of([&] { db.one<std::int64_t>("SELECT COUNT(*) FROM cis_sukl_lp"); }));
+            }
+            fmt::print("the drug search's statements bare: the search {:.1f} ms, the count {:.1f} ms\n",
+                       bench::median(selects), bench::median(counts));
+        }
         bench::print_figure({.name = "A keystroke in the drug search of 60,000 to its drawn list, median of 12",
                              .measured = bench::median(keystrokes),
                              .unit = "ms",
@@ -147,7 +165,7 @@ int main() {
         }
         fmt::print("a prescription saved and the card loaded again: median {:.0f} ms (at most 300)\n",
                    bench::median(saves));
-        bench::print_figure({.name = "A prescription saved and the 700-visit card loaded again, median of 5",
+        bench::print_figure({.name = "A prescription saved and the 900-visit card loaded again, median of 5",
                              .measured = bench::median(saves),
                              .unit = "ms",
                              .aim = "< 300"});

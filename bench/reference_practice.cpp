@@ -464,6 +464,40 @@ void load_prescriptions(const Db& db, Random& random, const std::vector<Visit>& 
     items.flush();
 }
 
+/// Codebooks of their shipped sizes, so that a search or a name looked up at a visit reads a real table.
+void load_codebooks(const Db& db, const PracticeSize& size) {
+    db.execute(fmt::format(
+        "INSERT INTO cis_mkn10 (kod, nazev) SELECT CONCAT(CHAR(65 + seq % 26), LPAD(seq DIV 26 DIV 10, 2, '0'), '.',"
+        " seq DIV 26 % 10), CONCAT(ELT(1 + seq % 5, 'Akutní ', 'Chronická ', 'Jiná ', 'Nespecifikovaná ', "
+        "'Recidivující '),"
+        " ELT(1 + seq % 6, 'infekce', 'porucha', 'nemoc', 'bolest', 'zánět', 'léze'), ' ', seq) FROM seq_0_to_{}",
+        size.diagnoses - 1));
+    db.execute(
+        fmt::format("INSERT INTO cis_vykony (kod, nazev, odbornost_autorska, body) SELECT LPAD(seq, 5, '0'),"
+                    " CONCAT('Výkon číslo ', seq), LPAD(seq % 900, 3, '0'), seq % 700 FROM seq_1_to_{}",
+                    size.procedure_codes));
+    // Six stems, so that a three-letter word matches a sixth of the list, as a common one does.
+    db.execute(
+        fmt::format("INSERT INTO cis_sukl_lp (kod_sukl, nazev, doplnek, atc_who) SELECT LPAD(seq, 7, '0'),"
+                    " CONCAT(ELT(1 + seq % 6, 'PARALEN', 'IBALGIN', 'APO-', 'AGEN', 'NOLPAZA', 'HELICID'), ' ', seq),"
+                    " CONCAT('TBL NOB ', 10 + seq % 90), CONCAT('N02BE', LPAD(seq % 100, 2, '0')) FROM seq_1_to_{}",
+                    size.drugs));
+}
+
+/// Seventy entries a working day from this week back eleven weeks, then four ahead, so that a week shows 350.
+void load_diary(const Db& db, const PracticeSize& size) {
+    if (size.diary_entries <= 0) return;
+    db.execute(
+        fmt::format("INSERT INTO kalendar_udalosti (pacient_id, pracoviste_id, datum_od, cas_od, cas_do, predmet)"
+                    " SELECT 1 + n * 7919 % ?, 1, CURDATE() - INTERVAL WEEKDAY(CURDATE()) DAY"
+                    " + INTERVAL (IF(n DIV 350 <= 11, -(n DIV 350), n DIV 350 - 11) * 7 + n DIV 70 % 5) DAY,"
+                    " SEC_TO_TIME(25200 + n % 70 * 360), SEC_TO_TIME(25560 + n % 70 * 360),"
+                    " ELT(1 + n % 4, 'Kontrola', 'Odběr krve', 'Preventivní prohlídka', 'Očkování')"
+                    " FROM (SELECT CAST(seq AS SIGNED) AS n FROM seq_0_to_{}) entries",
+                    size.diary_entries - 1),
+        size.patients);
+}
+
 }  // namespace
 
 ReferencePractice generate_reference_practice(test::DatabaseServer& server, const PracticeSize& size) {
@@ -489,6 +523,8 @@ ReferencePractice generate_reference_practice(test::DatabaseServer& server, cons
         jobs.push_back(
             [&, slice](const Db& db, Random& own) { load_prescriptions(db, own, visits, patients, chosen, slice); });
     }
+    jobs.push_back([&](const Db& db, Random&) { load_codebooks(db, size); });
+    jobs.push_back([&](const Db& db, Random&) { load_diary(db, size); });
     test::concurrently(static_cast<int>(jobs.size()), [&](int job) {
         Random own(static_cast<std::uint64_t>(job) + 1);
         jobs[static_cast<std::size_t>(job)](loading_connection(server, practice.database), own);

@@ -14,7 +14,13 @@ struct PracticeSize {
     int procedures = 800'000;
     int prescriptions = 200'000;
     /// Visits of one patient with a long history, among the others.
-    int busiest_patient_visits = 700;
+    int busiest_patient_visits = 900;
+    /// The codebooks as the insurers and the agency ship them.
+    int diagnoses = 15'000;
+    int procedure_codes = 5'000;
+    int drugs = 60'000;
+    /// Diary entries, some seventy a working day in the weeks around today.
+    int diary_entries = 5'500;
 };
 
 struct ReferencePractice {
@@ -24,7 +30,8 @@ struct ReferencePractice {
 
 /// Creates a migrated database on `server` and fills it with a practice of some years: patients with valid birth
 /// numbers and the usual insurers, their visits with record texts and diagnoses, the procedures billed at them and
-/// the prescriptions written, one item each. The same size gives the same rows every time.
+/// the prescriptions written, one item each; the codebooks of diagnoses, procedures and drugs, and a diary of the weeks
+/// around today. The same size on the same day gives the same rows every time.
 ReferencePractice generate_reference_practice(test::DatabaseServer& server, const PracticeSize& size = {});
 
 }  // namespace talvoran::bench

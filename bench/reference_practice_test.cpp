@@ -10,8 +10,15 @@ namespace {
 // The generator loads without foreign key checks, so these make sure its rows still fit together.
 class ReferencePracticeTest : public testing::Test {
 protected:
-    static constexpr PracticeSize small{
-        .patients = 300, .visits = 3000, .procedures = 6100, .prescriptions = 1200, .busiest_patient_visits = 250};
+    static constexpr PracticeSize small{.patients = 300,
+                                        .visits = 3000,
+                                        .procedures = 6100,
+                                        .prescriptions = 1200,
+                                        .busiest_patient_visits = 250,
+                                        .diagnoses = 500,
+                                        .procedure_codes = 200,
+                                        .drugs = 1000,
+                                        .diary_entries = 700};
 
     std::int64_t count(const std::string& what) const { return db.one<std::int64_t>("SELECT COUNT(*) FROM " + what); }
 
@@ -29,6 +36,16 @@ TEST_F(ReferencePracticeTest, HoldsTheAskedRowsAndTheyFitTogether) {
     EXPECT_EQ(count("navstevy WHERE pacient_id = " + std::to_string(practice.busiest_patient_id)),
               small.busiest_patient_visits);
     EXPECT_EQ(count("(SELECT pacient_id FROM navstevy GROUP BY pacient_id HAVING COUNT(*) >= 250) busy"), 1);
+    EXPECT_EQ(count("cis_mkn10"), small.diagnoses);
+    EXPECT_EQ(count("cis_vykony"), small.procedure_codes);
+    EXPECT_EQ(count("cis_sukl_lp"), small.drugs);
+    EXPECT_EQ(count("kalendar_udalosti k JOIN pacienti p ON p.id = k.pacient_id"), small.diary_entries);
+    // Seventy a working day: this week is full.
+    EXPECT_EQ(count("kalendar_udalosti WHERE YEARWEEK(datum_od, 1) = YEARWEEK(CURDATE(), 1)"), 350);
+    // Written day by day, one patient's visits lie all through the table, not side by side.
+    EXPECT_GT(db.one<std::int64_t>("SELECT MAX(id) - MIN(id) FROM navstevy WHERE pacient_id = ?",
+                                   practice.busiest_patient_id),
+              small.visits * 9 / 10);
 
     EXPECT_EQ(count("navstevy n LEFT JOIN pacienti p ON p.id = n.pacient_id WHERE p.id IS NULL"
                     " OR n.datum < p.datum_narozeni OR DAYOFWEEK(n.datum) IN (1, 7)"),

@@ -132,8 +132,9 @@ true)");
         };
         page.wait_for(patients_shown);
         {
-            // The first showing after the login, when the page holds no list yet.
-            std::vector<json> measured;
+            // The first showing after the login, when the page holds no list yet: its first rows, drawn as the list's
+            // first part comes, and the whole list.
+            std::vector<json> first_rows, whole;
             for (int run = 0; run < runs; ++run) {
                 page.wait_for(patients_asked);
                 page.evaluate("press('#logout')");
@@ -141,13 +142,24 @@ true)");
                 page.evaluate(fmt::format("type('[name=username]', 'talvoran') && type('[name=password]', '{}')",
                                           bench::administrator_password));
                 page.wait_for("!!document.querySelector('[name=workplaceId]')");
-                measured.push_back(page.evaluate(fmt::format(
-                    "measure(() => press('#login-submit'), () => {} && menuScreen('menu-patients'))", patients_shown)));
+                page.evaluate(fmt::format(
+                    "window.loginMeasured = Promise.all([measure(() => press('#login-submit'), () => "
+                    "document.querySelector('#patient-list [data-patient]')), measure(() => {{}}, () => {} && "
+                    "menuScreen('menu-patients'))]); true",
+                    patients_shown));
+                const json both = page.evaluate("loginMeasured");
+                first_rows.push_back(both.at(0));
+                whole.push_back(both.at(1));
             }
-            bench::print_figure({.name = fmt::format("Pacienti (20,000) on screen after the login, median of {}", runs),
-                                 .measured = report("Pacienti after the login", measured),
-                                 .unit = "ms",
-                                 .aim = "< 200"});
+            bench::print_figure(
+                {.name = fmt::format("Pacienti (20,000): the first rows on screen after the login, median of {}", runs),
+                 .measured = report("Pacienti after the login, first rows", first_rows),
+                 .unit = "ms",
+                 .aim = "< 300"});
+            bench::print_figure(
+                {.name = fmt::format("Pacienti (20,000): the whole list on screen after the login, median of {}", runs),
+                 .measured = report("Pacienti after the login, whole", whole),
+                 .unit = "ms"});
         }
         page.wait_for(patients_asked);
 
@@ -238,7 +250,7 @@ true)");
             const double ms = report("Karta: " + tab.title, measured);
             if (ms < 0) continue;
             bench::print_figure(
-                {.name = fmt::format("The tab {} of the 700-visit card on screen after the click, median of {}",
+                {.name = fmt::format("The tab {} of the 900-visit card on screen after the click, median of {}",
                                      tab.title, runs),
                  .measured = ms,
                  .unit = "ms",

@@ -10,6 +10,7 @@
 #include "features/medical_reports/health_assessment.h"
 #include "features/patients/patient_card_fields.h"
 #include "features/patients/patient_list.h"
+#include "features/patients/record_counts.h"
 #include "features/patients/sample_patient.h"
 #include "features/printing/print_preview.h"
 #include "features/reports/report_indexes.h"
@@ -28,10 +29,9 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(codebooks::ensure_transport_codebook);
     areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
     areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
-    for (auto* step :
-         {billing::prepare_batch_creation, billing::ensure_user_choice_columns, cash::ensure_cash_receipt_structure,
-          patients::ensure_patient_list_index, patients::ensure_rich_text_columns, reports::ensure_report_indexes,
-          users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
+    for (auto* step : {billing::prepare_batch_creation, billing::ensure_user_choice_columns,
+                       cash::ensure_cash_receipt_structure, patients::ensure_rich_text_columns,
+                       reports::ensure_report_indexes, users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
         areas.at_connect.push_back(step);
     }
     areas.seed_demo = patients::seed_sample_patient;
@@ -52,6 +52,8 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
         return applied;
     };
     state->finish_interrupted_work = backup::finish_interrupted_restore;
+    // Counting every patient's records takes a while on a large practice: the login screen does not wait for it.
+    state->after_connect = patients::ensure_record_counts;
     return state;
 }
 

@@ -52,6 +52,9 @@ public:
     std::function<std::size_t(const Db&)> prepare_database;
     /// Before that: finishes work that a killed program left in the database, and says what became of it, or "".
     std::function<std::string(AppState&, const Db&)> finish_interrupted_work;
+    /// After the connection is in place and the first screens may use it: upkeep that they need soon but should not
+    /// wait for. A command that needs it meanwhile waits for it.
+    std::function<void(const Db&)> after_connect;
 
     /// The one `T` of this program, made at first use. An area keeps its own state here, in a type of its own.
     template <class T>

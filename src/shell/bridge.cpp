@@ -1,5 +1,8 @@
 #include "shell/bridge.h"
 
+#include <utility>
+#include <vector>
+
 #include "commands/dispatcher.h"
 #include "core/json_slices.h"
 
@@ -16,27 +19,48 @@ constexpr std::size_t reply_part_bytes = 1024 * 1024;
 
 void Bridge::invoke(int id, const QString& command, const QString& arguments) {
     dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), [this, id](Reply reply) {
-        // Cut and converted on the command's thread, so that the window's thread only passes the parts on.
-        Pending answer{.ok = reply.ok};
-        if (reply.ok && reply.text.size() > reply_part_bytes) {
-            for (const auto run : json_array_runs(reply.text, reply_part_bytes)) {
-                QString part;
-                part.reserve(static_cast<qsizetype>(run.size() + 2));
-                part += u'[';
-                part += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size()));
-                part += u']';
-                answer.parts.push_back(std::move(part));
-            }
+        // Cut and converted on the command's thread, so that the window's thread only passes the parts on. The first
+        // part goes as soon as it is converted: the page draws it while the rest is.
+        const auto runs = reply.ok && reply.text.size() > reply_part_bytes
+                              ? json_array_runs(reply.text, reply_part_bytes)
+                              : std::vector<std::string_view>{};
+        if (runs.empty()) {
+            post(id, Pending{.ok = reply.ok, .parts = {QString::fromStdString(reply.text)}});
+            return;
         }
-        if (answer.parts.empty()) answer.parts.push_back(QString::fromStdString(reply.text));
+        post(id, Pending{.ok = true, .parts = {array_of(runs.front())}, .coming = runs.size() > 1});
+        if (runs.size() == 1) return;
+        std::deque<QString> rest;
+        for (std::size_t at = 1; at < runs.size(); ++at) rest.push_back(array_of(runs[at]));
         QMetaObject::invokeMethod(
             this,
-            [this, id, answer = std::move(answer)]() mutable {
-                pending_[id] = std::move(answer);
-                send_next(id);
+            [this, id, rest = std::move(rest)]() mutable {
+                Pending& answer = pending_.at(id);
+                for (QString& part : rest) answer.parts.push_back(std::move(part));
+                answer.coming = false;
+                if (std::exchange(answer.asked, false)) send_next(id);
             },
             Qt::QueuedConnection);
     });
+}
+
+QString Bridge::array_of(std::string_view run) {
+    QString part;
+    part.reserve(static_cast<qsizetype>(run.size() + 2));
+    part += u'[';
+    part += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size()));
+    part += u']';
+    return part;
+}
+
+void Bridge::post(int id, Pending answer) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, answer = std::move(answer)]() mutable {
+            pending_[id] = std::move(answer);
+            send_next(id);
+        },
+        Qt::QueuedConnection);
 }
 
 void Bridge::nextPart(int id) {
@@ -45,9 +69,13 @@ void Bridge::nextPart(int id) {
 
 void Bridge::send_next(int id) {
     Pending& answer = pending_.at(id);
+    if (answer.parts.empty()) {
+        answer.asked = true;
+        return;
+    }
     QString part = std::move(answer.parts.front());
     answer.parts.pop_front();
-    if (!answer.parts.empty()) {
+    if (!answer.parts.empty() || answer.coming) {
         emit reply_part(id, part);
         return;
     }

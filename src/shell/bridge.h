@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <string_view>
 
 namespace talvoran {
 class Dispatcher;
@@ -44,9 +45,16 @@ private:
     struct Pending {
         bool ok = false;
         std::deque<QString> parts;
+        /// Parts still being converted after the first.
+        bool coming = false;
+        /// The page asked for the next part before it came.
+        bool asked = false;
     };
     /// On the window's thread: the next part of the reply, or the reply itself.
     void send_next(int id);
+    /// From the command's thread: a reply, or its first parts, to be sent from the window's.
+    void post(int id, Pending answer);
+    static QString array_of(std::string_view run);
 
     Dispatcher& dispatcher_;
     std::map<int, Pending> pending_;

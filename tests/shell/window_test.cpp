@@ -5,6 +5,7 @@
 #include "records/reader.h"
 #include "records/writer.h"
 #include "shell/window_state.h"
+#include "support/database_server.h"
 #include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/timing.h"
@@ -70,6 +71,31 @@ TEST_F(ProgramWindowTest, AnswersThePageThroughTheBridge) {
             page->evaluate("talvoran.invoke('get_system_status').then((status) => status.dbMessage, String)");
         return shown == answered && answered != "Inicializace připojení k MariaDB...";
     });
+}
+
+// A list of some 5 MB crosses in parts of 1 MiB, the first sent while the rest is still converted.
+TEST_F(ProgramWindowTest, HandsALongListOverWholeAndInItsOrder) {
+    database = DatabaseServer::shared().create_empty_database();
+    const auto program = start();
+    const auto page = attach();
+    set_administrator(*page);
+    log_in(*page);
+    db().execute(
+        "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, poznamka_seznam) "
+        "SELECT CONCAT('Pacient', LPAD(seq, 5, '0')), 'Jan', CONCAT('80', LPAD(seq, 8, '0')), '111', "
+        "REPEAT('poznámka „v uvozovkách“ ', 8) FROM seq_1_to_6000");
+    EXPECT_EQ(page->evaluate("talvoran.invoke('get_patients').then((rows) => [rows.length, rows[0].lastName, "
+                             "rows[5999].lastName, new Set(rows.map((row) => row.id)).size, rows[77].note])"),
+              json::array({6000, "Pacient00001", "Pacient06000", 6000,
+                           "poznámka „v uvozovkách“ poznámka „v uvozovkách“ poznámka „v uvozovkách“ poznámka "
+                           "„v uvozovkách“ poznámka „v uvozovkách“ poznámka „v uvozovkách“ poznámka „v uvozovkách“ "
+                           "poznámka „v uvozovkách“ "}));
+    // Shown again, the list is asked for anew and drawn whole.
+    page->evaluate("press('#menu-calendar')");
+    wait_for(*page, "!!document.getElementById('calendar')");
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "document.getElementById('patient-count')?.textContent === '6000 z 6000'");
+    WindowTest::close(*program);
 }
 
 TEST_F(ProgramWindowTest, HandsEventsToThePageBeforeTheReply) {

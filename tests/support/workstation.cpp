@@ -1,6 +1,7 @@
 #include "support/workstation.h"
 
 #include "app/assembly.h"
+#include "features/patients/record_counts.h"
 
 namespace talvoran::test {
 
@@ -17,6 +18,8 @@ Workstation::Workstation(std::vector<std::string> arguments)
 
 Workstation::Workstation(const DatabaseServer& server, const std::string& database) : Workstation() {
     const DatabaseState connected{Pool::open(server.login(database)), server.url(database)};
+    // As the program's connection does: what a command then writes moves the list's counts from there on.
+    patients::ensure_record_counts(connected.pool->acquire());
     state_->database.change([&](DatabaseState& current) { current = connected; });
 }
 

@@ -34,7 +34,7 @@ bool is_name_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-/// Every `invoke(` of the page's own code, its tests and the generated types left out.
+/// Every `invoke(` and `invokeInParts(` of the page's own code, its tests and the generated types left out.
 PageCalls page_calls(const fs::path& sources) {
     PageCalls calls;
     for (const auto& entry : fs::recursive_directory_iterator(sources)) {
@@ -47,22 +47,25 @@ PageCalls page_calls(const fs::path& sources) {
             continue;
         }
         const std::string text = platform::read_file(path);
-        for (auto at = text.find("invoke("); at != std::string::npos; at = text.find("invoke(", at + 1)) {
-            if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
-            auto start = text.find_first_not_of(" \t\r\n", at + 7);
-            const char quote = start == std::string::npos ? '\0' : text[start];
-            if (quote != '\'' && quote != '"' && quote != '`') {
-                calls.unreadable.insert(relative);
-                continue;
+        // A long list drawn as it comes is asked for with `invokeInParts`.
+        for (const std::string_view call : {"invoke(", "invokeInParts("}) {
+            for (auto at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
+                auto start = text.find_first_not_of(" \t\r\n", at + call.size());
+                const char quote = start == std::string::npos ? '\0' : text[start];
+                if (quote != '\'' && quote != '"' && quote != '`') {
+                    calls.unreadable.insert(relative);
+                    continue;
+                }
+                ++start;
+                auto end = start;
+                while (end < text.size() && is_name_character(text[end])) ++end;
+                if (end == text.size() || text[end] != quote) {
+                    calls.unreadable.insert(relative);
+                    continue;
+                }
+                calls.commands.emplace(text.substr(start, end - start), relative);
             }
-            ++start;
-            auto end = start;
-            while (end < text.size() && is_name_character(text[end])) ++end;
-            if (end == text.size() || text[end] != quote) {
-                calls.unreadable.insert(relative);
-                continue;
-            }
-            calls.commands.emplace(text.substr(start, end - start), relative);
         }
     }
     return calls;

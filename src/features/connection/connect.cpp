@@ -155,6 +155,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         current.pool = pool;
         current.status = status;
     });
+    if (pool && state.after_connect) failure_of([&] { state.after_connect(pool->acquire()); });
     return {pool != nullptr, status};
 }
 

@@ -1,12 +1,14 @@
 #include "features/patients/patient_list.h"
 
 #include "core/text.h"
+#include "features/patients/record_counts.h"
 #include "features/patients/sample_patient.h"
 
 namespace talvoran::patients {
 
-// Each count is grouped once over its whole table. Split per patient, as the server's optimizer may choose, the list
-// of a practice with 20,000 patients took 15 s instead of one.
+// The visits, the procedures and the prescriptions are counted beside the patients (record_counts.h); the smaller
+// tables are grouped once over each whole table. Split per patient, as the server's optimizer may choose, the list of a
+// practice with 20,000 patients took 15 s instead of one.
 const std::string_view patient_list_query = R"(SET STATEMENT optimizer_switch = 'split_materialized=off' FOR SELECT
     CAST(p.id AS SIGNED) AS id,
     COALESCE(p.jmeno, '') AS first_name,
@@ -25,27 +27,23 @@ const std::string_view patient_list_query = R"(SET STATEMENT optimizer_switch = 
     COALESCE(p.alergie, 'Bez známých alergií') AS allergies,
     COALESCE(p.krevni_skupina, '') AS blood_group,
     COALESCE(p.v_cekarne, FALSE) AS in_waiting_room,
-    COALESCE(DATE_FORMAT(nv.max_dt, '%d.%m.%Y'), DATE_FORMAT(p.posledni_navsteva, '%d.%m.%Y'), '') AS last_visit,
-    CAST(COALESCE(nv.max_prac, p.pracoviste_id, 0) AS SIGNED) AS workplace_id,
+    COALESCE(DATE_FORMAT(nv.posledni_navsteva, '%d.%m.%Y'), DATE_FORMAT(p.posledni_navsteva, '%d.%m.%Y'), '')
+        AS last_visit,
+    CAST(COALESCE(nv.nejvyssi_pracoviste_id, p.pracoviste_id, 0) AS SIGNED) AS workplace_id,
     COALESCE(p.aktivni_stav, 'Aktivní') AS aktivni_stav,
     COALESCE(p.nepravidelna_pece, FALSE) AS irregular_care,
     COALESCE(p.poznamka_seznam, '') AS note,
-    CAST(COALESCE(nv.cnt, 0) AS SIGNED) AS visit_count,
-    CAST(COALESCE(av.cnt, 0) AS SIGNED) AS procedure_count,
+    CAST(COALESCE(nv.navstevy, 0) AS SIGNED) AS visit_count,
+    CAST(COALESCE(nv.vykony, 0) AS SIGNED) AS procedure_count,
     CAST(COALESCE(az.cnt, 0) AS SIGNED) AS zulp_count,
-    CAST(COALESCE(rc.cnt, 0) AS SIGNED) AS prescription_count,
+    CAST(COALESCE(nv.recepty, 0) AS SIGNED) AS prescription_count,
     CAST(COALESCE(oc.cnt, 0) AS SIGNED) AS vaccination_count,
     CAST(COALESCE(ns.cnt, 0) AS SIGNED) AS sick_leave_count,
     CAST(COALESCE(ns.active_cnt, 0) AS SIGNED) AS active_sick_leave_count
 FROM pacienti p
-LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt, MAX(datum) AS max_dt, MAX(pracoviste_id) AS max_prac
-           FROM navstevy WHERE pacient_id IS NOT NULL GROUP BY pacient_id) nv ON nv.pacient_id = p.id
-LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
-           FROM ambulantni_vykony WHERE pacient_id IS NOT NULL GROUP BY pacient_id) av ON av.pacient_id = p.id
+LEFT JOIN pacienti_pocty nv ON nv.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
            FROM ambulantni_zulp_zum WHERE pacient_id IS NOT NULL GROUP BY pacient_id) az ON az.pacient_id = p.id
-LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
-           FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id) rc ON rc.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
            FROM ockovani_isin WHERE pacient_id IS NOT NULL GROUP BY pacient_id) oc ON oc.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt,
@@ -61,16 +59,10 @@ bool is_card_active(std::string_view card_state) {
     return state != "0" && state != "n" && state != "neaktivní";
 }
 
-void ensure_patient_list_index(const Db& db) {
-    // The highest workplace of a patient's visits is then read from the index alone.
-    db.ensure_once("patients.visit_list_index", {"CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "
-                                                 "ON navstevy (pacient_id, datum, pracoviste_id)"});
-}
-
 std::vector<PatientListRow> get_patients(Call& call) {
     if (!call.has_database()) return call.state().shared<PatientsWithoutDatabase>().rows.get();
     const Db db = call.db().on_failure("Chyba dotazu do MariaDB (pacienti): ");
-    ensure_patient_list_index(db);
+    ensure_record_counts(db);
     std::vector<PatientListRow> rows;
     db.each_row(patient_list_query, {}, [&](const Row& row) {
         PatientListRow& patient = rows.emplace_back(row.as<PatientListRow>());

@@ -8,13 +8,12 @@
 
 namespace talvoran::patients {
 
-/// The one statement of the list, every count from a table aggregated once. Its rows are `PatientListRow`s.
+/// The one statement of the list, over the patients and their kept counts. Its rows are `PatientListRow`s.
 extern const std::string_view patient_list_query;
 
 /// A card is closed only by the few words that the practice uses for it; anything else, nothing included, is open.
 bool is_card_active(std::string_view card_state);
 
-void ensure_patient_list_index(const Db& db);
 /// The whole register in the list's order, with the counts of each patient's records. Without a database it is the
 /// workstation's list in memory.
 std::vector<PatientListRow> get_patients(Call& call);

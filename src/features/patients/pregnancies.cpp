@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/transaction.h"
+#include "features/patients/record_counts.h"
 
 namespace talvoran::patients {
 namespace {
@@ -85,6 +86,7 @@ PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput&
 
 void delete_patient_gravidita(Call& call, std::int64_t gravidita_id, std::int64_t patient_id) {
     const Db db = call.db().on_failure("Chyba při mazání záznamu gravidity: ");
+    const NamedLock counting = lock_record_counts(db);
     Transaction transaction(db);
     // The visits' cascade would take their care with them, billed items too: that stays with the patient.
     for (const std::string_view items : {"ambulantni_vykony", "ambulantni_zulp_zum"}) {
@@ -95,6 +97,8 @@ void delete_patient_gravidita(Call& call, std::int64_t gravidita_id, std::int64_
                    gravidita_id, patient_id);
     }
     db.execute("DELETE FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", gravidita_id, patient_id);
+    // Its visits went with it.
+    count_again(db, patient_id);
     transaction.commit();
 }
 

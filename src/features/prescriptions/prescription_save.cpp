@@ -11,6 +11,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/transaction.h"
+#include "features/patients/record_counts.h"
 #include "features/prescriptions/prescription_loader.h"
 #include "features/visits/care_rules.h"
 #include "features/visits/upkeep.h"
@@ -213,6 +214,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     for (const auto* item : kept) items.push_back(item_columns(*item, is_voucher));
     const bool is_change = input.id && *input.id > 0;
 
+    const NamedLock counting = patients::lock_record_counts(db);
     Transaction transaction(db);
     std::int64_t prescription_id = 0;
     std::set<std::int64_t> stored_items;
@@ -272,6 +274,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
         // A line of another prescription is taken as a new one rather than lost.
         write_item(db, prescription_id, input.patient_id, item, item.id && stored_items.contains(*item.id));
     }
+    patients::count_again(db, input.patient_id);
     transaction.commit();
 
     // The clinic's diagnosis list is bookkeeping; it comes after the save so that a failed save leaves nothing.
@@ -282,7 +285,14 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
 }
 
 void delete_patient_prescription(Call& call, std::int64_t prescription_id) {
-    call.db().on_failure("Chyba při mazání receptu: ").execute("DELETE FROM recepty WHERE id = ?", prescription_id);
+    const Db db = call.db().on_failure("Chyba při mazání receptu: ");
+    const NamedLock counting = patients::lock_record_counts(db);
+    Transaction transaction(db);
+    const auto patient = db.first<std::optional<std::int64_t>>(
+        "SELECT CAST(pacient_id AS SIGNED) FROM recepty WHERE id = ? FOR UPDATE", prescription_id);
+    db.execute("DELETE FROM recepty WHERE id = ?", prescription_id);
+    if (patient && *patient) patients::count_again(db, **patient);
+    transaction.commit();
 }
 
 }  // namespace talvoran::prescriptions

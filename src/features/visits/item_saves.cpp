@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/transaction.h"
+#include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
 #include "features/visits/visit_items.h"
 
@@ -184,6 +185,7 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
     const Db db = pool_db.on_failure("Chyba při ukládání ambulantního výkonu: ");
     const std::string code = truncate_chars(trim(input.code), 5);
     if (code.empty()) fail("Zadejte 5místný kód výkonu.");
+    const NamedLock counting = patients::lock_record_counts(db);
     // With the new code in the codebook, or with nothing.
     Transaction transaction(db);
 
@@ -215,6 +217,7 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
                                        truncate_chars(trim(input.billing_status), 5));
     auto row = db.one<VisitProcedureRow>(
         fmt::format("{} WHERE av.id = ? AND av.pacient_id = ?", visit_procedure_row_select), id, input.patient_id);
+    patients::count_again(db, input.patient_id);
     transaction.commit();
     return row;
 }

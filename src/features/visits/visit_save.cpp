@@ -7,6 +7,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/transaction.h"
+#include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
 #include "features/visits/upkeep.h"
 #include "features/visits/visit_items.h"
@@ -75,6 +76,7 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
     const Db visit_db =
         db.on_failure(is_change ? "Chyba při úpravě návštěvy v MariaDB: " : "Chyba při ukládání návštěvy do MariaDB: ");
 
+    const NamedLock counting = patients::lock_record_counts(db);
     Transaction transaction(db);
     // A new visit writes the patient's last visit after its own row, whose key only shares the patient's lock: taken
     // whole first, saves for one patient from several workstations queue instead of deadlocking.
@@ -140,6 +142,7 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
                          .date = date,
                          .primary_diagnosis_code = primary_code},
                         input.procedures, input.zulp_items);
+    patients::count_again(db, input.patient_id);
     transaction.commit();
 
     VisitRow row{.id = visit_id,

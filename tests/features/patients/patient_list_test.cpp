@@ -15,8 +15,7 @@ TEST_F(PatientListTest, CountsEachPatientsRecordsAndTakesTheHighestWorkplaceOfTh
         return db.insert("navstevy", {{"pacient_id", patient}, {"datum", date}, {"pracoviste_id", workplace}});
     };
     const std::int64_t latest = visit(novak, "2024-05-02", 1);
-    visit(novak, "2024-01-10", 3);
-    visit(novak, "2023-12-01", 1);
+    const std::int64_t others[] = {visit(novak, "2024-01-10", 3), visit(novak, "2023-12-01", 1)};
     for (int i = 0; i < 2; ++i) {
         db.insert("ambulantni_vykony", {{"navsteva_id", latest}, {"pacient_id", novak}, {"kod_vykonu", "01021"}});
     }
@@ -40,6 +39,8 @@ TEST_F(PatientListTest, CountsEachPatientsRecordsAndTakesTheHighestWorkplaceOfTh
     certificate({{"datum_ukonceni_rozhodnuti", "2024-01-01"}});
     certificate({{"ukoncena_stav", true}});
 
+    // Written beside the program, so counted as it connects again.
+    workstation.state().database.get().pool->acquire().forget_upkeep();
     const json list = call("get_patients");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_THAT(list[0], Has({{"id", novak},
@@ -60,7 +61,7 @@ TEST_F(PatientListTest, CountsEachPatientsRecordsAndTakesTheHighestWorkplaceOfTh
                               {"procedureCount", 0},
                               {"sickLeaveCount", 0},
                               {"activeSickLeaveCount", 0}}));
-    db.execute("DELETE FROM navstevy WHERE pacient_id = ?", novak);
+    for (const std::int64_t gone : {latest, others[0], others[1]}) call("delete_patient_visit", {{"visitId", gone}});
     EXPECT_THAT(call("get_patients")[0], Has({{"lastVisit", "01.01.2020"}, {"workplaceId", 0}}));
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { invoke, onCloseRequest } from './bridge';
+import { invoke, invokeInParts, onCloseRequest } from './bridge';
 import { answer, closeAnswers, sendEvent, sent } from '../../test/program';
 
 const settled = () => new Promise((done) => setTimeout(done, 0));
@@ -22,6 +22,18 @@ describe('the bridge', () => {
         expect(patients.map((row) => row.id)).toEqual([1, 2, 3, 4, 5]);
         expect(patients[4]!.note).toBe('[5], "{}"');
         expect(insurers).toEqual([[1, 2], [3], []]);
+    });
+
+    it('hands a long list over part by part as it comes, and then whole', async () => {
+        answer('get_patients', () => [1, 2, 3, 4, 5].map((id) => ({ id })));
+        const heard: number[][] = [];
+        const whole = await invokeInParts('get_patients', (rows) => heard.push(rows.map((row) => row.id)));
+        expect(heard).toEqual([[1, 2], [3, 4]]);
+        expect(whole.map((row) => row.id)).toEqual([1, 2, 3, 4, 5]);
+        // A short list comes whole, with no parts to hear.
+        answer('get_patients', () => [{ id: 9 }]);
+        expect((await invokeInParts('get_patients', () => heard.push([-1]))).map((row) => row.id)).toEqual([9]);
+        expect(heard).toEqual([[1, 2], [3, 4]]);
     });
 
     it('lets the window close at once without a handler, and waits for the handler with one', async () => {

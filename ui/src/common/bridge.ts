@@ -30,6 +30,8 @@ type CloseHandler = () => Promise<boolean>;
 const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: string) => void }>();
 /// The elements of a long list heard so far, each part read as it comes, so that no one message holds a frame.
 const parts = new Map<number, unknown[]>();
+/// Who hears a long list's parts as they come, before the whole list.
+const partHearers = new Map<number, (elements: unknown[]) => void>();
 const listeners = new Map<string, Set<Listener>>();
 let nextId = 1;
 let closeHandler: CloseHandler | null = null;
@@ -41,8 +43,10 @@ const program = new Promise<ProgramObject>((resolve) => {
         const bridge = channel.objects.talvoran;
         bridge.reply_part.connect((id, part) => {
             const heard = parts.get(id) ?? [];
-            for (const element of JSON.parse(part) as unknown[]) heard.push(element);
+            const elements = JSON.parse(part) as unknown[];
+            for (const element of elements) heard.push(element);
             parts.set(id, heard);
+            partHearers.get(id)?.(elements);
             // Asked for only now, so that the parts never queue up into one long wait for the next frame.
             bridge.nextPart(id);
         });
@@ -50,6 +54,7 @@ const program = new Promise<ProgramObject>((resolve) => {
             const call = waiting.get(id);
             if (!call) return;
             waiting.delete(id);
+            partHearers.delete(id);
             const heard = parts.get(id);
             parts.delete(id);
             if (!ok) return call.reject(text);
@@ -72,6 +77,22 @@ export function invoke<C extends CommandName>(command: C, ...args: ArgsOf<C>): P
             new Promise<Reply<C>>((resolve, reject) => {
                 const id = nextId++;
                 waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
+                bridge.invoke(id, command, JSON.stringify(args[0] ?? {}));
+            }),
+    );
+}
+
+/// As `invoke` for a command that answers a list: `heard` gets each part of a long list as it comes, so that a
+/// screen can draw the first rows before the rest; the promise still resolves with the whole list.
+export function invokeInParts<C extends CommandName>(
+    command: C, heard: (elements: Reply<C>) => void, ...args: ArgsOf<C>
+): Promise<Reply<C>> {
+    return program.then(
+        (bridge) =>
+            new Promise<Reply<C>>((resolve, reject) => {
+                const id = nextId++;
+                waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
+                partHearers.set(id, heard as (elements: unknown[]) => void);
                 bridge.invoke(id, command, JSON.stringify(args[0] ?? {}));
             }),
     );

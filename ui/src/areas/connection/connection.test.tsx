@@ -11,6 +11,8 @@ const config = {
 const status = (connected: boolean) => ({
     dbConnected: connected, dbUrlMasked: 'mysql://****:****@localhost:3306/talvoranais',
     dbMessage: connected ? 'Připojeno k MariaDB talvoranais' : 'Nepřipojeno k MariaDB (Access denied)', programTitle: 'Ambulance',
+    totalVisits: 452000, totalProcedures: 901234, totalZulp: 0, totalPrescriptions: 60000, totalVaccinations: 30,
+    totalSickLeaves: 120, activeSickLeaves: 3,
 });
 const server = { installed: true, serviceRunning: true, serviceName: 'mariadb', binaryPath: '/usr/sbin/mariadbd', detail: 'Služba mariadb běží',
     lanAccessEnabled: false, lanFirewallAllowed: false, lanIpAddress: '192.168.1.20' };
@@ -27,6 +29,23 @@ const field = (name: string) => document.querySelector(`#db-config-form [name="$
 const saves = () => sent.filter((call) => call.command === 'save_db_config').map((call) => call.args.config);
 
 describe('the database connection', () => {
+    it('shows the configuration at once and the totals, counted over whole tables, when they come', async () => {
+        let count = (_reply: unknown) => {};
+        answer('get_system_status', () => new Promise((done) => (count = done)));
+        answer('get_db_config', () => config);
+        answer('check_mariadb_status', () => server);
+        render(<LoggedIn><Connection readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await screen.findByText('Služba mariadb běží');
+        expect(field('host').value).toBe('localhost');
+        expect(screen.getByText('Zjišťuji stav připojení…')).toBeTruthy();
+        expect(document.getElementById('connection-totals')).toBeNull();
+        count(status(true));
+        await screen.findByText('Připojeno k MariaDB talvoranais');
+        const totals = [...document.querySelectorAll('#connection-totals tr')].map((row) => row.textContent);
+        expect(totals[0]).toMatch(/^Návštěvy452\s000$/);
+        expect(totals[6]).toBe('Z nich běžící3');
+    });
+
     it('asks for the password when the server changes, and sends the whole configuration with its profiles', async () => {
         await open();
         fireEvent.input(field('host'), { target: { value: '192.168.1.20' } });

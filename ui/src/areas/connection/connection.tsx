@@ -54,6 +54,7 @@ export function Connection(_props: MenuAreaProps) {
                     <p class="address" id="connection-address">{status.dbUrlMasked}</p>
                 </>
             ) : <p class="status">Zjišťuji stav připojení…</p>}
+            {status?.dbConnected && <Totals status={status} />}
             {status && !status.dbConnected && (
                 <div class="warning" id="not-connected-note">
                     <p>Databáze není připojena: žádná práce s daty teď není možná („MariaDB databáze není připojena.“).</p>
@@ -66,6 +67,22 @@ export function Connection(_props: MenuAreaProps) {
             <Reconnect work={work} onDone={afterConnect} />
             {config && <LocalServer server={server} config={config} work={work} onChanged={load} />}
         </section>
+    );
+}
+
+/// What the database holds, counted over whole tables: it comes after the rest of the screen.
+function Totals({ status }: { status: SystemStatus }) {
+    const counted: [string, number][] = [
+        ['Návštěvy', status.totalVisits], ['Výkony', status.totalProcedures], ['ZULP a ZUM', status.totalZulp],
+        ['Recepty', status.totalPrescriptions], ['Očkování', status.totalVaccinations],
+        ['Neschopenky', status.totalSickLeaves], ['Z nich běžící', status.activeSickLeaves],
+    ];
+    return (
+        <table class="data facts" id="connection-totals">
+            <tbody>
+                {counted.map(([label, count]) => <tr><th>{label}</th><td>{count.toLocaleString('cs-CZ')}</td></tr>)}
+            </tbody>
+        </table>
     );
 }
 

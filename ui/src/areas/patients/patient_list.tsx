@@ -29,7 +29,7 @@ function fullName(row: PatientListRow) {
 }
 
 export function PatientList(props: { onOpen: (patientId: number) => void }) {
-    const { entries, refreshing, error: loadError } = usePatientRegister();
+    const { entries, refreshing, partial, error: loadError } = usePatientRegister();
     const [query, setQuery] = useState('');
     const [waitingOnly, setWaitingOnly] = useState(false);
     // By the patient, so that the same one stays chosen when a newer list comes; none chosen is the first shown.
@@ -118,7 +118,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                 <label class="check"><input type="checkbox" id="waiting-only" checked={waitingOnly}
                     onChange={(event) => setWaitingOnly(event.currentTarget.checked)} /> Jen čekárna</label>
                 <span class="count" id="patient-count">{entries ? `${shown.length} z ${entries.length}` : 'Načítám…'}</span>
-                {entries && refreshing && <span class="muted" id="patient-list-refreshing">obnovuji…</span>}
+                {entries && refreshing && <span class="muted" id="patient-list-refreshing">{partial ? 'načítám další…' : 'obnovuji…'}</span>}
                 <button type="button" class="quiet" id="bulk-diagnoses-button" disabled={!shown.length}
                     title="Přidá stálé diagnózy všem pacientům, které seznam právě ukazuje" onClick={() => setBulk(true)}>Diagnózy zobrazeným pacientům…</button>
                 <button type="button" id="new-patient-button" onClick={() => setCreating(true)}>Nový pacient</button>

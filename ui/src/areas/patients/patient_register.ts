@@ -1,7 +1,7 @@
 // The practice's patients as the list last heard them. Kept while the person is logged in, so that the list shows at
 // once when it is opened again; each opening asks anew, and the new rows replace the old ones when they come.
 import { useEffect, useState } from 'preact/hooks';
-import { errorText, invoke, type Reply } from '../../common/bridge';
+import { errorText, invokeInParts, type Reply } from '../../common/bridge';
 
 export type PatientListRow = Reply<'get_patients'>[number];
 
@@ -16,6 +16,8 @@ export interface PatientRegister {
     entries: PatientEntry[] | null;
     /// A newer list has been asked for.
     refreshing: boolean;
+    /// The first list is still coming: `entries` holds its parts heard so far.
+    partial: boolean;
     /// Why the last asking failed; the list held before stays.
     error: string;
 }
@@ -36,7 +38,7 @@ const entryOf = (row: PatientListRow): PatientEntry => ({
     key: folded(`${row.lastName} ${row.firstName}|${row.birthNumber.replace('/', '')}`),
 });
 
-const nothingHeard: PatientRegister = { entries: null, refreshing: false, error: '' };
+const nothingHeard: PatientRegister = { entries: null, refreshing: false, partial: false, error: '' };
 let register = nothingHeard;
 /// The newest asking's number: an older answer, or one asked before the person logged out, is dropped.
 let asked = 0;
@@ -67,13 +69,23 @@ export async function refreshPatients(): Promise<void> {
     const ask = ++asked;
     written = [];
     publish({ ...register, refreshing: true });
+    // With no list held yet, the rows show as their parts come; a list held stays until the whole new one is here.
+    const first = register.entries === null;
+    let heard: PatientEntry[] = [];
+    const hear = (rows: PatientListRow[]) => {
+        if (ask !== asked || !first || rows.length === 0) return;
+        heard = heard.concat(rows.map(entryOf));
+        publish({ entries: written.reduce((all, write) => write(all), heard), refreshing: true, partial: true, error: '' });
+    };
     try {
-        const entries = await entriesOf(await invoke('get_patients'));
+        const rows = await invokeInParts('get_patients', hear);
+        // The parts heard are the list's first rows, already folded.
+        const entries = heard.concat(await entriesOf(rows.slice(heard.length)));
         if (ask !== asked) return;
-        publish({ entries: written.reduce((all, write) => write(all), entries), refreshing: false, error: '' });
+        publish({ entries: written.reduce((all, write) => write(all), entries), refreshing: false, partial: false, error: '' });
     } catch (failure) {
         if (ask !== asked) return;
-        publish({ ...register, refreshing: false, error: errorText(failure) });
+        publish({ ...register, entries: first ? null : register.entries, refreshing: false, partial: false, error: errorText(failure) });
     }
 }
 

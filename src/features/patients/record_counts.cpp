@@ -1,0 +1,93 @@
+#include "features/patients/record_counts.h"
+
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "db/bulk_insert.h"
+#include "db/transaction.h"
+
+namespace talvoran::patients {
+
+const std::string_view grouped_record_counts =
+    R"(SET STATEMENT optimizer_switch = 'split_materialized=off' FOR SELECT CAST(p.id AS SIGNED) AS pacient_id,
+    CAST(COALESCE(nv.cnt, 0) AS SIGNED) AS navstevy, DATE_FORMAT(nv.max_dt, '%Y-%m-%d') AS posledni_navsteva,
+    CAST(nv.max_prac AS SIGNED) AS nejvyssi_pracoviste_id, CAST(COALESCE(av.cnt, 0) AS SIGNED) AS vykony,
+    CAST(COALESCE(rc.cnt, 0) AS SIGNED) AS recepty
+FROM pacienti p
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt, MAX(datum) AS max_dt, MAX(pracoviste_id) AS max_prac
+           FROM navstevy WHERE pacient_id IS NOT NULL GROUP BY pacient_id) nv ON nv.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM ambulantni_vykony WHERE pacient_id IS NOT NULL GROUP BY pacient_id) av ON av.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id) rc ON rc.pacient_id = p.id)";
+
+namespace {
+
+constexpr std::string_view counts_table = R"(CREATE TABLE IF NOT EXISTS pacienti_pocty (
+    pacient_id BIGINT UNSIGNED NOT NULL,
+    navstevy BIGINT NOT NULL DEFAULT 0,
+    posledni_navsteva DATE NULL,
+    nejvyssi_pracoviste_id INT UNSIGNED NULL,
+    vykony BIGINT NOT NULL DEFAULT 0,
+    recepty BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (pacient_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
+
+constexpr char counts_lock[] = "patients.record_counts";
+
+using Counts = std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
+                          std::int64_t, std::int64_t>;
+
+}  // namespace
+
+void ensure_record_counts(const Db& db) {
+    db.run_once("patients.record_counts", [&] {
+        db.execute(counts_table);
+        // The visits' counts, latest date and highest workplace are then read from the index alone.
+        db.execute(
+            "CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "
+            "ON navstevy (pacient_id, datum, pracoviste_id)");
+        const NamedLock lock(db, counts_lock);
+        // Read plainly, then written: under the lock no change that counts can come between.
+        const auto counted = db.all<Counts>(grouped_record_counts);
+        Transaction transaction(db);
+        // Rows of patients gone go too: a number given again must not find another's counts.
+        db.execute("DELETE FROM pacienti_pocty");
+        BulkInsert rows(db,
+                        "INSERT INTO pacienti_pocty (pacient_id, navstevy, posledni_navsteva, "
+                        "nejvyssi_pracoviste_id, vykony, recepty)");
+        for (const auto& [patient, visits, latest, workplace, procedures, prescriptions] : counted) {
+            if (visits > 0 || procedures > 0 || prescriptions > 0)
+                rows.add({patient, visits, latest, workplace, procedures, prescriptions});
+        }
+        rows.flush();
+        transaction.commit();
+    });
+}
+
+NamedLock lock_record_counts(const Db& db) {
+    ensure_record_counts(db);
+    return NamedLock(db, counts_lock);
+}
+
+void count_again(const Db& db, std::int64_t patient_id) {
+    const auto [visits, latest, workplace, procedures, prescriptions] = db.one<
+        std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::int64_t>, std::int64_t, std::int64_t>>(
+        "SELECT CAST(COUNT(*) AS SIGNED), DATE_FORMAT(MAX(datum), '%Y-%m-%d'), CAST(MAX(pracoviste_id) AS SIGNED), "
+        "(SELECT CAST(COUNT(*) AS SIGNED) FROM ambulantni_vykony WHERE pacient_id = ?), "
+        "(SELECT CAST(COUNT(*) AS SIGNED) FROM recepty WHERE pacient_id = ?) "
+        "FROM navstevy WHERE pacient_id = ?",
+        patient_id, patient_id, patient_id);
+    // A patient with nothing counted has no row, as the list reads none as zero.
+    if (visits == 0 && procedures == 0 && prescriptions == 0)
+        return void(db.execute("DELETE FROM pacienti_pocty WHERE pacient_id = ?", patient_id));
+    db.execute(
+        "INSERT INTO pacienti_pocty (pacient_id, navstevy, posledni_navsteva, nejvyssi_pracoviste_id, vykony, recepty) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON DUPLICATE KEY UPDATE navstevy = VALUES(navstevy), "
+        "posledni_navsteva = VALUES(posledni_navsteva), nejvyssi_pracoviste_id = VALUES(nejvyssi_pracoviste_id), "
+        "vykony = VALUES(vykony), recepty = VALUES(recepty)",
+        patient_id, visits, latest, workplace, procedures, prescriptions);
+}
+
+}  // namespace talvoran::patients

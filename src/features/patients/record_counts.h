@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "db/db.h"
+#include "db/named_lock.h"
+
+namespace talvoran::patients {
+
+// The patient list's counts of the three largest tables (visits, procedures, prescriptions), kept beside the patients:
+// counted anew for one patient in the transaction of every change that moves them, and for all once per connected
+// database (so again after a restore or an import, and mending what a program that keeps no counts wrote meanwhile).
+// Grouping those tables for every showing of the list took most of its time.
+
+/// The table, filled: a row for each patient with a visit or a procedure. Call it before opening a transaction, as
+/// any upkeep.
+void ensure_record_counts(const Db& db);
+
+/// Taken before the transaction of a change that moves the counts, and held past its commit. Such changes, and the
+/// counting of all, go one at a time across the workstations, so that each counts what the others committed and no
+/// counting waits on another's rows.
+[[nodiscard]] NamedLock lock_record_counts(const Db& db);
+
+/// The patient's visits, procedures and prescriptions counted again, within the caller's transaction, under the lock
+/// above.
+void count_again(const Db& db, std::int64_t patient_id);
+
+/// The counts as their grouped statement gives them: `pacient_id`, `navstevy`, `posledni_navsteva` (ISO),
+/// `nejvyssi_pracoviste_id`, `vykony` and `recepty` of every patient.
+extern const std::string_view grouped_record_counts;
+
+}  // namespace talvoran::patients
