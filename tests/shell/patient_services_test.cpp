@@ -248,7 +248,10 @@ TEST_F(PatientServicesTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWi
     page->evaluate("press('#delete-npez')");
     wait_for("!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
-    wait_for("document.getElementById('medical-report-area').textContent.includes('Zneplatnit a vystavit opravu')");
+    // The button of that name stands beside the list already: the wait is for the refusal that names it.
+    wait_for(
+        "(document.querySelector('#medical-report-area .error')?.textContent ?? '').includes('Zneplatnit a vystavit "
+        "opravu')");
     EXPECT_THAT(text_of("#medical-report-area .error"), HasSubstr("nelze smazat"));
 
     page->evaluate("type('#npez-reason', 'Změna zdravotní způsobilosti')");

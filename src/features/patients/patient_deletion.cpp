@@ -25,10 +25,11 @@ constexpr std::array<std::string_view, 9> dependent_rows{
     "DELETE FROM navstevy WHERE pacient_id = ?",
 };
 
-constexpr std::array<std::string_view, 11> patient_tables{
+// The patient list's kept counts go with the patient.
+constexpr std::array<std::string_view, 12> patient_tables{
     "seznam_gravidit",  "zubni_kriz",        "registrace_kapitace", "pacient_diagnozy",
     "pacient_kontakty", "ockovani_isin",     "neschopenky",         "laborator_vysledky",
-    "dokumenty",        "kalendar_udalosti", "pokladni_doklady"};
+    "dokumenty",        "kalendar_udalosti", "pokladni_doklady",    "pacienti_pocty"};
 
 }  // namespace
 

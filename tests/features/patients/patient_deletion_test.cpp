@@ -33,6 +33,7 @@ protected:
         db.insert("dokumenty", {{"pacient_id", id}, {"nazev", "Zpráva"}});
         db.insert("kalendar_udalosti", {{"pacient_id", id}, {"datum_od", "2024-01-01"}, {"predmet", "Kontrola"}});
         db.insert("pokladni_doklady", {{"pacient_id", id}, {"datum_vystaveni", "2024-01-01"}});
+        db.insert("pacienti_pocty", {{"pacient_id", id}, {"navstevy", 1}});
         return id;
     }
     std::string delete_as(const json& actor, std::int64_t patient) {
@@ -45,7 +46,8 @@ protected:
                                              "seznam_gravidit",   "zubni_kriz",         "registrace_kapitace",
                                              "pacient_diagnozy",  "pacient_kontakty",   "ockovani_isin",
                                              "neschopenky",       "laborator_vysledky", "dokumenty",
-                                             "kalendar_udalosti", "pokladni_doklady",   "pacienti"};
+                                             "kalendar_udalosti", "pokladni_doklady",   "pacienti_pocty",
+                                             "pacienti"};
     std::vector<std::int64_t> counts() const {
         std::vector<std::int64_t> all;
         for (const char* table : tables) all.push_back(count(table));
