@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
@@ -71,8 +71,9 @@ function Versions(props: { admin: boolean }) {
             (failure) => setError(errorText(failure)),
         );
     useEffect(() => void load(), []);
-    // A finished run brings the versions with it.
-    useEffect(() => {
+    // A finished run brings the versions with it, drawn with its summary: a row opened as the summary shows is the
+    // updated one.
+    useLayoutEffect(() => {
         if (sync.result) setRows(sync.result.versions);
     }, [sync.result]);
     const missing = rows?.filter((row) => row.rowCount <= 0).length ?? 0;
