@@ -73,6 +73,17 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
         if (window_manager_->is_running()) break;
         if (attempt == 3) fail("the window manager did not start: {}", window_manager_->finish().errors);
     }
+    // The first key typed on a new screen changes the keyboard that it reports, and the window manager binds its keys
+    // anew: a key pressed meanwhile, such as a test's Alt+F4, reaches the window instead. So one key first, then a
+    // request that the manager answers only after it has bound them again.
+    run("xdotool", {"key", "shift"});
+    for (const std::string desktop : {"1", "0"}) {
+        wait_until("the window manager takes the keyboard", [&] {
+            if (!window_manager_->is_running()) fail("the window manager ended: {}", window_manager_->finish().errors);
+            run("xdotool", {"set_desktop", desktop});
+            return trim_view(run("xdotool", {"get_desktop"})) == desktop;
+        });
+    }
 }
 
 std::string Desktop::run(const std::string& program, const std::vector<std::string>& arguments) const {

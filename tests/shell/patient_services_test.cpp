@@ -248,10 +248,8 @@ TEST_F(PatientServicesTest, AMedicalReportIsSavedSentOnlyLocallyAndInvalidatedWi
     page->evaluate("press('#delete-npez')");
     wait_for("!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
-    // The button of that name stands beside the list already: the wait is for the refusal that names it.
-    wait_for(
-        "(document.querySelector('#medical-report-area .error')?.textContent ?? '').includes('Zneplatnit a vystavit "
-        "opravu')");
+    // The buttons it names stand beside the list already: the refusal is there when its own line says so.
+    wait_for("textOf('#medical-report-area .error').includes('Zneplatnit a vystavit opravu')");
     EXPECT_THAT(text_of("#medical-report-area .error"), HasSubstr("nelze smazat"));
 
     page->evaluate("type('#npez-reason', 'Změna zdravotní způsobilosti')");

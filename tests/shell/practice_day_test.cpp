@@ -307,7 +307,10 @@ exit 0)");
               "21345678|21345001");
 
     run(desk, "press('#menu-insurers')");
-    wait_for(desk, "ready('#new-insurer') && !!document.getElementById('insurer-list')");
+    // The list read, so that what it shows tells whether the insurer is there.
+    wait_for(desk,
+             "ready('#new-insurer') && "
+             "!!document.querySelector('#insurer-list [role=option], #insurer-list .list-state.empty')");
     if (run(desk, "shows('#insurer-list', '111')") == true) {
         run(desk, "choose('#insurer-list', '111')");
     } else {
@@ -323,7 +326,8 @@ exit 0)");
         "type('#insurer-form [name=addressStreet]', 'Orlická 4/2020') && "
         "type('#insurer-form [name=addressZip]', '13000') && type('#insurer-form [name=addressCity]', 'Praha 3')");
     run(desk, "press('#save-insurer')");
-    wait_for(desk, "shows('#insurer-list', 'VZP ČR')");
+    // The default data already name the insurer so: the save is done when the page says so.
+    wait_for(desk, "shows('.notices', 'Pojišťovna 111 uložena.') && shows('#insurer-list', 'VZP ČR')");
 
     // The doctor, with her codes and certificates for the drug agency, and the nurse, who may not delete patients.
     open_menu(desk, "users");

@@ -110,14 +110,8 @@ void WindowTest::open_administration(DevTools& page, const std::string& key) {
 }
 
 void WindowTest::close(platform::Process& program) const {
-    const std::string window = desktop->window_titled("Talvoran");
-    desktop->close(window);
-    // Once more when the window is still there after a while, as a person presses again a key that went unheard; a
-    // window that the page holds open with a question stays open, and the test fails.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (program.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (program.is_running()) desktop->close(window);
+    // Once: a window that a person has to close twice, or that a question holds open, fails the test.
+    desktop->close(desktop->window_titled("Talvoran"));
     const auto outcome = program.finish(std::chrono::seconds(60));
     EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
 }

@@ -110,10 +110,30 @@ std::vector<WebPeer::Request> WebPeer::requests() const {
     return requests_;
 }
 
+int WebPeer::handshakes_refused() const {
+    std::unique_lock lock(mutex_);
+    const long asked = ++idle_asked_;
+    idle_changed_.wait(lock, [&] { return idle_answered_ >= asked; });
+    return handshakes_refused_;
+}
+
 void WebPeer::serve() {
     while (!stopping_) {
+        long asked = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            asked = idle_asked_;
+        }
+        // Every connection made before the asking is waiting here by now, or served already.
         pollfd waiting{.fd = listener_.descriptor(), .events = POLLIN};
-        if (poll(&waiting, 1, 50) <= 0) continue;
+        if (poll(&waiting, 1, 50) <= 0) {
+            {
+                const std::lock_guard lock(mutex_);
+                idle_answered_ = asked;
+            }
+            idle_changed_.notify_all();
+            continue;
+        }
         const int connection = accept4(listener_.descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
         serve_one(connection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -43,7 +44,8 @@ public:
     std::string url(std::string_view path = "/") const;
 
     std::vector<Request> requests() const;
-    int handshakes_refused() const { return handshakes_refused_; }
+    /// Counted once every connection made so far has been served: a client hears the refusal before it is counted.
+    int handshakes_refused() const;
 
 private:
     void serve();
@@ -55,6 +57,11 @@ private:
     std::atomic<bool> stopping_ = false;
     std::atomic<int> handshakes_refused_ = 0;
     mutable std::mutex mutex_;
+    // A wait for the served connections: the serving thread answers asking number n once it finds none waiting after
+    // it has seen n asked.
+    mutable std::condition_variable idle_changed_;
+    mutable long idle_asked_ = 0;
+    long idle_answered_ = 0;
     Answer answer_;
     std::vector<Request> requests_;
     std::thread thread_;

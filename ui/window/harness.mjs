@@ -113,6 +113,16 @@ export async function startDesktop() {
         (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), 30_000);
 
     const x = async (program, args) => (await run(program, args, { env })).stdout;
+    // The first key typed on a new screen changes the keyboard that it reports, and the window manager binds its keys
+    // anew: a key pressed meanwhile, such as Alt+F4, reaches the window instead. So one key first, then a request
+    // that the manager answers only after it has bound them again.
+    await x('xdotool', ['key', 'shift']);
+    for (const desktop of ['1', '0']) {
+        await waitUntil('the window manager takes the keyboard', async () => {
+            await x('xdotool', ['set_desktop', desktop]);
+            return (await x('xdotool', ['get_desktop'])).trim() === desktop;
+        }, 30_000);
+    }
     return {
         display,
         x,

@@ -39,10 +39,13 @@ describe('the first login and the main road', () => {
             const geometry = await desktop.x('xdotool', ['getwindowgeometry', '--shell', window]);
             const at = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(geometry)[1]);
             const [screenX, screenY] = [at('X') + 30, at('Y') + 30];
-            const heard = page.evaluate(() => new Promise((done) =>
-                document.addEventListener('mousedown', (event) => done([event.clientX, event.clientY]), { once: true, capture: true })));
+            // The page listens before the click: asked for in the same breath, it might listen only after the click.
+            await page.evaluate(() => {
+                window.firstMouseDown = new Promise((done) =>
+                    document.addEventListener('mousedown', (event) => done([event.clientX, event.clientY]), { once: true, capture: true }));
+            });
             await desktop.x('xdotool', ['mousemove', '--sync', String(screenX), String(screenY), 'click', '1']);
-            const [clientX, clientY] = await heard;
+            const [clientX, clientY] = await page.evaluate(() => window.firstMouseDown);
             origin = [screenX - clientX, screenY - clientY];
         }
         const { x, y } = await page.$eval(selector, (element) => {

@@ -137,6 +137,22 @@ describe('a code picker', () => {
         expect(saved).toHaveBeenCalledWith({ date: '2026-12-28', weightKg: '72.5' });
     });
 
+    it('keeps its hits open when the person leaves the search and comes back at once', async () => {
+        vi.useFakeTimers();
+        try {
+            render(<VisitLike onSave={vi.fn()} search={async () => result([{ code: '09513', name: 'Telefonická konzultace' }])} />);
+            const input = screen.getByLabelText('Výkon');
+            input.focus();
+            screen.getByLabelText('Datum *').focus();
+            input.focus();
+            fireEvent.input(input, { target: { value: 'tel' } });
+            await vi.advanceTimersByTimeAsync(1000);
+            expect(screen.getByText('Telefonická konzultace')).toBeTruthy();
+        } finally {
+            vi.useRealTimers();
+        }
+    });
+
     it('says when its codebook is empty and where codebooks are loaded', async () => {
         render(<VisitLike onSave={vi.fn()} search={async () => result([], 0)} />);
         fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'vys' } });

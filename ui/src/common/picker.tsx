@@ -92,7 +92,11 @@ export function CodePicker(props: {
                 aria-controls={`${id}-hits`} aria-activedescendant={open && hits[active] ? `${id}-hit-${active}` : undefined}
                 placeholder={props.placeholder ?? 'kód nebo název'} disabled={props.disabled}
                 onInput={(event) => type(event.currentTarget.value)} onKeyDown={onKey}
-                onBlur={() => window.setTimeout(() => setOpen(false), 150)} />
+                // Closed a moment later, so that a click on a hit lands; not when the focus has come back meanwhile.
+                onBlur={(event) => {
+                    const input = event.currentTarget;
+                    window.setTimeout(() => document.activeElement !== input && setOpen(false), 150);
+                }} />
             {error && <p class="error" role="alert">{error}</p>}
             {emptyCodebook && (
                 <p class="warning" id={`${id}-empty`}>

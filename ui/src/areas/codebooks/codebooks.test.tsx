@@ -47,8 +47,8 @@ describe('the codebooks screen', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Aktualizovat číselníky' }));
         const summary = await screen.findByText(/Nepodařilo se aktualizovat: manifest\.json\./);
         expect(summary.className).toBe('warning');
-        // The versions come with the reply.
-        await waitFor(() => expect(screen.getByText(/Načteno 1 z 2 číselníků\. Chybí: Číselník vykony\./)).toBeTruthy());
+        // The versions come with the reply, shown with the summary: a row opened then is the updated one.
+        expect(screen.getByText(/Načteno 1 z 2 číselníků\. Chybí: Číselník vykony\./)).toBeTruthy();
         const runs = sent.filter((call) => call.command === 'sync_external_codebooks');
         expect(runs).toEqual([{ command: 'sync_external_codebooks', args: { source: 'local' } }]);
     });
