@@ -1,5 +1,7 @@
 #include "features/patients/record_counts.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <tuple>
@@ -88,6 +90,17 @@ void count_again(const Db& db, std::int64_t patient_id) {
         "posledni_navsteva = VALUES(posledni_navsteva), nejvyssi_pracoviste_id = VALUES(nejvyssi_pracoviste_id), "
         "vykony = VALUES(vykony), recepty = VALUES(recepty)",
         patient_id, visits, latest, workplace, procedures, prescriptions);
+}
+
+void delete_counted_row(const Db& db, std::string_view table, std::int64_t id, const std::function<void()>& first) {
+    const NamedLock counting = lock_record_counts(db);
+    Transaction transaction(db);
+    const auto patient = db.first<std::optional<std::int64_t>>(
+        fmt::format("SELECT CAST(pacient_id AS SIGNED) FROM `{}` WHERE id = ? FOR UPDATE", table), id);
+    if (first) first();
+    db.execute(fmt::format("DELETE FROM `{}` WHERE id = ?", table), id);
+    if (patient && *patient) count_again(db, **patient);
+    transaction.commit();
 }
 
 }  // namespace talvoran::patients

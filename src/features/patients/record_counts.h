@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "db/db.h"
@@ -25,6 +26,10 @@ void ensure_record_counts(const Db& db);
 /// The patient's visits, procedures and prescriptions counted again, within the caller's transaction, under the lock
 /// above.
 void count_again(const Db& db, std::int64_t patient_id);
+
+/// Deletes row `id` of a counted table (`navstevy`, `ambulantni_vykony` or `recepty`) and counts its patient again,
+/// all or nothing under the lock above; `first` runs in the same transaction before the row goes.
+void delete_counted_row(const Db& db, std::string_view table, std::int64_t id, const std::function<void()>& first = {});
 
 /// The counts as their grouped statement gives them: `pacient_id`, `navstevy`, `posledni_navsteva` (ISO),
 /// `nejvyssi_pracoviste_id`, `vykony` and `recepty` of every patient.

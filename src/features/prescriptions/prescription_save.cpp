@@ -285,14 +285,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
 }
 
 void delete_patient_prescription(Call& call, std::int64_t prescription_id) {
-    const Db db = call.db().on_failure("Chyba při mazání receptu: ");
-    const NamedLock counting = patients::lock_record_counts(db);
-    Transaction transaction(db);
-    const auto patient = db.first<std::optional<std::int64_t>>(
-        "SELECT CAST(pacient_id AS SIGNED) FROM recepty WHERE id = ? FOR UPDATE", prescription_id);
-    db.execute("DELETE FROM recepty WHERE id = ?", prescription_id);
-    if (patient && *patient) patients::count_again(db, **patient);
-    transaction.commit();
+    patients::delete_counted_row(call.db().on_failure("Chyba při mazání receptu: "), "recepty", prescription_id);
 }
 
 }  // namespace talvoran::prescriptions
