@@ -64,6 +64,19 @@ describe('a backup', () => {
 });
 
 describe('a restore', () => {
+    it('shows no busy mark while its backup is chosen, and inspects the one chosen', async () => {
+        let choose = (_path: string | null) => {};
+        answer('pick_backup_open_path', () => new Promise((done) => (choose = done)));
+        answer('inspect_database_backup_zip', () => inspection);
+        open();
+        fireEvent.click(screen.getByRole('button', { name: 'Vybrat zálohu…' }));
+        await waitFor(() => expect(calls('pick_backup_open_path')).toHaveLength(1));
+        expect(screen.queryByRole('status')).toBeNull();
+        choose('/zalohy/z.zip');
+        await screen.findByText(/Záloha pochází z databáze 'archiv'/);
+        expect(calls('inspect_database_backup_zip').map((call) => call.args)).toEqual([{ zipPath: '/zalohy/z.zip' }]);
+    });
+
     it('names what it replaces, warns of another database, and first offers a backup', async () => {
         expect(restoreQuestion(inspection)).toMatch(/^Obnova přepíše data databáze 'talvoranais' zálohou ze dne 01\.12\.2026 10:00:00\. .*120 pacientů.*z jiné databáze!.*Pokračovat\?$/);
         expect(restoreQuestion({ ...inspection, hasManifest: false, manifest: null })).toMatch(/zálohou ze dne neznámého data\. Záloha nemá popis obsahu\./);

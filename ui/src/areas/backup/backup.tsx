@@ -115,14 +115,20 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
             setInspection(null);
             setInspection(await invoke('inspect_database_backup_zip', { zipPath: path }));
         });
-    const pick = () =>
-        work.run('inspect', async () => {
-            const path = await invoke('pick_backup_open_path', {});
-            if (!path) return;
-            setValues({ zipPath: path });
-            setInspection(null);
-            setInspection(await invoke('inspect_database_backup_zip', { zipPath: path }));
-        });
+    // The file dialog is no work: only the inspection of what was chosen shows the busy mark.
+    const pick = async () => {
+        if (work.busy) return;
+        if (work.owner === 'inspect') work.setError('inspect', '');
+        let path: string | null = null;
+        try {
+            path = await invoke('pick_backup_open_path', {});
+        } catch (failure) {
+            return work.setError('inspect', String(failure));
+        }
+        if (!path) return;
+        setValues({ zipPath: path });
+        await inspect(path);
+    };
     const check = () => {
         const path = String(values.zipPath ?? '').trim();
         setErrors(path ? {} : { zipPath: 'Zadejte soubor zálohy, nebo jej vyberte.' });
