@@ -4,6 +4,7 @@
 
 #include "db/pool.h"
 #include "support/database_server.h"
+#include "support/timing.h"
 
 namespace talvoran::test {
 namespace {
@@ -34,7 +35,9 @@ TEST_F(PoolTest, ReusesAConnectionAndClosesThoseLeftIdle) {
 
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(pool->acquire().one<int>("SELECT 1"), 1);
-    EXPECT_EQ(connections(), 1) << "the connections left idle too long are closed";
+    // The server ends a session a moment after the pool has closed it: the count is read until it has.
+    wait_until(
+        "the connections left idle too long closed", [&] { return connections() == 1; }, 10s);
 }
 
 TEST_F(PoolTest, OpensANewConnectionWhenAskedEvenWithOneIdle) {
