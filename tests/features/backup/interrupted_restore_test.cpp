@@ -240,6 +240,8 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
         SCOPED_TRACE(fmt::format("the program killed at {:.0f} % of the restore", at * 100));
         auto driver = start_driver();
         driver->send(1, "restore_database_backup_zip", {{"zipPath", changes}});
+        // A program killed while it still connects has begun nothing that the next start could tell of.
+        wait_until("the restore begins", [&] { return driver->replies().contains(1) || restore_databases_left() > 0; });
         std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(took * at));
         driver->kill();
         const bool answered = driver->replies().contains(1);
