@@ -3,7 +3,7 @@ import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
 import { bringAboveStickyBars } from './focus_in_view';
-import { lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
+import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
@@ -79,9 +79,10 @@ export function readFields(fields: Field[], values: Values): { values: Values; e
             errors[field.key] = parsed.error;
             continue;
         }
-        const number = field.kind === 'decimal' || field.kind === 'whole';
-        const beyond = (field.maxLength ? lengthRefusal(parsed.value, field.maxLength) : null)
-            ?? (field.column ? number ? numberRefusal(field.kind === 'whole' ? text : parsed.value, field.column) : textRefusal(parsed.value, field.column) : null);
+        // A number as typed: a whole number's parsed value is rounded beyond 2^53.
+        const checked = field.kind === 'whole' ? text : parsed.value;
+        const beyond = (field.maxLength ? lengthRefusal(checked, field.maxLength) : null)
+            ?? (field.column ? isNumberColumn(field.column) ? numberRefusal(checked, field.column) : textRefusal(checked, field.column) : null);
         if (beyond) {
             errors[field.key] = beyond;
             continue;

@@ -37,6 +37,8 @@ export function textRefusal(text: string, column: Column): string | null {
 /// A number, as "-1234.5" with a point, beyond the column's range or places; null when it fits.
 export function numberRefusal(plain: string, column: Column): string | null {
     const type: string = columns[column];
+    const integer = /^(tinyint|smallint|mediumint|int|bigint)\b/.exec(type);
+    if (!/^-?\d+(\.\d+)?$/.test(plain)) return integer ? 'Zadejte celé číslo.' : 'Zadejte číslo, desetinná místa za čárkou.';
     const unsigned = type.endsWith(' unsigned');
     const negative = plain.startsWith('-');
     const [whole, fraction = ''] = plain.replace(/^[-+]/, '').split('.');
@@ -52,8 +54,8 @@ export function numberRefusal(plain: string, column: Column): string | null {
         }
         return null;
     }
-    const integer = /^(tinyint|smallint|mediumint|int|bigint)\b/.exec(type);
-    if (!integer || fraction) return null;
+    if (!integer) return null;
+    if (fraction) return 'Zadejte celé číslo.';
     const max = integerMax[integer[1]];
     const [low, high] = unsigned ? [0n, max * 2n + 1n] : [-max - 1n, max];
     const value = BigInt(plain);

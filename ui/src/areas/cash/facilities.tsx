@@ -16,27 +16,27 @@ type CertificateCheck = Reply<'verify_facility_eet_certificate'>;
 const digits = (count: number, label: string) => (text: string) => (new RegExp(`^\\d{1,${count}}$`).test(text) ? null : `${label} má nejvýše ${count} číslic.`);
 
 export const facilityFields: Field[] = [
-    { key: 'name', label: 'Název', required: true, maxLength: 150, wide: true },
-    { key: 'icz', label: 'IČZ', required: true, maxLength: 8 },
-    { key: 'icp', label: 'IČP', required: true, maxLength: 8 },
-    { key: 'pcz', label: 'PČZ', maxLength: 10 },
-    { key: 'ico', label: 'IČO', check: digits(8, 'IČO') },
-    { key: 'specialtyCode', label: 'Odbornost', required: true, maxLength: 3 },
-    { key: 'specialtyPrescription', label: 'Odbornost preskripce', maxLength: 3 },
+    { key: 'name', column: 'pracoviste.nazev', label: 'Název', required: true, wide: true },
+    { key: 'icz', column: 'pracoviste.icz', label: 'IČZ', required: true },
+    { key: 'icp', column: 'pracoviste.icp', label: 'IČP', required: true },
+    { key: 'pcz', column: 'pracoviste.pcz', label: 'PČZ' },
+    { key: 'ico', column: 'pracoviste.ico', label: 'IČO', check: digits(8, 'IČO') },
+    { key: 'specialtyCode', column: 'pracoviste.odbornost_kod', label: 'Odbornost', required: true },
+    { key: 'specialtyPrescription', column: 'pracoviste.odbornost_preskripce', label: 'Odbornost preskripce' },
     { key: 'facilityType', label: 'Typ pracoviště', kind: 'select',
         options: ['Ambulance', 'Jednodenní péče', 'Stomatologie', 'Domácí péče', 'Lůžkové'].map((kind): [string, string] => [kind, kind]) },
-    { key: 'variableSymbol', label: 'Variabilní symbol', maxLength: 20 },
+    { key: 'variableSymbol', column: 'pracoviste.variabilni_symbol', label: 'Variabilní symbol' },
     { key: 'includeInCapitation', label: 'Zahrnout do kapitace', kind: 'check' },
-    { key: 'stampText', label: 'Razítko (jmenovka pracoviště)', kind: 'area' },
+    { key: 'stampText', column: 'pracoviste.jmenovka_pracoviste', label: 'Razítko (jmenovka pracoviště)', kind: 'area' },
 ];
 
 export const eetFields: Field[] = [
     { key: 'eetEnabled', label: 'Evidovat tržby v EET', kind: 'check' },
     { key: 'eetMode', label: 'Režim EET', kind: 'select', options: [['PLAYGROUND', 'PLAYGROUND – testovací'], ['PROD', 'PROD – ostrý provoz']] },
-    { key: 'eetDicPoplatnika', label: 'DIČ poplatníka', maxLength: 20, check: (text) => (/^CZ\d{8,10}$/i.test(text) ? null : 'DIČ je CZ a 8 až 10 číslic.') },
-    { key: 'eetIdProvozovny', label: 'Provozovna', maxLength: 20, hint: 'Prázdné = 11.' },
-    { key: 'eetIdPokladny', label: 'Pokladna', maxLength: 30, hint: 'Prázdné = PRAC- a číslo pracoviště.' },
-    { key: 'accountingHeader', label: 'Účetní hlavička dokladů', kind: 'area' },
+    { key: 'eetDicPoplatnika', column: 'pracoviste.eet_dic_poplatnika', label: 'DIČ poplatníka', maxLength: 20, check: (text) => (/^CZ\d{8,10}$/i.test(text) ? null : 'DIČ je CZ a 8 až 10 číslic.') },
+    { key: 'eetIdProvozovny', column: 'pracoviste.eet_id_provozovny', label: 'Provozovna', hint: 'Prázdné = 11.' },
+    { key: 'eetIdPokladny', column: 'pracoviste.eet_id_pokladny', label: 'Pokladna', hint: 'Prázdné = PRAC- a číslo pracoviště.' },
+    { key: 'accountingHeader', column: 'pracoviste.ucetni_hlavicka', label: 'Účetní hlavička dokladů', kind: 'area' },
 ];
 
 const blank: Facility = {

@@ -13,16 +13,16 @@ import { addPatient, changePatient, matchingPatients, usePatientRegister, type P
 const rowHeight = 24;
 
 const newPatientFields: Field[] = [
-    { key: 'lastName', label: 'Příjmení', required: true },
-    { key: 'firstName', label: 'Jméno', required: true },
-    { key: 'birthNumber', label: 'Rodné číslo', required: true },
+    { key: 'lastName', column: 'pacienti.prijmeni', label: 'Příjmení', required: true },
+    { key: 'firstName', column: 'pacienti.jmeno', label: 'Jméno', required: true },
+    { key: 'birthNumber', column: 'pacienti.rodne_cislo', label: 'Rodné číslo', required: true },
     { key: 'birthDate', label: 'Datum narození', kind: 'date' },
     // Nothing chosen until the birth number or the person says: a default would store a woman as a man.
     { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['', '— nevybráno —'], ['M', 'muž'], ['Ž', 'žena']] },
-    { key: 'insuranceCode', label: 'Pojišťovna (kód)' },
-    { key: 'phone', label: 'Telefon' },
-    { key: 'email', label: 'E-mail' },
-    { key: 'allergies', label: 'Alergie', wide: true },
+    { key: 'insuranceCode', column: 'pacienti.pojistovna_kod', label: 'Pojišťovna (kód)' },
+    { key: 'phone', column: 'pacienti.telefon', label: 'Telefon' },
+    { key: 'email', column: 'pacienti.email', label: 'E-mail' },
+    { key: 'allergies', column: 'pacienti.alergie', label: 'Alergie', wide: true },
 ];
 
 function fullName(row: PatientListRow) {
