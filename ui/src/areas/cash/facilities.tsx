@@ -4,6 +4,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -12,6 +13,8 @@ import { counted } from '../../common/plural';
 
 type Facility = Reply<'get_clinic_facilities'>[number];
 type CertificateCheck = Reply<'verify_facility_eet_certificate'>;
+/// The longest certificate password that the workplace keeps.
+const certPasswordLength = 40;
 
 const digits = (count: number, label: string) => (text: string) => (new RegExp(`^\\d{1,${count}}$`).test(text) ? null : `${label} má nejvýše ${count} číslic.`);
 
@@ -116,6 +119,8 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
     };
     const verify = () =>
         certAct.run(async () => {
+            const beyond = lengthRefusal(cert.password, certPasswordLength);
+            if (beyond) throw `Heslo certifikátu: ${beyond}`;
             const sent = cert.base64 && !removing ? cert.base64 : null;
             setCheck(await invoke('verify_facility_eet_certificate', {
                 facilityId: stored.id, certBase64: sent, certPassword: cert.password || null, certName: sent ? cert.name : null,
@@ -132,6 +137,8 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
         save.run(async () => {
             const read = form.read();
             if (!read) return;
+            const beyond = lengthRefusal(cert.password, certPasswordLength);
+            if (beyond) throw `Heslo certifikátu: ${beyond}`;
             if (cert.base64 && !removing && (!check || !check.valid)
                 && !(await ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
             if (read.eetMode === 'PROD' && stored.eetMode !== 'PROD'
@@ -174,7 +181,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
                         </div>
                         <div class="cell">
                             <label for="facility-cert-password">Heslo certifikátu</label>
-                            <input type="password" id="facility-cert-password" maxLength={40} autocomplete="new-password" value={cert.password}
+                            <input type="password" id="facility-cert-password" autocomplete="new-password" value={cert.password}
                                 placeholder={stored.eetCertPasswordSet ? 'prázdné = ponechat uložené' : ''} onInput={(event) => change({ password: event.currentTarget.value })} />
                         </div>
                     </div>

@@ -6,6 +6,7 @@ import { BusyMark } from '../../common/busy';
 import { isoDate } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
@@ -108,6 +109,10 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
     const save = useSave();
     const change = (next: Addressee[]) => { setItems(next); setChanged(true); };
     const submit = () => save.run(async () => {
+        for (const [index, each] of items.entries()) {
+            const beyond = textRefusal(each.popis.trim(), 'adresy_posouzeni_zs.popis') ?? textRefusal(each.adresa.trim(), 'adresy_posouzeni_zs.adresa');
+            if (beyond) throw `Adresát ${index + 1}: ${beyond}`;
+        }
         // The list is written whole, and every save numbers it anew: addressees added elsewhere since it opened are told
         // by their text, and stay after the person's own.
         const text = (each: Addressee) => `${each.popis.trim()}\n${each.adresa.trim()}`;
@@ -128,7 +133,7 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
             <legend>Adresáti – příslušné OSSZ</legend>
             {items.map((item, index) => (
                 <div class="addressee-row">
-                    <input aria-label={`Název adresáta ${index + 1}`} placeholder="Název OSSZ" value={item.popis} maxLength={150}
+                    <input aria-label={`Název adresáta ${index + 1}`} placeholder="Název OSSZ" value={item.popis}
                         onInput={(event) => change(items.map((each, at) => (at === index ? { ...each, popis: event.currentTarget.value } : each)))} />
                     <textarea aria-label={`Adresa adresáta ${index + 1}`} placeholder="Adresa do záhlaví (více řádků)" rows={3} value={item.adresa}
                         onInput={(event) => change(items.map((each, at) => (at === index ? { ...each, adresa: event.currentTarget.value } : each)))} />

@@ -149,7 +149,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const addTemplate = (id: string) => {
         const template = templates.find((one) => String(one.id) === id);
         if (!template) return;
-        add({ ...emptyItem('2', dayDiagnosis), name: template.name, supplement: template.formula.slice(0, 255), dosageDs: template.dosageDs,
+        add({ ...emptyItem('2', dayDiagnosis), name: template.name, supplement: template.formula, dosageDs: template.dosageDs,
             quantity: paperQuantity(template.quantity), reimbursementMode: template.reimbursementType || 'Základní' });
     };
     function changeHeader(key: string, value: unknown) {
