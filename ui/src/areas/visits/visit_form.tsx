@@ -5,7 +5,7 @@ import { invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
-import { type Column as Saved } from '../../common/limits';
+import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { parseDecimal, parseWhole } from '../../common/numbers';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -211,7 +211,10 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
             for (const item of materials) {
-                if (!parseDecimal(item.quantity, { positive: true }).ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
+                const quantity = parseDecimal(item.quantity, { positive: true });
+                if (!quantity.ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
+                const beyond = numberRefusal(quantity.value, 'ambulantni_zulp_zum.mnozstvi');
+                if (beyond) throw `Množství materiálu ${item.code}: ${beyond}`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
             // Another workstation may have written the visit or added care to it since the form opened: only what the
