@@ -21,7 +21,7 @@ export interface Field {
     /// The column the value is saved into: its length, range and places are the field's limits. Null for a value
     /// that no column keeps as typed (a search, a path, a password, a value the program works out from it).
     column?: Column | null;
-    /// A limit of a value that is saved into no column of its own.
+    /// A limit of its own, narrower than the column's (a file's or a paper's width), or where no column keeps the value.
     maxLength?: number;
     /// Only above zero (decimal and whole).
     positive?: boolean;
