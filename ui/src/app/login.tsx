@@ -11,8 +11,8 @@ type LoginOptions = Reply<'get_user_login_options'>;
 type SystemStatus = Reply<'get_system_status'>;
 
 const passwordFields: Field[] = [
-    { key: 'newPassword', label: 'Nové heslo', kind: 'password', required: true },
-    { key: 'again', label: 'Nové heslo znovu', kind: 'password', required: true },
+    { key: 'newPassword', column: null, label: 'Nové heslo', kind: 'password', required: true },
+    { key: 'again', column: null, label: 'Nové heslo znovu', kind: 'password', required: true },
 ];
 
 /// What ended the last session: a restore or an import that replaced the accounts it was opened with.
@@ -49,8 +49,8 @@ export function Login(props: { status: SystemStatus; farewell?: Farewell | null;
     }
 
     const fields: Field[] = [
-        { key: 'username', label: 'Uživatel', required: true },
-        { key: 'password', label: 'Heslo', kind: 'password', required: true },
+        { key: 'username', column: null, label: 'Uživatel', required: true },
+        { key: 'password', column: null, label: 'Heslo', kind: 'password', required: true },
     ];
     if (options?.found && options.workplaces.length > 0)
         fields.push({

@@ -15,13 +15,13 @@ interface Progress {
 }
 
 const installFields: Field[] = [
-    { key: 'rootPassword', label: 'Heslo databázového serveru', kind: 'password', required: true },
-    { key: 'rootAgain', label: 'Heslo serveru znovu', kind: 'password', required: true },
+    { key: 'rootPassword', column: null, label: 'Heslo databázového serveru', kind: 'password', required: true },
+    { key: 'rootAgain', column: null, label: 'Heslo serveru znovu', kind: 'password', required: true },
 ];
-const urlFields: Field[] = [{ key: 'databaseUrl', label: 'Adresa databáze (mysql://uživatel:heslo@server:port/databáze)', wide: true }];
+const urlFields: Field[] = [{ key: 'databaseUrl', column: null, label: 'Adresa databáze (mysql://uživatel:heslo@server:port/databáze)', wide: true }];
 const adminFields: Field[] = [
-    { key: 'password', label: 'Nové heslo správce (účet talvoran)', kind: 'password', required: true },
-    { key: 'again', label: 'Heslo znovu', kind: 'password', required: true },
+    { key: 'password', column: null, label: 'Nové heslo správce (účet talvoran)', kind: 'password', required: true },
+    { key: 'again', column: null, label: 'Heslo znovu', kind: 'password', required: true },
 ];
 
 /// Waits for the start-up connect, then offers what a fresh machine needs: a database server, its address, or the

@@ -3,6 +3,7 @@ import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
 import { bringAboveStickyBars } from './focus_in_view';
+import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
@@ -17,6 +18,10 @@ export interface Field {
     required?: boolean;
     wide?: boolean;
     readOnly?: boolean;
+    /// The column the value is saved into: its length, range and places are the field's limits. Null for a value
+    /// that no column keeps as typed (a search, a path, a password, a value the program works out from it).
+    column?: Column | null;
+    /// A limit of its own, narrower than the column's (a file's or a paper's width), or where no column keeps the value.
     maxLength?: number;
     /// Only above zero (decimal and whole).
     positive?: boolean;
@@ -74,8 +79,12 @@ export function readFields(fields: Field[], values: Values): { values: Values; e
             errors[field.key] = parsed.error;
             continue;
         }
-        if (field.maxLength && parsed.value.length > field.maxLength) {
-            errors[field.key] = `Nejvýše ${field.maxLength} znaků.`;
+        // A number as typed: a whole number's parsed value is rounded beyond 2^53.
+        const checked = field.kind === 'whole' ? text : parsed.value;
+        const beyond = (field.maxLength ? lengthRefusal(checked, field.maxLength) : null)
+            ?? (field.column ? isNumberColumn(field.column) ? numberRefusal(checked, field.column) : textRefusal(checked, field.column) : null);
+        if (beyond) {
+            errors[field.key] = beyond;
             continue;
         }
         const further = field.check?.(text, values);
@@ -146,7 +155,7 @@ export function FieldGrid(props: {
                 };
                 let input: JSX.Element;
                 if (field.kind === 'area')
-                    input = <textarea {...common} value={text} onInput={set} rows={4} maxLength={field.maxLength} />;
+                    input = <textarea {...common} value={text} onInput={set} rows={4} />;
                 else if (field.kind === 'select')
                     input = (
                         <select {...common} value={text} onChange={set}>
@@ -159,7 +168,7 @@ export function FieldGrid(props: {
                 else
                     input = (
                         <input {...common} type={field.kind === 'password' ? 'password' : 'text'} value={text} onInput={set}
-                            autocomplete={field.kind === 'password' ? 'new-password' : 'off'} maxLength={field.maxLength}
+                            autocomplete={field.kind === 'password' ? 'new-password' : 'off'}
                             inputMode={field.kind === 'decimal' ? 'decimal' : field.kind === 'whole' ? 'numeric' : undefined}
                             placeholder={field.placeholder ?? (field.kind === 'date' ? 'dd.mm.rrrr' : field.kind === 'time' ? 'hh:mm' : undefined)} />
                     );

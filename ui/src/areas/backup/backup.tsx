@@ -44,7 +44,7 @@ export function Backup(_props: MenuAreaProps) {
 }
 
 const backupFields: Field[] = [
-    { key: 'targetZipPath', label: 'Soubor zálohy', wide: true, hint: 'Prázdné = vybrat v dialogu. Přípona .zip se doplní; název bez složky se uloží do Dokumentů.' },
+    { key: 'targetZipPath', column: null, label: 'Soubor zálohy', wide: true, hint: 'Prázdné = vybrat v dialogu. Přípona .zip se doplní; název bez složky se uloží do Dokumentů.' },
 ];
 
 // The folder of the last backup written here, where the next one is proposed.
@@ -102,7 +102,7 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
     );
 }
 
-const restoreFields: Field[] = [{ key: 'zipPath', label: 'Soubor zálohy k obnově', wide: true }];
+const restoreFields: Field[] = [{ key: 'zipPath', column: null, label: 'Soubor zálohy k obnově', wide: true }];
 const count = (value: number | undefined) => (value === undefined ? '—' : String(value));
 
 function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Promise<boolean>; onRestored: (summary: string) => void }) {

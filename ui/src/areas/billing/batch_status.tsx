@@ -10,13 +10,13 @@ const dayCareWord = /jednodenn/i;
 
 export function statusFields(batch: Batch): Field[] {
     return [
-        { key: 'submittedInfo', label: 'Předání pojišťovně', maxLength: 100, wide: true, hint: 'Kdy a jak byla dávka předána.' },
-        { key: 'paidAmountKc', label: 'Uhrazeno Kč', kind: 'decimal', check: (text) => (text.trim().startsWith('-') ? 'Částka nesmí být záporná.' : null) },
+        { key: 'submittedInfo', column: 'davky.predano_info', label: 'Předání pojišťovně', wide: true, hint: 'Kdy a jak byla dávka předána.' },
+        { key: 'paidAmountKc', column: 'davky.uhrazeno_kc', label: 'Uhrazeno Kč', kind: 'decimal', check: (text) => (text.trim().startsWith('-') ? 'Částka nesmí být záporná.' : null) },
         { key: 'paidDate', label: 'Datum úhrady', kind: 'date' },
-        { key: 'vzpDrVersion', label: 'Verze rozhraní', maxLength: 10, hint: `Prázdné: ${defaultVzpDrVersion}` },
-        { key: 'pointValue', label: 'Hodnota bodu', kind: 'decimal', positive: true, hint: 'Změna přecení celou dávku.' },
-        { key: 'icz', label: 'IČZ', maxLength: 8, hint: 'Změna nastaví i kód pobočky.' },
-        { key: 'notes', label: 'Poznámka', kind: 'area', maxLength: 255,
+        { key: 'vzpDrVersion', column: 'davky.verze_dr', label: 'Verze rozhraní', maxLength: 10, hint: `Prázdné: ${defaultVzpDrVersion}` },
+        { key: 'pointValue', column: 'davky.hodnota_bodu', label: 'Hodnota bodu', kind: 'decimal', positive: true, hint: 'Změna přecení celou dávku.' },
+        { key: 'icz', column: 'davky.icz', label: 'IČZ', hint: 'Změna nastaví i kód pobočky.' },
+        { key: 'notes', column: 'davky.poznamky', label: 'Poznámka', kind: 'area', maxLength: 255,
             check: (text) => (dayCareWord.test(batch.notes) && !dayCareWord.test(text) ? 'Poznámka dávky jednodenní péče musí obsahovat „Jednodenní“: podle ní se dávka oceňuje.' : null) },
     ];
 }

@@ -6,7 +6,7 @@ import { counted } from '../../common/plural';
 
 const fields: Field[] = [
     { key: 'removeFromSourceBatch', label: 'Odebrat doklady z původní dávky', kind: 'check' },
-    { key: 'notes', label: 'Poznámka opravné dávky', wide: true, maxLength: 255 },
+    { key: 'notes', column: 'davky.poznamky', label: 'Poznámka opravné dávky', wide: true, maxLength: 255 },
 ];
 
 /// The ticked documents copied into a new batch of character "O".

@@ -9,14 +9,14 @@ import { ask } from '../../common/question';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
 
 const periodFields: Field[] = [
-    { key: 'year', label: 'Rok', kind: 'whole', required: true, min: 2000, max: 2100 },
-    { key: 'month', label: 'Měsíc', kind: 'whole', required: true, min: 1, max: 12 },
+    { key: 'year', column: 'davky.rok', label: 'Rok', kind: 'whole', required: true, min: 2000, max: 2100 },
+    { key: 'month', column: 'davky.mesic', label: 'Měsíc', kind: 'whole', required: true, min: 1, max: 12 },
 ];
 const bulkFields: Field[] = [
     { key: 'batchCharacter', label: 'Charakter dávky', kind: 'select', options: [['P', 'P – první podání'], ['O', 'O – opravná']] },
     { key: 'onlyCorrectionItems', label: 'Jen položky uvolněné k opravě', kind: 'check' },
-    { key: 'vzpDrVersion', label: 'Verze datového rozhraní', maxLength: 10, hint: 'Změna platí pro celý systém.' },
-    { key: 'notes', label: 'Poznámka dávek', wide: true, maxLength: 255 },
+    { key: 'vzpDrVersion', column: 'davky.verze_dr', label: 'Verze datového rozhraní', maxLength: 10, hint: 'Změna platí pro celý systém.' },
+    { key: 'notes', column: 'davky.poznamky', label: 'Poznámka dávek', wide: true, maxLength: 255 },
 ];
 const groups: [string, string][] = [['1', '1 léčiva'], ['2', '2 IVLP'], ['3', '3 zdravotnické prostředky'], ['4', '4 stomatologický materiál']];
 

@@ -9,7 +9,7 @@ export function YearEnd(props: { onDone: () => void }) {
     const [insurers, setInsurers] = useState<Reply<'get_insurance_companies'>>([]);
     const [result, setResult] = useState('');
     const fields: Field[] = [
-        { key: 'beforeYear', label: 'Dávky starší než rok', kind: 'whole', required: true, min: 2000, max: 2100 },
+        { key: 'beforeYear', column: null, label: 'Dávky starší než rok', kind: 'whole', required: true, min: 2000, max: 2100 },
         { key: 'insurerCode', label: 'Pojišťovna', kind: 'select', options: [['', 'všechny'], ...insurers.map((i): [string, string] => [i.code.trim(), `${i.code} ${i.name}`])] },
     ];
     const form = useFormState(fields, { beforeYear: new Date().getFullYear() - 1, insurerCode: '' });

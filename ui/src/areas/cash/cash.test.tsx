@@ -15,7 +15,17 @@ describe('the lines of a receipt', () => {
         [[{ purpose: 'Výpis', amount: '0' }], { error: 'Řádek 1: Zadejte kladné číslo.', input: 'amount-0' }],
         [[{ purpose: 'Výpis', amount: '10,555' }], { error: 'Řádek 1: Nejvýše 2 desetinná místa.', input: 'amount-0' }],
         [[{ purpose: '', amount: '50' }], { error: 'Řádek 1: vyplňte účel.', input: 'purpose-0' }],
+        // What the receipt's total takes, DECIMAL(12,2): no line and no sum beyond it is rounded or cut.
+        [[{ purpose: 'Výpis', amount: '99999999999999999999' }], { error: 'Řádek 1: Nejvýše 9\u00a0999\u00a0999\u00a0999,99.', input: 'amount-0' }],
+        [[{ purpose: 'Výpis', amount: '9 999 999 999,99' }], { items: [{ purpose: 'Výpis', amount: 9999999999.99 }] }],
+        [[{ purpose: 'Výpis', amount: '9 999 999 999,99' }, { purpose: 'Potvrzení', amount: '0,01' }, { purpose: '', amount: '' }],
+            { error: 'Celkem: Nejvýše 9\u00a0999\u00a0999\u00a0999,99.', input: 'amount-1' }],
     ])('%j reads as %j', (lines, expected) => expect(readLines(lines)).toEqual(expected));
+
+    it('refuses purposes longer together than the receipt keeps, at the longest', () => {
+        expect(readLines([{ purpose: 'Výpis', amount: '10' }, { purpose: 'ř'.repeat(40_000), amount: '10' }])).toEqual({
+            error: expect.stringMatching(/^Účely položek: Text je delší, než pole pojme: nejvýše 65\u00a0535 bajtů/), input: 'purpose-1' });
+    });
 });
 
 const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
@@ -106,6 +116,32 @@ describe('the patient\'s receipts', () => {
         const amount = screen.getByLabelText('Částka, řádek 1');
         expect(amount.getAttribute('aria-invalid')).toBe('true');
         await waitFor(() => expect(document.activeElement).toBe(amount));
+        expect(sent.some((call) => call.command === 'save_patient_cash_receipt')).toBe(false);
+    });
+
+    it('refuse an amount beyond the total and a payer longer than the receipt keeps, before the save', async () => {
+        answer('get_patient_cash_receipts', () => overview([]));
+        answer('get_clinic_facilities', () => []);
+        render(<Tab />);
+        await screen.findByText('Pacient nemá žádné pokladní doklady.');
+        fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
+        fireEvent.input(screen.getByLabelText('Účel, řádek 1'), { target: { value: 'Výpis' } });
+        fireEvent.input(screen.getByLabelText('Částka, řádek 1'), { target: { value: '99999999999999999999' } });
+        expect(screen.getByText(/^Celkem:/).textContent).toBe('Celkem: —');
+        fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+        expect((await screen.findByRole('alert')).textContent).toBe('Řádek 1: Nejvýše 9\u00a0999\u00a0999\u00a0999,99.');
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Částka, řádek 1')));
+
+        fireEvent.input(screen.getByLabelText('Částka, řádek 1'), { target: { value: '150' } });
+        fireEvent.click(screen.getByLabelText('Zaměstnavatel'));
+        fireEvent.input(screen.getByLabelText('Název *'), { target: { value: 'Firma '.repeat(50) } });
+        fireEvent.input(screen.getByLabelText('IČO *'), { target: { value: '12345678' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+        const name = screen.getByLabelText('Název *');
+        await waitFor(() => expect(document.activeElement).toBe(name));
+        expect(name.getAttribute('aria-invalid')).toBe('true');
+        expect(document.getElementById(name.getAttribute('aria-describedby')!)!.textContent).toBe('Nejvýše 255 znaků (zadáno 299).');
+        expect(screen.getByLabelText('IČO *').getAttribute('aria-invalid')).toBe(null);
         expect(sent.some((call) => call.command === 'save_patient_cash_receipt')).toBe(false);
     });
 

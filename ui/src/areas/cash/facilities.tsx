@@ -4,6 +4,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -12,31 +13,33 @@ import { counted } from '../../common/plural';
 
 type Facility = Reply<'get_clinic_facilities'>[number];
 type CertificateCheck = Reply<'verify_facility_eet_certificate'>;
+/// The longest certificate password that the workplace keeps.
+const certPasswordLength = 40;
 
 const digits = (count: number, label: string) => (text: string) => (new RegExp(`^\\d{1,${count}}$`).test(text) ? null : `${label} má nejvýše ${count} číslic.`);
 
 export const facilityFields: Field[] = [
-    { key: 'name', label: 'Název', required: true, maxLength: 150, wide: true },
-    { key: 'icz', label: 'IČZ', required: true, maxLength: 8 },
-    { key: 'icp', label: 'IČP', required: true, maxLength: 8 },
-    { key: 'pcz', label: 'PČZ', maxLength: 10 },
-    { key: 'ico', label: 'IČO', check: digits(8, 'IČO') },
-    { key: 'specialtyCode', label: 'Odbornost', required: true, maxLength: 3 },
-    { key: 'specialtyPrescription', label: 'Odbornost preskripce', maxLength: 3 },
+    { key: 'name', column: 'pracoviste.nazev', label: 'Název', required: true, wide: true },
+    { key: 'icz', column: 'pracoviste.icz', label: 'IČZ', required: true },
+    { key: 'icp', column: 'pracoviste.icp', label: 'IČP', required: true },
+    { key: 'pcz', column: 'pracoviste.pcz', label: 'PČZ' },
+    { key: 'ico', column: 'pracoviste.ico', label: 'IČO', check: digits(8, 'IČO') },
+    { key: 'specialtyCode', column: 'pracoviste.odbornost_kod', label: 'Odbornost', required: true },
+    { key: 'specialtyPrescription', column: 'pracoviste.odbornost_preskripce', label: 'Odbornost preskripce' },
     { key: 'facilityType', label: 'Typ pracoviště', kind: 'select',
         options: ['Ambulance', 'Jednodenní péče', 'Stomatologie', 'Domácí péče', 'Lůžkové'].map((kind): [string, string] => [kind, kind]) },
-    { key: 'variableSymbol', label: 'Variabilní symbol', maxLength: 20 },
+    { key: 'variableSymbol', column: 'pracoviste.variabilni_symbol', label: 'Variabilní symbol' },
     { key: 'includeInCapitation', label: 'Zahrnout do kapitace', kind: 'check' },
-    { key: 'stampText', label: 'Razítko (jmenovka pracoviště)', kind: 'area' },
+    { key: 'stampText', column: 'pracoviste.jmenovka_pracoviste', label: 'Razítko (jmenovka pracoviště)', kind: 'area' },
 ];
 
 export const eetFields: Field[] = [
     { key: 'eetEnabled', label: 'Evidovat tržby v EET', kind: 'check' },
     { key: 'eetMode', label: 'Režim EET', kind: 'select', options: [['PLAYGROUND', 'PLAYGROUND – testovací'], ['PROD', 'PROD – ostrý provoz']] },
-    { key: 'eetDicPoplatnika', label: 'DIČ poplatníka', maxLength: 20, check: (text) => (/^CZ\d{8,10}$/i.test(text) ? null : 'DIČ je CZ a 8 až 10 číslic.') },
-    { key: 'eetIdProvozovny', label: 'Provozovna', maxLength: 20, hint: 'Prázdné = 11.' },
-    { key: 'eetIdPokladny', label: 'Pokladna', maxLength: 30, hint: 'Prázdné = PRAC- a číslo pracoviště.' },
-    { key: 'accountingHeader', label: 'Účetní hlavička dokladů', kind: 'area' },
+    { key: 'eetDicPoplatnika', column: 'pracoviste.eet_dic_poplatnika', label: 'DIČ poplatníka', maxLength: 20, check: (text) => (/^CZ\d{8,10}$/i.test(text) ? null : 'DIČ je CZ a 8 až 10 číslic.') },
+    { key: 'eetIdProvozovny', column: 'pracoviste.eet_id_provozovny', label: 'Provozovna', hint: 'Prázdné = 11.' },
+    { key: 'eetIdPokladny', column: 'pracoviste.eet_id_pokladny', label: 'Pokladna', hint: 'Prázdné = PRAC- a číslo pracoviště.' },
+    { key: 'accountingHeader', column: 'pracoviste.ucetni_hlavicka', label: 'Účetní hlavička dokladů', kind: 'area' },
 ];
 
 const blank: Facility = {
@@ -116,6 +119,8 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
     };
     const verify = () =>
         certAct.run(async () => {
+            const beyond = lengthRefusal(cert.password, certPasswordLength);
+            if (beyond) throw `Heslo certifikátu: ${beyond}`;
             const sent = cert.base64 && !removing ? cert.base64 : null;
             setCheck(await invoke('verify_facility_eet_certificate', {
                 facilityId: stored.id, certBase64: sent, certPassword: cert.password || null, certName: sent ? cert.name : null,
@@ -132,6 +137,8 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
         save.run(async () => {
             const read = form.read();
             if (!read) return;
+            const beyond = lengthRefusal(cert.password, certPasswordLength);
+            if (beyond) throw `Heslo certifikátu: ${beyond}`;
             if (cert.base64 && !removing && (!check || !check.valid)
                 && !(await ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
             if (read.eetMode === 'PROD' && stored.eetMode !== 'PROD'
@@ -174,7 +181,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
                         </div>
                         <div class="cell">
                             <label for="facility-cert-password">Heslo certifikátu</label>
-                            <input type="password" id="facility-cert-password" maxLength={40} autocomplete="new-password" value={cert.password}
+                            <input type="password" id="facility-cert-password" autocomplete="new-password" value={cert.password}
                                 placeholder={stored.eetCertPasswordSet ? 'prázdné = ponechat uložené' : ''} onInput={(event) => change({ password: event.currentTarget.value })} />
                         </div>
                     </div>

@@ -13,15 +13,15 @@ type Fee = Reply<'save_cash_fee_template'>[number];
 
 /// Refuses a fee equal to another in name and amount: the program would drop the later one without a word.
 export const feeFields = (fees: Fee[], id: number | null): Field[] => [
-    { key: 'purpose', label: 'Účel platby', required: true, maxLength: 255, wide: true },
-    { key: 'amount', label: 'Částka (Kč)', kind: 'decimal', required: true,
+    { key: 'purpose', column: 'pokladni_cenik.nazev', label: 'Účel platby', required: true, wide: true },
+    { key: 'amount', column: 'pokladni_cenik.castka', label: 'Částka (Kč)', kind: 'decimal', required: true,
         check: (text, values) => {
             const amount = Number(text.replace(/\s/g, '').replace(',', '.'));
             const purpose = String(values.purpose ?? '').trim().toLowerCase();
             return fees.some((fee) => fee.id !== id && fee.purpose.trim().toLowerCase() === purpose && fee.amount === amount)
                 ? 'Stejný poplatek se stejnou částkou už v ceníku je.' : null;
         } },
-    { key: 'sortOrder', label: 'Pořadí', kind: 'whole', min: 0, hint: '0 se řadí první.' },
+    { key: 'sortOrder', column: 'pokladni_cenik.poradi', label: 'Pořadí', kind: 'whole', min: 0, hint: '0 se řadí první.' },
 ];
 
 /// The price list of self-pay fees that a receipt's lines are filled from.

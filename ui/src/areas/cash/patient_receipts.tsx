@@ -6,6 +6,7 @@ import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, Form, useSave } from '../../common/form';
+import { textRefusal, type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
@@ -21,6 +22,21 @@ type Receipt = Overview['receipts'][number];
 type Facility = Reply<'get_clinic_facilities'>[number];
 
 const payments = ['Hotově', 'Platební kartou', 'QR platba'];
+
+const payerColumns = {
+    payerName: 'pokladni_doklady.platce_nazev', payerIco: 'pokladni_doklady.platce_ico', payerDic: 'pokladni_doklady.platce_dic',
+    payerStreet: 'pokladni_doklady.platce_ulice', payerZip: 'pokladni_doklady.platce_psc', payerCity: 'pokladni_doklady.platce_obec',
+} as const satisfies Record<string, Saved>;
+
+/// The payer's texts that are longer than the receipt keeps, by key.
+function payerBeyond(payer: Record<keyof typeof payerColumns, string>) {
+    const errors: Partial<Record<string, string>> = {};
+    for (const [key, column] of Object.entries(payerColumns)) {
+        const refusal = textRefusal(payer[key as keyof typeof payerColumns].trim(), column);
+        if (refusal) errors[key] = refusal;
+    }
+    return errors;
+}
 
 /// The patient's cash receipts: issued from fee templates or typed lines, printed, cancelled by storno.
 export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
@@ -170,6 +186,7 @@ function ReceiptForm(props: {
     const [payment, setPayment] = useState(stored?.paymentMethod ?? 'Hotově');
     const [payer, setPayer] = useState({ payerType: stored?.payerType ?? 'PATIENT', payerIco: stored?.payerIco ?? '', payerDic: stored?.payerDic ?? '',
         payerName: stored?.payerName ?? '', payerStreet: stored?.payerStreet ?? '', payerZip: stored?.payerZip ?? '', payerCity: stored?.payerCity ?? '' });
+    const [payerErrors, setPayerErrors] = useState<Partial<Record<keyof typeof payer, string>>>({});
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
     const save = useSave();
@@ -200,6 +217,9 @@ function ReceiptForm(props: {
             }
             if (payer.payerType === 'EMPLOYER' && (!payer.payerName.trim() || !payer.payerIco.trim()))
                 return save.setError('U plátce zaměstnavatele vyplňte název a IČO.');
+            const beyond = payerBeyond(payer);
+            setPayerErrors(beyond);
+            if (Object.keys(beyond).length) return;
             const before = new Set(props.overview.allReceipts.map((row) => row.id));
             // An unfiscalised receipt goes back whole, its EET fields included, as stored now: another workstation may
             // have changed it since the form opened, and only what the person changed goes over that.
@@ -229,7 +249,9 @@ function ReceiptForm(props: {
     const payerField = (key: keyof typeof payer, label: string) => (
         <div class="cell">
             <label for={`receipt-${key}`}>{label}</label>
-            <input id={`receipt-${key}`} value={payer[key]} onInput={(event) => { const value = event.currentTarget.value; setPayer((now) => ({ ...now, [key]: value })); setDirty(true); }} />
+            <input id={`receipt-${key}`} value={payer[key]} aria-invalid={payerErrors[key] ? true : undefined} aria-describedby={payerErrors[key] ? `receipt-${key}-note` : undefined}
+                onInput={(event) => { const value = event.currentTarget.value; setPayer((now) => ({ ...now, [key]: value })); setPayerErrors(({ [key]: _, ...rest }) => rest); setDirty(true); }} />
+            {payerErrors[key] && <span id={`receipt-${key}-note`} class="field-error">{payerErrors[key]}</span>}
         </div>
     );
     return (

@@ -42,7 +42,7 @@ describe('the practice catalogues', () => {
         type('IČZ', '123456789');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Vyplňte pole „Jméno lékaře / zařízení“.')).toBeTruthy();
-        expect(screen.getByText('Nejvýše 8 znaků.')).toBeTruthy();
+        expect(screen.getByText('Nejvýše 8 znaků (zadáno 9).')).toBeTruthy();
         expect(calls('save_referring_doctor')).toHaveLength(0);
         type('Jméno lékaře / zařízení *', 'MUDr. Petr Malý');
         type('IČZ', '12345678');

@@ -59,13 +59,13 @@ export const devices: Catalogue<Device> = {
     rowKey: (row) => row.id,
     empty: 'Žádné přístroje. Prázdný číselník se při příštím načtení doplní z exportu přístrojů starého programu, je-li k dispozici.',
     fields: () => [
-        { key: 'name', label: 'Název přístroje', wide: true },
-        { key: 'programPath', label: 'Ovládací program (úplná cesta)', wide: true },
-        { key: 'workingDir', label: 'Spustit v (složka)', wide: true, hint: 'Prázdné: složka programu.' },
-        { key: 'parameters', label: 'Parametry', wide: true,
+        { key: 'name', column: 'pristroje.nazev', label: 'Název přístroje', wide: true },
+        { key: 'programPath', column: 'pristroje.cesta', label: 'Ovládací program (úplná cesta)', wide: true },
+        { key: 'workingDir', column: 'pristroje.spustit_v', label: 'Spustit v (složka)', wide: true, hint: 'Prázdné: složka programu.' },
+        { key: 'parameters', column: 'pristroje.parametry', label: 'Parametry', wide: true,
             hint: `Za značky se dosadí údaje pacienta: ${devicePlaceholders.map(([mark, meaning]) => `${mark} ${meaning}`).join(', ')} (i malými písmeny).` },
         { key: 'encoding', label: 'Kódování', kind: 'select', options: [['UTF-8', 'UTF-8'], ['CP1250', 'CP1250'], ['CP852', 'CP852']] },
-        { key: 'notes', label: 'Poznámka', kind: 'area' },
+        { key: 'notes', column: 'pristroje.poznamky', label: 'Poznámka', kind: 'area' },
     ],
     blank: { id: 0, name: '', programPath: '', workingDir: '', parameters: '', encoding: 'UTF-8', notes: '' },
     check: (row): Record<string, string> | null => {

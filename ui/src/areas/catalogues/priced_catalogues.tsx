@@ -25,9 +25,9 @@ export function clinicDiagnoses(workplaceId: number): Catalogue<ClinicDiagnosis>
         rowKey: (row) => `${row.facilityId}|${row.code}`,
         empty: 'Pracoviště nemá žádné oblíbené diagnózy.',
         fields: (stored) => [
-            { key: 'code', label: 'Kód MKN-10', required: true, maxLength: 10, readOnly: Boolean(stored) },
-            { key: 'customName', label: 'Vlastní název', maxLength: 255, hint: 'Prázdný: název z číselníku.' },
-            { key: 'note', label: 'Poznámka', kind: 'area' },
+            { key: 'code', column: 'pracoviste_diagnozy.kod_dg', label: 'Kód MKN-10', required: true, readOnly: Boolean(stored) },
+            { key: 'customName', column: 'pracoviste_diagnozy.vlastni_nazev', label: 'Vlastní název', hint: 'Prázdný: název z číselníku.' },
+            { key: 'note', column: 'pracoviste_diagnozy.poznamka', label: 'Poznámka', kind: 'area' },
         ],
         blank: { facilityId: workplaceId, code: '', customName: '', officialName: '', note: '' },
         warnBefore: (row, stored, rows) =>
@@ -73,11 +73,11 @@ export function dayCarePrices(insurers: Insurer[]): Catalogue<DayCarePrice> {
         fields: () => [
             insurers.length
                 ? { key: 'insuranceCode', label: 'Pojišťovna', kind: 'select', options: [['', '— vyberte —'], ...insurers.map((each): [string, string] => [each.code, `${each.code} ${each.name}`])] }
-                : { key: 'insuranceCode', label: 'Kód pojišťovny', required: true, maxLength: 4 },
-            { key: 'procedureCode', label: 'Kód výkonu / balíčku', required: true, maxLength: 10 },
-            { key: 'specialtyCode', label: 'Smluvní odbornost', maxLength: 3 },
-            { key: 'priceKc', label: 'Cena Kč', kind: 'decimal', hint: 'Desetinná místa za čárkou, např. 150,50.' },
-            { key: 'note', label: 'Poznámka', maxLength: 255, wide: true },
+                : { key: 'insuranceCode', column: 'jednodenni_pece.pojistovna_kod', label: 'Kód pojišťovny', required: true },
+            { key: 'procedureCode', column: 'jednodenni_pece.kod_vykonu', label: 'Kód výkonu / balíčku', required: true },
+            { key: 'specialtyCode', column: 'jednodenni_pece.odbornost_kod', label: 'Smluvní odbornost' },
+            { key: 'priceKc', column: 'jednodenni_pece.cena_kc', label: 'Cena Kč', kind: 'decimal', hint: 'Desetinná místa za čárkou, např. 150,50.' },
+            { key: 'note', column: 'jednodenni_pece.poznamka', label: 'Poznámka', wide: true },
         ],
         blank: { id: 0, insuranceCode: '', insuranceName: '', procedureCode: '', procedureName: '', specialtyCode: '', priceKc: '', note: '' },
         check: (row) => (row.insuranceCode.trim() ? null : { insuranceCode: 'Vyberte pojišťovnu.' }),

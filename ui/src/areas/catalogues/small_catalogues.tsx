@@ -23,10 +23,10 @@ export const bloodGroups: Catalogue<BloodGroup> = {
     rowKey: (row) => row.code,
     empty: 'Žádné krevní skupiny.',
     fields: (stored) => [
-        { key: 'code', label: 'Kód', required: true, maxLength: 10, readOnly: Boolean(stored),
+        { key: 'code', column: 'cis_krevni_skupiny.kod', label: 'Kód', required: true, readOnly: Boolean(stored),
             hint: stored ? 'Kód je klíčem skupiny; jiný kód založte jako novou skupinu.' : undefined },
-        { key: 'name', label: 'Název', required: true, maxLength: 100 },
-        { key: 'sortOrder', label: 'Pořadí', kind: 'whole', required: true, min: 0 },
+        { key: 'name', column: 'cis_krevni_skupiny.nazev', label: 'Název', required: true },
+        { key: 'sortOrder', column: 'cis_krevni_skupiny.poradi', label: 'Pořadí', kind: 'whole', required: true, min: 0 },
     ],
     blank: { code: '', name: '', sortOrder: 0 },
     warnBefore: (row, stored, rows) =>
@@ -37,17 +37,17 @@ export const bloodGroups: Catalogue<BloodGroup> = {
 };
 
 const doctorFields: Field[] = [
-    { key: 'label', label: 'Značka', maxLength: 50 },
-    { key: 'name', label: 'Jméno lékaře / zařízení', required: true, maxLength: 150 },
-    { key: 'icz', label: 'IČZ', maxLength: 8, check: (text) => (/^\d+$/.test(text) ? null : 'IČZ tvoří jen číslice.') },
-    { key: 'specialty', label: 'Odbornost', maxLength: 3 },
-    { key: 'street', label: 'Ulice', maxLength: 150, wide: true },
-    { key: 'zip', label: 'PSČ', maxLength: 10 },
-    { key: 'city', label: 'Obec', maxLength: 100 },
-    { key: 'phone', label: 'Telefon', maxLength: 50 },
-    { key: 'mobile', label: 'Mobil', maxLength: 50 },
-    { key: 'email', label: 'E-mail', maxLength: 150 },
-    { key: 'notes', label: 'Poznámka', kind: 'area' },
+    { key: 'label', column: 'osetrujici_lekari.oznaceni', label: 'Značka' },
+    { key: 'name', column: 'osetrujici_lekari.jmeno', label: 'Jméno lékaře / zařízení', required: true },
+    { key: 'icz', column: 'osetrujici_lekari.icz', label: 'IČZ', check: (text) => (/^\d+$/.test(text) ? null : 'IČZ tvoří jen číslice.') },
+    { key: 'specialty', column: 'osetrujici_lekari.odbornost', label: 'Odbornost' },
+    { key: 'street', column: 'osetrujici_lekari.ulice', label: 'Ulice', wide: true },
+    { key: 'zip', column: 'osetrujici_lekari.psc', label: 'PSČ' },
+    { key: 'city', column: 'osetrujici_lekari.obec', label: 'Obec' },
+    { key: 'phone', column: 'osetrujici_lekari.telefon', label: 'Telefon' },
+    { key: 'mobile', column: 'osetrujici_lekari.mobil', label: 'Mobil' },
+    { key: 'email', column: 'osetrujici_lekari.email', label: 'E-mail' },
+    { key: 'notes', column: 'osetrujici_lekari.poznamky', label: 'Poznámka', kind: 'area' },
 ];
 
 export const referringDoctors: Catalogue<ReferringDoctor> = {
@@ -87,11 +87,11 @@ export const dentalMarks: Catalogue<DentalMark> = {
     rowKey: (row) => row.key,
     empty: 'Žádné značky. Po smazání všech se vrátí výchozí značky.',
     fields: (stored) => [
-        { key: 'key', label: 'Klíč', required: true, maxLength: 10, readOnly: Boolean(stored) },
-        { key: 'mark', label: 'Značka', maxLength: 16 },
-        { key: 'name', label: 'Název', maxLength: 100, wide: true },
-        { key: 'icon', label: 'Ikona', maxLength: 40, hint: 'Prázdná ikona se uloží jako „custom“.' },
-        { key: 'sortOrder', label: 'Pořadí', kind: 'whole', required: true, min: 0 },
+        { key: 'key', column: 'stom_znacky.klic', label: 'Klíč', required: true, readOnly: Boolean(stored) },
+        { key: 'mark', column: 'stom_znacky.znak', label: 'Značka' },
+        { key: 'name', column: 'stom_znacky.nazev', label: 'Název', wide: true },
+        { key: 'icon', column: 'stom_znacky.ikona', label: 'Ikona', hint: 'Prázdná ikona se uloží jako „custom“.' },
+        { key: 'sortOrder', column: 'stom_znacky.poradi', label: 'Pořadí', kind: 'whole', required: true, min: 0 },
     ],
     blank: { key: '', mark: '', name: '', icon: '', sortOrder: 0 },
     warnBefore: (row, stored, rows) =>
@@ -119,11 +119,11 @@ export function preparedTexts(scope: string): Catalogue<PreparedText> {
         rowKey: (row) => row.id,
         empty: scope ? 'Pro toto místo nejsou připravené žádné texty.' : 'Žádné připravené texty.',
         fields: () => [
-            { key: 'name', label: 'Název (zkratka)', required: true, maxLength: 100 },
-            { key: 'sortOrder', label: 'Pořadí', kind: 'whole', required: true },
-            { key: 'content', label: 'Text', kind: 'area', required: true },
-            { key: 'contentHtml', label: 'Formátovaný text (HTML)', kind: 'area', hint: 'Nepovinné; povolené značky formátování, nic jiného se neuloží.' },
-            { key: 'scope', label: 'Kde se nabízí (jedno místo na řádek)', kind: 'area', hint: 'Např. Ambulantní karta, Tisk Lékařské zprávy.' },
+            { key: 'name', column: 'texty.nazev', label: 'Název (zkratka)', required: true },
+            { key: 'sortOrder', column: 'texty.poradi', label: 'Pořadí', kind: 'whole', required: true },
+            { key: 'content', column: 'texty.obsah', label: 'Text', kind: 'area', required: true },
+            { key: 'contentHtml', column: 'texty.obsah_html', label: 'Formátovaný text (HTML)', kind: 'area', hint: 'Nepovinné; povolené značky formátování, nic jiného se neuloží.' },
+            { key: 'scope', column: 'texty.kde', label: 'Kde se nabízí (jedno místo na řádek)', kind: 'area', hint: 'Např. Ambulantní karta, Tisk Lékařské zprávy.' },
         ],
         blank: { id: 0, name: '', content: '', contentHtml: '', scope: '', sortOrder: 1 },
         warnBefore: (row, stored, rows) => {

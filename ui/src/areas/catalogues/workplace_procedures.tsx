@@ -34,7 +34,7 @@ const columns: Column<Procedure>[] = [
 ];
 const noteFields: Field[] = [
     { key: 'code', label: 'Kód výkonu', readOnly: true },
-    { key: 'note', label: 'Poznámka', maxLength: 255, wide: true },
+    { key: 'note', column: 'pracoviste_vykony.poznamka', label: 'Poznámka', wide: true },
 ];
 
 const searchProcedures = (query: string) => invoke('search_external_codebook', { codebookKey: 'cis_vykony', query, limit: 20 });

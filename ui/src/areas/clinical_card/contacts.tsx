@@ -12,10 +12,10 @@ import { Workspace } from '../../common/workspace';
 type Contact = PatientAreaProps['card']['contacts'][number];
 
 const contactFields: Field[] = [
-    { key: 'lastName', label: 'Příjmení', required: true }, { key: 'firstName', label: 'Jméno' },
-    { key: 'relationship', label: 'Vztah' }, { key: 'phone', label: 'Telefon' }, { key: 'email', label: 'E-mail' },
-    { key: 'street', label: 'Ulice' }, { key: 'city', label: 'Obec' }, { key: 'zip', label: 'PSČ' },
-    { key: 'status', label: 'Stav', hint: 'Prázdný: Aktivní.' },
+    { key: 'lastName', column: 'pacient_kontakty.prijmeni', label: 'Příjmení', required: true }, { key: 'firstName', column: 'pacient_kontakty.jmeno', label: 'Jméno' },
+    { key: 'relationship', column: 'pacient_kontakty.vztah', label: 'Vztah' }, { key: 'phone', column: 'pacient_kontakty.telefon', label: 'Telefon' }, { key: 'email', column: 'pacient_kontakty.email', label: 'E-mail' },
+    { key: 'street', column: 'pacient_kontakty.ulice', label: 'Ulice' }, { key: 'city', column: 'pacient_kontakty.obec', label: 'Obec' }, { key: 'zip', column: 'pacient_kontakty.psc', label: 'PSČ' },
+    { key: 'status', column: 'pacient_kontakty.status', label: 'Stav', hint: 'Prázdný: Aktivní.' },
 ];
 const columns: Column<Contact>[] = [
     { key: 'name', label: 'Jméno', width: '2fr', value: (row) => `${row.lastName} ${row.firstName}` },

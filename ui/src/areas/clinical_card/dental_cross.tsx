@@ -3,6 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
+import { textRefusal } from '../../common/limits';
 import './dental_cross.css';
 
 type CrossRow = PatientAreaProps['card']['dentalCross'][number];
@@ -38,7 +39,7 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
     const markOf = (line: number, tooth: Tooth) => rows.find((row) => row.kriz === kriz && row.line === line)?.[tooth] ?? '';
     const setMark = (line: number, tooth: Tooth, mark: string) =>
         save.run(async () => {
-            const answer = await invoke('save_patient_dental_cross', { input: { patientId: card.anamnesis.id, kriz, line, toothColumn: tooth, mark: mark.slice(0, 16) } });
+            const answer = await invoke('save_patient_dental_cross', { input: { patientId: card.anamnesis.id, kriz, line, toothColumn: tooth, mark } });
             setRows(answer);
         });
     return (
@@ -82,6 +83,13 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
 
 function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label: string; onSet: (mark: string) => void }) {
     const [typed, setTyped] = useState(props.current);
+    const [refusal, setRefusal] = useState<string | null>(null);
+    // Every tooth's column takes the same length.
+    const set = () => {
+        const beyond = textRefusal(typed.trim(), 'zubni_kriz.za1');
+        setRefusal(beyond);
+        if (!beyond) props.onSet(typed);
+    };
     return (
         <div class="tooth-mark" id="tooth-mark">
             <strong>{props.label}</strong>
@@ -92,11 +100,13 @@ function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label
             </div>
             <div class="actions">
                 <label for="tooth-mark-text">Vlastní značka</label>
-                <input id="tooth-mark-text" maxLength={16} value={typed} onInput={(event) => setTyped(event.currentTarget.value)}
-                    onKeyDown={(event) => event.key === 'Enter' && props.onSet(typed)} />
-                <button type="button" id="set-tooth-mark" disabled={props.busy} onClick={() => props.onSet(typed)}>Nastavit</button>
+                <input id="tooth-mark-text" value={typed} onInput={(event) => { setTyped(event.currentTarget.value); setRefusal(null); }}
+                    aria-invalid={refusal ? true : undefined} aria-describedby={refusal ? 'tooth-mark-error' : undefined}
+                    onKeyDown={(event) => event.key === 'Enter' && set()} />
+                <button type="button" id="set-tooth-mark" disabled={props.busy} onClick={set}>Nastavit</button>
                 <button type="button" class="quiet" id="clear-tooth-mark" disabled={props.busy} onClick={() => props.onSet('')}>Vymazat</button>
             </div>
+            {refusal && <span class="field-error" id="tooth-mark-error">{refusal}</span>}
         </div>
     );
 }

@@ -15,10 +15,10 @@ type Document = PatientAreaProps['card']['documents'][number];
 type Content = Reply<'get_patient_document_content'>;
 
 export const documentFields: Field[] = [
-    { key: 'name', label: 'Název', required: true, maxLength: 255 },
-    { key: 'docType', label: 'Typ', hint: 'Prázdný: podle přípony souboru.', maxLength: 20 },
+    { key: 'name', column: 'dokumenty.nazev', label: 'Název', required: true },
+    { key: 'docType', column: 'dokumenty.typ_dokumentu', label: 'Typ', hint: 'Prázdný: podle přípony souboru.', maxLength: 20 },
     { key: 'date', label: 'Datum', kind: 'date', required: true },
-    { key: 'description', label: 'Popis', kind: 'area' },
+    { key: 'description', column: 'dokumenty.popis', label: 'Popis', kind: 'area' },
 ];
 
 const kib = (bytes: number) => (bytes >= 1048576 ? `${(bytes / 1048576).toFixed(1).replace('.', ',')} MB` : `${Math.ceil(bytes / 1024)} kB`);

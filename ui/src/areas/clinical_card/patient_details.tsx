@@ -14,20 +14,20 @@ import { forgetPatient } from '../patients/patient_register';
 const email = (text: string) => (/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(text) ? null : 'Zadejte e-mail ve tvaru jmeno@domena.cz.');
 
 const identityFields: Field[] = [
-    { key: 'titleBefore', label: 'Titul před' }, { key: 'lastName', label: 'Příjmení', required: true },
-    { key: 'firstName', label: 'Jméno', required: true }, { key: 'titleAfter', label: 'Titul za' },
-    { key: 'birthNumber', label: 'Rodné číslo' }, { key: 'birthDate', label: 'Datum narození', kind: 'date' },
+    { key: 'titleBefore', column: 'pacienti.titul_pred', label: 'Titul před' }, { key: 'lastName', column: 'pacienti.prijmeni', label: 'Příjmení', required: true },
+    { key: 'firstName', column: 'pacienti.jmeno', label: 'Jméno', required: true }, { key: 'titleAfter', column: 'pacienti.titul_za', label: 'Titul za' },
+    { key: 'birthNumber', column: 'pacienti.rodne_cislo', label: 'Rodné číslo' }, { key: 'birthDate', label: 'Datum narození', kind: 'date' },
     { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['', '— nevybráno —'], ['M', 'muž'], ['Ž', 'žena'], ['Z', 'žena (starší zápis)']] },
-    { key: 'insuranceCode', label: 'Pojišťovna (kód)', check: (text) => (/^\d{3}$/.test(text) ? null : 'Kód pojišťovny má tři číslice.') },
-    { key: 'street', label: 'Ulice' }, { key: 'city', label: 'Obec' },
-    { key: 'zip', label: 'PSČ', check: (text) => (/^\d{3} ?\d{2}$/.test(text) ? null : 'PSČ má pět číslic.') },
-    { key: 'phone', label: 'Telefon' }, { key: 'email', label: 'E-mail', check: email },
-    { key: 'bloodGroup', label: 'Krevní skupina' }, { key: 'allergies', label: 'Alergie', wide: true },
+    { key: 'insuranceCode', column: 'pacienti.pojistovna_kod', label: 'Pojišťovna (kód)', check: (text) => (/^\d{3}$/.test(text) ? null : 'Kód pojišťovny má tři číslice.') },
+    { key: 'street', column: 'pacienti.ulice', label: 'Ulice' }, { key: 'city', column: 'pacienti.obec', label: 'Obec' },
+    { key: 'zip', column: 'pacienti.psc', label: 'PSČ', check: (text) => (/^\d{3} ?\d{2}$/.test(text) ? null : 'PSČ má pět číslic.') },
+    { key: 'phone', column: 'pacienti.telefon', label: 'Telefon' }, { key: 'email', column: 'pacienti.email', label: 'E-mail', check: email },
+    { key: 'bloodGroup', column: 'pacienti.krevni_skupina', label: 'Krevní skupina' }, { key: 'allergies', column: 'pacienti.alergie', label: 'Alergie', wide: true },
 ];
 const anamnesisFields: Field[] = [
-    { key: 'oaOsobni', label: 'Osobní anamnéza', kind: 'area' }, { key: 'raRodinna', label: 'Rodinná anamnéza', kind: 'area' },
-    { key: 'saSocialni', label: 'Sociální anamnéza', kind: 'area' }, { key: 'faFarmakologicka', label: 'Farmakologická anamnéza', kind: 'area' },
-    { key: 'noNynejsiOnemocneni', label: 'Nynější onemocnění', kind: 'area' },
+    { key: 'oaOsobni', column: 'pacienti.oa_ambulantni', label: 'Osobní anamnéza', kind: 'area' }, { key: 'raRodinna', column: 'pacienti.ra_ambulantni', label: 'Rodinná anamnéza', kind: 'area' },
+    { key: 'saSocialni', column: 'pacienti.sa_ambulantni', label: 'Sociální anamnéza', kind: 'area' }, { key: 'faFarmakologicka', column: 'pacienti.fa_ambulantni', label: 'Farmakologická anamnéza', kind: 'area' },
+    { key: 'noNynejsiOnemocneni', column: 'pacienti.nynejsi_onemocneni', label: 'Nynější onemocnění', kind: 'area' },
 ];
 const allFields = [...identityFields, ...anamnesisFields];
 

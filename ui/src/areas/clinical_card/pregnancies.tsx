@@ -4,6 +4,7 @@ import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
+import { type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -12,19 +13,19 @@ import { Workspace } from '../../common/workspace';
 
 type Pregnancy = PatientAreaProps['card']['gravidities'][number];
 
-const decimal = (key: string, label: string): Field => ({ key, label, kind: 'decimal', positive: true });
+const decimal = (key: string, label: string, column: Saved): Field => ({ key, label, kind: 'decimal', positive: true, column });
 export const pregnancyFields: Field[] = [
     { key: 'zahajeni', label: 'Zahájení', kind: 'date' }, { key: 'ukonceni', label: 'Ukončení', kind: 'date' },
-    { key: 'tp', label: 'Termín porodu', kind: 'date' }, { key: 'zpusobUkonceni', label: 'Způsob ukončení' },
-    { key: 'predchoziTehotenstvi', label: 'Předchozí těhotenství', wide: true },
-    { key: 'kolpo', label: 'Kolposkopie' }, { key: 'cyto', label: 'Cytologie' }, { key: 'ko', label: 'Krevní obraz (datum)', kind: 'date' },
-    decimal('htk', 'Hematokrit'), decimal('hb', 'Hemoglobin'), decimal('leu', 'Leukocyty'),
-    decimal('vyska', 'Výška (cm)'), decimal('hmotnost', 'Hmotnost (kg)'),
-    decimal('panev1', 'Dist. bispinalis'), decimal('panev2', 'Dist. bicristalis'),
-    decimal('panev3', 'Dist. bitrochanterica'), decimal('panev4', 'Conjugata externa'),
-    { key: 'maxGravi', label: 'Max Gravi', kind: 'whole', positive: true },
-    { key: 'anamneza', label: 'Anamnéza', kind: 'area' }, { key: 'interniVysetreni', label: 'Interní vyšetření', kind: 'area' },
-    { key: 'popis', label: 'Popis', kind: 'area' },
+    { key: 'tp', label: 'Termín porodu', kind: 'date' }, { key: 'zpusobUkonceni', column: 'seznam_gravidit.zpusob_ukonceni', label: 'Způsob ukončení' },
+    { key: 'predchoziTehotenstvi', column: 'seznam_gravidit.predchozi_tehotenstvi', label: 'Předchozí těhotenství', wide: true },
+    { key: 'kolpo', column: 'seznam_gravidit.kolpo', label: 'Kolposkopie' }, { key: 'cyto', column: 'seznam_gravidit.cyto', label: 'Cytologie' }, { key: 'ko', label: 'Krevní obraz (datum)', kind: 'date' },
+    decimal('htk', 'Hematokrit', 'seznam_gravidit.htk'), decimal('hb', 'Hemoglobin', 'seznam_gravidit.hb'), decimal('leu', 'Leukocyty', 'seznam_gravidit.leu'),
+    decimal('vyska', 'Výška (cm)', 'seznam_gravidit.vyska'), decimal('hmotnost', 'Hmotnost (kg)', 'seznam_gravidit.hmotnost'),
+    decimal('panev1', 'Dist. bispinalis', 'seznam_gravidit.panev_1'), decimal('panev2', 'Dist. bicristalis', 'seznam_gravidit.panev_2'),
+    decimal('panev3', 'Dist. bitrochanterica', 'seznam_gravidit.panev_3'), decimal('panev4', 'Conjugata externa', 'seznam_gravidit.panev_4'),
+    { key: 'maxGravi', column: 'seznam_gravidit.max_gravi', label: 'Max Gravi', kind: 'whole', positive: true },
+    { key: 'anamneza', column: 'seznam_gravidit.anamneza', label: 'Anamnéza', kind: 'area' }, { key: 'interniVysetreni', column: 'seznam_gravidit.interni_vysetreni', label: 'Interní vyšetření', kind: 'area' },
+    { key: 'popis', column: 'seznam_gravidit.popis', label: 'Popis', kind: 'area' },
 ];
 const textKeys = pregnancyFields.map((field) => field.key);
 

@@ -55,8 +55,8 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
         { key: 'workplaceId', label: 'Pracoviště', kind: 'select', options: props.options, wide: true },
         { key: 'registrationDate', label: 'Registrace od', kind: 'date', required: true },
         { key: 'terminationDate', label: 'Ukončení registrace', kind: 'date' },
-        { key: 'dpob', label: 'Dávka: pobočka', hint: 'Vyplňuje vyúčtování.' }, { key: 'drok', label: 'Dávka: rok' },
-        { key: 'dcid', label: 'Dávka: číslo' },
+        { key: 'dpob', column: 'registrace_kapitace.dpob', label: 'Dávka: pobočka', hint: 'Vyplňuje vyúčtování.' }, { key: 'drok', column: 'registrace_kapitace.drok', label: 'Dávka: rok' },
+        { key: 'dcid', column: 'registrace_kapitace.dcid', label: 'Dávka: číslo' },
     ];
     const form = useFormState(fields, props.stored);
     const save = useSave();

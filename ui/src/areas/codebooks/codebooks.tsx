@@ -151,9 +151,9 @@ function SyncPanel() {
 
 const versionFields: Field[] = [
     { key: 'code', label: 'Kód číselníku', readOnly: true },
-    { key: 'version', label: 'Verze', required: true, maxLength: 50 },
-    { key: 'validFrom', label: 'Platnost od', required: true, hint: 'Údaj se ukládá jen pro kontrolu, program si ho nepamatuje.' },
-    { key: 'sourceUrl', label: 'Zdroj (adresa)', wide: true, hint: 'Zůstane, jak je, pokud ho nezměníte.' },
+    { key: 'version', column: 'cis_verze.verze', label: 'Verze', required: true },
+    { key: 'validFrom', column: null, label: 'Platnost od', required: true, hint: 'Údaj se ukládá jen pro kontrolu, program si ho nepamatuje.' },
+    { key: 'sourceUrl', column: 'cis_verze.zdroj_url', label: 'Zdroj (adresa)', wide: true, hint: 'Zůstane, jak je, pokud ho nezměníte.' },
 ];
 
 /// The version of one codebook, sent back whole: its source address stays unless it was changed.

@@ -132,8 +132,8 @@ function ConfigForm(props: {
         form.setMany({});
     };
     const profileFields: Field[] = [
-        { key: 'label', label: 'Název profilu', hint: 'Prázdné = název databáze' },
-        { key: 'database', label: 'Databáze profilu' },
+        { key: 'label', column: null, label: 'Název profilu', hint: 'Prázdné = název databáze' },
+        { key: 'database', column: null, label: 'Databáze profilu' },
     ];
 
     return (
@@ -173,7 +173,7 @@ function ConfigForm(props: {
 }
 
 const urlFields: Field[] = [
-    { key: 'databaseUrl', label: 'Adresa databáze', kind: 'password', required: true, wide: true,
+    { key: 'databaseUrl', column: null, label: 'Adresa databáze', kind: 'password', required: true, wide: true,
         hint: 'mysql://uživatel:heslo@server:port/databáze. Platí do ukončení programu; trvale uložíte tlačítkem Uložit.' },
 ];
 
@@ -208,7 +208,7 @@ interface InstallProgress {
 }
 
 const installFields: Field[] = [
-    { key: 'rootPassword', label: 'Heslo správce databázového serveru', kind: 'password', hint: 'Prázdné = výchozí heslo instalace' },
+    { key: 'rootPassword', column: null, label: 'Heslo správce databázového serveru', kind: 'password', hint: 'Prázdné = výchozí heslo instalace' },
 ];
 
 function LocalServer(props: { server: ServerStatus | null; config: DbConfig; work: LongWork; onChanged: () => Promise<void> }) {

@@ -23,12 +23,12 @@ export function configErrors(stored: DbConfig, values: Values): Errors {
 
 export function configFields(stored: DbConfig): Field[] {
     return [
-        { key: 'host', label: 'Server (host)', hint: 'Prázdné = localhost' },
-        { key: 'port', label: 'Port', kind: 'whole', min: 0, max: 65535, hint: '0 = 3306' },
-        { key: 'database', label: 'Databáze', hint: 'Prázdné = talvoranais' },
-        { key: 'username', label: 'Uživatel databáze', hint: 'Prázdné = talvoran' },
+        { key: 'host', column: null, label: 'Server (host)', hint: 'Prázdné = localhost' },
+        { key: 'port', column: null, label: 'Port', kind: 'whole', min: 0, max: 65535, hint: '0 = 3306' },
+        { key: 'database', column: null, label: 'Databáze', hint: 'Prázdné = talvoranais' },
+        { key: 'username', column: null, label: 'Uživatel databáze', hint: 'Prázdné = talvoran' },
         {
-            key: 'password', label: 'Heslo', kind: 'password',
+            key: 'password', column: null, label: 'Heslo', kind: 'password',
             hint: stored.passwordSet ? 'Heslo je uloženo; prázdné pole je ponechá.' : 'Heslo není uloženo.',
         },
         { key: 'configPath', label: 'Konfigurační soubor', readOnly: true, wide: true },

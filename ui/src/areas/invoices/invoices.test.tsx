@@ -97,7 +97,7 @@ describe('the invoice form', () => {
         fireEvent.input(screen.getByLabelText('Druh úhrady *'), { target: { value: '5' } });
         fireEvent.input(screen.getByLabelText('Datum splatnosti *'), { target: { value: '31.2.2026' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
-        expect(await screen.findByText('Nejvýše 73 znaků.')).toBeTruthy();
+        expect(await screen.findByText('Nejvýše 73 znaků (zadáno 74).')).toBeTruthy();
         expect(screen.getByText('Druh úhrady je číslice 1 až 4.')).toBeTruthy();
         expect(screen.getByText('Datum 31.2.2026 v kalendáři neexistuje.')).toBeTruthy();
         expect(sent.some((call) => call.command === 'save_billing_invoice')).toBe(false);

@@ -22,18 +22,18 @@ const states: Record<string, string> = { '': 'nevyúčtováno', U: 'vyúčtován
 export const tripFields = (workplaces: { id: number; name: string }[]): Field[] => [
     { key: 'date', label: 'Datum', kind: 'date', required: true },
     { key: 'time', label: 'Čas', kind: 'time', required: true },
-    { key: 'km', label: 'Km', kind: 'whole', required: true, min: 0, max: 9999 },
-    { key: 'worker', label: 'Pracovník', required: true, maxLength: 50 },
+    { key: 'km', column: 'cesty.km', label: 'Km', kind: 'whole', required: true, min: 0, max: 9999 },
+    { key: 'worker', column: 'cesty.pracovnik', label: 'Pracovník', required: true },
     { key: 'workplaceId', label: 'Pracoviště', kind: 'select', options: workplaces.map((each): [string, string] => [String(each.id), each.name]) },
-    { key: 'insuranceCode', label: 'Pojišťovna', required: true, check: (text) => (/^\d{3}$/.test(text) ? null : 'Kód pojišťovny jsou 3 číslice.') },
-    { key: 'fromStreet', label: 'Odkud – ulice', required: true, maxLength: 150 },
-    { key: 'fromCity', label: 'Odkud – obec', required: true, maxLength: 100 },
-    { key: 'fromZip', label: 'Odkud – PSČ', required: true, maxLength: 10 },
-    { key: 'toStreet', label: 'Kam – ulice', required: true, maxLength: 150 },
-    { key: 'toCity', label: 'Kam – obec', required: true, maxLength: 100 },
-    { key: 'toZip', label: 'Kam – PSČ', required: true, maxLength: 10 },
+    { key: 'insuranceCode', column: 'cesty.pojistovna_kod', label: 'Pojišťovna', required: true, check: (text) => (/^\d{3}$/.test(text) ? null : 'Kód pojišťovny jsou 3 číslice.') },
+    { key: 'fromStreet', column: 'cesty.odkud_adresa', label: 'Odkud – ulice', required: true },
+    { key: 'fromCity', column: 'cesty.odkud_obec', label: 'Odkud – obec', required: true },
+    { key: 'fromZip', column: 'cesty.odkud_psc', label: 'Odkud – PSČ', required: true },
+    { key: 'toStreet', column: 'cesty.kam_adresa', label: 'Kam – ulice', required: true },
+    { key: 'toCity', column: 'cesty.kam_obec', label: 'Kam – obec', required: true },
+    { key: 'toZip', column: 'cesty.kam_psc', label: 'Kam – PSČ', required: true },
     { key: 'billToInsurance', label: 'Účtovat pojišťovně', kind: 'check' },
-    { key: 'notes', label: 'Poznámka', kind: 'area' },
+    { key: 'notes', column: 'cesty.poznamka', label: 'Poznámka', kind: 'area' },
 ];
 
 /// The home-visit service's log of trips: filtered here, as the program sends every trip at once.

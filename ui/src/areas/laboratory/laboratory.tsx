@@ -17,8 +17,8 @@ export const labResultFields: Field[] = [
     { key: 'category', label: 'Kategorie', kind: 'select', options: categories },
     { key: 'date', label: 'Datum', kind: 'date', required: true },
     { key: 'time', label: 'Čas', kind: 'time', hint: 'Prázdný: bez času.' },
-    { key: 'senderName', label: 'Odesílatel', hint: 'Prázdný: „Ruční zápis“.', maxLength: 200 },
-    { key: 'resultText', label: 'Výsledek', kind: 'area', required: true },
+    { key: 'senderName', column: 'laborator_vysledky.odesilatel', label: 'Odesílatel', hint: 'Prázdný: „Ruční zápis“.', maxLength: 200 },
+    { key: 'resultText', column: 'laborator_vysledky.vysledek_text', label: 'Výsledek', kind: 'area', required: true },
 ];
 
 const columns: Column<LabResult>[] = [

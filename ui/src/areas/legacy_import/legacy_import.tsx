@@ -9,7 +9,7 @@ import { counted, nouns } from '../../common/plural';
 type FolderCheck = Reply<'check_fm_export_folder'>;
 
 const folderFields: Field[] = [
-    { key: 'folderPath', label: 'Složka s exportem staršího programu', wide: true, hint: 'Prázdné = výchozí složka exportu tohoto počítače (zobrazí se po kontrole)' },
+    { key: 'folderPath', column: null, label: 'Složka s exportem staršího programu', wide: true, hint: 'Prázdné = výchozí složka exportu tohoto počítače (zobrazí se po kontrole)' },
 ];
 
 /// Taking over the older program's XML export: choose and check the folder, back up, agree to replace what the

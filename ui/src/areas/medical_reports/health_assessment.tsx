@@ -6,6 +6,7 @@ import { BusyMark } from '../../common/busy';
 import { isoDate } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
@@ -15,20 +16,20 @@ type Addressee = Reply<'get_patient_posouzeni_zs'>['addresses'][number];
 export const findingFields: Field[] = [
     { key: 'posouzeniZsVyzadano', label: 'Vyžádáno dne', kind: 'date' },
     { key: 'posouzeniZsLhuta', label: 'Lhůta do', kind: 'date' },
-    { key: 'posouzeniZsJmenoLekare', label: 'Jméno lékaře', maxLength: 150 },
-    { key: 'contactAddress', label: 'Kontaktní adresa pacienta', maxLength: 255 },
-    { key: 'posouzeniZsProhlidka', label: 'Druh prohlídky', kind: 'area' },
-    { key: 'posouzeniZsOaNo', label: 'Osobní anamnéza a nynější onemocnění', kind: 'area' },
-    { key: 'posouzeniZsSubj', label: 'Subjektivní potíže', kind: 'area' },
-    { key: 'posouzeniZsSobestacnost', label: 'Soběstačnost', kind: 'area' },
-    { key: 'posouzeniZsPomocSobestacnost', label: 'Pomoc při soběstačnosti', kind: 'area' },
-    { key: 'posouzeniZsPomocPece', label: 'Pomoc při péči', kind: 'area' },
-    { key: 'posouzeniZsOsetrovani', label: 'Ošetřování', kind: 'area' },
-    { key: 'posouzeniZsKlinickyNalez', label: 'Klinický nález', kind: 'area' },
-    { key: 'posouzeniZsSoucasnaTerapie', label: 'Současná terapie', kind: 'area' },
-    { key: 'posouzeniZsDg', label: 'Diagnózy', kind: 'area' },
-    { key: 'posouzeniZsFunkcniPostizeni', label: 'Funkční postižení', kind: 'area' },
-    { key: 'posouzeniZsPrilohy', label: 'Přílohy', kind: 'area' },
+    { key: 'posouzeniZsJmenoLekare', column: 'pacienti.posouzeni_zs_jmeno_lekare', label: 'Jméno lékaře' },
+    { key: 'contactAddress', column: 'pacienti.kontaktni_adresa', label: 'Kontaktní adresa pacienta' },
+    { key: 'posouzeniZsProhlidka', column: 'pacienti.posouzeni_zs_prohlidka', label: 'Druh prohlídky', kind: 'area' },
+    { key: 'posouzeniZsOaNo', column: 'pacienti.posouzeni_zs_oa_no', label: 'Osobní anamnéza a nynější onemocnění', kind: 'area' },
+    { key: 'posouzeniZsSubj', column: 'pacienti.posouzeni_zs_subj', label: 'Subjektivní potíže', kind: 'area' },
+    { key: 'posouzeniZsSobestacnost', column: 'pacienti.posouzeni_zs_sobestacnost', label: 'Soběstačnost', kind: 'area' },
+    { key: 'posouzeniZsPomocSobestacnost', column: 'pacienti.posouzeni_zs_pomoc_sobestacnost', label: 'Pomoc při soběstačnosti', kind: 'area' },
+    { key: 'posouzeniZsPomocPece', column: 'pacienti.posouzeni_zs_pomoc_pece', label: 'Pomoc při péči', kind: 'area' },
+    { key: 'posouzeniZsOsetrovani', column: 'pacienti.posouzeni_zs_osetrovani', label: 'Ošetřování', kind: 'area' },
+    { key: 'posouzeniZsKlinickyNalez', column: 'pacienti.posouzeni_zs_klinicky_nalez', label: 'Klinický nález', kind: 'area' },
+    { key: 'posouzeniZsSoucasnaTerapie', column: 'pacienti.posouzeni_zs_soucasna_terapie', label: 'Současná terapie', kind: 'area' },
+    { key: 'posouzeniZsDg', column: 'pacienti.posouzeni_zs_dg', label: 'Diagnózy', kind: 'area' },
+    { key: 'posouzeniZsFunkcniPostizeni', column: 'pacienti.posouzeni_zs_funkcni_postizeni', label: 'Funkční postižení', kind: 'area' },
+    { key: 'posouzeniZsPrilohy', column: 'pacienti.posouzeni_zs_prilohy', label: 'Přílohy', kind: 'area' },
 ];
 
 /// The finding for the social-security office's assessment of the patient's health, with its addressee.
@@ -108,6 +109,10 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
     const save = useSave();
     const change = (next: Addressee[]) => { setItems(next); setChanged(true); };
     const submit = () => save.run(async () => {
+        for (const [index, each] of items.entries()) {
+            const beyond = textRefusal(each.popis.trim(), 'adresy_posouzeni_zs.popis') ?? textRefusal(each.adresa.trim(), 'adresy_posouzeni_zs.adresa');
+            if (beyond) throw `Adresát ${index + 1}: ${beyond}`;
+        }
         // The list is written whole, and every save numbers it anew: addressees added elsewhere since it opened are told
         // by their text, and stay after the person's own.
         const text = (each: Addressee) => `${each.popis.trim()}\n${each.adresa.trim()}`;
@@ -128,7 +133,7 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
             <legend>Adresáti – příslušné OSSZ</legend>
             {items.map((item, index) => (
                 <div class="addressee-row">
-                    <input aria-label={`Název adresáta ${index + 1}`} placeholder="Název OSSZ" value={item.popis} maxLength={150}
+                    <input aria-label={`Název adresáta ${index + 1}`} placeholder="Název OSSZ" value={item.popis}
                         onInput={(event) => change(items.map((each, at) => (at === index ? { ...each, popis: event.currentTarget.value } : each)))} />
                     <textarea aria-label={`Adresa adresáta ${index + 1}`} placeholder="Adresa do záhlaví (více řádků)" rows={3} value={item.adresa}
                         onInput={(event) => change(items.map((each, at) => (at === index ? { ...each, adresa: event.currentTarget.value } : each)))} />

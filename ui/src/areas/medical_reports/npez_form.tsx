@@ -6,6 +6,7 @@ import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
+import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { RecordedOnly, ServiceLog } from '../../common/service_log';
 import { isSentAndValid, localOnlyNotice, npezFields, npezInput, statuses, type NpezDocument } from './npez_fields';
@@ -60,7 +61,12 @@ export function NpezForm(props: {
         notify(sendNow && !locked ? 'Doklad uložen a zaevidován místně (do NPEZ neodesláno).' : 'Doklad uložen.');
         setSendNow(false);
     });
+    const refuseLongReason = () => {
+        const beyond = textRefusal(reason.trim(), 'npez_posudky_zadanky.duvod_zneplatneni');
+        if (beyond) throw `Důvod zneplatnění: ${beyond}`;
+    };
     const act = (serviceAction: 'ODESLAT_ELP' | 'OVERIT_STAV' | 'ZNEPLATNIT_ELP') => !save.busy && acting.run(async () => {
+        if (serviceAction === 'ZNEPLATNIT_ELP') refuseLongReason();
         let row = latest as NpezDocument;
         if (!locked && (form.dirty || !latest.id)) {
             const stored = await store(false);
@@ -73,6 +79,7 @@ export function NpezForm(props: {
         return reply;
     });
     const invalidateAndCorrect = () => !save.busy && acting.run(async () => {
+        refuseLongReason();
         const row = latest as NpezDocument;
         const reply = await invoke('execute_npez_service', { input: { documentId: row.id, serviceAction: 'ZNEPLATNIT_ELP', reason: reason.trim(), actorUsername: session.username } });
         setResult(reply);
@@ -101,7 +108,7 @@ export function NpezForm(props: {
                     {latest.id && (
                         <div class="actions wrap">
                             <label for="npez-reason">Důvod zneplatnění</label>
-                            <input id="npez-reason" value={reason} maxLength={255} placeholder="prázdný: výchozí důvod" onInput={(event) => setReason(event.currentTarget.value)} />
+                            <input id="npez-reason" value={reason} placeholder="prázdný: výchozí důvod" onInput={(event) => setReason(event.currentTarget.value)} />
                             <button type="button" class="quiet" id="npez-invalidate" disabled={acting.busy || save.busy} onClick={() => void act('ZNEPLATNIT_ELP')}>Zneplatnit v NPEZ</button>
                             <button type="button" class="quiet" id="npez-correct" disabled={acting.busy || save.busy} onClick={() => void invalidateAndCorrect()}>Zneplatnit a vystavit opravu</button>
                         </div>

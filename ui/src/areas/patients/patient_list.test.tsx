@@ -72,6 +72,21 @@ describe('the patient list', () => {
         expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'volat po 14. hodině' });
         expect(cellsOf('Nováková Jana')[4]).toBe('volat po 14. hodině');
     });
+
+    it('refuses beside the field a note longer than the list keeps, and keeps it as typed', async () => {
+        showList([row(1, 'Nováková', 'Jana')]);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        const long = 'ř'.repeat(10_000);
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: long } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        const field = screen.getByLabelText('Poznámka') as HTMLInputElement;
+        expect(field.getAttribute('aria-invalid')).toBe('true');
+        expect(document.getElementById(field.getAttribute('aria-describedby')!)!.textContent).toBe('Nejvýše 255 znaků (zadáno 10\u00a0000).');
+        expect(field.value).toBe(long);
+        expect(document.activeElement).toBe(field);
+        expect(sent.some((call) => call.command === 'update_patient_list_note')).toBe(false);
+    });
 });
 
 describe('the list kept between its showings', () => {

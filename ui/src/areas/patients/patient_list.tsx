@@ -3,6 +3,7 @@ import { invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { useFirstField } from '../../common/first_field';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { BulkDiagnoses } from '../visits/bulk_diagnoses';
@@ -12,16 +13,16 @@ import { addPatient, changePatient, matchingPatients, usePatientRegister, type P
 const rowHeight = 24;
 
 const newPatientFields: Field[] = [
-    { key: 'lastName', label: 'Příjmení', required: true },
-    { key: 'firstName', label: 'Jméno', required: true },
-    { key: 'birthNumber', label: 'Rodné číslo', required: true },
+    { key: 'lastName', column: 'pacienti.prijmeni', label: 'Příjmení', required: true },
+    { key: 'firstName', column: 'pacienti.jmeno', label: 'Jméno', required: true },
+    { key: 'birthNumber', column: 'pacienti.rodne_cislo', label: 'Rodné číslo', required: true },
     { key: 'birthDate', label: 'Datum narození', kind: 'date' },
     // Nothing chosen until the birth number or the person says: a default would store a woman as a man.
     { key: 'sex', label: 'Pohlaví', kind: 'select', options: [['', '— nevybráno —'], ['M', 'muž'], ['Ž', 'žena']] },
-    { key: 'insuranceCode', label: 'Pojišťovna (kód)' },
-    { key: 'phone', label: 'Telefon' },
-    { key: 'email', label: 'E-mail' },
-    { key: 'allergies', label: 'Alergie', wide: true },
+    { key: 'insuranceCode', column: 'pacienti.pojistovna_kod', label: 'Pojišťovna (kód)' },
+    { key: 'phone', column: 'pacienti.telefon', label: 'Telefon' },
+    { key: 'email', column: 'pacienti.email', label: 'E-mail' },
+    { key: 'allergies', column: 'pacienti.alergie', label: 'Alergie', wide: true },
 ];
 
 function fullName(row: PatientListRow) {
@@ -39,6 +40,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     const [creating, setCreating] = useState(false);
     const [bulk, setBulk] = useState(false);
     const [note, setNote] = useState<string | null>(null);
+    const [noteError, setNoteError] = useState('');
     const save = useSave();
     const viewport = useRef<HTMLDivElement>(null);
     const hasList = entries !== null;
@@ -82,13 +84,24 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
         }
     }
 
-    const saveNote = () =>
-        save.run(async () => {
+    const editNote = (text: string | null) => {
+        setNote(text);
+        setNoteError('');
+    };
+    const saveNote = () => {
+        const refusal = textRefusal((note ?? '').trim(), 'pacienti.poznamka_seznam');
+        setNoteError(refusal ?? '');
+        if (refusal) {
+            document.getElementById('list-note')?.focus();
+            return;
+        }
+        return save.run(async () => {
             await invoke('update_patient_list_note', { patientId: current!.id, note: note ?? '' });
             changePatient(current!.id, { note: note ?? '' });
             setNote(null);
             notify('Poznámka uložena.');
         });
+    };
     // The waiting-room mark is written with the anamnesis texts, so they go back as the card holds them now.
     const toggleWaiting = () =>
         save.run(async () => {
@@ -155,13 +168,15 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                         {current.inWaitingRoom ? 'Odebrat z čekárny' : 'Do čekárny'}
                     </button>
                     {note === null ? (
-                        <button type="button" class="quiet" onClick={() => setNote(current.note)}>Poznámka v seznamu…</button>
+                        <button type="button" class="quiet" onClick={() => editNote(current.note)}>Poznámka v seznamu…</button>
                     ) : (
                         <form class="inline" noValidate onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
                             <label for="list-note">Poznámka</label>
-                            <input id="list-note" value={note} onInput={(event) => setNote(event.currentTarget.value)} />
+                            <input id="list-note" value={note} onInput={(event) => editNote(event.currentTarget.value)}
+                                aria-invalid={noteError ? true : undefined} aria-describedby={noteError ? 'list-note-error' : undefined} />
+                            {noteError && <span id="list-note-error" class="field-error">{noteError}</span>}
                             <button type="submit" disabled={save.busy}>Uložit</button>
-                            <button type="button" class="quiet" onClick={() => setNote(null)}>Zrušit</button>
+                            <button type="button" class="quiet" onClick={() => editNote(null)}>Zrušit</button>
                         </form>
                     )}
                     <ErrorLine text={save.error} />

@@ -25,9 +25,9 @@ export function ItemEditor(props: {
             </legend>
             <div class="grid">
                 <div class="cell wide"><label for={`${id}-supplement`}>{item.groupCode === '2' ? 'Rozpis (Rp.)' : 'Doplněk'}</label>
-                    <input id={`${id}-supplement`} value={item.supplement} maxLength={255} onInput={(event) => set('supplement', event.currentTarget.value)} /></div>
+                    <input id={`${id}-supplement`} name="supplement" {...marked('supplement')} value={item.supplement} onInput={(event) => set('supplement', event.currentTarget.value)} /></div>
                 <div class="cell wide"><label for={`${id}-dosage`}>Dávkování (D.S.)</label>
-                    <input id={`${id}-dosage`} name="dosageDs" {...marked('dosageDs')} value={item.dosageDs} maxLength={dosageLimit} onInput={(event) => set('dosageDs', event.currentTarget.value)} />
+                    <input id={`${id}-dosage`} name="dosageDs" {...marked('dosageDs')} value={item.dosageDs} onInput={(event) => set('dosageDs', event.currentTarget.value)} />
                     <span class="hint">{item.dosageDs.length} / {dosageLimit} znaků</span></div>
                 <div class="cell"><label for={`${id}-quantity`}>Množství</label>
                     <input id={`${id}-quantity`} name="quantity" {...marked('quantity')} value={item.quantity} inputMode="decimal" onInput={(event) => set('quantity', event.currentTarget.value)} /></div>
@@ -36,7 +36,7 @@ export function ItemEditor(props: {
                         {reimbursements.map((mode) => <option value={mode}>{mode}</option>)}
                     </select></div>
                 <div class="cell"><label for={`${id}-diagnosis`}>Diagnóza</label>
-                    <input id={`${id}-diagnosis`} name="diagnosis" {...marked('diagnosis')} value={item.diagnosis} maxLength={10} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></div>
+                    <input id={`${id}-diagnosis`} name="diagnosis" {...marked('diagnosis')} value={item.diagnosis} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></div>
                 <div class="cell"><label for={`${id}-note`}>Poznámka</label>
                     <select id={`${id}-note`} value={item.dontSubstituteNote} onChange={(event) => set('dontSubstituteNote', event.currentTarget.value)}>
                         {itemNotes.map(([code, label]) => <option value={code}>{label}</option>)}

@@ -12,11 +12,11 @@ type Result = Reply<'get_patient_medication_record_sukl'>;
 const fields: Field[] = [
     { key: 'identificationMode', label: 'Identifikace pacienta', kind: 'select', wide: true,
         options: [['NAME_DOB', 'Jméno a datum narození'], ['NAME_DOB_ADDRESS', 'Jméno, datum narození a adresa'], ['ID_CARD', 'Číslo občanského průkazu']] },
-    { key: 'firstName', label: 'Jméno' }, { key: 'lastName', label: 'Příjmení' },
+    { key: 'firstName', column: null, label: 'Jméno' }, { key: 'lastName', column: null, label: 'Příjmení' },
     { key: 'birthDate', label: 'Datum narození', kind: 'date' },
-    { key: 'monthsBack', label: 'Období (měsíce)', kind: 'whole', min: 1, max: 60, required: true },
-    { key: 'street', label: 'Ulice a číslo domu', wide: true }, { key: 'city', label: 'Obec' }, { key: 'zip', label: 'PSČ' },
-    { key: 'idCardNumber', label: 'Číslo OP' },
+    { key: 'monthsBack', column: null, label: 'Období (měsíce)', kind: 'whole', min: 1, max: 60, required: true },
+    { key: 'street', column: null, label: 'Ulice a číslo domu', wide: true }, { key: 'city', column: null, label: 'Obec' }, { key: 'zip', column: null, label: 'PSČ' },
+    { key: 'idCardNumber', column: null, label: 'Číslo OP' },
 ];
 
 /// What the identification needs, so that the register is not asked in vain.

@@ -3,6 +3,7 @@ import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
+import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { paperQuantity } from '../printing/print_values';
@@ -50,7 +51,8 @@ export function PrescriptionDetail(props: {
     const cancel = () => run('Ruším v SÚKL', async () => {
         const typed = reason.trim();
         if (!typed) return setReasonError('Pro zrušení dokladu v SÚKL je povinné uvést důvod zrušení.');
-        if (typed.length > 255) return setReasonError('Důvod nejvýše 255 znaků.');
+        const beyond = textRefusal(typed, 'recepty.duvod_zruseni');
+        if (beyond) return setReasonError(beyond);
         setReasonError('');
         if (!(await ask(`Zrušit doklad ${row.idSukl} v SÚKL? Pacient jej pak v lékárně nevyzvedne.`, { yes: 'Zrušit v SÚKL', no: 'Ponechat' }))) return;
         const reply = await invoke('cancel_prescription_in_sukl', { prescriptionId: row.id, reason: typed, actorUsername: session.username });
@@ -107,7 +109,7 @@ export function PrescriptionDetail(props: {
             {!props.readOnly && sent && row.statusSukl !== 'ZRUSEN' && (
                 <div class="rx-cancel">
                     <label for="cancel-reason">Důvod zrušení v SÚKL</label>
-                    <input id="cancel-reason" value={reason} maxLength={255} aria-invalid={reasonError ? true : undefined}
+                    <input id="cancel-reason" value={reason} aria-invalid={reasonError ? true : undefined}
                         onInput={(event) => { setReason(event.currentTarget.value); setReasonError(''); }} />
                     <button type="button" class="danger" id="cancel-prescription" disabled={save.busy} onClick={() => void cancel()}>Zrušit v SÚKL</button>
                     {reasonError && <span class="field-error" id="cancel-reason-error">{reasonError}</span>}

@@ -44,20 +44,20 @@ function headerFields(kind: Kind, blueStripe: boolean, storedType: string): Fiel
         { key: 'docType', label: 'Druh dokladu', kind: 'select', options: types },
         { key: 'issueDate', label: 'Datum vystavení', kind: 'date', required: true },
         { key: 'issueTime', label: 'Čas', kind: 'time' },
-        { key: 'validityDays', label: 'Platnost (dny)', check: validityError, hint: kind.startsWith('poukaz') ? undefined : 'Prázdné: 14 dní.' },
+        { key: 'validityDays', column: 'recepty.platnost_dnu', label: 'Platnost (dny)', check: validityError, hint: kind.startsWith('poukaz') ? undefined : 'Prázdné: 14 dní.' },
         ...(kind === 'recept' ? [{ key: 'blueStripe', label: 'Modrý pruh', kind: 'check' } as Field] : []),
-        { key: 'repeats', label: 'Opakování', kind: 'whole', min: 0, max: 9, readOnly: noRepeats,
+        { key: 'repeats', column: 'recepty.pocet_opakovani', label: 'Opakování', kind: 'whole', min: 0, max: 9, readOnly: noRepeats,
             hint: noRepeats ? 'Modrý pruh a konopí se neopakují.' : undefined },
         { key: 'insuranceCode', label: 'Pojišťovna', readOnly: true },
     ];
 }
 
-const noteFields: Field[] = [{ key: 'noteRcp', label: 'Poznámka k dokladu', kind: 'area', maxLength: 2000 }];
+const noteFields: Field[] = [{ key: 'noteRcp', column: 'recepty.poznamka_rcp', label: 'Poznámka k dokladu', kind: 'area', maxLength: 2000 }];
 
 const contactFields: Field[] = [
     { key: 'ereceptNotification', label: 'Notifikace pacientovi', kind: 'select', options: [['', 'Bez notifikace'], ['SMS', 'SMS'], ['EMAIL', 'E-mail']] },
-    { key: 'patientPhone', label: 'Mobil pacienta', maxLength: 50 },
-    { key: 'patientEmail', label: 'E-mail pacienta', maxLength: 150 },
+    { key: 'patientPhone', column: 'pacienti.telefon', label: 'Mobil pacienta' },
+    { key: 'patientEmail', column: 'pacienti.email', label: 'E-mail pacienta' },
 ];
 
 const draftOf = (item: PrescriptionRow['items'][number]): ItemDraft => ({
@@ -149,7 +149,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const addTemplate = (id: string) => {
         const template = templates.find((one) => String(one.id) === id);
         if (!template) return;
-        add({ ...emptyItem('2', dayDiagnosis), name: template.name, supplement: template.formula.slice(0, 255), dosageDs: template.dosageDs,
+        add({ ...emptyItem('2', dayDiagnosis), name: template.name, supplement: template.formula, dosageDs: template.dosageDs,
             quantity: paperQuantity(template.quantity), reimbursementMode: template.reimbursementType || 'Základní' });
     };
     function changeHeader(key: string, value: unknown) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-    contactError, dosageError, iplpError, iplpJson, itemCountError, mobileError, emailError, parseIplp, priceFrom, quantityError, readIplp,
+    contactError, dosageError, iplpError, iplpJson, itemCountError, itemError, mobileError, emailError, parseIplp, priceFrom, quantityError, readIplp,
     sendInfo, validityError, voucherError, type ItemDraft,
 } from './prescription_rules';
 
@@ -77,6 +77,12 @@ describe('quantities, dosage and validity', () => {
         expect(dosageError('x'.repeat(80))).toBeNull();
         expect(dosageError('x'.repeat(81))).toContain('80');
     });
+    it.each([
+        [{ supplement: 'x'.repeat(256) }, { field: 'supplement', text: 'PARALEN: Nejvýše 255 znaků (zadáno 256).' }],
+        [{ quantity: '99999999999' }, { field: 'quantity', text: 'PARALEN: Nejvýše 9\u00a0999\u00a0999,999.' }],
+        [{ quantity: '1,2345' }, { field: 'quantity', text: 'PARALEN: Nejvýše 3 desetinná místa.' }],
+        [{ supplement: 'x'.repeat(255), quantity: '9 999 999,999' }, null],
+    ])('keeps an item within what its row takes: %j', (fields, fault) => expect(itemError(item(fields), () => null)).toEqual(fault));
     it.each([['', true], ['14', true], ['3650', true], ['0', false], ['3651', false], ['1 rok', false]])('validity %s', (text, ok) =>
         expect(validityError(text) === null).toBe(ok));
     it('takes a plain number out of the codebook price', () => {

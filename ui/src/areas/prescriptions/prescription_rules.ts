@@ -1,5 +1,6 @@
 // What the program would refuse, or store wrongly without a word, checked in the form first.
 import type { Reply } from '../../common/bridge';
+import { numberRefusal, textRefusal } from '../../common/limits';
 import { parseDecimal } from '../../common/numbers';
 
 export type PrescriptionRow = Reply<'save_patient_prescription'>;
@@ -180,16 +181,19 @@ export function voucherError(epoukaz: Partial<Epoukaz>, first: ItemDraft | undef
 }
 
 /// What is wrong with one item, and which of its inputs shows it.
-export type ItemFault = { field: 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp'; text: string };
+export type ItemFault = { field: 'supplement' | 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp'; text: string };
 
 export function itemError(item: ItemDraft, diagnosisError: (code: string) => string | null): ItemFault | null {
     const label = item.name || item.codeSukl;
-    const quantity = quantityError(item.quantity);
+    const supplement = textRefusal(item.supplement.trim(), 'recept_polozky.doplnek');
+    if (supplement) return { field: 'supplement', text: `${label}: ${supplement}` };
+    const typed = parseDecimal(item.quantity.trim(), { positive: true });
+    const quantity = quantityError(item.quantity) ?? (typed.ok ? numberRefusal(typed.value, 'recept_polozky.mnozstvi') : null);
     if (quantity) return { field: 'quantity', text: `${label}: ${quantity}` };
     const dosage = dosageError(item.dosageDs);
     if (dosage) return { field: 'dosageDs', text: `${label}: ${dosage}` };
     if (item.diagnosis.trim()) {
-        const diagnosis = diagnosisError(item.diagnosis);
+        const diagnosis = diagnosisError(item.diagnosis) ?? textRefusal(item.diagnosis.trim(), 'recept_polozky.diagnoza_mkn10');
         if (diagnosis) return { field: 'diagnosis', text: `${label}: ${diagnosis}` };
     }
     if (item.groupCode === '2') {

@@ -9,12 +9,12 @@ import { ask } from '../../common/question';
 type Template = Reply<'get_magistraliter_templates'>[number];
 
 const fields: Field[] = [
-    { key: 'name', label: 'Název šablony', required: true, maxLength: 150, wide: true },
-    { key: 'formula', label: 'Rozpis (Rp.)', kind: 'area', required: true, maxLength: 4000 },
-    { key: 'dosageDs', label: 'Dávkování (D.S.)', maxLength: 80 },
-    { key: 'quantity', label: 'Množství', kind: 'decimal', positive: true, required: true },
+    { key: 'name', column: 'magistraliter_sablony.nazev', label: 'Název šablony', required: true, wide: true },
+    { key: 'formula', column: 'magistraliter_sablony.rozpis', label: 'Rozpis (Rp.)', kind: 'area', required: true, maxLength: 4000 },
+    { key: 'dosageDs', column: 'magistraliter_sablony.davkovani_ds', label: 'Dávkování (D.S.)', maxLength: 80 },
+    { key: 'quantity', column: 'magistraliter_sablony.mnozstvi', label: 'Množství', kind: 'decimal', positive: true, required: true },
     { key: 'reimbursementType', label: 'Úhrada', kind: 'select', options: [['Základní', 'Základní'], ['Zvýšená', 'Zvýšená'], ['Pacient', 'Pacient']] },
-    { key: 'notes', label: 'Poznámky', kind: 'area', maxLength: 2000 },
+    { key: 'notes', column: 'magistraliter_sablony.poznamky', label: 'Poznámky', kind: 'area', maxLength: 2000 },
 ];
 const blank: Template = { id: 0, name: '', formula: '', dosageDs: '', quantity: '1', reimbursementType: 'Základní', notes: '' };
 

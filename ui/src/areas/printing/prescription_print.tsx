@@ -4,6 +4,7 @@ import { useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
+import { lengthRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { isVoucher, type PrescriptionRow } from '../prescriptions/prescription_rules';
 import { keepChoice, loadChoice, usePrinters, type PrintChoice } from './printer_choice';
@@ -56,6 +57,9 @@ export function PrescriptionPrint(props: { row: PrescriptionRow; card: ClinicalC
     const sent = Boolean(props.row.idSukl.trim());
     const print = () =>
         save.run(async () => {
+            // The paper has room for so much of it.
+            const beyond = sent ? null : lengthRefusal(paperReason.trim(), 120);
+            if (beyond) throw `Důvod listinného předpisu: ${beyond}`;
             keepChoice('prescription', choice);
             await invoke('print_prescription_direct', {
                 input: prescriptionJob(props.row, props.card, facility, session.fullName, choice, { preprintedFormOnly, showDiagnosisOnPaper, paperReason }),
@@ -73,7 +77,7 @@ export function PrescriptionPrint(props: { row: PrescriptionRow; card: ClinicalC
                 <input type="checkbox" id="print-diagnosis" checked={showDiagnosisOnPaper} onChange={(event) => setShowDiagnosis(event.currentTarget.checked)} /></div>
             {!sent && (
                 <div class="cell"><label for="print-reason">Důvod listinného předpisu</label>
-                    <input id="print-reason" value={paperReason} maxLength={120} onInput={(event) => setPaperReason(event.currentTarget.value)} /></div>
+                    <input id="print-reason" value={paperReason} onInput={(event) => setPaperReason(event.currentTarget.value)} /></div>
             )}
             <ErrorLine text={save.error} />
             {save.error === doesNotFit && <p class="warning">Zvolte větší formát papíru a tiskněte znovu.</p>}

@@ -5,6 +5,7 @@ import { useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
+import { lengthRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { keepChoice, loadChoice, usePrinters } from './printer_choice';
 import { PrinterFields } from './printer_fields';
@@ -77,6 +78,9 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
     const print = () =>
         save.run(async () => {
             if (rowError) throw rowError;
+            // The paper has room for so much of it.
+            const beyond = reportId === 1 ? lengthRefusal(recipient.trim(), 120) : null;
+            if (beyond) throw `Pro (adresát): ${beyond}`;
             keepChoice('visit', choice);
             await invoke('print_visit_report_direct', {
                 input: visitReportJob(props.visit, props.card, facility, session.fullName, choice.printerName, reportId, Number(startRow.trim() || '1'), recipient),
@@ -104,7 +108,7 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
                 )}
                 {reportId === 1 && (
                     <div class="cell wide"><label for="report-recipient">Pro (adresát)</label>
-                        <input id="report-recipient" value={recipient} maxLength={120} onInput={(event) => setRecipient(event.currentTarget.value)} /></div>
+                        <input id="report-recipient" value={recipient} onInput={(event) => setRecipient(event.currentTarget.value)} /></div>
                 )}
             </div>
             <ErrorLine text={save.error} />

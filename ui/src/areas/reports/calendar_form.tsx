@@ -11,7 +11,7 @@ import type { CalendarEvent } from './calendar';
 
 
 const fields: Field[] = [
-    { key: 'summary', label: 'Předmět', required: true, maxLength: 255, wide: true },
+    { key: 'summary', column: 'kalendar_udalosti.predmet', label: 'Předmět', required: true, wide: true },
     { key: 'dateStart', label: 'Od (datum)', kind: 'date', required: true }, { key: 'timeStart', label: 'Od (čas)', kind: 'time' },
     { key: 'dateEnd', label: 'Do (datum)', kind: 'date', check: (text, values) => {
         const start = parseDate(String(values.dateStart ?? ''));
@@ -19,7 +19,7 @@ const fields: Field[] = [
         return start.ok && end.ok && end.value < start.value ? 'Konec nesmí být před začátkem.' : null;
     } },
     { key: 'timeEnd', label: 'Do (čas)', kind: 'time' },
-    { key: 'description', label: 'Popis', kind: 'area' },
+    { key: 'description', column: 'kalendar_udalosti.popis', label: 'Popis', kind: 'area' },
     { key: 'completed', label: 'Splněno', kind: 'check' },
 ];
 

@@ -17,7 +17,7 @@ const whole = (text: string) => (/^-?\d+$/.test(text) ? null : 'Zadejte celé č
 
 /// One editor a data type: a line of at most 255 characters, a text kept as typed, a whole or decimal number, or yes/no.
 export function parameterField(parameter: Parameter): Field {
-    const base = { key: 'value', label: parameter.description.trim() || parameter.key, hint: `Parametr ${parameter.key}` };
+    const base = { key: 'value', column: 'parametry.hodnota' as const, label: parameter.description.trim() || parameter.key, hint: `Parametr ${parameter.key}` };
     if (readOnlyKeys.includes(parameter.key.trim().toLowerCase())) return { ...base, readOnly: true, hint: 'Verzi schématu udržuje program; nelze ji měnit.' };
     const choices = choiceKeys[parameter.key.trim().toLowerCase()];
     if (choices) {

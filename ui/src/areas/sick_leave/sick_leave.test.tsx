@@ -51,6 +51,17 @@ describe('the sick-leave form', () => {
         expect((screen.getByLabelText('Neschopen do') as HTMLInputElement).value).toBe('9.12.2026');
     });
 
+    it('refuses beside the fields a kind and an employer longer than the certificate keeps, sending nothing', async () => {
+        await openNew();
+        fireEvent.input(screen.getByLabelText('Druh (Nemoc, Úraz…)'), { target: { value: 'Nemoc z povolání, dlouhodobá' } });
+        fireEvent.input(screen.getByLabelText('Název'), { target: { value: 'Stavební družstvo '.repeat(10) } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit neschopenku' }));
+        expect(await screen.findByText('Nejvýše 20 znaků (zadáno 28).')).toBeTruthy();
+        expect(screen.getByText('Nejvýše 150 znaků (zadáno 179).')).toBeTruthy();
+        expect(screen.getByLabelText('Druh (Nemoc, Úraz…)').getAttribute('aria-invalid')).toBe('true');
+        expect(sent.some((call) => call.command === 'save_patient_sick_leave')).toBe(false);
+    });
+
     it('takes the proposed number, fills the office only when empty, and sends every text and flag of its kind', async () => {
         answer('generate_sick_leave_decision_number', () => ({ decisionNumber: '12345678261202' + '0001', icpe: '12345678', sszCode: '118', insuranceAdmin: '101', doctorName: 'MUDr. Jana Nováková' }));
         answer('save_patient_sick_leave', (args) => stored({ ...(args.input as object), id: 41 } as Partial<SickLeave>));

@@ -5,6 +5,7 @@ import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
+import { textRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PaperLines, PrintView } from '../../common/print_view';
@@ -58,6 +59,8 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     const run = (serviceAction: string) => service.run(async () => {
         if (serviceAction === 'VratCiziPripadDleCislaRozhodnuti' && foreignNumber.trim().length < 10)
             throw 'Zadejte platné číslo rozhodnutí cizího případu DPN (18 znaků).';
+        const beyond = serviceAction === 'VratCiziPripadDleCislaRozhodnuti' && textRefusal(foreignNumber.trim(), 'neschopenky.cislo_pn');
+        if (beyond) throw `Číslo rozhodnutí cizího případu: ${beyond}`;
         const reply = await invoke('execute_cssz_epn_service', {
             input: { patientId: card.anamnesis.id, serviceAction, actorUsername: session.username,
                 overrideDecisionNumber: serviceAction === 'VratCiziPripadDleCislaRozhodnuti' ? foreignNumber.trim() : null },
@@ -92,7 +95,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
                         </div>
                         <div class="actions">
                             <label for="foreign-decision">Číslo rozhodnutí cizího případu</label>
-                            <input id="foreign-decision" value={foreignNumber} maxLength={30} onInput={(event) => setForeignNumber(event.currentTarget.value)} />
+                            <input id="foreign-decision" value={foreignNumber} onInput={(event) => setForeignNumber(event.currentTarget.value)} />
                             <button type="button" class="quiet" id="epn-VratCiziPripadDleCislaRozhodnuti" disabled={service.busy}
                                 onClick={() => void run('VratCiziPripadDleCislaRozhodnuti')}>Převzít případ</button>
                         </div>

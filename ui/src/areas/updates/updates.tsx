@@ -11,8 +11,8 @@ import { OutsideLink } from './outside_link';
 type UpdateStatus = Reply<'check_and_prepare_app_update'>;
 
 const publishFields: Field[] = [
-    { key: 'customVersion', label: 'Verze', maxLength: 40, hint: 'Prázdné: verze sestavení.' },
-    { key: 'releaseNotes', label: 'Novinky', kind: 'area', wide: true, hint: 'Prázdné: novinky uložené u sestavení.' },
+    { key: 'customVersion', column: null, label: 'Verze', maxLength: 40, hint: 'Prázdné: verze sestavení.' },
+    { key: 'releaseNotes', column: null, label: 'Novinky', kind: 'area', wide: true, hint: 'Prázdné: novinky uložené u sestavení.' },
     { key: 'manifestOnly', label: 'Nahrát jen popis verze (program na serveru zůstane)', kind: 'check' },
 ];
 

@@ -34,16 +34,16 @@ const workplaceCode = (text: string) => (/^\d{11}$/.test(text) ? null : 'Kód pr
 export function identityFields(options: { isNew: boolean; personal: boolean; roleChoices: string }): Field[] {
     const { isNew, personal } = options;
     return [
-        { key: 'username', label: 'Přihlašovací jméno (login)', required: isNew, readOnly: personal, maxLength: 80 },
-        { key: 'fullName', label: 'Celé jméno', required: personal, maxLength: 150, hint: personal ? undefined : 'Prázdné = login' },
+        { key: 'username', column: 'uzivatele.username', label: 'Přihlašovací jméno (login)', required: isNew, readOnly: personal },
+        { key: 'fullName', column: 'uzivatele.cele_jmeno', label: 'Celé jméno', required: personal, hint: personal ? undefined : 'Prázdné = login' },
         { key: 'role', label: 'Role', kind: 'select', readOnly: personal, options: choices(roles, options.roleChoices) },
-        { key: 'phone', label: 'Telefon', maxLength: 50 },
-        { key: 'email', label: 'E-mail', maxLength: 150 },
+        { key: 'phone', column: 'uzivatele.telefon', label: 'Telefon' },
+        { key: 'email', column: 'uzivatele.email', label: 'E-mail' },
         {
-            key: 'newPassword', label: isNew ? 'Výchozí heslo' : 'Nové heslo', kind: 'password', required: isNew,
+            key: 'newPassword', column: null, label: isNew ? 'Výchozí heslo' : 'Nové heslo', kind: 'password', required: isNew,
             hint: isNew ? `Alespoň ${minPassword} znaků.` : 'Prázdné = heslo se nemění.',
         },
-        { key: 'again', label: 'Heslo znovu', kind: 'password', required: isNew },
+        { key: 'again', column: null, label: 'Heslo znovu', kind: 'password', required: isNew },
     ];
 }
 
@@ -70,12 +70,12 @@ export function cardFields(row: Pick<AccountRow, 'defaultCardType' | 'horniZaloz
 export function serviceCodeFields(row: Pick<AccountRow, 'erpMode' | 'epnMode'>, readOnly: boolean): Field[] {
     return [
         { key: 'erpMode', label: 'eRecept: režim', kind: 'select', readOnly, options: choices(serviceModes, row.erpMode) },
-        { key: 'erpWorkplaceCode', label: 'Kód pracoviště SÚKL', readOnly, check: workplaceCode, maxLength: 11, hint: '11 číslic' },
-        { key: 'erpDoctorCode', label: 'UUID lékaře SÚKL', readOnly, maxLength: 50 },
-        { key: 'suklRegionCode', label: 'Kód kraje', readOnly, maxLength: 10 },
+        { key: 'erpWorkplaceCode', column: 'uzivatele.erp_kod_pracoviste', label: 'Kód pracoviště SÚKL', readOnly, check: workplaceCode, maxLength: 11, hint: '11 číslic' },
+        { key: 'erpDoctorCode', column: 'uzivatele.erp_kod_lekare', label: 'UUID lékaře SÚKL', readOnly },
+        { key: 'suklRegionCode', column: 'uzivatele.sukl_kraj_kod', label: 'Kód kraje', readOnly },
         { key: 'epnMode', label: 'eNeschopenka: režim', kind: 'select', readOnly, options: choices(serviceModes, row.epnMode) },
-        { key: 'epnIcpe', label: 'IČPE lékaře', readOnly, maxLength: 40 },
-        { key: 'epnSszCode', label: 'Kód OSSZ', readOnly, maxLength: 10 },
+        { key: 'epnIcpe', column: 'uzivatele.epn_icpe', label: 'IČPE lékaře', readOnly },
+        { key: 'epnSszCode', column: 'uzivatele.epn_kod_ssz', label: 'Kód OSSZ', readOnly },
     ];
 }
 
@@ -83,9 +83,9 @@ const kept = (set: boolean) => (set ? 'uloženo; prázdné pole je ponechá' : '
 
 export function servicePasswordFields(row: AccountRow): Field[] {
     return [
-        { key: 'erpAccountPassword', label: 'Heslo účtu SÚKL', kind: 'password', maxLength: 255, hint: kept(row.erpAccountPasswordSet) },
-        { key: 'erpCaPassword', label: 'Heslo podpisového certifikátu', kind: 'password', maxLength: 255, hint: kept(row.erpCaPasswordSet) },
-        { key: 'erpSslPassword', label: 'Heslo certifikátu pro spojení (TLS)', kind: 'password', maxLength: 255, hint: kept(row.erpSslPasswordSet) },
+        { key: 'erpAccountPassword', column: null, label: 'Heslo účtu SÚKL', kind: 'password', maxLength: 255, hint: kept(row.erpAccountPasswordSet) },
+        { key: 'erpCaPassword', column: null, label: 'Heslo podpisového certifikátu', kind: 'password', maxLength: 255, hint: kept(row.erpCaPasswordSet) },
+        { key: 'erpSslPassword', column: null, label: 'Heslo certifikátu pro spojení (TLS)', kind: 'password', maxLength: 255, hint: kept(row.erpSslPasswordSet) },
     ];
 }
 

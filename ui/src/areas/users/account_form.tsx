@@ -132,7 +132,7 @@ export function AccountForm(props: {
     const card = cardFields(row, props.cardTabs);
     const codes = serviceCodeFields(row, personal);
     const secrets = servicePasswordFields(row);
-    const quick: Field[] = personal ? [{ key: 'rychlaSestava', label: 'Rychlá sestava návštěvy', maxLength: 150 }] : [];
+    const quick: Field[] = personal ? [{ key: 'rychlaSestava', column: 'uzivatele.rychla_sestava', label: 'Rychlá sestava návštěvy' }] : [];
     const all = [...identity, ...card, ...quick, ...codes, ...secrets];
     const blankSecrets = { newPassword: '', again: '', erpAccountPassword: '', erpCaPassword: '', erpSslPassword: '' };
     const ownKind = isNew && !row.defaultCardType

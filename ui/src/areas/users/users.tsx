@@ -209,8 +209,8 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
 }
 
 const passwordFields: Field[] = [
-    { key: 'newPassword', label: 'Nové heslo', kind: 'password', required: true, hint: `Alespoň ${minPassword} znaků.` },
-    { key: 'again', label: 'Heslo znovu', kind: 'password', required: true },
+    { key: 'newPassword', column: null, label: 'Nové heslo', kind: 'password', required: true, hint: `Alespoň ${minPassword} znaků.` },
+    { key: 'again', column: null, label: 'Heslo znovu', kind: 'password', required: true },
 ];
 
 /// A new password for an account, its other values sent back as stored.

@@ -17,20 +17,20 @@ export const vaccinationTypes: [string, string][] = [['PRIMO', 'Primovakcinace']
 
 export const vaccinationFields: Field[] = [
     { key: 'date', label: 'Datum aplikace', kind: 'date', required: true },
-    { key: 'vaccineName', label: 'Název vakcíny', maxLength: 255, wide: true },
-    { key: 'vaccineCode', label: 'Kód ÚZIS', maxLength: 20 },
-    { key: 'suklCode', label: 'Kód SÚKL', maxLength: 20 },
-    { key: 'batch', label: 'Šarže', maxLength: 60 },
+    { key: 'vaccineName', column: 'ockovani_isin.nazev_vakciny', label: 'Název vakcíny', wide: true },
+    { key: 'vaccineCode', column: 'ockovani_isin.kod_ockovaci_latky', label: 'Kód ÚZIS' },
+    { key: 'suklCode', column: 'ockovani_isin.sukl_kod_vakciny', label: 'Kód SÚKL' },
+    { key: 'batch', column: 'ockovani_isin.sarze', label: 'Šarže' },
     { key: 'expiration', label: 'Exspirace šarže', kind: 'date' },
-    { key: 'doseOrder', label: 'Pořadí dávky', kind: 'whole', positive: true, max: 99, required: true },
+    { key: 'doseOrder', column: 'ockovani_isin.poradi_davky', label: 'Pořadí dávky', kind: 'whole', positive: true, max: 99, required: true },
     { key: 'vaccinationType', label: 'Typ vakcinace', kind: 'select', options: vaccinationTypes },
     { key: 'route', label: 'Cesta podání', kind: 'select', options: routes },
     { key: 'siteAndDisease', label: 'Místo aplikace', kind: 'select', options: sites },
     { key: 'nextDateFrom', label: 'Další dávka od', kind: 'date', check: notBefore('date', 'datum aplikace') },
     { key: 'nextDateTo', label: 'Další dávka do', kind: 'date', check: notBefore('nextDateFrom', 'začátek okna') },
-    { key: 'insuranceCode', label: 'Pojišťovna', maxLength: 4, hint: 'Prázdná: pojišťovna pacienta.' },
+    { key: 'insuranceCode', column: 'ockovani_isin.pojistovna_kod', label: 'Pojišťovna', hint: 'Prázdná: pojišťovna pacienta.' },
     { key: 'selfPayer', label: 'Samoplátce', kind: 'check' },
-    { key: 'note', label: 'Poznámka', kind: 'area', maxLength: 2000 },
+    { key: 'note', column: 'ockovani_isin.poznamka', label: 'Poznámka', kind: 'area', maxLength: 2000 },
 ];
 
 /// What is wrong with the batch on the day of application: expired before it, or marked expired in the batch list.

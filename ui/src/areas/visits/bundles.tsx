@@ -17,18 +17,18 @@ type Bundle = Reply<'get_procedure_bundles'>[number];
 type Item = Bundle['items'][number];
 
 const bundleFields: Field[] = [
-    { key: 'name', label: 'Název souboru', required: true, maxLength: 150, wide: true },
-    { key: 'defaultDiagnosis', label: 'Výchozí diagnóza', maxLength: 10, check: diagnosisCodeError },
-    { key: 'sortOrder', label: 'Pořadí', kind: 'whole', positive: true },
+    { key: 'name', column: 'soubory_vykonu.nazev', label: 'Název souboru', required: true, wide: true },
+    { key: 'defaultDiagnosis', column: 'soubory_vykonu.diagnoza_vychozi', label: 'Výchozí diagnóza', check: diagnosisCodeError },
+    { key: 'sortOrder', column: 'soubory_vykonu.poradi', label: 'Pořadí', kind: 'whole', positive: true },
 ];
 const itemFields: Field[] = [
     { key: 'itemType', label: 'Druh', kind: 'select', options: [['V', 'Výkon'], ['Z', 'Materiál (ZULP)']] },
     { key: 'groupCode', label: 'Skupina materiálu', kind: 'select', options: materialGroups.map(([code, name]) => [code, name]) },
-    { key: 'code', label: 'Kód', required: true, maxLength: 10 },
-    { key: 'name', label: 'Název (prázdný: z číselníku)', maxLength: 255 },
-    { key: 'quantity', label: 'Množství', kind: 'decimal', required: true, positive: true },
-    { key: 'unitPriceKc', label: 'Cena za jednotku (Kč)', kind: 'decimal', positive: true, hint: 'Jen u materiálu.' },
-    { key: 'diagnosis', label: 'Diagnóza', maxLength: 10, check: diagnosisCodeError },
+    { key: 'code', column: 'soubory_vykonu_polozky.kod', label: 'Kód', required: true, maxLength: 10 },
+    { key: 'name', column: 'soubory_vykonu_polozky.nazev', label: 'Název (prázdný: z číselníku)' },
+    { key: 'quantity', column: 'soubory_vykonu_polozky.mnozstvi', label: 'Množství', kind: 'decimal', required: true, positive: true },
+    { key: 'unitPriceKc', column: 'soubory_vykonu_polozky.cena_mj', label: 'Cena za jednotku (Kč)', kind: 'decimal', positive: true, hint: 'Jen u materiálu.' },
+    { key: 'diagnosis', column: 'soubory_vykonu_polozky.diagnoza', label: 'Diagnóza', check: diagnosisCodeError },
 ];
 const bundleColumns: Column<Bundle>[] = [
     { key: 'order', label: 'Pořadí', width: '60px', align: 'right', value: (row) => row.sortOrder },

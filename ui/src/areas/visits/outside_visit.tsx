@@ -23,22 +23,22 @@ export const materialGroups: [string, string, string][] = [
 
 export const procedureFields: Field[] = [
     { key: 'date', label: 'Datum', kind: 'date', required: true },
-    { key: 'code', label: 'Kód výkonu', required: true, check: (text) => (/^\d{5}$/.test(text) ? null : 'Zadejte 5místný kód výkonu.') },
-    { key: 'count', label: 'Počet', kind: 'whole', required: true, positive: true, max: 9 },
-    { key: 'diagnosis', label: 'Diagnóza' },
-    { key: 'priceKc', label: 'Cena (Kč)', kind: 'decimal', positive: true, hint: 'Jen u výkonů s vlastní cenou.' },
-    { key: 'insuranceCode', label: 'Pojišťovna', maxLength: 3 },
-    { key: 'quadrant', label: 'Kvadrant', maxLength: 5 }, { key: 'tooth', label: 'Zub', maxLength: 5 },
+    { key: 'code', column: 'ambulantni_vykony.kod_vykonu', label: 'Kód výkonu', required: true, check: (text) => (/^\d{5}$/.test(text) ? null : 'Zadejte 5místný kód výkonu.') },
+    { key: 'count', column: 'ambulantni_vykony.pocet', label: 'Počet', kind: 'whole', required: true, positive: true, max: 9 },
+    { key: 'diagnosis', column: null, label: 'Diagnóza' },
+    { key: 'priceKc', column: 'ambulantni_vykony.cena_jednodenni_kc', label: 'Cena (Kč)', kind: 'decimal', positive: true, hint: 'Jen u výkonů s vlastní cenou.' },
+    { key: 'insuranceCode', column: 'ambulantni_vykony.pojistovna_kod', label: 'Pojišťovna', maxLength: 3 },
+    { key: 'quadrant', column: 'ambulantni_vykony.kvadrant', label: 'Kvadrant' }, { key: 'tooth', column: 'ambulantni_vykony.zub', label: 'Zub' },
 ];
 export const materialFields: Field[] = [
     { key: 'date', label: 'Datum', kind: 'date', required: true },
     { key: 'groupCode', label: 'Skupina', kind: 'select', options: materialGroups.map(([code, name]) => [code, name]) },
-    { key: 'code', label: 'Kód položky', required: true, maxLength: 10 },
-    { key: 'quantity', label: 'Množství', kind: 'decimal', required: true, positive: true },
-    { key: 'priceKc', label: 'Cena (Kč)', kind: 'decimal', positive: true, hint: 'Prázdná: úhrada z číselníku.' },
-    { key: 'diagnosis', label: 'Diagnóza' },
-    { key: 'insuranceCode', label: 'Pojišťovna', maxLength: 3 },
-    { key: 'quadrant', label: 'Kvadrant', maxLength: 5 }, { key: 'tooth', label: 'Zub', maxLength: 5 },
+    { key: 'code', column: 'ambulantni_zulp_zum.kod_polozky', label: 'Kód položky', required: true },
+    { key: 'quantity', column: 'ambulantni_zulp_zum.mnozstvi', label: 'Množství', kind: 'decimal', required: true, positive: true },
+    { key: 'priceKc', column: 'ambulantni_zulp_zum.cena_uhrada', label: 'Cena (Kč)', kind: 'decimal', positive: true, hint: 'Prázdná: úhrada z číselníku.' },
+    { key: 'diagnosis', column: null, label: 'Diagnóza' },
+    { key: 'insuranceCode', column: 'ambulantni_zulp_zum.pojistovna_kod', label: 'Pojišťovna', maxLength: 3 },
+    { key: 'quadrant', column: 'ambulantni_zulp_zum.kvadrant', label: 'Kvadrant' }, { key: 'tooth', column: 'ambulantni_zulp_zum.zub', label: 'Zub' },
 ];
 
 // Beside an open panel the list scrolls sideways rather than squeeze the names away.
@@ -219,7 +219,7 @@ export function CareItemForm(props: {
 
 const bundleFields: Field[] = [
     { key: 'date', label: 'Datum', kind: 'date', required: true },
-    { key: 'fallbackDiagnosis', label: 'Diagnóza, kde ji položka nemá' },
+    { key: 'fallbackDiagnosis', column: null, label: 'Diagnóza, kde ji položka nemá' },
 ];
 
 function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty: string; onDone: () => Promise<void> }) {

@@ -13,9 +13,9 @@ import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 type Diagnosis = PatientAreaProps['card']['permanentDiagnoses'][number];
 
 const fields: Field[] = [
-    { key: 'codeMkn10', label: 'Kód MKN-10', required: true, check: diagnosisCodeError },
-    { key: 'name', label: 'Název', required: true },
-    { key: 'note', label: 'Poznámka', wide: true },
+    { key: 'codeMkn10', column: 'pacient_diagnozy.kod_mkn10', label: 'Kód MKN-10', required: true, check: diagnosisCodeError },
+    { key: 'name', column: 'pacient_diagnozy.nazev_diagnozy', label: 'Název', required: true },
+    { key: 'note', column: 'pacient_diagnozy.poznamka', label: 'Poznámka', wide: true },
     { key: 'main', label: 'Hlavní diagnóza pacienta', kind: 'check' },
 ];
 const isMain = (row: Diagnosis) => row.diagType === 'Hlavní';

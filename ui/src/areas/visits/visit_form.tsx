@@ -5,6 +5,7 @@ import { invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
+import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { parseDecimal, parseWhole } from '../../common/numbers';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -20,13 +21,13 @@ const codes = (text: string) => text.split(/[,;\s]+/).map((code) => code.trim())
 
 const visitFields: Field[] = [
     { key: 'date', label: 'Datum', kind: 'date', required: true }, { key: 'time', label: 'Čas', kind: 'time' },
-    { key: 'primaryDiagnosis', label: 'Hlavní diagnóza (MKN-10)', check: diagnosisCodeError },
-    { key: 'secondaryDiagnoses', label: 'Další diagnózy', check: (text) => codes(text).map(diagnosisCodeError).find(Boolean) ?? null },
-    { key: 'bloodPressure', label: 'Krevní tlak', placeholder: '120/80',
+    { key: 'primaryDiagnosis', column: 'navstevy.hlavni_diagnoza', label: 'Hlavní diagnóza (MKN-10)', check: diagnosisCodeError },
+    { key: 'secondaryDiagnoses', column: 'navstevy.vedlejsi_diagnozy', label: 'Další diagnózy', check: (text) => codes(text).map(diagnosisCodeError).find(Boolean) ?? null },
+    { key: 'bloodPressure', column: 'navstevy.krevni_tlak', label: 'Krevní tlak', placeholder: '120/80',
         check: (text) => (/^\d{2,3}\/\d{2,3}$/.test(text) ? null : 'Krevní tlak zadejte jako systolický/diastolický, např. 120/80.') },
-    { key: 'weightKg', label: 'Hmotnost (kg)', kind: 'decimal', positive: true },
-    { key: 'glycemic', label: 'Glykémie (mmol/l)', kind: 'decimal', positive: true },
-    { key: 'dekurz', label: 'Zpráva (dekurz)', kind: 'area' }, { key: 'finding', label: 'Nález', kind: 'area' },
+    { key: 'weightKg', column: 'navstevy.vaha_kg', label: 'Hmotnost (kg)', kind: 'decimal', positive: true },
+    { key: 'glycemic', column: 'navstevy.glykemie', label: 'Glykémie (mmol/l)', kind: 'decimal', positive: true },
+    { key: 'dekurz', column: 'navstevy.zaznam_dekurz', label: 'Zpráva (dekurz)', kind: 'area' }, { key: 'finding', column: 'navstevy.nalez', label: 'Nález', kind: 'area' },
 ];
 
 const visitTypes: [string, string][] = [['A', 'A – ambulantní'], ['G', 'G – těhotenská'], ['R', 'R – rehabilitační'], ['S', 'S – sekundární']];
@@ -48,14 +49,14 @@ function moreFields(pregnancies: Pregnancy[], linked: number | null, fieldNames:
         { key: 'seznamGraviditId', label: 'Těhotenství', kind: 'select', wide: true, hint: offered.length ? undefined : 'Pacientka nemá otevřené těhotenství.',
             options: [...(linked ? [] : [['', '— žádné —'] as [string, string]]), ...offered.map((pregnancy): [string, string] => [String(pregnancy.id), pregnancyLabel(pregnancy)])] },
         { key: 'visitType', label: 'Typ návštěvy', kind: 'select', options: types },
-        { key: 'tyden', label: 'Týden těhotenství', maxLength: 30, hint: 'U těhotenské návštěvy s vybraným těhotenstvím jej program spočítá ze zahájení.' },
+        { key: 'tyden', column: 'navstevy.tyden', label: 'Týden těhotenství', hint: 'U těhotenské návštěvy s vybraným těhotenstvím jej program spočítá ze zahájení.' },
         { key: 'pm', label: 'PM (datum)', kind: 'date' },
-        { key: 'mocB', label: 'Moč B (bílkovina)', maxLength: 50 }, { key: 'mocC', label: 'Moč C (cukr)', maxLength: 50 },
-        ...fieldNames.map((name, index): Field => ({ key: `pole${index + 1}`, label: name, maxLength: 100 })),
-        { key: 'spiro', label: 'Spirometrie' }, { key: 'rtg', label: 'RTG' }, { key: 'fr', label: 'FR', kind: 'decimal' },
-        { key: 'referringDoctor', label: 'Žádající lékař', maxLength: 50 },
-        { key: 'referringIcz', label: 'IČZ žádajícího', check: digits(8, 'IČZ') },
-        { key: 'referringSpecialty', label: 'Odbornost žádajícího', check: digits(3, 'Kód odbornosti') },
+        { key: 'mocB', column: 'navstevy.moc_b', label: 'Moč B (bílkovina)' }, { key: 'mocC', column: 'navstevy.moc_c', label: 'Moč C (cukr)' },
+        ...fieldNames.map((name, index): Field => ({ key: `pole${index + 1}`, column: `navstevy.pole_${index + 1}` as Saved, label: name })),
+        { key: 'spiro', column: 'navstevy.spiro', label: 'Spirometrie' }, { key: 'rtg', column: 'navstevy.rtg', label: 'RTG' }, { key: 'fr', column: 'navstevy.fr', label: 'FR', kind: 'decimal' },
+        { key: 'referringDoctor', column: 'navstevy.zadajici_lekar_oznaceni', label: 'Žádající lékař' },
+        { key: 'referringIcz', column: 'navstevy.zadajici_icz', label: 'IČZ žádajícího', check: digits(8, 'IČZ') },
+        { key: 'referringSpecialty', column: 'navstevy.zadajici_odbornost', label: 'Odbornost žádajícího', check: digits(3, 'Kód odbornosti') },
         { key: 'referringRequestDate', label: 'Datum žádosti', kind: 'date' },
     ];
 }
@@ -210,7 +211,10 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
             for (const item of materials) {
-                if (!parseDecimal(item.quantity, { positive: true }).ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
+                const quantity = parseDecimal(item.quantity, { positive: true });
+                if (!quantity.ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
+                const beyond = numberRefusal(quantity.value, 'ambulantni_zulp_zum.mnozstvi');
+                if (beyond) throw `Množství materiálu ${item.code}: ${beyond}`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
             // Another workstation may have written the visit or added care to it since the form opened: only what the
