@@ -23,8 +23,8 @@ const columns: Column<Diagnosis>[] = [
     { key: 'type', label: 'Typ', width: '80px', value: (row) => (isMain(row) ? 'hlavní' : 'vedlejší') },
     { key: 'code', label: 'Kód', width: '90px', value: (row) => row.codeMkn10 },
     { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
-    { key: 'from', label: 'Od', width: '100px', value: (row) => row.dateFrom, render: (row) => showDate(row.dateFrom) },
-    { key: 'note', label: 'Poznámka', width: '2fr', value: (row) => row.note },
+    { key: 'from', label: 'Od', width: '100px', givesWay: 1, value: (row) => row.dateFrom, render: (row) => showDate(row.dateFrom) },
+    { key: 'note', label: 'Poznámka', width: '2fr', givesWay: 2, value: (row) => row.note },
 ];
 
 /// The patient's standing diagnoses, picked from the diagnosis codebook.
