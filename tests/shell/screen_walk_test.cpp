@@ -326,7 +326,18 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
                               free_port()));
     const auto program = start({}, sandbox.home());
     auto page = attach(inspection);
+    // The way in, as narrow as every screen after it: the first run, the login and its refusal.
+    wait_for(*page, "!!document.getElementById('first-run')");
+    resize(*page, 1000, 604);
+    inspect(*page, "first-run");
     set_administrator(*page);
+    wait_for(*page, "!!document.getElementById('login')");
+    page->evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'spatne-heslo')");
+    wait_for(*page, "!!document.querySelector('[name=workplaceId]')");
+    inspect(*page, "login");
+    page->evaluate("press('#login-submit')");
+    wait_for(*page, "!!document.querySelector('#login .error')");
+    inspect(*page, "login-refused");
     log_in(*page);
     // A patient with something on every list that needs no outside service, two beside her, and a batch.
     page->evaluate(R"((async () => {
