@@ -46,7 +46,8 @@ std::vector<Rectangle> screen_areas() {
 MainWindow::MainWindow(const SavedWindowState& remembered) : remembered_(remembered) {
     setWindowTitle(QStringLiteral("Talvoran – Ambulantní informační systém"));
     resize(1440, 880);
-    setMinimumSize(1024, 640);
+    // The page is laid out to fit 1000 x 600: what a 1024 x 640 screen leaves inside most window managers' frames.
+    setMinimumSize(1000, 600);
     settle_.setSingleShot(true);
     settle_.setInterval(settle_ms);
     connect(&settle_, &QTimer::timeout, this, &MainWindow::save);

@@ -118,6 +118,19 @@ window.walkFaults = () => {
     if (document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight) {
         faults.add(`the document scrolls: ${document.documentElement.scrollWidth}x${document.documentElement.scrollHeight}`);
     }
+    // Nothing is wider than the window, and no box of it scrolls sideways: a row is read without turning the wheel.
+    const page = document.scrollingElement;
+    if (page.scrollWidth > page.clientWidth) faults.add(`the page scrolls sideways: ${page.scrollWidth} > ${page.clientWidth}`);
+    for (const element of document.body.querySelectorAll('*')) {
+        if (!shown(element)) continue;
+        const box = element.getBoundingClientRect();
+        if (box.width > page.clientWidth + 1 || box.right > page.clientWidth + 1) {
+            faults.add(`wider than the window: ${where(element)} ${Math.round(box.left)}..${Math.round(box.right)}`);
+        }
+        if (/auto|scroll/.test(getComputedStyle(element).overflowX) && element.scrollWidth > element.clientWidth + 1) {
+            faults.add(`scrolls sideways: ${where(element)} ${element.scrollWidth} > ${element.clientWidth}`);
+        }
+    }
 
     // Focus shows on everything that takes it, as the keyboard moves it.
     const before = document.activeElement;
@@ -161,8 +174,8 @@ window.shownErrors = () => [...document.querySelectorAll('.error')].map((e) => e
 )";
 
 /// Every screen that a person reaches, walked for what would let a Czech practice down: English words, the
-/// browser's bubbles, foreign dates, a window of 1024 x 640 too small, a field without a label, an action without a
-/// key, focus that does not show.
+/// browser's bubbles, foreign dates, a page that does not fit 1000 x 604 or scrolls sideways, a field without a label,
+/// an action without a key, focus that does not show.
 class ScreenWalkTest : public WindowTest {
 protected:
     void resize(DevTools& page, int width, int height) {
@@ -313,7 +326,18 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
                               free_port()));
     const auto program = start({}, sandbox.home());
     auto page = attach(inspection);
+    // The way in, as narrow as every screen after it: the first run, the login and its refusal.
+    wait_for(*page, "!!document.getElementById('first-run')");
+    resize(*page, 1000, 604);
+    inspect(*page, "first-run");
     set_administrator(*page);
+    wait_for(*page, "!!document.getElementById('login')");
+    page->evaluate("type('[name=username]', 'talvoran') && type('[name=password]', 'spatne-heslo')");
+    wait_for(*page, "!!document.querySelector('[name=workplaceId]')");
+    inspect(*page, "login");
+    page->evaluate("press('#login-submit')");
+    wait_for(*page, "!!document.querySelector('#login .error')");
+    inspect(*page, "login-refused");
     log_in(*page);
     // A patient with something on every list that needs no outside service, two beside her, and a batch.
     page->evaluate(R"((async () => {
@@ -348,7 +372,8 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
     add_helpers(*page, inspection);
     log_in(*page);
 
-    for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
+    // A screen of 1024 x 640 leaves the page about 1016 x 604 inside the window manager's frame; a wider frame less.
+    for (const auto& [width, height] : {std::pair{1000, 604}, std::pair{1440, 880}}) {
         resize(*page, width, height);
         const auto patients = [&] {
             // Through another entry, so that the list is drawn anew.
@@ -412,7 +437,7 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
         .then(() => true))");
     page->evaluate("press('#logout')");
     log_in(*page, "sestra", "Sestra-heslo-1");
-    resize(*page, 1024, 640);
+    resize(*page, 1000, 604);
     walk_menu(*page, "nurse");
     std::cout << "screens inspected: " << screens << "\n";
     close(*program);

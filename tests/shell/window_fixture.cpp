@@ -140,7 +140,8 @@ void WindowTest::pictures(DevTools& page, const std::string& name) const {
         return picture(page, fmt::format("{}-screen-{}x{}", name, desktop->width(), desktop->height()));
     }
     const auto before = page.evaluate("[innerWidth, innerHeight]");
-    for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1440, 880}}) {
+    // The page of a 1024 x 640 screen inside the window manager's frame, and of a large one.
+    for (const auto& [width, height] : {std::pair{1016, 604}, std::pair{1440, 880}}) {
         resize(width, height);
         picture(page, fmt::format("{}-{}x{}", name, width, height));
     }

@@ -144,7 +144,7 @@ describe("the administrator's upkeep", () => {
     /// Pictures at the two sizes that a practice's screens have.
     async function pictures(name) {
         if (!process.env.TALVORAN_SCREENSHOTS) return;
-        for (const [width, height] of [[1024, 640], [1440, 880]]) {
+        for (const [width, height] of [[1016, 604], [1440, 880]]) {
             await page.setViewport({ width, height });
             await picture(page, `${name}-${width}`);
         }

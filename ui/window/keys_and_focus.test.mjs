@@ -36,7 +36,7 @@ describe('keys and focus', () => {
     const invoke = (command, args) => page.evaluate((name, values) => window.talvoran.invoke(name, values), command, args);
     async function pictures(name) {
         if (!process.env.TALVORAN_SCREENSHOTS) return;
-        for (const [width, height] of [[1024, 640], [1440, 880]]) {
+        for (const [width, height] of [[1016, 604], [1440, 880]]) {
             await page.setViewport({ width, height });
             await sleep(300);
             await picture(page, `${name}-${width}`);
@@ -88,7 +88,7 @@ describe('keys and focus', () => {
     });
 
     it('on a small screen brings the first refused field and the refusal into view above the bar, and Esc still closes', async () => {
-        await page.setViewport({ width: 1024, height: 640 });
+        await page.setViewport({ width: 1016, height: 604 });
         await click(page, '#tab-prescriptions');
         await click(page, '#new-prescription');
         await shown(page, '#prescription-form');

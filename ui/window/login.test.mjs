@@ -60,7 +60,7 @@ describe('the first login and the main road', () => {
         if (!process.env.TALVORAN_SCREENSHOTS) return;
         // Without the notices of what was just done, which fade.
         await waitUntil('the notices faded', async () => (await page.$('.notice')) === null, 15_000);
-        for (const [width, height] of [[1024, 640], [1440, 880]]) {
+        for (const [width, height] of [[1016, 604], [1440, 880]]) {
             await page.setViewport({ width, height });
             await sleep(300);
             await picture(page, `${name}-${width}`);
@@ -242,7 +242,7 @@ describe('the first login and the main road', () => {
         await click(page, '#prescription-list [role=option]');
         await click(page, '#print-prescription-open');
         await shown(page, '#print-template');
-        await page.setViewport({ width: 1024, height: 640 });
+        await page.setViewport({ width: 1016, height: 604 });
         await sleep(300);
         // Each choice's longest text, with the box's padding and its arrow, against the width that the box is drawn.
         const cut = await page.$$eval('#prescription-print select', (selects) => selects.flatMap((select) => {

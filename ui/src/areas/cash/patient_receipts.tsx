@@ -64,7 +64,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
         { key: 'number', label: 'Číslo', width: '110px', value: (row) => row.receiptNumber },
         { key: 'purpose', label: 'Účel', width: '3fr', value: (row) => row.purposeSummary },
         { key: 'total', label: 'Částka', width: '100px', align: 'right', value: (row) => row.totalAmount, render: (row) => `${showMoney(row.totalAmount)} Kč` },
-        { key: 'payment', label: 'Úhrada', width: '110px', value: (row) => row.paymentMethod },
+        { key: 'payment', label: 'Úhrada', width: '110px', givesWay: 1, value: (row) => row.paymentMethod },
         { key: 'eet', label: 'EET', width: '1.3fr', value: (row) => row.eetStatus,
             render: (row) => `${eetStates[row.eetStatus] ?? row.eetStatus}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · stornováno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · testovací EET' : ''}` },
     ];

@@ -35,7 +35,7 @@ const columns: Column<Pregnancy>[] = [
     { key: 'tp', label: 'Termín porodu', width: '95px', value: (row) => showDate(row.tp) },
     { key: 'ukonceni', label: 'Ukončení', width: '95px', value: (row) => showDate(row.ukonceni) },
     { key: 'zpusob', label: 'Jak ukončeno', width: '1fr', value: (row) => row.zpusobUkonceni },
-    { key: 'popis', label: 'Popis', width: '1fr', value: (row) => row.popis },
+    { key: 'popis', label: 'Popis', width: '1fr', givesWay: 1, value: (row) => row.popis },
 ];
 
 /// The patient's pregnancies; each keeps its order number, which a save without it would renumber.

@@ -24,12 +24,12 @@ export const labResultFields: Field[] = [
 const columns: Column<LabResult>[] = [
     { key: 'date', label: 'Datum', width: '130px', value: sortableMoment, render: (row) => `${showDate(row.date)} ${row.time}` },
     { key: 'category', label: 'Kategorie', width: '120px', value: (row) => categoryName(row.category) },
-    { key: 'sender', label: 'Odesílatel', width: '1.2fr', value: (row) => row.senderName },
-    { key: 'text', label: 'Výsledek', width: '2.2fr', value: (row) => readableText(row.resultText.split('\n')[0] ?? '') },
+    { key: 'sender', label: 'Odesílatel', width: '1.2fr', givesWay: 1, value: (row) => row.senderName },
+    { key: 'text', label: 'Výsledek', width: 'minmax(140px, 2.2fr)', value: (row) => readableText(row.resultText.split('\n')[0] ?? '') },
     // The first line of a result may be in range while another is not: the list names what lies out of range.
     { key: 'outOfRange', label: 'Mimo rozmezí', width: '2fr', value: (row) => outOfRange(row).join(', '),
         render: (row) => <span class="out-of-range-mark" title={outOfRange(row).join(', ')}>{outOfRange(row).join(', ')}</span> },
-    { key: 'source', label: 'Zdroj', width: '90px', value: (row) => (isManual(row) ? 'ruční' : row.dastaVersion) },
+    { key: 'source', label: 'Zdroj', width: '90px', givesWay: 2, value: (row) => (isManual(row) ? 'ruční' : row.dastaVersion) },
 ];
 
 type Panel = { kind: 'form'; stored: Values } | { kind: 'import' } | null;

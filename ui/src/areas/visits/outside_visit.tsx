@@ -77,7 +77,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
             await reload();
         });
     const releaseColumn = <T extends Procedure | Material>(itemType: 'VYKON' | 'ZULP'): Column<T> => ({
-        key: 'release', label: '', width: '120px', value: () => '',
+        key: 'release', label: '', width: '120px', givesWay: 1, value: () => '',
         render: (row) => (row.billingStatus === 'U' && !readOnly
             ? <button type="button" class="quiet" data-release={row.id} disabled={release.busy}
                 onClick={(event) => { event.stopPropagation(); void releaseForCorrection(itemType, row); }}>Uvolnit k opravě</button>
@@ -87,10 +87,10 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '70px', value: (row) => row.code },
         { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
-        { key: 'count', label: 'Počet', width: '60px', align: 'right', value: (row) => row.count },
-        { key: 'points', label: 'Body', width: '60px', align: 'right', value: (row) => row.points },
-        { key: 'dg', label: 'Dg.', width: '70px', value: (row) => row.diagnosis },
-        { key: 'where', label: 'Zapsáno', width: whereWidth, value: (row) => where(row.visitId) },
+        { key: 'count', label: 'Počet', width: '60px', align: 'right', givesWay: 2, value: (row) => row.count },
+        { key: 'points', label: 'Body', width: '60px', align: 'right', givesWay: 4, value: (row) => row.points },
+        { key: 'dg', label: 'Dg.', width: '70px', givesWay: 3, value: (row) => row.diagnosis },
+        { key: 'where', label: 'Zapsáno', width: whereWidth, givesWay: 5, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
         releaseColumn<Procedure>('VYKON'),
     ];
@@ -98,9 +98,9 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
         { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
-        { key: 'quantity', label: 'Množství', width: '80px', align: 'right', value: (row) => row.quantity.replace('.', ',') },
-        { key: 'price', label: 'Cena', width: '90px', align: 'right', value: (row) => showMoney(row.priceKc) },
-        { key: 'where', label: 'Zapsáno', width: whereWidth, value: (row) => where(row.visitId) },
+        { key: 'quantity', label: 'Množství', width: '80px', align: 'right', givesWay: 2, value: (row) => row.quantity.replace('.', ',') },
+        { key: 'price', label: 'Cena', width: '90px', align: 'right', givesWay: 3, value: (row) => showMoney(row.priceKc) },
+        { key: 'where', label: 'Zapsáno', width: whereWidth, givesWay: 4, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
         releaseColumn<Material>('ZULP'),
     ];

@@ -22,9 +22,9 @@ const isMain = (row: Diagnosis) => row.diagType === 'Hlavní';
 const columns: Column<Diagnosis>[] = [
     { key: 'type', label: 'Typ', width: '80px', value: (row) => (isMain(row) ? 'hlavní' : 'vedlejší') },
     { key: 'code', label: 'Kód', width: '90px', value: (row) => row.codeMkn10 },
-    { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
-    { key: 'from', label: 'Od', width: '100px', value: (row) => row.dateFrom, render: (row) => showDate(row.dateFrom) },
-    { key: 'note', label: 'Poznámka', width: '2fr', value: (row) => row.note },
+    { key: 'name', label: 'Název', width: 'minmax(160px, 3fr)', value: (row) => row.name },
+    { key: 'from', label: 'Od', width: '100px', givesWay: 1, value: (row) => row.dateFrom, render: (row) => showDate(row.dateFrom) },
+    { key: 'note', label: 'Poznámka', width: '2fr', givesWay: 2, value: (row) => row.note },
 ];
 
 /// The patient's standing diagnoses, picked from the diagnosis codebook.
@@ -49,7 +49,7 @@ export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) 
                 {!readOnly && <div class="actions"><button type="button" id="add-diagnosis" onClick={() => setAdding(true)}>Přidat diagnózu</button></div>}
                 <ErrorLine text={save.error} />
                 <DataList label="Trvalé diagnózy" rows={card.permanentDiagnoses} rowKey={(row) => row.id} empty="Pacient nemá trvalé diagnózy."
-                    columns={readOnly ? columns : [...columns, { key: 'actions', label: '', width: '190px', value: () => '',
+                    columns={readOnly ? columns : [...columns, { key: 'actions', label: '', width: '190px', givesWay: 3, value: () => '',
                         render: (row) => <>
                             {!isMain(row) && <button type="button" class="quiet" data-main={row.id} onClick={() => void makeMain(row)}>Nastavit hlavní</button>}
                             <button type="button" class="quiet" onClick={() => void remove(row)}>Smazat</button>
