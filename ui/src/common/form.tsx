@@ -6,6 +6,7 @@ import { bringAboveStickyBars } from './focus_in_view';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
+import { useLater } from './later';
 
 /// One input of a form: its key in the record, its Czech label, how it is typed and checked.
 export interface Field {
@@ -182,10 +183,11 @@ export function FieldGrid(props: {
 /// focus never falls to the page's body.
 export function Form(props: { id?: string; class?: string; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
     const form = useRef<HTMLFormElement>(null);
+    const later = useLater();
     const save = () => {
         const done = props.onSave();
         // After the settled save has been drawn.
-        void Promise.resolve(done).finally(() => setTimeout(() => showRefusal(form.current)));
+        void Promise.resolve(done).finally(() => later(() => showRefusal(form.current)));
     };
     useLayoutEffect(() => {
         const element = form.current;

@@ -2,6 +2,7 @@ import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { errorText, type Reply } from './bridge';
 import { badgeWord } from './code_words';
+import { useLater } from './later';
 
 export type CodebookResult = Reply<'search_external_codebook'>;
 export type CodebookHit = CodebookResult['rows'][number];
@@ -31,6 +32,7 @@ export function CodePicker(props: {
     // One search runs at a time: a keystroke while it runs waits, and only the newest of those is searched next.
     const running = useRef(false);
     const wanted = useRef('');
+    const later = useLater();
 
     function searchNext() {
         const words = wanted.current;
@@ -95,7 +97,7 @@ export function CodePicker(props: {
                 // Closed a moment later, so that a click on a hit lands; not when the focus has come back meanwhile.
                 onBlur={(event) => {
                     const input = event.currentTarget;
-                    window.setTimeout(() => document.activeElement !== input && setOpen(false), 150);
+                    later(() => document.activeElement !== input && setOpen(false), 150);
                 }} />
             {error && <p class="error" role="alert">{error}</p>}
             {emptyCodebook && (

@@ -17,8 +17,9 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
         return () => {
             const now = document.activeElement;
             const lost = !now || now === document.body || !now.isConnected || Boolean(element?.contains(now));
-            // Once the panel has gone from the page.
-            if (lost && opener instanceof HTMLElement) setTimeout(() => opener.isConnected && opener.focus());
+            // Once the panel has gone from the page, which it has when the unmount that runs this is done; no timer
+            // outlives the panel.
+            if (lost && opener instanceof HTMLElement) queueMicrotask(() => opener.isConnected && opener.focus());
         };
     }, []);
     const close = async () => {
