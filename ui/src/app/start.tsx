@@ -3,6 +3,7 @@ import { invoke, on, type Reply } from '../common/bridge';
 import { accountInput } from '../areas/users/account_input';
 import { focusFirstField, useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
+import { connectionTrouble } from '../common/outside_causes';
 
 type SystemStatus = Reply<'get_system_status'>;
 
@@ -62,7 +63,8 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             if (rootPassword.length < 6) throw 'Heslo databázového serveru musí mít alespoň 6 znaků.';
             if (rootPassword !== String(values.rootAgain ?? '').trim()) throw 'Zadaná hesla databázového serveru se neshodují.';
             setProgress({ percent: 0, phase: 'Zahajuji instalaci', detail: '' });
-            const text = await invoke('install_mariadb_silent', { rootPassword });
+            // The progress goes with the install: a refused one leaves its refusal alone, not a bar that looks busy.
+            const text = await invoke('install_mariadb_silent', { rootPassword }).finally(() => setProgress(null));
             setValues((now) => ({ ...now, rootPassword: '', rootAgain: '' }));
             setDone(text);
             accept(await invoke('get_system_status'));
@@ -114,7 +116,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     return (
         <section class="panel narrow" id="not-connected" ref={screen}>
             <h1>Databáze není připojena</h1>
-            <p id="status" class="status" data-state="disconnected">{status.dbMessage}</p>
+            <NotConnected message={status.dbMessage} />
             <p class="address">{status.dbUrlMasked}</p>
             <h2>Instalovat databázový server na tento počítač</h2>
             <p class="note" id="install-password-note">
@@ -143,5 +145,18 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             </form>
             <ErrorLine text={save.error} />
         </section>
+    );
+}
+
+/// Why there is no database, said first in Czech with what to do; the program's words stay as the detail.
+function NotConnected(props: { message: string }) {
+    const meaning = connectionTrouble(props.message);
+    if (!meaning) return <p id="status" class="status" data-state="disconnected">{props.message}</p>;
+    return (
+        <div id="status" class="status" data-state="disconnected">
+            <p class="status-cause">{meaning.cause}</p>
+            <p>{meaning.todo}</p>
+            <p class="status-detail">Podrobnosti: {props.message}</p>
+        </div>
     );
 }

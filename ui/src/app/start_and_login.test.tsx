@@ -58,6 +58,33 @@ describe('the start screen', () => {
         await waitFor(() => expect(calls('install_mariadb_silent')).toEqual([{ command: 'install_mariadb_silent', args: { rootPassword: 'Koren-serveru-1' } }]));
     });
 
+    it("says first in Czech what a missing database server means and what to do, with the client's words below", async () => {
+        const message = "Nepřipojeno k MariaDB (error communicating with database: Can't connect to server on 'localhost' (115))";
+        answer('get_system_status', () => status({ dbConnected: false, dbMessage: message }));
+        render(<Start onReady={vi.fn()} />);
+        const shown = await screen.findByText(/Na tomto počítači neběží databázový server/);
+        const box = document.getElementById('status')!;
+        expect(box.firstElementChild).toBe(shown);
+        expect(box.textContent).toContain('nainstalujte');
+        expect(box.lastElementChild!.textContent).toBe(`Podrobnosti: ${message}`);
+    });
+
+    it('takes its progress bar away when the install is refused', async () => {
+        answer('get_system_status', () => status({ dbConnected: false, dbMessage: "Nepřipojeno k MariaDB (Can't connect to server)" }));
+        let refuse: ((text: string) => void) | null = null;
+        answer('install_mariadb_silent', () => new Promise((_, refused) => { refuse = refused; }));
+        render(<Start onReady={vi.fn()} />);
+        await screen.findByText(/Nepřipojeno k MariaDB/);
+        type('Heslo databázového serveru *', 'Koren-serveru-1');
+        type('Heslo serveru znovu *', 'Koren-serveru-1');
+        fireEvent.click(screen.getByRole('button', { name: 'Instalovat MariaDB' }));
+        expect(await screen.findByLabelText('Průběh instalace')).toBeTruthy();
+        await waitFor(() => expect(refuse).not.toBeNull());
+        refuse!('Instalace MariaDB selhala: balíčky databázového serveru MariaDB se nepodařilo nainstalovat');
+        expect(await screen.findByText(/Instalace MariaDB selhala/)).toBeTruthy();
+        expect(screen.queryByLabelText('Průběh instalace')).toBeNull();
+    });
+
     it("sets the first administrator's password over the seeded account's stored values", async () => {
         answer('get_system_status', () => status({ needsFirstRunSetup: true }));
         answer('get_app_users_access', () => [administrator]);
