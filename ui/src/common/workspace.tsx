@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { focusFirstField } from './first_field';
+import { saveFormIn } from './form';
 import { mayLeave, UnsavedScope, type Scope } from './unsaved';
 
 /// A form's panel beside the list that it edits, so that the banner and the list stay in view. Esc closes it, asking
@@ -28,9 +29,13 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
     return (
         <aside class="workspace" id={props.id} ref={panel} aria-label={props.title}
             onKeyDown={(event) => {
-                if (event.key === 'Escape' && !event.defaultPrevented) {
+                if (event.defaultPrevented) return;
+                if (event.key === 'Escape') {
                     event.preventDefault();
                     void close();
+                } else if (event.key === 'Enter' && event.ctrlKey && panel.current && saveFormIn(panel.current)) {
+                    // From a part of the panel outside its form: the form's own button says that Ctrl+Enter saves.
+                    event.preventDefault();
                 }
             }}>
             <header class="workspace-head">
