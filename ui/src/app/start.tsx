@@ -3,6 +3,7 @@ import { invoke, on, type Reply } from '../common/bridge';
 import { accountInput } from '../areas/users/account_input';
 import { focusFirstField, useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
+import { WorkRefusal } from '../common/lost_connection';
 import { connectionTrouble } from '../common/outside_causes';
 
 type SystemStatus = Reply<'get_system_status'>;
@@ -32,6 +33,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     const [values, setValues] = useState<Values>({});
     const [progress, setProgress] = useState<Progress | null>(null);
     const [done, setDone] = useState('');
+    const [pressed, setPressed] = useState<'install' | 'reconnect'>('install');
     const save = useSave();
     const screen = useRef<HTMLElement>(null);
     useFirstField(screen, !status || status.dbMessage === starting ? 'waiting' : status.dbConnected ? 'first-run' : 'not-connected');
@@ -59,6 +61,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
 
     const install = () =>
         save.run(async () => {
+            setPressed('install');
             const rootPassword = String(values.rootPassword ?? '').trim();
             if (rootPassword.length < 6) throw 'Heslo databázového serveru musí mít alespoň 6 znaků.';
             if (rootPassword !== String(values.rootAgain ?? '').trim()) throw 'Zadaná hesla databázového serveru se neshodují.';
@@ -70,7 +73,10 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             accept(await invoke('get_system_status'));
         });
     const reconnect = () =>
-        save.run(async () => accept(await invoke('reconnect_database', { databaseUrl: String(values.databaseUrl ?? '') })));
+        save.run(async () => {
+            setPressed('reconnect');
+            accept(await invoke('reconnect_database', { databaseUrl: String(values.databaseUrl ?? '') }));
+        });
     const setAdmin = () =>
         save.run(async () => {
             const password = String(values.password ?? '');
@@ -143,7 +149,9 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                     <button type="submit" id="reconnect" disabled={save.busy}>Připojit</button>
                 </div>
             </form>
-            <ErrorLine text={save.error} />
+            {pressed === 'install'
+                ? <WorkRefusal text={save.error} id="install-error" failed="Databázový server se nenainstaloval." stays="" />
+                : <ErrorLine text={save.error} />}
         </section>
     );
 }

@@ -69,7 +69,7 @@ describe('the start screen', () => {
         expect(box.lastElementChild!.textContent).toBe(`Podrobnosti: ${message}`);
     });
 
-    it('takes its progress bar away when the install is refused', async () => {
+    it('takes its progress bar away when the install is refused, and says the cause in Czech', async () => {
         answer('get_system_status', () => status({ dbConnected: false, dbMessage: "Nepřipojeno k MariaDB (Can't connect to server)" }));
         let refuse: ((text: string) => void) | null = null;
         answer('install_mariadb_silent', () => new Promise((_, refused) => { refuse = refused; }));
@@ -80,8 +80,11 @@ describe('the start screen', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Instalovat MariaDB' }));
         expect(await screen.findByLabelText('Průběh instalace')).toBeTruthy();
         await waitFor(() => expect(refuse).not.toBeNull());
-        refuse!('Instalace MariaDB selhala: balíčky databázového serveru MariaDB se nepodařilo nainstalovat');
-        expect(await screen.findByText(/Instalace MariaDB selhala/)).toBeTruthy();
+        refuse!('Tichá instalace MariaDB skončila chybou: No such file or directory');
+        const refusal = await screen.findByRole('alert');
+        expect(refusal.querySelector('.work-refusal-cause')!.textContent)
+            .toBe('Databázový server se nenainstaloval. Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).');
+        expect(refusal.querySelector('.work-refusal-detail')!.textContent).toContain('No such file or directory');
         expect(screen.queryByLabelText('Průběh instalace')).toBeNull();
     });
 

@@ -21,7 +21,7 @@ export function WorkRefusal(props: { text: string; failed: string; stays: string
     return (
         <div class="error work-refusal" role="alert" id={props.id} ref={line}>
             <p class="work-refusal-cause">
-                {props.failed} {lost ? 'Spojení s databází se přerušilo.' : place} {props.stays}{place && props.placeTodo ? ` ${props.placeTodo}` : ''}
+                {[props.failed, lost ? 'Spojení s databází se přerušilo.' : place, props.stays, place ? props.placeTodo : ''].filter(Boolean).join(' ')}
             </p>
             <p class="work-refusal-detail">Podrobnosti: {props.text}</p>
         </div>

@@ -21,7 +21,7 @@ export function connectionTrouble(text: string): Meaning | null {
         return isLocal(server)
             ? {
                 cause: 'Na tomto počítači neběží databázový server: ještě nebyl nainstalován, nebo je zastavený.',
-                todo: 'Při prvním spuštění jej nainstalujte níže. Je-li už nainstalován, klikněte na Připojit: program se jej pokusí spustit. Jsou-li data ordinace na jiném počítači, zadejte níže jeho adresu.',
+                todo: 'Při prvním spuštění jej nainstalujte níže. Je-li už nainstalován, zadejte níže jeho heslo jako při instalaci. Jsou-li data ordinace na jiném počítači, zadejte níže jeho adresu.',
             }
             : {
                 cause: `Databázový server na počítači ${server} neodpovídá: počítač je vypnutý nebo mimo síť, server na něm neběží, nebo nepřijímá připojení ze sítě.`,
@@ -57,9 +57,9 @@ export function connectionTrouble(text: string): Meaning | null {
 
 // The system's words for a file or folder that could not be used, as they end a refusal of the program's.
 const systemCauses: [RegExp, string][] = [
-    [/no such file or directory/i, 'Zadaná složka nebo její část neexistuje (například smazaná složka nebo odpojený disk).'],
-    [/permission denied|operation not permitted/i, 'Do tohoto místa nemá program oprávnění zapisovat.'],
-    [/not a directory/i, 'Část zadané cesty je soubor, ne složka.'],
+    [/no such file or directory/i, 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).'],
+    [/permission denied|operation not permitted/i, 'Na to místo nemá program oprávnění zapisovat.'],
+    [/not a directory/i, 'Část cesty je soubor, ne složka.'],
     [/is a directory/i, 'Na místě souboru je složka stejného jména.'],
     [/read-only file system/i, 'Disk je připojen jen pro čtení.'],
     [/no space left on device|disk quota exceeded/i, 'Na disku došlo místo.'],

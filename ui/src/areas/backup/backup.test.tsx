@@ -130,7 +130,7 @@ describe('a backup', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
         const refusal = await screen.findByRole('alert');
         expect(refusal.querySelector('.work-refusal-cause')?.textContent).toBe('Záloha se nevytvořila. '
-            + 'Zadaná složka nebo její část neexistuje (například smazaná složka nebo odpojený disk). '
+            + 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk). '
             + 'Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl. '
             + 'Zvolte jiné místo (Vybrat místo…), nebo připojte disk, na který se zálohuje.');
         expect(refusal.querySelector('.work-refusal-detail')?.textContent).toBe(`Podrobnosti: ${text}`);
