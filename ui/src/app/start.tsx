@@ -4,7 +4,7 @@ import { accountInput } from '../areas/users/account_input';
 import { focusFirstField, useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
 import { WorkRefusal } from '../common/lost_connection';
-import { connectionTrouble } from '../common/outside_causes';
+import { NotConnected } from '../common/not_connected';
 
 type SystemStatus = Reply<'get_system_status'>;
 
@@ -122,7 +122,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     return (
         <section class="panel narrow" id="not-connected" ref={screen}>
             <h1>Databáze není připojena</h1>
-            <NotConnected message={status.dbMessage} />
+            <NotConnected id="status" message={status.dbMessage} />
             <p class="address">{status.dbUrlMasked}</p>
             <h2>Instalovat databázový server na tento počítač</h2>
             <p class="note" id="install-password-note">
@@ -153,18 +153,5 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                 ? <WorkRefusal text={save.error} id="install-error" failed="Databázový server se nenainstaloval." stays="" />
                 : <ErrorLine text={save.error} />}
         </section>
-    );
-}
-
-/// Why there is no database, said first in Czech with what to do; the program's words stay as the detail.
-function NotConnected(props: { message: string }) {
-    const meaning = connectionTrouble(props.message);
-    if (!meaning) return <p id="status" class="status" data-state="disconnected">{props.message}</p>;
-    return (
-        <div id="status" class="status" data-state="disconnected">
-            <p class="status-cause">{meaning.cause}</p>
-            <p>{meaning.todo}</p>
-            <p class="status-detail">Podrobnosti: {props.message}</p>
-        </div>
     );
 }
