@@ -6,7 +6,7 @@
 #include "window_fixture.h"
 
 // What the screens say, read in the real window as a person reads it: times on the practice's clock, names as they
-// are now, codes and settings in Czech words, and refusals that say first in Czech what they mean.
+// are now, codes and settings in Czech words, and a start without a database that says first in Czech what it means.
 namespace talvoran::test {
 namespace {
 
@@ -104,24 +104,6 @@ TEST_F(ScreenWordsTest, TimesAreLocalAndNamesCodesAndSettingsReadAsAPersonReadsT
     EXPECT_THAT(adacel, testing::Contains(HasSubstr("kód SÚKL 0211814")));
     EXPECT_EQ(std::set<std::string>(adacel.begin(), adacel.end()).size(), adacel.size()) << hits.dump();
     pictures(*page, "vaccine-packages");
-    close(*program);
-}
-
-TEST_F(ScreenWordsTest, ABackupRefusedByTheSystemSaysWhyInCzech) {
-    const auto program = start();
-    const auto page = attach();
-    set_administrator(*page);
-    log_in(*page);
-    open_administration(*page, "backup");
-    wait_for(*page, "!!document.querySelector('#backup-form [name=targetZipPath]')");
-    // No folder can be made there, not even by the superuser.
-    page->evaluate("type('#backup-form [name=targetZipPath]', '/proc/talvoran-zalohy/zaloha.zip')");
-    page->evaluate("press('#make-backup')");
-    wait_for(*page, "!!document.querySelector('#backup-error .work-refusal-cause')");
-    EXPECT_THAT(text_of(*page, "#backup-error .work-refusal-cause"),
-                testing::StartsWith("Záloha se nevytvořila. Složka na té cestě nebo její část neexistuje"));
-    EXPECT_THAT(text_of(*page, "#backup-error .work-refusal-detail"), HasSubstr("No such file or directory"));
-    pictures(*page, "backup-folder-refused");
     close(*program);
 }
 

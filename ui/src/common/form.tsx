@@ -181,10 +181,11 @@ export function FieldGrid(props: {
 // anywhere else forgets it.
 let lastWorked: { form: HTMLFormElement; place: HTMLElement } | null = null;
 
-/// Saves the form that a panel holds, on Ctrl+Enter from a part of the panel that lies outside the form.
+/// Saves the form that a panel holds, on Ctrl+Enter from a part of the panel that lies outside the form; a form shown
+/// only to be read, without its button, is not saved.
 export function saveFormIn(panel: HTMLElement) {
     const form = lastWorked && panel.contains(lastWorked.form) ? lastWorked.form : panel.querySelector<HTMLFormElement>('form.keyed');
-    if (!form) return false;
+    if (!form?.querySelector('button[type="submit"]')) return false;
     form.requestSubmit();
     return true;
 }
