@@ -41,6 +41,43 @@ protected:
     static void SetUpTestSuite() { desktop = new Desktop(1440, 880); }
 };
 
+class PracticeScreenAnswersTest : public AnswersInViewTest {
+protected:
+    static void SetUpTestSuite() { desktop = new Desktop(1366, 768); }
+};
+
+// A picker's answer to what is typed, here that its codebook is empty, comes into view above the form's button bar.
+TEST_F(PracticeScreenAnswersTest, APickersMessageStandsAboveTheButtonBar) {
+    const auto program = start();
+    const auto page = attach(in_view_helper);
+    set_administrator(*page);
+    log_in(*page);
+    page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+        birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}}).then(() => true))");
+    page->evaluate("press('#menu-running_sick_leaves')");
+    wait_for(*page, "!!document.getElementById('running-sick-leaves')");
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "document.querySelectorAll('[data-patient]').length === 1");
+    page->evaluate("press('[data-patient]') && press('#open-patient')");
+    wait_for(*page, "ready('#new-visit')");
+    page->evaluate("press('#new-visit')");
+    wait_for(*page, "!!document.getElementById('procedure-search')");
+    // Scrolled as a person scrolls to the search: just far enough that it stands above the bar.
+    page->evaluate(R"((() => {
+        const input = document.getElementById('procedure-search');
+        const body = input.closest('.workspace-body');
+        const bar = body.querySelector('form > .actions');
+        input.scrollIntoView({block: 'end'});
+        body.scrollTop += input.getBoundingClientRect().bottom - bar.getBoundingClientRect().top + 4;
+        return search('#procedure-search', 'kontrola');
+    })())");
+    wait_for(*page, "!!document.getElementById('procedure-search-empty')");
+    EXPECT_THAT(text_of(*page, "#procedure-search-empty"), testing::HasSubstr("Číselník výkonů je prázdný"));
+    wait_for(*page, "inView('#procedure-search-empty')");
+    pictures(*page, "picker-empty-codebook");
+    close(*program);
+}
+
 TEST_F(SmallScreenAnswersTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
     month_end_and_single_batch();
 }

@@ -34,11 +34,15 @@ TEST_F(BackupPlaceTest, AProposedOrBareNameGoesIntoTheDocumentsAndTheScreenSaysT
                 StartsWith((documents / "Zaloha_").string()));
     EXPECT_FALSE(page->evaluate("!!document.querySelector('#backup-screen .busy')").get<bool>());
 
-    // A folder that cannot be made is refused beside the form, and what was typed stays.
+    // A folder that cannot be made is refused beside the form, first in Czech with why and what to do, the program's
+    // words with the system's cause below; what was typed stays.
     page->evaluate("type('#backup-form [name=targetZipPath]', '/proc/talvoran/vecer.zip')");
     page->evaluate("press('#make-backup')");
     wait_for(*page, "!!document.querySelector('#backup-form .error')");
-    EXPECT_THAT(text_of(*page, "#backup-form .error"), StartsWith("Nelze vytvořit cílovou složku"));
+    EXPECT_THAT(text_of(*page, "#backup-error .work-refusal-cause"),
+                StartsWith("Záloha se nevytvořila. Složka na té cestě nebo její část neexistuje"));
+    EXPECT_THAT(text_of(*page, "#backup-error .work-refusal-detail"),
+                StartsWith("Podrobnosti: Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory"));
     pictures(*page, "backup-refused");
 
     page->evaluate("type('#backup-form [name=targetZipPath]', 'vecer')");

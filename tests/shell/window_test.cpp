@@ -64,12 +64,14 @@ TEST_F(ProgramWindowTest, AnswersThePageThroughTheBridge) {
                   "Povoleno je pouze otevírání webových adres http(s)://5", "Command no_such_command not found6",
                   "Povoleno je pouze otevírání webových adres http(s)://7", "Command no_such_command not found8"])"));
 
-    // The page shows what the status command answers, once the start-up connect has given up.
+    // The page shows what the status command answers, once the start-up connect has given up: after what it means
+    // in Czech, as its detail.
     wait_until("the page shows the connection status", [&] {
         const json shown = page->evaluate("document.getElementById('status').textContent");
         const json answered =
             page->evaluate("talvoran.invoke('get_system_status').then((status) => status.dbMessage, String)");
-        return shown == answered && answered != "Inicializace připojení k MariaDB...";
+        return shown.is_string() && answered.is_string() && answered != "Inicializace připojení k MariaDB..." &&
+               shown.get<std::string>().ends_with(answered.get<std::string>());
     });
 }
 

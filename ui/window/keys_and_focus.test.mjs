@@ -145,6 +145,14 @@ describe('keys and focus', () => {
         await waitUntil('the account stored', async () => (await invoke('get_app_users_access', { actorUsername: 'talvoran' }))
             .some((row) => row.username === 'sestra.jana'), 15_000);
         await shown(page, '#test-sukl');
+        // A button pressed in the form gives the focus up while its work runs: Ctrl+Enter still saves the form.
+        await typeInto(page, '[name=fullName]', 'Jana Nová');
+        await click(page, '#test-sukl');
+        await waitUntil('the test refused', async () => (await errorsShown(page)).includes('Nejprve uložte změny'), 5000);
+        assert.equal(await page.evaluate(() => document.activeElement === document.body), true, 'the pressed button kept the focus');
+        await ctrlEnter();
+        await waitUntil('the new name stored', async () => (await invoke('get_app_users_access', { actorUsername: 'talvoran' }))
+            .some((row) => row.fullName === 'Jana Nová'), 15_000);
         await click(page, '#new-user');
         await sleep(500);
         assert.equal(await page.$('#question-text'), null, 'a form just saved asks about unsaved changes');

@@ -335,7 +335,8 @@ describe("a newcomer's first day", () => {
         }
         await see('#visit-list [data-visit]');
         const list = await textOf(page, '#visit-list');
-        for (const part of ['J069', '09513', 'Kašel tři dny.']) assert.ok(list.includes(part), `${part} in ${list}`);
+        // The code picked as the codebook holds it reads with its dot in the list.
+        for (const part of ['J06.9', '09513', 'Kašel tři dny.']) assert.ok(list.includes(part), `${part} in ${list}`);
         await picture(page, 'card-with-visit');
     });
 
@@ -391,7 +392,7 @@ describe("a newcomer's first day", () => {
         await findAndOpen('novakova 855501');
         await see('#visit-list [data-visit]');
         const list = await textOf(page, '#visit-list');
-        for (const part of ['J069', '09513', 'Kašel tři dny']) assert.ok(list.includes(part), `${part} in ${list}`);
+        for (const part of ['J06.9', '09513', 'Kašel tři dny']) assert.ok(list.includes(part), `${part} in ${list}`);
         assert.ok(!list.includes('Rozepsaná zpráva'), 'the unsaved report was saved');
         assert.equal(await page.$$eval('#visit-list [data-visit]', (visits) => visits.length), 1);
         await picture(page, 'card-after-restart');

@@ -62,3 +62,32 @@ describe('a restore', () => {
         await waitFor(() => expect(sent.filter((call) => call.command === 'login_user')).toHaveLength(2));
     });
 });
+
+describe('a renamed workplace', () => {
+    it('is named in the head bar at once, without a new login', async () => {
+        const facility = {
+            id: 1, icz: '12345000', icp: '12345001', pcz: '', ico: '', specialtyCode: '001', specialtyPrescription: '', name: 'Ordinace Lipová',
+            facilityType: 'Ambulance', variableSymbol: '', stampText: '', includeInCapitation: false, eetEnabled: false, eetMode: 'PLAYGROUND',
+            eetDicPoplatnika: '', eetIdProvozovny: '', eetIdPokladny: '', eetCertName: '', eetCertPresent: false, eetCertBase64: '', eetCertPassword: '',
+            eetCertPasswordSet: false, accountingHeader: '',
+        };
+        let stored = facility;
+        answer('get_system_status', () => status);
+        answer('get_user_login_options', () => ({ found: false, workplaces: [] }));
+        answer('login_user', () => ({ ...administrator, workplaceName: 'Ordinace Lipová', availableWorkplaces: [{ id: 1, name: 'Ordinace Lipová', icp: '', specialtyCode: '001' }] }));
+        answer('get_patients', () => []);
+        answer('get_patient_cash_receipts', () => ({ receipts: [], feeTemplates: [] }));
+        answer('get_clinic_facilities', () => [stored]);
+        answer('save_clinic_facility', (args) => { stored = (args as { item: typeof facility }).item; return null; });
+        render(<App />);
+        await logIn();
+        expect(document.querySelector('#session-user .who-place')!.textContent).toBe('Ordinace Lipová');
+        fireEvent.click(screen.getByRole('button', { name: 'Pokladna' }));
+        fireEvent.click(await screen.findByRole('tab', { name: 'Pracoviště a EET' }));
+        fireEvent.click(await screen.findByText('Ordinace Lipová', { selector: '#facility-list *' }));
+        fireEvent.input(await screen.findByLabelText('Název *'), { target: { value: 'Ordinace praktického lékaře' } });
+        fireEvent.click(screen.getByRole('button', { name: /Uložit pracoviště/ }));
+        await waitFor(() => expect(document.querySelector('#session-user .who-place')!.textContent).toBe('Ordinace praktického lékaře'));
+        expect(sent.filter((call) => call.command === 'login_user')).toHaveLength(1);
+    });
+});

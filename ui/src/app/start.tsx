@@ -3,6 +3,8 @@ import { invoke, on, type Reply } from '../common/bridge';
 import { accountInput } from '../areas/users/account_input';
 import { focusFirstField, useFirstField } from '../common/first_field';
 import { ErrorLine, FieldGrid, useSave, type Field, type Values } from '../common/form';
+import { WorkRefusal } from '../common/lost_connection';
+import { NotConnected } from '../common/not_connected';
 
 type SystemStatus = Reply<'get_system_status'>;
 
@@ -31,6 +33,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     const [values, setValues] = useState<Values>({});
     const [progress, setProgress] = useState<Progress | null>(null);
     const [done, setDone] = useState('');
+    const [pressed, setPressed] = useState<'install' | 'reconnect'>('install');
     const save = useSave();
     const screen = useRef<HTMLElement>(null);
     useFirstField(screen, !status || status.dbMessage === starting ? 'waiting' : status.dbConnected ? 'first-run' : 'not-connected');
@@ -58,17 +61,22 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
 
     const install = () =>
         save.run(async () => {
+            setPressed('install');
             const rootPassword = String(values.rootPassword ?? '').trim();
             if (rootPassword.length < 6) throw 'Heslo databázového serveru musí mít alespoň 6 znaků.';
             if (rootPassword !== String(values.rootAgain ?? '').trim()) throw 'Zadaná hesla databázového serveru se neshodují.';
             setProgress({ percent: 0, phase: 'Zahajuji instalaci', detail: '' });
-            const text = await invoke('install_mariadb_silent', { rootPassword });
+            // The progress goes with the install: a refused one leaves its refusal alone, not a bar that looks busy.
+            const text = await invoke('install_mariadb_silent', { rootPassword }).finally(() => setProgress(null));
             setValues((now) => ({ ...now, rootPassword: '', rootAgain: '' }));
             setDone(text);
             accept(await invoke('get_system_status'));
         });
     const reconnect = () =>
-        save.run(async () => accept(await invoke('reconnect_database', { databaseUrl: String(values.databaseUrl ?? '') })));
+        save.run(async () => {
+            setPressed('reconnect');
+            accept(await invoke('reconnect_database', { databaseUrl: String(values.databaseUrl ?? '') }));
+        });
     const setAdmin = () =>
         save.run(async () => {
             const password = String(values.password ?? '');
@@ -114,7 +122,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     return (
         <section class="panel narrow" id="not-connected" ref={screen}>
             <h1>Databáze není připojena</h1>
-            <p id="status" class="status" data-state="disconnected">{status.dbMessage}</p>
+            <NotConnected id="status" message={status.dbMessage} />
             <p class="address">{status.dbUrlMasked}</p>
             <h2>Instalovat databázový server na tento počítač</h2>
             <p class="note" id="install-password-note">
@@ -141,7 +149,9 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                     <button type="submit" id="reconnect" disabled={save.busy}>Připojit</button>
                 </div>
             </form>
-            <ErrorLine text={save.error} />
+            {pressed === 'install'
+                ? <WorkRefusal text={save.error} id="install-error" failed="Databázový server se nenainstaloval." stays="" />
+                : <ErrorLine text={save.error} />}
         </section>
     );
 }

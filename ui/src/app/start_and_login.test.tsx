@@ -58,6 +58,36 @@ describe('the start screen', () => {
         await waitFor(() => expect(calls('install_mariadb_silent')).toEqual([{ command: 'install_mariadb_silent', args: { rootPassword: 'Koren-serveru-1' } }]));
     });
 
+    it("says first in Czech what a missing database server means and what to do, with the client's words below", async () => {
+        const message = "Nepřipojeno k MariaDB (error communicating with database: Can't connect to server on 'localhost' (115))";
+        answer('get_system_status', () => status({ dbConnected: false, dbMessage: message }));
+        render(<Start onReady={vi.fn()} />);
+        const shown = await screen.findByText(/Na tomto počítači neběží databázový server/);
+        const box = document.getElementById('status')!;
+        expect(box.firstElementChild).toBe(shown);
+        expect(box.textContent).toContain('nainstalujte');
+        expect(box.lastElementChild!.textContent).toBe(`Podrobnosti: ${message}`);
+    });
+
+    it('takes its progress bar away when the install is refused, and says the cause in Czech', async () => {
+        answer('get_system_status', () => status({ dbConnected: false, dbMessage: "Nepřipojeno k MariaDB (Can't connect to server)" }));
+        let refuse: ((text: string) => void) | null = null;
+        answer('install_mariadb_silent', () => new Promise((_, refused) => { refuse = refused; }));
+        render(<Start onReady={vi.fn()} />);
+        await screen.findByText(/Nepřipojeno k MariaDB/);
+        type('Heslo databázového serveru *', 'Koren-serveru-1');
+        type('Heslo serveru znovu *', 'Koren-serveru-1');
+        fireEvent.click(screen.getByRole('button', { name: 'Instalovat MariaDB' }));
+        expect(await screen.findByLabelText('Průběh instalace')).toBeTruthy();
+        await waitFor(() => expect(refuse).not.toBeNull());
+        refuse!('Tichá instalace MariaDB skončila chybou: No such file or directory');
+        const refusal = await screen.findByRole('alert');
+        expect(refusal.querySelector('.work-refusal-cause')!.textContent)
+            .toBe('Databázový server se nenainstaloval. Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).');
+        expect(refusal.querySelector('.work-refusal-detail')!.textContent).toContain('No such file or directory');
+        expect(screen.queryByLabelText('Průběh instalace')).toBeNull();
+    });
+
     it("sets the first administrator's password over the seeded account's stored values", async () => {
         answer('get_system_status', () => status({ needsFirstRunSetup: true }));
         answer('get_app_users_access', () => [administrator]);

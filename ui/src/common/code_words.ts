@@ -7,6 +7,9 @@ export function showDiagnosis(code: string | null | undefined): string {
     return bare ? `${bare[1]}.${bare[2]}`.toUpperCase() : text;
 }
 
+/// Every bare code of a list of diagnoses ("J069, I10") with its dot.
+export const showDiagnoses = (list: string | null | undefined) => (list ?? '').replace(/\b([A-Z]\d\d)(\d{1,2})\b/gi, (_, head: string, tail: string) => `${head}.${tail}`.toUpperCase());
+
 // The marks that the codebook searches give their hits.
 const badges: Record<string, string> = {
     VOLNE: 'bez omezení pracoviště',

@@ -1,7 +1,11 @@
 import { describe, expect, it } from 'vitest';
+
+// The practice's clock runs an hour ahead of UTC in winter and two in summer; the database's runs in UTC.
+process.env.TZ = 'Europe/Prague';
+
 import { birthNumberCases } from './birth_number.cases';
 import { readBirthNumber } from './birth_number';
-import { parseDate, parseTime, showDate } from './dates';
+import { parseDate, parseTime, showDate, showServerTime } from './dates';
 import { parseDecimal } from './numbers';
 
 describe('a typed date', () => {
@@ -43,4 +47,22 @@ describe('a birth number', () => {
     it.each(birthNumberCases.valid)('%s is born %s, sex %s', (typed, birthDate, sex) =>
         expect(readBirthNumber(typed)).toEqual({ ok: true, number: { digits: typed.replace('/', ''), birthDate, sex } }));
     it.each(birthNumberCases.invalid)('%s cannot be valid', (typed) => expect(readBirthNumber(typed).ok).toBe(false));
+});
+
+describe("a time that the database stamped", () => {
+    it.each([
+        ['02.01.2026 10:00', '02.01.2026 11:00'],
+        ['2026-01-02 10:00:00', '02.01.2026 11:00'],
+        ['2026-07-01T22:30:59', '02.07.2026 00:30'],
+        // The night the clocks go forward: 01:00 UTC is already 03:00.
+        ['2026-03-29 00:59:00', '29.03.2026 01:59'],
+        ['2026-03-29 01:00:00', '29.03.2026 03:00'],
+        ['31.12.2026 23:15', '01.01.2027 00:15'],
+    ])('%s reads as %s on the practice\'s clock', (stamp, shown) => expect(showServerTime(stamp)).toBe(shown));
+
+    it('keeps a date alone as a date, and anything else as it stands', () => {
+        expect(showServerTime('2026-01-02')).toBe('02.01.2026');
+        expect(showServerTime('')).toBe('');
+        expect(showServerTime('nikdy')).toBe('nikdy');
+    });
 });

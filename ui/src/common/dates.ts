@@ -41,6 +41,21 @@ export function showDate(stored: string | null | undefined): string {
     return text;
 }
 
+/// A moment that the database server stamped, which its sessions keep in UTC ("2026-01-02 10:00[:00]", ISO with a T,
+/// or dd.mm.yyyy hh:mm), as dd.mm.yyyy hh:mm of this computer's clock; anything else as it stands.
+export function showServerTime(stamp: string | null | undefined): string {
+    const text = (stamp ?? '').trim();
+    const iso = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2}))?/.exec(text);
+    const czech = /^(\d{1,2})\.(\d{1,2})\.(\d{4}) (\d{1,2}):(\d{2})(?::(\d{2}))?/.exec(text);
+    const [year, month, day, hour, minute, second] = iso
+        ? [iso[1], iso[2], iso[3], iso[4], iso[5], iso[6]]
+        : czech ? [czech[3], czech[2], czech[1], czech[4], czech[5], czech[6]] : [];
+    if (!year) return showDate(text);
+    const local = new Date(Date.UTC(Number(year), Number(month) - 1, Number(day), Number(hour), Number(minute), Number(second ?? 0)));
+    if (Number.isNaN(local.getTime())) return text;
+    return `${pad(local.getDate())}.${pad(local.getMonth() + 1)}.${local.getFullYear()} ${pad(local.getHours())}:${pad(local.getMinutes())}`;
+}
+
 /// Reads "H:MM" or "HH:MM" as a time of day.
 export function parseTime(text: string): Parsed {
     const match = /^(\d{1,2}):(\d{2})$/.exec(text.trim());

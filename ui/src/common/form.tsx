@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
@@ -7,6 +7,7 @@ import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column 
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
+import { useLater } from './later';
 
 /// One input of a form: its key in the record, its Czech label, how it is typed and checked.
 export interface Field {
@@ -184,18 +185,59 @@ export function FieldGrid(props: {
     );
 }
 
+// Where the person last worked: a form, and the panel that holds it. A button pressed there may be disabled while its
+// work runs, which drops the focus to the page's body; Ctrl+Enter then still saves that form. A press or the focus
+// anywhere else forgets it.
+let lastWorked: { form: HTMLFormElement; place: HTMLElement } | null = null;
+
+/// Saves the form that a panel holds, on Ctrl+Enter from a part of the panel that lies outside the form; a form shown
+/// only to be read, without its button, is not saved.
+export function saveFormIn(panel: HTMLElement) {
+    const form = lastWorked && panel.contains(lastWorked.form) ? lastWorked.form : panel.querySelector<HTMLFormElement>('form.keyed');
+    if (!form?.querySelector('button[type="submit"]')) return false;
+    form.requestSubmit();
+    return true;
+}
+
 /// A form that only its button or Ctrl+Enter saves: Enter in a field or a picker never does, and the browser's own
-/// checks and bubbles stay off. Its save buttons name the key. A short dialog that only sets a password or connects
+/// checks and bubbles stay off. Ctrl+Enter saves from anywhere in the form or its panel, also once a button pressed
+/// there has given up the focus. Its save buttons name the key. A short dialog that only sets a password or connects
 /// (`enterSaves`) saves on Enter as a login does. When `onSave` hands back its promise, the form answers a refusal
 /// where the person looks once it has settled: the first marked field takes the focus above the button bar, and the
 /// focus never falls to the page's body.
 export function Form(props: { id?: string; class?: string; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
     const form = useRef<HTMLFormElement>(null);
+    const later = useLater();
     const save = () => {
         const done = props.onSave();
         // After the settled save has been drawn.
-        void Promise.resolve(done).finally(() => setTimeout(() => showRefusal(form.current)));
+        void Promise.resolve(done).finally(() => later(() => showRefusal(form.current)));
     };
+    const saveRef = useRef(save);
+    saveRef.current = save;
+    useEffect(() => {
+        const element = form.current;
+        if (!element) return;
+        const forget = (event: Event) => {
+            if (lastWorked?.form === element && !lastWorked.place.contains(event.target as Node | null)) lastWorked = null;
+        };
+        const onKey = (event: KeyboardEvent) => {
+            const now = document.activeElement;
+            if (event.key !== 'Enter' || !event.ctrlKey || event.defaultPrevented || (now && now !== document.body)) return;
+            if (lastWorked?.form !== element || !element.isConnected || element.closest('[inert]')) return;
+            event.preventDefault();
+            saveRef.current();
+        };
+        document.addEventListener('mousedown', forget, true);
+        document.addEventListener('focusin', forget, true);
+        document.addEventListener('keydown', onKey);
+        return () => {
+            document.removeEventListener('mousedown', forget, true);
+            document.removeEventListener('focusin', forget, true);
+            document.removeEventListener('keydown', onKey);
+            if (lastWorked?.form === element) lastWorked = null;
+        };
+    }, []);
     useLayoutEffect(() => {
         const element = form.current;
         if (!element) return;
@@ -210,6 +252,10 @@ export function Form(props: { id?: string; class?: string; enterSaves?: boolean;
     return (
         <form ref={form} id={props.id} class={[props.enterSaves ? '' : 'keyed', props.class ?? ''].join(' ').trim() || undefined} noValidate
             onSubmit={(event) => { event.preventDefault(); save(); }}
+            onFocusIn={() => {
+                const element = form.current;
+                if (element) lastWorked = { form: element, place: element.closest<HTMLElement>('.workspace') ?? element };
+            }}
             onKeyDown={(event) => {
                 if (event.key !== 'Enter' || event.defaultPrevented) return;
                 const target = event.target as HTMLElement;

@@ -105,7 +105,7 @@ export function DataList<T>(props: {
             const next = Math.max(0, Math.min(sorted.length - 1, index + step));
             select(sorted[next]!);
             virtual.scrollTo(next);
-        } else if (event.key === 'Enter' && current && props.onOpen) {
+        } else if (event.key === 'Enter' && !event.ctrlKey && !event.altKey && current && props.onOpen) {
             event.preventDefault();
             props.onOpen(current);
         }

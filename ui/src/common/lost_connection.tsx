@@ -1,4 +1,5 @@
 import { useInView } from './focus_in_view';
+import { systemCause } from './outside_causes';
 import './lost_connection.css';
 
 // The database client's own words for a connection that broke off, or that could not be made again.
@@ -7,16 +8,21 @@ const lostConnection =
 
 export const isLostConnection = (text: string) => lostConnection.test(text);
 
-/// The refusal of a long task, beside what started it. When the connection to the database broke, it says first in
-/// Czech what failed and what stays in use; the program's own text follows as its detail.
-export function WorkRefusal(props: { text: string; failed: string; stays: string; id?: string }) {
+/// The refusal of a long task, beside what started it. When the connection to the database broke, or the system
+/// refused a file or folder in its own English, it says first in Czech what failed, why and what stays in use (and,
+/// for a file or folder, what to do); the program's own text follows as its detail.
+export function WorkRefusal(props: { text: string; failed: string; stays: string; id?: string; placeTodo?: string }) {
     // A refusal answers a press: it is seen even when it appears below what the box shows.
     const line = useInView<HTMLParagraphElement & HTMLDivElement>(props.text);
     if (!props.text) return null;
-    if (!isLostConnection(props.text)) return <p class="error" role="alert" id={props.id} ref={line}>{props.text}</p>;
+    const lost = isLostConnection(props.text);
+    const place = lost ? null : systemCause(props.text);
+    if (!lost && !place) return <p class="error" role="alert" id={props.id} ref={line}>{props.text}</p>;
     return (
         <div class="error work-refusal" role="alert" id={props.id} ref={line}>
-            <p class="work-refusal-cause">{props.failed} Spojení s databází se přerušilo. {props.stays}</p>
+            <p class="work-refusal-cause">
+                {[props.failed, lost ? 'Spojení s databází se přerušilo.' : place, props.stays, place ? props.placeTodo : ''].filter(Boolean).join(' ')}
+            </p>
             <p class="work-refusal-detail">Podrobnosti: {props.text}</p>
         </div>
     );

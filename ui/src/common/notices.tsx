@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import { useLater } from './later';
 
 // Short confirmations that something was done; they fade, a refusal stays beside its form instead.
 type Notice = { id: number; text: string; kind: 'done' | 'warning' };
@@ -11,10 +12,11 @@ export function notify(text: string, kind: Notice['kind'] = 'done') {
 
 export function Notices() {
     const [shown, setShown] = useState<Notice[]>([]);
+    const later = useLater();
     useEffect(() => {
         push = (notice) => {
             setShown((now) => [...now, notice]);
-            window.setTimeout(() => setShown((now) => now.filter((n) => n.id !== notice.id)), notice.kind === 'done' ? 4000 : 9000);
+            later(() => setShown((now) => now.filter((n) => n.id !== notice.id)), notice.kind === 'done' ? 4000 : 9000);
         };
         return () => (push = null);
     }, []);

@@ -2,6 +2,8 @@ import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { errorText, type Reply } from './bridge';
 import { badgeWord } from './code_words';
+import { useInView } from './focus_in_view';
+import { useLater } from './later';
 
 export type CodebookResult = Reply<'search_external_codebook'>;
 export type CodebookHit = CodebookResult['rows'][number];
@@ -31,6 +33,7 @@ export function CodePicker(props: {
     // One search runs at a time: a keystroke while it runs waits, and only the newest of those is searched next.
     const running = useRef(false);
     const wanted = useRef('');
+    const later = useLater();
 
     function searchNext() {
         const words = wanted.current;
@@ -85,6 +88,9 @@ export function CodePicker(props: {
         }
     }
     const emptyCodebook = result && result.totalCount === 0;
+    // What answers the typing comes into view as a refusal does, above a form's button bar.
+    const emptyLine = useInView<HTMLParagraphElement>(emptyCodebook);
+    const errorLine = useInView<HTMLParagraphElement>(error);
     return (
         <div class="picker">
             <label for={id}>{props.label}</label>
@@ -95,11 +101,11 @@ export function CodePicker(props: {
                 // Closed a moment later, so that a click on a hit lands; not when the focus has come back meanwhile.
                 onBlur={(event) => {
                     const input = event.currentTarget;
-                    window.setTimeout(() => document.activeElement !== input && setOpen(false), 150);
+                    later(() => document.activeElement !== input && setOpen(false), 150);
                 }} />
-            {error && <p class="error" role="alert">{error}</p>}
+            {error && <p class="error" role="alert" ref={errorLine}>{error}</p>}
             {emptyCodebook && (
-                <p class="warning" id={`${id}-empty`}>
+                <p class="warning" id={`${id}-empty`} ref={emptyLine}>
                     Číselník {props.codebook} je prázdný. Načtěte číselníky: Číselníky → Aktualizace číselníků.
                 </p>
             )}

@@ -1,7 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from './form';
+import { DataList } from './list';
 import { QuestionBox } from './question';
 import { Workspace } from './workspace';
 
@@ -52,5 +53,63 @@ describe('a panel', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Ano' }));
         await waitFor(() => expect(screen.queryByRole('complementary', { name: 'Nový záznam' })).toBeNull());
         await waitFor(() => expect(document.activeElement).toBe(opener));
+    });
+});
+
+/// A panel's form with a button of its own that is disabled while its work runs, a list inside the form, and a part of
+/// the panel below the form.
+function PanelWithParts(props: { onSave: () => void; onOpenRow: () => void }) {
+    const check = useSave();
+    return (
+        <>
+            <button type="button">Jinde</button>
+            <Workspace title="Účet" onClose={() => {}}>
+                <Form onSave={props.onSave}>
+                    <label for="who">Jméno</label><input id="who" />
+                    <button type="button" disabled={check.busy} onClick={() => void check.run(() => new Promise((done) => setTimeout(done, 20)))}>Ověřit</button>
+                    <DataList label="Pracoviště" rows={[{ id: 1, name: 'Ambulance' }]} rowKey={(row) => row.id} empty="" selected={{ id: 1, name: 'Ambulance' }}
+                        columns={[{ key: 'name', label: 'Název', value: (row) => row.name }]} onSelect={() => {}} onOpen={props.onOpenRow} />
+                    <div class="actions"><button type="submit">Uložit</button></div>
+                </Form>
+                <section><button type="button">Test spojení</button></section>
+            </Workspace>
+        </>
+    );
+}
+
+describe("a panel's Ctrl+Enter", () => {
+    const ctrlEnter = (target: Element) => fireEvent.keyDown(target, { key: 'Enter', ctrlKey: true });
+
+    it('saves the form from a button of the panel outside it and from a list inside it, opening no row', () => {
+        const saved = vi.fn();
+        const opened = vi.fn();
+        render(<PanelWithParts onSave={saved} onOpenRow={opened} />);
+        const outside = screen.getByRole('button', { name: 'Test spojení' });
+        outside.focus();
+        ctrlEnter(outside);
+        expect(saved).toHaveBeenCalledTimes(1);
+        const list = screen.getByRole('listbox', { name: 'Pracoviště' });
+        list.focus();
+        ctrlEnter(list);
+        expect(saved).toHaveBeenCalledTimes(2);
+        expect(opened).not.toHaveBeenCalled();
+    });
+
+    it('saves the form after a button pressed in it gave the focus up, but not after a press elsewhere', async () => {
+        const saved = vi.fn();
+        render(<PanelWithParts onSave={saved} onOpenRow={() => {}} />);
+        const check = screen.getByRole('button', { name: 'Ověřit' });
+        fireEvent.mouseDown(check);
+        check.focus();
+        fireEvent.click(check);
+        // The engine drops the focus of a button that becomes disabled to the page's body.
+        check.blur();
+        expect(document.activeElement).toBe(document.body);
+        ctrlEnter(document.body);
+        expect(saved).toHaveBeenCalledTimes(1);
+        await waitFor(() => expect((check as HTMLButtonElement).disabled).toBe(false));
+        fireEvent.mouseDown(screen.getByRole('button', { name: 'Jinde' }));
+        ctrlEnter(document.body);
+        expect(saved).toHaveBeenCalledTimes(1);
     });
 });

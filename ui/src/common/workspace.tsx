@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { focusFirstField } from './first_field';
+import { saveFormIn } from './form';
 import { mayLeave, UnsavedScope, type Scope } from './unsaved';
 
 /// A form's panel beside the list that it edits, so that the banner and the list stay in view. Esc closes it, asking
@@ -17,8 +18,9 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
         return () => {
             const now = document.activeElement;
             const lost = !now || now === document.body || !now.isConnected || Boolean(element?.contains(now));
-            // Once the panel has gone from the page.
-            if (lost && opener instanceof HTMLElement) setTimeout(() => opener.isConnected && opener.focus());
+            // Once the panel has gone from the page, which it has when the unmount that runs this is done; no timer
+            // outlives the panel.
+            if (lost && opener instanceof HTMLElement) queueMicrotask(() => opener.isConnected && opener.focus());
         };
     }, []);
     const close = async () => {
@@ -27,9 +29,13 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
     return (
         <aside class="workspace" id={props.id} ref={panel} aria-label={props.title}
             onKeyDown={(event) => {
-                if (event.key === 'Escape' && !event.defaultPrevented) {
+                if (event.defaultPrevented) return;
+                if (event.key === 'Escape') {
                     event.preventDefault();
                     void close();
+                } else if (event.key === 'Enter' && event.ctrlKey && panel.current && saveFormIn(panel.current)) {
+                    // From a part of the panel outside its form: the form's own button says that Ctrl+Enter saves.
+                    event.preventDefault();
                 }
             }}>
             <header class="workspace-head">

@@ -121,6 +121,20 @@ describe('a backup', () => {
             + 'Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl.');
         expect(refusal.querySelector('.work-refusal-detail')?.textContent).toContain('Lost connection to server during query');
     });
+
+    it("refused by the system for its folder says in Czech why and what to do, with the system's words below", async () => {
+        const text = 'Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory';
+        answer('create_database_backup_zip', () => { throw text; });
+        open();
+        type('#backup-form [name=targetZipPath]', '/media/flash/zalohy/nova.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
+        const refusal = await screen.findByRole('alert');
+        expect(refusal.querySelector('.work-refusal-cause')?.textContent).toBe('Záloha se nevytvořila. '
+            + 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk). '
+            + 'Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl. '
+            + 'Zvolte jiné místo (Vybrat místo…), nebo připojte disk, na který se zálohuje.');
+        expect(refusal.querySelector('.work-refusal-detail')?.textContent).toBe(`Podrobnosti: ${text}`);
+    });
 });
 
 describe("the older program's import", () => {

@@ -96,7 +96,8 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
                 <button type="button" id="propose-backup-name" class="quiet" disabled={work.busy} onClick={() => void propose()}>Navrhnout název</button>
             </div>
             <WorkRefusal text={work.errorFor('backup')} id="backup-error" failed="Záloha se nevytvořila."
-                stays="Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl." />
+                stays="Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl."
+                placeTodo="Zvolte jiné místo (Vybrat místo…), nebo připojte disk, na který se zálohuje." />
             {made && <p class="note" id="backup-summary">{made.summaryMessage}</p>}
         </Form>
     );

@@ -15,6 +15,7 @@ import { batchLabel, exportFolder, exportName, facilityNameFor, period, type Bat
 import { CorrectiveForm } from './corrective_form';
 import { DocumentEditor } from './document_editor';
 import { DocumentLines } from './document_lines';
+import { showDiagnosis } from '../../common/code_words';
 
 type Panel = { kind: 'status' } | { kind: 'edit'; documentId: number } | { kind: 'corrective' } | { kind: 'text' } | { kind: 'check' } | null;
 type CheckResult = Awaited<ReturnType<typeof invoke<'check_billing_batch_vzp_kontrol'>>>;
@@ -35,7 +36,7 @@ function documentColumns(ticked: Set<number>, toggle: (id: number) => void, sele
         { key: 'insured', label: 'Č. pojištěnce', width: '104px', value: (d) => d.insuredNumber },
         { key: 'patient', label: 'Pacient', width: 'minmax(120px, 1.4fr)', value: (d) => d.patientName,
             render: (d) => (d.patientName ? d.patientName : <span class="flag">žádný pacient s tímto číslem</span>) },
-        { key: 'diagnosis', label: 'Dg.', width: '56px', value: (d) => d.primaryDiagnosis },
+        { key: 'diagnosis', label: 'Dg.', width: '56px', value: (d) => showDiagnosis(d.primaryDiagnosis) },
         { key: 'diagnosisName', label: 'Diagnóza', width: 'minmax(90px, 1.2fr)', value: (d) => d.primaryDiagnosisName,
             render: (d) => (d.primaryDiagnosisName || !d.primaryDiagnosis ? d.primaryDiagnosisName : <span class="flag">neznámý kód</span>) },
         { key: 'points', label: 'Body', width: '64px', value: (d) => d.totalPoints, align: 'right' },

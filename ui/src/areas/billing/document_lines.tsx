@@ -1,4 +1,5 @@
 import { showDate } from '../../common/dates';
+import { showDiagnosis } from '../../common/code_words';
 import { showMoney } from '../../common/numbers';
 import type { BatchDocument } from './billing_values';
 
@@ -8,12 +9,12 @@ export function DocumentLines({ document: d }: { document: BatchDocument }) {
         <section class="document-lines" id="document-lines" aria-label={`Řádky dokladu ${d.documentNumber}`}>
             <h3>Doklad č. {d.documentNumber} · {d.insuredNumber} {d.patientName} · IČP {d.icp} · odb. {d.specialtyCode}
                 {d.variableSymbol ? ` · VS ${d.variableSymbol}` : ''}{d.requesterIcp ? ` · žadatel ${d.requesterIcp}` : ''}</h3>
-            {d.secondaryDiagnoses.length > 0 && <p>Vedlejší diagnózy: {d.secondaryDiagnoses.join(', ')}</p>}
+            {d.secondaryDiagnoses.length > 0 && <p>Vedlejší diagnózy: {d.secondaryDiagnoses.map(showDiagnosis).join(', ')}</p>}
             {d.procedures.length > 0 && (
                 <table class="data" id="document-procedures">
                     <thead><tr><th>Datum</th><th>Kód</th><th>Výkon</th><th>Počet</th><th>Body</th><th>Dg.</th><th>Odb.</th><th>Kv./zub</th></tr></thead>
                     <tbody>{d.procedures.map((p) => (
-                        <tr><td>{showDate(p.date)}</td><td>{p.code}</td><td>{p.name}</td><td>{p.count}</td><td>{p.points}</td><td>{p.diagnosis}</td>
+                        <tr><td>{showDate(p.date)}</td><td>{p.code}</td><td>{p.name}</td><td>{p.count}</td><td>{p.points}</td><td>{showDiagnosis(p.diagnosis)}</td>
                             <td>{p.specialty}</td><td>{p.quadrant}{p.tooth}</td></tr>
                     ))}</tbody>
                 </table>
@@ -23,7 +24,7 @@ export function DocumentLines({ document: d }: { document: BatchDocument }) {
                     <thead><tr><th>Datum</th><th>Sk.</th><th>Kód</th><th>Položka</th><th>Množství</th><th>Kč</th><th>Zvýš.</th><th>Dg.</th></tr></thead>
                     <tbody>{d.zulpItems.map((z) => (
                         <tr><td>{showDate(z.date)}</td><td>{z.groupCode}</td><td>{z.itemCode}</td><td>{z.itemName}</td>
-                            <td>{z.quantity.replace('.', ',')}</td><td>{showMoney(z.reimbursementKc)}</td><td>{z.increasedReimbursement}</td><td>{z.diagnosis}</td></tr>
+                            <td>{z.quantity.replace('.', ',')}</td><td>{showMoney(z.reimbursementKc)}</td><td>{z.increasedReimbursement}</td><td>{showDiagnosis(z.diagnosis)}</td></tr>
                     ))}</tbody>
                 </table>
             )}

@@ -1,5 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
+import { useSession, type Session } from '../../session/session';
+import { sessionChanged } from '../../common/app_events';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { rebase } from '../../common/fresh_row';
@@ -47,6 +49,20 @@ const blank: Facility = {
     includeInCapitation: false, eetEnabled: false, eetMode: 'PLAYGROUND', eetDicPoplatnika: '', eetIdProvozovny: '', eetIdPokladny: '', eetCertName: '',
     eetCertPresent: false, eetCertBase64: '', eetCertPassword: '', eetCertPasswordSet: false, accountingHeader: '',
 };
+
+/// What the session holds of a workplace that was just saved: the head bar names the workplace logged in at, and the
+/// login's choice lists the others, by what they are called now.
+export function renamedIn(session: Session, saved: Facility): Partial<Session> | null {
+    const listed = session.availableWorkplaces.some((workplace) => workplace.id === saved.id);
+    if (saved.id <= 0 || (!listed && session.workplaceId !== saved.id)) return null;
+    const changes: Partial<Session> = {
+        availableWorkplaces: session.availableWorkplaces.map((workplace) => (workplace.id === saved.id
+            ? { ...workplace, name: saved.name, icz: saved.icz, icp: saved.icp, specialtyCode: saved.specialtyCode } : workplace)),
+    };
+    if (session.workplaceId === saved.id)
+        Object.assign(changes, { workplaceName: saved.name, icz: saved.icz, icp: saved.icp, specialtyCode: saved.specialtyCode });
+    return changes;
+}
 
 /// The other workplaces that a save copies the EET settings to: the same IČO, or without one the same IČZ.
 export function sameOperator(facilities: Facility[], id: number, ico: string, icz: string): Facility[] {
@@ -100,6 +116,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
     const [cert, setCert] = useState({ base64: '', name: '', password: '' });
     const [check, setCheck] = useState<CertificateCheck | null>(null);
     const [message, setMessage] = useState('');
+    const session = useSession();
     const save = useSave();
     const certAct = useSave();
     const ico = String(form.values.ico ?? '');
@@ -154,6 +171,8 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             for (const key of Object.keys(blank) as (keyof Facility)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
             await invoke('save_clinic_facility', { item });
             form.saved();
+            const renamed = renamedIn(session, item);
+            if (renamed) sessionChanged(renamed);
             notify(`Pracoviště ${item.name} uloženo${others.length ? `; EET nastavení zkopírováno na ${counted(others.length, ['další pracoviště', 'další pracoviště', 'dalších pracovišť'])}` : ''}.`);
             const id = stored.id > 0 ? stored.id : Math.max(0, ...props.all.map((each) => each.id)) + 1;
             await props.onSaved(id);

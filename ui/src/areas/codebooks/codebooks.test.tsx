@@ -134,6 +134,22 @@ describe('the codebooks screen', () => {
         expect(sent.some((call) => call.command === 'search_external_codebook' && call.args.codebookKey === 'cis_obce')).toBe(true);
     });
 
+    it("shows when each codebook was updated on the practice's clock, not on the database's UTC one", async () => {
+        const zone = process.env.TZ;
+        process.env.TZ = 'Europe/Prague';
+        try {
+            answer('get_external_codebook_versions', () => [version('jdg4', 12, { updatedAt: '02.01.2026 10:00' }), version('vykony', 5, { updatedAt: '01.07.2026 22:30' })]);
+            answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+            show();
+            const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
+            expect(within(list).getByText('02.01.2026 11:00')).toBeTruthy();
+            expect(within(list).getByText('02.07.2026 00:30')).toBeTruthy();
+        } finally {
+            if (zone === undefined) delete process.env.TZ;
+            else process.env.TZ = zone;
+        }
+    });
+
     it('offers publishing only where the program says it is available, and runs it once', async () => {
         answer('get_external_codebook_versions', () => []);
         for (const available of [false, true]) {

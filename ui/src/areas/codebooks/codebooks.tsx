@@ -3,7 +3,7 @@ import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { showDate } from '../../common/dates';
+import { showDate, showServerTime } from '../../common/dates';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { WorkRefusal } from '../../common/lost_connection';
@@ -23,12 +23,6 @@ const sources: [SyncSource, string][] = [
     ['remote', 'Ze serveru číselníků'],
 ];
 
-/// A stored time as d.m.yyyy hh:mm, whatever of it is there.
-function showStamp(value: string): string {
-    const [date, time] = value.trim().split(/[ T]/);
-    return [showDate(date ?? ''), (time ?? '').slice(0, 5)].filter(Boolean).join(' ');
-}
-
 const columns: Column<CodebookVersion>[] = [
     { key: 'title', label: 'Číselník', width: '2.4fr', value: (row) => row.title || row.code },
     { key: 'code', label: 'Kód', width: '90px', value: (row) => row.code },
@@ -36,7 +30,7 @@ const columns: Column<CodebookVersion>[] = [
     { key: 'version', label: 'Verze', width: '1fr', value: (row) => row.version },
     { key: 'validFrom', label: 'Platnost od', width: '100px', value: (row) => row.validFrom,
         render: (row) => showDate(row.validFrom) || row.validFrom },
-    { key: 'updatedAt', label: 'Aktualizováno', width: '130px', value: (row) => row.updatedAt, render: (row) => (row.rowCount > 0 ? showStamp(row.updatedAt) : '') },
+    { key: 'updatedAt', label: 'Aktualizováno', width: '130px', value: (row) => row.updatedAt, render: (row) => (row.rowCount > 0 ? showServerTime(row.updatedAt) : '') },
     { key: 'rowCount', label: 'Záznamů', width: '100px', align: 'right', value: (row) => row.rowCount,
         render: (row) => (row.rowCount > 0 ? row.rowCount.toLocaleString('cs-CZ') : <span class="not-loaded">nenačten</span>) },
 ];

@@ -77,6 +77,17 @@ describe('the database connection', () => {
         expect(saves()[0]).toMatchObject({ database: 'archiv2024', password: '', host: 'localhost' });
     });
 
+    it("says first in Czech why a database it switched to cannot be reached, the client's words below", async () => {
+        const message = "Nepřipojeno k MariaDB (error returned from database: 1049 (42000): Unknown database 'archiv2024')";
+        await open();
+        answer('save_db_config', () => ({ ...status(false), dbMessage: message }));
+        fireEvent.click(screen.getByRole('button', { name: 'Přepnout' }));
+        await screen.findByText(/Přepnout na databázi 'archiv2024'/);
+        fireEvent.click(document.getElementById('question-yes')!);
+        const shown = await screen.findByText('Databáze archiv2024 na serveru neexistuje.');
+        expect(shown.closest('#connection-status')!.lastElementChild!.textContent).toBe(`Podrobnosti: ${message}`);
+    });
+
     it('offers network access only when the configured server is this computer', async () => {
         await open({ ...config, host: 'server.ordinace.cz' });
         expect(screen.queryByRole('button', { name: 'Povolit přístup ze sítě' })).toBeNull();

@@ -4,6 +4,7 @@ import { startAgain } from '../../common/app_events';
 import { errorText, invoke, on, type Reply } from '../../common/bridge';
 import { BusyMark, ProgressBar } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, type Field, type Values } from '../../common/form';
+import { NotConnected } from '../../common/not_connected';
 import { useLongWork, type LongWork } from '../../common/long_work';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
@@ -50,7 +51,9 @@ export function Connection(_props: MenuAreaProps) {
             <ErrorLine text={loadError} />
             {status ? (
                 <>
-                    <p id="connection-status" class="status" data-state={status.dbConnected ? 'connected' : 'disconnected'}>{status.dbMessage}</p>
+                    {status.dbConnected
+                        ? <p id="connection-status" class="status" data-state="connected">{status.dbMessage}</p>
+                        : <NotConnected id="connection-status" message={status.dbMessage} withTodo={false} />}
                     <p class="address" id="connection-address">{status.dbUrlMasked}</p>
                 </>
             ) : <p class="status">Zjišťuji stav připojení…</p>}

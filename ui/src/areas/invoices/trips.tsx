@@ -211,7 +211,7 @@ function PatientPick(props: { label: string; readOnly: boolean; onPick: (row: Pa
                     onKeyDown={(event) => {
                         if (event.key === 'ArrowDown') { event.preventDefault(); setActive(Math.min(hits.length - 1, active + 1)); }
                         else if (event.key === 'ArrowUp') { event.preventDefault(); setActive(Math.max(0, active - 1)); }
-                        else if (event.key === 'Enter' && hits[active]) { event.preventDefault(); pick(hits[active]!); }
+                        else if (event.key === 'Enter' && !event.ctrlKey && hits[active]) { event.preventDefault(); pick(hits[active]!); }
                         else if (event.key === 'Escape' && text) { event.preventDefault(); setText(''); }
                     }} />
             )}

@@ -7,6 +7,7 @@ import { isoDate } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { textRefusal } from '../../common/limits';
+import { useLater } from '../../common/later';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
@@ -53,11 +54,12 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
     const [editing, setEditing] = useState(false);
     const [printing, setPrinting] = useState(false);
     const save = useSave();
+    const later = useLater();
     const submit = () => save.run(async () => {
         const values = form.read();
         if (!values) {
             // The field to mend may lie far above the button: it takes the focus, so that it is in view.
-            window.setTimeout(() => document.querySelector<HTMLElement>('#assessment-form [aria-invalid="true"]')?.focus());
+            later(() => document.querySelector<HTMLElement>('#assessment-form [aria-invalid="true"]')?.focus());
             throw 'Opravte označená pole.';
         }
         // The finding lives in the patient's row: what another workstation wrote stays where the form was left alone.

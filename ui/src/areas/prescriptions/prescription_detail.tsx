@@ -10,6 +10,7 @@ import { paperQuantity } from '../printing/print_values';
 import { AgencyModeWay } from './agency_mode_way';
 import { isVoucher, sendInfo, type PrescriptionRow } from './prescription_rules';
 import { stateWord } from './prescription_states';
+import { showDiagnosis } from '../../common/code_words';
 
 const simulations = (voucher: boolean): [string, string][] => [
     ['VYDAN', 'vydán'], ['CASTECNE_VYDAN', 'částečně vydán'],
@@ -94,7 +95,7 @@ export function PrescriptionDetail(props: {
             </dl>
             <ul class="rx-items">
                 {row.items.map((item) => (
-                    <li>{[item.name, item.dosageDs, `množství ${paperQuantity(item.quantity)}`, item.reimbursementMode, item.diagnosis].filter(Boolean).join(' · ')}
+                    <li>{[item.name, item.dosageDs, `množství ${paperQuantity(item.quantity)}`, item.reimbursementMode, showDiagnosis(item.diagnosis)].filter(Boolean).join(' · ')}
                         {item.supplement && <span class="muted"> ({item.supplement})</span>}</li>
                 ))}
             </ul>

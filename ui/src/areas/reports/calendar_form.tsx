@@ -92,7 +92,7 @@ export function CalendarForm(props: {
                 ) : (
                     <input id="calendar-patient" value={query} autocomplete="off" placeholder="jméno nebo rodné číslo" disabled={props.readOnly}
                         onInput={(event) => setQuery(event.currentTarget.value)}
-                        onKeyDown={(event) => { if (event.key === 'Enter' && hits[0]) { event.preventDefault(); choose(hits[0]); } }} />
+                        onKeyDown={(event) => { if (event.key === 'Enter' && !event.ctrlKey && hits[0]) { event.preventDefault(); choose(hits[0]); } }} />
                 )}
                 {hits.length > 0 && (
                     <ul class="hits" role="listbox" aria-label="Nalezení pacienti">

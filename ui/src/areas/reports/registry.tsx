@@ -10,6 +10,7 @@ import { usePatientRegister } from '../patients/patient_register';
 import { PeriodPicker } from './period_picker';
 import { daysBetween, presets, type Period } from './periods';
 import { counted, nouns } from '../../common/plural';
+import { showDiagnosis } from '../../common/code_words';
 
 type Report = Reply<'get_registry_period_patients'>;
 
@@ -54,7 +55,7 @@ export function Registry() {
         : [];
     const isNew = (iso: string) => Boolean(report && iso >= report.dateFrom.split('.').reverse().join('-'));
     const diagnoses = report
-        ? sums(report.diagnosisOccurrences, (row) => `${row.diagnosisCode} ${row.diagnosisName}`, () => 1, (row) => (isNew(row.firstDateIso) ? 1 : 0))
+        ? sums(report.diagnosisOccurrences, (row) => `${showDiagnosis(row.diagnosisCode)} ${row.diagnosisName}`, () => 1, (row) => (isNew(row.firstDateIso) ? 1 : 0))
             .sort((a, b) => b.count - a.count)
         : [];
     const name = (id: number) => {

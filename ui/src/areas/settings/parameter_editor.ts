@@ -15,6 +15,12 @@ const choiceKeys: Record<string, [string, string][]> = {
 const decimal = (text: string) => (/^-?\d+([.,]\d+)?$/.test(text) ? null : 'Zadejte desetinné číslo, např. 1,5.');
 const whole = (text: string) => (/^-?\d+$/.test(text) ? null : 'Zadejte celé číslo.');
 
+/// A yes/no parameter's box is ticked for yes: its description without the note of how the value is written.
+export function yesNoLabel(description: string): string {
+    const label = description.replace(/\s*\((?:[01]\s*=\s*(?:ne|ano)\s*,?\s*){1,2}\)\s*$/i, '').trim();
+    return label || 'Zapnuto';
+}
+
 /// One editor a data type: a line of at most 255 characters, a text kept as typed, a whole or decimal number, or yes/no.
 export function parameterField(parameter: Parameter): Field {
     const base = { key: 'value', column: 'parametry.hodnota' as const, label: parameter.description.trim() || parameter.key, hint: `Parametr ${parameter.key}` };
@@ -32,7 +38,7 @@ export function parameterField(parameter: Parameter): Field {
         case 'DECIMAL':
             return { ...base, check: decimal };
         case 'BOOL':
-            return { ...base, kind: 'check', label: `${parameter.key} (zapnuto)` };
+            return { ...base, kind: 'check', label: yesNoLabel(parameter.description) };
         default:
             return { ...base, maxLength: 255 };
     }

@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/pr
 import { describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
+import { parameterField } from './parameter_editor';
 import { SystemSettings } from './settings';
 
 const parameters = [
@@ -27,6 +28,18 @@ const valueField = () => document.querySelector('#parameter-form [name=value]') 
 const save = () => fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
 
 describe('a system parameter', () => {
+    it.each([
+        ['Filtrovat čekárnu podle pracoviště (0 = Ne, 1 = Ano)', 'Filtrovat čekárnu podle pracoviště'],
+        ['Kontrolovat při opuštění karty pacienta, zda je u poslední návštěvy zadán alespoň jeden výkon (1 = Ano, 0 = Ne)',
+            'Kontrolovat při opuštění karty pacienta, zda je u poslední návštěvy zadán alespoň jeden výkon'],
+        ['Archivovat laboratorní XML', 'Archivovat laboratorní XML'],
+        ['', 'Zapnuto'],
+    ])('of yes or no described as "%s" has its box labelled "%s", not by its key', (description, label) => {
+        const field = parameterField({ key: 'cekarna_podle_pracoviste', value: '1', dataType: 'BOOL', description } as never);
+        expect(field.label).toBe(label);
+        expect(field.label).not.toContain('cekarna_podle_pracoviste');
+    });
+
     it('is edited by its type: a tick sends 1 or 0, a decimal keeps its comma, a whole number is checked', async () => {
         await open('kontrola_vykonu_pri_opusteni_karty');
         expect(valueField().checked).toBe(true);

@@ -7,6 +7,7 @@ import { showDate, today } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
+import { showDiagnosis } from '../../common/code_words';
 import { CodePicker, type CodebookHit } from '../../common/picker';
 import { ask } from '../../common/question';
 import { ServiceLog } from '../../common/service_log';
@@ -19,6 +20,19 @@ function batchDetail(hit: CodebookHit) {
         <>
             {'šarže '}<strong>{hit.col1 || '—'}</strong>{' · exspirace '}{showDate(hit.col3) || 'neuvedena'}
             {expired && <span class="badge expired">expirovaná</span>}
+        </>
+    );
+}
+
+/// The packages of one vaccine share its code and name: each is told by its SÚKL code, the diseases it is against and
+/// the end of its validity.
+export function vaccineDetail(hit: CodebookHit) {
+    const ended = showDate(hit.col5);
+    return (
+        <>
+            {'kód SÚKL '}<strong>{hit.col1 || 'neuveden'}</strong>
+            {hit.col3 ? ` · ${hit.col3}` : hit.col2 ? ` · ${showDiagnosis(hit.col2)}` : ''}
+            {ended && ` · platnost do ${ended}`}
         </>
     );
 }
@@ -86,6 +100,7 @@ export function VaccinationForm(props: {
                 <div class="pickers">
                     <CodePicker id="vaccine-search" label="Vakcína z číselníku ÚZIS" codebook="očkovacích látek"
                         search={(query) => invoke('search_external_codebook', { codebookKey: 'cis_uzis_ockovaci_latka', query, limit: 20 })}
+                        detail={vaccineDetail}
                         onPick={(hit) => form.setMany({ vaccineCode: hit.code, vaccineName: hit.name, suklCode: hit.col1 || form.values.suklCode })} />
                     <CodePicker id="batch-search" label="Šarže ze seznamu SÚKL" codebook="šarží vakcín" placeholder="šarže nebo kód SÚKL"
                         search={(query) => invoke('search_external_codebook', { codebookKey: 'cis_sukl_sarze', query, limit: 20 })}

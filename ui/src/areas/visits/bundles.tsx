@@ -10,6 +10,7 @@ import { showDecimal } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
+import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError } from './diagnosis_codes';
 import { materialGroups } from './outside_visit';
 
@@ -33,7 +34,7 @@ const itemFields: Field[] = [
 const bundleColumns: Column<Bundle>[] = [
     { key: 'order', label: 'Pořadí', width: '60px', align: 'right', value: (row) => row.sortOrder },
     { key: 'name', label: 'Soubor', width: '3fr', value: (row) => row.name },
-    { key: 'dg', label: 'Dg.', width: '70px', value: (row) => row.defaultDiagnosis },
+    { key: 'dg', label: 'Dg.', width: '70px', value: (row) => showDiagnosis(row.defaultDiagnosis) },
     { key: 'items', label: 'Položek', width: '70px', align: 'right', value: (row) => row.items.length },
 ];
 
@@ -108,7 +109,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
         { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
         { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
         { key: 'quantity', label: 'Množství', width: '70px', align: 'right', value: (row) => showDecimal(row.quantity) },
-        { key: 'dg', label: 'Dg.', width: '60px', value: (row) => row.diagnosis },
+        { key: 'dg', label: 'Dg.', width: '60px', value: (row) => showDiagnosis(row.diagnosis) },
         ...(props.editable ? [{ key: 'remove', label: '', width: '80px', value: () => '',
             render: (row: Item) => <button type="button" class="quiet" onClick={(event) => { event.stopPropagation(); void removeItem(row); }}>Odebrat</button> }] : []),
     ];

@@ -12,6 +12,7 @@ import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
+import { showDiagnosis } from '../../common/code_words';
 
 type Procedure = ClinicalCard['procedures'][number];
 type Material = ClinicalCard['zulpItems'][number];
@@ -89,7 +90,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
         { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
         { key: 'count', label: 'Počet', width: '60px', align: 'right', givesWay: 2, value: (row) => row.count },
         { key: 'points', label: 'Body', width: '60px', align: 'right', givesWay: 4, value: (row) => row.points },
-        { key: 'dg', label: 'Dg.', width: '70px', givesWay: 3, value: (row) => row.diagnosis },
+        { key: 'dg', label: 'Dg.', width: '70px', givesWay: 3, value: (row) => showDiagnosis(row.diagnosis) },
         { key: 'where', label: 'Zapsáno', width: whereWidth, givesWay: 5, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
         releaseColumn<Procedure>('VYKON'),

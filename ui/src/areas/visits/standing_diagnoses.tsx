@@ -8,6 +8,7 @@ import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
 import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
+import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 
 type Diagnosis = PatientAreaProps['card']['permanentDiagnoses'][number];
@@ -21,7 +22,7 @@ const fields: Field[] = [
 const isMain = (row: Diagnosis) => row.diagType === 'Hlavní';
 const columns: Column<Diagnosis>[] = [
     { key: 'type', label: 'Typ', width: '80px', value: (row) => (isMain(row) ? 'hlavní' : 'vedlejší') },
-    { key: 'code', label: 'Kód', width: '90px', value: (row) => row.codeMkn10 },
+    { key: 'code', label: 'Kód', width: '90px', value: (row) => showDiagnosis(row.codeMkn10) },
     { key: 'name', label: 'Název', width: 'minmax(160px, 3fr)', value: (row) => row.name },
     { key: 'from', label: 'Od', width: '100px', givesWay: 1, value: (row) => row.dateFrom, render: (row) => showDate(row.dateFrom) },
     { key: 'note', label: 'Poznámka', width: '2fr', givesWay: 2, value: (row) => row.note },
@@ -34,12 +35,12 @@ export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) 
     const makeMain = (row: Diagnosis) =>
         save.run(async () => {
             await invoke('set_primary_patient_diagnosis', { patientId: card.anamnesis.id, diagnosisId: row.id });
-            notify(`${row.codeMkn10} je nyní hlavní diagnóza.`);
+            notify(`${showDiagnosis(row.codeMkn10)} je nyní hlavní diagnóza.`);
             await reload();
         });
     const remove = (row: Diagnosis) =>
         save.run(async () => {
-            if (!(await ask(`Smazat trvalou diagnózu ${row.codeMkn10} ${row.name}?`))) return;
+            if (!(await ask(`Smazat trvalou diagnózu ${showDiagnosis(row.codeMkn10)} ${row.name}?`))) return;
             await invoke('delete_patient_diagnosis', { diagnosisId: row.id });
             await reload();
         });

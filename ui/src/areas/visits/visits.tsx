@@ -9,6 +9,7 @@ import { Workspace } from '../../common/workspace';
 import { VisitReportPrint } from '../printing/visit_report_print';
 import { billedIn, type VisitRow } from './visit_care';
 import { VisitForm } from './visit_form';
+import { showDiagnoses, showDiagnosis } from '../../common/code_words';
 
 /// The patient's visits, newest first, and the visit form in the panel beside them.
 export function Visits({ card, reload, readOnly }: PatientAreaProps) {
@@ -61,7 +62,7 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; o
                 <article class="visit" data-visit={row.id}>
                     <header>
                         <strong>{row.date} {row.time}</strong>
-                        <span>{row.primaryDiagnosis}{row.secondaryDiagnoses ? `, ${row.secondaryDiagnoses}` : ''}</span>
+                        <span>{showDiagnosis(row.primaryDiagnosis)}{row.secondaryDiagnoses ? `, ${showDiagnoses(row.secondaryDiagnoses)}` : ''}</span>
                         <span class="muted">{(procedures.get(row.id) ?? []).join(', ')}</span>
                         <span class="muted">{row.workplaceName}</span>
                         <button type="button" class="quiet" onClick={() => props.onPrint(row)}>Tisk</button>

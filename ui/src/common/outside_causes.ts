@@ -1,0 +1,74 @@
+// What the English of the database client and of the operating system means, said in Czech with what to do. The
+// program's own text stays beside it as the detail.
+
+export interface Meaning {
+    cause: string;
+    todo: string;
+}
+
+const isLocal = (host: string) => /^(localhost|127(\.\d+){3}|::1|)$/i.test(host.trim());
+const quoted = (pattern: RegExp, text: string) => pattern.exec(text)?.[1] ?? '';
+
+/// Why the program could not reach its database, from the client's words; null where the text holds none of them.
+export function connectionTrouble(text: string): Meaning | null {
+    if (/selhala aktualizace schématu/i.test(text))
+        return {
+            cause: 'Program se k databázi připojil, ale nepodařilo se ji připravit pro tuto verzi programu.',
+            todo: 'Obraťte se na správce ordinace; podrobnosti níže říkají, co databáze odmítla.',
+        };
+    const server = quoted(/can't connect to (?:mysql |mariadb )?server on '([^']*)'/i, text);
+    if (server !== '' || /can't connect to local (?:mysql |mariadb )?server/i.test(text))
+        return isLocal(server)
+            ? {
+                cause: 'Na tomto počítači neběží databázový server: ještě nebyl nainstalován, nebo je zastavený.',
+                todo: 'Při prvním spuštění jej nainstalujte níže. Je-li už nainstalován, zadejte níže jeho heslo jako při instalaci. Jsou-li data ordinace na jiném počítači, zadejte níže jeho adresu.',
+            }
+            : {
+                cause: `Databázový server na počítači ${server} neodpovídá: počítač je vypnutý nebo mimo síť, server na něm neběží, nebo nepřijímá připojení ze sítě.`,
+                todo: 'Zkontrolujte, že počítač se serverem běží a má povolený přístup ze sítě (Správa → Připojení k databázi), nebo níže opravte adresu.',
+            };
+    const unknown = quoted(/unknown (?:mysql |mariadb )?server host '([^']*)'/i, text);
+    if (unknown)
+        return {
+            cause: `Počítač se jménem „${unknown}“ se nepodařilo najít: adresa je zapsaná chybně, nebo ji bez sítě či jmenného serveru nelze přeložit.`,
+            todo: 'Opravte níže adresu serveru; bez jmenného serveru zadejte jeho IP adresu.',
+        };
+    if (/reading initial communication packet|handshake/i.test(text))
+        return {
+            cause: 'Na zadané adrese neodpověděl databázový server: naslouchá tam jiný program, nebo spojení přerušila síť či firewall.',
+            todo: 'Zkontrolujte níže adresu a port serveru.',
+        };
+    const account = quoted(/access denied for user '([^']*)'/i, text);
+    if (account)
+        return {
+            cause: `Databázový server odmítl přihlášení účtu ${account}: jméno nebo heslo neplatí.`,
+            todo: 'Zadejte níže adresu se správným jménem a heslem; všechny počítače ordinace používají stejné heslo programu.',
+        };
+    const database = quoted(/unknown database '([^']*)'/i, text);
+    if (database)
+        return { cause: `Databáze ${database} na serveru neexistuje.`, todo: 'Opravte níže název databáze v adrese.' };
+    if (/error communicating with database|error returned from database/i.test(text))
+        return {
+            cause: 'Program se k databázovému serveru nepřipojil.',
+            todo: 'Zkontrolujte níže adresu serveru, nebo nainstalujte databázový server na tento počítač.',
+        };
+    return null;
+}
+
+// The system's words for a file or folder that could not be used, as they end a refusal of the program's.
+const systemCauses: [RegExp, string][] = [
+    [/no such file or directory/i, 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).'],
+    [/permission denied|operation not permitted/i, 'Na to místo nemá program oprávnění zapisovat.'],
+    [/not a directory/i, 'Část cesty je soubor, ne složka.'],
+    [/is a directory/i, 'Na místě souboru je složka stejného jména.'],
+    [/read-only file system/i, 'Disk je připojen jen pro čtení.'],
+    [/no space left on device|disk quota exceeded/i, 'Na disku došlo místo.'],
+    [/file name too long/i, 'Název souboru nebo cesta je příliš dlouhá.'],
+    [/input\/output error/i, 'Disk ohlásil chybu čtení nebo zápisu.'],
+    [/transport endpoint is not connected|stale file handle|no such device/i, 'Síťový nebo vyměnitelný disk není dostupný.'],
+];
+
+/// What the system's English cause in a refusal means, or null where there is none.
+export function systemCause(text: string): string | null {
+    return systemCauses.find(([words]) => words.test(text))?.[1] ?? null;
+}
