@@ -6,6 +6,7 @@ import { bringAboveStickyBars } from './focus_in_view';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
+import { ask } from './question';
 
 /// One input of a form: its key in the record, its Czech label, how it is typed and checked.
 export interface Field {
@@ -234,6 +235,9 @@ function showRefusal(form: HTMLFormElement | null) {
 }
 
 /// Runs an action once however often it is asked while it runs, and keeps its error text for the form.
+/// A question asked on behalf of a run.
+export type Asker = (text: string, labels?: { yes?: string; no?: string }) => Promise<boolean>;
+
 export function useSave() {
     const [busy, setBusy] = useState(false);
     const [error, setError] = useState('');
@@ -255,7 +259,17 @@ export function useSave() {
             setBusy(false);
         }
     }
-    return { busy, error, startedAt, setError, run };
+    /// A question within a run: while it waits for the person nothing works, so the busy mark is hidden, and it
+    /// counts from the answer. The run stays one, so a second press meanwhile starts nothing.
+    const askWithin: Asker = async (text, labels) => {
+        setStartedAt(0);
+        try {
+            return await ask(text, labels);
+        } finally {
+            setStartedAt(Date.now());
+        }
+    };
+    return { busy, error, startedAt, setError, run, ask: askWithin };
 }
 
 export function ErrorLine(props: { text: string }) {

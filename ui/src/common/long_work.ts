@@ -15,6 +15,7 @@ export function useLongWork() {
             setOwner(who);
             return save.run(action);
         },
+        ask: save.ask,
         errorFor: (who: string) => (owner === who ? save.error : ''),
         setError: (who: string, text: string) => {
             setOwner(who);

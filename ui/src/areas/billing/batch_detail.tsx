@@ -7,7 +7,6 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
@@ -93,7 +92,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const release = (document: BatchDocument, removeFromBatch: boolean) =>
         action.run(async () => {
             const also = removeFromBatch ? ' a odebrat z dávky (doklady se přečíslují)' : '; doklad v dávce zůstane';
-            if (!(await ask(`Uvolnit k opravě doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName})${also}? ` +
+            if (!(await action.ask(`Uvolnit k opravě doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName})${also}? ` +
                 `Jeho výkony a položky dostanou stav „O“ a vyúčtuje je další dávka.${warnInvoiced}`, { yes: 'Uvolnit', no: 'Zpět' }))) return;
             show(await invoke('release_billing_document_for_correction', { input: { documentId: document.id, removeFromBatch } }));
             notify(`Doklad č. ${document.documentNumber} je uvolněn k opravě.`);
@@ -101,7 +100,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
 
     const removeDocument = (document: BatchDocument) =>
         action.run(async () => {
-            if (!(await ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
+            if (!(await action.ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
                 `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnInvoiced}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
             show(await invoke('delete_billing_document_from_batch', { documentId: document.id }));
             notify(`Doklad č. ${document.documentNumber} byl odebrán z dávky.`);
@@ -112,7 +111,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         exporting.run(async () => {
             const base = localStorage.getItem(exportBaseKey);
             if (!useDialog && !base &&
-                !(await ask(`Uložit ${exportName(batch)} do výchozí složky pro dávky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' })))
+                !(await exporting.ask(`Uložit ${exportName(batch)} do výchozí složky pro dávky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' })))
                 return;
             const reply = await invoke('save_billing_export_file', {
                 input: {

@@ -112,6 +112,26 @@ describe('the month\'s end', () => {
         expect(calls('generate_bulk_billing_batches')[0]!.args.input).toMatchObject({ vzpDrVersion: '6.2.50' });
     });
 
+    it('shows no busy mark while its question waits for the person, and starts one with the answer', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: ['111'], batchTypes: ['98'], insuranceKinds: ['1'], workplaceIds: [1], vzpDrVersion: '6.2.48' }));
+        let finish: (value: unknown) => void = () => {};
+        const held = new Promise((resolve) => (finish = resolve));
+        answer('generate_bulk_billing_batches', () => held);
+        render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
+        await waitFor(() => expect(document.getElementById('question-text')?.textContent).toMatch(/Založit dávky za/));
+        // Long enough for a counter to have counted.
+        await new Promise((resolve) => setTimeout(resolve, 1100));
+        expect(screen.queryByText(/Zakládám dávky/)).toBeNull();
+        fireEvent.click(document.getElementById('question-yes')!);
+        expect((await screen.findByText(/Zakládám dávky/)).textContent).toBe('Zakládám dávky… 0 s');
+        finish({ createdBatches: [], checkedCombinations: 1, skippedEmptyCombinations: 1, summaryMessage: 'Nic k vyúčtování.' });
+        await screen.findByText('Nic k vyúčtování.');
+        expect(screen.queryByText(/Zakládám dávky/)).toBeNull();
+    });
+
     it('confirms the price check naming what changes and shows its message', async () => {
         answer('get_insurance_companies', () => insurers);
         answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: [], batchTypes: [], insuranceKinds: [], workplaceIds: [], vzpDrVersion: '' }));

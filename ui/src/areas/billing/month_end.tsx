@@ -5,7 +5,6 @@ import { invoke, type Reply } from '../../common/bridge';
 import { useInView } from '../../common/focus_in_view';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
 import { WorkRefusal } from '../../common/lost_connection';
-import { ask } from '../../common/question';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
 
 const periodFields: Field[] = [
@@ -84,7 +83,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             if (!at) return;
             const what = mode === 'all' ? 'nastaví ceny podle aktuálního číselníku' : 'sníží ceny nad nové maximum číselníku';
             const scope = onlyCorrections ? 'u všech položek uvolněných k opravě' : `u nevyúčtovaných položek ${at.month}/${at.year}`;
-            if (!(await ask(`Kontrola cen ${what} ${scope} (skupiny ${priceGroups.join(', ')}). Pokračovat?`, { yes: 'Upravit ceny', no: 'Zpět' }))) return;
+            if (!(await prices.ask(`Kontrola cen ${what} ${scope} (skupiny ${priceGroups.join(', ')}). Pokračovat?`, { yes: 'Upravit ceny', no: 'Zpět' }))) return;
             setPriceMessage('');
             const reply = await invoke('sync_stomag_prices_for_billing', { input: { ...at, onlyCorrections, mode, groups: priceGroups } });
             when.saved();
@@ -107,7 +106,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             const versionNote = versionChanged ? ` Verze datového rozhraní se změní na ${version || 'výchozí'} pro celý systém.` : '';
             const question = `Založit dávky za ${at.month}/${at.year} pro pojišťovny ${chosen.insurers.join(', ')}, typy ${chosen.types.join(', ')} ` +
                 `a druhy pojištění ${chosen.kinds.join(', ')}? Vyúčtovaná péče se označí jako vyúčtovaná.${split}${versionNote}`;
-            if (!(await ask(question, { yes: 'Založit dávky', no: 'Zpět' }))) return;
+            if (!(await bulk.ask(question, { yes: 'Založit dávky', no: 'Zpět' }))) return;
             setMade(null);
             try {
                 const reply = await invoke('generate_bulk_billing_batches', {

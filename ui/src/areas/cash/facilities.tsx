@@ -6,7 +6,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { counted } from '../../common/plural';
 
@@ -133,10 +132,10 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             const read = form.read();
             if (!read) return;
             if (cert.base64 && !removing && (!check || !check.valid)
-                && !(await ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
+                && !(await save.ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
             if (read.eetMode === 'PROD' && stored.eetMode !== 'PROD'
-                && !(await ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
-            if (others.length && !(await ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,
+                && !(await save.ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
+            if (others.length && !(await save.ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,
                 { yes: 'Uložit pracoviště', no: 'Zpět' }))) return;
             // Another workstation may have changed the workplace since the form opened: only what the person changed goes over it.
             const now = stored.id > 0 ? (await invoke('get_clinic_facilities')).find((row) => row.id === stored.id) : null;

@@ -8,7 +8,6 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList, type Column } from '../../common/list';
 import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { CodebookBrowser } from './codebook_browser';
 import { startSync, syncFailed, useSyncState, type SyncSource } from './codebook_sync';
@@ -170,7 +169,7 @@ export function VersionForm(props: { stored: CodebookVersion; onDone: () => Prom
                 validFrom: String(values.validFrom).trim(),
                 sourceUrl: String(values.sourceUrl ?? props.stored.sourceUrl),
             };
-            if (!(await ask(`Zapsat číselníku ${props.stored.title || props.stored.code} verzi ${input.version}? `
+            if (!(await save.ask(`Zapsat číselníku ${props.stored.title || props.stored.code} verzi ${input.version}? `
                 + 'Aktualizace číselníků pak může tento číselník přeskočit, i když je zastaralý.', { yes: 'Zapsat verzi', no: 'Zpět' }))) return;
             await invoke('update_external_codebook_version', { input });
             form.saved();
@@ -198,7 +197,7 @@ function AdvancedActions(props: { onChanged: () => Promise<void> }) {
     const importLegacy = () =>
         legacy.run(async () => {
             setLegacyText('');
-            if (!(await ask('Načíst diagnózy MKN-10 ze souboru Jdg4.xml exportu starého programu? Diagnózy se stejným kódem budou přepsány.',
+            if (!(await legacy.ask('Načíst diagnózy MKN-10 ze souboru Jdg4.xml exportu starého programu? Diagnózy se stejným kódem budou přepsány.',
                 { yes: 'Načíst diagnózy', no: 'Zpět' }))) return;
             setLegacyText(await invoke('import_jdg4_xml'));
             await props.onChanged();
@@ -206,7 +205,7 @@ function AdvancedActions(props: { onChanged: () => Promise<void> }) {
     const runPublish = () =>
         publish.run(async () => {
             setPublished('');
-            if (!(await ask(`Publikovat ${forceAll ? 'všechny' : 'změněné'} číselníky na server ${status?.remoteHost ?? ''}? Všechny instalace si je pak stáhnou.`,
+            if (!(await publish.ask(`Publikovat ${forceAll ? 'všechny' : 'změněné'} číselníky na server ${status?.remoteHost ?? ''}? Všechny instalace si je pak stáhnou.`,
                 { yes: 'Publikovat', no: 'Zpět' }))) return;
             const result = await invoke('publish_codebooks_to_ftp', { forceAll });
             setPublished(result.summaryMessage);

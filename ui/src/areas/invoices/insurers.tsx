@@ -6,7 +6,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import type { Insurer } from './invoice_values';
 import './invoices.css';
@@ -104,7 +103,7 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
     const remove = () =>
         save.run(async () => {
             const code = props.stored!.code;
-            if (!(await ask(`Smazat pojišťovnu ${code} ${props.stored!.name}? Pacienti, dávky a faktury si její kód ponechají, ale její nastavení a limity zmizí.`,
+            if (!(await save.ask(`Smazat pojišťovnu ${code} ${props.stored!.name}? Pacienti, dávky a faktury si její kód ponechají, ale její nastavení a limity zmizí.`,
                 { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_insurance_company', { code });
             form.saved();

@@ -7,7 +7,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
 import { batchLabel, invoiceAmounts, invoicePeriod, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
 import { counted, nouns } from '../../common/plural';
 
@@ -107,10 +106,10 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             if (number !== stored?.invoiceNumber) {
                 const same = await invoke('get_billing_invoices_page', { input: { page: 1, pageSize: 500, year: 0, search: String(number) } });
                 const clash = same.rows.find((row) => row.invoiceNumber === number && row.id !== stored?.id);
-                if (clash && !(await ask(`Faktura č. ${number} už existuje (${clash.insuranceName}, vystavena ${clash.issueDate}). Uložit i tak pod stejným číslem?`,
+                if (clash && !(await save.ask(`Faktura č. ${number} už existuje (${clash.insuranceName}, vystavena ${clash.issueDate}). Uložit i tak pod stejným číslem?`,
                     { yes: 'Uložit', no: 'Změnit číslo' }))) return;
             }
-            if (!chosen.length && !(await ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
+            if (!chosen.length && !(await save.ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
             // Starts from the invoice as stored now and sends every field back: what another workstation changed or attached
             // since the form opened stays, unless the person changed it here.
             const now = stored ? await invoke('get_billing_invoice_detail', { invoiceId: stored.id }) : null;

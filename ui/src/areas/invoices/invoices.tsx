@@ -8,7 +8,6 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { saveExport } from './export_file';
 import { InvoiceForm } from './invoice_form';
@@ -137,8 +136,8 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
     const missing = missingIssuerData(detail);
     const exportFile = (useDialog: boolean) =>
         act.run(async () => {
-            if (missing.length && !(await ask(`Chybí ${missing.join(', ')}. Soubor ponese náhradní hodnoty. Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return;
-            if (!useDialog && !(await ask(`Uložit ${filename} do naposledy použité složky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' }))) return;
+            if (missing.length && !(await act.ask(`Chybí ${missing.join(', ')}. Soubor ponese náhradní hodnoty. Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return;
+            if (!useDialog && !(await act.ask(`Uložit ${filename} do naposledy použité složky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' }))) return;
             const result = await saveExport(filename, detail.fdavkaExportText, useDialog);
             if (!result.saved) return notify('Nic nebylo uloženo: dialog byl zavřen.', 'warning');
             setSavedPath(result.fullPath);
@@ -153,7 +152,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
         });
     const remove = () =>
         act.run(async () => {
-            if (!(await ask(`Smazat fakturu č. ${invoice.invoiceNumber} (${showMoney(invoice.totalAmountKc)} Kč)? ${pluralForm(detail.batches.length, ['Její 1 dávka zůstane', `Její ${detail.batches.length} dávky zůstanou`, `Jejích ${detail.batches.length} dávek zůstane`])} bez faktury.`,
+            if (!(await act.ask(`Smazat fakturu č. ${invoice.invoiceNumber} (${showMoney(invoice.totalAmountKc)} Kč)? ${pluralForm(detail.batches.length, ['Její 1 dávka zůstane', `Její ${detail.batches.length} dávky zůstanou`, `Jejích ${detail.batches.length} dávek zůstane`])} bez faktury.`,
                 { yes: 'Smazat fakturu', no: 'Ponechat' }))) return;
             await invoke('delete_billing_invoice', { invoiceId: invoice.id });
             notify(`Faktura ${invoice.invoiceNumber} smazána.`);
