@@ -10,6 +10,7 @@ import { showMoney } from '../../common/numbers';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
+import { CheckerWay } from './checker_way';
 import { batchLabel, exportFolder, exportName, facilityNameFor, period, type Batch, type BatchDetail, type BatchDocument } from './billing_values';
 import { CorrectiveForm } from './corrective_form';
 import { DocumentEditor } from './document_editor';
@@ -56,6 +57,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const action = useSave();
     const exporting = useSave();
     const checking = useSave();
+    const launching = useSave();
 
     // Another panel in place of one with typed changes asks first.
     const open = async (next: Panel) => {
@@ -129,11 +131,12 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
             notify(`Uloženo: ${reply.fullPath} (${reply.encoding})`);
         });
 
-    const check = () =>
-        checking.run(async () => {
-            if (!(await mayLeave())) return;
-            setChecked(null);
-            setPanel({ kind: 'check' });
+    // The question about unsaved changes comes before the check starts, so that nothing counts while it waits.
+    const check = async () => {
+        if (checking.busy || !(await mayLeave())) return;
+        setChecked(null);
+        setPanel({ kind: 'check' });
+        await checking.run(async () => {
             // All of the practice's workplaces: the batch may be one where this user does not work. Should that list
             // fail, the user's own still name the checker's facility; the check itself says what went wrong.
             const workplaces = await invoke('get_clinic_facilities').catch(() => session.availableWorkplaces);
@@ -144,6 +147,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                 },
             }));
         });
+    };
 
     const editing = panel?.kind === 'edit' ? detail.documents.find((d) => d.id === panel.documentId) : undefined;
     const chosen = detail.documents.filter((d) => ticked.has(d.id));
@@ -167,11 +171,13 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                         onClick={() => void invoke('reveal_export_file_in_explorer', { filePath: saved.fullPath }).catch((f) => exporting.setError(errorText(f)))}>Otevřít složku</button>}
                     <button type="button" id="check-batch" disabled={checking.busy} onClick={() => void check()}>Zkontrolovat kontrolou pojišťovny</button>
                     <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola běží" />
-                    <button type="button" class="quiet" id="launch-checker" disabled={checking.busy}
-                        onClick={() => void checking.run(async () => notify(await invoke('launch_vzp_kontrol')))}>Otevřít kontrolní program</button>
+                    <button type="button" class="quiet" id="launch-checker" disabled={launching.busy}
+                        onClick={() => void launching.run(async () => notify(await invoke('launch_vzp_kontrol')))}>Otevřít kontrolní program</button>
                     <button type="button" class="quiet" id="show-batch-text" onClick={() => void open({ kind: 'text' })}>Text dávky</button>
                 </div>
-                <ErrorLine text={exporting.error || checking.error} />
+                {/* The check's own refusal stands in its panel while that is open. */}
+                <ErrorLine text={exporting.error || launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
+                <CheckerWay refusal={launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
                 <DataList id="batch-documents" label="Doklady dávky" rows={detail.documents} empty="Dávka nemá žádné doklady."
                     columns={documentColumns(ticked, toggle, !props.readOnly)} rowKey={(d) => d.id} selected={selected} onSelect={setSelected}
                     onOpen={(d) => !props.readOnly && void open({ kind: 'edit', documentId: d.id })} />
@@ -199,7 +205,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                     {panel.kind === 'corrective' && <CorrectiveForm batch={batch} documents={chosen}
                         onMade={(made) => { setPanel(null); setTicked(new Set()); void load(); notify(`Založena opravná dávka ${batchLabel(made)}.`); props.onOpen(made.id); }} />}
                     {panel.kind === 'text' && <pre class="kdavka" id="batch-text" tabIndex={0}>{detail.kdavkaExportText}</pre>}
-                    {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} />}
+                    {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} error={checking.error} />}
                 </Workspace>
             )}
         </div>
@@ -227,8 +233,16 @@ function BatchHeader({ batch }: { batch: Batch }) {
     );
 }
 
-function CheckOutcome({ busy, result }: { busy: boolean; result: CheckResult | null }) {
-    if (busy || !result) return <p class="list-state">Kontrola pojišťovny běží; protokol se otevře sám.</p>;
+/// Says that the check runs only while it runs: a refusal ends it, and the panel then says why.
+function CheckOutcome({ busy, result, error }: { busy: boolean; result: CheckResult | null; error: string }) {
+    if (busy) return <p class="list-state" id="check-running">Kontrola pojišťovny běží; protokol se otevře sám.</p>;
+    if (error) return (
+        <div id="check-result">
+            <ErrorLine text={error} />
+            <CheckerWay refusal={error} />
+        </div>
+    );
+    if (!result) return null;
     return (
         <div id="check-result">
             <p class={result.returnCode === 0 ? 'note' : 'warning'} id="check-message">{result.message}</p>

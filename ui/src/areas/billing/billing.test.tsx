@@ -209,6 +209,29 @@ describe('a batch opened', () => {
     });
 });
 
+describe('the insurer\'s check of a batch', () => {
+    it('says that the check runs only while it runs: a checker not found ends it, and the panel says who loads the checker', async () => {
+        answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: 'D\r\n' }));
+        answer('get_clinic_facilities', () => []);
+        let refuse: (text: string) => void = () => {};
+        const held = new Promise((_, reject) => (refuse = reject));
+        // Refused before the channel asks for it, as a fast refusal may be.
+        held.catch(() => {});
+        answer('check_billing_batch_vzp_kontrol', () => held);
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        fireEvent.click(await screen.findByRole('button', { name: 'Zkontrolovat kontrolou pojišťovny' }));
+        await screen.findByText(/Kontrola pojišťovny běží/);
+        refuse('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp. Spusťte prosím nejprve „Aktualizovat číselníky“ v sekci Číselníky → Externí číselníky.');
+        const panel = document.getElementById('batch-check-panel')!;
+        await waitFor(() => expect(panel.textContent).toContain('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp.'));
+        expect(panel.textContent).not.toMatch(/běží/);
+        expect(screen.queryByText(/Kontrola běží/)).toBeNull();
+        expect(document.getElementById('checker-way')!.textContent).toMatch(/načítá administrátor programu/);
+        // Shown once, in the panel.
+        expect(screen.getAllByText(/VZPKontrol nebyl nalezen/)).toHaveLength(1);
+    });
+});
+
 describe('the batch list', () => {
     const page = (rows: Batch[]) => ({ rows, totalCount: 250, totalAllCount: 300, totalDocs: 40, totalPoints: 900, totalKc: 1234.5,
         availableYears: [2026, 2025], appliedYear: 2026, page: 1, pageSize: 200 });

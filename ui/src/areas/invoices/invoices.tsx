@@ -9,6 +9,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { Workspace } from '../../common/workspace';
+import { CheckerWay } from '../billing/checker_way';
 import { saveExport } from './export_file';
 import { InvoiceForm } from './invoice_form';
 import { batchLabel, missingIssuerData, type Facility, type Insurer, type Invoice } from './invoice_values';
@@ -145,6 +146,8 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
         });
     const runCheck = () =>
         checking.run(async () => {
+            // A result stays only until the next check starts: a refusal is never shown beside an earlier protocol.
+            setCheck(null);
             const facility = props.facilities.find((each) => each.icz.trim() === invoice.icz.trim()) ?? props.facilities[0];
             setCheck(await invoke('check_billing_batch_vzp_kontrol', { input: {
                 filename, content: detail.fdavkaExportText, encoding: 'CP852', facilityName: facility?.name ?? '', doctorName: session.fullName,
@@ -195,6 +198,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
             </div>
             {savedPath && <p class="muted" id="invoice-saved-path">Uloženo: {savedPath}</p>}
             <ErrorLine text={act.error || checking.error} />
+            <CheckerWay refusal={checking.error} />
             {check && (
                 <div class="checker" id="invoice-check">
                     <p>{check.message} (návratový kód {check.returnCode})</p>
