@@ -11,6 +11,7 @@ import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
 import { CheckerWay } from './checker_way';
+import { isSeededIcp, isSeededIcz, placeholderQuestion, PlaceholderWarning, seededIcp, seededIcz, type Placeholder } from './placeholders';
 import { batchLabel, exportFolder, exportName, facilityNameFor, period, type Batch, type BatchDetail, type BatchDocument } from './billing_values';
 import { CorrectiveForm } from './corrective_form';
 import { DocumentEditor } from './document_editor';
@@ -58,6 +59,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const exporting = useSave();
     const checking = useSave();
     const launching = useSave();
+    const [facilities, setFacilities] = useState<{ id: number; icp: string }[]>([]);
 
     // Another panel in place of one with typed changes asks first.
     const open = async (next: Panel) => {
@@ -65,7 +67,10 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     };
     const load = () =>
         invoke('get_billing_batch_detail', { batchId: props.batchId }).then(show, (failure) => setLoadError(errorText(failure)));
-    useEffect(() => void load(), []);
+    useEffect(() => {
+        void load();
+        invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
+    }, []);
 
     /// Every change answers the whole detail, its file text included: the screen takes it whole.
     function show(next: BatchDetail) {
@@ -79,6 +84,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const batch = detail.batch;
     const invoiced = batch.invoiceNumber !== null || Number(batch.paidAmountKc) > 0 || Boolean(batch.paidDate);
     const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${Number(batch.paidAmountKc) > 0 || batch.paidDate ? ' uhrazená' : ''}.` : '';
+    const placeholders = batchPlaceholders(detail, facilities);
     const toggle = (id: number) => setTicked((now) => {
         const next = new Set(now);
         if (!next.delete(id)) next.add(id);
@@ -111,6 +117,8 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
 
     const save = (useDialog: boolean) =>
         exporting.run(async () => {
+            if (placeholders.length && !(await exporting.ask(`Uložit soubor dávky ${batchLabel(batch)}?${placeholderQuestion(placeholders)}`,
+                { yes: 'Přesto uložit', no: 'Zpět' }))) return;
             const base = localStorage.getItem(exportBaseKey);
             if (!useDialog && !base &&
                 !(await exporting.ask(`Uložit ${exportName(batch)} do výchozí složky pro dávky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' })))
@@ -159,6 +167,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                     <h1 id="batch-title">Dávka {batchLabel(batch)}</h1>
                 </div>
                 <BatchHeader batch={batch} />
+                <PlaceholderWarning id="batch-placeholders" heading="Dávka nese výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
                 <div class="actions wrap">
                     <label class="check">
                         <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy}
@@ -210,6 +219,27 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
             )}
         </div>
     );
+}
+
+/// The stand-ins of a fresh installation that the batch carries: its IČZ, and the IČP of its documents.
+function batchPlaceholders(detail: BatchDetail, facilities: { id: number; icp: string }[]): Placeholder[] {
+    const found: Placeholder[] = [];
+    const batch = detail.batch;
+    if (isSeededIcz(batch.icz))
+        found.push({
+            text: `Dávka má IČZ ${seededIcz}; opravíte je v části Stav, předání a úhrada. Aby další dávky pojišťovny ${batch.insuranceCode} nesly správné IČZ, zapište její smluvní IČZ.`,
+            place: { kind: 'insurer', code: batch.insuranceCode.trim() },
+        });
+    const seeded = detail.documents.filter((document) => isSeededIcp(document.icp));
+    if (seeded.length) {
+        const workplace = facilities.find((each) => isSeededIcp(each.icp));
+        const count = seeded.length === detail.documents.length ? 'Všechny doklady dávky nesou' : `Doklady dávky (${seeded.length} z ${detail.documents.length}) nesou`;
+        found.push({
+            text: `${count} IČP ${seededIcp}; doklad opravíte tlačítkem Upravit doklad. Aby další dávky nesly správné IČP, zapište IČP pracoviště.`,
+            place: workplace ? { kind: 'workplace', id: workplace.id } : { kind: 'workplace', id: 0 },
+        });
+    }
+    return found;
 }
 
 function BatchHeader({ batch }: { batch: Batch }) {

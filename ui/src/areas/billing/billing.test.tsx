@@ -10,6 +10,7 @@ import { BatchList } from './batch_list';
 import { BatchStatusForm } from './batch_status';
 import type { Batch, BatchDetail } from './billing_values';
 import { MonthEnd } from './month_end';
+import { listenAreaOpen } from '../../common/app_events';
 
 const session = {
     userId: 3, username: 'sestra', fullName: 'Jana Sestrová', role: 'user', workplaceId: 1, workplaceName: 'Ambulance', icz: '12345001',
@@ -28,7 +29,7 @@ const batch: Batch = {
     pointValue: '1.0200', paidAmountKc: '0.00', paidDate: '', submittedInfo: 'Předáno 3.12.', notes: 'Jednodenní péče', excludeFromInvoicing: false,
 };
 
-const insurers = [{ code: '111', name: 'VZP' }, { code: '201', name: 'VoZP' }];
+const insurers = [{ code: '111', name: 'VZP', contractIcz: '11100001' }, { code: '201', name: 'VoZP', contractIcz: '20100001' }];
 
 function withSession(children: ComponentChildren) {
     return <SessionContext.Provider value={session}>{children}<QuestionBox /></SessionContext.Provider>;
@@ -132,6 +133,33 @@ describe('the month\'s end', () => {
         expect(screen.queryByText(/Zakládám dávky/)).toBeNull();
     });
 
+    it('warns before batches go out with a fresh installation\'s stand-ins, and leads to where each is set', async () => {
+        answer('get_insurance_companies', () => [{ code: '111', name: 'VZP', contractIcz: '00000000' }, { code: '201', name: 'VoZP', contractIcz: '20100001' }]);
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icz: '12345001', icp: '00000001' }, { id: 2, name: 'Pobočka Sever', icz: '77777001', icp: '77777777' }]);
+        answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: ['201'], batchTypes: ['98'], insuranceKinds: ['1'], workplaceIds: [2], vzpDrVersion: '6.2.48' }));
+        answer('generate_bulk_billing_batches', () => ({ createdBatches: [], checkedCombinations: 1, skippedEmptyCombinations: 1, summaryMessage: 'Nic k vyúčtování.' }));
+        const opened: [string, string | undefined][] = [];
+        const stop = listenAreaOpen((key, item) => opened.push([key, item]));
+        render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
+        expect(document.getElementById('bulk-placeholders')).toBeNull();
+        fireEvent.click(screen.getByLabelText('111 VZP'));
+        fireEvent.click(screen.getByLabelText('Ambulance'));
+        await waitFor(() => expect(document.getElementById('bulk-placeholders')).not.toBeNull());
+        const warning = document.getElementById('bulk-placeholders')!;
+        expect([...warning.querySelectorAll('li')].map((line) => line.textContent)).toEqual([
+            'Pojišťovna 111 VZP má smluvní IČZ 00000000, výchozí hodnotu instalace. Smluvní IČZ se zapisuje ve formuláři pojišťovny (Pojišťovny). Otevřít pojišťovnu 111',
+            'Pracoviště Ambulance má IČP 00000001, výchozí hodnotu instalace. IČZ a IČP pracoviště se zapisují v části Pokladna → Pracoviště a EET. Otevřít pracoviště',
+        ]);
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
+        await confirm(/Pozor: Pojišťovna 111 VZP má smluvní IČZ 00000000.*Pracoviště Ambulance má IČP 00000001.*Pojišťovna takový soubor odmítne\.$/);
+        await screen.findByText('Nic k vyúčtování.');
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít pojišťovnu 111' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít pracoviště' }));
+        expect(opened).toEqual([['insurers', '111'], ['practice-cash', 'facility:1']]);
+        stop();
+    });
+
     it('confirms the price check naming what changes and shows its message', async () => {
         answer('get_insurance_companies', () => insurers);
         answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: [], batchTypes: [], insuranceKinds: [], workplaceIds: [], vzpDrVersion: '' }));
@@ -229,6 +257,25 @@ describe('the insurer\'s check of a batch', () => {
         expect(document.getElementById('checker-way')!.textContent).toMatch(/načítá administrátor programu/);
         // Shown once, in the panel.
         expect(screen.getAllByText(/VZPKontrol nebyl nalezen/)).toHaveLength(1);
+    });
+});
+
+describe('a batch with a fresh installation\'s stand-ins', () => {
+    it('says so beside the batch and asks before its file is saved', async () => {
+        const documents = [{ id: 1, documentNumber: 1, icp: '00000001' }, { id: 2, documentNumber: 2, icp: '12345678' }];
+        answer('get_billing_batch_detail', () => ({ batch: { ...batch, icz: '00000000' }, documents, kdavkaExportText: 'D\r\n' }));
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icz: '00000000', icp: '00000001' }]);
+        answer('save_billing_export_file', () => ({ saved: true, fullPath: '/d/KDAVKA.111', directory: '/d', filename: 'KDAVKA.111', encoding: 'CP852' }));
+        localStorage.setItem('talvoran.billing.exportFolder', '/d');
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        await waitFor(() => expect(document.getElementById('batch-placeholders')).not.toBeNull());
+        const warning = document.getElementById('batch-placeholders')!;
+        expect(warning.textContent).toMatch(/Dávka má IČZ 00000000; opravíte je v části Stav, předání a úhrada\..*Doklady dávky \(1 z 2\) nesou IČP 00000001/);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(document.getElementById('question-text')?.textContent).toMatch(/Pozor: Dávka má IČZ 00000000/));
+        fireEvent.click(document.getElementById('question-no')!);
+        await waitFor(() => expect(document.getElementById('question-text')).toBeNull());
+        expect(calls('save_billing_export_file')).toHaveLength(0);
     });
 });
 

@@ -50,13 +50,13 @@ export function sameOperator(facilities: Facility[], id: number, ico: string, ic
 }
 
 /// The practice's workplaces with their identifiers and their EET settings and certificate.
-export function Facilities({ readOnly }: MenuAreaProps) {
+export function Facilities({ readOnly, item }: MenuAreaProps) {
     const [rows, setRows] = useState<Facility[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [open, setOpen] = useState<Facility | 'new' | null>(null);
     const load = () => invoke('get_clinic_facilities').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
-    useEffect(() => void load(), []);
+    useEffect(() => void load().then((found) => item && setOpen(found?.find((row) => String(row.id) === item) ?? null)), []);
     const columns: Column<Facility>[] = [
         { key: 'id', label: 'Č.', width: '40px', align: 'right', value: (row) => row.id },
         { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },

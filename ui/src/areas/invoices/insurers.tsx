@@ -39,7 +39,7 @@ const blank: Insurer = {
 };
 
 /// The insurers' settings: point values, capitation, transport rates and invoice texts, as numbers with a point.
-export function Insurers({ readOnly }: MenuAreaProps) {
+export function Insurers({ readOnly, item }: MenuAreaProps) {
     const [rows, setRows] = useState<Insurer[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [codes, setCodes] = useState<TransportCode[]>([]);
@@ -47,7 +47,8 @@ export function Insurers({ readOnly }: MenuAreaProps) {
     const load = () => invoke('get_insurance_companies').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => {
-        void load();
+        // Another screen may have sent the person to one insurer's form.
+        void load().then((found) => item && setOpen(found?.find((row) => row.code.trim() === item) ?? null));
         invoke('get_transport_codes').then(setCodes, () => setCodes([]));
     }, []);
     const columns: Column<Insurer>[] = [

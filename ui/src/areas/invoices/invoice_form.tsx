@@ -7,7 +7,8 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { batchLabel, invoiceAmounts, invoicePeriod, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
+import { PlaceholderWarning } from '../billing/placeholders';
+import { batchLabel, fileIczSource, invoiceAmounts, invoiceFileIcz, invoicePeriod, invoicePlaceholders, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
 import { counted, nouns } from '../../common/plural';
 
 type Detail = Reply<'get_billing_invoice_detail'>;
@@ -80,6 +81,8 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
     }, [props.detail, free]);
     const chosen = offered.filter((batch) => ticked.has(batch.id));
     const amounts = invoiceAmounts(chosen);
+    const fileIcz = invoiceFileIcz(String(form.values.icz ?? ''), chosen, props.facilities);
+    const placeholders = invoicePlaceholders(fileIcz, null);
 
     const pickInsurer = (code: string) => {
         const insurer = props.insurers.find((each) => each.code === code);
@@ -144,6 +147,8 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
                 <p id="invoice-amounts">Za dávky {showMoney(amounts.batchesTotalKc)} Kč · za kapitaci {showMoney(amounts.capitationTotalKc)} Kč · <strong>celkem {showMoney(amounts.totalAmountKc)} Kč</strong></p>
             </fieldset>
             <FieldGrid fields={fields.slice(1)} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
+            <p class="hint" id="invoice-file-icz">Soubor faktury ponese IČZ <strong>{fileIcz.icz}</strong> ({fileIczSource[fileIcz.from]}).</p>
+            <PlaceholderWarning id="invoice-placeholders" heading="Faktura by nesla výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
             <p class="hint" id="insurer-note-left">Poznámka pro pojišťovnu: zbývá {noteLength - note.length} znaků (do souboru jde jako jeden řádek).</p>
             <ErrorLine text={save.error} />
             <div class="actions">
