@@ -2,6 +2,7 @@ import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { errorText, type Reply } from './bridge';
 import { badgeWord } from './code_words';
+import { CodebookLoadHint } from './codebook_hint';
 
 export type CodebookResult = Reply<'search_external_codebook'>;
 export type CodebookHit = CodebookResult['rows'][number];
@@ -100,7 +101,7 @@ export function CodePicker(props: {
             {error && <p class="error" role="alert">{error}</p>}
             {emptyCodebook && (
                 <p class="warning" id={`${id}-empty`}>
-                    Číselník {props.codebook} je prázdný. Načtěte číselníky: Číselníky → Aktualizace číselníků.
+                    Číselník {props.codebook} je prázdný. <CodebookLoadHint />
                 </p>
             )}
             {open && result && !emptyCodebook && (

@@ -10,7 +10,7 @@ import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { Workspace } from '../../common/workspace';
 import { CodebookBrowser } from './codebook_browser';
-import { startSync, syncFailed, useSyncState, type SyncSource } from './codebook_sync';
+import { expectedFileNames, missingFolder, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
 import './codebooks.css';
 import { counted } from '../../common/plural';
 
@@ -91,7 +91,7 @@ function Versions(props: { admin: boolean }) {
                 <div class="versions-head">
                     <h2>Verze číselníků</h2>
                     {missing && (
-                        <span class="note" id="codebooks-missing">{missing}{props.admin ? ' Načtěte je tlačítkem Aktualizovat číselníky.' : ''}</span>
+                        <span class="note" id="codebooks-missing">{missing}{props.admin ? ' Načtěte je tlačítkem Aktualizovat číselníky.' : ' Číselníky načítá administrátor programu.'}</span>
                     )}
                 </div>
                 <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={editing ? narrowColumns : columns}
@@ -138,12 +138,48 @@ function SyncPanel() {
             <p class="hint">Z lokální složky se čtou připravené soubory číselníků ze složky číselníků této instalace; chybí-li, program řekne, kam je vložit.</p>
             <WorkRefusal text={sync.error} id="codebook-sync-error" failed="Aktualizace číselníků se nedokončila."
                 stays="Platí dosavadní číselníky: každý číselník se načítá celý, nebo vůbec." />
+            {missingFolder(sync.error) && (
+                <p class="note" id="codebook-folder-advice">
+                    Bez internetu vytvořte tuto složku a vložte do ní soubory číselníků pod těmito názvy: {expectedFileNames.join(', ')}
+                    {' '}(„číslo“ je verze číselníku).
+                </p>
+            )}
             {summary && (
                 <p id="sync-summary" class={syncFailed(summary) ? 'warning' : 'note'} role={syncFailed(summary) ? 'alert' : undefined}>
                     {summary}
                     {sync.result?.vzpDataInterfaceVersion ? ` Verze datového rozhraní: ${sync.result.vzpDataInterfaceVersion}.` : ''}
                 </p>
             )}
+            {sync.result && <SyncAdvice result={sync.result} />}
+        </div>
+    );
+}
+
+/// Beside a summary that names codebooks not brought up to date: what each of them is, where the local mode looks for
+/// its files and by which names, so that a computer without the internet can be given them.
+function SyncAdvice({ result }: { result: SyncResult }) {
+    if (!result.failedCodebooks.length) return null;
+    const title = (code: string) => result.versions.find((each) => each.code === code)?.title || `číselník ${code}`;
+    return (
+        <div class="note" id="codebook-sync-advice">
+            <p>Nenačteno:</p>
+            <ul>
+                {result.failedCodebooks.map((each) => (
+                    <li>
+                        {each.code === 'manifest.json'
+                            ? (result.fromLocalFolder
+                                ? 'seznam číselníků ve složce (manifest.json): program jej ze souborů ve složce nesestavil'
+                                : 'seznam číselníků na serveru číselníků (manifest.json): server nebyl dostupný, zřejmě chybí připojení k internetu')
+                            : `${title(each.code)} (soubor ${each.fileName})`}
+                    </li>
+                ))}
+            </ul>
+            <p>
+                {result.fromLocalFolder
+                    ? <>Program hledal soubory ve složce <code id="codebook-local-folder">{result.localFolder}</code>.</>
+                    : <>Bez internetu vložte soubory číselníků do složky <code id="codebook-local-folder">{result.localFolder}</code> a zvolte zdroj „Z lokální složky“.</>}
+                {' '}Názvy souborů: {expectedFileNames.join(', ')} („číslo“ je verze číselníku).
+            </p>
         </div>
     );
 }
