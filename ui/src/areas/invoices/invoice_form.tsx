@@ -83,6 +83,9 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
     const amounts = invoiceAmounts(chosen);
     const fileIcz = invoiceFileIcz(String(form.values.icz ?? ''), chosen, props.facilities);
     const placeholders = invoicePlaceholders(fileIcz, null);
+    // Beside the field, the IČZ that the file will really carry: the file passes over an empty or a seeded one.
+    const withFileIcz = fields.slice(1).map((field) =>
+        (field.key === 'icz' ? { ...field, hint: `Soubor ponese IČZ ${fileIcz.icz} (${fileIczSource[fileIcz.from]}).` } : field));
 
     const pickInsurer = (code: string) => {
         const insurer = props.insurers.find((each) => each.code === code);
@@ -146,9 +149,8 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
                 ) : <p class="muted">Pojišťovna nemá žádnou dávku bez faktury.</p>}
                 <p id="invoice-amounts">Za dávky {showMoney(amounts.batchesTotalKc)} Kč · za kapitaci {showMoney(amounts.capitationTotalKc)} Kč · <strong>celkem {showMoney(amounts.totalAmountKc)} Kč</strong></p>
             </fieldset>
-            <FieldGrid fields={fields.slice(1)} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
-            <p class="hint" id="invoice-file-icz">Soubor faktury ponese IČZ <strong>{fileIcz.icz}</strong> ({fileIczSource[fileIcz.from]}).</p>
             <PlaceholderWarning id="invoice-placeholders" heading="Faktura by nesla výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
+            <FieldGrid fields={withFileIcz} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
             <p class="hint" id="insurer-note-left">Poznámka pro pojišťovnu: zbývá {noteLength - note.length} znaků (do souboru jde jako jeden řádek).</p>
             <ErrorLine text={save.error} />
             <div class="actions">

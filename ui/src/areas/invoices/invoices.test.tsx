@@ -112,14 +112,14 @@ describe('the invoice form', () => {
         const { unmount } = render(within(<InvoiceForm detail={null} insurers={[seeded]} facilities={[facility]} maxInvoiceNumber={0} onSaved={() => {}} />));
         fireEvent.change(screen.getByLabelText('Pojišťovna'), { target: { value: '111' } });
         expect((screen.getByLabelText('IČZ') as HTMLInputElement).value).toBe('12345678');
-        expect(document.getElementById('invoice-file-icz')!.textContent).toBe('Soubor faktury ponese IČZ 12345678 (z faktury).');
+        expect(screen.getByText(/^Soubor ponese IČZ/).textContent).toBe('Soubor ponese IČZ 12345678 (z faktury).');
         expect(document.getElementById('invoice-placeholders')).toBeNull();
         unmount();
 
         // A fresh installation: the workplace too still has the seeded code, and the file would carry it.
         render(within(<InvoiceForm detail={null} insurers={[seeded]} facilities={[{ ...(facility as object), icz: '00000000' } as never]} maxInvoiceNumber={0} onSaved={() => {}} />));
         fireEvent.change(screen.getByLabelText('Pojišťovna'), { target: { value: '111' } });
-        expect(document.getElementById('invoice-file-icz')!.textContent).toBe('Soubor faktury ponese IČZ 00000000 (z prvního pracoviště ambulance).');
+        expect(screen.getByText(/^Soubor ponese IČZ/).textContent).toBe('Soubor ponese IČZ 00000000 (z prvního pracoviště ambulance).');
         const warning = document.getElementById('invoice-placeholders')!;
         expect(warning.textContent).toMatch(/pojišťovna ji odmítne.*Pracoviště Ordinace má IČZ 00000000.*Pokladna → Pracoviště a EET/);
         fireEvent.click(screen.getByRole('button', { name: 'Otevřít pracoviště' }));

@@ -188,7 +188,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                 </dl>
             </div>
             <PlaceholderWarning id="invoice-placeholders" heading="Faktura nese výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
-            {missing.length > 0 && <p class="warning" id="invoice-missing">Chybí {missing.join(', ')}. Kód banky se zapisuje v části Správa → Nastavení systému, IČO ve faktuře (Upravit).</p>}
+            {missing.length > 0 && <p class="warning" id="invoice-missing">Chybí {missing.join(', ')}.{!detail.bankCode.trim() ? ' Kód banky se zapisuje v části Správa → Nastavení systému (parametr kod_banky).' : ''}{!invoice.ico.trim() ? ' IČO dodavatele doplníte ve faktuře tlačítkem Upravit.' : ''}</p>}
             <h3>Dávky faktury</h3>
             {detail.batches.length ? (
                 <ul class="invoice-batches">
