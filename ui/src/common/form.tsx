@@ -259,17 +259,18 @@ export function useSave() {
             setBusy(false);
         }
     }
-    /// A question within a run: while it waits for the person nothing works, so the busy mark is hidden, and it
-    /// counts from the answer. The run stays one, so a second press meanwhile starts nothing.
-    const askWithin: Asker = async (text, labels) => {
+    /// What a run waits for from the person (a question, a file dialog): meanwhile nothing works, so the busy mark is
+    /// hidden, and it counts from the answer. The run stays one, so a second press meanwhile starts nothing.
+    async function person<T>(waiting: Promise<T>): Promise<T> {
         setStartedAt(0);
         try {
-            return await ask(text, labels);
+            return await waiting;
         } finally {
             setStartedAt(Date.now());
         }
-    };
-    return { busy, error, startedAt, setError, run, ask: askWithin };
+    }
+    const askWithin: Asker = (text, labels) => person(ask(text, labels));
+    return { busy, error, startedAt, setError, run, ask: askWithin, person };
 }
 
 export function ErrorLine(props: { text: string }) {

@@ -16,6 +16,7 @@ export function useLongWork() {
             return save.run(action);
         },
         ask: save.ask,
+        person: save.person,
         errorFor: (who: string) => (owner === who ? save.error : ''),
         setError: (who: string, text: string) => {
             setOwner(who);
