@@ -203,6 +203,18 @@ describe('a single batch', () => {
     });
 });
 
+describe('a single batch of a fresh installation', () => {
+    it('says that the insurer\'s seeded IČZ and the workplace\'s seeded IČP would go with it, until an IČZ is typed', async () => {
+        answer('get_insurance_companies', () => [{ code: '111', name: 'VZP', contractIcz: '00000000' }]);
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icz: '00000000', icp: '00000001' }]);
+        render(withSession(<BatchForm onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(document.getElementById('batch-form-placeholders')?.querySelectorAll('li')).toHaveLength(2));
+        expect(document.getElementById('batch-form-placeholders')!.textContent).toMatch(/Pojišťovna 111 VZP má smluvní IČZ 00000000.*Pracoviště Ambulance má IČP 00000001/);
+        type('icz', '12345001');
+        await waitFor(() => expect(document.getElementById('batch-form-placeholders')?.querySelectorAll('li')).toHaveLength(1));
+    });
+});
+
 describe('a batch opened', () => {
     it('hands the file text to the export and the checker exactly as it came, and names the batch\'s workplace', async () => {
         const text = 'D0111 12345\r\nA0001 8555011234\r\n';

@@ -25,7 +25,7 @@ export function Updates(_props: MenuAreaProps) {
     const runCheck = () => check.run(async () => setStatus(await invoke('check_and_prepare_app_update', { forceDownload: force })));
     const runApply = (ready: UpdateStatus) =>
         apply.run(async () => {
-            if (hasUnsaved() && !(await mayLeave())) return;
+            if (hasUnsaved() && !(await apply.person(mayLeave()))) return;
             const backedUp = await apply.ask('Před aktualizací zálohujte databázi (Správa → Zálohování). Je záloha hotová?',
                 { yes: 'Ano, záloha je hotová', no: 'Ne' });
             if (!backedUp) return;
