@@ -68,10 +68,17 @@ exit 3)");
     page->evaluate(
         "tick('#bulk-insurers', ['111', '201']) && tick('#bulk-types', ['98']) && tick('#bulk-kinds', ['1']) && "
         "tick('#bulk-workplaces', [...document.querySelectorAll('#bulk-workplaces input')].map((box) => box.value))");
+    // The insurers still carry the fresh installation's contract IČZ: said beside the run and in its question.
+    wait_for(*page, "!!document.getElementById('bulk-placeholders')");
+    EXPECT_THAT(page->evaluate("textOf('#bulk-placeholders')").get<std::string>(),
+                testing::AllOf(HasSubstr("Pojišťovna 111 VZP ČR má smluvní IČZ 00000000"),
+                               HasSubstr("Pojišťovna 201 VoZP ČR má smluvní IČZ 00000000")));
     pictures(*page, "month-end");
     page->evaluate("press('#run-bulk')");
     wait_for(*page, "!!document.getElementById('question-text')");
     pictures(*page, "bulk-question");
+    EXPECT_THAT(page->evaluate("textOf('#question-text')").get<std::string>(),
+                HasSubstr("Pojišťovna takový soubor odmítne."));
     confirm(*page, "Založit dávky za 11/2026 pro pojišťovny 111, 201");
     wait_for(*page, "document.querySelectorAll('#bulk-result [data-batch]').length === 2");
     EXPECT_THAT(page->evaluate("textOf('#bulk-result')").get<std::string>(),
@@ -117,6 +124,7 @@ exit 3)");
     // The file saved is the batch's text byte for byte, in the insurer's code page, line ends and all.
     const std::int64_t corrective = db().one<std::int64_t>("SELECT id FROM davky WHERE charakter_davky = 'O'");
     page->evaluate("press('#export-batch')");
+    confirm(*page, "Pozor: Dávka má IČZ 00000000");
     confirm(*page, "do výchozí složky pro dávky");
     wait_for(*page, "!!document.getElementById('reveal-export')");
     const std::string notice = page->evaluate("textOf('.notices')").get<std::string>();

@@ -379,7 +379,11 @@ describe("a newcomer's first day", () => {
             assert.equal(program.child.exitCode, null);
             assert.equal(await valueOf(page, '[name=dekurz]'), 'Rozepsaná zpráva');
             await desktop.close(await window());
-            await click(page, '#question-yes');
+            // The answer ends the program, which may go before the click's own acknowledgement comes back; what it
+            // did is the program's outcome below.
+            await click(page, '#question-yes').catch((failure) => {
+                if (!/Target closed/.test(failure.message)) throw failure;
+            });
         });
         const outcome = await Promise.race([program.child.ended, sleep(30_000).then(() => null)]);
         if (!outcome) await stop(program.child);

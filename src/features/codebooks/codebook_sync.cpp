@@ -89,7 +89,10 @@ private:
     bool lists_stav_ = false;
     bool lists_krajokres_ = false;
     bool lists_obec_ = false;
-    std::vector<std::string> failed_;
+    std::vector<FailedCodebook> failed_;
+    void failed(std::string_view code, std::string_view file_name) {
+        failed_.push_back({std::string(code), std::string(file_name)});
+    }
 };
 
 ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source) {
@@ -142,7 +145,7 @@ ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source
     if (manifest_) {
         take_manifest_entries();
     } else {
-        failed_.push_back("manifest.json");
+        failed("manifest.json", "manifest.json");
         const auto diagnoses = try_count(db_, "SELECT COUNT(*) FROM cis_mkn10");
         if (!diagnoses || *diagnoses == 0) {
             const auto before = diagnoses.value_or(0);
@@ -162,6 +165,9 @@ ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source
     result.updated_count = updated_;
     result.summary_message = summary(result.total_rows);
     result.vzp_data_interface_version = data_interface_version_;
+    result.local_folder = local_folder.string();
+    result.from_local_folder = !remote_;
+    result.failed_codebooks = failed_;
     return result;
 }
 
@@ -190,12 +196,12 @@ void SyncRun::handle_entry(const CodebookManifestEntry& entry) {
     }
     // A manifest comes from outside: its names must stay inside the folder.
     if (!is_bare_file_name(entry.file_name) || (entry.extra_file_name && !is_bare_file_name(*entry.extra_file_name))) {
-        failed_.push_back(entry.code);
+        failed(entry.code, entry.file_name);
         return;
     }
     const fs::path target = source_folder_ / entry.file_name;
     if (!fetch_entry(entry, target)) {
-        failed_.push_back(entry.code);
+        failed(entry.code, entry.file_name);
         return;
     }
     if (entry.extra_file_name && !platform::path_exists(source_folder_ / *entry.extra_file_name))
@@ -203,7 +209,7 @@ void SyncRun::handle_entry(const CodebookManifestEntry& entry) {
 
     std::uint64_t records = 0;
     if (failure_of([&] { records = import_external_codebook_files(db_, source_folder_, entry); })) {
-        failed_.push_back(entry.code);
+        failed(entry.code, entry.file_name);
         return;
     }
     if (records == 0) return;
@@ -237,12 +243,12 @@ void SyncRun::run_register_step(const PublicRegister& step) {
     }
     const fs::path target = source_folder_ / step.file_name;
     if (!downloads(address, target) && !platform::path_exists(target)) {
-        failed_.emplace_back(step.code);
+        failed(step.code, step.file_name);
         return;
     }
     const auto bytes = platform::try_read_file(target);
     if (!bytes) {
-        failed_.emplace_back(step.code);
+        failed(step.code, step.file_name);
         return;
     }
     const UzisParseResult head = parse_register_head(decode_text_by_codepage(*bytes, "UTF-8"), step.format());
@@ -255,7 +261,7 @@ void SyncRun::run_register_step(const PublicRegister& step) {
                                       head.valid_from.value_or("")};
     std::uint64_t records = 0;
     if (failure_of([&] { records = import_external_codebook_files(db_, source_folder_, entry); })) {
-        failed_.emplace_back(step.code);
+        failed(step.code, step.file_name);
         return;
     }
     if (records == 0) return;
@@ -277,7 +283,11 @@ std::string SyncRun::summary(std::int64_t total) const {
             skipped_, total);
     else
         text = fmt::format("Kontrola externích číselníků dokončena (celkem {} záznamů v MariaDB).", total);
-    if (!failed_.empty()) text += fmt::format(" Nepodařilo se aktualizovat: {}.", join(failed_, ", "));
+    if (!failed_.empty()) {
+        std::vector<std::string> codes;
+        for (const FailedCodebook& each : failed_) codes.push_back(each.code);
+        text += fmt::format(" Nepodařilo se aktualizovat: {}.", join(codes, ", "));
+    }
     return text;
 }
 

@@ -67,12 +67,28 @@ struct CodebookVersion {
     }
 };
 
+/// A codebook that a run could not bring up to date, and the file it looked for.
+struct FailedCodebook {
+    std::string code;
+    std::string file_name;
+
+    void describe(Fields& f) {
+        f.field("code", code);
+        f.field("fileName", file_name);
+    }
+};
+
 struct ExternalCodebookSyncResult {
     std::uint64_t updated_count = 0;
     std::int64_t total_rows = 0;
     std::string summary_message;
     std::string vzp_data_interface_version;
     std::vector<CodebookVersion> versions;
+    /// Where the local mode looks for the codebook files, whichever mode ran, so that the screen can say where to put
+    /// them on a computer without the internet.
+    std::string local_folder;
+    bool from_local_folder = false;
+    std::vector<FailedCodebook> failed_codebooks;
 
     void describe(Fields& f) {
         f.field("updatedCount", updated_count);
@@ -80,6 +96,9 @@ struct ExternalCodebookSyncResult {
         f.field("summaryMessage", summary_message);
         f.field("vzpDataInterfaceVersion", vzp_data_interface_version);
         f.field("versions", versions);
+        f.field("localFolder", local_folder);
+        f.field("fromLocalFolder", from_local_folder);
+        f.field("failedCodebooks", failed_codebooks);
     }
 };
 

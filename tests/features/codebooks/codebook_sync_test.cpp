@@ -57,6 +57,9 @@ TEST_F(CodebookSyncTest, ALocalFolderIsDescribedAndImported) {
     EXPECT_EQ(version("krajokres"), "202601");
     EXPECT_THAT(rows("SELECT nazev_obce FROM cis_obce WHERE zujedn = '500011'"), ElementsAre("Želechovice"));
     EXPECT_EQ(first["vzpDataInterfaceVersion"], "6.2.48");
+    EXPECT_EQ(first["localFolder"], local.string());
+    EXPECT_EQ(first["fromLocalFolder"], true);
+    EXPECT_EQ(first["failedCodebooks"], json::array());
     std::int64_t total = 0;
     for (const auto& row : first["versions"]) total += row["rowCount"].get<std::int64_t>();
     EXPECT_EQ(first["totalRows"], total);
@@ -80,6 +83,10 @@ TEST_F(CodebookSyncTest, AMissingLocalFolderIsRefusedOnlyWhenAskedFor) {
     const json result = sync("auto");
     EXPECT_THAT(result["summaryMessage"].get<std::string>(), StartsWith("Aktualizováno 3 číselníků z záložních dat"));
     EXPECT_THAT(result["summaryMessage"].get<std::string>(), EndsWith(" Nepodařilo se aktualizovat: manifest.json."));
+    // The screen is told where the local mode would have looked, and what was missing.
+    EXPECT_EQ(result["localFolder"], local.string());
+    EXPECT_EQ(result["fromLocalFolder"], false);
+    EXPECT_EQ(result["failedCodebooks"], json::parse(R"([{"code":"manifest.json","fileName":"manifest.json"}])"));
 }
 
 TEST_F(CodebookSyncTest, AFileThatIsNoTextInItsCodePageChangesNothingAndIsNamed) {
@@ -107,6 +114,8 @@ TEST_F(CodebookSyncTest, AFileThatIsNoTextInItsCodePageChangesNothingAndIsNamed)
         sandbox.write(fmt::format("ciselniky/JDG4.{}", ++version_number), c.file);
         const json result = sync("local");
         EXPECT_THAT(result["summaryMessage"].get<std::string>(), EndsWith(" Nepodařilo se aktualizovat: jdg4."));
+        EXPECT_EQ(result["failedCodebooks"],
+                  json::array({{{"code", "jdg4"}, {"fileName", fmt::format("JDG4.{}", version_number)}}}));
         EXPECT_EQ(version("jdg4"), "1");
         EXPECT_EQ(diagnoses(), before);
     }

@@ -2,11 +2,12 @@ import { useEffect, useState } from 'preact/hooks';
 import { forgetPatients } from '../areas/patients/patient_register';
 import { listenApp, type Farewell } from '../common/app_events';
 import { onCloseRequest, type Reply } from '../common/bridge';
+import { LoadsCodebooks } from '../common/codebook_hint';
 import { Notices } from '../common/notices';
 import { QuestionBox } from '../common/question';
 import { mayLeave } from '../common/unsaved';
 import { AreaTableContext } from '../session/areas';
-import { SessionContext, type Session } from '../session/session';
+import { isAdmin, SessionContext, type Session } from '../session/session';
 import { areas } from './areas';
 import { Frame } from './frame';
 import { Login } from './login';
@@ -46,9 +47,11 @@ export function App() {
     else
         body = (
             <SessionContext.Provider value={session}>
-                <AreaTableContext.Provider value={areas}>
-                    <Frame title={title} onLogout={() => setSession(null)} />
-                </AreaTableContext.Provider>
+                <LoadsCodebooks.Provider value={isAdmin(session)}>
+                    <AreaTableContext.Provider value={areas}>
+                        <Frame title={title} onLogout={() => setSession(null)} />
+                    </AreaTableContext.Provider>
+                </LoadsCodebooks.Provider>
             </SessionContext.Provider>
         );
     return (

@@ -1,14 +1,16 @@
 import { useEffect, useState } from 'preact/hooks';
 
 /// Says that an action runs and for how long, so that a slow service never looks like a frozen window.
+/// A start of 0 is work that waits for the person's answer: nothing is shown until the answer starts it.
 export function BusyMark(props: { busy: boolean; startedAt: number; label?: string }) {
     const [, tick] = useState(0);
+    const running = props.busy && props.startedAt > 0;
     useEffect(() => {
-        if (!props.busy) return;
+        if (!running) return;
         const timer = window.setInterval(() => tick((n) => n + 1), 1000);
         return () => clearInterval(timer);
-    }, [props.busy]);
-    if (!props.busy) return null;
+    }, [running]);
+    if (!running) return null;
     const seconds = Math.max(0, Math.floor((Date.now() - props.startedAt) / 1000));
     return (
         <span class="busy" role="status">

@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from './form';
 import { CodePicker, type CodebookResult } from './picker';
+import { LoadsCodebooks } from './codebook_hint';
 
 const fields: Field[] = [
     { key: 'date', label: 'Datum', kind: 'date', required: true },
@@ -157,6 +158,13 @@ describe('a code picker', () => {
         render(<VisitLike onSave={vi.fn()} search={async () => result([], 0)} />);
         fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'vys' } });
         expect((await screen.findByText(/Číselník výkonů je prázdný/)).textContent).toContain('Číselníky → Aktualizace číselníků');
+    });
+
+    it('tells an account that does not load the codebooks that an administrator does', async () => {
+        render(<LoadsCodebooks.Provider value={false}><VisitLike onSave={vi.fn()} search={async () => result([], 0)} /></LoadsCodebooks.Provider>);
+        fireEvent.input(screen.getByLabelText('Výkon'), { target: { value: 'vys' } });
+        expect((await screen.findByText(/Číselník výkonů je prázdný/)).textContent)
+            .toBe('Číselník výkonů je prázdný. Číselníky načítá administrátor programu: požádejte jej o jejich aktualizaci.');
     });
 
     it('searches at once, one search at a time, and then only the newest of what was typed meanwhile', async () => {

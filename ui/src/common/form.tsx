@@ -8,6 +8,7 @@ import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
 import { useLater } from './later';
+import { ask } from './question';
 
 /// One input of a form: its key in the record, its Czech label, how it is typed and checked.
 export interface Field {
@@ -289,6 +290,9 @@ function showRefusal(form: HTMLFormElement | null) {
 }
 
 /// Runs an action once however often it is asked while it runs, and keeps its error text for the form.
+/// A question asked on behalf of a run.
+export type Asker = (text: string, labels?: { yes?: string; no?: string }) => Promise<boolean>;
+
 export function useSave() {
     const [busy, setBusy] = useState(false);
     const [error, setError] = useState('');
@@ -310,7 +314,18 @@ export function useSave() {
             setBusy(false);
         }
     }
-    return { busy, error, startedAt, setError, run };
+    /// What a run waits for from the person (a question, a file dialog): meanwhile nothing works, so the busy mark is
+    /// hidden, and it counts from the answer. The run stays one, so a second press meanwhile starts nothing.
+    async function person<T>(waiting: Promise<T>): Promise<T> {
+        setStartedAt(0);
+        try {
+            return await waiting;
+        } finally {
+            setStartedAt(Date.now());
+        }
+    }
+    const askWithin: Asker = (text, labels) => person(ask(text, labels));
+    return { busy, error, startedAt, setError, run, ask: askWithin, person };
 }
 
 export function ErrorLine(props: { text: string }) {

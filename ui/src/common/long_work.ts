@@ -15,6 +15,8 @@ export function useLongWork() {
             setOwner(who);
             return save.run(action);
         },
+        ask: save.ask,
+        person: save.person,
         errorFor: (who: string) => (owner === who ? save.error : ''),
         setError: (who: string, text: string) => {
             setOwner(who);

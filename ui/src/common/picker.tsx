@@ -4,6 +4,7 @@ import { errorText, type Reply } from './bridge';
 import { badgeWord } from './code_words';
 import { useInView } from './focus_in_view';
 import { useLater } from './later';
+import { CodebookLoadHint } from './codebook_hint';
 
 export type CodebookResult = Reply<'search_external_codebook'>;
 export type CodebookHit = CodebookResult['rows'][number];
@@ -106,7 +107,7 @@ export function CodePicker(props: {
             {error && <p class="error" role="alert" ref={errorLine}>{error}</p>}
             {emptyCodebook && (
                 <p class="warning" id={`${id}-empty`} ref={emptyLine}>
-                    Číselník {props.codebook} je prázdný. Načtěte číselníky: Číselníky → Aktualizace číselníků.
+                    Číselník {props.codebook} je prázdný. <CodebookLoadHint />
                 </p>
             )}
             {open && result && !emptyCodebook && (

@@ -5,7 +5,6 @@ import { BusyMark } from './busy';
 import { ErrorLine, useSave } from './form';
 import { holdFocusIn } from './modal';
 import { notify } from './notices';
-import { ask } from './question';
 
 // The print service's answer when there is no printer, or no service that answers.
 const noPrinter = /\(kód 1\)\.?$/;
@@ -42,7 +41,7 @@ export function PrintView(props: { title: string; onClose: () => void; children:
     }, []);
     const print = () =>
         save.run(async () => {
-            if (!(await ask(`Vytisknout „${props.title}“ na výchozí tiskárnu?`, { yes: 'Tisknout', no: 'Zpět' }))) return;
+            if (!(await save.ask(`Vytisknout „${props.title}“ na výchozí tiskárnu?`, { yes: 'Tisknout', no: 'Zpět' }))) return;
             await invoke('show_print_ui_dialog');
             notify('Odesláno na tiskárnu.');
         });

@@ -44,6 +44,23 @@ describe('a backup', () => {
         expect(calls('create_database_backup_zip')).toHaveLength(1);
     });
 
+    it('without a place asks for one first, showing no busy mark until it is chosen', async () => {
+        let choose = (_path: string | null) => {};
+        answer('pick_backup_save_path', () => new Promise((done) => (choose = done)));
+        let finish = (_reply: unknown) => {};
+        const held = new Promise((done) => (finish = done));
+        answer('create_database_backup_zip', () => held);
+        open();
+        fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
+        await waitFor(() => expect(calls('pick_backup_save_path')).toHaveLength(1));
+        await new Promise((done) => setTimeout(done, 1100));
+        expect(screen.queryByRole('status')).toBeNull();
+        choose('/media/usb/vecer.zip');
+        expect((await screen.findByRole('status')).textContent).toMatch(/ 0 s$/);
+        finish({ zipPath: '/media/usb/vecer.zip', fileSizeBytes: 0, databaseName: 'talvoranais', createdAtCz: '', patientsCount: 0, visitsCount: 0, summaryMessage: 'Hotovo.' });
+        await screen.findByText('Hotovo.');
+    });
+
     it('proposes its name in a folder, the last one used once a backup was made there', async () => {
         answer('get_default_backup_filename', (args) => `${args.defaultDir ?? '/home/sestra/Dokumenty'}/Zaloha_talvoranais_20261229_180000.zip`);
         answer('create_database_backup_zip', (args) => ({

@@ -76,7 +76,7 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
     const backUp = () =>
         work.run('backup', async () => {
             let target = String(values.targetZipPath ?? '').trim();
-            if (!target) target = (await invoke('pick_backup_save_path', { defaultDir: lastFolder() })) ?? '';
+            if (!target) target = (await work.person(invoke('pick_backup_save_path', { defaultDir: lastFolder() }))) ?? '';
             if (!target) return;
             const result = await invoke('create_database_backup_zip', { targetZipPath: target });
             setPath(result.zipPath);

@@ -7,10 +7,11 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
+import { CheckerWay } from './checker_way';
+import { isSeededIcp, isSeededIcz, placeholderQuestion, PlaceholderWarning, seededIcp, seededIcz, type Placeholder } from './placeholders';
 import { batchLabel, exportFolder, exportName, facilityNameFor, period, type Batch, type BatchDetail, type BatchDocument } from './billing_values';
 import { CorrectiveForm } from './corrective_form';
 import { DocumentEditor } from './document_editor';
@@ -58,6 +59,8 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const action = useSave();
     const exporting = useSave();
     const checking = useSave();
+    const launching = useSave();
+    const [facilities, setFacilities] = useState<{ id: number; icp: string }[]>([]);
 
     // Another panel in place of one with typed changes asks first.
     const open = async (next: Panel) => {
@@ -65,7 +68,10 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     };
     const load = () =>
         invoke('get_billing_batch_detail', { batchId: props.batchId }).then(show, (failure) => setLoadError(errorText(failure)));
-    useEffect(() => void load(), []);
+    useEffect(() => {
+        void load();
+        invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
+    }, []);
 
     /// Every change answers the whole detail, its file text included: the screen takes it whole.
     function show(next: BatchDetail) {
@@ -79,6 +85,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const batch = detail.batch;
     const invoiced = batch.invoiceNumber !== null || Number(batch.paidAmountKc) > 0 || Boolean(batch.paidDate);
     const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${Number(batch.paidAmountKc) > 0 || batch.paidDate ? ' uhrazená' : ''}.` : '';
+    const placeholders = batchPlaceholders(detail, facilities);
     const toggle = (id: number) => setTicked((now) => {
         const next = new Set(now);
         if (!next.delete(id)) next.add(id);
@@ -94,7 +101,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const release = (document: BatchDocument, removeFromBatch: boolean) =>
         action.run(async () => {
             const also = removeFromBatch ? ' a odebrat z dávky (doklady se přečíslují)' : '; doklad v dávce zůstane';
-            if (!(await ask(`Uvolnit k opravě doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName})${also}? ` +
+            if (!(await action.ask(`Uvolnit k opravě doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName})${also}? ` +
                 `Jeho výkony a položky dostanou stav „O“ a vyúčtuje je další dávka.${warnInvoiced}`, { yes: 'Uvolnit', no: 'Zpět' }))) return;
             show(await invoke('release_billing_document_for_correction', { input: { documentId: document.id, removeFromBatch } }));
             notify(`Doklad č. ${document.documentNumber} je uvolněn k opravě.`);
@@ -102,7 +109,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
 
     const removeDocument = (document: BatchDocument) =>
         action.run(async () => {
-            if (!(await ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
+            if (!(await action.ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
                 `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnInvoiced}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
             show(await invoke('delete_billing_document_from_batch', { documentId: document.id }));
             notify(`Doklad č. ${document.documentNumber} byl odebrán z dávky.`);
@@ -111,9 +118,11 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
 
     const save = (useDialog: boolean) =>
         exporting.run(async () => {
+            if (placeholders.length && !(await exporting.ask(`Uložit soubor dávky ${batchLabel(batch)}?${placeholderQuestion(placeholders)}`,
+                { yes: 'Přesto uložit', no: 'Zpět' }))) return;
             const base = localStorage.getItem(exportBaseKey);
             if (!useDialog && !base &&
-                !(await ask(`Uložit ${exportName(batch)} do výchozí složky pro dávky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' })))
+                !(await exporting.ask(`Uložit ${exportName(batch)} do výchozí složky pro dávky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' })))
                 return;
             const reply = await invoke('save_billing_export_file', {
                 input: {
@@ -131,11 +140,12 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
             notify(`Uloženo: ${reply.fullPath} (${reply.encoding})`);
         });
 
-    const check = () =>
-        checking.run(async () => {
-            if (!(await mayLeave())) return;
-            setChecked(null);
-            setPanel({ kind: 'check' });
+    // The question about unsaved changes comes before the check starts, so that nothing counts while it waits.
+    const check = async () => {
+        if (checking.busy || !(await mayLeave())) return;
+        setChecked(null);
+        setPanel({ kind: 'check' });
+        await checking.run(async () => {
             // All of the practice's workplaces: the batch may be one where this user does not work. Should that list
             // fail, the user's own still name the checker's facility; the check itself says what went wrong.
             const workplaces = await invoke('get_clinic_facilities').catch(() => session.availableWorkplaces);
@@ -146,6 +156,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                 },
             }));
         });
+    };
 
     const editing = panel?.kind === 'edit' ? detail.documents.find((d) => d.id === panel.documentId) : undefined;
     const chosen = detail.documents.filter((d) => ticked.has(d.id));
@@ -157,6 +168,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                     <h1 id="batch-title">Dávka {batchLabel(batch)}</h1>
                 </div>
                 <BatchHeader batch={batch} />
+                <PlaceholderWarning id="batch-placeholders" heading="Dávka nese výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
                 <div class="actions wrap">
                     <label class="check">
                         <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy}
@@ -169,11 +181,13 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                         onClick={() => void invoke('reveal_export_file_in_explorer', { filePath: saved.fullPath }).catch((f) => exporting.setError(errorText(f)))}>Otevřít složku</button>}
                     <button type="button" id="check-batch" disabled={checking.busy} onClick={() => void check()}>Zkontrolovat kontrolou pojišťovny</button>
                     <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola běží" />
-                    <button type="button" class="quiet" id="launch-checker" disabled={checking.busy}
-                        onClick={() => void checking.run(async () => notify(await invoke('launch_vzp_kontrol')))}>Otevřít kontrolní program</button>
+                    <button type="button" class="quiet" id="launch-checker" disabled={launching.busy}
+                        onClick={() => void launching.run(async () => notify(await invoke('launch_vzp_kontrol')))}>Otevřít kontrolní program</button>
                     <button type="button" class="quiet" id="show-batch-text" onClick={() => void open({ kind: 'text' })}>Text dávky</button>
                 </div>
-                <ErrorLine text={exporting.error || checking.error} />
+                {/* The check's own refusal stands in its panel while that is open. */}
+                <ErrorLine text={exporting.error || launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
+                <CheckerWay refusal={launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
                 <DataList id="batch-documents" label="Doklady dávky" rows={detail.documents} empty="Dávka nemá žádné doklady."
                     columns={documentColumns(ticked, toggle, !props.readOnly)} rowKey={(d) => d.id} selected={selected} onSelect={setSelected}
                     onOpen={(d) => !props.readOnly && void open({ kind: 'edit', documentId: d.id })} />
@@ -201,11 +215,32 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                     {panel.kind === 'corrective' && <CorrectiveForm batch={batch} documents={chosen}
                         onMade={(made) => { setPanel(null); setTicked(new Set()); void load(); notify(`Založena opravná dávka ${batchLabel(made)}.`); props.onOpen(made.id); }} />}
                     {panel.kind === 'text' && <pre class="kdavka" id="batch-text" tabIndex={0}>{detail.kdavkaExportText}</pre>}
-                    {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} />}
+                    {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} error={checking.error} />}
                 </Workspace>
             )}
         </div>
     );
+}
+
+/// The stand-ins of a fresh installation that the batch carries: its IČZ, and the IČP of its documents.
+function batchPlaceholders(detail: BatchDetail, facilities: { id: number; icp: string }[]): Placeholder[] {
+    const found: Placeholder[] = [];
+    const batch = detail.batch;
+    if (isSeededIcz(batch.icz))
+        found.push({
+            text: `Dávka má IČZ ${seededIcz}; opravíte je v části Stav, předání a úhrada. Aby další dávky pojišťovny ${batch.insuranceCode} nesly správné IČZ, zapište její smluvní IČZ.`,
+            place: { kind: 'insurer', code: batch.insuranceCode.trim() },
+        });
+    const seeded = detail.documents.filter((document) => isSeededIcp(document.icp));
+    if (seeded.length) {
+        const workplace = facilities.find((each) => isSeededIcp(each.icp));
+        const count = seeded.length === detail.documents.length ? 'Všechny doklady dávky nesou' : `Doklady dávky (${seeded.length} z ${detail.documents.length}) nesou`;
+        found.push({
+            text: `${count} IČP ${seededIcp}; doklad opravíte tlačítkem Upravit doklad. Aby další dávky nesly správné IČP, zapište IČP pracoviště.`,
+            place: workplace ? { kind: 'workplace', id: workplace.id } : { kind: 'workplace', id: 0 },
+        });
+    }
+    return found;
 }
 
 function BatchHeader({ batch }: { batch: Batch }) {
@@ -229,8 +264,16 @@ function BatchHeader({ batch }: { batch: Batch }) {
     );
 }
 
-function CheckOutcome({ busy, result }: { busy: boolean; result: CheckResult | null }) {
-    if (busy || !result) return <p class="list-state">Kontrola pojišťovny běží; protokol se otevře sám.</p>;
+/// Says that the check runs only while it runs: a refusal ends it, and the panel then says why.
+function CheckOutcome({ busy, result, error }: { busy: boolean; result: CheckResult | null; error: string }) {
+    if (busy) return <p class="list-state" id="check-running">Kontrola pojišťovny běží; protokol se otevře sám.</p>;
+    if (error) return (
+        <div id="check-result">
+            <ErrorLine text={error} />
+            <CheckerWay refusal={error} />
+        </div>
+    );
+    if (!result) return null;
     return (
         <div id="check-result">
             <p class={result.returnCode === 0 ? 'note' : 'warning'} id="check-message">{result.message}</p>

@@ -5,6 +5,7 @@ import { invoke, type Args, type Reply } from '../../common/bridge';
 import { useInView } from '../../common/focus_in_view';
 import { FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { WorkRefusal } from '../../common/lost_connection';
+import { insurerPlaceholder, isSeededIcz, PlaceholderWarning, workplacePlaceholders, type Placeholder } from './placeholders';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
 
 type CreateInput = Args<'create_billing_batch'>['input'];
@@ -63,6 +64,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
     const session = useSession();
     const [insurers, setInsurers] = useState<Reply<'get_insurance_companies'> | null>(null);
     const [made, setMade] = useState<Batch | null>(null);
+    const [facilities, setFacilities] = useState<Reply<'get_clinic_facilities'> | null>(null);
     const fields = batchFields(insurers ?? [], session.availableWorkplaces);
     const start = {
         ...previousMonth(), insuranceCode: '', batchType: '98', insuranceKind: 'AUTO', batchCharacter: 'P', batchNumber: '', pointValue: '',
@@ -72,6 +74,8 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
     const form = useFormState(fields, start);
     const save = useSave();
     useEffect(() => {
+        // The workplaces as stored now: their codes may have been set since the login.
+        invoke('get_clinic_facilities').then(setFacilities, () => setFacilities(null));
         invoke('get_insurance_companies').then((list) => {
             setInsurers(list);
             // The first insurer is a default, not a change of the person's.
@@ -80,6 +84,17 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
     }, []);
 
     const madeInView = useInView<HTMLParagraphElement>(made);
+
+    // The stand-ins that the batch would carry: an empty IČZ takes the insurer's contract IČZ, or the workplace's
+    // where the insurer has none; its documents carry the workplace's IČP.
+    const insurer = insurers?.find((each) => each.code.trim() === String(form.values.insuranceCode ?? ''));
+    const icz = String(form.values.icz ?? '').trim();
+    const workplaceId = Number(form.values.workplaceId) || session.workplaceId;
+    const workplace = facilities?.find((each) => each.id === workplaceId) ?? session.availableWorkplaces.find((each) => each.id === workplaceId);
+    const placeholders: Placeholder[] = [
+        ...(insurer && !icz && isSeededIcz(insurer.contractIcz) ? [insurerPlaceholder(insurer)] : []),
+        ...(workplace ? workplacePlaceholders(workplace, { icz: !icz && !insurer?.contractIcz.trim(), icp: true }) : []),
+    ];
 
     const create = () =>
         save.run(async () => {
@@ -101,6 +116,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
         <Form id="batch-form" onSave={create}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <p class="hint">Automatický druh pojištění založí dávku za každý druh nalezený v péči; seznam ukáže všechny.</p>
+            <PlaceholderWarning id="batch-form-placeholders" heading="Dávka by nesla výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
             <div class="actions">
                 <button type="submit" id="create-batch" disabled={save.busy || !insurers}>Založit dávku</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Zakládám dávku" />

@@ -4,7 +4,6 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
 import { showDate } from '../../common/dates';
 import { batchTypes, period, type Batch } from './billing_values';
 import { BatchPlot } from './batch_plot';
@@ -77,7 +76,7 @@ export function BatchList(props: { version: number; readOnly: boolean; onOpen: (
             const paid = Number(batch.paidAmountKc) > 0 || batch.paidDate ? ' Dávka je už uhrazená.' : '';
             const question = `Smazat dávku č. ${batch.batchNumber} (${period(batch)}, ZP ${batch.insuranceCode}, ${batch.documentCount} dokl.)?` +
                 `${invoiced}${paid} Všechny výkony, položky, cesty a registrace v ní se uvolní k novému vyúčtování.`;
-            if (!(await ask(question, { yes: 'Smazat dávku', no: 'Ponechat' }))) return;
+            if (!(await remove.ask(question, { yes: 'Smazat dávku', no: 'Ponechat' }))) return;
             await invoke('delete_billing_batch', { batchId: batch.id });
             notify(`Dávka č. ${batch.batchNumber} byla smazána.`);
             props.onChanged();

@@ -10,6 +10,7 @@ import { BatchList } from './batch_list';
 import { BatchStatusForm } from './batch_status';
 import type { Batch, BatchDetail } from './billing_values';
 import { MonthEnd } from './month_end';
+import { listenAreaOpen } from '../../common/app_events';
 
 const session = {
     userId: 3, username: 'sestra', fullName: 'Jana Sestrová', role: 'user', workplaceId: 1, workplaceName: 'Ambulance', icz: '12345001',
@@ -28,7 +29,7 @@ const batch: Batch = {
     pointValue: '1.0200', paidAmountKc: '0.00', paidDate: '', submittedInfo: 'Předáno 3.12.', notes: 'Jednodenní péče', excludeFromInvoicing: false,
 };
 
-const insurers = [{ code: '111', name: 'VZP' }, { code: '201', name: 'VoZP' }];
+const insurers = [{ code: '111', name: 'VZP', contractIcz: '11100001' }, { code: '201', name: 'VoZP', contractIcz: '20100001' }];
 
 function withSession(children: ComponentChildren) {
     return <SessionContext.Provider value={session}>{children}<QuestionBox /></SessionContext.Provider>;
@@ -112,6 +113,53 @@ describe('the month\'s end', () => {
         expect(calls('generate_bulk_billing_batches')[0]!.args.input).toMatchObject({ vzpDrVersion: '6.2.50' });
     });
 
+    it('shows no busy mark while its question waits for the person, and starts one with the answer', async () => {
+        answer('get_insurance_companies', () => insurers);
+        answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: ['111'], batchTypes: ['98'], insuranceKinds: ['1'], workplaceIds: [1], vzpDrVersion: '6.2.48' }));
+        let finish: (value: unknown) => void = () => {};
+        const held = new Promise((resolve) => (finish = resolve));
+        answer('generate_bulk_billing_batches', () => held);
+        render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
+        await waitFor(() => expect(document.getElementById('question-text')?.textContent).toMatch(/Založit dávky za/));
+        // Long enough for a counter to have counted.
+        await new Promise((resolve) => setTimeout(resolve, 1100));
+        expect(screen.queryByText(/Zakládám dávky/)).toBeNull();
+        fireEvent.click(document.getElementById('question-yes')!);
+        expect((await screen.findByText(/Zakládám dávky/)).textContent).toBe('Zakládám dávky… 0 s');
+        finish({ createdBatches: [], checkedCombinations: 1, skippedEmptyCombinations: 1, summaryMessage: 'Nic k vyúčtování.' });
+        await screen.findByText('Nic k vyúčtování.');
+        expect(screen.queryByText(/Zakládám dávky/)).toBeNull();
+    });
+
+    it('warns before batches go out with a fresh installation\'s stand-ins, and leads to where each is set', async () => {
+        answer('get_insurance_companies', () => [{ code: '111', name: 'VZP', contractIcz: '00000000' }, { code: '201', name: 'VoZP', contractIcz: '20100001' }]);
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icz: '12345001', icp: '00000001' }, { id: 2, name: 'Pobočka Sever', icz: '77777001', icp: '77777777' }]);
+        answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: ['201'], batchTypes: ['98'], insuranceKinds: ['1'], workplaceIds: [2], vzpDrVersion: '6.2.48' }));
+        answer('generate_bulk_billing_batches', () => ({ createdBatches: [], checkedCombinations: 1, skippedEmptyCombinations: 1, summaryMessage: 'Nic k vyúčtování.' }));
+        const opened: [string, string | undefined][] = [];
+        const stop = listenAreaOpen((key, item) => opened.push([key, item]));
+        render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
+        expect(document.getElementById('bulk-placeholders')).toBeNull();
+        fireEvent.click(screen.getByLabelText('111 VZP'));
+        fireEvent.click(screen.getByLabelText('Ambulance'));
+        await waitFor(() => expect(document.getElementById('bulk-placeholders')).not.toBeNull());
+        const warning = document.getElementById('bulk-placeholders')!;
+        expect([...warning.querySelectorAll('li')].map((line) => line.textContent)).toEqual([
+            'Pojišťovna 111 VZP má smluvní IČZ 00000000, výchozí hodnotu instalace. Smluvní IČZ se zapisuje ve formuláři pojišťovny (Pojišťovny). Otevřít pojišťovnu 111',
+            'Pracoviště Ambulance má IČP 00000001, výchozí hodnotu instalace. IČZ a IČP pracoviště se zapisují v části Pokladna → Pracoviště a EET. Otevřít pracoviště',
+        ]);
+        fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
+        await confirm(/Pozor: Pojišťovna 111 VZP má smluvní IČZ 00000000.*Pracoviště Ambulance má IČP 00000001.*Pojišťovna takový soubor odmítne\.$/);
+        await screen.findByText('Nic k vyúčtování.');
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít pojišťovnu 111' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít pracoviště' }));
+        expect(opened).toEqual([['insurers', '111'], ['practice-cash', 'facility:1']]);
+        stop();
+    });
+
     it('confirms the price check naming what changes and shows its message', async () => {
         answer('get_insurance_companies', () => insurers);
         answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: [], batchTypes: [], insuranceKinds: [], workplaceIds: [], vzpDrVersion: '' }));
@@ -155,6 +203,18 @@ describe('a single batch', () => {
     });
 });
 
+describe('a single batch of a fresh installation', () => {
+    it('says that the insurer\'s seeded IČZ and the workplace\'s seeded IČP would go with it, until an IČZ is typed', async () => {
+        answer('get_insurance_companies', () => [{ code: '111', name: 'VZP', contractIcz: '00000000' }]);
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icz: '00000000', icp: '00000001' }]);
+        render(withSession(<BatchForm onCreated={() => {}} onOpen={() => {}} />));
+        await waitFor(() => expect(document.getElementById('batch-form-placeholders')?.querySelectorAll('li')).toHaveLength(2));
+        expect(document.getElementById('batch-form-placeholders')!.textContent).toMatch(/Pojišťovna 111 VZP má smluvní IČZ 00000000.*Pracoviště Ambulance má IČP 00000001/);
+        type('icz', '12345001');
+        await waitFor(() => expect(document.getElementById('batch-form-placeholders')?.querySelectorAll('li')).toHaveLength(1));
+    });
+});
+
 describe('a batch opened', () => {
     it('hands the file text to the export and the checker exactly as it came, and names the batch\'s workplace', async () => {
         const text = 'D0111 12345\r\nA0001 8555011234\r\n';
@@ -186,6 +246,48 @@ describe('a batch opened', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Otevřít kontrolní program' }));
         expect(await screen.findByText(/nebylo nalezeno prostředí Java/)).toBeTruthy();
         expect(calls('launch_vzp_kontrol')).toEqual([{ command: 'launch_vzp_kontrol', args: {} }]);
+    });
+});
+
+describe('the insurer\'s check of a batch', () => {
+    it('says that the check runs only while it runs: a checker not found ends it, and the panel says who loads the checker', async () => {
+        answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: 'D\r\n' }));
+        answer('get_clinic_facilities', () => []);
+        let refuse: (text: string) => void = () => {};
+        const held = new Promise((_, reject) => (refuse = reject));
+        // Refused before the channel asks for it, as a fast refusal may be.
+        held.catch(() => {});
+        answer('check_billing_batch_vzp_kontrol', () => held);
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        fireEvent.click(await screen.findByRole('button', { name: 'Zkontrolovat kontrolou pojišťovny' }));
+        await screen.findByText(/Kontrola pojišťovny běží/);
+        refuse('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp. Spusťte prosím nejprve „Aktualizovat číselníky“ v sekci Číselníky → Externí číselníky.');
+        const panel = document.getElementById('batch-check-panel')!;
+        await waitFor(() => expect(panel.textContent).toContain('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp.'));
+        expect(panel.textContent).not.toMatch(/běží/);
+        expect(screen.queryByText(/Kontrola běží/)).toBeNull();
+        expect(document.getElementById('checker-way')!.textContent).toMatch(/načítá administrátor programu/);
+        // Shown once, in the panel.
+        expect(screen.getAllByText(/VZPKontrol nebyl nalezen/)).toHaveLength(1);
+    });
+});
+
+describe('a batch with a fresh installation\'s stand-ins', () => {
+    it('says so beside the batch and asks before its file is saved', async () => {
+        const documents = [{ id: 1, documentNumber: 1, icp: '00000001' }, { id: 2, documentNumber: 2, icp: '12345678' }];
+        answer('get_billing_batch_detail', () => ({ batch: { ...batch, icz: '00000000' }, documents, kdavkaExportText: 'D\r\n' }));
+        answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icz: '00000000', icp: '00000001' }]);
+        answer('save_billing_export_file', () => ({ saved: true, fullPath: '/d/KDAVKA.111', directory: '/d', filename: 'KDAVKA.111', encoding: 'CP852' }));
+        localStorage.setItem('talvoran.billing.exportFolder', '/d');
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        await waitFor(() => expect(document.getElementById('batch-placeholders')).not.toBeNull());
+        const warning = document.getElementById('batch-placeholders')!;
+        expect(warning.textContent).toMatch(/Dávka má IČZ 00000000; opravíte je v části Stav, předání a úhrada\..*Doklady dávky \(1 z 2\) nesou IČP 00000001/);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(document.getElementById('question-text')?.textContent).toMatch(/Pozor: Dávka má IČZ 00000000/));
+        fireEvent.click(document.getElementById('question-no')!);
+        await waitFor(() => expect(document.getElementById('question-text')).toBeNull());
+        expect(calls('save_billing_export_file')).toHaveLength(0);
     });
 });
 

@@ -5,7 +5,7 @@ import { invoke, type Reply } from '../../common/bridge';
 import { useInView } from '../../common/focus_in_view';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
 import { WorkRefusal } from '../../common/lost_connection';
-import { ask } from '../../common/question';
+import { insurerPlaceholder, isSeededIcz, placeholderQuestion, PlaceholderWarning, workplacePlaceholders } from './placeholders';
 import { batchLabel, batchTypes, billingError, insuranceKinds, isBusyElsewhere, previousMonth, type Batch } from './billing_values';
 
 const periodFields: Field[] = [
@@ -40,6 +40,7 @@ function Ticks<T extends string | number>(props: { id: string; legend: string; o
 export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: number) => void }) {
     const session = useSession();
     const [insurers, setInsurers] = useState<Reply<'get_insurance_companies'>>([]);
+    const [facilities, setFacilities] = useState<Reply<'get_clinic_facilities'> | null>(null);
     const [prefs, setPrefs] = useState<Reply<'get_user_billing_batch_prefs'> | null>(null);
     const [chosen, setChosen] = useState({ insurers: [] as string[], types: [] as string[], kinds: [] as string[], workplaces: [] as number[] });
     const [priceGroups, setPriceGroups] = useState<string[]>(['1', '2', '3', '4']);
@@ -54,6 +55,8 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
     const bulk = useSave();
 
     useEffect(() => {
+        // The workplaces as stored now: their codes may have been set since the login.
+        invoke('get_clinic_facilities').then(setFacilities, () => setFacilities(null));
         Promise.all([invoke('get_insurance_companies'), invoke('get_user_billing_batch_prefs', { username: session.username })]).then(
             ([companies, stored]) => {
                 setInsurers(companies);
@@ -70,6 +73,18 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
         );
     }, []);
 
+    // What the batches would carry: the insurer's contract IČZ, or the workplace's IČZ where the insurer has none, and
+    // the workplace's IČP on every document.
+    const chosenInsurers = insurers.filter((each) => chosen.insurers.includes(each.code.trim()));
+    const chosenWorkplaces = chosen.workplaces
+        .map((id) => facilities?.find((each) => each.id === id) ?? session.availableWorkplaces.find((each) => each.id === id))
+        .filter((each) => each !== undefined);
+    const takesWorkplaceIcz = chosenInsurers.some((each) => !each.contractIcz.trim());
+    const placeholders = [
+        ...chosenInsurers.filter((each) => isSeededIcz(each.contractIcz)).map(insurerPlaceholder),
+        ...chosenWorkplaces.flatMap((each) => workplacePlaceholders(each, { icz: takesWorkplaceIcz, icp: true })),
+    ];
+
     const madeInView = useInView<HTMLDivElement>(made);
     const priceInView = useInView<HTMLParagraphElement>(priceMessage);
 
@@ -84,7 +99,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             if (!at) return;
             const what = mode === 'all' ? 'nastaví ceny podle aktuálního číselníku' : 'sníží ceny nad nové maximum číselníku';
             const scope = onlyCorrections ? 'u všech položek uvolněných k opravě' : `u nevyúčtovaných položek ${at.month}/${at.year}`;
-            if (!(await ask(`Kontrola cen ${what} ${scope} (skupiny ${priceGroups.join(', ')}). Pokračovat?`, { yes: 'Upravit ceny', no: 'Zpět' }))) return;
+            if (!(await prices.ask(`Kontrola cen ${what} ${scope} (skupiny ${priceGroups.join(', ')}). Pokračovat?`, { yes: 'Upravit ceny', no: 'Zpět' }))) return;
             setPriceMessage('');
             const reply = await invoke('sync_stomag_prices_for_billing', { input: { ...at, onlyCorrections, mode, groups: priceGroups } });
             when.saved();
@@ -106,8 +121,8 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
             const split = chosen.types.includes('98') && chosen.types.includes('90') ? ' Péče se rozdělí mezi dávky 98 a 90 podle IČZ žadatele.' : '';
             const versionNote = versionChanged ? ` Verze datového rozhraní se změní na ${version || 'výchozí'} pro celý systém.` : '';
             const question = `Založit dávky za ${at.month}/${at.year} pro pojišťovny ${chosen.insurers.join(', ')}, typy ${chosen.types.join(', ')} ` +
-                `a druhy pojištění ${chosen.kinds.join(', ')}? Vyúčtovaná péče se označí jako vyúčtovaná.${split}${versionNote}`;
-            if (!(await ask(question, { yes: 'Založit dávky', no: 'Zpět' }))) return;
+                `a druhy pojištění ${chosen.kinds.join(', ')}? Vyúčtovaná péče se označí jako vyúčtovaná.${split}${versionNote}${placeholderQuestion(placeholders)}`;
+            if (!(await bulk.ask(question, { yes: 'Založit dávky', no: 'Zpět' }))) return;
             setMade(null);
             try {
                 const reply = await invoke('generate_bulk_billing_batches', {
@@ -167,6 +182,8 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                 {prefs && String(form.values.vzpDrVersion ?? '').trim() !== prefs.vzpDrVersion.trim() && (
                     <p class="warning" id="version-warning">Verze datového rozhraní se změní pro celý systém (nyní {prefs.vzpDrVersion || 'výchozí'}).</p>
                 )}
+                <PlaceholderWarning id="bulk-placeholders" heading="Dávky by nesly výchozí hodnoty instalace a pojišťovna je odmítne."
+                    placeholders={placeholders} />
                 <div class="actions">
                     <button type="button" id="run-bulk" disabled={bulk.busy} onClick={() => void runBulk()}>Založit dávky…</button>
                     <BusyMark busy={bulk.busy} startedAt={bulk.startedAt} label="Zakládám dávky" />

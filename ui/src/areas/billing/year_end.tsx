@@ -1,7 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
-import { ask } from '../../common/question';
 import { counted, nouns } from '../../common/plural';
 
 /// At the year's end: the old batches that were never invoiced are marked not to be invoiced.
@@ -22,7 +21,7 @@ export function YearEnd(props: { onDone: () => void }) {
             if (!values) return;
             const insurer = String(values.insurerCode ?? '');
             const whose = insurer ? ` pojišťovny ${insurer}` : '';
-            if (!(await ask(`Označit všechny nefakturované dávky${whose} z let před ${values.beforeYear} jako „Nefakturovat“?`,
+            if (!(await save.ask(`Označit všechny nefakturované dávky${whose} z let před ${values.beforeYear} jako „Nefakturovat“?`,
                 { yes: 'Označit', no: 'Zpět' }))) return;
             const count = await invoke('bulk_exclude_old_unbilled_batches', { beforeYear: Number(values.beforeYear), insurerCode: insurer || null });
             form.saved();

@@ -9,7 +9,6 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { counted } from '../../common/plural';
 
@@ -70,13 +69,13 @@ export function sameOperator(facilities: Facility[], id: number, ico: string, ic
 }
 
 /// The practice's workplaces with their identifiers and their EET settings and certificate.
-export function Facilities({ readOnly }: MenuAreaProps) {
+export function Facilities({ readOnly, item }: MenuAreaProps) {
     const [rows, setRows] = useState<Facility[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [open, setOpen] = useState<Facility | 'new' | null>(null);
     const load = () => invoke('get_clinic_facilities').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
-    useEffect(() => void load(), []);
+    useEffect(() => void load().then((found) => item && setOpen(found?.find((row) => String(row.id) === item) ?? null)), []);
     const columns: Column<Facility>[] = [
         { key: 'id', label: 'Č.', width: '40px', align: 'right', value: (row) => row.id },
         { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
@@ -157,10 +156,10 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             const beyond = lengthRefusal(cert.password, certPasswordLength);
             if (beyond) throw `Heslo certifikátu: ${beyond}`;
             if (cert.base64 && !removing && (!check || !check.valid)
-                && !(await ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
+                && !(await save.ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
             if (read.eetMode === 'PROD' && stored.eetMode !== 'PROD'
-                && !(await ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
-            if (others.length && !(await ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,
+                && !(await save.ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
+            if (others.length && !(await save.ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,
                 { yes: 'Uložit pracoviště', no: 'Zpět' }))) return;
             // Another workstation may have changed the workplace since the form opened: only what the person changed goes over it.
             const now = stored.id > 0 ? (await invoke('get_clinic_facilities')).find((row) => row.id === stored.id) : null;

@@ -6,7 +6,6 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 
 type Fee = Reply<'save_cash_fee_template'>[number];
@@ -48,7 +47,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
         });
     const remove = (fee: Fee) =>
         act.run(async () => {
-            if (!(await ask(`Smazat z ceníku „${fee.purpose}“ (${showMoney(fee.amount)} Kč)? Vystavené doklady se nezmění.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await act.ask(`Smazat z ceníku „${fee.purpose}“ (${showMoney(fee.amount)} Kč)? Vystavené doklady se nezmění.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             const after = await invoke('delete_cash_fee_template', { templateId: fee.id });
             setFees(after);
             setOpen(null);

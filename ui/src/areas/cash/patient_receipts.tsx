@@ -11,7 +11,6 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { PrintView } from '../../common/print_view';
-import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { clockTime, eetStates, isFiscalised, readLines, totalOf, type TypedLine } from './receipt_lines';
@@ -73,7 +72,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
             const question = receipt.isCancelled
                 ? `Doklad ${receipt.receiptNumber} je označen jako stornovaný, ale stornovací doklad k němu chybí. Vystavit jej se stejnými položkami?`
                 : `Stornovat doklad ${receipt.receiptNumber} na ${showMoney(receipt.totalAmount)} Kč? Doklad se označí jako stornovaný a vystaví se k němu stornovací doklad se stejnými položkami.`;
-            if (!(await ask(question, { yes: 'Stornovat', no: 'Zpět' }))) return;
+            if (!(await act.ask(question, { yes: 'Stornovat', no: 'Zpět' }))) return;
             // The list shows the mark as soon as it is stored, so that a failed second step is seen and can be finished.
             if (!receipt.isCancelled) {
                 // The mark goes on the receipt as stored now, so that nothing changed elsewhere is written back stale.
@@ -94,7 +93,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
         });
     const remove = (receipt: Receipt) =>
         act.run(async () => {
-            if (!(await ask(`Smazat doklad ${receipt.receiptNumber} z evidence?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await act.ask(`Smazat doklad ${receipt.receiptNumber} z evidence?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             setOverview(await invoke('delete_patient_cash_receipt', { patientId, receiptId: receipt.id }));
             setChosen(null);
             notify('Doklad smazán.');

@@ -5,6 +5,7 @@ import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { filterReceipts, sumsByPeriod, type Receipt } from './cash_sums';
 import { Facilities } from './facilities';
+import { PracticeCash } from './practice_cash';
 import { FeeTemplates } from './fee_templates';
 import { ReceiptOverview } from './receipt_overview';
 
@@ -83,6 +84,13 @@ const facility = {
 };
 
 describe('a workplace\'s EET', () => {
+    it('opens the workplace that another screen sent the person to', async () => {
+        answer('get_clinic_facilities', () => [facility, { ...facility, id: 2, name: 'Odloučené pracoviště', icp: '12345002' }]);
+        render(within(<PracticeCash readOnly={false} openPatient={none} item="facility:2" />));
+        expect((await screen.findByRole('tab', { name: 'Pracoviště a EET' })).getAttribute('aria-selected')).toBe('true');
+        await waitFor(() => expect(document.getElementById('facility-panel')?.textContent).toContain('Odloučené pracoviště'));
+    });
+
     it('takes the test certificate, checks it, says which workplaces share the settings, and sends the whole record', async () => {
         answer('get_clinic_facilities', () => [facility, { ...facility, id: 2, name: 'Odloučené pracoviště', icp: '12345002' }]);
         answer('generate_facility_eet_playground_certificate', () => ({ dicPoplatnika: 'CZ00000019', certName: 'CA_EET-Playground-CZ00000019.p12', certBase64: 'TUlJ',

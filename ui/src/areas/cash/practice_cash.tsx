@@ -17,7 +17,9 @@ export function PracticeCash(props: MenuAreaProps) {
         { key: 'fees', title: 'Ceník poplatků', access: level(rights.feeTemplates), screen: FeeTemplates },
         { key: 'facilities', title: 'Pracoviště a EET', access: level(rights.facilities), screen: Facilities },
     ].filter((page) => page.access !== 'hidden');
-    const [page, setPage] = useState(pages[0]!.key);
+    // Another screen may have sent the person to one workplace ("facility:3").
+    const wanted = /^facility:(\d+)$/.exec(props.item ?? '');
+    const [page, setPage] = useState(wanted && pages.some((each) => each.key === 'facilities') ? 'facilities' : pages[0]!.key);
     const shown = pages.find((each) => each.key === page) ?? pages[0]!;
     const Page = shown.screen;
     return (
@@ -27,7 +29,7 @@ export function PracticeCash(props: MenuAreaProps) {
                     <button type="button" role="tab" id={`cash-${each.key}`} aria-selected={each.key === shown.key} onClick={() => setPage(each.key)}>{each.title}</button>
                 ))}
             </nav>
-            <div class="tab-body cash-page"><Page readOnly={shown.access === 'read'} openPatient={props.openPatient} /></div>
+            <div class="tab-body cash-page"><Page readOnly={shown.access === 'read'} openPatient={props.openPatient} item={shown.key === 'facilities' && wanted ? wanted[1] : undefined} /></div>
         </section>
     );
 }

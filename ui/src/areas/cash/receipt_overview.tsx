@@ -7,7 +7,6 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { showMoney } from '../../common/numbers';
 import { BarPlot } from '../../common/plot';
-import { ask } from '../../common/question';
 import { filterReceipts, isPending, paymentMethods, receiptLimit, sumsByPeriod, type Receipt } from './cash_sums';
 import { eetStates } from './receipt_lines';
 import { counted, nouns, pluralForm } from '../../common/plural';
@@ -73,7 +72,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
         send.run(async () => {
             const what = how === 'ticked' ? counted(ticked.size, ['označený doklad', 'označené doklady', 'označených dokladů']) : how === 'ico' ? `všechny čekající doklady IČO ${ico}` : pluralForm(overview?.pendingEetCount ?? 0, ['čekající doklad', `všechny ${overview?.pendingEetCount ?? 0} čekající doklady`, `všech ${overview?.pendingEetCount ?? 0} čekajících dokladů`]);
             const test = facilities.some((each) => each.eetEnabled && each.eetMode !== 'PROD');
-            if (!(await ask(`Doodeslat do EET ${what}? Každý doklad může trvat až 15 s.${test ? ' Pracoviště v testovacím režimu posílají na testovací server; tržby se neevidují.' : ''}`,
+            if (!(await send.ask(`Doodeslat do EET ${what}? Každý doklad může trvat až 15 s.${test ? ' Pracoviště v testovacím režimu posílají na testovací server; tržby se neevidují.' : ''}`,
                 { yes: 'Doodeslat', no: 'Zpět' }))) return;
             const reply = await invoke('resend_pending_eet_cash_receipts', { input: {
                 receiptIds: how === 'ticked' ? [...ticked] : [], workplaceIco: how === 'ico' ? ico : null, patientId: 0,

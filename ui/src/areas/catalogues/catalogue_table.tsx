@@ -5,7 +5,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 
 /// One catalogue of the practice: how it is listed, edited, saved and deleted. Every catalogue screen is this engine
@@ -96,7 +95,7 @@ function CatalogueForm<Row extends object>(props: {
             const errors = catalogue.check?.(row);
             if (errors && Object.keys(errors).length) return form.showErrors(errors);
             const warning = catalogue.warnBefore?.(row, stored, props.rows);
-            if (warning && !(await ask(warning, { yes: 'Uložit', no: 'Zpět' }))) return;
+            if (warning && !(await save.ask(warning, { yes: 'Uložit', no: 'Zpět' }))) return;
             await catalogue.save(row, stored, props.rows);
             form.saved();
             notify('Uloženo.');
@@ -105,7 +104,7 @@ function CatalogueForm<Row extends object>(props: {
     const extra = catalogue.extra?.({ values: form.values, setMany: form.setMany, readOnly: props.readOnly });
     const remove = () =>
         save.run(async () => {
-            if (!stored || !(await ask(`Smazat ${catalogue.describe(stored)}?`, { yes: 'Smazat', no: 'Zpět' }))) return;
+            if (!stored || !(await save.ask(`Smazat ${catalogue.describe(stored)}?`, { yes: 'Smazat', no: 'Zpět' }))) return;
             await catalogue.remove(stored);
             form.saved();
             notify('Smazáno.');

@@ -8,7 +8,6 @@ import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { parseWhole } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { counted, nouns, pluralForm } from '../../common/plural';
 
@@ -66,7 +65,7 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
         });
     const remove = (row: Procedure) =>
         save.run(async () => {
-            if (!(await ask(`Odebrat výkon ${row.code} ${row.officialName} ze seznamu pracoviště?`, { yes: 'Odebrat', no: 'Zpět' }))) return;
+            if (!(await save.ask(`Odebrat výkon ${row.code} ${row.officialName} ze seznamu pracoviště?`, { yes: 'Odebrat', no: 'Zpět' }))) return;
             await invoke('delete_workplace_procedure', { workplaceId: row.workplaceId, code: row.code });
             await load();
         });
@@ -176,7 +175,7 @@ function XmlImport(props: { onDone: () => Promise<void> }) {
         save.run(async () => {
             setOutcome('');
             if (!file) return save.setError('Vyberte soubor XML s výkony pracovišť.');
-            if (replaceExisting && !(await ask(replaceWarning, { yes: 'Smazat a nahradit', no: 'Zpět' }))) return;
+            if (replaceExisting && !(await save.ask(replaceWarning, { yes: 'Smazat a nahradit', no: 'Zpět' }))) return;
             const xmlContent = await file.text();
             const result = await invoke('import_workplace_procedures_xml', { xmlContent, replaceExisting, ignoreObsolete });
             setOutcome(`${pluralForm(result.insertedCount, ['Vložen', 'Vloženy', 'Vloženo'])} ${counted(result.insertedCount, nouns.procedure)} pro ${counted(result.workplacesMatched, nouns.workplace)}; `
@@ -226,7 +225,7 @@ function Policy(props: { readOnly: boolean }) {
     const change = (next: string) =>
         save.run(async () => {
             const label = policies.find(([code]) => code === next)?.[1] ?? next;
-            if (!(await ask(`Změnit kontrolu výkonů pro celou ambulanci na „${label}“?`, { yes: 'Změnit', no: 'Zpět' })))
+            if (!(await save.ask(`Změnit kontrolu výkonů pro celou ambulanci na „${label}“?`, { yes: 'Změnit', no: 'Zpět' })))
                 return setAttempt((n) => n + 1);
             const stored = await invoke('update_system_parameter', { input: { key: policyKey, value: next } });
             setValue(stored.value.trim().toUpperCase());

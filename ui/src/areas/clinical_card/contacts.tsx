@@ -5,7 +5,6 @@ import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
@@ -64,7 +63,7 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
         });
     const remove = () =>
         save.run(async () => {
-            if (!(await ask(`Smazat kontakt ${String(props.stored.lastName)}?`))) return;
+            if (!(await save.ask(`Smazat kontakt ${String(props.stored.lastName)}?`))) return;
             await invoke('delete_patient_contact', { contactId: Number(props.stored.id) });
             form.saved();
             await props.onDone();

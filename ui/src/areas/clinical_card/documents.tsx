@@ -7,7 +7,6 @@ import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import './documents.css';
 
@@ -61,7 +60,7 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
         });
     const remove = (row: Document) =>
         act.run(async () => {
-            if (!(await ask(`Smazat dokument ${row.name} i s jeho obsahem?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await act.ask(`Smazat dokument ${row.name} i s jeho obsahem?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             const removed = await invoke('delete_patient_document', { documentId: row.id, patientId: card.anamnesis.id });
             if (!removed) notify('Dokument už v databázi nebyl.', 'warning');
             else notify('Dokument smazán.');

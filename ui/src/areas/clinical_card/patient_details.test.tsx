@@ -49,6 +49,8 @@ describe('the card form', () => {
         fireEvent.input(screen.getByLabelText('Alergie'), { target: { value: 'penicilin' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
+        // The next change is typed once this save has ended, as its notice says: until then the button waits.
+        await screen.findByText('Karta pacienta uložena.');
 
         fireEvent.input(screen.getByLabelText('Rodné číslo'), { target: { value: '855215/0003' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));

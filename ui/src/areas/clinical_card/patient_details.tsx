@@ -6,7 +6,6 @@ import { invoke, type Args } from '../../common/bridge';
 import { patientNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
 import { mayKeepUnreadable, unreadableNumber, useBirthNumberFill, withHandEntry } from '../patients/birth_number_field';
 import { forgetPatient } from '../patients/patient_register';
@@ -62,7 +61,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const remove = () =>
         save.run(async () => {
             const name = `${String(patient.lastName)} ${String(patient.firstName)}`;
-            if (!(await ask(`Opravdu smazat pacienta ${name} se všemi záznamy? Akci nelze vrátit.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await save.ask(`Opravdu smazat pacienta ${name} se všemi záznamy? Akci nelze vrátit.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient', { patientId: patient.id, actorUsername: session.username });
             forgetPatient(patient.id);
             form.saved();

@@ -7,7 +7,6 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
@@ -88,7 +87,7 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             const visits = dates.length
                 ? ` Smažou se i jeho těhotenské návštěvy (${dates.length}): ${dates.map(showDate).join(', ')}.`
                 : ' Nemá žádnou těhotenskou návštěvu.';
-            if (!(await ask(`Smazat těhotenství č. ${String(props.stored.poradi)}?${visits}`,
+            if (!(await save.ask(`Smazat těhotenství č. ${String(props.stored.poradi)}?${visits}`,
                 { yes: dates.length ? 'Smazat i s návštěvami' : 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient_gravidita', { graviditaId: Number(props.stored.id), patientId: props.patientId });
             form.saved();

@@ -7,7 +7,6 @@ import { cardRowNow, rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 
@@ -68,7 +67,7 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             const now = await cardRowNow(props.patientId, 'registrations', typeof props.stored.id === 'number' ? props.stored.id : null);
             const values = rebase(props.stored, { ...props.stored, ...read }, now && { ...now, workplaceId: String(now.workplaceId) });
             if (billed(now ?? props.stored) && !billed(values) &&
-                !(await ask('Vymazáním značky dávky bude registrace znovu vyúčtována v příští dávce. Pokračovat?', { yes: 'Vymazat značku', no: 'Zpět' })))
+                !(await save.ask('Vymazáním značky dávky bude registrace znovu vyúčtována v příští dávce. Pokračovat?', { yes: 'Vymazat značku', no: 'Zpět' })))
                 return;
             await invoke('save_patient_registration', { input: {
                 id: typeof props.stored.id === 'number' ? props.stored.id : null, patientId: props.patientId,
@@ -83,7 +82,7 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
         });
     const remove = () =>
         save.run(async () => {
-            if (!(await ask(`Smazat registraci od ${showDate(String(props.stored.registrationDate))}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await save.ask(`Smazat registraci od ${showDate(String(props.stored.registrationDate))}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient_registration', { registrationId: Number(props.stored.id), patientId: props.patientId });
             form.saved();
             await props.onDone();

@@ -3,6 +3,8 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { DataList, type Column } from '../../common/list';
 import { badgeWord } from '../../common/code_words';
 import { counted, nouns } from '../../common/plural';
+import { codebookLoadHint } from '../../common/codebook_hint';
+import { isAdmin, useSession } from '../../session/session';
 
 type Result = Reply<'search_external_codebook'>;
 type Hit = Result['rows'][number];
@@ -47,6 +49,7 @@ export function resultColumns(result: Result | null): Column<Hit>[] {
 
 /// Any codebook of the fixed list, searched as the person types.
 export function CodebookBrowser() {
+    const session = useSession();
     const [key, setKey] = useState(codebookKeys[0]![0]);
     const [query, setQuery] = useState('');
     const [result, setResult] = useState<Result | null>(null);
@@ -90,7 +93,7 @@ export function CodebookBrowser() {
                 </span>
             </div>
             {shown && shown.totalCount === 0 && !loading && (
-                <p class="warning" id="codebook-empty">Číselník {title} je prázdný. Načtěte číselníky: Číselníky → Aktualizace číselníků.</p>
+                <p class="warning" id="codebook-empty">Číselník {title} je prázdný. {codebookLoadHint(isAdmin(session))}</p>
             )}
             <DataList id="codebook-rows" label={`Číselník ${title}`} rows={loading && !shown ? null : shown?.rows ?? null} error={error}
                 columns={resultColumns(shown)} rowKey={(row) => `${row.code}|${row.name}|${row.col1}`}

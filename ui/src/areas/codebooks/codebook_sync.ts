@@ -45,6 +45,16 @@ export function useSyncState(): SyncState {
     return shown;
 }
 
+/// The files that the local mode takes from its folder, by name: a numbered file's ending is its version.
+export const expectedFileNames = [
+    ...['VYKONY', 'JDG4', 'LEKY', 'AMBULEKY', 'PZT', 'IVLP', 'STOMAG', 'ODBORN', 'OMEODB', 'CISELPOB', 'UHRADY', 'DOPRAVA', 'VEKIND', 'VYKFROM', 'PLP']
+        .map((prefix) => `${prefix}.číslo`),
+    'DLP….CSV', 'Stav.xml', 'KrajOkres.xml', 'Obec.xml', 'vzpkontrol.zip',
+];
+
+/// The local mode's refusal of a folder that is not there.
+export const missingFolder = (error: string) => /^Lokální složka GDrive s číselníky nebyla nalezena: /.test(error);
+
 /// The summary ends so when a codebook could not be brought up to date.
 export const syncFailed = (summary: string) => summary.includes('Nepodařilo se aktualizovat:');
 

@@ -32,7 +32,8 @@ describe('the codebooks screen', () => {
         answer('sync_external_codebooks', () => ({
             updatedCount: 1, totalRows: 12, vzpDataInterfaceVersion: '6.2.48',
             summaryMessage: 'Aktualizováno 1 číselníků z záložních dat (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB. Nepodařilo se aktualizovat: manifest.json.',
-            versions: [version('jdg4', 12), version('vykony', 0)],
+            versions: [version('jdg4', 12), version('vykony', 0)], localFolder: '/srv/ciselniky', fromLocalFolder: true,
+            failedCodebooks: [{ code: 'manifest.json', fileName: 'manifest.json' }],
         }));
         show();
         const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
@@ -59,7 +60,7 @@ describe('the codebooks screen', () => {
         answer('sync_external_codebooks', () => ({
             updatedCount: 1, totalRows: 12, vzpDataInterfaceVersion: '',
             summaryMessage: 'Aktualizováno 1 číselníků z lokální složky (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB.',
-            versions: [version('jdg4', 12), version('vykony', 0), version('obce', 0)],
+            versions: [version('jdg4', 12), version('vykony', 0), version('obce', 0)], localFolder: '/srv/ciselniky', fromLocalFolder: true, failedCodebooks: [],
         }));
         render(<Notices />);
         show();
@@ -78,6 +79,32 @@ describe('the codebooks screen', () => {
         show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
         expect((await screen.findByRole('alert')).textContent).toBe('Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky');
+        expect(document.getElementById('codebook-folder-advice')!.textContent).toMatch(/vložte do ní soubory číselníků pod těmito názvy: VYKONY\.číslo, JDG4\.číslo, .*Stav\.xml, KrajOkres\.xml, Obec\.xml, vzpkontrol\.zip/);
+    });
+
+    it('says, beside a run without the internet, what each codebook not loaded is and where the local mode looks for its file', async () => {
+        answer('get_external_codebook_versions', () => []);
+        answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+        answer('sync_external_codebooks', () => ({
+            updatedCount: 0, totalRows: 0, vzpDataInterfaceVersion: '6.2.48',
+            summaryMessage: 'Kontrola externích číselníků dokončena (celkem 0 záznamů v MariaDB). Nepodařilo se aktualizovat: manifest.json, stav, krajokres, obec.',
+            versions: [version('stav', 0, { title: 'Číselník rodinného stavu (Stav)' }), version('krajokres', 0, { title: 'Číselník krajů a okresů (KrajOkres)' }),
+                version('obec', 0, { title: 'Číselník obcí a PSČ (Obec)' })],
+            localFolder: '/var/lib/talvoran/ciselniky', fromLocalFolder: false,
+            failedCodebooks: [{ code: 'manifest.json', fileName: 'manifest.json' }, { code: 'stav', fileName: 'Stav.xml' },
+                { code: 'krajokres', fileName: 'KrajOkres.xml' }, { code: 'obec', fileName: 'Obec.xml' }],
+        }));
+        show();
+        fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
+        // The program's own sentence stays as it is; the advice stands beside it.
+        expect((await screen.findByText(/Nepodařilo se aktualizovat: manifest\.json, stav, krajokres, obec\./)).id).toBe('sync-summary');
+        const advice = document.getElementById('codebook-sync-advice')!;
+        expect([...advice.querySelectorAll('li')].map((line) => line.textContent)).toEqual([
+            'seznam číselníků na serveru číselníků (manifest.json): server nebyl dostupný, zřejmě chybí připojení k internetu',
+            'Číselník rodinného stavu (Stav) (soubor Stav.xml)', 'Číselník krajů a okresů (KrajOkres) (soubor KrajOkres.xml)', 'Číselník obcí a PSČ (Obec) (soubor Obec.xml)',
+        ]);
+        expect(advice.textContent).toContain('Bez internetu vložte soubory číselníků do složky /var/lib/talvoran/ciselniky a zvolte zdroj „Z lokální složky“.');
+        expect(advice.textContent).toMatch(/Názvy souborů: VYKONY\.číslo, .*DLP….CSV, Stav\.xml/);
     });
 
     it('says in Czech what a cut connection left of the update, with the program\'s words below', async () => {
@@ -127,7 +154,8 @@ describe('the codebooks screen', () => {
         expect(within(list).getByText('Akutní infekce')).toBeTruthy();
         expect(screen.getAllByRole('columnheader').map((cell) => cell.textContent)).toEqual(['Kód', 'Název', 'Skupina']);
         fireEvent.change(screen.getByLabelText('Číselník'), { target: { value: 'cis_obce' } });
-        expect((await screen.findByText(/Načtěte číselníky/)).textContent).toContain('Číselníky → Aktualizace číselníků');
+        // The update is the administrator's: a tab that this account does not have is not named.
+        await waitFor(() => expect(document.getElementById('codebook-empty')?.textContent).toMatch(/ je prázdný\. Číselníky načítá administrátor programu: požádejte jej o jejich aktualizaci\.$/));
         fireEvent.click(screen.getByRole('tab', { name: 'Verze číselníků' }));
         expect(screen.queryByRole('button', { name: 'Aktualizovat číselníky' })).toBeNull();
         expect(screen.queryByText('Další akce')).toBeNull();

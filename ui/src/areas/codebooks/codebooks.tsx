@@ -8,10 +8,9 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList, type Column } from '../../common/list';
 import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { CodebookBrowser } from './codebook_browser';
-import { startSync, syncFailed, useSyncState, type SyncSource } from './codebook_sync';
+import { expectedFileNames, missingFolder, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
 import './codebooks.css';
 import { counted } from '../../common/plural';
 
@@ -86,7 +85,7 @@ function Versions(props: { admin: boolean }) {
                 <div class="versions-head">
                     <h2>Verze číselníků</h2>
                     {missing && (
-                        <span class="note" id="codebooks-missing">{missing}{props.admin ? ' Načtěte je tlačítkem Aktualizovat číselníky.' : ''}</span>
+                        <span class="note" id="codebooks-missing">{missing}{props.admin ? ' Načtěte je tlačítkem Aktualizovat číselníky.' : ' Číselníky načítá administrátor programu.'}</span>
                     )}
                 </div>
                 <DataList id="codebook-versions" label="Verze číselníků" rows={rows} error={error} columns={editing ? narrowColumns : columns}
@@ -133,12 +132,48 @@ function SyncPanel() {
             <p class="hint">Z lokální složky se čtou připravené soubory číselníků ze složky číselníků této instalace; chybí-li, program řekne, kam je vložit.</p>
             <WorkRefusal text={sync.error} id="codebook-sync-error" failed="Aktualizace číselníků se nedokončila."
                 stays="Platí dosavadní číselníky: každý číselník se načítá celý, nebo vůbec." />
+            {missingFolder(sync.error) && (
+                <p class="note" id="codebook-folder-advice">
+                    Bez internetu vytvořte tuto složku a vložte do ní soubory číselníků pod těmito názvy: {expectedFileNames.join(', ')}
+                    {' '}(„číslo“ je verze číselníku).
+                </p>
+            )}
             {summary && (
                 <p id="sync-summary" class={syncFailed(summary) ? 'warning' : 'note'} role={syncFailed(summary) ? 'alert' : undefined}>
                     {summary}
                     {sync.result?.vzpDataInterfaceVersion ? ` Verze datového rozhraní: ${sync.result.vzpDataInterfaceVersion}.` : ''}
                 </p>
             )}
+            {sync.result && <SyncAdvice result={sync.result} />}
+        </div>
+    );
+}
+
+/// Beside a summary that names codebooks not brought up to date: what each of them is, where the local mode looks for
+/// its files and by which names, so that a computer without the internet can be given them.
+function SyncAdvice({ result }: { result: SyncResult }) {
+    if (!result.failedCodebooks.length) return null;
+    const title = (code: string) => result.versions.find((each) => each.code === code)?.title || `číselník ${code}`;
+    return (
+        <div class="note" id="codebook-sync-advice">
+            <p>Nenačteno:</p>
+            <ul>
+                {result.failedCodebooks.map((each) => (
+                    <li>
+                        {each.code === 'manifest.json'
+                            ? (result.fromLocalFolder
+                                ? 'seznam číselníků ve složce (manifest.json): program jej ze souborů ve složce nesestavil'
+                                : 'seznam číselníků na serveru číselníků (manifest.json): server nebyl dostupný, zřejmě chybí připojení k internetu')
+                            : `${title(each.code)} (soubor ${each.fileName})`}
+                    </li>
+                ))}
+            </ul>
+            <p>
+                {result.fromLocalFolder
+                    ? <>Program hledal soubory ve složce <code id="codebook-local-folder">{result.localFolder}</code>.</>
+                    : <>Bez internetu vložte soubory číselníků do složky <code id="codebook-local-folder">{result.localFolder}</code> a zvolte zdroj „Z lokální složky“.</>}
+                {' '}Názvy souborů: {expectedFileNames.join(', ')} („číslo“ je verze číselníku).
+            </p>
         </div>
     );
 }
@@ -164,7 +199,7 @@ export function VersionForm(props: { stored: CodebookVersion; onDone: () => Prom
                 validFrom: String(values.validFrom).trim(),
                 sourceUrl: String(values.sourceUrl ?? props.stored.sourceUrl),
             };
-            if (!(await ask(`Zapsat číselníku ${props.stored.title || props.stored.code} verzi ${input.version}? `
+            if (!(await save.ask(`Zapsat číselníku ${props.stored.title || props.stored.code} verzi ${input.version}? `
                 + 'Aktualizace číselníků pak může tento číselník přeskočit, i když je zastaralý.', { yes: 'Zapsat verzi', no: 'Zpět' }))) return;
             await invoke('update_external_codebook_version', { input });
             form.saved();
@@ -192,7 +227,7 @@ function AdvancedActions(props: { onChanged: () => Promise<void> }) {
     const importLegacy = () =>
         legacy.run(async () => {
             setLegacyText('');
-            if (!(await ask('Načíst diagnózy MKN-10 ze souboru Jdg4.xml exportu starého programu? Diagnózy se stejným kódem budou přepsány.',
+            if (!(await legacy.ask('Načíst diagnózy MKN-10 ze souboru Jdg4.xml exportu starého programu? Diagnózy se stejným kódem budou přepsány.',
                 { yes: 'Načíst diagnózy', no: 'Zpět' }))) return;
             setLegacyText(await invoke('import_jdg4_xml'));
             await props.onChanged();
@@ -200,7 +235,7 @@ function AdvancedActions(props: { onChanged: () => Promise<void> }) {
     const runPublish = () =>
         publish.run(async () => {
             setPublished('');
-            if (!(await ask(`Publikovat ${forceAll ? 'všechny' : 'změněné'} číselníky na server ${status?.remoteHost ?? ''}? Všechny instalace si je pak stáhnou.`,
+            if (!(await publish.ask(`Publikovat ${forceAll ? 'všechny' : 'změněné'} číselníky na server ${status?.remoteHost ?? ''}? Všechny instalace si je pak stáhnou.`,
                 { yes: 'Publikovat', no: 'Zpět' }))) return;
             const result = await invoke('publish_codebooks_to_ftp', { forceAll });
             setPublished(result.summaryMessage);

@@ -6,7 +6,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import type { Insurer } from './invoice_values';
 import './invoices.css';
@@ -40,7 +39,7 @@ const blank: Insurer = {
 };
 
 /// The insurers' settings: point values, capitation, transport rates and invoice texts, as numbers with a point.
-export function Insurers({ readOnly }: MenuAreaProps) {
+export function Insurers({ readOnly, item }: MenuAreaProps) {
     const [rows, setRows] = useState<Insurer[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [codes, setCodes] = useState<TransportCode[]>([]);
@@ -48,7 +47,8 @@ export function Insurers({ readOnly }: MenuAreaProps) {
     const load = () => invoke('get_insurance_companies').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => {
-        void load();
+        // Another screen may have sent the person to one insurer's form.
+        void load().then((found) => item && setOpen(found?.find((row) => row.code.trim() === item) ?? null));
         invoke('get_transport_codes').then(setCodes, () => setCodes([]));
     }, []);
     const columns: Column<Insurer>[] = [
@@ -104,7 +104,7 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
     const remove = () =>
         save.run(async () => {
             const code = props.stored!.code;
-            if (!(await ask(`Smazat pojišťovnu ${code} ${props.stored!.name}? Pacienti, dávky a faktury si její kód ponechají, ale její nastavení a limity zmizí.`,
+            if (!(await save.ask(`Smazat pojišťovnu ${code} ${props.stored!.name}? Pacienti, dávky a faktury si její kód ponechají, ale její nastavení a limity zmizí.`,
                 { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_insurance_company', { code });
             form.saved();

@@ -7,8 +7,8 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
-import { batchLabel, invoiceAmounts, invoicePeriod, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
+import { PlaceholderWarning } from '../billing/placeholders';
+import { batchLabel, fileIczSource, invoiceAmounts, invoiceFileIcz, invoicePeriod, invoicePlaceholders, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
 import { counted, nouns } from '../../common/plural';
 
 type Detail = Reply<'get_billing_invoice_detail'>;
@@ -81,6 +81,11 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
     }, [props.detail, free]);
     const chosen = offered.filter((batch) => ticked.has(batch.id));
     const amounts = invoiceAmounts(chosen);
+    const fileIcz = invoiceFileIcz(String(form.values.icz ?? ''), chosen, props.facilities);
+    const placeholders = invoicePlaceholders(fileIcz, null);
+    // Beside the field, the IČZ that the file will really carry: the file passes over an empty or a seeded one.
+    const withFileIcz = fields.slice(1).map((field) =>
+        (field.key === 'icz' ? { ...field, hint: `Soubor ponese IČZ ${fileIcz.icz} (${fileIczSource[fileIcz.from]}).` } : field));
 
     const pickInsurer = (code: string) => {
         const insurer = props.insurers.find((each) => each.code === code);
@@ -107,10 +112,10 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             if (number !== stored?.invoiceNumber) {
                 const same = await invoke('get_billing_invoices_page', { input: { page: 1, pageSize: 500, year: 0, search: String(number) } });
                 const clash = same.rows.find((row) => row.invoiceNumber === number && row.id !== stored?.id);
-                if (clash && !(await ask(`Faktura č. ${number} už existuje (${clash.insuranceName}, vystavena ${clash.issueDate}). Uložit i tak pod stejným číslem?`,
+                if (clash && !(await save.ask(`Faktura č. ${number} už existuje (${clash.insuranceName}, vystavena ${clash.issueDate}). Uložit i tak pod stejným číslem?`,
                     { yes: 'Uložit', no: 'Změnit číslo' }))) return;
             }
-            if (!chosen.length && !(await ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
+            if (!chosen.length && !(await save.ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
             // Starts from the invoice as stored now and sends every field back: what another workstation changed or attached
             // since the form opened stays, unless the person changed it here.
             const now = stored ? await invoke('get_billing_invoice_detail', { invoiceId: stored.id }) : null;
@@ -144,7 +149,8 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
                 ) : <p class="muted">Pojišťovna nemá žádnou dávku bez faktury.</p>}
                 <p id="invoice-amounts">Za dávky {showMoney(amounts.batchesTotalKc)} Kč · za kapitaci {showMoney(amounts.capitationTotalKc)} Kč · <strong>celkem {showMoney(amounts.totalAmountKc)} Kč</strong></p>
             </fieldset>
-            <FieldGrid fields={fields.slice(1)} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
+            <PlaceholderWarning id="invoice-placeholders" heading="Faktura by nesla výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
+            <FieldGrid fields={withFileIcz} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
             <p class="hint" id="insurer-note-left">Poznámka pro pojišťovnu: zbývá {noteLength - note.length} znaků (do souboru jde jako jeden řádek).</p>
             <ErrorLine text={save.error} />
             <div class="actions">

@@ -1,5 +1,6 @@
 // The invoice's amounts, period and prefilled texts: the program sums and checks none of them.
 import type { Reply } from '../../common/bridge';
+import { bankPlaceholder, isSeededIcz, workplacePlaceholders, type Placeholder } from '../billing/placeholders';
 
 export type Invoice = Reply<'get_billing_invoice_detail'>['invoice'];
 export type Batch = Reply<'get_billing_invoice_detail'>['batches'][number];
@@ -48,7 +49,8 @@ export function newInvoice(insurer: Insurer | undefined, facility: Facility | un
         invoiceNumber: number,
         invoiceType: 'Faktura ZP',
         insuranceCode: insurer?.code ?? '',
-        icz: insurer?.contractIcz.trim() || facility?.icz || '',
+        // The contract IČZ of a fresh installation is a stand-in: it never replaces the workplace's own.
+        icz: (insurer && !isSeededIcz(insurer.contractIcz) ? insurer.contractIcz.trim() : '') || facility?.icz || '',
         ico: facility?.ico ?? '',
         recipientIco: '',
         issueDate,
@@ -69,16 +71,44 @@ export function newInvoice(insurer: Insurer | undefined, facility: Facility | un
     };
 }
 
-/// The invoice texts that the export file takes from elsewhere when they are missing, named for the person.
-export function missingIssuerData(detail: { accountNumber: string; bankCode: string; invoice: Pick<Invoice, 'icz' | 'ico'> }): string[] {
+/// The invoice texts that the export file takes from elsewhere when they are missing, named for the person. The account
+/// and the IČZ are told apart, with the way to where they are set.
+export function missingIssuerData(detail: { bankCode: string; invoice: Pick<Invoice, 'ico'> }): string[] {
     const missing: string[] = [];
-    if (!detail.accountNumber.trim()) missing.push('číslo účtu (v souboru bude 0000000001)');
     if (!detail.bankCode.trim()) missing.push('kód banky (v souboru bude 0100)');
-    if (!detail.invoice.icz.trim()) missing.push('IČZ (v souboru bude 76000000)');
     if (!detail.invoice.ico.trim()) missing.push('IČO (v souboru bude 00000000)');
     return missing;
 }
 
+/// The IČZ that the invoice file carries, and where it comes from: the invoice's own unless it is empty or a stand-in,
+/// else the first batch's (in the order the file lists them), else the first workplace's, else the file's own stand-in.
+export function invoiceFileIcz(
+    invoiceIcz: string,
+    batches: Pick<Batch, 'icz' | 'year' | 'month' | 'batchNumber' | 'id'>[],
+    facilities: Pick<Facility, 'id' | 'icz' | 'name'>[],
+): { icz: string; from: 'invoice' | 'batch' | 'workplace' | 'file'; workplace?: Pick<Facility, 'id' | 'icz' | 'name'> } {
+    const own = invoiceIcz.trim();
+    if (own && own !== '?' && own.toLowerCase() !== 'icp' && !isSeededIcz(own)) return { icz: own, from: 'invoice' };
+    const first = [...batches].sort((a, b) => b.year - a.year || b.month - a.month || b.batchNumber - a.batchNumber || b.id - a.id)[0];
+    const batchIcz = first?.icz.trim() ?? '';
+    if (batchIcz && batchIcz.toLowerCase() !== 'icp' && !isSeededIcz(batchIcz)) return { icz: batchIcz, from: 'batch' };
+    const workplace = [...facilities].sort((a, b) => a.id - b.id)[0];
+    if (workplace?.icz.trim()) return { icz: workplace.icz.trim(), from: 'workplace', workplace };
+    return { icz: '76000000', from: 'file' };
+}
+
+export const fileIczSource = { invoice: 'z faktury', batch: 'z první dávky faktury', workplace: 'z prvního pracoviště ambulance', file: 'náhradní hodnota souboru' } as const;
+
 /// As the batch screens name a batch: its character (P first submission, O corrective) before its type.
 export const batchLabel = (batch: Batch) =>
     `#${batch.batchNumber} (ZP ${batch.insuranceCode}, typ ${batch.batchCharacter.trim()}${batch.batchType}${/jednodenn/i.test(batch.notes) ? '-JP' : ''}, ${batch.month}/${batch.year}, ${batch.documentCount} dokl.)`;
+
+/// The stand-ins that the invoice file would carry: an IČZ that no one has set yet, and no bank account.
+export function invoicePlaceholders(chosen: ReturnType<typeof invoiceFileIcz>, accountNumber: string | null): Placeholder[] {
+    const found: Placeholder[] = [];
+    if (chosen.from === 'workplace' && chosen.workplace) found.push(...workplacePlaceholders({ icp: '', ...chosen.workplace }, { icz: true, icp: false }));
+    if (chosen.from === 'file')
+        found.push({ text: 'Faktura, její dávky ani pracoviště ambulance nemají IČZ: soubor ponese IČZ 76000000.', place: { kind: 'workplace', id: 0 } });
+    if (accountNumber !== null && !accountNumber.trim()) found.push(bankPlaceholder());
+    return found;
+}

@@ -5,7 +5,8 @@ import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { Insurers } from './insurers';
 import { InvoiceForm } from './invoice_form';
-import { invoiceAmounts, invoicePeriod, missingIssuerData, type Batch, type Insurer } from './invoice_values';
+import { invoiceAmounts, invoiceFileIcz, invoicePeriod, missingIssuerData, type Batch, type Insurer } from './invoice_values';
+import { listenAreaOpen } from '../../common/app_events';
 import { Trips } from './trips';
 
 const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
@@ -30,9 +31,22 @@ describe('an invoice\'s sums and period', () => {
 
     it('covers the months of its batches, and names the stand-ins of missing bank data', () => {
         expect(invoicePeriod([batch(1, '98', '1', 2), batch(2, '98', '1', 1)])).toEqual({ from: '2026-01-01', to: '2026-02-28' });
-        expect(missingIssuerData({ accountNumber: '', bankCode: '0100', invoice: { icz: '12345678', ico: '' } }))
-            .toEqual(['číslo účtu (v souboru bude 0000000001)', 'IČO (v souboru bude 00000000)']);
+        expect(missingIssuerData({ bankCode: '', invoice: { ico: '' } })).toEqual(['kód banky (v souboru bude 0100)', 'IČO (v souboru bude 00000000)']);
     });
+});
+
+describe('the IČZ that an invoice file carries', () => {
+    const workplaces = [{ id: 2, icz: '22222222', name: 'Druhé' }, { id: 1, icz: '11111111', name: 'První' }];
+    it.each([
+        ['12345678', 'invoice', '12345678', []],
+        // A stand-in of a fresh installation, an empty text or "icp" passes over to the newest batch of the invoice.
+        ['00000000', 'batch', '44444444', [{ ...batch(1, '98', '1', 1), icz: '33333333' }, { ...batch(2, '98', '1', 2), icz: '44444444' }]],
+        ['icp', 'workplace', '11111111', [{ ...batch(1, '98', '1', 1), icz: '00000000' }]],
+        ['', 'workplace', '11111111', []],
+    ] as const)('an invoice IČZ %j gives the IČZ of the %s, %s', (icz, from, expected, batches) =>
+        expect(invoiceFileIcz(icz, [...batches], workplaces)).toMatchObject({ icz: expected, from }));
+    it('is the file\'s own stand-in when no workplace has one', () =>
+        expect(invoiceFileIcz('', [], [{ id: 1, icz: ' ', name: '' }])).toEqual({ icz: '76000000', from: 'file' }));
 });
 
 const insurer: Insurer = {
@@ -90,6 +104,29 @@ describe('the invoice form', () => {
         });
     });
 
+    it('keeps the workplace\'s IČZ over an insurer\'s seeded one, shows the IČZ of the file, and leads to a workplace still seeded', async () => {
+        answer('get_billing_batches_page', () => ({ rows: [], totalCount: 0 }));
+        const opened: [string, string | undefined][] = [];
+        const stop = listenAreaOpen((key, item) => opened.push([key, item]));
+        const seeded = { ...insurer, contractIcz: '00000000' };
+        const { unmount } = render(within(<InvoiceForm detail={null} insurers={[seeded]} facilities={[facility]} maxInvoiceNumber={0} onSaved={() => {}} />));
+        fireEvent.change(screen.getByLabelText('Pojišťovna'), { target: { value: '111' } });
+        expect((screen.getByLabelText('IČZ') as HTMLInputElement).value).toBe('12345678');
+        expect(screen.getByText(/^Soubor ponese IČZ/).textContent).toBe('Soubor ponese IČZ 12345678 (z faktury).');
+        expect(document.getElementById('invoice-placeholders')).toBeNull();
+        unmount();
+
+        // A fresh installation: the workplace too still has the seeded code, and the file would carry it.
+        render(within(<InvoiceForm detail={null} insurers={[seeded]} facilities={[{ ...(facility as object), icz: '00000000' } as never]} maxInvoiceNumber={0} onSaved={() => {}} />));
+        fireEvent.change(screen.getByLabelText('Pojišťovna'), { target: { value: '111' } });
+        expect(screen.getByText(/^Soubor ponese IČZ/).textContent).toBe('Soubor ponese IČZ 00000000 (z prvního pracoviště ambulance).');
+        const warning = document.getElementById('invoice-placeholders')!;
+        expect(warning.textContent).toMatch(/pojišťovna ji odmítne.*Pracoviště Ordinace má IČZ 00000000.*Pokladna → Pracoviště a EET/);
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít pracoviště' }));
+        expect(opened).toEqual([['practice-cash', 'facility:1']]);
+        stop();
+    });
+
     it('refuses a note longer than a line of the file, a wrong payment kind and an impossible date, keeping what was typed', async () => {
         answer('get_billing_batches_page', () => ({ rows: [], totalCount: 0 }));
         render(within(<InvoiceForm detail={null} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={0} onSaved={() => {}} />));
@@ -110,6 +147,10 @@ describe('the insurers', () => {
         answer('get_insurance_companies', () => [insurer]);
         answer('get_transport_codes', () => []);
         answer('save_insurance_company', () => { throw 'Chyba při ukládání pojišťovny: Data too long'; });
+        // Sent here for one insurer, its form opens at once.
+        const { unmount } = render(within(<Insurers readOnly={false} openPatient={() => {}} item="111" />));
+        expect(await screen.findByRole('button', { name: 'Uložit pojišťovnu' })).toBeTruthy();
+        unmount();
         render(within(<Insurers readOnly={false} openPatient={() => {}} />));
         fireEvent.click(await screen.findByText('VZP'));
         fireEvent.input(screen.getByLabelText('Hodnota bodu (Kč) *'), { target: { value: '1,12' } });

@@ -8,11 +8,12 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
+import { CheckerWay } from '../billing/checker_way';
 import { saveExport } from './export_file';
 import { InvoiceForm } from './invoice_form';
-import { batchLabel, missingIssuerData, type Facility, type Insurer, type Invoice } from './invoice_values';
+import { placeholderQuestion, PlaceholderWarning } from '../billing/placeholders';
+import { batchLabel, fileIczSource, invoiceFileIcz, invoicePlaceholders, missingIssuerData, type Facility, type Insurer, type Invoice } from './invoice_values';
 import './invoices.css';
 import { pluralForm } from '../../common/plural';
 
@@ -135,10 +136,14 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
     const invoice = detail.invoice;
     const filename = `FDAVKA.${invoice.insuranceCode}`;
     const missing = missingIssuerData(detail);
+    const fileIcz = invoiceFileIcz(invoice.icz, detail.batches, props.facilities);
+    const placeholders = invoicePlaceholders(fileIcz, detail.accountNumber);
     const exportFile = (useDialog: boolean) =>
         act.run(async () => {
-            if (missing.length && !(await ask(`Chybí ${missing.join(', ')}. Soubor ponese náhradní hodnoty. Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return;
-            if (!useDialog && !(await ask(`Uložit ${filename} do naposledy použité složky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' }))) return;
+            if ((missing.length || placeholders.length) && !(await act.ask(
+                `${missing.length ? `Chybí ${missing.join(', ')}. Soubor ponese náhradní hodnoty.` : ''}${placeholderQuestion(placeholders)} Přesto uložit?`.trim(),
+                { yes: 'Uložit', no: 'Zpět' }))) return;
+            if (!useDialog && !(await act.ask(`Uložit ${filename} do naposledy použité složky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' }))) return;
             const result = await saveExport(filename, detail.fdavkaExportText, useDialog);
             if (!result.saved) return notify('Nic nebylo uloženo: dialog byl zavřen.', 'warning');
             setSavedPath(result.fullPath);
@@ -146,6 +151,8 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
         });
     const runCheck = () =>
         checking.run(async () => {
+            // A result stays only until the next check starts: a refusal is never shown beside an earlier protocol.
+            setCheck(null);
             const facility = props.facilities.find((each) => each.icz.trim() === invoice.icz.trim()) ?? props.facilities[0];
             setCheck(await invoke('check_billing_batch_vzp_kontrol', { input: {
                 filename, content: detail.fdavkaExportText, encoding: 'CP852', facilityName: facility?.name ?? '', doctorName: session.fullName,
@@ -153,7 +160,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
         });
     const remove = () =>
         act.run(async () => {
-            if (!(await ask(`Smazat fakturu č. ${invoice.invoiceNumber} (${showMoney(invoice.totalAmountKc)} Kč)? ${pluralForm(detail.batches.length, ['Její 1 dávka zůstane', `Její ${detail.batches.length} dávky zůstanou`, `Jejích ${detail.batches.length} dávek zůstane`])} bez faktury.`,
+            if (!(await act.ask(`Smazat fakturu č. ${invoice.invoiceNumber} (${showMoney(invoice.totalAmountKc)} Kč)? ${pluralForm(detail.batches.length, ['Její 1 dávka zůstane', `Její ${detail.batches.length} dávky zůstanou`, `Jejích ${detail.batches.length} dávek zůstane`])} bez faktury.`,
                 { yes: 'Smazat fakturu', no: 'Ponechat' }))) return;
             await invoke('delete_billing_invoice', { invoiceId: invoice.id });
             notify(`Faktura ${invoice.invoiceNumber} smazána.`);
@@ -168,6 +175,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                     <dt>Vystavena / splatná</dt><dd>{showDate(invoice.issueDate)} / {showDate(invoice.dueDate)}</dd>
                     <dt>Období</dt><dd>{showDate(invoice.periodFrom)} – {showDate(invoice.periodTo)}</dd>
                     <dt>IČZ / IČO</dt><dd>{invoice.icz || '—'} / {invoice.ico || '—'} · odběratel IČO {invoice.recipientIco || '—'}</dd>
+                    <dt>IČZ v souboru</dt><dd id="invoice-file-icz">{detail.fdavkaExportText.slice(5, 13).trim() || fileIcz.icz} ({fileIczSource[fileIcz.from]})</dd>
                     <dt>Za dávky</dt><dd>{showMoney(invoice.batchesTotalKc)} Kč</dd>
                     <dt>Za kapitaci</dt><dd>{showMoney(invoice.capitationTotalKc)} Kč</dd>
                     <dt>Celkem</dt><dd><strong>{showMoney(invoice.totalAmountKc)} Kč</strong></dd>
@@ -179,7 +187,8 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                     <dt>Specifický symbol</dt><dd>{detail.specificSymbol || '—'}</dd>
                 </dl>
             </div>
-            {missing.length > 0 && <p class="warning" id="invoice-missing">Chybí {missing.join(', ')}. Doplňte je v nastavení ambulance a pracovišť.</p>}
+            <PlaceholderWarning id="invoice-placeholders" heading="Faktura nese výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
+            {missing.length > 0 && <p class="warning" id="invoice-missing">Chybí {missing.join(', ')}.{!detail.bankCode.trim() ? ' Kód banky se zapisuje v části Správa → Nastavení systému (parametr kod_banky).' : ''}{!invoice.ico.trim() ? ' IČO dodavatele doplníte ve faktuře tlačítkem Upravit.' : ''}</p>}
             <h3>Dávky faktury</h3>
             {detail.batches.length ? (
                 <ul class="invoice-batches">
@@ -196,6 +205,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
             </div>
             {savedPath && <p class="muted" id="invoice-saved-path">Uloženo: {savedPath}</p>}
             <ErrorLine text={act.error || checking.error} />
+            <CheckerWay refusal={checking.error} />
             {check && (
                 <div class="checker" id="invoice-check">
                     <p>{check.message} (návratový kód {check.returnCode})</p>

@@ -8,7 +8,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
 import './invoices.css';
@@ -131,7 +130,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            if (billed && !(await ask(`Cesta je vyúčtovaná v dávce ${batch}. ${unbill ? 'Zrušit její vyúčtování a uložit změny?' : 'Uložit změny? Dávka se tím nezmění.'}`,
+            if (billed && !(await save.ask(`Cesta je vyúčtovaná v dávce ${batch}. ${unbill ? 'Zrušit její vyúčtování a uložit změny?' : 'Uložit změny? Dávka se tím nezmění.'}`,
                 { yes: 'Uložit', no: 'Zpět' }))) return;
             // The form's values carry the stored trip too: its billing state and batch stay out of a change.
             // Another workstation may have changed the trip since the form opened: only what the person changed goes over it.
@@ -151,7 +150,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
         });
     const remove = () =>
         save.run(async () => {
-            if (!(await ask(`Smazat cestu ${showDate(stored!.date)} ${stored!.time.slice(0, 5)} (${stored!.patientLabel || 'bez pacienta'})?${billed ? ` Cesta je vyúčtovaná v dávce ${batch}; dávka ji dál ponese.` : ''}`,
+            if (!(await save.ask(`Smazat cestu ${showDate(stored!.date)} ${stored!.time.slice(0, 5)} (${stored!.patientLabel || 'bez pacienta'})?${billed ? ` Cesta je vyúčtovaná v dávce ${batch}; dávka ji dál ponese.` : ''}`,
                 { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_home_visit_trip', { tripId: stored!.id });
             form.saved();
@@ -160,7 +159,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
         });
     const release = () =>
         save.run(async () => {
-            if (!(await ask(`Uvolnit cestu k opravě? Odejde z dávky ${batch} a příští dávka ji vyúčtuje znovu.`, { yes: 'Uvolnit', no: 'Zpět' }))) return;
+            if (!(await save.ask(`Uvolnit cestu k opravě? Odejde z dávky ${batch} a příští dávka ji vyúčtuje znovu.`, { yes: 'Uvolnit', no: 'Zpět' }))) return;
             await invoke('release_patient_item_for_correction', { input: { itemType: 'CESTA', itemId: stored!.id } });
             notify('Cesta uvolněna k opravě.');
             await props.onSaved(stored!);

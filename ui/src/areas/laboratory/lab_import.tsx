@@ -6,7 +6,6 @@ import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 
 type FolderStatus = Reply<'check_lab_import_folder'>;
 type ImportResult = Reply<'import_lab_results_dasta'>;
@@ -48,7 +47,7 @@ export function LabImport(props: { patient: PatientRow; onImported: () => Promis
             const warning = forThisPatient
                 ? ' Další import uloží do karty tohoto skutečného pacienta smyšlené hodnoty.'
                 : '';
-            if (!(await ask(`Zapsat do složky importu ukázkové soubory „Ukázková laboratoř (testovací data)“ pro ${who}?${warning}`,
+            if (!(await other.ask(`Zapsat do složky importu ukázkové soubory „Ukázková laboratoř (testovací data)“ pro ${who}?${warning}`,
                 { yes: 'Zapsat testovací data', no: 'Zpět' }))) return;
             const written = await invoke('generate_sample_dasta_files', { patientId: forThisPatient ? props.patient.id : null });
             setStatus(written);

@@ -7,7 +7,6 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PrintView } from '../../common/print_view';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { LabImport } from './lab_import';
 import { categories, categoryName, flagText, isManual, labValues, outOfRange, readableText, sortableMoment, type LabResult } from './lab_values';
@@ -138,7 +137,7 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
         });
     const remove = () =>
         save.run(async () => {
-            if (!(await ask(`Smazat laboratorní výsledek ze dne ${showDate(String(props.stored.date))}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await save.ask(`Smazat laboratorní výsledek ze dne ${showDate(String(props.stored.date))}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient_lab_result', { labResultId: Number(props.stored.id) });
             form.saved();
             notify('Laboratorní výsledek smazán.');

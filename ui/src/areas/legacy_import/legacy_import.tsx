@@ -30,7 +30,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
         });
     const pick = () =>
         work.run('import-check', async () => {
-            const folder = await invoke('pick_fm_export_folder');
+            const folder = await work.person(invoke('pick_fm_export_folder'));
             if (!folder) return;
             setValues({ folderPath: folder });
             setChecked(null);

@@ -9,7 +9,6 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { textRefusal } from '../../common/limits';
 import { useLater } from '../../common/later';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 
 type Addressee = Reply<'get_patient_posouzeni_zs'>['addresses'][number];
@@ -122,7 +121,7 @@ function AddresseeEditor(props: { items: Addressee[]; onSaved: (items: Addressee
         const added = (await invoke('get_patient_posouzeni_zs', { patientId: 0 })).addresses.filter((each) => !opened.has(text(each)));
         const kept = [...items, ...added].filter((each) => each.popis.trim() || each.adresa.trim());
         // An empty list fills itself again with the defaults: the last addressee goes only when the person agrees.
-        if (!kept.length && !(await ask('Odebrat všechny adresáty? Prázdný seznam se znovu naplní výchozími adresami.', { yes: 'Odebrat', no: 'Zpět' }))) return;
+        if (!kept.length && !(await save.ask('Odebrat všechny adresáty? Prázdný seznam se znovu naplní výchozími adresami.', { yes: 'Odebrat', no: 'Zpět' }))) return;
         const stored = await invoke('save_adresy_posouzeni_zs', { items: kept.map((each, index) => ({ id: each.id, popis: each.popis, adresa: each.adresa, poradi: index + 1 })) });
         setItems(stored);
         setChanged(false);

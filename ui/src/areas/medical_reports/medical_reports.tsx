@@ -6,7 +6,6 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PaperLines, PrintView } from '../../common/print_view';
-import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { HealthAssessment } from './health_assessment';
@@ -35,7 +34,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
     const openDocument = (row: Partial<NpezDocument>) => setPanel({ kind: 'document', row, key: row.id ? String(row.id) : `new-${Date.now()}` });
 
     const deleteSelected = () => remove.run(async () => {
-        if (!selected || !(await ask(`Smazat doklad ${selected.docNumber || subtypeName(selected.docSubtype)} ze dne ${selected.issueDate}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+        if (!selected || !(await remove.ask(`Smazat doklad ${selected.docNumber || subtypeName(selected.docSubtype)} ze dne ${selected.issueDate}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
         await invoke('delete_patient_npez_document', { documentId: selected.id, patientId: card.anamnesis.id });
         if (panel?.kind === 'document' && panel.row.id === selected.id) setShownPanel(null);
         setSelected(null);

@@ -5,7 +5,6 @@ import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { paperQuantity } from '../printing/print_values';
 import { AgencyModeWay } from './agency_mode_way';
 import { isVoucher, sendInfo, type PrescriptionRow } from './prescription_rules';
@@ -55,7 +54,7 @@ export function PrescriptionDetail(props: {
         const beyond = textRefusal(typed, 'recepty.duvod_zruseni');
         if (beyond) return setReasonError(beyond);
         setReasonError('');
-        if (!(await ask(`Zrušit doklad ${row.idSukl} v SÚKL? Pacient jej pak v lékárně nevyzvedne.`, { yes: 'Zrušit v SÚKL', no: 'Ponechat' }))) return;
+        if (!(await save.ask(`Zrušit doklad ${row.idSukl} v SÚKL? Pacient jej pak v lékárně nevyzvedne.`, { yes: 'Zrušit v SÚKL', no: 'Ponechat' }))) return;
         const reply = await invoke('cancel_prescription_in_sukl', { prescriptionId: row.id, reason: typed, actorUsername: session.username });
         setReason('');
         notify(`Doklad ${reply.idSukl} zrušen v SÚKL.`);
@@ -64,7 +63,7 @@ export function PrescriptionDetail(props: {
     const remove = () => run('Mažu', async () => {
         const atAgency = sent && row.statusSukl !== 'ZRUSEN'
             ? ` Doklad je v SÚKL (${row.idSukl}, ${stateWord(row.statusSukl)}) a smazáním v kartě se tam nezruší: nejprve jej zrušte v SÚKL.` : '';
-        if (!(await ask(`Smazat ${voucher ? 'poukaz' : 'recept'} ze dne ${row.issueDate} z karty?${atAgency}`, { yes: 'Smazat z karty', no: 'Ponechat' }))) return;
+        if (!(await save.ask(`Smazat ${voucher ? 'poukaz' : 'recept'} ze dne ${row.issueDate} z karty?${atAgency}`, { yes: 'Smazat z karty', no: 'Ponechat' }))) return;
         await invoke('delete_patient_prescription', { prescriptionId: row.id });
         notify('Doklad smazán z karty.');
         await props.onChanged(null);

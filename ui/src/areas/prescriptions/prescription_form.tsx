@@ -7,7 +7,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
-import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 import { paperQuantity } from '../printing/print_values';
 import { diagnosisCodeError, todaysDiagnosis } from '../visits/diagnosis_codes';
@@ -209,7 +208,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             }
             const held = now ?? stored;
             if (held?.idSukl.trim() && held.statusSukl !== 'ZRUSEN' &&
-                !(await ask(`Doklad je již v SÚKL (ID ${held.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
+                !(await save.ask(`Doklad je již v SÚKL (ID ${held.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
                     { yes: 'Uložit jen v kartě', no: 'Zpět' }))) return;
             const input: Input = {
                 id: stored?.id ?? null, patientId: patient.id, workplaceId: session.workplaceId, docType,

@@ -4,7 +4,6 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 
 type Template = Reply<'get_magistraliter_templates'>[number];
 
@@ -37,7 +36,7 @@ function TemplateForm(props: { template: Template; onDone: () => Promise<void> }
         await props.onDone();
     });
     const remove = () => save.run(async () => {
-        if (!(await ask(`Smazat šablonu „${props.template.name}“?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+        if (!(await save.ask(`Smazat šablonu „${props.template.name}“?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
         await invoke('delete_magistraliter_template', { id: props.template.id });
         form.saved();
         await props.onDone();

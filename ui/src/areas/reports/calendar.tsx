@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { today } from '../../common/dates';
@@ -24,16 +24,30 @@ export function Calendar(props: MenuAreaProps) {
     const save = useSave();
     const days = useMemo(() => visibleDays(view, day), [view, day]);
 
-    const load = () =>
-        invoke('get_calendar_events', { fromDate: addDays(days[0]!, -margin), toDate: days[days.length - 1]! }).then(
-            (found) => { setEvents(found); setLoadError(''); },
-            (failure) => setLoadError(errorText(failure)),
+    // Nothing orders two calls: a list asked for before a change on this screen may answer after it, and then it is
+    // asked for again; an older range's list never replaces a newer one's.
+    const asked = useRef(0);
+    const changes = useRef(0);
+    const load = (): Promise<void> => {
+        const mine = ++asked.current;
+        const before = changes.current;
+        return invoke('get_calendar_events', { fromDate: addDays(days[0]!, -margin), toDate: days[days.length - 1]! }).then(
+            (found) => {
+                if (mine !== asked.current) return;
+                if (before !== changes.current) return load();
+                setEvents(found);
+                setLoadError('');
+            },
+            (failure) => void (mine === asked.current && setLoadError(errorText(failure))),
         );
+    };
     useEffect(() => void load(), [days[0], days[days.length - 1]]);
 
-    const replace = (stored: CalendarEvent) =>
+    const replace = (stored: CalendarEvent) => {
+        ++changes.current;
         setEvents((now) => [...(now ?? []).filter((event) => event.id !== stored.id), stored]
             .sort((a, b) => (a.dateStart + a.timeStart).localeCompare(b.dateStart + b.timeStart) || a.id - b.id));
+    };
     // Marking an entry done writes the whole entry, as every save does: as it is stored now, with only the mark changed.
     const toggleDone = (event: CalendarEvent) =>
         save.run(async () => {
@@ -98,7 +112,7 @@ export function Calendar(props: MenuAreaProps) {
                 <Workspace id="calendar-panel" title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => setOpen(null)}>
                     <CalendarForm key={'id' in open ? open.id : `new-${open.dateStart}`} stored={open} readOnly={props.readOnly}
                         onSaved={(stored) => { replace(stored); setOpen(null); }}
-                        onDeleted={(id) => { setEvents((now) => (now ?? []).filter((event) => event.id !== id)); setOpen(null); }} />
+                        onDeleted={(id) => { ++changes.current; setEvents((now) => (now ?? []).filter((event) => event.id !== id)); setOpen(null); }} />
                 </Workspace>
             )}
         </div>

@@ -5,7 +5,6 @@ import { parseDate } from '../../common/dates';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
 import type { CalendarEvent } from './calendar';
 
@@ -76,7 +75,7 @@ export function CalendarForm(props: {
         });
     const remove = () =>
         save.run(async () => {
-            if (!stored || !(await ask(`Smazat událost „${stored.summary}“ ze dne ${stored.dateStart.split('-').reverse().join('.')}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!stored || !(await save.ask(`Smazat událost „${stored.summary}“ ze dne ${stored.dateStart.split('-').reverse().join('.')}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_calendar_event', { eventId: stored.id });
             form.saved();
             notify('Událost smazána.');

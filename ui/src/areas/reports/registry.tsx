@@ -5,7 +5,6 @@ import { ErrorLine, useSave } from '../../common/form';
 import { showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { BarPlot } from '../../common/plot';
-import { ask } from '../../common/question';
 import { usePatientRegister } from '../patients/patient_register';
 import { PeriodPicker } from './period_picker';
 import { daysBetween, presets, type Period } from './periods';
@@ -43,7 +42,7 @@ export function Registry() {
     const show = (period: Period) =>
         save.run(async () => {
             if (daysBetween(period.from, period.to) > 92
-                && !(await ask('Období je delší než čtvrtletí a jeho výpočet může trvat desítky sekund. Pokračovat?'))) return;
+                && !(await save.ask('Období je delší než čtvrtletí a jeho výpočet může trvat desítky sekund. Pokračovat?'))) return;
             setReport(await invoke('get_registry_period_patients', { dateFrom: period.from, dateTo: period.to, procedureCode: procedure?.code ?? null }));
         });
 

@@ -6,7 +6,6 @@ import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
-import { ask } from '../../common/question';
 import { RecordedOnly } from '../../common/service_log';
 import { pnTypeName } from './sick_leave_fields';
 import './sick_leave.css';
@@ -53,7 +52,7 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
         const question = all
             ? `Potvrdit trvání všech ${ids.length} běžících neschopenek ke dni ${form.values.confirmedAsOfDate}?`
             : `Potvrdit trvání ${ids.length} vybraných neschopenek ke dni ${form.values.confirmedAsOfDate}?`;
-        if (!(await ask(question, { yes: 'Potvrdit', no: 'Zpět' }))) return;
+        if (!(await confirming.ask(question, { yes: 'Potvrdit', no: 'Zpět' }))) return;
         // The program writes the as-of day into each certificate's log as it receives it: the day goes as the person
         // typed it, once the page has checked it against the calendar.
         const asOf = String(form.values.confirmedAsOfDate ?? '').trim();

@@ -48,7 +48,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     const service = useSave();
 
     const deleteSelected = () => remove.run(async () => {
-        if (!selected || !(await confirmDelete(selected))) return;
+        if (!selected || !(await confirmDelete(selected, remove.ask))) return;
         await invoke('delete_patient_sick_leave', { patientId: card.anamnesis.id, sickLeaveId: selected.id });
         if (open !== 'new' && open?.id === selected.id) setShown(null);
         setSelected(null);

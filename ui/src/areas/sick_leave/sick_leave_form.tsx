@@ -5,10 +5,9 @@ import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';
-import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
-import { ask } from '../../common/question';
 import { RecordedOnly, ServiceLog } from '../../common/service_log';
 import {
     certificateActions, newSickLeave, notSentNotice, sickLeaveFields, sickLeaveGroups, sickLeaveInput, type SickLeave,
@@ -164,7 +163,7 @@ export function SickLeaveForm(props: {
     );
 }
 
-export async function confirmDelete(row: SickLeave): Promise<boolean> {
+export async function confirmDelete(row: SickLeave, ask: Asker): Promise<boolean> {
     const sent = row.sentToCssz ? ' U neschopenky je zaznamenáno podání do ČSSZ; smazání se do ČSSZ nehlásí.' : '';
     return ask(`Smazat neschopenku ${row.decisionNumber || ''} ze dne ${row.issueDate}?${sent}`, { yes: 'Smazat', no: 'Ponechat' });
 }

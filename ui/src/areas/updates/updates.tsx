@@ -3,7 +3,6 @@ import type { MenuAreaProps } from '../../session/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
-import { ask } from '../../common/question';
 import { hasUnsaved, mayLeave } from '../../common/unsaved';
 import '../../common/settings_screen.css';
 import { OutsideLink } from './outside_link';
@@ -26,11 +25,11 @@ export function Updates(_props: MenuAreaProps) {
     const runCheck = () => check.run(async () => setStatus(await invoke('check_and_prepare_app_update', { forceDownload: force })));
     const runApply = (ready: UpdateStatus) =>
         apply.run(async () => {
-            if (hasUnsaved() && !(await mayLeave())) return;
-            const backedUp = await ask('Před aktualizací zálohujte databázi (Správa → Zálohování). Je záloha hotová?',
+            if (hasUnsaved() && !(await apply.person(mayLeave()))) return;
+            const backedUp = await apply.ask('Před aktualizací zálohujte databázi (Správa → Zálohování). Je záloha hotová?',
                 { yes: 'Ano, záloha je hotová', no: 'Ne' });
             if (!backedUp) return;
-            const yes = await ask(`Použít aktualizaci na verzi ${ready.remoteVersion ?? ''}? Program se ihned ukončí a spustí novou verzi; ostatní stanice se aktualizují samy.`,
+            const yes = await apply.ask(`Použít aktualizaci na verzi ${ready.remoteVersion ?? ''}? Program se ihned ukončí a spustí novou verzi; ostatní stanice se aktualizují samy.`,
                 { yes: 'Použít aktualizaci', no: 'Zrušit' });
             if (!yes) return;
             setApplied(await invoke('apply_staged_app_update'));
@@ -95,7 +94,7 @@ function PublishRelease({ status }: { status: UpdateStatus }) {
             if (!values) return;
             const version = String(values.customVersion).trim() || 'sestavení';
             const what = values.manifestOnly ? `jen popis verze ${version}` : `verzi ${version} (${status.localReleaseExePath})`;
-            if (!(await ask(`Publikovat ${what}? Všechny instalace ji při kontrole aktualizací najdou.`, { yes: 'Publikovat', no: 'Zpět' }))) return;
+            if (!(await publish.ask(`Publikovat ${what}? Všechny instalace ji při kontrole aktualizací najdou.`, { yes: 'Publikovat', no: 'Zpět' }))) return;
             setPublished('');
             const result = await invoke('publish_app_update_to_ftp', {
                 customVersion: String(values.customVersion), releaseNotes: String(values.releaseNotes), manifestOnly: Boolean(values.manifestOnly),

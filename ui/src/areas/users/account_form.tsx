@@ -3,10 +3,9 @@ import { isAdmin, useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Errors, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Asker, type Errors, type Field } from '../../common/form';
 import { rightName } from '../../common/code_words';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import {
     cardFields, cardTypeOfSpecialty, catalogue, identityFields, levelsOf, passwordErrors, readCertificate, rightsText, serviceCodeFields,
     servicePasswordFields, type ChosenFile,
@@ -34,7 +33,7 @@ export function blankAccount(workplaceId: number): AccountRow {
 const isAdminRole = (role: string) => ['admin', 'spravce', 'správce', 'administrátor'].includes(role.trim().toLowerCase());
 
 /// Asks before an account change leaves the practice without an administrator, or the acting one without the role.
-export async function adminRoleKept(rows: AccountRow[], row: AccountRow, role: string, ownId: number): Promise<boolean> {
+export async function adminRoleKept(rows: AccountRow[], row: AccountRow, role: string, ownId: number, ask: Asker): Promise<boolean> {
     if (!isAdminRole(row.role) || isAdminRole(role)) return true;
     const others = rows.filter((other) => other.id !== row.id && isAdminRole(other.role));
     if (row.id === ownId)
@@ -163,9 +162,9 @@ export function AccountForm(props: {
             form.showErrors(errors);
             if (Object.keys(errors).length) throw 'Opravte označená pole.';
             const role = String(read.role ?? '');
-            if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId))) return;
+            if (!personal && !(await adminRoleKept(props.rows, row, role, session.userId, save.ask))) return;
             if (isNew && !isAdmin({ ...session, role }) && grantsEverything(levels)
-                && !(await ask(`Nový účet ${String(read.username ?? '').trim()} (role ${role}) bude mít všechna práva: ${catalogue.map(rightName).join(', ')}. Založit jej se všemi právy?`,
+                && !(await save.ask(`Nový účet ${String(read.username ?? '').trim()} (role ${role}) bude mít všechna práva: ${catalogue.map(rightName).join(', ')}. Založit jej se všemi právy?`,
                     { yes: 'Založit se všemi právy', no: 'Upravit práva' }))) return;
             const input: AccountInput = {
                 ...accountInput(row, session.username),

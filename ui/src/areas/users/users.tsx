@@ -5,7 +5,6 @@ import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { mayLeave, useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
@@ -82,7 +81,7 @@ export function Users(props: MenuAreaProps) {
 
     const deleteSelected = (row: AccountRow) =>
         remove.run(async () => {
-            if (!(await ask(`Smazat uživatele ${row.username}? Akci nelze vrátit.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await remove.ask(`Smazat uživatele ${row.username}? Akci nelze vrátit.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_app_user', { actorUsername: session.username, userId: row.id });
             notify(`Uživatel ${row.username} smazán.`);
             setSelected(null);
@@ -151,7 +150,7 @@ function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: W
     const submit = () =>
         save.run(async () => {
             const role = String(form.values.role ?? '');
-            if (!(await adminRoleKept(props.rows, row, role, session.userId))) return;
+            if (!(await adminRoleKept(props.rows, row, role, session.userId, save.ask))) return;
             await invoke('save_app_user_access', {
                 input: await overStoredAccount(row, { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
                     session.username),

@@ -5,11 +5,10 @@ import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
 import { cardRowNow, rebase } from '../../common/fresh_row';
-import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showDiagnosis } from '../../common/code_words';
 import { CodePicker, type CodebookHit } from '../../common/picker';
-import { ask } from '../../common/question';
 import { ServiceLog } from '../../common/service_log';
 import { batchWarning, lastExchange, vaccinationFields, vaccinationInput, type Vaccination } from './vaccination_fields';
 
@@ -51,10 +50,10 @@ export function VaccinationForm(props: {
     const sending = useSave();
     const warning = batchWarning(String(form.values.expiration ?? ''), String(form.values.date ?? ''), listedState);
 
-    async function store(): Promise<Vaccination | null> {
+    async function store(work: { ask: Asker }): Promise<Vaccination | null> {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
-        if (warning && !(await ask(`${warning} Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return null;
+        if (warning && !(await work.ask(`${warning} Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return null;
         // What another workstation changed meanwhile stays wherever the person left the field alone.
         const now = await cardRowNow(props.card.anamnesis.id, 'vaccinations', latest.id);
         const edited = rebase(latest, { ...latest, ...values }, now);
@@ -78,16 +77,16 @@ export function VaccinationForm(props: {
     // A save and a send never run together: both may store the form, and two stores of a new dose insert two.
     const submit = () => !sending.busy && save.run(async () => {
         const wasSent = Boolean(latest.sentToIsin);
-        const row = await store();
+        const row = await store(save);
         if (!row) return;
         notify('Očkování uloženo.');
         if (wasSent) {
             setChangedSinceSend(true);
-            if (await ask('Dávka je v registru ÚZIS. Odeslat změnu do registru hned?', { yes: 'Odeslat', no: 'Později' })) await send(row);
+            if (await save.ask('Dávka je v registru ÚZIS. Odeslat změnu do registru hned?', { yes: 'Odeslat', no: 'Později' })) await send(row);
         }
     });
     const sendNow = () => !save.busy && sending.run(async () => {
-        const row = form.dirty || !latest.id ? await store() : (latest as Vaccination);
+        const row = form.dirty || !latest.id ? await store(sending) : (latest as Vaccination);
         if (!row) return;
         await transmit(row);
     });

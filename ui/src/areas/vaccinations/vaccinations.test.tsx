@@ -48,6 +48,8 @@ describe('the vaccination form', () => {
         expect((await screen.findByText(/Přesto uložit\?/)).textContent).toContain('expirovala');
         fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
         await waitFor(() => expect(screen.queryByText(/Přesto uložit/)).toBeNull());
+        // The answer ends the run; the button comes back once it has ended.
+        await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit očkování' }) as HTMLButtonElement).disabled).toBe(false));
         expect(calls('save_patient_vaccination')).toHaveLength(0);
 
         fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));

@@ -6,7 +6,6 @@ import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { ServiceLog } from '../../common/service_log';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
@@ -42,7 +41,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
         if (!selected) return;
         const remote = alsoRegister && selected.sentToIsin;
         const where = remote ? ` i v registru ÚZIS (dávka ${selected.isinDocId})` : selected.sentToIsin ? ' jen z karty; v registru ÚZIS dávka zůstane' : '';
-        if (!(await ask(`Smazat očkování ${selected.vaccineName} ze dne ${selected.date}${where}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+        if (!(await remove.ask(`Smazat očkování ${selected.vaccineName} ze dne ${selected.date}${where}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
         const said = await invoke('delete_patient_vaccination', { vaccinationId: selected.id, deleteRemoteIsin: remote, actorUsername: session.username });
         notify(said);
         if (panel?.kind === 'dose' && panel.row?.id === selected.id) setShownPanel(null);

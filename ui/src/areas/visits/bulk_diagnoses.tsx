@@ -3,7 +3,6 @@ import { invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
-import { ask } from '../../common/question';
 import { useUnsaved } from '../../common/unsaved';
 import { searchDiagnoses } from './diagnosis_codes';
 import { counted } from '../../common/plural';
@@ -22,7 +21,7 @@ export function BulkDiagnoses(props: { patientIds: number[]; onClose: () => void
         save.run(async () => {
             if (!chosen.length) throw 'Vyberte alespoň jednu diagnózu z číselníku.';
             const codes = chosen.map((one) => one.code).join(', ');
-            if (!(await ask(`Přidat diagnózy ${codes} ${props.patientIds.length} zobrazeným pacientům?`, { yes: 'Přidat', no: 'Zpět' }))) return;
+            if (!(await save.ask(`Přidat diagnózy ${codes} ${props.patientIds.length} zobrazeným pacientům?`, { yes: 'Přidat', no: 'Zpět' }))) return;
             const done = await invoke('bulk_add_patient_diagnoses', { input: {
                 patientIds: props.patientIds, diagnoses: chosen.map((one) => ({ codeMkn10: one.code, name: one.name, note: '' })),
                 skipDuplicates, setFirstAsPrimary: firstAsMain } });

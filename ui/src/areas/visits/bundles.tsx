@@ -8,7 +8,6 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showDecimal } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError } from './diagnosis_codes';
@@ -92,7 +91,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
         });
     const remove = () =>
         save.run(async () => {
-            if (!stored || !(await ask(`Smazat soubor „${stored.name}“ se všemi ${stored.items.length} položkami?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!stored || !(await save.ask(`Smazat soubor „${stored.name}“ se všemi ${stored.items.length} položkami?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_procedure_bundle', { bundleId: stored.id });
             form.saved();
             notify('Soubor výkonů smazán.');
@@ -100,7 +99,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
         });
     const removeItem = (row: Item) =>
         save.run(async () => {
-            if (!stored || !(await ask(`Odebrat ${row.code} ${row.name} ze souboru?`, { yes: 'Odebrat', no: 'Ponechat' }))) return;
+            if (!stored || !(await save.ask(`Odebrat ${row.code} ${row.name} ze souboru?`, { yes: 'Odebrat', no: 'Ponechat' }))) return;
             await invoke('delete_procedure_bundle_item', { itemId: row.id });
             await props.onSaved({ ...stored, items: stored.items.filter((other) => other.id !== row.id) });
         });

@@ -9,7 +9,6 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
-import { ask } from '../../common/question';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { showDiagnosis } from '../../common/code_words';
@@ -71,7 +70,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const releaseForCorrection = (itemType: 'VYKON' | 'ZULP', row: Procedure | Material) =>
         release.run(async () => {
             const what = itemType === 'VYKON' ? 'výkon' : 'materiál';
-            if (!(await ask(`Uvolnit ${what} ${row.code} ze dne ${showDate(row.date)} k opravě? Z dávky ${row.batchNumber}/${row.batchYear} se odpojí`
+            if (!(await release.ask(`Uvolnit ${what} ${row.code} ze dne ${showDate(row.date)} k opravě? Z dávky ${row.batchNumber}/${row.batchYear} se odpojí`
                 + ' a vyúčtuje se znovu v opravné dávce.', { yes: 'Uvolnit k opravě', no: 'Ponechat' }))) return;
             await invoke('release_patient_item_for_correction', { input: { itemType, itemId: row.id } });
             notify(`${itemType === 'VYKON' ? 'Výkon' : 'Materiál'} ${row.code} uvolněn k opravě.`);
@@ -175,7 +174,7 @@ export function CareItemForm(props: {
             const values = rebase(props.stored, { ...props.stored, ...read }, now);
             const billedNow = String(values.billingStatus ?? '') === 'U';
             const sent = { ...stored, billingStatus: String(values.billingStatus ?? '') };
-            if (billedNow && !(await ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
+            if (billedNow && !(await save.ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
             const text = (key: string) => String(values[key] ?? '').trim();
             if (props.kind === 'procedure' && props.irregular && Number(values.count) > 1)
                 throw `U pacienta s nepravidelnou péčí se výkon ${text('code')} vykazuje jednou: počet 1.`;
@@ -194,7 +193,7 @@ export function CareItemForm(props: {
     const remove = () =>
         save.run(async () => {
             const question = isBilled ? `${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej smazat?` : `Smazat ${what.toLowerCase()} ${String(props.stored.code)}?`;
-            if (!(await ask(question, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await save.ask(question, { yes: 'Smazat', no: 'Ponechat' }))) return;
             if (props.kind === 'procedure') await invoke('delete_patient_procedure', { procedureId: Number(props.stored.id) });
             else await invoke('delete_patient_zulp', { zulpId: Number(props.stored.id) });
             form.saved();

@@ -6,7 +6,6 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
-import { ask } from '../../common/question';
 import { Workspace } from '../../common/workspace';
 import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
@@ -40,7 +39,7 @@ export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) 
         });
     const remove = (row: Diagnosis) =>
         save.run(async () => {
-            if (!(await ask(`Smazat trvalou diagnózu ${showDiagnosis(row.codeMkn10)} ${row.name}?`))) return;
+            if (!(await save.ask(`Smazat trvalou diagnózu ${showDiagnosis(row.codeMkn10)} ${row.name}?`))) return;
             await invoke('delete_patient_diagnosis', { diagnosisId: row.id });
             await reload();
         });

@@ -228,9 +228,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             if (procedures.length) {
                 const policy = verdict(await validateCodes(workplaceId, procedures.map((item) => item.code)));
                 if (policy.kind === 'refuse') throw policy.text;
-                if (policy.kind === 'ask' && !(await ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
+                if (policy.kind === 'ask' && !(await save.ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
             }
-            if (stored && billedIn(card ?? props.card, stored.id) && !(await ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
+            if (stored && billedIn(card ?? props.card, stored.id) && !(await save.ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
             const dekurz = String(values.dekurz ?? '');
             const finding = String(values.finding ?? '');
             // Care without a diagnosis of its own is billed under the visit's main one.

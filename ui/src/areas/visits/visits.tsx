@@ -3,7 +3,6 @@ import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
-import { ask } from '../../common/question';
 import { cleanHtml } from '../../common/sanitize';
 import { Workspace } from '../../common/workspace';
 import { VisitReportPrint } from '../printing/visit_report_print';
@@ -19,7 +18,7 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
     const remove = (row: VisitRow) =>
         save.run(async () => {
             const billed = billedIn(card, row.id) ? ' Obsahuje vyúčtované výkony.' : '';
-            if (!(await ask(`Smazat návštěvu ze dne ${row.date}?${billed}`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await save.ask(`Smazat návštěvu ze dne ${row.date}?${billed}`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient_visit', { visitId: row.id });
             notify(`Návštěva ze dne ${row.date} smazána.`);
             await reload();
