@@ -205,7 +205,8 @@ TEST_F(AccountSaveTest, ServicePasswordsAsLongAsTheColumnsEverHeldAreStoredSeale
                                            std::pair{"erp_heslo_ssl", std::string(255, 'z')}}) {
         SCOPED_TRACE(column);
         const std::string stored = column_of(id, column);
-        EXPECT_THAT(stored, Not(HasSubstr("zzz")));
+        // Random sealed text holds "zzz" now and then; the clear password never stands in it whole.
+        EXPECT_THAT(stored, AllOf(StartsWith("aesgcm:"), Not(HasSubstr(expected))));
         EXPECT_EQ(open_secret(db, stored), expected);
     }
 
