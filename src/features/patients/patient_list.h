@@ -8,8 +8,11 @@
 
 namespace talvoran::patients {
 
-/// The one statement of the list, over the patients and their kept counts. Its rows are `PatientListRow`s.
+/// The statement of the list's rows, over the patients and their kept counts, in no order. Its rows are
+/// `PatientListRow`s.
 extern const std::string_view patient_list_query;
+/// The ids of the patients in the list's order: by surname, then first name, in the Czech collation.
+extern const std::string_view patient_order_query;
 
 /// A card is closed only by the few words that the practice uses for it; anything else, nothing included, is open.
 bool is_card_active(std::string_view card_state);
