@@ -38,10 +38,14 @@ int measure(std::uint16_t port, const std::string& database) {
     const ServerLogin login{"127.0.0.1", port, "root", test::DatabaseServer::root_password, database};
     workstation.state().database.change([&](DatabaseState& state) { state.pool = Pool::open(login); });
     const Db bare = Pool::open(login)->acquire();
-    // The list's two statements, the order from the names' index and the rows, as the command reads them.
+    // The list's four statements as the command reads them: the order, the kept counts, the running certificates
+    // and the rows.
     const auto bare_query = [&] {
         std::size_t rows = 0;
-        bare.each_row(patients::patient_order_query, {}, [&](const Row&) {});
+        for (const std::string_view sql :
+             {patients::patient_order_query, patients::kept_counts_query, patients::running_sick_leaves_query}) {
+            bare.each_row(sql, {}, [&](const Row&) {});
+        }
         bare.each_row(patients::patient_list_query, {}, [&](const Row&) { ++rows; });
         return rows;
     };
@@ -71,6 +75,7 @@ int measure(std::uint16_t port, const std::string& database) {
     const std::vector<std::pair<std::string, std::string>> parts = {
         {"the order from the names' index", std::string(patients::patient_order_query)},
         {"the rows alone", std::string(patients::patient_list_query)},
+        {"the kept counts", std::string(patients::kept_counts_query)},
         {"the patients, sorted by the server",
          "SELECT id, jmeno, prijmeni, rodne_cislo, ulice, obec, telefon, email FROM pacienti "
          "ORDER BY prijmeni, jmeno"},

@@ -80,6 +80,8 @@ void ensure_record_counts(const Db& db) {
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "
             "ON navstevy (pacient_id, datum, pracoviste_id)");
+        // The list's order is read from the names' index, which an old database may lack.
+        db.execute("CREATE INDEX IF NOT EXISTS idx_pacienti_prijmeni_jmeno ON pacienti (prijmeni, jmeno)");
         // The running certificates, which depend on the day, are read from this index alone.
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_neschopenky_bezici "
