@@ -5,7 +5,6 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
-#include <utility>
 
 #include "core/text.h"
 #include "db/transaction.h"
@@ -96,12 +95,13 @@ std::vector<PatientListRow> get_patients(Call& call) {
     for (const auto& [patient, count] : db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query))
         running.emplace(patient, count);
 
-    std::vector<std::pair<std::size_t, PatientListRow>> placed;
-    placed.reserve(order.size());
+    // Each row goes straight to its place; one that the order did not name, which one moment of the database cannot
+    // give, would come last.
+    std::vector<PatientListRow> rows(order.size());
+    std::vector<bool> filled(order.size(), false);
+    std::vector<PatientListRow> unplaced;
     db.each_row(patient_list_query, {}, [&](const Row& row) {
-        auto& [at, patient] = placed.emplace_back(0, row.as<PatientListRow>());
-        const auto found = place.find(patient.id);
-        at = found != place.end() ? found->second : order.size();
+        auto patient = row.as<PatientListRow>();
         patient.active_card = is_card_active(patient.card_state);
         patient.card_state.clear();
         if (const auto counts = kept.find(patient.id); counts != kept.end()) {
@@ -119,12 +119,21 @@ std::vector<PatientListRow> get_patients(Call& call) {
         }
         if (const auto count = running.find(patient.id); count != running.end())
             patient.active_sick_leave_count = count->second;
+        if (const auto at = place.find(patient.id); at != place.end() && !filled[at->second]) {
+            filled[at->second] = true;
+            rows[at->second] = std::move(patient);
+        } else {
+            unplaced.push_back(std::move(patient));
+        }
     });
     snapshot.commit();
-    std::ranges::sort(placed, {}, &std::pair<std::size_t, PatientListRow>::first);
-    std::vector<PatientListRow> rows;
-    rows.reserve(placed.size());
-    for (auto& [at, patient] : placed) rows.push_back(std::move(patient));
+    if (std::find(filled.begin(), filled.end(), false) != filled.end()) {
+        std::vector<PatientListRow> present;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (filled[i]) present.push_back(std::move(rows[i]));
+        rows = std::move(present);
+    }
+    for (auto& patient : unplaced) rows.push_back(std::move(patient));
     return rows;
 }
 
