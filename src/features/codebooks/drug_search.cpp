@@ -172,6 +172,13 @@ std::shared_ptr<const HeldList> load(const Db& db, std::string stamps) {
     return list;
 }
 
+/// The list held for `stamps`, read within the caller's snapshot when the one held is older.
+std::shared_ptr<const HeldList> current_list(const Db& db, const std::string& stamps) {
+    const std::lock_guard lock(held_mutex);
+    if (!held || held->stamps != stamps) held = load(db, stamps);
+    return held;
+}
+
 bool contains(std::span<const Letter> text, std::span<const Letter> word) {
     return std::search(text.begin(), text.end(), word.begin(), word.end()) != text.end();
 }
@@ -189,6 +196,13 @@ void ensure_codebook_stamps(const Db& db) {
     });
 }
 
+void hold_agency_drugs(const Db& db) {
+    ensure_codebook_stamps(db);
+    Transaction snapshot(db);
+    if (const auto stamps = db.first<std::string>(stamps_query)) current_list(db, *stamps);
+    snapshot.commit();
+}
+
 void stamp_codebook(const Db& db, std::string_view table) {
     db.execute("REPLACE INTO ciselniky_razitka (tabulka, razitko) VALUES (?, UUID())", table);
 }
@@ -202,12 +216,7 @@ std::optional<HeldDrugSearch> search_held_drugs(const Db& db, bool blue_stripe, 
     Transaction snapshot(db);
     const auto stamps = db.first<std::string>(stamps_query);
     if (!stamps) return std::nullopt;
-    std::shared_ptr<const HeldList> list;
-    {
-        const std::lock_guard lock(held_mutex);
-        if (!held || held->stamps != *stamps) held = load(db, *stamps);
-        list = held;
-    }
+    const auto list = current_list(db, *stamps);
     if (!list) return std::nullopt;
     HeldDrugSearch found;
     if (list->drugs.empty()) {
