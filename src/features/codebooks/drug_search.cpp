@@ -120,9 +120,13 @@ struct HeldList {
 std::mutex held_mutex;
 std::shared_ptr<const HeldList> held;
 
+// The two lists' stamps, and when their tables were made: a restore makes them anew, also from a backup of before the
+// stamps, whose stamps it keeps.
 constexpr std::string_view stamps_query =
-    "SELECT GROUP_CONCAT(CONCAT(tabulka, ':', razitko) ORDER BY tabulka SEPARATOR ' ') FROM ciselniky_razitka "
-    "WHERE tabulka IN ('cis_sukl_lp', 'cis_vzp_leky') HAVING COUNT(*) = 2";
+    "SELECT CONCAT(GROUP_CONCAT(CONCAT(tabulka, ':', razitko) ORDER BY tabulka SEPARATOR ' '), ' ', "
+    "(SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, ':', COALESCE(CREATE_TIME, '')) ORDER BY TABLE_NAME SEPARATOR ' ') "
+    "FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('cis_sukl_lp', "
+    "'cis_vzp_leky'))) FROM ciselniky_razitka WHERE tabulka IN ('cis_sukl_lp', 'cis_vzp_leky') HAVING COUNT(*) = 2";
 
 /// The one collation of the three matched columns, or nothing when they differ or are not of utf8mb4.
 std::optional<std::string> matched_collation(const Db& db) {
@@ -188,15 +192,21 @@ bool contains(std::span<const Letter> text, std::span<const Letter> word) {
 void ensure_codebook_stamps(const Db& db) {
     db.run_once("codebooks.stamps", [&] {
         db.execute(stamps_table);
-        // Stamped anew as the program connects and after a restore or an import, which may have brought other lists
-        // and kept the stamps, or come from before them: every workstation then reads the lists again.
+        // Stamped anew as the program connects and after a restore or an import, which may have brought other lists:
+        // every workstation then reads them again, this one too.
         db.execute(
             "REPLACE INTO ciselniky_razitka (tabulka, razitko) VALUES ('cis_sukl_lp', UUID()), "
             "('cis_vzp_leky', UUID())");
+        const std::lock_guard lock(held_mutex);
+        held.reset();
     });
 }
 
 void hold_agency_drugs(const Db& db) {
+    // A database that no search has met yet is left as it is.
+    if (!db.exists("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                   "AND TABLE_NAME = 'ciselniky_razitka'"))
+        return;
     ensure_codebook_stamps(db);
     Transaction snapshot(db);
     if (const auto stamps = db.first<std::string>(stamps_query)) current_list(db, *stamps);
