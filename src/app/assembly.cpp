@@ -1,13 +1,10 @@
 #include "app/assembly.h"
 
-#include "core/failure.h"
-
 #include "features/backup/restore.h"
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_preferences.h"
 #include "features/cash/receipt_tables.h"
 #include "features/catalogues/upkeep.h"
-#include "features/codebooks/drug_search.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/medical_reports/health_assessment.h"
@@ -55,12 +52,8 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
         return applied;
     };
     state->finish_interrupted_work = backup::finish_interrupted_restore;
-    // Counting every patient's records takes a while on a large practice, and so does reading the agency's drug list
-    // for the prescriptions' search: the login screen does not wait for them.
-    state->after_connect = [](const Db& db) {
-        patients::ensure_record_counts(db);
-        failure_of([&] { codebooks::hold_agency_drugs(db); });
-    };
+    // Counting every patient's records takes a while on a large practice: the login screen does not wait for it.
+    state->after_connect = patients::ensure_record_counts;
     return state;
 }
 

@@ -192,25 +192,14 @@ bool contains(std::span<const Letter> text, std::span<const Letter> word) {
 void ensure_codebook_stamps(const Db& db) {
     db.run_once("codebooks.stamps", [&] {
         db.execute(stamps_table);
-        // Stamped anew as the program connects and after a restore or an import, which may have brought other lists:
-        // every workstation then reads them again, this one too.
         db.execute(
-            "REPLACE INTO ciselniky_razitka (tabulka, razitko) VALUES ('cis_sukl_lp', UUID()), "
+            "INSERT IGNORE INTO ciselniky_razitka (tabulka, razitko) VALUES ('cis_sukl_lp', UUID()), "
             "('cis_vzp_leky', UUID())");
+        // After a restore or an import this workstation reads the lists again whatever they hold; the others tell a
+        // restore by its tables made anew.
         const std::lock_guard lock(held_mutex);
         held.reset();
     });
-}
-
-void hold_agency_drugs(const Db& db) {
-    // A database that no search has met yet is left as it is.
-    if (!db.exists("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                   "AND TABLE_NAME = 'ciselniky_razitka'"))
-        return;
-    ensure_codebook_stamps(db);
-    Transaction snapshot(db);
-    if (const auto stamps = db.first<std::string>(stamps_query)) current_list(db, *stamps);
-    snapshot.commit();
 }
 
 void stamp_codebook(const Db& db, std::string_view table) {

@@ -25,9 +25,6 @@ void stamp_codebook(const Db& db, std::string_view table);
 /// by character by their weights. `display` is the select of a row's eight values up to "WHERE"; the rows found are
 /// read with it by their codes. Nothing when the list is empty, so that the insurer's list stands in, or when the
 /// query holds what only the server can match (a wildcard, an escape).
-/// Reads the agency's list into the program ahead of the first search, when it is not held as stored.
-void hold_agency_drugs(const Db& db);
-
 struct HeldDrugSearch {
     bool agency_list_empty = false;
     std::int64_t total_count = 0;
