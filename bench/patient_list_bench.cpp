@@ -38,8 +38,14 @@ int measure(std::uint16_t port, const std::string& database) {
     const ServerLogin login{"127.0.0.1", port, "root", test::DatabaseServer::root_password, database};
     workstation.state().database.change([&](DatabaseState& state) { state.pool = Pool::open(login); });
     const Db bare = Pool::open(login)->acquire();
+    // The list's four statements as the command reads them: the order, the kept counts, the running certificates
+    // and the rows.
     const auto bare_query = [&] {
         std::size_t rows = 0;
+        for (const std::string_view sql :
+             {patients::patient_order_query, patients::kept_counts_query, patients::running_sick_leaves_query}) {
+            bare.each_row(sql, {}, [&](const Row&) {});
+        }
         bare.each_row(patients::patient_list_query, {}, [&](const Row&) { ++rows; });
         return rows;
     };
@@ -61,22 +67,27 @@ int measure(std::uint16_t port, const std::string& database) {
     }
     const double bare_s = median(bare_times), command_s = median(command_times);
     fmt::print("get_patients: {} patients, reply {:.1f} MB\n", rows, reply_size / 1e6);
-    fmt::print("bare query {:.3f} s, command {:.3f} s (medians of 7): {:.2f} times the bare query (at most 1.25)\n",
+    fmt::print("bare statements {:.3f} s, command {:.3f} s (medians of 7): {:.2f} times the bare ones (at most 1.25)\n",
                bare_s, command_s, command_s / bare_s);
     fmt::print("memory: {:.0f} MB before the calls, {:.0f} MB at the peak (under 150)\n", idle_mb, status_mb("VmHWM"));
-    // Where the statement's time goes: the patients in their order alone, each grouped count alone, and the two that
-    // the list keeps as they are made anew.
+    // Where the statements' time goes: the order alone, the patients sorted by the server instead, each grouped count
+    // alone, and the counts that the list keeps as they are made anew.
     const std::vector<std::pair<std::string, std::string>> parts = {
-        {"the patients, ordered",
+        {"the order from the names' index", std::string(patients::patient_order_query)},
+        {"the rows alone", std::string(patients::patient_list_query)},
+        {"the kept counts", std::string(patients::kept_counts_query)},
+        {"the patients, sorted by the server",
          "SELECT id, jmeno, prijmeni, rodne_cislo, ulice, obec, telefon, email FROM pacienti "
          "ORDER BY prijmeni, jmeno"},
+        {"material grouped",
+         "SELECT pacient_id, COUNT(*) FROM ambulantni_zulp_zum WHERE pacient_id IS NOT NULL GROUP BY pacient_id"},
         {"visits grouped",
          "SELECT pacient_id, COUNT(*), MAX(datum), MAX(pracoviste_id) FROM navstevy "
          "WHERE pacient_id IS NOT NULL GROUP BY pacient_id"},
         {"procedures grouped",
          "SELECT pacient_id, COUNT(*) FROM ambulantni_vykony WHERE pacient_id IS NOT NULL "
          "GROUP BY pacient_id"},
-        {"the kept counts made anew (visits and procedures grouped)", std::string(patients::grouped_record_counts)},
+        {"the kept counts made anew (six tables grouped)", std::string(patients::grouped_record_counts)},
         {"prescriptions grouped",
          "SELECT pacient_id, COUNT(*) FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id"},
     };
@@ -87,6 +98,10 @@ int measure(std::uint16_t port, const std::string& database) {
         }
         fmt::print("  {}: {:.3f} s\n", name, median(times));
     }
+    bench::print_figure({.name = fmt::format("The statements of `get_patients`, {} patients, median of 7", rows),
+                         .measured = bare_s,
+                         .unit = "s",
+                         .aim = "< 0.1"});
     bench::print_figure({.name = fmt::format("`get_patients`, {} patients, median of 7", rows),
                          .measured = command_s,
                          .unit = "s",

@@ -421,8 +421,8 @@ std::string prescription_id(Random& random, std::size_t length) {
     return id;
 }
 
-/// Each prescription at a visit of its own, in the order the visits were.
-std::vector<std::size_t> visits_with_prescription(Random& random, std::size_t visits, int count) {
+/// Visits for `count` records, one each, in the order the visits were.
+std::vector<std::size_t> chosen_visits(Random& random, std::size_t visits, int count) {
     std::vector<std::size_t> chosen(visits);
     for (std::size_t i = 0; i < chosen.size(); ++i) chosen[i] = i;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
@@ -462,6 +462,98 @@ void load_prescriptions(const Db& db, Random& random, const std::vector<Visit>& 
     }
     prescriptions.flush();
     items.flush();
+}
+
+struct Material {
+    std::string_view code;
+    std::string_view price;
+};
+constexpr std::array<Material, 6> materials = {{{"0002108", "12.40"},
+                                                {"0011201", "3.85"},
+                                                {"0048503", "27.10"},
+                                                {"0118101", "6.30"},
+                                                {"0032651", "54.00"},
+                                                {"0093060", "1.95"}}};
+
+/// Every eighth visit with material has two items, the others one, so that ids follow from the place in the plan.
+int material_items_at(std::size_t chosen) {
+    return chosen % 8 == 0 ? 2 : 1;
+}
+
+std::int64_t first_material_id(std::size_t chosen) {
+    return static_cast<std::int64_t>(chosen + (chosen + 7) / 8) + 1;
+}
+
+void load_material(const Db& db, Random& random, const std::vector<Visit>& visits, const std::vector<Patient>& patients,
+                   const std::vector<std::size_t>& chosen, Slice slice) {
+    BulkInsert rows(db,
+                    "INSERT INTO ambulantni_zulp_zum (id, navsteva_id, pacient_id, pracoviste_id, pojistovna_kod,"
+                    " datum, kod_polozky, mnozstvi, cena_uhrada, uctovat_pojistovne, stav_vyuctovani, davka_rok,"
+                    " davka_cislo)");
+    for (std::size_t i = slice.begin; i < slice.end; ++i) {
+        const Visit& visit = visits[chosen[i]];
+        const Date date = date_of(visit.day);
+        const bool billed = visit.day < billed_until;
+        for (int n = 0; n < material_items_at(i); ++n) {
+            const Material& material = pick(random, materials);
+            rows.add({first_material_id(i) + n, id_of_index(chosen[i]),
+                      id_of_index(static_cast<std::size_t>(visit.patient)), 1,
+                      patients[static_cast<std::size_t>(visit.patient)].insurer, date, material.code,
+                      between(random, 1, 4), material.price, 1, billed ? Param("U") : Param(),
+                      billed ? Param(date.year) : Param(), billed ? Param(date.month) : Param()});
+        }
+    }
+    rows.flush();
+}
+
+struct Vaccine {
+    std::string_view substance;
+    std::string_view agency_code;
+    std::string_view name;
+};
+constexpr std::array<Vaccine, 5> vaccines = {{{"TET", "0021534", "TETAVAX"},
+                                              {"CHRIPKA", "0217745", "VAXIGRIP TETRA"},
+                                              {"KLIST", "0026572", "FSME-IMMUN 0,5 ML"},
+                                              {"HAV", "0093562", "HAVRIX 1440"},
+                                              {"PNEUMO", "0216532", "PREVENAR 13"}}};
+
+void load_vaccinations(const Db& db, Random& random, const std::vector<Visit>& visits,
+                       const std::vector<Patient>& patients, const std::vector<std::size_t>& chosen) {
+    BulkInsert rows(db,
+                    "INSERT INTO ockovani_isin (id, pacient_id, pracoviste_id, pojistovna_kod, datum_aplikace,"
+                    " cas_aplikace, kod_ockovaci_latky, sukl_kod_vakciny, nazev_vakciny, sarze, poradi_davky,"
+                    " odeslano_sukl_isin)");
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const Visit& visit = visits[chosen[i]];
+        const Vaccine& vaccine = pick(random, vaccines);
+        rows.add({id_of_index(i), id_of_index(static_cast<std::size_t>(visit.patient)), 1,
+                  patients[static_cast<std::size_t>(visit.patient)].insurer, date_of(visit.day),
+                  time_of(visit.minute + 10), vaccine.substance, vaccine.agency_code, vaccine.name,
+                  fmt::format("{}{:05}", vaccine.substance.substr(0, 2), between(random, 0, 99'999)),
+                  between(random, 1, 3), visit.day < billed_until});
+    }
+    rows.flush();
+}
+
+/// Certificates issued at visits; those of the last four weeks still run, a few were cancelled.
+void load_sick_leaves(const Db& db, Random& random, const std::vector<Visit>& visits,
+                      const std::vector<std::size_t>& chosen) {
+    BulkInsert rows(db,
+                    "INSERT INTO neschopenky (id, pacient_id, pracoviste_id, cislo_pn, typ_pn, datum_vystaveni,"
+                    " neschopnost_od, neschopnost_do, diagnoza_vstupni, diagnoza_konecna, odeslana_cssz,"
+                    " ukoncena_stav)");
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const Visit& visit = visits[chosen[i]];
+        const bool running = visit.day + std::chrono::days{28} > last_day;
+        const bool cancelled = !running && chance(random, 0.02);
+        const std::string_view diagnosis = pick(random, diagnoses);
+        rows.add({id_of_index(i), id_of_index(static_cast<std::size_t>(visit.patient)), 1,
+                  fmt::format("E{:09}", 100'000'000 + i * 7 + static_cast<std::size_t>(between(random, 0, 6))),
+                  cancelled ? "stornovaná" : "standard", date_of(visit.day), date_of(visit.day),
+                  running ? Param() : Param(date_of(visit.day + std::chrono::days{between(random, 3, 28)})), diagnosis,
+                  running ? Param() : Param(diagnosis), true, !running});
+    }
+    rows.flush();
 }
 
 /// Codebooks of their shipped sizes, so that a search or a name looked up at a visit reads a real table.
@@ -507,7 +599,11 @@ ReferencePractice generate_reference_practice(test::DatabaseServer& server, cons
     std::vector<Patient> patients = make_patients(random, size.patients);
     const std::vector<Visit> visits = make_visits(random, patients, size);
     const std::vector<int> counts = procedures_per_visit(random, visits.size(), size.procedures);
-    const auto chosen = visits_with_prescription(random, visits.size(), size.prescriptions);
+    const auto chosen = chosen_visits(random, visits.size(), size.prescriptions);
+    const auto with_material = chosen_visits(
+        random, visits.size(), static_cast<int>(static_cast<double>(visits.size()) * size.visits_with_material));
+    const auto vaccinated = chosen_visits(random, visits.size(), size.patients * size.vaccinations_per_thousand / 1000);
+    const auto sick = chosen_visits(random, visits.size(), size.patients * size.sick_leaves_per_thousand / 1000);
 
     // Slices of the large tables load at once, each from a connection of its own.
     using Job = std::function<void(const Db&, Random&)>;
@@ -525,6 +621,12 @@ ReferencePractice generate_reference_practice(test::DatabaseServer& server, cons
     }
     jobs.push_back([&](const Db& db, Random&) { load_codebooks(db, size); });
     jobs.push_back([&](const Db& db, Random&) { load_diary(db, size); });
+    for (const Slice slice : slices_of(with_material.size(), 2)) {
+        jobs.push_back(
+            [&, slice](const Db& db, Random& own) { load_material(db, own, visits, patients, with_material, slice); });
+    }
+    jobs.push_back([&](const Db& db, Random& own) { load_vaccinations(db, own, visits, patients, vaccinated); });
+    jobs.push_back([&](const Db& db, Random& own) { load_sick_leaves(db, own, visits, sick); });
     test::concurrently(static_cast<int>(jobs.size()), [&](int job) {
         Random own(static_cast<std::uint64_t>(job) + 1);
         jobs[static_cast<std::size_t>(job)](loading_connection(server, practice.database), own);

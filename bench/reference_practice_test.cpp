@@ -36,6 +36,12 @@ TEST_F(ReferencePracticeTest, HoldsTheAskedRowsAndTheyFitTogether) {
     EXPECT_EQ(count("navstevy WHERE pacient_id = " + std::to_string(practice.busiest_patient_id)),
               small.busiest_patient_visits);
     EXPECT_EQ(count("(SELECT pacient_id FROM navstevy GROUP BY pacient_id HAVING COUNT(*) >= 250) busy"), 1);
+    // Material at a third of the visits, one item or two; vaccinations and certificates by the number of patients.
+    EXPECT_EQ(count("(SELECT DISTINCT navsteva_id FROM ambulantni_zulp_zum) material"), small.visits / 3);
+    EXPECT_EQ(count("ambulantni_zulp_zum"), small.visits / 3 + (small.visits / 3 + 7) / 8);
+    EXPECT_EQ(count("ockovani_isin"), small.patients * small.vaccinations_per_thousand / 1000);
+    EXPECT_EQ(count("neschopenky"), small.patients * small.sick_leaves_per_thousand / 1000);
+    EXPECT_EQ(count("(SELECT DISTINCT cislo_pn FROM neschopenky) numbers"), count("neschopenky"));
     EXPECT_EQ(count("cis_mkn10"), small.diagnoses);
     EXPECT_EQ(count("cis_vykony"), small.procedure_codes);
     EXPECT_EQ(count("cis_sukl_lp"), small.drugs);
@@ -52,6 +58,18 @@ TEST_F(ReferencePracticeTest, HoldsTheAskedRowsAndTheyFitTogether) {
               0);
     EXPECT_EQ(count("ambulantni_vykony v LEFT JOIN navstevy n ON n.id = v.navsteva_id WHERE n.id IS NULL"
                     " OR n.pacient_id <> v.pacient_id OR n.datum <> v.datum"),
+              0);
+    EXPECT_GT(db.one<std::int64_t>("SELECT MAX(id) - MIN(id) FROM ambulantni_zulp_zum WHERE pacient_id = ?",
+                                   practice.busiest_patient_id),
+              count("ambulantni_zulp_zum") * 9 / 10);
+    EXPECT_EQ(count("ambulantni_zulp_zum z LEFT JOIN navstevy n ON n.id = z.navsteva_id WHERE n.id IS NULL"
+                    " OR n.pacient_id <> z.pacient_id OR n.datum <> z.datum"),
+              0);
+    EXPECT_EQ(count("ockovani_isin o LEFT JOIN pacienti p ON p.id = o.pacient_id WHERE p.id IS NULL"
+                    " OR o.datum_aplikace < p.datum_narozeni"),
+              0);
+    EXPECT_EQ(count("neschopenky s LEFT JOIN pacienti p ON p.id = s.pacient_id WHERE p.id IS NULL"
+                    " OR s.neschopnost_do < s.neschopnost_od"),
               0);
     EXPECT_EQ(count("recepty r LEFT JOIN pacienti p ON p.id = r.pacient_id WHERE p.id IS NULL"), 0);
     EXPECT_EQ(count("recept_polozky i LEFT JOIN recepty r ON r.id = i.recept_id WHERE r.id IS NULL"
@@ -80,7 +98,10 @@ TEST_F(ReferencePracticeTest, SameSizeGivesTheSameRows) {
             " FROM pacienti), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, pacient_id, datum, cas, zaznam_dekurz)))"
             " FROM navstevy), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, navsteva_id, kod_vykonu)))"
             " FROM ambulantni_vykony), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, pacient_id, id_sukl)))"
-            " FROM recepty))");
+            " FROM recepty), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, navsteva_id, kod_polozky, mnozstvi)))"
+            " FROM ambulantni_zulp_zum), '/', (SELECT SUM(CRC32(CONCAT_WS('|', id, pacient_id, cislo_pn, "
+            "neschopnost_do)))"
+            " FROM neschopenky))");
     };
     const ReferencePractice again = generate_reference_practice(server, small);
     EXPECT_EQ(fingerprint(server.connect(again.database)), fingerprint(db));

@@ -8,6 +8,7 @@
 #include "db/transaction.h"
 #include "features/codebooks/codebook_lines.h"
 #include "features/codebooks/delimited_formats.h"
+#include "features/codebooks/drug_search.h"
 #include "features/codebooks/register_xml.h"
 #include "formats/insurer_checker.h"
 #include "platform/files.h"
@@ -154,6 +155,7 @@ std::uint64_t import_external_codebook_files(const Db& db, const fs::path& folde
     const RegisterFormat* xml = register_format(entry.code);
     if (!delimited && !xml) return 0;
 
+    ensure_codebook_stamps(db);
     // A failing batch must not leave the list half old and half new.
     Transaction transaction(db);
     std::uint64_t records = 0;
@@ -163,6 +165,7 @@ std::uint64_t import_external_codebook_files(const Db& db, const fs::path& folde
         records = write_transport(db, text, separator, *delimited);
     else
         records = write_delimited(db, text, separator, *delimited);
+    stamp_codebook(db, xml ? xml->table : delimited->table);
     transaction.commit();
     return records;
 }

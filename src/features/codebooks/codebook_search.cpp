@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/text.h"
+#include "features/codebooks/agency_drug_terms.h"
+#include "features/codebooks/drug_search.h"
 #include "features/codebooks/table_upkeep.h"
 
 namespace talvoran::codebooks {
@@ -39,7 +41,6 @@ struct SearchArm {
     "CONCAT(" DOTTED("platnost_od") ", ' – ', IF(platnost_do IS NULL OR platnost_do = '', 'bez omezení', " DOTTED( \
         "platnost_do") "))"
 #define DATE_TEXT(x) "COALESCE(DATE_FORMAT(" x ", '%d.%m.%Y'), '')"
-#define REIMBURSED "COALESCE(v.uhrada_1, 0) > 0"
 
 constexpr std::string_view prescription_captions[] = {"Kód SÚKL",  "Název léku", "Doplněk",     "Úhrada ZP",
                                                       "Max. cena", "Kód úhrady", "Omezení odb."};
@@ -49,12 +50,6 @@ std::array<std::string_view, 7> prescription() {
     std::copy(std::begin(prescription_captions), std::end(prescription_captions), captions.begin());
     return captions;
 }
-
-#define AGENCY_CONDITIONS                                                                                       \
-    "(s.stav_registrace IS NULL OR s.stav_registrace = '' OR UPPER(s.stav_registrace) IN ('R', 'B', 'S')) AND " \
-    "(" REIMBURSED                                                                                              \
-    " OR s.dodavky_aktivni IS NULL OR TRIM(s.dodavky_aktivni) = '' OR "                                         \
-    "UPPER(TRIM(s.dodavky_aktivni)) NOT IN ('0', 'N', 'NE', 'FALSE'))"
 
 #define PRESCRIPTION_COL1                                                                               \
     "IF(TRIM(COALESCE(v.doplnek, '')) <> '', TRIM(v.doplnek), IF(TRIM(COALESCE(s.doplnek, '')) <> '', " \
@@ -273,22 +268,20 @@ const std::vector<SearchArm>& arms() {
          prescription(),
          {"s.kod_sukl", "s.nazev", PRESCRIPTION_COL1, PRESCRIPTION_COL2, PRESCRIPTION_COL3, PRESCRIPTION_COL4,
           TEXT("v.omezeni_1"), "COALESCE(NULLIF(TRIM(s.typ_vydeje), ''), 'R')"},
-         "cis_sukl_lp s LEFT JOIN cis_vzp_leky v ON v.kod = s.kod_sukl",
+         AGENCY_FROM,
          {"s.kod_sukl", "s.nazev", "COALESCE(s.atc_who, '')"},
-         "IF(" REIMBURSED ", 0, 1), s.nazev, s.kod_sukl",
+         AGENCY_ORDER,
          "SELECT COUNT(*) FROM cis_sukl_lp",
-         AGENCY_CONDITIONS " AND UPPER(COALESCE(s.typ_vydeje, 'R')) NOT IN ('H', 'W')"},
+         PRESCRIPTION_CONDITION},
         {{"recept_modry_pruh"},
          prescription(),
          {"s.kod_sukl", "s.nazev", PRESCRIPTION_COL1, PRESCRIPTION_COL2, PRESCRIPTION_COL3, PRESCRIPTION_COL4,
           TEXT("v.omezeni_1"), "COALESCE(NULLIF(TRIM(s.typ_vydeje), ''), 'F')"},
-         "cis_sukl_lp s LEFT JOIN cis_vzp_leky v ON v.kod = s.kod_sukl",
+         AGENCY_FROM,
          {"s.kod_sukl", "s.nazev", "COALESCE(s.atc_who, '')"},
-         "IF(" REIMBURSED ", 0, 1), s.nazev, s.kod_sukl",
-         "SELECT COUNT(*) FROM cis_sukl_lp WHERE UPPER(COALESCE(typ_vydeje, '')) = 'F' OR "
-         "TRIM(COALESCE(zavislost_skupina, '')) <> ''",
-         AGENCY_CONDITIONS " AND (UPPER(COALESCE(s.typ_vydeje, '')) = 'F' OR TRIM(COALESCE(s.zavislost_skupina, "
-                           "'')) <> '')"},
+         AGENCY_ORDER,
+         BLUE_STRIPE_COUNT,
+         BLUE_STRIPE_CONDITION},
         {{"recept_leky_hrazene"},
          prescription(),
          {"v.kod", "v.nazev", "COALESCE(NULLIF(TRIM(v.doplnek), ''), s.doplnek, '')",
@@ -326,13 +319,18 @@ const SearchArm& arm_named(std::string_view key) {
     return all.back();
 }
 
-std::string select_of(const SearchArm& arm) {
+/// The select of a row's eight values, up to its conditions.
+std::string display_of(const SearchArm& arm) {
     static constexpr std::array<std::string_view, 8> aliases = {"code", "name", "col1", "col2",
                                                                 "col3", "col4", "col5", "badge"};
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < aliases.size(); ++i)
         sql += fmt::format("{}{} AS {}", i > 0 ? ", " : "", arm.values[i], aliases[i]);
-    sql += fmt::format(" FROM {} WHERE ", arm.from);
+    return sql + fmt::format(" FROM {}", arm.from);
+}
+
+std::string select_of(const SearchArm& arm) {
+    std::string sql = display_of(arm) + " WHERE ";
     if (!arm.condition.empty()) sql += fmt::format("({}) AND ", arm.condition);
     // An expression with its own "?", such as the diagnosis code without its dot, is a whole condition.
     const auto match = [](std::string_view expression) {
@@ -355,6 +353,22 @@ CodebookSearchResult search_external_codebook(const Db& db, const std::string& c
     const SearchArm* arm = &arm_named(codebook_key);
     CodebookSearchResult result;
     result.codebook_key = codebook_key;
+    const std::int64_t clamped = std::clamp<std::int64_t>(limit, 10, 300);
+    const std::string q = trim(query);
+    if (codebook_key == "recept_leky" || codebook_key == "recept_modry_pruh") {
+        // The agency's list is held by the program and searched there; the statements below are the rule it keeps.
+        std::optional<HeldDrugSearch> held;
+        failure_of([&] {
+            held = search_held_drugs(db.on_failure(fmt::format("Chyba při vyhledávání v číselníku {}: ", codebook_key)),
+                                     codebook_key == "recept_modry_pruh", q, clamped, display_of(*arm));
+        });
+        if (held && !held->agency_list_empty) {
+            result.columns.assign(arm->captions.begin(), arm->captions.end());
+            result.total_count = held->total_count;
+            result.rows = std::move(held->rows);
+            return result;
+        }
+    }
     if (codebook_key == "recept_leky" || codebook_key == "recept_modry_pruh") {
         // While the agency's list is empty, the insurer's drugs stand in. Counting the list once serves both, as it
         // is the slowest part of a search after the search itself.
@@ -370,8 +384,6 @@ CodebookSearchResult search_external_codebook(const Db& db, const std::string& c
     result.columns.assign(arm->captions.begin(), arm->captions.end());
     if (result.total_count == 0) failure_of([&] { result.total_count = db.one<std::int64_t>(arm->count); });
 
-    const std::int64_t clamped = std::clamp<std::int64_t>(limit, 10, 300);
-    const std::string q = trim(query);
     const std::string pattern = "%" + q + "%";
     static std::map<const SearchArm*, std::string> selects;
     static std::mutex selects_mutex;

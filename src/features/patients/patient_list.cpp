@@ -1,15 +1,23 @@
 #include "features/patients/patient_list.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
 #include "core/text.h"
+#include "db/transaction.h"
 #include "features/patients/record_counts.h"
 #include "features/patients/sample_patient.h"
 
 namespace talvoran::patients {
 
-// The visits, the procedures and the prescriptions are counted beside the patients (record_counts.h); the smaller
-// tables are grouped once over each whole table. Split per patient, as the server's optimizer may choose, the list of a
-// practice with 20,000 patients took 15 s instead of one.
-const std::string_view patient_list_query = R"(SET STATEMENT optimizer_switch = 'split_materialized=off' FOR SELECT
+// The list is read in four statements of one moment and put together here: the patients in the table's order, their
+// order from the names' index, the counts kept beside them (record_counts.h) and the running certificates, which depend
+// on the day, from an index of their own. Sorting 20,000 patients by name in the Czech collation, and joining each to
+// its counts, took the server longer than reading them.
+const std::string_view patient_list_query = R"(SELECT
     CAST(p.id AS SIGNED) AS id,
     COALESCE(p.jmeno, '') AS first_name,
     COALESCE(p.prijmeni, '') AS last_name,
@@ -27,32 +35,40 @@ const std::string_view patient_list_query = R"(SET STATEMENT optimizer_switch = 
     COALESCE(p.alergie, 'Bez známých alergií') AS allergies,
     COALESCE(p.krevni_skupina, '') AS blood_group,
     COALESCE(p.v_cekarne, FALSE) AS in_waiting_room,
-    COALESCE(DATE_FORMAT(nv.posledni_navsteva, '%d.%m.%Y'), DATE_FORMAT(p.posledni_navsteva, '%d.%m.%Y'), '')
-        AS last_visit,
-    CAST(COALESCE(nv.nejvyssi_pracoviste_id, p.pracoviste_id, 0) AS SIGNED) AS workplace_id,
+    COALESCE(DATE_FORMAT(p.posledni_navsteva, '%d.%m.%Y'), '') AS last_visit,
+    CAST(COALESCE(p.pracoviste_id, 0) AS SIGNED) AS workplace_id,
     COALESCE(p.aktivni_stav, 'Aktivní') AS aktivni_stav,
     COALESCE(p.nepravidelna_pece, FALSE) AS irregular_care,
     COALESCE(p.poznamka_seznam, '') AS note,
-    CAST(COALESCE(nv.navstevy, 0) AS SIGNED) AS visit_count,
-    CAST(COALESCE(nv.vykony, 0) AS SIGNED) AS procedure_count,
-    CAST(COALESCE(az.cnt, 0) AS SIGNED) AS zulp_count,
-    CAST(COALESCE(nv.recepty, 0) AS SIGNED) AS prescription_count,
-    CAST(COALESCE(oc.cnt, 0) AS SIGNED) AS vaccination_count,
-    CAST(COALESCE(ns.cnt, 0) AS SIGNED) AS sick_leave_count,
-    CAST(COALESCE(ns.active_cnt, 0) AS SIGNED) AS active_sick_leave_count
-FROM pacienti p
-LEFT JOIN pacienti_pocty nv ON nv.pacient_id = p.id
-LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
-           FROM ambulantni_zulp_zum WHERE pacient_id IS NOT NULL GROUP BY pacient_id) az ON az.pacient_id = p.id
-LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
-           FROM ockovani_isin WHERE pacient_id IS NOT NULL GROUP BY pacient_id) oc ON oc.pacient_id = p.id
-LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt,
-                  SUM(COALESCE(ukoncena_stav, FALSE) = FALSE
-                      AND datum_ukonceni_rozhodnuti IS NULL
-                      AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
-                      AND COALESCE(typ_pn, 'standard') <> 'stornovaná') AS active_cnt
-           FROM neschopenky WHERE pacient_id IS NOT NULL GROUP BY pacient_id) ns ON ns.pacient_id = p.id
-ORDER BY p.prijmeni ASC, p.jmeno ASC)";
+    0 AS visit_count, 0 AS procedure_count, 0 AS zulp_count, 0 AS prescription_count, 0 AS vaccination_count,
+    0 AS sick_leave_count, 0 AS active_sick_leave_count
+FROM pacienti p)";
+
+const std::string_view patient_order_query =
+    "SELECT CAST(id AS SIGNED) FROM pacienti FORCE INDEX (idx_pacienti_prijmeni_jmeno) ORDER BY prijmeni, jmeno";
+
+const std::string_view kept_counts_query = R"(SELECT CAST(pacient_id AS SIGNED), navstevy,
+    DATE_FORMAT(posledni_navsteva, '%d.%m.%Y'), CAST(nejvyssi_pracoviste_id AS SIGNED), vykony, zulp, recepty,
+    ockovani, neschopenky
+FROM pacienti_pocty)";
+
+const std::string_view running_sick_leaves_query = R"(SELECT CAST(pacient_id AS SIGNED), CAST(COUNT(*) AS SIGNED)
+FROM neschopenky
+WHERE (ukoncena_stav = FALSE OR ukoncena_stav IS NULL)
+  AND datum_ukonceni_rozhodnuti IS NULL
+  AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
+  AND COALESCE(typ_pn, 'standard') <> 'stornovaná'
+  AND pacient_id IS NOT NULL
+GROUP BY pacient_id)";
+
+namespace {
+
+/// A patient's kept counts: visits, latest visit, highest workplace, procedures, material, prescriptions,
+/// vaccinations and certificates.
+using KeptCounts = std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
+                              std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+
+}  // namespace
 
 bool is_card_active(std::string_view card_state) {
     const std::string state = to_lower(trim_view(card_state));
@@ -63,12 +79,61 @@ std::vector<PatientListRow> get_patients(Call& call) {
     if (!call.has_database()) return call.state().shared<PatientsWithoutDatabase>().rows.get();
     const Db db = call.db().on_failure("Chyba dotazu do MariaDB (pacienti): ");
     ensure_record_counts(db);
-    std::vector<PatientListRow> rows;
+    // All four read one moment of the database.
+    Transaction snapshot(db);
+    const auto order = db.all<std::int64_t>(patient_order_query);
+    std::unordered_map<std::int64_t, std::size_t> place;
+    place.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) place.emplace(order[i], i);
+    std::unordered_map<std::int64_t, KeptCounts> kept;
+    kept.reserve(order.size());
+    db.each_row(kept_counts_query, {}, [&](const Row& row) {
+        const auto counts = row.as<KeptCounts>();
+        kept.emplace(std::get<0>(counts), counts);
+    });
+    std::unordered_map<std::int64_t, std::int64_t> running;
+    for (const auto& [patient, count] : db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query))
+        running.emplace(patient, count);
+
+    // Each row goes straight to its place; one that the order did not name, which one moment of the database cannot
+    // give, would come last.
+    std::vector<PatientListRow> rows(order.size());
+    std::vector<bool> filled(order.size(), false);
+    std::vector<PatientListRow> unplaced;
     db.each_row(patient_list_query, {}, [&](const Row& row) {
-        PatientListRow& patient = rows.emplace_back(row.as<PatientListRow>());
+        auto patient = row.as<PatientListRow>();
         patient.active_card = is_card_active(patient.card_state);
         patient.card_state.clear();
+        if (const auto counts = kept.find(patient.id); counts != kept.end()) {
+            const auto& [id, visits, latest, workplace, procedures, material, prescriptions, vaccinations,
+                         sick_leaves] = counts->second;
+            // The latest visit and the highest workplace of the visits come before the patient's own.
+            if (latest) patient.last_visit = *latest;
+            if (workplace) patient.workplace_id = *workplace;
+            patient.visit_count = visits;
+            patient.procedure_count = procedures;
+            patient.zulp_count = material;
+            patient.prescription_count = prescriptions;
+            patient.vaccination_count = vaccinations;
+            patient.sick_leave_count = sick_leaves;
+        }
+        if (const auto count = running.find(patient.id); count != running.end())
+            patient.active_sick_leave_count = count->second;
+        if (const auto at = place.find(patient.id); at != place.end() && !filled[at->second]) {
+            filled[at->second] = true;
+            rows[at->second] = std::move(patient);
+        } else {
+            unplaced.push_back(std::move(patient));
+        }
     });
+    snapshot.commit();
+    if (std::find(filled.begin(), filled.end(), false) != filled.end()) {
+        std::vector<PatientListRow> present;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (filled[i]) present.push_back(std::move(rows[i]));
+        rows = std::move(present);
+    }
+    for (auto& patient : unplaced) rows.push_back(std::move(patient));
     return rows;
 }
 

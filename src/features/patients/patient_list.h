@@ -8,8 +8,13 @@
 
 namespace talvoran::patients {
 
-/// The one statement of the list, over the patients and their kept counts. Its rows are `PatientListRow`s.
+/// The list's statements, for measurements: the patients as `PatientListRow`s without their counts, in no order; their
+/// ids in the list's order (by surname, then first name, in the Czech collation); the kept counts; the running
+/// sick-leave certificates.
 extern const std::string_view patient_list_query;
+extern const std::string_view patient_order_query;
+extern const std::string_view kept_counts_query;
+extern const std::string_view running_sick_leaves_query;
 
 /// A card is closed only by the few words that the practice uses for it; anything else, nothing included, is open.
 bool is_card_active(std::string_view card_state);

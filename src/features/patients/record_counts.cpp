@@ -15,14 +15,21 @@ const std::string_view grouped_record_counts =
     R"(SET STATEMENT optimizer_switch = 'split_materialized=off' FOR SELECT CAST(p.id AS SIGNED) AS pacient_id,
     CAST(COALESCE(nv.cnt, 0) AS SIGNED) AS navstevy, DATE_FORMAT(nv.max_dt, '%Y-%m-%d') AS posledni_navsteva,
     CAST(nv.max_prac AS SIGNED) AS nejvyssi_pracoviste_id, CAST(COALESCE(av.cnt, 0) AS SIGNED) AS vykony,
-    CAST(COALESCE(rc.cnt, 0) AS SIGNED) AS recepty
+    CAST(COALESCE(rc.cnt, 0) AS SIGNED) AS recepty, CAST(COALESCE(az.cnt, 0) AS SIGNED) AS zulp,
+    CAST(COALESCE(oc.cnt, 0) AS SIGNED) AS ockovani, CAST(COALESCE(ns.cnt, 0) AS SIGNED) AS neschopenky
 FROM pacienti p
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt, MAX(datum) AS max_dt, MAX(pracoviste_id) AS max_prac
            FROM navstevy WHERE pacient_id IS NOT NULL GROUP BY pacient_id) nv ON nv.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
            FROM ambulantni_vykony WHERE pacient_id IS NOT NULL GROUP BY pacient_id) av ON av.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
-           FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id) rc ON rc.pacient_id = p.id)";
+           FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id) rc ON rc.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM ambulantni_zulp_zum WHERE pacient_id IS NOT NULL GROUP BY pacient_id) az ON az.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM ockovani_isin WHERE pacient_id IS NOT NULL GROUP BY pacient_id) oc ON oc.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM neschopenky WHERE pacient_id IS NOT NULL GROUP BY pacient_id) ns ON ns.pacient_id = p.id)";
 
 namespace {
 
@@ -33,35 +40,63 @@ constexpr std::string_view counts_table = R"(CREATE TABLE IF NOT EXISTS pacienti
     nejvyssi_pracoviste_id INT UNSIGNED NULL,
     vykony BIGINT NOT NULL DEFAULT 0,
     recepty BIGINT NOT NULL DEFAULT 0,
+    zulp BIGINT NOT NULL DEFAULT 0,
+    ockovani BIGINT NOT NULL DEFAULT 0,
+    neschopenky BIGINT NOT NULL DEFAULT 0,
     PRIMARY KEY (pacient_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
 
 constexpr char counts_lock[] = "patients.record_counts";
 
-using Counts = std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
-                          std::int64_t, std::int64_t>;
+/// The counts of one patient: visits, latest visit, highest workplace, procedures, prescriptions, material,
+/// vaccinations and sick-leave certificates.
+using Counts = std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::int64_t>, std::int64_t,
+                          std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+
+constexpr std::string_view counts_columns =
+    "navstevy, posledni_navsteva, nejvyssi_pracoviste_id, vykony, recepty, zulp, ockovani, neschopenky";
+
+bool counts_anything(const Counts& counts) {
+    const auto& [visits, latest, workplace, procedures, prescriptions, material, vaccinations, sick_leaves] = counts;
+    return visits > 0 || procedures > 0 || prescriptions > 0 || material > 0 || vaccinations > 0 || sick_leaves > 0;
+}
+
+Params row_of(std::int64_t patient_id, const Counts& counts) {
+    const auto& [visits, latest, workplace, procedures, prescriptions, material, vaccinations, sick_leaves] = counts;
+    return {patient_id, visits, latest, workplace, procedures, prescriptions, material, vaccinations, sick_leaves};
+}
 
 }  // namespace
 
 void ensure_record_counts(const Db& db) {
     db.run_once("patients.record_counts", [&] {
         db.execute(counts_table);
+        // A table that an older version made counts only the visits, the procedures and the prescriptions.
+        db.execute(
+            "ALTER TABLE pacienti_pocty ADD COLUMN IF NOT EXISTS zulp BIGINT NOT NULL DEFAULT 0, "
+            "ADD COLUMN IF NOT EXISTS ockovani BIGINT NOT NULL DEFAULT 0, "
+            "ADD COLUMN IF NOT EXISTS neschopenky BIGINT NOT NULL DEFAULT 0");
         // The visits' counts, latest date and highest workplace are then read from the index alone.
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "
             "ON navstevy (pacient_id, datum, pracoviste_id)");
+        // The list's order is read from the names' index, which an old database may lack.
+        db.execute("CREATE INDEX IF NOT EXISTS idx_pacienti_prijmeni_jmeno ON pacienti (prijmeni, jmeno)");
+        // The running certificates, which depend on the day, are read from this index alone.
+        db.execute(
+            "CREATE INDEX IF NOT EXISTS idx_neschopenky_bezici "
+            "ON neschopenky (ukoncena_stav, datum_ukonceni_rozhodnuti, neschopnost_do, typ_pn, pacient_id)");
         const NamedLock lock(db, counts_lock);
         // Read plainly, then written: under the lock no change that counts can come between.
-        const auto counted = db.all<Counts>(grouped_record_counts);
+        const auto counted =
+            db.all<decltype(std::tuple_cat(std::tuple<std::int64_t>{}, Counts{}))>(grouped_record_counts);
         Transaction transaction(db);
         // Rows of patients gone go too: a number given again must not find another's counts.
         db.execute("DELETE FROM pacienti_pocty");
-        BulkInsert rows(db,
-                        "INSERT INTO pacienti_pocty (pacient_id, navstevy, posledni_navsteva, "
-                        "nejvyssi_pracoviste_id, vykony, recepty)");
-        for (const auto& [patient, visits, latest, workplace, procedures, prescriptions] : counted) {
-            if (visits > 0 || procedures > 0 || prescriptions > 0)
-                rows.add({patient, visits, latest, workplace, procedures, prescriptions});
+        BulkInsert rows(db, fmt::format("INSERT INTO pacienti_pocty (pacient_id, {})", counts_columns));
+        for (const auto& patient_counts : counted) {
+            const Counts counts = std::apply([](auto, const auto&... rest) { return Counts{rest...}; }, patient_counts);
+            if (counts_anything(counts)) rows.add(row_of(std::get<0>(patient_counts), counts));
         }
         rows.flush();
         transaction.commit();
@@ -74,22 +109,21 @@ NamedLock lock_record_counts(const Db& db) {
 }
 
 void count_again(const Db& db, std::int64_t patient_id) {
-    const auto [visits, latest, workplace, procedures, prescriptions] = db.one<
-        std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::int64_t>, std::int64_t, std::int64_t>>(
+    const auto counts = db.one<Counts>(
         "SELECT CAST(COUNT(*) AS SIGNED), DATE_FORMAT(MAX(datum), '%Y-%m-%d'), CAST(MAX(pracoviste_id) AS SIGNED), "
         "(SELECT CAST(COUNT(*) AS SIGNED) FROM ambulantni_vykony WHERE pacient_id = ?), "
-        "(SELECT CAST(COUNT(*) AS SIGNED) FROM recepty WHERE pacient_id = ?) "
+        "(SELECT CAST(COUNT(*) AS SIGNED) FROM recepty WHERE pacient_id = ?), "
+        "(SELECT CAST(COUNT(*) AS SIGNED) FROM ambulantni_zulp_zum WHERE pacient_id = ?), "
+        "(SELECT CAST(COUNT(*) AS SIGNED) FROM ockovani_isin WHERE pacient_id = ?), "
+        "(SELECT CAST(COUNT(*) AS SIGNED) FROM neschopenky WHERE pacient_id = ?) "
         "FROM navstevy WHERE pacient_id = ?",
-        patient_id, patient_id, patient_id);
+        patient_id, patient_id, patient_id, patient_id, patient_id, patient_id);
     // A patient with nothing counted has no row, as the list reads none as zero.
-    if (visits == 0 && procedures == 0 && prescriptions == 0)
+    if (!counts_anything(counts))
         return void(db.execute("DELETE FROM pacienti_pocty WHERE pacient_id = ?", patient_id));
-    db.execute(
-        "INSERT INTO pacienti_pocty (pacient_id, navstevy, posledni_navsteva, nejvyssi_pracoviste_id, vykony, recepty) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON DUPLICATE KEY UPDATE navstevy = VALUES(navstevy), "
-        "posledni_navsteva = VALUES(posledni_navsteva), nejvyssi_pracoviste_id = VALUES(nejvyssi_pracoviste_id), "
-        "vykony = VALUES(vykony), recepty = VALUES(recepty)",
-        patient_id, visits, latest, workplace, procedures, prescriptions);
+    const std::string sql =
+        fmt::format("REPLACE INTO pacienti_pocty (pacient_id, {}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", counts_columns);
+    std::apply([&](const auto&... each) { db.execute(sql, patient_id, each...); }, counts);
 }
 
 void delete_counted_row(const Db& db, std::string_view table, std::int64_t id, const std::function<void()>& first) {

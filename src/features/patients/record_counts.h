@@ -9,10 +9,11 @@
 
 namespace talvoran::patients {
 
-// The patient list's counts of the three largest tables (visits, procedures, prescriptions), kept beside the patients:
-// counted anew for one patient in the transaction of every change that moves them, and for all once per connected
-// database (so again after a restore or an import, and mending what a program that keeps no counts wrote meanwhile).
-// Grouping those tables for every showing of the list took most of its time.
+// The patient list's counts that do not change with the day (visits with the latest and the highest workplace,
+// procedures, prescriptions, material, vaccinations and sick-leave certificates), kept beside the patients: counted
+// anew for one patient in the transaction of every change that moves them, and for all once per connected database (so
+// again after a restore or an import, and mending what a program that keeps no counts wrote meanwhile). Grouping those
+// tables for every showing of the list took most of its time.
 
 /// The table, filled: a row for each patient with a visit or a procedure. Call it before opening a transaction, as
 /// any upkeep.
@@ -23,16 +24,16 @@ void ensure_record_counts(const Db& db);
 /// counting waits on another's rows.
 [[nodiscard]] NamedLock lock_record_counts(const Db& db);
 
-/// The patient's visits, procedures and prescriptions counted again, within the caller's transaction, under the lock
-/// above.
+/// The patient's counts made again, within the caller's transaction, under the lock above.
 void count_again(const Db& db, std::int64_t patient_id);
 
-/// Deletes row `id` of a counted table (`navstevy`, `ambulantni_vykony` or `recepty`) and counts its patient again,
-/// all or nothing under the lock above; `first` runs in the same transaction before the row goes.
+/// Deletes row `id` of a counted table (`navstevy`, `ambulantni_vykony`, `recepty`, `ambulantni_zulp_zum`,
+/// `ockovani_isin` or `neschopenky`) and counts its patient again, all or nothing under the lock above; `first` runs in
+/// the same transaction before the row goes.
 void delete_counted_row(const Db& db, std::string_view table, std::int64_t id, const std::function<void()>& first = {});
 
 /// The counts as their grouped statement gives them: `pacient_id`, `navstevy`, `posledni_navsteva` (ISO),
-/// `nejvyssi_pracoviste_id`, `vykony` and `recepty` of every patient.
+/// `nejvyssi_pracoviste_id`, `vykony`, `recepty`, `zulp`, `ockovani` and `neschopenky` of every patient.
 extern const std::string_view grouped_record_counts;
 
 }  // namespace talvoran::patients

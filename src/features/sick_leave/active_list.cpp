@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "db/transaction.h"
+#include "features/patients/record_counts.h"
 #include "schema/sick_leave_columns.h"
 
 namespace talvoran::sick_leave {
@@ -33,9 +35,12 @@ std::vector<ActiveSickLeaveRow> get_active_sick_leaves(Call& call) {
 }
 
 void delete_patient_sick_leave(Call& call, std::int64_t patient_id, std::int64_t sick_leave_id) {
-    const Db db = call.db();
-    db.on_failure(fmt::format("Chyba při mazání záznamu neschopenky #{}: ", sick_leave_id))
-        .execute("DELETE FROM neschopenky WHERE id = ? AND pacient_id = ?", sick_leave_id, patient_id);
+    const Db db = call.db().on_failure(fmt::format("Chyba při mazání záznamu neschopenky #{}: ", sick_leave_id));
+    const NamedLock counting = patients::lock_record_counts(db);
+    Transaction transaction(db);
+    db.execute("DELETE FROM neschopenky WHERE id = ? AND pacient_id = ?", sick_leave_id, patient_id);
+    patients::count_again(db, patient_id);
+    transaction.commit();
 }
 
 }  // namespace talvoran::sick_leave

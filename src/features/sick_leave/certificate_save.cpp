@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "db/named_lock.h"
 #include "db/transaction.h"
+#include "features/patients/record_counts.h"
 #include "features/sick_leave/epn_settings.h"
 #include "schema/sick_leave_columns.h"
 
@@ -147,6 +148,8 @@ SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveIn
 
     std::int64_t id = 0;
     {
+        // A new certificate is counted in the patient list.
+        const NamedLock counting = patients::lock_record_counts(db);
         NamedLock lock(db, std::string(decision_number_lock));
         Transaction transaction(db);
         if (in.id && *in.id > 0) {
@@ -172,6 +175,7 @@ SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveIn
             columns.push_back({"vystavil_jmeno", trim_non_empty(settings.doctor_name)});
             columns.push_back({"komunikacni_log", log});
             id = described.insert("neschopenky", columns);
+            patients::count_again(described, in.patient_id);
         }
         transaction.commit();
     }

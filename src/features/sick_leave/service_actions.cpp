@@ -8,6 +8,7 @@
 #include "core/xml_text.h"
 #include "db/named_lock.h"
 #include "db/transaction.h"
+#include "features/patients/record_counts.h"
 #include "features/sick_leave/certificate_save.h"
 #include "features/sick_leave/epn_settings.h"
 #include "net/certificate.h"
@@ -139,6 +140,7 @@ CsszEpnServiceResult take_over_case(const Db& db, const CsszEpnServiceRequestInp
     std::int64_t id = 0;
     {
         // The case becomes this patient's, so its number must not be another patient's already.
+        const NamedLock counting = patients::lock_record_counts(db);
         NamedLock lock(db, std::string(decision_number_lock));
         Transaction transaction(db);
         const Db described = db.on_failure("Chyba při uložení cizího případu DPN: ");
@@ -174,6 +176,7 @@ CsszEpnServiceResult take_over_case(const Db& db, const CsszEpnServiceRequestInp
                 {"komunikacni_log",
                  fmt::format("{}\n Převzetí / načtení cizího případu DPN č. {} z ČSSZ.", now.czech(), number)},
             });
+        patients::count_again(described, input.patient_id);
         transaction.commit();
     }
     return {

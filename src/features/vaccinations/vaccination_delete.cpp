@@ -6,6 +6,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/named_lock.h"
+#include "features/patients/record_counts.h"
 #include "features/vaccinations/register_settings.h"
 #include "features/vaccinations/register_transport.h"
 #include "features/vaccinations/vaccination_save.h"
@@ -34,8 +35,8 @@ std::string delete_patient_vaccination(Call& call, std::int64_t vaccination_id, 
         }
         suffix = fmt::format(" (dávka {} byla smazána i v ÚZIS ISIN)", record.isin_doc_id);
     }
-    db.on_failure("Chyba při mazání očkování z databáze: ")
-        .execute("DELETE FROM ockovani_isin WHERE id = ?", vaccination_id);
+    patients::delete_counted_row(db.on_failure("Chyba při mazání očkování z databáze: "), "ockovani_isin",
+                                 vaccination_id);
     return fmt::format("Záznam očkování byl úspěšně smazán{}.", suffix);
 }
 

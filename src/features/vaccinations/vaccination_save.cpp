@@ -5,6 +5,8 @@
 #include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/transaction.h"
+#include "features/patients/record_counts.h"
 
 namespace talvoran::vaccinations {
 
@@ -75,7 +77,12 @@ VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccination
         Assignments row{{"pacient_id", input.patient_id}};
         row.insert(row.end(), values.begin(), values.end());
         row.push_back({"odeslano_sukl_isin", false});
-        id = db.on_failure("Chyba při ukládání nového očkování: ").insert("ockovani_isin", row);
+        const Db adding = db.on_failure("Chyba při ukládání nového očkování: ");
+        const NamedLock counting = patients::lock_record_counts(adding);
+        Transaction transaction(adding);
+        id = adding.insert("ockovani_isin", row);
+        patients::count_again(adding, input.patient_id);
+        transaction.commit();
     }
     if (is_tetanus_dose(input.vaccine_code, name)) {
         db.try_execute(

@@ -18,9 +18,8 @@ void delete_patient_procedure(Call& call, std::int64_t procedure_id) {
 }
 
 void delete_patient_zulp(Call& call, std::int64_t zulp_id) {
-    call.db()
-        .on_failure("Chyba při mazání položky ZULP/PZT: ")
-        .execute("DELETE FROM ambulantni_zulp_zum WHERE id = ?", zulp_id);
+    patients::delete_counted_row(call.db().on_failure("Chyba při mazání položky ZULP/PZT: "), "ambulantni_zulp_zum",
+                                 zulp_id);
 }
 
 }  // namespace talvoran::visits

@@ -152,6 +152,7 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
     const std::string requested_state = truncate_chars(trim(input.billing_status), 5);
     if (!diagnosis_text.empty()) ensure_clinic_diagnosis(pool_db, diagnosis_text);
 
+    const NamedLock counting = patients::lock_record_counts(db);
     Transaction transaction(db);
     const std::int64_t id = write_item(db, "ambulantni_zulp_zum", input.id, input.patient_id,
                                        {{"navsteva_id", placement.visit_id},
@@ -166,6 +167,7 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
                                         {"kvadrant", trim_non_empty(quadrant)},
                                         {"zub", trim_non_empty(tooth)}},
                                        requested_state);
+    patients::count_again(db, input.patient_id);
     transaction.commit();
     return {.id = id,
             .visit_id = placement.visit_id.value_or(0),

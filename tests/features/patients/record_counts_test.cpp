@@ -2,7 +2,6 @@
 #include "features/connection/connect.h"
 
 #include <map>
-#include <optional>
 #include <tuple>
 
 #include "support/command_test.h"
@@ -10,32 +9,47 @@
 namespace talvoran::test {
 namespace {
 
-// The list's counts of visits, procedures and prescriptions are kept beside the patients; these prove them equal to the
-// grouped statement after each change that moves them, and after the writes of a program that keeps none.
+// The list's counts that do not change with the day are kept beside the patients; these prove the list equal to its
+// statement that groups every table at each showing, after each change that moves them, and after the writes of a
+// program that keeps none.
 class RecordCountsTest : public CommandTest {
 protected:
+    static constexpr std::string_view grouped_list = R"(SELECT JSON_OBJECT(
+    'id', p.id,
+    'lastVisit', COALESCE(DATE_FORMAT(nv.max_dt, '%d.%m.%Y'), DATE_FORMAT(p.posledni_navsteva, '%d.%m.%Y'), ''),
+    'workplaceId', COALESCE(nv.max_prac, p.pracoviste_id, 0),
+    'visitCount', COALESCE(nv.cnt, 0), 'procedureCount', COALESCE(av.cnt, 0), 'zulpCount', COALESCE(az.cnt, 0),
+    'prescriptionCount', COALESCE(rc.cnt, 0), 'vaccinationCount', COALESCE(oc.cnt, 0),
+    'sickLeaveCount', COALESCE(ns.cnt, 0), 'activeSickLeaveCount', COALESCE(ns.active_cnt, 0))
+FROM pacienti p
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt, MAX(datum) AS max_dt, MAX(pracoviste_id) AS max_prac
+           FROM navstevy WHERE pacient_id IS NOT NULL GROUP BY pacient_id) nv ON nv.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM ambulantni_vykony WHERE pacient_id IS NOT NULL GROUP BY pacient_id) av ON av.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM ambulantni_zulp_zum WHERE pacient_id IS NOT NULL GROUP BY pacient_id) az ON az.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM recepty WHERE pacient_id IS NOT NULL GROUP BY pacient_id) rc ON rc.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
+           FROM ockovani_isin WHERE pacient_id IS NOT NULL GROUP BY pacient_id) oc ON oc.pacient_id = p.id
+LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt,
+                  SUM(COALESCE(ukoncena_stav, FALSE) = FALSE AND datum_ukonceni_rozhodnuti IS NULL
+                      AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
+                      AND COALESCE(typ_pn, 'standard') <> 'stornovaná') AS active_cnt
+           FROM neschopenky WHERE pacient_id IS NOT NULL GROUP BY pacient_id) ns ON ns.pacient_id = p.id)";
+
     RecordCountsTest() {
         db.execute(
             "INSERT INTO pracoviste (id, icz, icp, odbornost_kod, nazev) "
             "VALUES (2, '12345001', '12345002', '001', 'Pobočka')");
     }
 
-    /// The list as the grouped statement counts: each patient's visits, latest visit, highest workplace and
-    /// procedures, as the list shows them.
+    /// The list as the statement that groups each table counts it.
     void expect_counted_as_grouped(const std::string& after) {
-        using Grouped = std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
-                                   std::int64_t, std::int64_t>;
         std::map<std::int64_t, json> grouped;
-        for (const auto& [id, visits, latest, workplace, procedures, prescriptions] :
-             db.all<Grouped>(patients::grouped_record_counts)) {
-            json expected = {{"id", id},
-                             {"visitCount", visits},
-                             {"procedureCount", procedures},
-                             {"prescriptionCount", prescriptions}};
-            if (latest)
-                expected["lastVisit"] = latest->substr(8, 2) + "." + latest->substr(5, 2) + "." + latest->substr(0, 4);
-            if (workplace) expected["workplaceId"] = *workplace;
-            grouped[id] = expected;
+        for (const auto& [counts] : db.all<std::tuple<std::string>>(grouped_list)) {
+            const json row = json::parse(counts);
+            grouped[row["id"].get<std::int64_t>()] = row;
         }
         const json list = call("get_patients");
         ASSERT_EQ(list.size(), grouped.size()) << after;
@@ -81,6 +95,37 @@ TEST_F(RecordCountsTest, FollowEveryChangeThatMovesThem) {
     call("delete_patient_prescription", {{"prescriptionId", prescription["id"]}});
     expect_counted_as_grouped("a prescription deleted");
 
+    // Material at a visit, on its own, and deleted; it stays with the patient when its visit goes.
+    const json with_material = visit(novak, "6.5.2024", {{"zulpItems", {{{"code", "0000502"}, {"priceKc", "10"}}}}});
+    const json item =
+        call("save_patient_zulp", {{"input", {{"patientId", svoboda}, {"code", "0000502"}, {"priceKc", "5"}}}});
+    call("save_patient_zulp", {{"input", {{"patientId", svoboda}, {"code", "0000503"}, {"priceKc", "5"}}}});
+    expect_counted_as_grouped("material billed");
+    call("delete_patient_zulp", {{"zulpId", item["id"]}});
+    call("delete_patient_visit", {{"visitId", with_material["id"]}});
+    expect_counted_as_grouped("material deleted, and a visit with material");
+
+    const json vaccination =
+        call("save_patient_vaccination",
+             {{"input", {{"patientId", novak}, {"date", "1.3.2024"}, {"vaccineName", "Tetavax"}}}});
+    call("save_patient_vaccination", {{"input", {{"patientId", svoboda}, {"date", ""}, {"vaccineName", "Vaxigrip"}}}});
+    call("save_patient_vaccination",
+         {{"input",
+           {{"id", vaccination["id"]}, {"patientId", novak}, {"date", "2.3.2024"}, {"vaccineName", "Tetavax"}}}});
+    expect_counted_as_grouped("vaccinations recorded");
+    call("delete_patient_vaccination", {{"vaccinationId", vaccination["id"]}});
+    expect_counted_as_grouped("a vaccination deleted");
+
+    const json running =
+        call("save_patient_sick_leave", {{"input", {{"patientId", svoboda}, {"fromDate", "1.3.2024"}}}});
+    const json ended = call("save_patient_sick_leave", {{"input", {{"patientId", novak}, {"fromDate", "1.2.2024"}}}});
+    expect_counted_as_grouped("certificates issued");
+    call("save_patient_sick_leave",
+         {{"input", {{"id", ended["id"]}, {"patientId", novak}, {"fromDate", "1.2.2024"}, {"toDate", "10.2.2024"}}}});
+    expect_counted_as_grouped("a certificate ended");
+    call("delete_patient_sick_leave", {{"patientId", svoboda}, {"sickLeaveId", running["id"]}});
+    expect_counted_as_grouped("a certificate deleted");
+
     // A pregnancy's visits go with it.
     const json pregnancy =
         call("save_patient_gravidita", {{"input", {{"patientId", svoboda}, {"zahajeni", "2024-01-01"}}}});
@@ -97,7 +142,16 @@ TEST_F(RecordCountsTest, AreCountedAnewAsTheProgramConnectsAgainAfterARestoreOrA
     db.insert("navstevy", {{"pacient_id", svoboda}, {"datum", "2024-06-01"}, {"pracoviste_id", 2}});
     db.insert("ambulantni_vykony", {{"pacient_id", svoboda}, {"kod_vykonu", "01021"}});
     db.execute("DELETE FROM navstevy WHERE pacient_id = ?", novak);
-    EXPECT_THAT(call("get_patients")[0], Has({{"id", novak}, {"visitCount", 1}}));
+    db.insert("ambulantni_zulp_zum", {{"pacient_id", novak}, {"kod_polozky", "0000502"}});
+    db.insert("ockovani_isin", {{"pacient_id", novak}, {"nazev_vakciny", "Tetavax"}});
+    db.insert("neschopenky", {{"pacient_id", novak}, {"cislo_pn", "1"}});
+    // The kept counts stand until they are made again; the running certificates are counted at every showing.
+    EXPECT_THAT(call("get_patients")[0], Has({{"id", novak},
+                                              {"visitCount", 1},
+                                              {"zulpCount", 0},
+                                              {"vaccinationCount", 0},
+                                              {"sickLeaveCount", 0},
+                                              {"activeSickLeaveCount", 1}}));
     // As a restore or an import leaves it.
     workstation.state().database.get().pool->acquire().forget_upkeep();
     expect_counted_as_grouped("counted anew after a restore");
@@ -121,8 +175,22 @@ TEST_F(RecordCountsTest, ChangesOfOnePatientFromSeveralWorkstationsAtOnceAreAllC
             if (n == 4)
                 workstations[static_cast<std::size_t>(i)]->call("delete_patient_visit", {{"visitId", saved["id"]}});
         }
+        // Material, vaccinations and certificates of one patient, recorded and deleted at once.
+        Workstation& at = *workstations[static_cast<std::size_t>(i)];
+        for (int n = 0; n < 3; ++n) {
+            const json item = at.call("save_patient_zulp", {{"input", {{"patientId", novak}, {"code", "0000502"}}}});
+            const json dose = at.call("save_patient_vaccination",
+                                      {{"input", {{"patientId", novak}, {"date", ""}, {"vaccineName", "Tetavax"}}}});
+            const json certificate = at.call("save_patient_sick_leave", {{"input", {{"patientId", novak}}}});
+            if (n == 2) {
+                at.call("delete_patient_zulp", {{"zulpId", item["id"]}});
+                at.call("delete_patient_vaccination", {{"vaccinationId", dose["id"]}});
+                at.call("delete_patient_sick_leave", {{"patientId", novak}, {"sickLeaveId", certificate["id"]}});
+            }
+        }
     });
-    expect_counted_as_grouped("visits saved and deleted at once");
+    expect_counted_as_grouped("visits, material, vaccinations and certificates saved and deleted at once");
+    EXPECT_THAT(call("get_patients")[0], Has({{"zulpCount", 8}, {"vaccinationCount", 8}, {"sickLeaveCount", 8}}));
 }
 
 }  // namespace

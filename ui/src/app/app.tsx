@@ -8,6 +8,7 @@ import { QuestionBox } from '../common/question';
 import { mayLeave } from '../common/unsaved';
 import { AreaTableContext } from '../session/areas';
 import { isAdmin, SessionContext, type Session } from '../session/session';
+import { keepStatus } from '../session/system_status';
 import { areas } from './areas';
 import { Frame } from './frame';
 import { Login } from './login';
@@ -20,6 +21,7 @@ export function App() {
     const [status, setStatus] = useState<SystemStatus | null>(null);
     const [session, setSession] = useState<Session | null>(null);
     const [farewell, setFarewell] = useState<Farewell | null>(null);
+    useEffect(() => keepStatus(status), [status]);
     // The window closes only when no form holds unsaved changes, or the person lets them go.
     useEffect(() => onCloseRequest(() => mayLeave()), []);
     // What one person's session held of the patients is not shown to the next, nor from another database.

@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
+import { keepStatus } from '../../session/system_status';
 import { Connection } from './connection';
 
 const config = {
@@ -44,6 +45,28 @@ describe('the database connection', () => {
         const totals = [...document.querySelectorAll('#connection-totals tr')].map((row) => row.textContent);
         expect(totals[0]).toMatch(/^Návštěvy452\s000$/);
         expect(totals[6]).toBe('Z nich běžící3');
+    });
+
+    it('shows the state that the program last gave at once, and the totals only once they are counted anew', async () => {
+        keepStatus({
+            ...status(true), dbMessage: 'Připojeno k MariaDB talvoranais (při přihlášení)', totalVisits: 1,
+            suklReady: true, csszReady: true, kdavkaReady: true, needsFirstRunSetup: false,
+        });
+        let count = (_reply: unknown) => {};
+        answer('get_system_status', () => new Promise((done) => (count = done)));
+        answer('get_db_config', () => config);
+        answer('check_mariadb_status', () => server);
+        render(<LoggedIn><Connection readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        expect(screen.getByText('Připojeno k MariaDB talvoranais (při přihlášení)')).toBeTruthy();
+        expect(document.getElementById('connection-address')?.textContent).toBe('mysql://****:****@localhost:3306/talvoranais');
+        expect(screen.getByText('Sčítám záznamy v databázi…')).toBeTruthy();
+        expect(document.getElementById('connection-totals')).toBeNull();
+        await screen.findByText('Služba mariadb běží');
+        count(status(true));
+        await screen.findByText('Připojeno k MariaDB talvoranais');
+        expect(document.querySelector('#connection-totals tr')?.textContent).toMatch(/^Návštěvy452\s000$/);
+        expect(document.getElementById('counting-totals')).toBeNull();
+        keepStatus(null);
     });
 
     it('asks for the password when the server changes, and sends the whole configuration with its profiles', async () => {

@@ -8,6 +8,7 @@ import { NotConnected } from '../../common/not_connected';
 import { useLongWork, type LongWork } from '../../common/long_work';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
+import { keepStatus, lastStatus } from '../../session/system_status';
 import { configErrors, configFields, configInput, isLocalHost, type DbConfig } from './connection_form';
 import '../../common/settings_screen.css';
 
@@ -18,7 +19,14 @@ type Profile = DbConfig['profiles'][number];
 /// The database connection of this computer: its state, its configuration with the profiles, another address for
 /// this run, and the local database server.
 export function Connection(_props: MenuAreaProps) {
-    const [status, setStatus] = useState<SystemStatus | null>(null);
+    // The state as the program last gave it shows at once; the totals only once they are counted anew.
+    const [status, setStatus] = useState<SystemStatus | null>(lastStatus);
+    const [counted, setCounted] = useState(false);
+    const showStatus = (next: SystemStatus) => {
+        keepStatus(next);
+        setStatus(next);
+        setCounted(true);
+    };
     const [config, setConfig] = useState<DbConfig | null>(null);
     const [server, setServer] = useState<ServerStatus | null>(null);
     const [loadError, setLoadError] = useState('');
@@ -30,7 +38,7 @@ export function Connection(_props: MenuAreaProps) {
         const failed = (failure: unknown) => setLoadError(errorText(failure));
         await Promise.all([
             invoke('get_db_config').then(setConfig, failed),
-            invoke('get_system_status').then(setStatus, failed),
+            invoke('get_system_status').then(showStatus, failed),
             invoke('check_mariadb_status').then(setServer, failed),
         ]);
     };
@@ -38,7 +46,7 @@ export function Connection(_props: MenuAreaProps) {
 
     /// After a connect: a working one leads to the login, a failed one says so and stays here.
     const afterConnect = (next: SystemStatus, done: string) => {
-        setStatus(next);
+        showStatus(next);
         if (next.dbConnected) {
             notify(`${done} Přihlaste se prosím znovu.`);
             startAgain();
@@ -57,7 +65,8 @@ export function Connection(_props: MenuAreaProps) {
                     <p class="address" id="connection-address">{status.dbUrlMasked}</p>
                 </>
             ) : <p class="status">Zjišťuji stav připojení…</p>}
-            {status?.dbConnected && <Totals status={status} />}
+            {status?.dbConnected && (counted ? <Totals status={status} />
+                : <p class="list-state" id="counting-totals">Sčítám záznamy v databázi…</p>)}
             {status && !status.dbConnected && (
                 <div class="warning" id="not-connected-note">
                     <p>Databáze není připojena: žádná práce s daty teď není možná („MariaDB databáze není připojena.“).</p>
