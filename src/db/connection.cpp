@@ -1,8 +1,12 @@
 #include "db/connection.h"
 
+#include <errmsg.h>
+#include <fmt/format.h>
 #include <mysql.h>
 
 #include <new>
+
+#include "platform/network.h"
 
 namespace talvoran {
 namespace {
@@ -24,7 +28,25 @@ MYSQL* new_handle() {
 
 }  // namespace
 
+void ensure_host_resolves(const std::string& host, std::chrono::seconds limit) {
+    if (host.empty()) return;  // the client's own default, this computer
+    switch (platform::look_up_host(host, limit)) {
+        case platform::HostLookup::found:
+            return;
+        case platform::HostLookup::unknown:
+            throw DbError(fmt::format("{}Počítač s názvem „{}“ se v síti nenašel; zkontrolujte adresu serveru.",
+                                      client_failure, host),
+                          CR_UNKNOWN_HOST);
+        case platform::HostLookup::no_answer:
+            throw DbError(fmt::format("{}Název „{}“ se nepodařilo přeložit na adresu do {} s, jmenný server (DNS) "
+                                      "neodpovídá; zadejte adresu IP serveru nebo zkontrolujte připojení k síti.",
+                                      client_failure, host, limit.count()),
+                          CR_UNKNOWN_HOST);
+    }
+}
+
 Connection::Connection(const ServerLogin& login, std::chrono::seconds time_limit) : handle_(new_handle(), mysql_close) {
+    ensure_host_resolves(login.bare_host(), time_limit);
     MYSQL* handle = handle_.get();
     const auto seconds = static_cast<unsigned>(time_limit.count());
     const unsigned protocol = MYSQL_PROTOCOL_TCP;  // otherwise "localhost" means the system server's socket

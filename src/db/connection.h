@@ -13,6 +13,10 @@
 
 namespace talvoran {
 
+/// Fails, in Czech, when the server's name gives no address within the limit: a name server that cannot be reached
+/// would otherwise hold the connect far longer than its time-out.
+void ensure_host_resolves(const std::string& host, std::chrono::seconds limit);
+
 /// One connection to the server with its prepared statements. Features use it through `Db`.
 class Connection {
 public:

@@ -19,6 +19,10 @@ bool DbError::is_connection_lost() const {
            code_ == ER_NET_PACKET_TOO_LARGE;
 }
 
+bool DbError::found_no_server() const {
+    return code_ == CR_CONNECTION_ERROR || code_ == CR_CONN_HOST_ERROR;
+}
+
 bool DbError::ended_transaction() const {
     return code_ == ER_LOCK_DEADLOCK || is_connection_lost();
 }

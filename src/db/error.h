@@ -7,6 +7,9 @@
 
 namespace talvoran {
 
+/// Leads every failure of the client's side, so that the page knows a lost connection by it.
+inline constexpr std::string_view client_failure = "error communicating with database: ";
+
 inline constexpr std::string_view row_not_found =
     "no rows returned by a query that expected to return at least one row";
 
@@ -19,6 +22,8 @@ public:
     bool is_duplicate_key() const;
     bool is_missing_table_or_column() const;
     bool is_connection_lost() const;
+    /// The client could not connect to the server's address.
+    bool found_no_server() const;
     /// The server has rolled the whole transaction back, not just the statement.
     bool ended_transaction() const;
 

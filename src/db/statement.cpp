@@ -176,7 +176,7 @@ private:
 
 void throw_db_error(unsigned code, const char* state, const char* message) {
     if (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) {
-        throw DbError(fmt::format("error communicating with database: {}", message), code);
+        throw DbError(fmt::format("{}{}", client_failure, message), code);
     }
     throw DbError(fmt::format("error returned from database: {} ({}): {}", code, state, message), code);
 }

@@ -1,8 +1,10 @@
 #include "formats/insurer_checker.h"
 
+#include <fmt/format.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -84,7 +86,8 @@ void extract(const fs::path& archive, const fs::path& stage) {
 }
 
 fs::file_time_type newest_file_time(const fs::path& folder) {
-    fs::file_time_type newest{};
+    // The file clock counts from 2174: every real file time lies below its zero.
+    fs::file_time_type newest = fs::file_time_type::min();
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code ignored;
@@ -117,6 +120,140 @@ void pack(const fs::path& folder, const fs::path& archive) {
     pending.commit();
 }
 
+/// The checker's jar of that name, looked for in `Lib` and then in `lib`.
+std::optional<fs::path> library_jar(const fs::path& folder, std::string_view name) {
+    for (const char* library : {"Lib", "lib"})
+        if (const fs::path jar = folder / library / std::string(name); platform::is_file(jar)) return jar;
+    return std::nullopt;
+}
+
+/// The first entry of the jar whose name ends with `suffix`, nothing when it has none. A jar that cannot be read fails.
+std::optional<std::string> jar_entry(const fs::path& jar, std::string_view suffix) {
+    int code = 0;
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(jar.c_str(), ZIP_RDONLY, &code), &zip_discard);
+    if (!zip) fail("nelze otevřít {}", jar.string());
+    const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!name || !std::string_view(name).ends_with(suffix)) continue;
+        const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+            zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), &zip_fclose);
+        if (!file) fail("nelze číst {} v {}", name, jar.string());
+        std::string content;
+        char buffer[1 << 16];
+        zip_int64_t read = 0;
+        while ((read = zip_fread(file.get(), buffer, sizeof buffer)) > 0)
+            content.append(buffer, static_cast<std::size_t>(read));
+        if (read < 0) fail("nelze číst {} v {}", name, jar.string());
+        return content;
+    }
+    return std::nullopt;
+}
+
+bool is_blank_char(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::size_t digits_from(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && is_ascii_digit(static_cast<unsigned char>(text[end]))) ++end;
+    return end - at;
+}
+
+/// What follows the first `label` (in any letter case) that blanks and then `shape` follow: `shape` gives the length
+/// of its match at a place, 0 for none.
+template <class Shape>
+std::string after_label(std::string_view text, std::string_view label, Shape shape) {
+    const std::string lowered = ascii_lower(text);
+    const std::string wanted = ascii_lower(label);
+    for (std::size_t at = lowered.find(wanted); at != std::string::npos; at = lowered.find(wanted, at + 1)) {
+        std::size_t start = at + wanted.size();
+        while (start < text.size() && is_blank_char(text[start])) ++start;
+        if (const std::size_t length = shape(text, start); length > 0) return std::string(text.substr(start, length));
+    }
+    return {};
+}
+
+std::size_t digits_dot_digits(std::string_view text, std::size_t at) {
+    const std::size_t whole = digits_from(text, at);
+    if (whole == 0 || at + whole >= text.size() || text[at + whole] != '.') return 0;
+    const std::size_t fraction = digits_from(text, at + whole + 1);
+    return fraction == 0 ? 0 : whole + 1 + fraction;
+}
+
+std::uint64_t number_of(std::string_view digits) {
+    constexpr std::uint64_t ceiling = 1'000'000'000'000;  // far above any version, far below overflow
+    std::uint64_t value = 0;
+    for (const char c : digits) value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(c - '0'), ceiling);
+    return value;
+}
+
+/// The greatest of the three numbers joined by dots that the text holds, compared as numbers ("06.02.48" is 6.2.48).
+std::optional<std::array<std::uint64_t, 3>> greatest_triple(std::string_view text) {
+    std::optional<std::array<std::uint64_t, 3>> greatest;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (!is_ascii_digit(static_cast<unsigned char>(text[at]))) {
+            ++at;
+            continue;
+        }
+        std::array<std::uint64_t, 3> numbers{};
+        std::size_t next = at;
+        std::size_t taken = 0;
+        for (; taken < 3; ++taken) {
+            if (taken > 0) {
+                if (next >= text.size() || text[next] != '.') break;
+                ++next;
+            }
+            const std::size_t length = digits_from(text, next);
+            if (length == 0) break;
+            numbers[taken] = number_of(text.substr(next, length));
+            next += length;
+        }
+        if (taken == 3) {
+            if (!greatest || numbers > *greatest) greatest = numbers;
+            at = next;
+        } else {
+            at += digits_from(text, at);
+        }
+    }
+    return greatest;
+}
+
+struct ReadVersion {
+    /// Empty when neither the main version nor the revision could be read.
+    std::string full;
+    std::optional<std::string> data_interface;
+};
+
+/// The version that the checker's own jars state: the main version and the revision in the version class, the
+/// newest data-interface version in the list of definitions. A jar that is there but cannot be read fails.
+ReadVersion read_checker_version(const fs::path& folder) {
+    std::string main;
+    std::string revision;
+    if (const auto jar = library_jar(folder, "sgkontrol-moduly-verze.jar")) {
+        if (const auto text = jar_entry(*jar, "/sgkontrol/modulyverze/ModulyVerze.class")) {
+            main = after_label(*text, "sgkontrol-moduly-verze:", digits_dot_digits);
+            revision = after_label(*text, "$Revision:", digits_from);
+        }
+    }
+    ReadVersion version;
+    if (const auto jar = library_jar(folder, "sgkontrol-definice.jar")) {
+        if (const auto text = jar_entry(*jar, "/sgkontrol/definice/definice-verzi-ascii-dr.dat")) {
+            if (const auto triple = greatest_triple(*text); triple && (*triple)[0] > 0)
+                version.data_interface = fmt::format("{}.{}.{}", (*triple)[0], (*triple)[1], (*triple)[2]);
+        }
+    }
+    if (!main.empty() && !revision.empty())
+        version.full = main + "." + revision;
+    else if (!main.empty())
+        version.full = main;
+    else if (!revision.empty())
+        version.full = "r" + revision;
+    if (!version.full.empty() && version.data_interface) version.full += " (DR " + *version.data_interface + ")";
+    return version;
+}
+
 }  // namespace
 
 std::optional<std::string> modular_checker_main_class(const fs::path& folder) {
@@ -144,12 +281,15 @@ std::optional<std::string> modular_checker_main_class(const fs::path& folder) {
 std::optional<CheckerVersion> vzpkontrol_version_and_zip(const fs::path& folder, const std::optional<fs::path>& archive,
                                                          std::string_view previous_version, bool force) {
     if (!holds_checker(folder)) return std::nullopt;
-    CheckerVersion version{local_today().iso(), std::nullopt};
+    ReadVersion read;
+    // A jar that cannot be read leaves the version unknown, and the archive as it is.
+    if (failure_of([&] { read = read_checker_version(folder); })) return CheckerVersion{local_today().iso(), {}};
+    CheckerVersion version{read.full.empty() ? local_today().iso() : read.full, read.data_interface};
     if (!archive) return version;
     std::error_code error;
     const bool stale = !platform::is_file(*archive) || fs::file_size(*archive, error) < 100000 || error ||
                        fs::last_write_time(*archive, error) < newest_file_time(folder);
-    if (stale || force || (!previous_version.empty() && previous_version != version.full))
+    if (stale || force || (!read.full.empty() && read.full != previous_version))
         failure_of([&] { pack(folder, *archive); });
     return version;
 }

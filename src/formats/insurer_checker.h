@@ -30,9 +30,10 @@ struct CheckerVersion {
     std::optional<std::string> data_interface;
 };
 
-/// The version of the checker in `folder`, nothing without one. Given an archive path, packs the folder anew into the
-/// archive when that is missing, small, older than the folder's files or of another version, or when `force` says so.
-/// The checker's own files state no version that could be read here, so the version is the day of the call.
+/// The version of the checker in `folder`, nothing without one: "main.revision (DR x.y.z)" as its jars state it, or the
+/// day of the call when they state neither the main version nor the revision. Given an archive path, packs the folder
+/// anew into the archive when that is missing, small, older than the folder's files or of another version than
+/// `previous_version`, or when `force` says so.
 std::optional<CheckerVersion> vzpkontrol_version_and_zip(const fs::path& folder, const std::optional<fs::path>& archive,
                                                          std::string_view previous_version, bool force);
 

@@ -1,5 +1,6 @@
 #include "net/transfer.h"
 
+#include "core/text.h"
 #include "platform/installation_settings.h"
 
 namespace talvoran {
@@ -11,6 +12,19 @@ CURL* new_handle() {
     prepare_openssl();
     [[maybe_unused]] static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
     return curl_easy_init();
+}
+
+/// The address's host when it lies in the domain "invalid", else nothing.
+std::string invalid_host_of(const std::string& url) {
+    const Owned<CURLU, curl_url_cleanup> parsed(curl_url());
+    char* host = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        return {};
+    std::string name = ascii_lower(host);
+    curl_free(host);
+    if (name.ends_with('.')) name.pop_back();
+    return name == "invalid" || name.ends_with(".invalid") ? name : std::string();
 }
 
 }  // namespace
@@ -26,9 +40,12 @@ Transfer::Transfer(const std::string& url, const char* protocols) : handle_(new_
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
     if (const auto authorities = installation::trusted_certificates_file()) set(CURLOPT_CAINFO, authorities->c_str());
+    invalid_host_ = invalid_host_of(url);
 }
 
 void Transfer::perform() {
+    // The name server is not asked: an offline computer would wait for it as long as it lets one wait.
+    if (!invalid_host_.empty()) throw Failure("Could not resolve host: " + invalid_host_);
     check(curl_easy_perform(handle_.get()));
 }
 

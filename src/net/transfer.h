@@ -31,6 +31,8 @@ private:
 
     Owned<CURL, curl_easy_cleanup> handle_;
     char error_[CURL_ERROR_SIZE] = {};
+    /// A host of the reserved domain "invalid", which no name server may give an address for.
+    std::string invalid_host_;
 };
 
 }  // namespace talvoran

@@ -12,6 +12,7 @@
 #include "app/assembly.h"
 #include "core/text.h"
 #include "db/parameters.h"
+#include "features/connection/db_config.h"
 #include "platform/files.h"
 #include "records/record.h"
 #include "support/command_test.h"
@@ -74,6 +75,10 @@ json plausible(const ValueType& declared, std::string_view key) {
             if (name.find("date") != std::string::npos || name.find("datum") != std::string::npos) return "2026-01-05";
             if (name.find("time") != std::string::npos || name.find("cas") != std::string::npos) return "10:20";
             if (name.find("username") != std::string::npos) return "talvoran";
+            // Only this computer: a name would ask the name server, which an offline computer cannot reach.
+            if (name.find("host") != std::string::npos) return "127.0.0.1";
+            if (name == "databaseurl") return "mysql://talvoran:heslo@127.0.0.1:9/talvoran";
+            if (name.ends_with("url")) return "https://127.0.0.1:9/";
             return "Test";
         case ValueType::flag:
             return false;
@@ -319,7 +324,11 @@ protected:
 
     /// Runs every case on `worker_count` threads, each command on a workstation of its own.
     void run_all(bool connected) {
-        const std::vector<CommandCases> commands = all_cases();
+        // A saved connection is where every workstation made after it goes: the command that saves one is taken last,
+        // and each run starts without one.
+        std::vector<CommandCases> commands = all_cases();
+        std::ranges::stable_partition(commands, [](const CommandCases& each) { return each.name != "save_db_config"; });
+        platform::remove_quietly(connection::shared_config_path());
         std::atomic<std::size_t> next{0};
         std::atomic<int> finished{0};
         const auto work = [&](Watch& watch) {

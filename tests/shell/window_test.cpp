@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -177,6 +178,30 @@ TEST_F(ProgramWindowTest, ComesOntoTheScreenWhenTheSavedPlaceIsGone) {
         return placed.width == 1100 && placed.height == 720 && placed.x >= 0 && placed.x + placed.width <= 1920;
     });
     EXPECT_FALSE(desktop->is_maximized(window));
+    close(*program, window);
+}
+
+// A bare system sets no locale: the program takes one that writes its title as the window manager reads it.
+TEST_F(ProgramWindowTest, IsTitledInCzechWhereNoLocaleIsSet) {
+    std::map<std::string, std::optional<std::string>> locale = {{"LANG", {}}, {"LANGUAGE", {}}};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        if (variable.starts_with("LC_")) locale[std::string(variable.substr(0, variable.find('=')))];
+    }
+    for (auto& [name, value] : locale) {
+        value = platform::environment_variable(name.c_str());
+        sandbox.set_variable(name, std::nullopt);
+    }
+    const auto program = start();
+    // Only the program goes without: the tools that read its title keep the test's own locale.
+    for (const auto& [name, value] : locale) sandbox.set_variable(name, value);
+
+    const std::string window = window_with_page();
+    const std::string quoted = std::string(" = \"") + title + "\"";
+    EXPECT_THAT(desktop->run("xprop", {"-id", window, "WM_NAME", "_NET_WM_NAME", "_NET_WM_VISIBLE_NAME"}),
+                testing::AllOf(testing::HasSubstr("WM_NAME(COMPOUND_TEXT)" + quoted),
+                               testing::HasSubstr("_NET_WM_NAME(UTF8_STRING)" + quoted),
+                               testing::HasSubstr("_NET_WM_VISIBLE_NAME(UTF8_STRING)" + quoted)));
     close(*program, window);
 }
 

@@ -3,17 +3,22 @@
 #include <mutex>
 
 #include "core/text.h"
+#include "db/connection.h"
 #include "db/pool.h"
 #include "features/connection/account.h"
 #include "features/connection/database_url.h"
 #include "features/connection/local_server.h"
 #include "platform/installation_settings.h"
+#include "platform/local_server.h"
+#include "platform/network.h"
 #include "schema/schema.h"
 
 namespace talvoran::connection {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr std::chrono::seconds connect_wait = 20s;
 
 /// Two connects at once would both migrate the same database.
 struct Connecting {
@@ -103,6 +108,43 @@ std::optional<std::string> set_up_program_account(const DbConnectionConfig& pars
     return build_database_url(config);
 }
 
+/// Why nothing took the connection, in Czech, before the client's own text: the client names the same cause for a
+/// server that is not running and for an address where no computer answers.
+std::string unreached_because(const ServerLogin& login, const DbError& error, std::chrono::seconds waited) {
+    if (!error.found_no_server()) return error.what();
+    const std::string host = login.bare_host();
+    const platform::TcpReach reach =
+        waited >= connect_wait ? platform::TcpReach::no_answer : platform::reach_tcp(host, login.port, 3s);
+    std::string cause;
+    switch (reach) {
+        case platform::TcpReach::accepted:
+            return error.what();
+        case platform::TcpReach::refused:
+            if (is_local_host(host) && !platform::local_server::is_installed()) {
+                cause = "Na tomto počítači zatím není nainstalován databázový server";
+            } else if (is_local_host(host) && platform::local_server::configured_port() == login.port) {
+                cause = "Databázový server na tomto počítači neběží";
+            } else {
+                cause = fmt::format(
+                    "Na adrese {}:{} nepřijímá spojení žádný databázový server: neběží, nebo naslouchá na jiném portu",
+                    host, login.port);
+            }
+            break;
+        case platform::TcpReach::unreachable:
+            cause = fmt::format(
+                "Počítač {} není v síti dosažitelný: adresa je zapsána špatně, nebo počítač není připojen k síti",
+                host);
+            break;
+        case platform::TcpReach::no_answer:
+            cause = fmt::format(
+                "Počítač {} neodpověděl do {} s: adresa je zapsána špatně, počítač je vypnutý, nebo spojení blokuje "
+                "firewall",
+                host, connect_wait.count());
+            break;
+    }
+    return fmt::format("{}; {}", cause, error.what());
+}
+
 }  // namespace
 
 ConnectOutcome connect_database(AppState& state, const std::optional<std::string>& url) {
@@ -114,7 +156,15 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
     // Nothing starts the private server with the computer, so a connect does.
     if (is_local_host(parsed.host)) failure_of([&] { start_local_server_for(parsed.port); });
 
-    if (const auto database = database_to_prepare(run_url)) {
+    // A name that gives no address is waited for once, not by each of the tries below.
+    std::string status;
+    try {
+        ensure_host_resolves(login_of(parsed).bare_host(), connect_wait);
+    } catch (const std::exception& error) {
+        status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
+    }
+
+    if (const auto database = status.empty() ? database_to_prepare(run_url) : std::nullopt) {
         if (const auto server = try_open(login_of(parsed, false), 3s)) {
             failure_of([&] { server->acquire().try_execute(preparation_statement(*database)); });
         } else if (is_local_host(parsed.host)) {
@@ -129,11 +179,17 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
 
     const DbConnectionConfig target = parse_database_url(run_url);
     std::shared_ptr<Pool> pool;
-    std::string status;
-    try {
-        pool = Pool::open(login_of(target), {.connections = 10, .wait = 20s});
-    } catch (const std::exception& error) {
-        status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
+    if (status.empty()) {
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            pool = Pool::open(login_of(target), {.connections = 10, .wait = connect_wait});
+        } catch (const DbError& error) {
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+            status = fmt::format("Nepřipojeno k MariaDB ({})", unreached_because(login_of(target), error, waited));
+        } catch (const std::exception& error) {
+            status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
+        }
     }
     std::string notice;
     if (pool) {

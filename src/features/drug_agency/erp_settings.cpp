@@ -72,11 +72,11 @@ ErpMode erp_mode_of(std::string_view mode) {
 
 ErpUserSettings load_erp_user_settings(const Db& db, std::optional<std::int64_t> user_id,
                                        const std::optional<std::string>& username) {
+    // An id that no account has falls to the name or the ranking, as no id does.
     if (user_id && *user_id > 0) {
         auto found = settings_where(db.on_failure("Chyba načtení SÚKL konfigurace uživatele: "), "WHERE id = ? LIMIT 1",
                                     *user_id);
-        if (!found) fail("{}{}", no_account, row_not_found);
-        return std::move(*found);
+        if (found) return std::move(*found);
     }
     const std::string name = username ? trim(*username) : std::string();
     if (!name.empty()) {

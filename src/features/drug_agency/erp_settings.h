@@ -35,8 +35,9 @@ struct ErpUserSettings {
 enum class ErpMode { off, test, production };
 ErpMode erp_mode_of(std::string_view mode);
 
-/// By id when one above 0 is given, else by login or full name. Only an account that is off ("Vypnuto") borrows the
-/// settings of the first production-ready doctor; nobody named is an error, never a colleague's key.
+/// By id when an account has it, else by login or full name, else the best-ranked account. Only an account that is off
+/// ("Vypnuto") borrows the settings of the first production-ready doctor; nobody named is an error, never a
+/// colleague's key.
 ErpUserSettings load_erp_user_settings(const Db& db, std::optional<std::int64_t> user_id,
                                        const std::optional<std::string>& username);
 

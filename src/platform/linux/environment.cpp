@@ -20,6 +20,10 @@ std::optional<std::string> non_blank_variable(const char* name) {
 
 void prepare_process() {
     std::signal(SIGPIPE, SIG_IGN);
+    // Without any locale the window's title would go out as bytes that nothing reads as UTF-8; every system has this
+    // one. A locale that the user set stays.
+    const auto is_set = [](const char* name) { return !environment_variable(name).value_or("").empty(); };
+    if (!is_set("LC_ALL") && !is_set("LC_CTYPE") && !is_set("LANG")) setenv("LANG", "C.UTF-8", 1);
 }
 
 bool runs_as_superuser() {

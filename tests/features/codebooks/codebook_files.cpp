@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
@@ -25,13 +26,18 @@ std::string in_code_page(std::string_view text, CodePage page) {
 }
 
 void write_zip(const fs::path& archive, const std::vector<std::pair<std::string, std::string>>& entries) {
+    // The contents travel as hexadecimal digits, so that they may be any bytes.
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& [name, content] : entries) list.push_back({name, content});
+    for (const auto& [name, content] : entries) {
+        std::string digits;
+        for (const unsigned char byte : content) digits += fmt::format("{:02x}", byte);
+        list.push_back({name, digits});
+    }
     const std::string script =
         "import json, sys, zipfile\n"
         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
         "    for name, content in json.load(sys.stdin):\n"
-        "        z.writestr(name, content)\n";
+        "        z.writestr(name, bytes.fromhex(content))\n";
     platform::Program program{"python3", {"-c", script, archive.string()}};
     program.input = list.dump();
     const auto outcome = platform::run_process(program);

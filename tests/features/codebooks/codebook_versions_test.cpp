@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "codebook_files.h"
 #include "features/codebooks/codebook_import.h"
 #include "features/codebooks/data_interface_version.h"
 #include "features/codebooks/manifest.h"
+#include "formats/insurer_checker.h"
 #include "platform/files.h"
 #include "support/command_test.h"
 
@@ -11,8 +14,67 @@ namespace talvoran::test {
 namespace {
 
 using codebooks::CodebookManifestEntry;
+using namespace std::string_literals;
+
+/// A class file's constant pool around the texts that state the checker's version.
+std::string version_class(std::string_view texts) {
+    return std::string("\xca\xfe\xba\xbe\x00\x00\x00\x34\x00\x21\x01\x00\x1e", 13) + std::string(texts) +
+           std::string("\x07\x00\x02\x01\x00\x10java/lang/Object", 22);
+}
+
+/// The checker's jars that state its version, in `library` (`Lib` or `lib`); an empty content leaves a jar out.
+void write_version_jars(const fs::path& checker, const std::string& library, const std::string& version_entry,
+                        const std::string& definitions) {
+    platform::create_folders(checker / library);
+    if (!version_entry.empty())
+        write_zip(checker / library / "sgkontrol-moduly-verze.jar",
+                  {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"},
+                   {"cz/example/sgkontrol/modulyverze/ModulyVerze.class", version_entry}});
+    if (!definitions.empty())
+        write_zip(checker / library / "sgkontrol-definice.jar",
+                  {{"cz/example/sgkontrol/definice/definice-verzi-ascii-dr.dat", definitions}});
+}
+
+const std::string released = version_class(
+    "sgkontrol-moduly-verze: nevydáno\x01\x00\x1csgkontrol-moduly-verze: 5.12\x01\x00\x10$Revision: 431 $"s);
+const std::string definitions = "6.2.9;2023-01-01\r\n06.02.48;2024-07-01\r\n6.2.47;2024-04-01\r\n";
 
 class CodebookVersionsTest : public CommandTest {};
+
+TEST_F(CodebookVersionsTest, TheCheckersVersionIsReadFromItsJars) {
+    const std::string today = local_today().iso();
+    struct Case {
+        std::string library;
+        std::string version_entry;
+        std::string definitions;
+        std::string full;
+        std::optional<std::string> data_interface;
+    };
+    const std::vector<Case> cases = {
+        {"Lib", released, definitions, "5.12.431 (DR 6.2.48)", "6.2.48"},
+        {"lib", version_class("SGKONTROL-MODULY-VERZE:\t5.9.1"), "", "5.9", std::nullopt},
+        {"lib", version_class("$revision:  77 $"), "0.0.1 0.9.9", "r77", std::nullopt},
+        {"Lib", version_class("bez verze"), "6.2.50", today, "6.2.50"},
+        {"Lib", "", "", today, std::nullopt},
+        // A jar that is no archive leaves the version unknown.
+        {"Lib", "není archiv", definitions, today, std::nullopt},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const fs::path checker = sandbox.home() / fmt::format("kontrola{}", i);
+        sandbox.write(checker / "sgkontrol-gui.jar", "jar");
+        if (c.version_entry == "není archiv") {
+            write_version_jars(checker, c.library, "", c.definitions);
+            sandbox.write(checker / c.library / "sgkontrol-moduly-verze.jar", c.version_entry);
+        } else {
+            write_version_jars(checker, c.library, c.version_entry, c.definitions);
+        }
+        const auto version = formats::vzpkontrol_version_and_zip(checker, std::nullopt, "", false);
+        ASSERT_TRUE(version) << i;
+        EXPECT_EQ(version->full, c.full) << i;
+        EXPECT_EQ(version->data_interface, c.data_interface) << i;
+    }
+}
 
 TEST_F(CodebookVersionsTest, TheListSeedsMissingRowsOnceAndCountsEachTable) {
     db.execute("DELETE FROM cis_verze WHERE ciselnik_kod IN ('stav', 'vzpkontrol')");
@@ -60,6 +122,18 @@ TEST_F(CodebookVersionsTest, AnInstalledCheckerIsCountedAndItsVersionKeptOnce) {
     EXPECT_EQ(entry["version"], local_today().iso());
     EXPECT_THAT(rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'vzpkontrol'"),
                 ElementsAre(local_today().iso()));
+}
+
+TEST_F(CodebookVersionsTest, AnInstalledCheckersOwnVersionIsListedAndKept) {
+    const fs::path checker = platform::program_data_dir() / "vzpkontrol";
+    sandbox.write(checker / "sgkontrol-gui.jar", "jar");
+    write_version_jars(checker, "Lib", released, definitions);
+    const json versions = call("get_external_codebook_versions");
+    const json entry =
+        *std::find_if(versions.begin(), versions.end(), [](const json& r) { return r["code"] == "vzpkontrol"; });
+    EXPECT_EQ(entry["version"], "5.12.431 (DR 6.2.48)");
+    EXPECT_THAT(rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'vzpkontrol'"),
+                ElementsAre("5.12.431 (DR 6.2.48)"));
 }
 
 TEST_F(CodebookVersionsTest, AVersionAndItsSourceAreCorrectedByHand) {
@@ -129,6 +203,39 @@ TEST_F(CodebookManifestTest, AnUnpackedCheckerIsPackedIntoItsArchive) {
     const CodebookManifestEntry entry = manifest.codebooks.back();
     EXPECT_EQ(codebooks::import_external_codebook_files(db, folder, entry), 2u);
     EXPECT_EQ(platform::read_file(platform::program_data_dir() / "vzpkontrol/lib/a.jar"), "a");
+}
+
+TEST_F(CodebookManifestTest, TheCheckerIsPackedAgainWhenItsOwnVersionChanges) {
+    const fs::path checker = folder / "kontrola/VZPKontrol";
+    // Files that do not shrink when packed, so that the archive is not too small to be kept.
+    std::mt19937 random(7);
+    std::string noise(120000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    sandbox.write(checker / "sgkontrol-gui.jar", noise);
+    write_version_jars(checker, "Lib", released, definitions);
+    const auto checker_entry = [](const codebooks::CodebookManifest& manifest) {
+        const auto entry = std::find_if(manifest.codebooks.begin(), manifest.codebooks.end(),
+                                        [](const auto& e) { return e.code == "vzpkontrol"; });
+        return entry == manifest.codebooks.end() ? std::string() : entry->version;
+    };
+
+    auto manifest = codebooks::build_codebook_folder_manifest(folder, "6.2.40");
+    EXPECT_EQ(checker_entry(manifest), "5.12.431 (DR 6.2.48)");
+    EXPECT_EQ(manifest.vzp_data_interface_version, "6.2.48");
+
+    // An archive newer than the checker's files and of the version the manifest names stays as it is.
+    const fs::path archive = folder / "vzpkontrol.zip";
+    ASSERT_GE(fs::file_size(archive), 100000u);
+    const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1);
+    fs::last_write_time(archive, later);
+    manifest = codebooks::build_codebook_folder_manifest(folder, std::nullopt);
+    EXPECT_EQ(checker_entry(manifest), "5.12.431 (DR 6.2.48)");
+    EXPECT_EQ(fs::last_write_time(archive), later);
+
+    write_version_jars(checker, "Lib", version_class("sgkontrol-moduly-verze: 5.12\x01\x00\x10$Revision: 432 $"s), "");
+    manifest = codebooks::build_codebook_folder_manifest(folder, std::nullopt);
+    EXPECT_EQ(checker_entry(manifest), "5.12.432 (DR 6.2.48)");
+    EXPECT_NE(fs::last_write_time(archive), later);
 }
 
 TEST_F(CodebookManifestTest, TheDataInterfaceVersionIsStampedOnlyIntoManifestsThatCanBeRead) {

@@ -1,13 +1,16 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "db/pool.h"
 #include "features/connection/connect.h"
 #include "features/connection/db_config.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "support/database_server.h"
+#include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/timing.h"
 #include "support/workstation.h"
@@ -16,6 +19,7 @@ namespace talvoran::test {
 namespace {
 
 using connection::connect_database;
+using nlohmann::json;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -72,6 +76,96 @@ TEST_F(ConnectTest, TriesNoAdministratorOnAnotherComputer) {
     EXPECT_THAT(outcome.status, StartsWith("Nepřipojeno k MariaDB ("));
     EXPECT_FALSE(database_exists("praxe_vzdalena"));
     EXPECT_FALSE(platform::path_exists(config_file()));
+}
+
+/// A command of a driver in a network of its own, whose name server takes the questions and never answers, as an
+/// offline practice's; `looked_up_in` is where the computer looks names up. Its answer, and how long it took.
+std::pair<json, std::chrono::steady_clock::duration> offline(const Sandbox& sandbox, const json& request,
+                                                             const std::string& looked_up_in) {
+    const fs::path name_servers = sandbox.write("resolv.conf", "nameserver 127.0.0.1\noptions timeout:60 attempts:1\n");
+    const fs::path sources = sandbox.write("nsswitch.conf", "hosts: " + looked_up_in + "\n");
+    const std::string network = R"(
+import fcntl, socket, struct, subprocess, sys
+probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+flags = struct.unpack('16sh', fcntl.ioctl(probe, 0x8913, struct.pack('16sh', b'lo', 0)))[1]
+fcntl.ioctl(probe, 0x8914, struct.pack('16sh', b'lo', flags | 1))
+subprocess.run(['mount', '--bind', sys.argv[1], '/etc/resolv.conf'], check=True)
+subprocess.run(['mount', '--bind', sys.argv[2], '/etc/nsswitch.conf'], check=True)
+silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+silent.bind(('127.0.0.1', 53))
+sys.exit(subprocess.run(sys.argv[3:]).returncode)
+)";
+    platform::Program driver{"unshare",
+                             {"--user", "--map-root-user", "--mount", "--net", "python3", "-c", network,
+                              name_servers.string(), sources.string(), built_program("talvoran-driver").string()}};
+    driver.environment = {{"DATABASE_URL", "mysql://talvoran:heslo@127.0.0.1:9/praxe"}};
+    driver.input = request.dump() + "\n";
+    const auto started = std::chrono::steady_clock::now();
+    const auto outcome = platform::run_process(driver, std::chrono::seconds(120));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(outcome.succeeded()) << outcome.errors;
+    const auto line = outcome.output.rfind("{\"id\"");
+    return {line == std::string::npos ? json() : json::parse(outcome.output.substr(line)), waited};
+}
+
+// A lookup waits for an unreachable name server longer than any connect would.
+TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
+    const auto save = [&](const std::string& host, const std::string& looked_up_in) {
+        const json config = {
+            {"host", host},        {"port", 3306},     {"database", "praxe"},      {"username", "talvoran"},
+            {"password", "heslo"}, {"configPath", ""}, {"profiles", json::array()}};
+        auto [reply, waited] =
+            offline(sandbox, {{"id", 1}, {"command", "save_db_config"}, {"args", {{"config", config}}}}, looked_up_in);
+        return std::pair{reply["ok"]["dbMessage"], waited};
+    };
+
+    auto [message, waited] = save("databaze-ordinace", "files dns");
+    EXPECT_EQ(message,
+              "Nepřipojeno k MariaDB (error communicating with database: Název „databaze-ordinace“ se nepodařilo "
+              "přeložit na adresu do 20 s, jmenný server (DNS) neodpovídá; zadejte adresu IP serveru nebo "
+              "zkontrolujte připojení k síti.)");
+    // The connect's own time-out, once, and not the name server's.
+    EXPECT_LT(waited, std::chrono::seconds(30));
+
+    // Without the name server, as a computer that knows only its own names.
+    std::tie(message, waited) = save("databaze-ordinace", "files");
+    EXPECT_EQ(message,
+              "Nepřipojeno k MariaDB (error communicating with database: Počítač s názvem „databaze-ordinace“ se v "
+              "síti nenašel; zkontrolujte adresu serveru.)");
+    EXPECT_LT(waited, std::chrono::seconds(10));
+
+    // An address that no way leads to, in a network that has only its own loopback.
+    std::tie(message, waited) = save("192.0.2.1", "files");
+    EXPECT_THAT(
+        message.get<std::string>(),
+        StartsWith("Nepřipojeno k MariaDB (Počítač 192.0.2.1 není v síti dosažitelný: adresa je zapsána špatně, "
+                   "nebo počítač není připojen k síti; error communicating with database: "));
+}
+
+// The address of a service that is not set lies in the domain that never exists: nobody is asked for it.
+TEST_F(ConnectTest, AnAddressThatCannotExistIsNotLookedUp) {
+    sandbox.write("work/app-info.json", R"({"appUpdate": {"webBaseUrl": "https://aktualizace.invalid"}})");
+    const auto [reply, waited] = offline(
+        sandbox, {{"id", 1}, {"command", "check_and_prepare_app_update"}, {"args", json::object()}}, "files dns");
+    EXPECT_EQ(reply["ok"]["statusMessage"], "Na aktualizačním serveru zatím není publikován soubor version.json.");
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
+TEST_F(ConnectTest, SaysWhyNoServerTookTheConnection) {
+    const std::uint16_t closed = free_port();
+    // The client's own words are the same for both; the cause before them tells them apart.
+    const auto status_of = [&](const std::string& host) {
+        const std::string url = fmt::format("mysql://talvoran:heslo@{}:{}/praxe", host, closed);
+        return connect_database(computer->state(), url).status;
+    };
+    EXPECT_THAT(status_of("127.0.0.2"),
+                StartsWith(fmt::format("Nepřipojeno k MariaDB (Na adrese 127.0.0.2:{} nepřijímá spojení žádný "
+                                       "databázový server: neběží, nebo naslouchá na jiném portu; error communicating "
+                                       "with database: Can't connect to server on '127.0.0.2'",
+                                       closed)));
+    EXPECT_THAT(status_of("127.0.0.1"),
+                StartsWith("Nepřipojeno k MariaDB (Na tomto počítači zatím není nainstalován databázový server; error "
+                           "communicating with database: Can't connect to server on '127.0.0.1'"));
 }
 
 TEST_F(ConnectTest, AFailedSchemaUpdateLeavesNoPool) {

@@ -91,8 +91,8 @@ TEST_F(ConnectionTest, IncompleteSettingsAreReportedWithoutAnExchange) {
               "Přepněte režim na 'Test' nebo 'Provoz'.");
     EXPECT_THAT(peer.requests(), IsEmpty());
 
-    EXPECT_THAT(error_of("test_user_sukl_connection", {{"userId", 99999}}),
-                StartsWith("V tabulce uzivatele nebyl nalezen žádný účet lékaře: "));
+    // No account with the id: the ranking picks the doctor, as it does for no id.
+    EXPECT_EQ(test(99999)["doctorUuid"], "D123");
     EXPECT_EQ(test(0)["doctorUuid"], "D123");
 }
 

@@ -46,11 +46,19 @@ TEST_F(ErpSettingsTest, OnlyAnAccountThatIsOffBorrowsTheProductionDoctorsSetting
 
 TEST_F(ErpSettingsTest, NobodyNamedIsAnErrorRatherThanAColleague) {
     add_account("lekar", "Provoz", "D1", "tajne");
-    for (const auto& [id, name] : std::vector<std::pair<std::optional<std::int64_t>, std::optional<std::string>>>{
-             {std::nullopt, std::string("nikdo")}, {9999, std::nullopt}}) {
-        EXPECT_EQ(failure_of([&] { load_erp_user_settings(db, id, name); }),
+    for (const std::optional<std::int64_t> id : {std::optional<std::int64_t>(), std::optional<std::int64_t>(9999)}) {
+        EXPECT_EQ(failure_of([&] { load_erp_user_settings(db, id, "nikdo"); }),
                   std::string("V tabulce uzivatele nebyl nalezen žádný účet lékaře: ") + std::string(row_not_found));
     }
+}
+
+TEST_F(ErpSettingsTest, AnIdThatNoAccountHasIsRankedAsNoIdIs) {
+    add_account("vypnuty", "Vypnuto", "", "");
+    const auto production = add_account("lekar", "Provoz", "D1", "tajne");
+    EXPECT_EQ(load_erp_user_settings(db, 9999, std::nullopt).id, production);
+    db.execute("DELETE FROM uzivatele");
+    EXPECT_EQ(failure_of([&] { load_erp_user_settings(db, 9999, std::nullopt); }),
+              std::string("V tabulce uzivatele nebyl nalezen žádný účet lékaře: ") + std::string(row_not_found));
 }
 
 TEST_F(ErpSettingsTest, WithoutANameTheRankingPicksAndAnEmptyTableFails) {
