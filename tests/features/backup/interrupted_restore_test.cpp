@@ -103,6 +103,15 @@ protected:
         driver.send(id, "restore_database_backup_zip", {{"zipPath", from}});
         return reply_of(driver, id);
     }
+    /// Whether the program left its mark of a restore under way: it takes it away only once the restore is whole,
+    /// which can be before its answer leaves.
+    bool restore_marked() const {
+        const std::string name = "restore_" + database + ".json";
+        for (const auto& entry : fs::recursive_directory_iterator(sandbox.home())) {
+            if (entry.path().filename() == name) return true;
+        }
+        return false;
+    }
     std::int64_t restore_databases_left() const {
         return server.connect().one<std::int64_t>(
             "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name IN (?, ?)", database + "__obnova",
@@ -163,7 +172,7 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         bool finished_before = false;
         if (round.killed == Killed::program) {
             driver->kill();
-            finished_before = driver->replies().contains(1);
+            finished_before = driver->replies().contains(1) || !restore_marked();
             // No loader goes on working in the database after its program.
             std::this_thread::sleep_for(300ms);
             EXPECT_FALSE(runs(*client)) << "the client died with its program";
@@ -236,15 +245,19 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
     ASSERT_EQ(fingerprint(), earlier);
     ASSERT_NE(changed, before);
 
+    int marked_rounds = 0;
     for (const double at : {0.2, 0.5, 0.8}) {
         SCOPED_TRACE(fmt::format("the program killed at {:.0f} % of the restore", at * 100));
         auto driver = start_driver();
         driver->send(1, "restore_database_backup_zip", {{"zipPath", changes}});
         // A program killed while it still connects has begun nothing that the next start could tell of.
-        wait_until("the restore begins", [&] { return driver->replies().contains(1) || restore_databases_left() > 0; });
+        wait_until("the restore begins", [&] {
+            if (restore_marked()) return marked_rounds += 1;
+            return int(driver->replies().contains(1));
+        });
         std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(took * at));
         driver->kill();
-        const bool answered = driver->replies().contains(1);
+        const bool finished = driver->replies().contains(1) || !restore_marked();
         const std::string now = state();
         EXPECT_THAT(now, AnyOf(before, changed)) << "never half of each";
         // The server finishes a statement of the dead program before it lets its lock go: the next start comes after.
@@ -256,7 +269,7 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
         auto next = start_driver();
         next->send(1, "get_system_status", json::object());
         const std::string message = reply_of(*next, 1)["ok"]["dbMessage"];
-        if (!answered) {
+        if (!finished) {
             EXPECT_THAT(message, HasSubstr(now == before ? " nebyla dokončena: databáze zůstala ve stavu před obnovou."
                                                          : " byla přerušena až po načtení dat: databáze obsahuje "
                                                            "data ze zálohy."));
@@ -265,6 +278,7 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
         next->finish();
         back_to_earlier();
     }
+    EXPECT_GT(marked_rounds, 0) << "the program's mark of a restore under way was never seen";
 }
 
 }  // namespace

@@ -12,6 +12,13 @@ describe("the database client's words", () => {
         ["Nepřipojeno k MariaDB (error returned from database: 1049 (42000): Unknown database 'praxe2')", /Databáze praxe2 na serveru neexistuje/, /název databáze/],
         ['Připojeno k MariaDB, ale selhala aktualizace schématu DB: error returned from database: 1005 (HY000): Can\'t create table', /nepodařilo se ji připravit/, /správce/],
         ['Nepřipojeno k MariaDB (error communicating with database: Too many connections)', /nepřipojil/, /adresu/],
+        // Where the program could tell the cause, its own Czech words come first.
+        ["Nepřipojeno k MariaDB (Na tomto počítači zatím není nainstalován databázový server; error communicating with database: Can't connect to server on 'localhost' (115))", /^Na tomto počítači zatím není nainstalován databázový server\.$/, /nainstalujte/],
+        ["Nepřipojeno k MariaDB (Databázový server na tomto počítači neběží; error communicating with database: Can't connect to server on 'localhost' (115))", /^Databázový server na tomto počítači neběží\.$/, /heslo/],
+        ["Nepřipojeno k MariaDB (Na adrese 127.0.0.2:3307 nepřijímá spojení žádný databázový server: neběží, nebo naslouchá na jiném portu; error communicating with database: Can't connect to server on '127.0.0.2' (115))", /^Na adrese 127\.0\.0\.2:3307 nepřijímá/, /nainstalujte/],
+        ["Nepřipojeno k MariaDB (Počítač 192.0.2.9 neodpověděl do 20 s: adresa je zapsána špatně, počítač je vypnutý, nebo spojení blokuje firewall; error communicating with database: Can't connect to server on '192.0.2.9' (115))", /^Počítač 192\.0\.2\.9 neodpověděl do 20 s/, /přístup ze sítě/],
+        ['Nepřipojeno k MariaDB (error communicating with database: Počítač s názvem „ordinace-server“ se v síti nenašel; zkontrolujte adresu serveru.)', /^Počítač s názvem „ordinace-server“ se v síti nenašel\.$/, /IP adresu/],
+        ['Nepřipojeno k MariaDB (error communicating with database: Název „ordinace-server“ se nepodařilo přeložit na adresu do 20 s, jmenný server (DNS) neodpovídá; zadejte adresu IP serveru nebo zkontrolujte připojení k síti.)', /^Název „ordinace-server“ se nepodařilo přeložit na adresu do 20 s, jmenný server \(DNS\) neodpovídá\.$/, /IP adresu/],
     ])('%s', (text, cause, todo) => {
         const meaning = connectionTrouble(text);
         expect(meaning?.cause).toMatch(cause);

@@ -9,8 +9,28 @@ export interface Meaning {
 const isLocal = (host: string) => /^(localhost|127(\.\d+){3}|::1|)$/i.test(host.trim());
 const quoted = (pattern: RegExp, text: string) => pattern.exec(text)?.[1] ?? '';
 
+const localTodo =
+    'Při prvním spuštění jej nainstalujte níže. Je-li už nainstalován, zadejte níže jeho heslo jako při instalaci. Jsou-li data ordinace na jiném počítači, zadejte níže jeho adresu.';
+const remoteTodo =
+    'Zkontrolujte, že počítač se serverem běží a má povolený přístup ze sítě (Správa → Připojení k databázi), nebo níže opravte adresu.';
+const nameTodo = 'Opravte níže adresu serveru; bez jmenného serveru zadejte jeho IP adresu.';
+
+/// The cause that the program itself names in Czech where it could tell it, before or after the client's prefix.
+function toldByProgram(text: string): Meaning | null {
+    const before = /(?:^|\()([^();]+); error communicating with database:/.exec(text)?.[1];
+    if (before && /[^\x00-\x7f]/.test(before)) {
+        const here = /^(Na tomto počítači|Databázový server na tomto počítači)/.test(before)
+            || /^Na adrese (localhost|127(\.\d+){3}|::1):/i.test(before);
+        return { cause: `${before}.`, todo: here ? localTodo : remoteTodo };
+    }
+    const name = /error communicating with database: ((?:Počítač s názvem|Název) „[^“]*“[^;]*)/.exec(text)?.[1];
+    return name ? { cause: `${name}.`, todo: nameTodo } : null;
+}
+
 /// Why the program could not reach its database, from the client's words; null where the text holds none of them.
 export function connectionTrouble(text: string): Meaning | null {
+    const told = toldByProgram(text);
+    if (told) return told;
     if (/selhala aktualizace schématu/i.test(text))
         return {
             cause: 'Program se k databázi připojil, ale nepodařilo se ji připravit pro tuto verzi programu.',
@@ -21,17 +41,17 @@ export function connectionTrouble(text: string): Meaning | null {
         return isLocal(server)
             ? {
                 cause: 'Na tomto počítači neběží databázový server: ještě nebyl nainstalován, nebo je zastavený.',
-                todo: 'Při prvním spuštění jej nainstalujte níže. Je-li už nainstalován, zadejte níže jeho heslo jako při instalaci. Jsou-li data ordinace na jiném počítači, zadejte níže jeho adresu.',
+                todo: localTodo,
             }
             : {
                 cause: `Databázový server na počítači ${server} neodpovídá: počítač je vypnutý nebo mimo síť, server na něm neběží, nebo nepřijímá připojení ze sítě.`,
-                todo: 'Zkontrolujte, že počítač se serverem běží a má povolený přístup ze sítě (Správa → Připojení k databázi), nebo níže opravte adresu.',
+                todo: remoteTodo,
             };
     const unknown = quoted(/unknown (?:mysql |mariadb )?server host '([^']*)'/i, text);
     if (unknown)
         return {
             cause: `Počítač se jménem „${unknown}“ se nepodařilo najít: adresa je zapsaná chybně, nebo ji bez sítě či jmenného serveru nelze přeložit.`,
-            todo: 'Opravte níže adresu serveru; bez jmenného serveru zadejte jeho IP adresu.',
+            todo: nameTodo,
         };
     if (/reading initial communication packet|handshake/i.test(text))
         return {
