@@ -115,7 +115,7 @@ TEST_F(ProgramWindowTest, HandsEventsToThePageBeforeTheReply) {
         talvoran.invoke('install_mariadb_silent', {})
             .then(() => resolve(['no failure', percents]), (error) => resolve([error, percents]));
     }))");
-    EXPECT_THAT(outcome[0].get<std::string>(), testing::EndsWith("UAC): Požadavek byl zamítnut."));
+    EXPECT_THAT(outcome[0].get<std::string>(), testing::EndsWith("heslem správce počítače): Požadavek byl zamítnut."));
     EXPECT_EQ(outcome[1], json::array({4, 50}));
     EXPECT_THAT(sandbox.arguments_of("pkexec"), testing::Contains("apt-get"));
 }

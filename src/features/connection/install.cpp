@@ -15,9 +15,11 @@ namespace {
 
 namespace server = platform::local_server;
 
-constexpr std::string_view install_failed =
-    "Tichá instalace MariaDB skončila chybou (ujistěte se, že jste potvrdili okno Řízení uživatelských účtů Windows / "
-    "UAC): ";
+constexpr std::string_view install_failed = "Tichá instalace MariaDB skončila chybou: ";
+// Only the packages need the consent of the computer's administrator, asked for in a window of the system.
+constexpr std::string_view packages_refused =
+    "Tichá instalace MariaDB skončila chybou (ujistěte se, že jste v okně systému povolili instalaci balíčků heslem "
+    "správce počítače): ";
 constexpr std::string_view database_name = "talvoranais";
 
 struct MariaDbInstallProgress {
@@ -63,15 +65,15 @@ decltype(auto) installation_step(Step&& step) {
 
 server::Programs server_programs(Call& call) {
     if (auto programs = server::find_programs()) return *programs;
-    report(call, 2, 50, "Čekám na potvrzení Windows (UAC)...",
-           "Potvrďte prosím okno Řízení uživatelských účtů Windows (UAC) kliknutím na Ano.", true);
-    const platform::Outcome installed = installation_step([] { return server::install_packages(); });
+    report(call, 2, 50, "Čekám na povolení instalace balíčků MariaDB...",
+           "Povolte prosím instalaci v okně systému, které žádá heslo správce počítače.", true);
+    const platform::Outcome installed = on_failure(packages_refused, [] { return server::install_packages(); });
     if (!installed.succeeded()) {
         const std::string errors = trim(installed.errors);
-        fail("{}{}", install_failed, errors.empty() ? trim(installed.output) : errors);
+        fail("{}{}", packages_refused, errors.empty() ? trim(installed.output) : errors);
     }
     if (auto programs = server::find_programs()) return *programs;
-    fail("{}balíčky databázového serveru MariaDB se nepodařilo nainstalovat", install_failed);
+    fail("{}balíčky databázového serveru MariaDB se nepodařilo nainstalovat", packages_refused);
 }
 
 std::vector<std::string> bootstrap_statements(const std::string& password) {
@@ -151,8 +153,7 @@ std::string install_mariadb_silent(Call& call, const std::optional<std::string>&
 
     if (!status.installed) return install_new_server(call, password);
     if (!status.service_running && status.service_name == "MariaDB") {
-        report(call, 2, 45, "Spouštím službu MariaDB...",
-               "MariaDB je již nainstalována — spouštím její službu (případně potvrďte UAC).", true);
+        report(call, 2, 45, "Spouštím službu MariaDB...", "MariaDB je již nainstalována — spouštím její službu.");
         failure_of([] {
             if (const auto programs = server::find_programs()) server::start(*programs);
         });

@@ -173,10 +173,26 @@ TEST_F(LocalServerTest, AskedForPackagesThatTheSystemRefusesReportsWhy) {
     fs::permissions(pkexec, fs::perms::owner_all);
 
     EXPECT_EQ(computer->error_of("install_mariadb_silent"),
-              "Tichá instalace MariaDB skončila chybou (ujistěte se, že jste potvrdili okno Řízení uživatelských účtů "
-              "Windows / UAC): Oprávnění zamítnuto");
+              "Tichá instalace MariaDB skončila chybou (ujistěte se, že jste v okně systému povolili instalaci balíčků "
+              "heslem správce počítače): Oprávnění zamítnuto");
     EXPECT_THAT(percents_sent(), ElementsAre(4, 50));
     EXPECT_FALSE(platform::path_exists(server_folder() / "data"));
+    // What the progress asks for is this computer's own consent, not another system's window.
+    for (const auto& event : computer->window().events.get()) {
+        for (const char* key : {"phase", "detail"}) {
+            const std::string words = event.payload[key];
+            EXPECT_THAT(words, testing::Not(testing::AnyOf(HasSubstr("Windows"), HasSubstr("UAC")))) << words;
+        }
+    }
+}
+
+TEST_F(LocalServerTest, AStepThatNeedsNoConsentFailsWithoutAskingForIt) {
+    // The packages are there, but their server cannot set up its data.
+    sandbox.stand_in("mariadbd");
+    sandbox.stand_in("mariadb-install-db", "echo 'Nelze vytvořit datovou složku' >&2; exit 1");
+    EXPECT_EQ(computer->error_of("install_mariadb_silent"),
+              "Tichá instalace MariaDB skončila chybou: Nelze vytvořit datovou složku");
+    EXPECT_FALSE(sandbox.was_started("pkexec"));
 }
 
 }  // namespace

@@ -40,6 +40,39 @@ export function columnsThatFit<T>(columns: Column<T>[], room: number | null): Co
 
 const rowHeight = 26;
 
+const czechDate = /^(\d{1,2})\.(\d{1,2})\.(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?/;
+const isoDate = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?/;
+const timeOfDay = /^(\d{1,2}):(\d{2})(?::(\d{2}))?$/;
+
+/// Where a cell sorts: a date (with its time, if any) or a time of day by its value, as "2.1.2026" comes after
+/// "31.12.2025"; anything else as before, a number by its value and a text by its words. Empty cells come first, then
+/// dates, then times, then the rest.
+function sortPlace(value: string | number): [number, number | string] {
+    if (typeof value === 'number') return [3, value];
+    const text = value.trim();
+    if (!text) return [0, 0];
+    const czech = czechDate.exec(text);
+    const iso = czech ? null : isoDate.exec(text);
+    const parts = czech ? [czech[3], czech[2], czech[1], czech[4], czech[5], czech[6]] : iso?.slice(1, 7);
+    if (parts) {
+        const [year, month, day, hour, minute, second] = parts.map((part) => Number(part ?? 0));
+        return [1, ((year! * 100 + month!) * 100 + day!) * 1e6 + (hour! * 100 + minute!) * 100 + second!];
+    }
+    const time = timeOfDay.exec(text);
+    if (time) return [2, Number(time[1]) * 3600 + Number(time[2]) * 60 + Number(time[3] ?? 0)];
+    return [3, text];
+}
+
+const collator = new Intl.Collator('cs', { numeric: true });
+
+/// The order of two cells of a column, ascending.
+export function compareCells(a: string | number, b: string | number): number {
+    const [placeA, x] = sortPlace(a);
+    const [placeB, y] = sortPlace(b);
+    if (placeA !== placeB) return placeA - placeB;
+    return typeof x === 'number' && typeof y === 'number' ? x - y : collator.compare(String(x), String(y));
+}
+
 /// A list in one of four states: loading (rows null), failed, empty or filled. Headers sort, arrows move, Enter opens,
 /// and only the rows in view are drawn.
 export function DataList<T>(props: {
@@ -62,13 +95,8 @@ export function DataList<T>(props: {
         if (!props.rows || !sort) return props.rows ?? [];
         const column = props.columns.find((c) => c.key === sort.key);
         if (!column) return props.rows;
-        const order = new Intl.Collator('cs', { numeric: true });
         const sign = sort.down ? -1 : 1;
-        return [...props.rows].sort((a, b) => {
-            const x = column.value(a);
-            const y = column.value(b);
-            return sign * (typeof x === 'number' && typeof y === 'number' ? x - y : order.compare(String(x), String(y)));
-        });
+        return [...props.rows].sort((a, b) => sign * compareCells(column.value(a), column.value(b)));
     }, [props.rows, sort]);
     const [own, setOwn] = useState<T | null>(null);
     const current = props.selected !== undefined ? props.selected : own;

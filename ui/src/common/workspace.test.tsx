@@ -1,8 +1,10 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { render as renderBare } from 'preact';
 import { useState } from 'preact/hooks';
 import { describe, expect, it, vi } from 'vitest';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from './form';
 import { DataList } from './list';
+import { CodePicker, type CodebookResult } from './picker';
 import { QuestionBox } from './question';
 import { Workspace } from './workspace';
 
@@ -111,5 +113,53 @@ describe("a panel's Ctrl+Enter", () => {
         fireEvent.mouseDown(screen.getByRole('button', { name: 'Jinde' }));
         ctrlEnter(document.body);
         expect(saved).toHaveBeenCalledTimes(1);
+    });
+});
+
+describe("a panel's first field", () => {
+    // Rendered as the engine does, without the test library's act: the panel's effects wait for the next frame, and
+    // a person (or a test) may be typing in the panel's picker by then.
+    it('takes the focus as the panel appears, so that a picker typed in meanwhile keeps it and shows its hits', async () => {
+        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+        const host = document.createElement('div');
+        document.body.append(host);
+        let answer: (found: CodebookResult) => void = () => {};
+        const search = () => new Promise<CodebookResult>((done) => (answer = done));
+        function Opening() {
+            const [open, setOpen] = useState(false);
+            return (
+                <>
+                    <button type="button" id="open" onClick={() => setOpen(true)}>Nový poukaz</button>
+                    {open && (
+                        <Workspace title="Nový poukaz" onClose={() => setOpen(false)}>
+                            <Form onSave={() => {}}>
+                                <label for="validity">Platnost</label><input id="validity" />
+                                <CodePicker id="item" label="Přidat položku" codebook="prostředků" search={search} onPick={() => {}} />
+                            </Form>
+                        </Workspace>
+                    )}
+                </>
+            );
+        }
+        try {
+            renderBare(<Opening />, host);
+            await vi.advanceTimersByTimeAsync(200);
+            (host.querySelector('#open') as HTMLButtonElement).click();
+            await Promise.resolve();
+            const picker = host.querySelector<HTMLInputElement>('#item')!;
+            picker.focus();
+            picker.value = 'berle';
+            picker.dispatchEvent(new Event('input', { bubbles: true }));
+            await vi.advanceTimersByTimeAsync(20);
+            answer({ codebookKey: 'cis_vzp_pzt', totalCount: 10, columns: [],
+                rows: [{ code: '5001234', name: 'BERLE PODPAŽNÍ', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] } as unknown as CodebookResult);
+            await vi.advanceTimersByTimeAsync(300);
+            expect(document.activeElement).toBe(picker);
+            expect(host.querySelector('#item-hits [role=option]')?.textContent).toContain('BERLE PODPAŽNÍ');
+        } finally {
+            renderBare(null, host);
+            host.remove();
+            vi.useRealTimers();
+        }
     });
 });

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { focusFirstField } from './first_field';
 import { saveFormIn } from './form';
 import { mayLeave, UnsavedScope, type Scope } from './unsaved';
@@ -9,9 +9,10 @@ import { mayLeave, UnsavedScope, type Scope } from './unsaved';
 export function Workspace(props: { id?: string; title: string; onClose: () => void; children: ComponentChildren }) {
     const panel = useRef<HTMLElement>(null);
     const scope = useRef<Scope>(new Set()).current;
-    useEffect(() => {
+    useLayoutEffect(() => {
         // The first field takes the focus, so that typing starts at once; once closed, the panel gives the focus back
-        // to where it was opened from.
+        // to where it was opened from. Done as the panel is drawn: a frame later the person may be typing in a field
+        // of the panel already, and would lose the cursor and its picker's hits to the first field.
         const opener = document.activeElement;
         const element = panel.current;
         focusFirstField(element);

@@ -178,6 +178,21 @@ describe('the codebooks screen', () => {
         }
     });
 
+    it('sorts by the time of the update across months and years, not by its text', async () => {
+        answer('get_external_codebook_versions', () => [
+            version('jdg4', 12, { updatedAt: '02.01.2026 10:00' }), version('vykony', 5, { updatedAt: '31.12.2025 09:00' }),
+            version('obce', 7, { updatedAt: '15.03.2025 08:00' }),
+        ]);
+        answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+        show();
+        const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
+        const codes = () => within(list).getAllByRole('option').map((row) => row.getAttribute('data-key'));
+        fireEvent.click(screen.getByRole('columnheader', { name: 'Aktualizováno' }));
+        expect(codes()).toEqual(['obce', 'vykony', 'jdg4']);
+        fireEvent.click(screen.getByRole('columnheader', { name: /Aktualizováno/ }));
+        expect(codes()).toEqual(['jdg4', 'vykony', 'obce']);
+    });
+
     it('offers publishing only where the program says it is available, and runs it once', async () => {
         answer('get_external_codebook_versions', () => []);
         for (const available of [false, true]) {
