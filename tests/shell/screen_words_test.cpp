@@ -115,7 +115,8 @@ TEST_F(StartWordsTest, AComputerWithoutADatabaseIsToldWhyAndARefusedInstallLeave
     const auto page = attach();
     wait_for(*page, "!!document.getElementById('not-connected')");
     wait_for(*page, "!!document.querySelector('#status .status-cause')");
-    EXPECT_THAT(text_of(*page, "#status .status-cause"), HasSubstr("Na tomto počítači neběží databázový server"));
+    EXPECT_THAT(text_of(*page, "#status .status-cause"),
+                HasSubstr("Na tomto počítači zatím není nainstalován databázový server"));
     EXPECT_THAT(text_of(*page, "#status .status-detail"), HasSubstr("Can't connect to server"));
     pictures(*page, "not-connected-why");
     page->evaluate("type('[name=rootPassword]', 'Koren-serveru-1') && type('[name=rootAgain]', 'Koren-serveru-1')");

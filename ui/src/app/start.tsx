@@ -141,6 +141,9 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                         <span>{progress.percent} % · {progress.phase} {progress.detail}</span>
                     </div>
                 )}
+                {pressed === 'install' && (
+                    <WorkRefusal text={save.error} id="install-error" failed="Databázový server se nenainstaloval." stays="" />
+                )}
             </form>
             <h2>Připojit se k jinému serveru</h2>
             <form noValidate onSubmit={(event) => { event.preventDefault(); void reconnect(); }}>
@@ -148,10 +151,8 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                 <div class="actions">
                     <button type="submit" id="reconnect" disabled={save.busy}>Připojit</button>
                 </div>
+                {pressed === 'reconnect' && <ErrorLine text={save.error} />}
             </form>
-            {pressed === 'install'
-                ? <WorkRefusal text={save.error} id="install-error" failed="Databázový server se nenainstaloval." stays="" />
-                : <ErrorLine text={save.error} />}
         </section>
     );
 }
