@@ -44,6 +44,7 @@ public:
         send_ahead_(to_json(first));
         sent_ahead_ += first.size();
     }
+    bool can_send_ahead() const { return static_cast<bool>(send_ahead_); }
     /// How many elements of the reply have gone ahead, which its JSON then leaves out.
     std::size_t sent_ahead() const { return sent_ahead_; }
 

@@ -109,7 +109,7 @@ std::vector<PatientListRow> get_patients(Call& call) {
     std::vector<bool> filled(order.size(), false);
     std::vector<PatientListRow> unplaced;
     // The rows that the screen shows first are read and sent before the others, which they would otherwise wait for.
-    const std::size_t ahead = order.size() > rows_sent_ahead ? rows_sent_ahead : 0;
+    const std::size_t ahead = call.can_send_ahead() && order.size() > rows_sent_ahead ? rows_sent_ahead : 0;
     const auto read_rows = [&](std::string_view sql, const Params& params) {
         db.each_row(sql, params, [&](const Row& row) {
             auto patient = row.as<PatientListRow>();
