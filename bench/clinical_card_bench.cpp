@@ -77,6 +77,20 @@ int main() {
         bare();
         const double card_ms = median_ms(15, [&] { load(busy); });
         const double bare_ms = median_ms(15, bare);
+        {
+            // Where the card's time goes: its slowest statements, each bare.
+            std::vector<std::pair<double, std::string>> slowest;
+            for (const std::string& sql : statements) {
+                const Params params(std::count(sql.begin(), sql.end(), '?'), Param(busy));
+                slowest.emplace_back(median_ms(5, [&] { db.each_row(sql, params, [](const Row&) {}); }), sql);
+            }
+            std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (std::size_t i = 0; i < std::min<std::size_t>(slowest.size(), 4); ++i) {
+                std::string sql = slowest[i].second;
+                std::replace(sql.begin(), sql.end(), '\n', ' ');
+                fmt::print("  {:.1f} ms: {:.160}\n", slowest[i].first, sql);
+            }
+        }
 
         fmt::print("card of patient {} ({} visits): {:.1f} ms, {} bytes of reply\n", busy,
                    db.one<std::int64_t>("SELECT COUNT(*) FROM navstevy WHERE pacient_id = ?", busy), card_ms,
@@ -98,6 +112,17 @@ int main() {
         bench::print_figure(
             {.name = "DDL in a later card load", .measured = static_cast<double>(first_again.ddl), .aim = "<= 0"});
 
+        {
+            // A prescription's save, which the card then shows: the save alone.
+            const auto save_prescription = [&] {
+                const Reply reply = workstation.dispatcher().run(
+                    "save_patient_prescription",
+                    fmt::format(R"({{"input":{{"patientId":{},"items":[{{"name":"Paralen"}}]}}}})", busy));
+                if (!reply.ok) fail("{}", reply.text);
+            };
+            save_prescription();
+            fmt::print("a prescription of patient {} saved: {:.1f} ms\n", busy, median_ms(5, save_prescription));
+        }
         const auto save_visit = [&] {
             const Reply reply = workstation.dispatcher().run(
                 "create_patient_visit", fmt::format(R"({{"input":{{"patientId":{},"date":"5.3.2024"}}}})", small));

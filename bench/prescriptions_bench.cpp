@@ -165,6 +165,17 @@ int main() {
         }
         fmt::print("a prescription saved and the card loaded again: median {:.0f} ms (at most 300)\n",
                    bench::median(saves));
+        {
+            // Where the save's time goes: the card that it reads twice, asked for from the page and read there.
+            std::vector<double> cards;
+            for (int run = 0; run < 5; ++run) {
+                cards.push_back(page.evaluate(fmt::format(
+                    "(() => {{ const began = performance.now(); return talvoran.invoke('get_patient_clinical_card', "
+                    "{{patientId: {}}}).then(() => performance.now() - began); }})()",
+                    practice.busiest_patient_id)));
+            }
+            fmt::print("  the 900-visit card asked for from the page: median {:.0f} ms\n", bench::median(cards));
+        }
         bench::print_figure({.name = "A prescription saved and the 900-visit card loaded again, median of 5",
                              .measured = bench::median(saves),
                              .unit = "ms",

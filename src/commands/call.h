@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/db.h"
+#include "records/writer.h"
 
 namespace talvoran {
 
@@ -29,11 +33,28 @@ public:
     AppState& state() const { return state_; }
     platform::Window& window() const { return window_; }
 
+    /// Where a list reply's first elements may go before the rest is read: the page draws them at once. Without it,
+    /// as for the driver and the tests, the reply comes whole.
+    void send_ahead_to(std::function<void(std::string)> send) { send_ahead_ = std::move(send); }
+    /// Sends the first elements of the list that the handler will return, which must begin with them, so that the
+    /// parts put together are the reply.
+    template <class Element>
+    void send_ahead(const std::vector<Element>& first) {
+        if (!send_ahead_ || first.empty()) return;
+        send_ahead_(to_json(first));
+        sent_ahead_ += first.size();
+    }
+    bool can_send_ahead() const { return static_cast<bool>(send_ahead_); }
+    /// How many elements of the reply have gone ahead, which its JSON then leaves out.
+    std::size_t sent_ahead() const { return sent_ahead_; }
+
 private:
     AppState& state_;
     platform::Window& window_;
     std::shared_ptr<Pool> pool_;
     std::optional<Db> db_;
+    std::function<void(std::string)> send_ahead_;
+    std::size_t sent_ahead_ = 0;
 };
 
 }  // namespace talvoran

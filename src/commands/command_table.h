@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -37,6 +38,11 @@ private:
     Json& values_;
 };
 
+template <class T>
+inline constexpr bool is_list = false;
+template <class T>
+inline constexpr bool is_list<std::vector<T>> = true;
+
 class CommandTable {
 public:
     struct Parameter {
@@ -73,6 +79,12 @@ private:
             if constexpr (std::is_void_v<Result>) {
                 std::apply(handler, std::move(values));
                 return "null";
+            } else if constexpr (is_list<std::decay_t<Result>>) {
+                auto list = std::apply(handler, std::move(values));
+                if (const std::size_t ahead = std::min(call.sent_ahead(), list.size()); ahead > 0) {
+                    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(ahead));
+                }
+                return to_json(list);
             } else {
                 return to_json(std::apply(handler, std::move(values)));
             }

@@ -7,13 +7,15 @@ namespace talvoran {
 Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& window)
     : table_(std::move(table)), state_(state), window_(window) {}
 
-Reply Dispatcher::run(std::string_view command, std::string_view arguments_json) const {
+Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
+                      std::function<void(std::string)> ahead) const {
     try {
         const auto found = table_.commands().find(command);
         if (found == table_.commands().end()) fail("Command {} not found", command);
         Json values = on_failure("invalid args: ", [&] { return parse_json(arguments_json); });
         Arguments arguments(command, values);
         Call call(state_, window_);
+        call.send_ahead_to(std::move(ahead));
         return {true, found->second.run(call, arguments)};
     } catch (const Failure& failure) {
         return {false, failure.what()};
@@ -24,9 +26,11 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json)
     }
 }
 
-void Dispatcher::dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer) {
+void Dispatcher::dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer,
+                                 std::function<void(std::string)> ahead) {
     workers_.start([this, command = std::move(command), arguments = std::move(arguments_json),
-                    answer = std::move(answer)] { answer(run(command, arguments)); });
+                    answer = std::move(answer),
+                    ahead = std::move(ahead)]() mutable { answer(run(command, arguments, std::move(ahead))); });
 }
 
 }  // namespace talvoran

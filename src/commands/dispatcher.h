@@ -20,10 +20,13 @@ class Dispatcher {
 public:
     Dispatcher(CommandTable table, AppState& state, platform::Window& window);
 
-    /// Runs the command on this thread.
-    Reply run(std::string_view command, std::string_view arguments_json) const;
-    /// Returns at once; `answer` is called exactly once, on another thread.
-    void dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer);
+    /// Runs the command on this thread. With `ahead`, a list's first elements may go there as a JSON array before
+    /// the reply, which then holds only the rest.
+    Reply run(std::string_view command, std::string_view arguments_json,
+              std::function<void(std::string)> ahead = {}) const;
+    /// Returns at once; `answer` is called exactly once, and `ahead` before it if at all, on another thread.
+    void dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer,
+                         std::function<void(std::string)> ahead = {});
 
     const CommandTable& table() const { return table_; }
 

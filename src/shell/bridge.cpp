@@ -18,30 +18,25 @@ constexpr std::size_t reply_part_bytes = 1024 * 1024;
 }  // namespace
 
 void Bridge::invoke(int id, const QString& command, const QString& arguments) {
-    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), [this, id](Reply reply) {
+    const auto answer = [this, id](Reply reply) {
         // Cut and converted on the command's thread, so that the window's thread only passes the parts on. The first
         // part goes as soon as it is converted: the page draws it while the rest is.
         const auto runs = reply.ok && reply.text.size() > reply_part_bytes
                               ? json_array_runs(reply.text, reply_part_bytes)
                               : std::vector<std::string_view>{};
         if (runs.empty()) {
-            post(id, Pending{.ok = reply.ok, .parts = {QString::fromStdString(reply.text)}});
+            post(id, {QString::fromStdString(reply.text)}, reply.ok, false);
             return;
         }
-        post(id, Pending{.ok = true, .parts = {array_of(runs.front())}, .coming = runs.size() > 1});
+        post(id, {array_of(runs.front())}, true, runs.size() > 1);
         if (runs.size() == 1) return;
         std::deque<QString> rest;
         for (std::size_t at = 1; at < runs.size(); ++at) rest.push_back(array_of(runs[at]));
-        QMetaObject::invokeMethod(
-            this,
-            [this, id, rest = std::move(rest)]() mutable {
-                Pending& answer = pending_.at(id);
-                for (QString& part : rest) answer.parts.push_back(std::move(part));
-                answer.coming = false;
-                if (std::exchange(answer.asked, false)) send_next(id);
-            },
-            Qt::QueuedConnection);
-    });
+        post(id, std::move(rest), true, false);
+    };
+    // A list's first rows, sent before the command has read the rest.
+    const auto ahead = [this, id](std::string first) { post(id, {QString::fromStdString(first)}, true, true); };
+    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), answer, ahead);
 }
 
 QString Bridge::array_of(std::string_view run) {
@@ -53,12 +48,17 @@ QString Bridge::array_of(std::string_view run) {
     return part;
 }
 
-void Bridge::post(int id, Pending answer) {
+void Bridge::post(int id, std::deque<QString> parts, bool ok, bool coming) {
     QMetaObject::invokeMethod(
         this,
-        [this, id, answer = std::move(answer)]() mutable {
-            pending_[id] = std::move(answer);
-            send_next(id);
+        [this, id, parts = std::move(parts), ok, coming]() mutable {
+            const auto [at, first] = pending_.try_emplace(id);
+            Pending& answer = at->second;
+            for (QString& part : parts) answer.parts.push_back(std::move(part));
+            answer.ok = ok;
+            answer.coming = coming;
+            // The first part goes at once; a later one when the page has asked for it.
+            if (first || std::exchange(answer.asked, false)) send_next(id);
         },
         Qt::QueuedConnection);
 }

@@ -52,8 +52,9 @@ private:
     };
     /// On the window's thread: the next part of the reply, or the reply itself.
     void send_next(int id);
-    /// From the command's thread: a reply, or its first parts, to be sent from the window's.
-    void post(int id, Pending answer);
+    /// From the command's thread: parts of a reply, or the reply, to be sent from the window's after those before.
+    /// `coming` says that more parts follow.
+    void post(int id, std::deque<QString> parts, bool ok, bool coming);
     static QString array_of(std::string_view run);
 
     Dispatcher& dispatcher_;

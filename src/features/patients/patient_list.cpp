@@ -1,6 +1,9 @@
 #include "features/patients/patient_list.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -16,7 +19,7 @@ namespace talvoran::patients {
 // The list is read in four statements of one moment and put together here: the patients in the table's order, their
 // order from the names' index, the counts kept beside them (record_counts.h) and the running certificates, which depend
 // on the day, from an index of their own. Sorting 20,000 patients by name in the Czech collation, and joining each to
-// its counts, took the server longer than reading them.
+// its counts, took the server longer than reading them. The first rows of the order are read before the rest, by id.
 const std::string_view patient_list_query = R"(SELECT
     CAST(p.id AS SIGNED) AS id,
     COALESCE(p.jmeno, '') AS first_name,
@@ -63,6 +66,9 @@ GROUP BY pacient_id)";
 
 namespace {
 
+/// More than the tallest screen shows; a list no longer than this comes whole.
+constexpr std::size_t rows_sent_ahead = 100;
+
 /// A patient's kept counts: visits, latest visit, highest workplace, procedures, material, prescriptions,
 /// vaccinations and certificates.
 using KeptCounts = std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
@@ -79,53 +85,75 @@ std::vector<PatientListRow> get_patients(Call& call) {
     if (!call.has_database()) return call.state().shared<PatientsWithoutDatabase>().rows.get();
     const Db db = call.db().on_failure("Chyba dotazu do MariaDB (pacienti): ");
     ensure_record_counts(db);
-    // All four read one moment of the database.
+    // All read one moment of the database.
     Transaction snapshot(db);
     const auto order = db.all<std::int64_t>(patient_order_query);
     std::unordered_map<std::int64_t, std::size_t> place;
     place.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) place.emplace(order[i], i);
-    std::unordered_map<std::int64_t, KeptCounts> kept;
-    kept.reserve(order.size());
-    db.each_row(kept_counts_query, {}, [&](const Row& row) {
-        const auto counts = row.as<KeptCounts>();
-        kept.emplace(std::get<0>(counts), counts);
-    });
     std::unordered_map<std::int64_t, std::int64_t> running;
     for (const auto& [patient, count] : db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query))
         running.emplace(patient, count);
+    std::unordered_map<std::int64_t, KeptCounts> kept;
+    kept.reserve(order.size());
+    const auto read_counts = [&](std::string_view sql, const Params& params) {
+        db.each_row(sql, params, [&](const Row& row) {
+            const auto counts = row.as<KeptCounts>();
+            kept.emplace(std::get<0>(counts), counts);
+        });
+    };
 
     // Each row goes straight to its place; one that the order did not name, which one moment of the database cannot
     // give, would come last.
     std::vector<PatientListRow> rows(order.size());
     std::vector<bool> filled(order.size(), false);
     std::vector<PatientListRow> unplaced;
-    db.each_row(patient_list_query, {}, [&](const Row& row) {
-        auto patient = row.as<PatientListRow>();
-        patient.active_card = is_card_active(patient.card_state);
-        patient.card_state.clear();
-        if (const auto counts = kept.find(patient.id); counts != kept.end()) {
-            const auto& [id, visits, latest, workplace, procedures, material, prescriptions, vaccinations,
-                         sick_leaves] = counts->second;
-            // The latest visit and the highest workplace of the visits come before the patient's own.
-            if (latest) patient.last_visit = *latest;
-            if (workplace) patient.workplace_id = *workplace;
-            patient.visit_count = visits;
-            patient.procedure_count = procedures;
-            patient.zulp_count = material;
-            patient.prescription_count = prescriptions;
-            patient.vaccination_count = vaccinations;
-            patient.sick_leave_count = sick_leaves;
-        }
-        if (const auto count = running.find(patient.id); count != running.end())
-            patient.active_sick_leave_count = count->second;
-        if (const auto at = place.find(patient.id); at != place.end() && !filled[at->second]) {
-            filled[at->second] = true;
-            rows[at->second] = std::move(patient);
-        } else {
-            unplaced.push_back(std::move(patient));
-        }
-    });
+    // The rows that the screen shows first are read and sent before the others, which they would otherwise wait for.
+    const std::size_t ahead = call.can_send_ahead() && order.size() > rows_sent_ahead ? rows_sent_ahead : 0;
+    const auto read_rows = [&](std::string_view sql, const Params& params) {
+        db.each_row(sql, params, [&](const Row& row) {
+            auto patient = row.as<PatientListRow>();
+            const auto at = place.find(patient.id);
+            // Read already with the first rows.
+            if (at != place.end() && at->second < ahead && filled[at->second]) return;
+            patient.active_card = is_card_active(patient.card_state);
+            patient.card_state.clear();
+            if (const auto counts = kept.find(patient.id); counts != kept.end()) {
+                const auto& [id, visits, latest, workplace, procedures, material, prescriptions, vaccinations,
+                             sick_leaves] = counts->second;
+                // The latest visit and the highest workplace of the visits come before the patient's own.
+                if (latest) patient.last_visit = *latest;
+                if (workplace) patient.workplace_id = *workplace;
+                patient.visit_count = visits;
+                patient.procedure_count = procedures;
+                patient.zulp_count = material;
+                patient.prescription_count = prescriptions;
+                patient.vaccination_count = vaccinations;
+                patient.sick_leave_count = sick_leaves;
+            }
+            if (const auto count = running.find(patient.id); count != running.end())
+                patient.active_sick_leave_count = count->second;
+            if (at != place.end() && !filled[at->second]) {
+                filled[at->second] = true;
+                rows[at->second] = std::move(patient);
+            } else {
+                unplaced.push_back(std::move(patient));
+            }
+        });
+    };
+    if (ahead > 0) {
+        const Params first(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(ahead));
+        std::string marks(2 * ahead - 1, ',');
+        for (std::size_t i = 0; i < ahead; ++i) marks[2 * i] = '?';
+        read_counts(fmt::format("{} WHERE pacient_id IN ({})", kept_counts_query, marks), first);
+        read_rows(fmt::format("{} WHERE p.id IN ({})", patient_list_query, marks), first);
+        // Every row before the last sent is in its place, so the rows returned begin with those sent.
+        if (std::all_of(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(ahead), std::identity{}))
+            call.send_ahead(
+                std::vector<PatientListRow>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(ahead)));
+    }
+    read_counts(kept_counts_query, {});
+    read_rows(patient_list_query, {});
     snapshot.commit();
     if (std::find(filled.begin(), filled.end(), false) != filled.end()) {
         std::vector<PatientListRow> present;

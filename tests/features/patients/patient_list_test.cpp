@@ -112,10 +112,46 @@ TEST_F(PatientListTest, AnEmptyRegisterIsAnEmptyList) {
     EXPECT_EQ(call("get_patients"), json::array());
 }
 
+TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestAfter) {
+    // Written in the reverse of their order, with counts and running certificates for some.
+    for (int i = 150; i > 0; --i) {
+        const std::int64_t patient = add_patient(fmt::format("Pacient{:03}", i), "");
+        if (i % 40 == 0) db.insert("neschopenky", {{"pacient_id", patient}, {"cislo_pn", "1"}});
+        if (i % 30 == 0)
+            call("save_patient_prescription",
+                 {{"input", {{"patientId", patient}, {"items", {{{"name", "Paralen"}}}}}}});
+    }
+    const json whole = call("get_patients");
+    ASSERT_EQ(whole.size(), 150u);
+    for (const auto& [count, expected] :
+         std::initializer_list<std::pair<int, std::size_t>>{{150, 1}, {101, 1}, {100, 0}}) {
+        if (count < static_cast<int>(whole.size())) {
+            db.execute(fmt::format("DELETE FROM pacienti WHERE prijmeni > 'Pacient{:03}'", count));
+        }
+        std::vector<json> ahead;
+        const Reply reply = workstation.dispatcher().run("get_patients", "{}",
+                                                         [&](std::string part) { ahead.push_back(json::parse(part)); });
+        ASSERT_TRUE(reply.ok) << reply.text;
+        ASSERT_EQ(ahead.size(), expected) << count;
+        json together = ahead.empty() ? json::array() : ahead.front();
+        if (!ahead.empty()) {
+            EXPECT_EQ(together.size(), 100u);
+        }
+        for (const json& row : json::parse(reply.text)) together.push_back(row);
+        EXPECT_EQ(together, call("get_patients")) << count;
+        EXPECT_EQ(together.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(together.front()["lastName"], "Pacient001");
+    }
+}
+
 TEST_F(PatientListTest, AFailedQueryAnswersNoPartOfTheList) {
     add_patient();
     db.execute("ALTER TABLE pacienti DROP COLUMN poznamka_seznam");
     EXPECT_THAT(error_of("get_patients"), StartsWith("Chyba dotazu do MariaDB (pacienti): "));
+    bool ahead = false;
+    const Reply reply = workstation.dispatcher().run("get_patients", "{}", [&](std::string) { ahead = true; });
+    EXPECT_FALSE(reply.ok);
+    EXPECT_FALSE(ahead);
 }
 
 TEST(PatientListWithoutDatabase, IsTheWorkstationsOwnListUntilItIsEmptied) {
