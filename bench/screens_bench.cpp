@@ -134,23 +134,8 @@ true)");
         {
             // The first showing after the login, when the page holds no list yet: its first rows, drawn as the list's
             // first part comes, and the whole list.
-            std::vector<json> first_rows, whole;
-            for (int run = 0; run < runs; ++run) {
-                page.wait_for(patients_asked);
-                page.evaluate("press('#logout')");
-                page.wait_for("!!document.getElementById('login')");
-                page.evaluate(fmt::format("type('[name=username]', 'talvoran') && type('[name=password]', '{}')",
-                                          bench::administrator_password));
-                page.wait_for("!!document.querySelector('[name=workplaceId]')");
-                page.evaluate(fmt::format(
-                    "window.loginMeasured = Promise.all([measure(() => press('#login-submit'), () => "
-                    "document.querySelector('#patient-list [data-patient]')), measure(() => {{}}, () => {} && "
-                    "menuScreen('menu-patients'))]); true",
-                    patients_shown));
-                const json both = page.evaluate("loginMeasured");
-                first_rows.push_back(both.at(0));
-                whole.push_back(both.at(1));
-            }
+            const auto [first_rows, whole] = bench::measure_logins(
+                page, runs, patients_asked, fmt::format("{} && menuScreen('menu-patients')", patients_shown));
             bench::print_figure(
                 {.name = fmt::format("Pacienti (20,000): the first rows on screen after the login, median of {}", runs),
                  .measured = report("Pacienti after the login, first rows", first_rows),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +38,32 @@ inline void set_administrator_password(test::Workstation& workstation) {
                                                 {"role", "Správce"},
                                                 {"defaultWorkplaceId", 1},
                                                 {"allowedWorkplaceIds", {1}}}}});
+}
+
+/// The login's two figures, `runs` times over: from the press until the patient list's first row shows, and until
+/// `whole` holds as well. Each run logs out once `asked` says that the list asked before is in.
+struct LoginTimes {
+    std::vector<nlohmann::json> first_rows, whole;
+};
+inline LoginTimes measure_logins(test::DevTools& page, int runs, const std::string& asked, const std::string& whole) {
+    LoginTimes times;
+    for (int run = 0; run < runs; ++run) {
+        page.wait_for(asked);
+        page.evaluate("press('#logout')");
+        page.wait_for("!!document.getElementById('login')");
+        page.evaluate(fmt::format("type('[name=username]', 'talvoran') && type('[name=password]', '{}')",
+                                  administrator_password));
+        page.wait_for("!!document.querySelector('[name=workplaceId]')");
+        page.evaluate(
+            fmt::format("window.loginMeasured = Promise.all([measure(() => press('#login-submit'), () => "
+                        "document.querySelector('#patient-list [data-patient]')), measure(() => {{}}, () => "
+                        "{})]); true",
+                        whole));
+        const nlohmann::json both = page.evaluate("loginMeasured");
+        times.first_rows.push_back(both.at(0));
+        times.whole.push_back(both.at(1));
+    }
+    return times;
 }
 
 // The page's stopwatch and frame recorder. `measure` clicks and waits until `ready()` gives the element that shows
