@@ -24,7 +24,8 @@ TEST_F(ReceiptOverviewTest, WithoutADatabaseTheOverviewIsEmpty) {
                     {"feeTemplates", json::array()},
                     {"nextReceiptNumber", first},
                     {"nextReceiptNumbersByWorkplace", {{"1", first}}},
-                    {"pendingEetCount", 0}}));
+                    {"pendingEetCount", 0},
+                    {"eetNotice", ""}}));
     EXPECT_EQ(offline.error_of("delete_patient_cash_receipt", {{"patientId", 1}, {"receiptId", 1}}),
               "MariaDB databáze není připojena.");
 }

@@ -4,7 +4,7 @@ import { answer, sent } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { filterReceipts, sumsByPeriod, type Receipt } from './cash_sums';
-import { Facilities } from './facilities';
+import { eetGaps, Facilities } from './facilities';
 import { PracticeCash } from './practice_cash';
 import { FeeTemplates } from './fee_templates';
 import { ReceiptOverview } from './receipt_overview';
@@ -89,6 +89,30 @@ describe('a workplace\'s EET', () => {
         render(within(<PracticeCash readOnly={false} openPatient={none} item="facility:2" />));
         expect((await screen.findByRole('tab', { name: 'Pracoviště a EET' })).getAttribute('aria-selected')).toBe('true');
         await waitFor(() => expect(document.getElementById('facility-panel')?.textContent).toContain('Odloučené pracoviště'));
+    });
+
+    it('warns before EET is saved on without what registering needs, and saves only when told so', async () => {
+        answer('get_clinic_facilities', () => [{ ...facility, eetDicPoplatnika: 'CZ00000019' }]);
+        answer('save_clinic_facility', () => null);
+        render(within(<Facilities readOnly={false} openPatient={none} />));
+        fireEvent.click(await screen.findByText('Ordinace'));
+        const warning = 'EET je zapnuté, ale chybí certifikát pokladny a heslo certifikátu: dokud je pracoviště nemá, žádná tržba se v EET nezaeviduje a doklady se vystavují mimo EET.';
+        expect(document.getElementById('facility-eet-gaps')!.textContent).toBe(warning);
+        fireEvent.input(screen.getByLabelText('DIČ poplatníka'), { target: { value: '' } });
+        expect(document.getElementById('facility-eet-gaps')!.textContent).toContain('chybí certifikát pokladny, heslo certifikátu a DIČ poplatníka:');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pracoviště' }));
+        expect((await screen.findByRole('dialog')).textContent).toContain('žádná tržba se v EET nezaeviduje');
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit pracoviště' }) as HTMLButtonElement).disabled).toBe(false));
+        expect(lastSent('save_clinic_facility')).toBeUndefined();
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pracoviště' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit bez EET' }));
+        await waitFor(() => expect(lastSent('save_clinic_facility')).toBeTruthy());
+        expect(lastSent('save_clinic_facility')!.item).toMatchObject({ eetEnabled: true, eetCertBase64: '' });
+        // Switched off, or complete, there is nothing to warn of.
+        fireEvent.click(screen.getByLabelText('Evidovat tržby v EET'));
+        expect(document.getElementById('facility-eet-gaps')).toBeNull();
+        expect(eetGaps({ enabled: true, certificate: true, password: true, dic: 'CZ00000019' })).toEqual([]);
     });
 
     it('takes the test certificate, checks it, says which workplaces share the settings, and sends the whole record', async () => {

@@ -8,7 +8,7 @@ import { DataList, type Column } from '../../common/list';
 import { showMoney } from '../../common/numbers';
 import { BarPlot } from '../../common/plot';
 import { filterReceipts, isPending, paymentMethods, receiptLimit, sumsByPeriod, type Receipt } from './cash_sums';
-import { eetStates } from './receipt_lines';
+import { eetStateOf } from './receipt_lines';
 import { counted, nouns, pluralForm } from '../../common/plural';
 
 type Overview = Reply<'get_patient_cash_receipts'>;
@@ -64,7 +64,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
         { key: 'payment', label: 'Úhrada', width: '112px', givesWay: 4, value: (row) => row.paymentMethod },
         { key: 'payer', label: 'Plátce', width: '72px', givesWay: 5, value: (row) => (row.payerType === 'EMPLOYER' ? row.payerName : 'pacient') },
         { key: 'eet', label: 'EET', width: 'minmax(120px, 1.2fr)', givesWay: 1, value: (row) => row.eetStatus,
-            render: (row) => `${eetStates[row.eetStatus] ?? row.eetStatus}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · storno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · test' : ''}` },
+            render: (row) => `${eetStateOf(row)}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · storno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · test' : ''}` },
         { key: 'codes', label: 'FIK / BKP', width: 'minmax(300px, 1.6fr)', givesWay: 2, value: (row) => row.fik || row.bkp, render: (row) => (row.fik ? `FIK ${row.fik}` : row.bkp ? `BKP ${row.bkp}` : '') },
         { key: 'sent', label: 'Odesláno', width: '124px', givesWay: 6, value: (row) => row.eetSentAt },
     ];
