@@ -3,6 +3,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
+import { isoDate, showDate, today } from '../../common/dates';
 import { filterReceipts, sumsByPeriod, type Receipt } from './cash_sums';
 import { eetGaps, Facilities } from './facilities';
 import { PracticeCash } from './practice_cash';
@@ -56,6 +57,32 @@ describe('the receipts of a period', () => {
         expect(lastSent('resend_pending_eet_cash_receipts')!.input).toEqual({ receiptIds: [4], workplaceIco: null, patientId: 0 });
         expect(screen.getByText('FIK F-4')).toBeTruthy();
         expect(screen.queryByText('Čeká na EET: 1')).toBeNull();
+    });
+});
+
+describe('the cash overview', () => {
+    it('opens on the current month, keeps the period changeable, and shows the waiting receipts that it counts', async () => {
+        const day = today();
+        const month = day.slice(0, 8);
+        const before = isoDate(new Date(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 2, 15));
+        const overview = { receipts: [], feeTemplates: [], nextReceiptNumber: '', nextReceiptNumbersByWorkplace: {}, pendingEetCount: 1, eetNotice: '',
+            allReceipts: [receipt(1, `${month}01`, 100), receipt(2, day, 50), receipt(3, before, 30, { bkp: '', eetStatus: 'OFFLINE_BKP' })] };
+        answer('get_patient_cash_receipts', () => overview);
+        answer('get_clinic_facilities', () => []);
+        render(within(<ReceiptOverview readOnly={false} openPatient={none} />));
+        expect((await screen.findByText(/^2 doklady · 150,00/)).id).toBe('receipts-count');
+        expect((screen.getByLabelText('Od') as HTMLInputElement).value).toBe(showDate(`${month}01`));
+        expect(screen.queryByText('2026-1-0003')).toBeNull();
+        expect(screen.getByText('Čeká na EET: 1')).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Zobrazit čekající' }));
+        expect(await screen.findByText('2026-1-0003')).toBeTruthy();
+        expect(screen.getByText('nepodepsáno, čeká na odeslání')).toBeTruthy();
+        expect(screen.getByText(/^1 doklad · /)).toBeTruthy();
+        expect((screen.getByLabelText('Od') as HTMLInputElement).value).toBe('');
+        expect((screen.getByLabelText('Stav') as HTMLSelectElement).value).toBe('pending');
+        fireEvent.input(screen.getByLabelText('Od'), { target: { value: showDate(before) } });
+        fireEvent.change(screen.getByLabelText('Stav'), { target: { value: '' } });
+        expect(await screen.findByText(/^3 doklady · /)).toBeTruthy();
     });
 });
 
