@@ -138,6 +138,7 @@ export function SickLeaveForm(props: {
             {sickLeaveGroups.map((group) => (
                 <details class="form-group" open={group.open}>
                     <summary>{group.title}</summary>
+                    {group.title === 'Rozhodnutí' && standIn && standInShown && <StandInIcpe icpe={standIn.icpe} />}
                     <FieldGrid fields={shownFields.filter((field) => group.fields.some((g) => g.key === field.key))}
                         values={form.values} errors={form.errors} onChange={form.set} columns={2} />
                     {group.title === 'Rozhodnutí' && !locked && (
@@ -149,7 +150,6 @@ export function SickLeaveForm(props: {
                             <ErrorLine text={numbering.error} />
                         </div>
                     )}
-                    {group.title === 'Rozhodnutí' && standIn && standInShown && <StandInIcpe icpe={standIn.icpe} />}
                     {group.title === 'Diagnózy a úřady' && !locked && (
                         <div class="pickers">
                             <CodePicker id="ssz-search" label="Kód OSSZ z číselníku" codebook="kódů OSSZ"
