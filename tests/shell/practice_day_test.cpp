@@ -641,7 +641,7 @@ exit 0)");
     run(desk, "type('[name=\"header.variableSymbol\"]', '4321') && press('#save-document')");
     wait_for(desk, "!document.getElementById('document-form')");
     run(desk, "press('#export-batch')");
-    confirm(desk, "do výchozí složky pro dávky");
+    confirm(desk, "do složky ");
     wait_for(desk, "!!document.getElementById('reveal-export')");
     run(desk, "press('#check-batch')");
     wait_for(desk, "!!document.getElementById('check-result')");
