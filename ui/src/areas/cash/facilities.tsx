@@ -174,7 +174,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             if (beyond) throw `Heslo certifikátu: ${beyond}`;
             if (cert.base64 && !removing && (!check || !check.valid)
                 && !(await save.ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
-            if (gapsText && !(await save.ask(`${gapsText} Přesto uložit?`, { yes: 'Uložit bez EET', no: 'Zpět' }))) return;
+            if (gapsText && !(await save.ask(`${gapsText} Přesto uložit?`, { yes: 'Přesto uložit', no: 'Zpět' }))) return;
             if (read.eetMode === 'PROD' && stored.eetMode !== 'PROD'
                 && !(await save.ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
             if (others.length && !(await save.ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,

@@ -133,7 +133,7 @@ describe('a workplace\'s EET', () => {
         await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit pracoviště' }) as HTMLButtonElement).disabled).toBe(false));
         expect(lastSent('save_clinic_facility')).toBeUndefined();
         fireEvent.click(screen.getByRole('button', { name: 'Uložit pracoviště' }));
-        fireEvent.click(await screen.findByRole('button', { name: 'Uložit bez EET' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Přesto uložit' }));
         await waitFor(() => expect(lastSent('save_clinic_facility')).toBeTruthy());
         expect(lastSent('save_clinic_facility')!.item).toMatchObject({ eetEnabled: true, eetCertBase64: '' });
         // Switched off, or complete, there is nothing to warn of.
