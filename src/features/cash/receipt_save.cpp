@@ -163,7 +163,7 @@ std::optional<FacilityEetSettings> apply_eet_settings(const Db& db, Receipt& rec
     return std::nullopt;
 }
 
-/// Signs the sale before it is stored; one that cannot be signed waits without codes, and the resending tells why.
+/// Signs the sale before it is stored; one that cannot be signed waits without codes, and the save tells why at once.
 std::optional<SignedSale> sign_receipt(const Db& db, Receipt& receipt, const FacilityEetSettings& settings) {
     const double amount = receipt.is_cancelled ? -std::abs(receipt.lines.total) : receipt.lines.total;
     std::optional<SignedSale> signed_sale;
