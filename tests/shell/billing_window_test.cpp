@@ -125,7 +125,12 @@ exit 3)");
     const std::int64_t corrective = db().one<std::int64_t>("SELECT id FROM davky WHERE charakter_davky = 'O'");
     page->evaluate("press('#export-batch')");
     confirm(*page, "Pozor: Dávka má IČZ 00000000");
-    confirm(*page, "do výchozí složky pro dávky");
+    // The month's first file goes where the later ones go, into a folder of its own that the question names.
+    const std::string batch_folder = (billing::billing_export_folder() / "davka_2026_11_").string();
+    wait_for(*page, "textOf('#question-text').includes(" +
+                        nlohmann::json("Uložit KDAVKA.111 do složky " + batch_folder).dump() + ")");
+    pictures(*page, "batch-folder-question");
+    WindowTest::confirm(*page);
     wait_for(*page, "!!document.getElementById('reveal-export')");
     const std::string notice = page->evaluate("textOf('.notices')").get<std::string>();
     const std::string said = "Uloženo: ";
@@ -142,7 +147,8 @@ exit 3)");
     EXPECT_THAT(text, HasSubstr("\r\n"));
     ASSERT_TRUE(platform::is_file(saved_path)) << notice;
     EXPECT_EQ(platform::read_file(saved_path), billing::encode_cp852(text));
-    EXPECT_THAT(saved_path, testing::EndsWith("KDAVKA.111"));
+    EXPECT_THAT(saved_path, testing::StartsWith(batch_folder));
+    EXPECT_THAT(saved_path, testing::EndsWith("/KDAVKA.111"));
 
     // The checker gets the same file and the user's name; its answer is shown.
     page->evaluate("press('#check-batch')");

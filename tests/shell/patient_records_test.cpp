@@ -131,8 +131,14 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     wait_for(*page, "shows('#receipt-form', 'Zadejte alespoň jednu položku')");
     page->evaluate("type('[name=purpose-0]', 'Potvrzení pro zaměstnavatele') && type('[name=amount-0]', '150,50')");
     pictures(*page, "receipt-form");
+    // EET is switched on for the workplace, but nothing it needs is there: the receipt says so as it is issued.
+    db().execute("UPDATE pracoviste SET eet_aktivni = 1");
     page->evaluate("press('#save-receipt')");
     wait_for(*page, "!!document.querySelector('.print-screen')");
+    wait_for(*page,
+             "shows('.notices', 'uložen. Doklad vystaven mimo EET: chybí certifikát pokladny, heslo certifikátu "
+             "pokladny a DIČ poplatníka.')");
+    EXPECT_EQ(db().one<std::string>("SELECT eet_stav FROM pokladni_doklady"), "MIMO_EET");
     const auto number = db().one<std::string>("SELECT cislo_dokladu FROM pokladni_doklady");
     EXPECT_TRUE(page->evaluate(fmt::format("shows('.print-view', '{}')", number)).get<bool>());
     pictures(*page, "receipt-print-view");

@@ -84,8 +84,13 @@ TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirm
     wait_for("document.querySelector('[name=decisionNumber]').value.length === 18");
     const auto number = page->evaluate("document.querySelector('[name=decisionNumber]').value").get<std::string>();
     EXPECT_THAT(number, testing::EndsWith("2612010001"));
+    // No account has an IČPE: beside the number and before its save the form says that it is not valid.
+    EXPECT_THAT(text_of("#stand-in-icpe"), HasSubstr("Lékař nemá zadané IČPE"));
     pictures("sick-leave-form");
     page->evaluate("press('#save-sick-leave')");
+    wait_for("textOf('#question-text').includes('pro ČSSZ neplatí')");
+    pictures("sick-leave-stand-in-question");
+    confirm(*page);
     wait_for("textOf('#sick-leave-state').includes('" + number + "')");
     EXPECT_EQ(db().one<std::string>("SELECT cislo_pn FROM neschopenky"), number);
 

@@ -520,7 +520,10 @@ exit 0)");
     wait_for(surgery, "document.querySelector('[name=decisionNumber]').value.length === 18");
     const auto sick_leave_number =
         run(surgery, "document.querySelector('[name=decisionNumber]').value").get<std::string>();
+    // No account of a new practice has an IČPE yet: the number is the stand-in's, and the save says so first.
+    EXPECT_THAT(text_of(surgery, "#stand-in-icpe"), HasSubstr("pro ČSSZ neplatí"));
     run(surgery, "press('#save-sick-leave')");
+    confirm(surgery, "Uložit neschopenku s tímto číslem?");
     wait_for(surgery, "shows('#sick-leave-state', '" + sick_leave_number + "')");
     picture(surgery, "sick-leave");
 
@@ -638,7 +641,7 @@ exit 0)");
     run(desk, "type('[name=\"header.variableSymbol\"]', '4321') && press('#save-document')");
     wait_for(desk, "!document.getElementById('document-form')");
     run(desk, "press('#export-batch')");
-    confirm(desk, "do výchozí složky pro dávky");
+    confirm(desk, "do složky ");
     wait_for(desk, "!!document.getElementById('reveal-export')");
     run(desk, "press('#check-batch')");
     wait_for(desk, "!!document.getElementById('check-result')");

@@ -177,13 +177,23 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     wait_for(*page, "shows('#facility-list', 'Ordinace')");
     page->evaluate("press('#facility-list [role=option]')");
     wait_for(*page, "!!document.getElementById('facility-form')");
+    // Switched on without a certificate, its password or the DIČ, the settings say that nothing would be registered,
+    // and a save asks first.
+    page->evaluate("press('#facility-form [name=eetEnabled]')");
+    wait_for(*page, "shows('#facility-eet-gaps', 'chybí certifikát pokladny, heslo certifikátu a DIČ poplatníka')");
+    page->evaluate("press('#save-facility')");
+    wait_for(*page, "textOf('#question-text').includes('žádná tržba se v EET nezaeviduje')");
+    pictures(*page, "facility-eet-gaps");
+    page->evaluate("press('#question-no')");
+    wait_for(*page, "!document.getElementById('question-text') && !document.querySelector('#save-facility').disabled");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COALESCE(MAX(eet_aktivni), 0) FROM pracoviste"), 0);
     page->evaluate("press('#facility-test-cert')");
     wait_for(*page, "shows('#facility-cert-message', 'Nezapomeňte kliknout na Uložit pracoviště.')");
     page->evaluate("press('#verify-facility-cert')");
     wait_for(*page, "!!document.getElementById('facility-cert-check')");
     EXPECT_TRUE(page->evaluate("shows('#facility-cert-check', 'platný')").get<bool>())
         << page->evaluate("document.getElementById('facility-cert-check').textContent");
-    page->evaluate("press('#facility-form [name=eetEnabled]')");
+    EXPECT_FALSE(page->evaluate("!!document.getElementById('facility-eet-gaps')").get<bool>());
     pictures(*page, "facility-eet");
     page->evaluate("press('#save-facility')");
     wait_for(*page, "!document.querySelector('#save-facility')?.disabled && !document.getElementById('question-yes')");

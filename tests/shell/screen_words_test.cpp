@@ -104,6 +104,13 @@ TEST_F(ScreenWordsTest, TimesAreLocalAndNamesCodesAndSettingsReadAsAPersonReadsT
     EXPECT_THAT(adacel, testing::Contains(HasSubstr("kód SÚKL 0211814")));
     EXPECT_EQ(std::set<std::string>(adacel.begin(), adacel.end()).size(), adacel.size()) << hits.dump();
     pictures(*page, "vaccine-packages");
+    // The package whose validity ended comes after the valid ones and says so.
+    EXPECT_THAT(adacel.back(), HasSubstr("kód SÚKL 0157626"));
+    EXPECT_THAT(adacel.back(), HasSubstr("platnost skončila 29.03.2023neplatná"));
+    page->evaluate(
+        "new Promise((done) => { const hits = document.getElementById('vaccine-search-hits'); hits.scrollTop = 1e6; "
+        "requestAnimationFrame(() => requestAnimationFrame(() => { hits.scrollTop = 1e6; done(true); })); })");
+    pictures(*page, "vaccine-packages-expired");
     close(*program);
 }
 

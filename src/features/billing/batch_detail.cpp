@@ -1,7 +1,9 @@
 #include "features/billing/batch_detail.h"
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "features/billing/batch_header.h"
+#include "features/billing/export_encoding.h"
 #include "features/billing/kdavka.h"
 #include "features/billing/link_upkeep.h"
 #include "features/billing/price_refresh.h"
@@ -15,6 +17,7 @@ BillingBatchDetail load_batch_detail(const Db& db, std::int64_t batch_id) {
     if (!batch) fail("Dávka ID {} nebyla nalezena.", batch_id);
     BillingBatchDetail detail{.batch = std::move(*batch), .documents = load_batch_documents(db, batch_id)};
     detail.kdavka_export_text = build_kdavka_text(detail.batch, detail.documents);
+    detail.export_folder = bytes_to_text_lossy(billing_export_folder().string());
     return detail;
 }
 

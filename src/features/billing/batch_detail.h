@@ -14,11 +14,15 @@ struct BillingBatchDetail {
     BillingBatch batch;
     std::vector<BillingBatchDocument> documents;
     std::string kdavka_export_text;
+    // The folder beneath which a batch's file goes, in a folder of its own, until the person chooses another place;
+    // the screen names it before the first save.
+    std::string export_folder;
 
     void describe(Fields& f) {
         f.field("batch", batch);
         f.field("documents", documents);
         f.field("kdavkaExportText", kdavka_export_text);
+        f.field("exportFolder", export_folder);
     }
 };
 

@@ -72,6 +72,8 @@ struct CashReceiptsOverview {
     std::string next_receipt_number;
     TextsById next_receipt_numbers_by_workplace;
     std::int64_t pending_eet_count = 0;
+    // Only a save fills it: why the receipt it stored is not registered, or waits.
+    std::string eet_notice;
 
     void describe(Fields& f) {
         f.field("receipts", receipts);
@@ -80,6 +82,7 @@ struct CashReceiptsOverview {
         f.field("nextReceiptNumber", next_receipt_number);
         f.field("nextReceiptNumbersByWorkplace", next_receipt_numbers_by_workplace);
         f.field("pendingEetCount", pending_eet_count);
+        f.field("eetNotice", eet_notice);
     }
 };
 

@@ -74,6 +74,8 @@ struct Receipt {
     std::string payer_street;
     std::string payer_zip;
     std::string payer_city;
+    // What the person is told at once about the registration: why it did not happen, or why it waits.
+    std::string eet_notice;
 
     Assignments columns() const {
         return {{"cislo_dokladu", number},
@@ -147,16 +149,25 @@ std::optional<FacilityEetSettings> apply_eet_settings(const Db& db, Receipt& rec
     if (receipt.premises.empty()) receipt.premises = trim_or(settings->id_provozovny, "11");
     if (receipt.till.empty()) receipt.till = trim_or(settings->id_pokladny, fmt::format("PRAC-{}", receipt.workplace));
     const bool has_all_codes = !receipt.bkp.empty() && !receipt.pkp.empty() && !receipt.fik.empty();
-    if (has_all_codes || settings->cert_base64.empty() || settings->cert_password.empty() || receipt.dic.empty())
-        return std::nullopt;
-    return settings;
+    if (has_all_codes) return std::nullopt;
+    std::vector<std::string> missing;
+    if (settings->cert_base64.empty()) missing.emplace_back("certifikát pokladny");
+    if (settings->cert_password.empty()) missing.emplace_back("heslo certifikátu pokladny");
+    if (receipt.dic.empty()) missing.emplace_back("DIČ poplatníka");
+    if (missing.empty()) return settings;
+    // The switch is on, so the person expects the sale registered: say at once what keeps it out.
+    const std::string last = missing.back();
+    missing.pop_back();
+    receipt.eet_notice =
+        fmt::format("Doklad vystaven mimo EET: chybí {}{}{}.", join(missing, ", "), missing.empty() ? "" : " a ", last);
+    return std::nullopt;
 }
 
-/// Signs the sale before it is stored; one that cannot be signed waits without codes, and the resending tells why.
+/// Signs the sale before it is stored; one that cannot be signed waits without codes, and the save tells why at once.
 std::optional<SignedSale> sign_receipt(const Db& db, Receipt& receipt, const FacilityEetSettings& settings) {
     const double amount = receipt.is_cancelled ? -std::abs(receipt.lines.total) : receipt.lines.total;
     std::optional<SignedSale> signed_sale;
-    failure_of([&] {
+    const auto failure = failure_of([&] {
         signed_sale = sign_eet_sale(db, {.mode = settings.mode,
                                          .certificate_base64 = settings.cert_base64,
                                          .password = settings.cert_password,
@@ -174,6 +185,7 @@ std::optional<SignedSale> sign_receipt(const Db& db, Receipt& receipt, const Fac
         if (receipt.fik.empty() && !receipt.is_cancelled) receipt.eet_status = "OFFLINE_BKP";
     } else if (receipt.fik.empty()) {
         receipt.eet_status = "OFFLINE_BKP";
+        receipt.eet_notice = fmt::format("Doklad nebyl podepsán a čeká na odeslání do EET. {}", failure.value_or(""));
     }
     return signed_sale;
 }
@@ -228,6 +240,7 @@ Stored update_stored(const Db& db, Receipt& receipt, const std::optional<Facilit
     if (stored.is_fiscalised()) {
         if (stored.is_cancelled || !receipt.is_cancelled || !leaves_unchanged(stored, receipt))
             fail("{}", fiscalised_refusal);
+        receipt.eet_notice.clear();  // the cancellation of a registered sale registers nothing itself
         db.on_failure("Chyba při stornování fiskalizovaného dokladu: ")
             .execute("UPDATE pokladni_doklady SET storno = TRUE, eet_stav = 'STORNO' WHERE id = ?", id);
         receipt.fik = stored.fik;
@@ -264,7 +277,11 @@ Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEe
 /// Sends a stored sale and keeps its fiscal code. Without an answer it waits for the resending.
 void send_stored(const Db& db, Receipt& receipt, const SignedSale& sale, std::int64_t id) {
     const EetSendOutcome outcome = send_eet_sale(sale);
-    if (!outcome.fik) return;
+    if (!outcome.fik) {
+        receipt.eet_notice = trim(
+            fmt::format("Doklad je podepsán (BKP) a čeká na odeslání do EET. {}", outcome.send_error.value_or("")));
+        return;
+    }
     receipt.fik = *outcome.fik;
     failure_of([&] {
         db.execute("UPDATE pokladni_doklady SET fik = ?, eet_stav = ? WHERE id = ? AND TRIM(fik) = ''", receipt.fik,
@@ -316,7 +333,9 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
             resend_pending_eet_cash_receipts(
                 call, {.workplace_ico = trim_non_empty(receipt.ico), .patient_id = input.patient_id});
         });
-    return get_cash_receipts_overview(call, input.patient_id);
+    CashReceiptsOverview overview = get_cash_receipts_overview(call, input.patient_id);
+    overview.eet_notice = std::move(receipt.eet_notice);
+    return overview;
 }
 
 }  // namespace talvoran::cash

@@ -179,7 +179,8 @@ const std::vector<SearchArm>& arms() {
           "'ISIN'"},
          "cis_uzis_ockovaci_latka",
          {"kod", "nazev", "CONCAT_WS(' ', kod_sukl, nemoci_nazev, kod_dg)"},
-         "nazev, kod, kod_sukl",
+         // What may still be given comes first, also when the limit leaves out the rest.
+         "(platnost_do IS NULL OR platnost_do = '' OR platnost_do >= CURRENT_DATE) DESC, nazev, kod, kod_sukl",
          "SELECT COUNT(*) FROM cis_uzis_ockovaci_latka",
          "",
          ensure_vaccination_codebooks},

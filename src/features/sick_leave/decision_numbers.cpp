@@ -68,6 +68,7 @@ SickLeaveDecisionNumber generate_sick_leave_decision_number(Call& call, std::opt
         .ssz_code = settings.ssz_code,
         .insurance_admin = type_letter ? "" : "101",
         .doctor_name = settings.doctor_name,
+        .stand_in_icpe = settings.icpe_stand_in,
     };
 }
 

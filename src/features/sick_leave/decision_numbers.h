@@ -17,6 +17,8 @@ struct SickLeaveDecisionNumber {
     std::string ssz_code;
     std::string insurance_admin;
     std::string doctor_name;
+    // The number is built from the stand-in ICPE, so it is no number the social-security administration knows.
+    bool stand_in_icpe = false;
 
     void describe(Fields& f) {
         f.field("decisionNumber", decision_number);
@@ -24,6 +26,7 @@ struct SickLeaveDecisionNumber {
         f.field("sszCode", ssz_code);
         f.field("insuranceAdmin", insurance_admin);
         f.field("doctorName", doctor_name);
+        f.field("standInIcpe", stand_in_icpe);
     }
 };
 

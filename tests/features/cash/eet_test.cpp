@@ -198,19 +198,25 @@ TEST_F(EetTest, WithTheServiceDownTheSaleWaitsWithItsCodes) {
         std::function<void()> break_service;
         std::string state;
         bool has_codes;
+        std::string notice;
     };
-    for (const auto& [break_service, state, has_codes] : std::initializer_list<Case>{
-             {[&] { peer.answer(500, "<soap:Fault/>"); }, "OFFLINE_BKP", true},
-             {[&] { peer.answer(200, "<eet:Chyba kod=\"5\">Neplatny podpis</eet:Chyba>"); }, "OFFLINE_BKP", true},
-             {[&] { set_service("https://127.0.0.1:1"); }, "OFFLINE_BKP", true},
-             {[&] { db.execute("UPDATE pracoviste SET eet_cert_heslo = 'spatne' WHERE id = 2"); }, "OFFLINE_BKP",
-              false},
+    const std::string waits = "Doklad je podepsán (BKP) a čeká na odeslání do EET. ";
+    for (const auto& [break_service, state, has_codes, notice] : std::initializer_list<Case>{
+             {[&] { peer.answer(500, "<soap:Fault/>"); }, "OFFLINE_BKP", true,
+              waits + "Služba EET odpověděla chybou HTTP 500."},
+             {[&] { peer.answer(200, "<eet:Chyba kod=\"5\">Neplatny podpis</eet:Chyba>"); }, "OFFLINE_BKP", true,
+              waits + "Neplatny podpis"},
+             {[&] { set_service("https://127.0.0.1:1"); }, "OFFLINE_BKP", true, waits},
+             // Not signed at all: the reason is told when the receipt is issued, not only at a later resending.
+             {[&] { db.execute("UPDATE pracoviste SET eet_cert_heslo = 'spatne' WHERE id = 2"); }, "OFFLINE_BKP", false,
+              "Doklad nebyl podepsán a čeká na odeslání do EET. Chyba podpisu EET certifikátem: nesprávné heslo"},
          }) {
         break_service();
-        sale();
+        const json overview = sale();
         const std::int64_t id = last_receipt_id();
         EXPECT_EQ(stored(id, "eet_stav"), state);
         EXPECT_EQ(stored(id, "CONCAT(fik, '|', bkp <> '', '|', COALESCE(pkp, '') <> '')"), has_codes ? "|1|1" : "|0|0");
+        EXPECT_THAT(overview.at("eetNotice").get<std::string>(), StartsWith(notice));
     }
     EXPECT_EQ(call("get_patient_cash_receipts", {{"patientId", patient}}).at("pendingEetCount"), 4);
 }

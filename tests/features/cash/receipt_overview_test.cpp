@@ -24,7 +24,8 @@ TEST_F(ReceiptOverviewTest, WithoutADatabaseTheOverviewIsEmpty) {
                     {"feeTemplates", json::array()},
                     {"nextReceiptNumber", first},
                     {"nextReceiptNumbersByWorkplace", {{"1", first}}},
-                    {"pendingEetCount", 0}}));
+                    {"pendingEetCount", 0},
+                    {"eetNotice", ""}}));
     EXPECT_EQ(offline.error_of("delete_patient_cash_receipt", {{"patientId", 1}, {"receiptId", 1}}),
               "MariaDB databáze není připojena.");
 }
@@ -119,6 +120,16 @@ TEST_F(ReceiptOverviewTest, DeletesOnlyThePatientsReceiptsWithoutCodes) {
     EXPECT_EQ(call("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", own}}).at("receipts"),
               json::array());
     EXPECT_EQ(count("pokladni_doklady"), 2);
+    // A sale that waits unsigned has neither code and goes; one with only its fiscal code stays.
+    const std::int64_t unsigned_sale = add_receipt(db, patient, {{"eet_stav", "OFFLINE_BKP"}});
+    const std::int64_t registered = add_receipt(db, patient, {{"fik", "F"}, {"eet_stav", "ODESLANO"}});
+    EXPECT_EQ(call("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", unsigned_sale}})
+                  .at("receipts")
+                  .size(),
+              1u);
+    EXPECT_THAT(error_of("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", registered}}),
+                StartsWith("Fiskalizovaný pokladní doklad (s FIK/BKP) nelze z evidence smazat."));
+    db.execute("DELETE FROM pokladni_doklady WHERE id = ?", registered);
 
     fail_on("DELETE ON pokladni_doklady");
     EXPECT_THAT(error_of("delete_patient_cash_receipt", {{"patientId", other}, {"receiptId", foreign}}),

@@ -162,6 +162,34 @@ TEST_F(ReceiptSaveTest, AWorkplaceWithRegistrationOnCompletesTheIdentifiers) {
     EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', dic_poplatnika, id_pokladny)"), "CZ1|P1");
 }
 
+TEST_F(ReceiptSaveTest, ASaleThatEetCannotRegisterSaysAtOnceWhatIsMissing) {
+    save();  // the registration columns of the workplaces
+    struct Case {
+        std::string certificate;
+        std::string password;
+        std::string dic;
+        std::string notice;
+    };
+    for (const auto& [certificate, password, dic, notice] : std::initializer_list<Case>{
+             {"", "heslo", "CZ00000019", "Doklad vystaven mimo EET: chybí certifikát pokladny."},
+             {"MIIC", "", "CZ00000019", "Doklad vystaven mimo EET: chybí heslo certifikátu pokladny."},
+             {"MIIC", "heslo", "", "Doklad vystaven mimo EET: chybí DIČ poplatníka."},
+             {"", "", "",
+              "Doklad vystaven mimo EET: chybí certifikát pokladny, heslo certifikátu pokladny a DIČ poplatníka."},
+         }) {
+        db.execute(
+            "UPDATE pracoviste SET eet_aktivni = 1, eet_cert_base64 = ?, eet_cert_heslo = ?, eet_dic_poplatnika = ? "
+            "WHERE id = 2",
+            certificate, password, dic);
+        EXPECT_EQ(save({{"workplaceId", 2}}).at("eetNotice"), notice) << notice;
+        EXPECT_EQ(stored(last_receipt_id(), "eet_stav"), "MIMO_EET");
+    }
+    // With the switch off there is nothing to tell.
+    db.execute("UPDATE pracoviste SET eet_aktivni = 0 WHERE id = 2");
+    EXPECT_EQ(save({{"workplaceId", 2}}).at("eetNotice"), "");
+    EXPECT_EQ(call("get_patient_cash_receipts", {{"patientId", patient}}).at("eetNotice"), "");
+}
+
 TEST_F(ReceiptSaveTest, ASecondSaveRunsNoDdl) {
     const auto ddl = [&] {
         return db.one<std::int64_t>(

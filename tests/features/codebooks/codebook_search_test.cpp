@@ -76,6 +76,18 @@ TEST_F(CodebookSearchTest, TheQueryFiltersTheRowsButNotTheCount) {
     EXPECT_EQ(search("cis_mkn10", "_", 300)["rows"].size(), 300u);
 }
 
+TEST_F(CodebookSearchTest, VaccinesStillValidComeBeforeTheExpiredOnes) {
+    search("cis_uzis_ockovaci_latka", "");  // makes sure of the vaccination codebooks
+    db.execute(
+        "INSERT INTO cis_uzis_ockovaci_latka (kod, nazev, kod_sukl, platnost_do) VALUES ('ZKVAK', 'Zkušební', "
+        "'0000001', '2023-03-29'), ('ZKVAK', 'Zkušební', '0000002', '2001-01-01'), ('ZKVAK', 'Zkušební', '0000003', "
+        "NULL), ('ZKVAK', 'Zkušební', '0000004', '2999-12-31'), ('ZKVAK', 'Zkušební', '0000005', '')");
+    const json found = search("cis_uzis_ockovaci_latka", "zkvak", 10);
+    std::vector<std::string> codes;
+    for (const json& row : found["rows"]) codes.push_back(row["col1"]);
+    EXPECT_THAT(codes, ElementsAre("0000003", "0000004", "0000005", "0000001", "0000002"));
+}
+
 TEST_F(CodebookSearchTest, PrescriptionsFallBackOnTheInsurersDrugsAndUnknownKeysListTheBranches) {
     db.execute(
         "INSERT INTO cis_vzp_leky (kod, nazev, uhrada_1) VALUES ('0000001', 'Hrazený', 12.345), "

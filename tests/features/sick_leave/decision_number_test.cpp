@@ -51,7 +51,8 @@ TEST_F(DecisionNumberTest, ProposesTheNextNumberOfTheDoctorsSeriesForTheDay) {
                     {"icpe", "12345678"},
                     {"sszCode", "702"},
                     {"insuranceAdmin", "101"},
-                    {"doctorName", "MUDr. Jana Malá"}}));
+                    {"doctorName", "MUDr. Jana Malá"},
+                    {"standInIcpe", false}}));
     EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "2025-01-15"}, {"pnType", "n"}}),
                 Has({{"decisionNumber", "12345678250115001N"}, {"insuranceAdmin", ""}}));
     const std::string today = today_iso();
@@ -96,13 +97,16 @@ TEST_F(DecisionNumberTest, SettingsFillTheActingUsersGapsFromTheBestEquippedAcco
         HasSubstr("• Režim komunikace: Provoz\n• Endpoint ČSSZ B2B: https://b2b.example.test:8443/B2B/\n"
                   "• IČPE ošetřujícího lékaře: 87654321"));
     // Without an acting user the account with an ICPE comes first.
-    EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}),
-                Has({{"decisionNumber", "876543212501010001"}, {"doctorName", "MUDr. Petr Dlouhý"}}));
-    // No ICPE anywhere: the practice's default, else zeros.
+    EXPECT_THAT(
+        call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}),
+        Has({{"decisionNumber", "876543212501010001"}, {"doctorName", "MUDr. Petr Dlouhý"}, {"standInIcpe", false}}));
+    // No ICPE anywhere: the practice's default, else zeros, and the reply says the number is built from a stand-in.
     db.execute("UPDATE uzivatele SET epn_icpe = NULL");
-    EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}), Has({{"icpe", "00000000"}}));
+    EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}),
+                Has({{"icpe", "00000000"}, {"standInIcpe", true}}));
     set_parameter(db, "epn_vychozi_icpe", " 11112222 ", "text", "");
-    EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}), Has({{"icpe", "11112222"}}));
+    EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}),
+                Has({{"icpe", "11112222"}, {"standInIcpe", true}}));
 }
 
 }  // namespace

@@ -120,22 +120,25 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         exporting.run(async () => {
             if (placeholders.length && !(await exporting.ask(`Uložit soubor dávky ${batchLabel(batch)}?${placeholderQuestion(placeholders)}`,
                 { yes: 'Přesto uložit', no: 'Zpět' }))) return;
-            const base = localStorage.getItem(exportBaseKey);
-            if (!useDialog && !base &&
-                !(await exporting.ask(`Uložit ${exportName(batch)} do výchozí složky pro dávky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' })))
+            // Every batch, the month's first too, goes into a folder of its own beneath the remembered place, at first
+            // beneath the default folder for batches.
+            const remembered = localStorage.getItem(exportBaseKey);
+            const base = remembered || detail.exportFolder;
+            const folder = `${base.replace(/\/+$/, '')}/${exportFolder(batch)}`;
+            if (!useDialog && !remembered &&
+                !(await exporting.ask(`Uložit ${exportName(batch)} do složky ${folder}? Složka se vytvoří; soubor stejného jména se v ní přepíše. Další dávky se uloží vedle ní, každá do své složky.`,
+                    { yes: 'Uložit', no: 'Zpět' })))
                 return;
             const reply = await invoke('save_billing_export_file', {
-                input: {
-                    filename: exportName(batch), content: detail.kdavkaExportText, encoding: 'CP852', useDialog,
-                    targetDir: base ? `${base}/${exportFolder(batch)}` : null,
-                },
+                input: { filename: exportName(batch), content: detail.kdavkaExportText, encoding: 'CP852', useDialog, targetDir: useDialog && !remembered ? null : folder },
             });
             if (!reply.saved) {
                 notify('Soubor nebyl uložen.', 'warning');
                 return;
             }
             // A direct save makes a folder per batch under the remembered one; a chosen place becomes the new one.
-            if (useDialog || !base) localStorage.setItem(exportBaseKey, reply.directory);
+            if (useDialog) localStorage.setItem(exportBaseKey, reply.directory);
+            else if (!remembered) localStorage.setItem(exportBaseKey, base);
             setSaved({ fullPath: reply.fullPath });
             notify(`Uloženo: ${reply.fullPath} (${reply.encoding})`);
         });

@@ -218,22 +218,27 @@ describe('a single batch of a fresh installation', () => {
 describe('a batch opened', () => {
     it('hands the file text to the export and the checker exactly as it came, and names the batch\'s workplace', async () => {
         const text = 'D0111 12345\r\nA0001 8555011234\r\n';
-        const detail: BatchDetail = { batch, documents: [], kdavkaExportText: text };
+        const detail: BatchDetail = { batch, documents: [], kdavkaExportText: text, exportFolder: '/home/sestra/Downloads' };
         answer('get_billing_batch_detail', () => detail);
-        answer('save_billing_export_file', () => ({ saved: true, fullPath: '/d/KDAVKA.111', directory: '/d', filename: 'KDAVKA.111', encoding: 'CP852' }));
+        answer('save_billing_export_file', (args) => {
+            const directory = String((args.input as { targetDir: string }).targetDir);
+            return { saved: true, fullPath: `${directory}/KDAVKA.111`, directory, filename: 'KDAVKA.111', encoding: 'CP852' };
+        });
         answer('check_billing_batch_vzp_kontrol', () => ({ pdfPath: '/t/p.pdf', inputPath: '/t/KDAVKA.111', returnCode: 3, stdoutLog: 'kontrola hotova', message: 'Nalezeny chyby.' }));
         // The practice's workplaces name the batch's own, whether or not this user works there.
         answer('get_clinic_facilities', () => [{ id: 1, icz: '12345001', name: 'Ambulance' }, { id: 5, icz: '77777001', name: 'Pobočka Sever, ordinace 2' }]);
         localStorage.clear();
         render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
         fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
-        await confirm(/výchozí složky pro dávky/);
+        // The month's first file goes where the later ones go, and the question names that folder whole.
+        await confirm(/^Uložit KDAVKA\.111 do složky \/home\/sestra\/Downloads\/davka_2026_11_12_111\?/);
         await waitFor(() => expect(calls('save_billing_export_file')).toHaveLength(1));
-        expect(calls('save_billing_export_file')[0]!.args.input).toEqual({ filename: 'KDAVKA.111', content: text, encoding: 'CP852', useDialog: false, targetDir: null });
-        // The second save goes into a folder of the batch's own below the first one.
+        expect(calls('save_billing_export_file')[0]!.args.input).toEqual({ filename: 'KDAVKA.111', content: text, encoding: 'CP852', useDialog: false,
+            targetDir: '/home/sestra/Downloads/davka_2026_11_12_111' });
+        // The second save asks no more and goes into the batch's folder beneath the same place, not beneath the first one's.
         fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
         await waitFor(() => expect(calls('save_billing_export_file')).toHaveLength(2));
-        expect(calls('save_billing_export_file')[1]!.args.input).toMatchObject({ content: text, targetDir: '/d/davka_2026_11_12_111' });
+        expect(calls('save_billing_export_file')[1]!.args.input).toMatchObject({ content: text, targetDir: '/home/sestra/Downloads/davka_2026_11_12_111' });
 
         fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat kontrolou pojišťovny' }));
         expect(await screen.findByText('Nalezeny chyby.')).toBeTruthy();

@@ -4,6 +4,7 @@ import { answer, sent } from '../../../test/program';
 import type { PatientAreaProps } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
+import { Notices } from '../../common/notices';
 import { PatientReceipts } from './patient_receipts';
 import { readLines } from './receipt_lines';
 
@@ -41,7 +42,7 @@ const overview = (receipts: object[]) => ({ receipts, allReceipts: receipts, fee
 const card = { anamnesis: { id: 7, lastName: 'Nováková', firstName: 'Jana' } } as unknown as PatientAreaProps['card'];
 
 function Tab() {
-    return <SessionContext.Provider value={session}><QuestionBox /><PatientReceipts card={card} reload={async () => {}} readOnly={false} closeCard={() => {}} /></SessionContext.Provider>;
+    return <SessionContext.Provider value={session}><QuestionBox /><Notices /><PatientReceipts card={card} reload={async () => {}} readOnly={false} closeCard={() => {}} /></SessionContext.Provider>;
 }
 
 describe('the patient\'s receipts', () => {
@@ -101,6 +102,40 @@ describe('the patient\'s receipts', () => {
         render(<Tab />);
         fireEvent.click(await screen.findByText('2026/0007'));
         expect(document.getElementById('receipt-locked')!.textContent).toContain(words);
+    });
+
+    it.each([
+        ['Doklad vystaven mimo EET: chybí certifikát pokladny.', { eetStatus: 'MIMO_EET', fik: '', bkp: '', pkp: '' }, 'mimo EET'],
+        ['Doklad nebyl podepsán a čeká na odeslání do EET. Chyba podpisu EET certifikátem: heslo nesouhlasí',
+            { eetStatus: 'OFFLINE_BKP', fik: '', bkp: '', pkp: '' }, 'nepodepsáno, čeká na odeslání'],
+        ['Doklad je podepsán (BKP) a čeká na odeslání do EET. Služba EET odpověděla chybou HTTP 500.',
+            { eetStatus: 'OFFLINE_BKP', fik: '', bkp: 'B1', pkp: 'P1' }, 'čeká na odeslání (BKP)'],
+    ])('say at once when a receipt is issued: %s', async (notice, state, label) => {
+        const issued = { ...receipt, id: 41, receiptNumber: '2026/0008', ...state };
+        answer('get_patient_cash_receipts', () => overview([]));
+        answer('get_clinic_facilities', () => []);
+        answer('save_patient_cash_receipt', () => ({ ...overview([issued]), eetNotice: notice }));
+        render(<Tab />);
+        await screen.findByText('Pacient nemá žádné pokladní doklady.');
+        fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Potvrzení · 100,00 Kč' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+        const shown = await screen.findByText(`Doklad 2026/0008 uložen. ${notice}`);
+        expect(shown.className).toContain('warning');
+        expect(document.getElementById('receipt-list')!.textContent).toContain(label);
+    });
+
+    it('offer to delete a waiting receipt that never got a BKP, and only cancel one that has it', async () => {
+        const unsigned = { ...receipt, fik: '', bkp: '', pkp: '', eetStatus: 'OFFLINE_BKP' };
+        answer('get_patient_cash_receipts', () => overview([unsigned, { ...receipt, id: 41, receiptNumber: '2026/0008', fik: '', eetStatus: 'OFFLINE_BKP' }]));
+        answer('get_clinic_facilities', () => []);
+        render(<Tab />);
+        fireEvent.click(await screen.findByText('2026/0007'));
+        expect(document.getElementById('receipt-detail')!.textContent).toContain('EET: nepodepsáno, čeká na odeslání');
+        expect(screen.getByRole('button', { name: 'Smazat' })).toBeTruthy();
+        fireEvent.click(screen.getByText('2026/0008'));
+        expect(screen.queryByRole('button', { name: 'Smazat' })).toBeNull();
+        expect(document.getElementById('receipt-detail')!.textContent).toContain('EET: čeká na odeslání (BKP)');
     });
 
     it('mark and focus the amount that a refusal points at', async () => {

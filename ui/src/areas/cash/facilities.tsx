@@ -68,6 +68,15 @@ export function sameOperator(facilities: Facility[], id: number, ico: string, ic
     return facilities.filter((each) => each.id !== id && (ico.trim() ? each.ico.trim() === ico.trim() : !each.ico.trim() && icz.trim() !== '' && each.icz.trim() === icz.trim()));
 }
 
+/// What a workplace with EET switched on still lacks to register a sale: the receipt save registers nothing without
+/// the till's certificate, its password and the taxpayer's DIČ.
+export function eetGaps(state: { enabled: boolean; certificate: boolean; password: boolean; dic: string }): string[] {
+    if (!state.enabled) return [];
+    return [...(state.certificate ? [] : ['certifikát pokladny']), ...(state.password ? [] : ['heslo certifikátu']),
+        ...(state.dic.trim() ? [] : ['DIČ poplatníka'])];
+}
+const listed = (items: string[]) => (items.length > 1 ? `${items.slice(0, -1).join(', ')} a ${items[items.length - 1]}` : items[0] ?? '');
+
 /// The practice's workplaces with their identifiers and their EET settings and certificate.
 export function Facilities({ readOnly, item }: MenuAreaProps) {
     const [rows, setRows] = useState<Facility[] | null>(null);
@@ -124,6 +133,14 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
     const mode = String(form.values.eetMode || 'PLAYGROUND');
     const removing = cert.base64 === '__CLEAR__';
     const certShown = removing ? 'bude odebrán' : cert.base64 ? `nový: ${cert.name}` : stored.eetCertPresent ? `${stored.eetCertName || 'uložen'}${stored.eetCertPasswordSet ? ' (heslo uloženo)' : ' (bez hesla)'}` : 'není';
+    // As the save will leave it: a workplace without a certificate of its own takes its operator's.
+    const inherited = !stored.eetCertPresent && !cert.base64 ? others.find((each) => each.eetCertPresent) : undefined;
+    const gaps = eetGaps({
+        enabled: Boolean(form.values.eetEnabled), dic: String(form.values.eetDicPoplatnika ?? ''),
+        certificate: !removing && Boolean(cert.base64 || stored.eetCertPresent || inherited),
+        password: !removing && Boolean(cert.password || (inherited ?? stored).eetCertPasswordSet),
+    });
+    const gapsText = gaps.length ? `EET je zapnuté, ale chybí ${listed(gaps)}: dokud je pracoviště nemá, žádná tržba se v EET nezaeviduje a doklady se vystavují mimo EET.` : '';
     const change = (changes: Partial<typeof cert>) => { setCert((now) => ({ ...now, ...changes })); setCheck(null); form.setMany({}); };
 
     const loadFile = (file: File | undefined) => {
@@ -157,6 +174,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             if (beyond) throw `Heslo certifikátu: ${beyond}`;
             if (cert.base64 && !removing && (!check || !check.valid)
                 && !(await save.ask('Nový certifikát nebyl ověřen jako platný s tímto heslem. Přesto uložit?', { yes: 'Uložit', no: 'Zpět' }))) return;
+            if (gapsText && !(await save.ask(`${gapsText} Přesto uložit?`, { yes: 'Přesto uložit', no: 'Zpět' }))) return;
             if (read.eetMode === 'PROD' && stored.eetMode !== 'PROD'
                 && !(await save.ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
             if (others.length && !(await save.ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,
@@ -187,6 +205,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
                 ) : <p class="muted">Žádné jiné pracoviště nemá stejné {ico.trim() ? 'IČO' : 'IČZ'}.</p>}
                 <FieldGrid fields={eet} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
                 <p>Certifikát: <span id="facility-cert">{certShown}</span></p>
+                {gapsText && <p class="warning" id="facility-eet-gaps">{gapsText}</p>}
                 {!props.readOnly && (
                     <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
                         <div class="cell">

@@ -13,7 +13,7 @@ import { showMoney } from '../../common/numbers';
 import { PrintView } from '../../common/print_view';
 import { useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
-import { clockTime, eetStates, isFiscalised, readLines, totalOf, type TypedLine } from './receipt_lines';
+import { clockTime, eetStateOf, isFiscalised, readLines, totalOf, type TypedLine } from './receipt_lines';
 import './cash.css';
 
 type Overview = Reply<'get_patient_cash_receipts'>;
@@ -65,7 +65,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
         { key: 'total', label: 'Částka', width: '100px', align: 'right', value: (row) => row.totalAmount, render: (row) => `${showMoney(row.totalAmount)} Kč` },
         { key: 'payment', label: 'Úhrada', width: '110px', givesWay: 1, value: (row) => row.paymentMethod },
         { key: 'eet', label: 'EET', width: '1.3fr', value: (row) => row.eetStatus,
-            render: (row) => `${eetStates[row.eetStatus] ?? row.eetStatus}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · stornováno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · testovací EET' : ''}` },
+            render: (row) => `${eetStateOf(row)}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · stornováno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · testovací EET' : ''}` },
     ];
     const storno = (receipt: Receipt) =>
         act.run(async () => {
@@ -88,7 +88,8 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
             } });
             setOverview(after);
             const cancelling = after.receipts.find((row) => row.cancelledReceiptId === receipt.id);
-            notify(`Doklad ${receipt.receiptNumber} stornován${cancelling ? `, stornovací doklad ${cancelling.receiptNumber}` : ''}.`);
+            notify(`Doklad ${receipt.receiptNumber} stornován${cancelling ? `, stornovací doklad ${cancelling.receiptNumber}` : ''}.${after.eetNotice ? ` ${after.eetNotice}` : ''}`,
+                after.eetNotice ? 'warning' : 'done');
             if (cancelling) setChosen(cancelling);
         });
     const remove = (receipt: Receipt) =>
@@ -160,7 +161,7 @@ export function ReceiptBody({ receipt, testMode, printed }: { receipt: Receipt; 
             </table>
             {receipt.eetStatus !== 'MIMO_EET' && (
                 <p class="eet-codes">
-                    EET: {eetStates[receipt.eetStatus] ?? receipt.eetStatus}{testMode ? ' – testovací prostředí, tržba není evidována' : ''}
+                    EET: {eetStateOf(receipt)}{testMode ? ' – testovací prostředí, tržba není evidována' : ''}
                     {receipt.dicPoplatnika && <> · DIČ {receipt.dicPoplatnika} · provozovna {receipt.idProvozovny} · pokladna {receipt.idPokladny}</>}
                     {receipt.fik ? <><br />FIK: {receipt.fik}</> : receipt.bkp ? <><br />BKP: {receipt.bkp}<br />PKP: {receipt.pkp}</> : null}
                 </p>
@@ -241,7 +242,8 @@ function ReceiptForm(props: {
             release();
             const saved = stored ? after.receipts.find((row) => row.id === stored.id) ?? null
                 : after.receipts.filter((row) => !before.has(row.id)).sort((a, b) => b.id - a.id)[0] ?? null;
-            notify(saved ? `Doklad ${saved.receiptNumber} uložen.` : 'Doklad uložen.');
+            // Why the sale is not registered, or waits, is told at once, not left to the state column.
+            notify(`${saved ? `Doklad ${saved.receiptNumber} uložen.` : 'Doklad uložen.'}${after.eetNotice ? ` ${after.eetNotice}` : ''}`, after.eetNotice ? 'warning' : 'done');
             props.onSaved(after, saved);
         });
     const employer = payer.payerType === 'EMPLOYER';

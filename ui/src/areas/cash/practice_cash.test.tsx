@@ -3,8 +3,9 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
+import { isoDate, showDate, today } from '../../common/dates';
 import { filterReceipts, sumsByPeriod, type Receipt } from './cash_sums';
-import { Facilities } from './facilities';
+import { eetGaps, Facilities } from './facilities';
 import { PracticeCash } from './practice_cash';
 import { FeeTemplates } from './fee_templates';
 import { ReceiptOverview } from './receipt_overview';
@@ -59,6 +60,32 @@ describe('the receipts of a period', () => {
     });
 });
 
+describe('the cash overview', () => {
+    it('opens on the current month, keeps the period changeable, and shows the waiting receipts that it counts', async () => {
+        const day = today();
+        const month = day.slice(0, 8);
+        const before = isoDate(new Date(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 2, 15));
+        const overview = { receipts: [], feeTemplates: [], nextReceiptNumber: '', nextReceiptNumbersByWorkplace: {}, pendingEetCount: 1, eetNotice: '',
+            allReceipts: [receipt(1, `${month}01`, 100), receipt(2, day, 50), receipt(3, before, 30, { bkp: '', eetStatus: 'OFFLINE_BKP' })] };
+        answer('get_patient_cash_receipts', () => overview);
+        answer('get_clinic_facilities', () => []);
+        render(within(<ReceiptOverview readOnly={false} openPatient={none} />));
+        expect((await screen.findByText(/^2 doklady · 150,00/)).id).toBe('receipts-count');
+        expect((screen.getByLabelText('Od') as HTMLInputElement).value).toBe(showDate(`${month}01`));
+        expect(screen.queryByText('2026-1-0003')).toBeNull();
+        expect(screen.getByText('Čeká na EET: 1')).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Zobrazit čekající' }));
+        expect(await screen.findByText('2026-1-0003')).toBeTruthy();
+        expect(screen.getByText('nepodepsáno, čeká na odeslání')).toBeTruthy();
+        expect(screen.getByText(/^1 doklad · /)).toBeTruthy();
+        expect((screen.getByLabelText('Od') as HTMLInputElement).value).toBe('');
+        expect((screen.getByLabelText('Stav') as HTMLSelectElement).value).toBe('pending');
+        fireEvent.input(screen.getByLabelText('Od'), { target: { value: showDate(before) } });
+        fireEvent.change(screen.getByLabelText('Stav'), { target: { value: '' } });
+        expect(await screen.findByText(/^3 doklady · /)).toBeTruthy();
+    });
+});
+
 describe('the price list', () => {
     it('refuses a fee equal to another in name and amount, and sends the amount as a number', async () => {
         answer('get_patient_cash_receipts', () => ({ feeTemplates: [{ id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 }] }));
@@ -89,6 +116,30 @@ describe('a workplace\'s EET', () => {
         render(within(<PracticeCash readOnly={false} openPatient={none} item="facility:2" />));
         expect((await screen.findByRole('tab', { name: 'Pracoviště a EET' })).getAttribute('aria-selected')).toBe('true');
         await waitFor(() => expect(document.getElementById('facility-panel')?.textContent).toContain('Odloučené pracoviště'));
+    });
+
+    it('warns before EET is saved on without what registering needs, and saves only when told so', async () => {
+        answer('get_clinic_facilities', () => [{ ...facility, eetDicPoplatnika: 'CZ00000019' }]);
+        answer('save_clinic_facility', () => null);
+        render(within(<Facilities readOnly={false} openPatient={none} />));
+        fireEvent.click(await screen.findByText('Ordinace'));
+        const warning = 'EET je zapnuté, ale chybí certifikát pokladny a heslo certifikátu: dokud je pracoviště nemá, žádná tržba se v EET nezaeviduje a doklady se vystavují mimo EET.';
+        expect(document.getElementById('facility-eet-gaps')!.textContent).toBe(warning);
+        fireEvent.input(screen.getByLabelText('DIČ poplatníka'), { target: { value: '' } });
+        expect(document.getElementById('facility-eet-gaps')!.textContent).toContain('chybí certifikát pokladny, heslo certifikátu a DIČ poplatníka:');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pracoviště' }));
+        expect((await screen.findByRole('dialog')).textContent).toContain('žádná tržba se v EET nezaeviduje');
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit pracoviště' }) as HTMLButtonElement).disabled).toBe(false));
+        expect(lastSent('save_clinic_facility')).toBeUndefined();
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pracoviště' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Přesto uložit' }));
+        await waitFor(() => expect(lastSent('save_clinic_facility')).toBeTruthy());
+        expect(lastSent('save_clinic_facility')!.item).toMatchObject({ eetEnabled: true, eetCertBase64: '' });
+        // Switched off, or complete, there is nothing to warn of.
+        fireEvent.click(screen.getByLabelText('Evidovat tržby v EET'));
+        expect(document.getElementById('facility-eet-gaps')).toBeNull();
+        expect(eetGaps({ enabled: true, certificate: true, password: true, dic: 'CZ00000019' })).toEqual([]);
     });
 
     it('takes the test certificate, checks it, says which workplaces share the settings, and sends the whole record', async () => {

@@ -57,4 +57,8 @@ export const eetStates: Record<string, string> = {
     STORNO: 'storno',
 };
 
+/// A receipt's EET state in words; one waiting without a BKP could not even be signed, and says so.
+export const eetStateOf = (receipt: { eetStatus: string; bkp: string }) =>
+    receipt.eetStatus === 'OFFLINE_BKP' && !receipt.bkp.trim() ? 'nepodepsáno, čeká na odeslání' : eetStates[receipt.eetStatus] ?? receipt.eetStatus;
+
 export const isFiscalised = (receipt: { fik: string; bkp: string }) => receipt.fik.trim() !== '' || receipt.bkp.trim() !== '';

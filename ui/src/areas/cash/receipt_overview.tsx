@@ -8,21 +8,30 @@ import { DataList, type Column } from '../../common/list';
 import { showMoney } from '../../common/numbers';
 import { BarPlot } from '../../common/plot';
 import { filterReceipts, isPending, paymentMethods, receiptLimit, sumsByPeriod, type Receipt } from './cash_sums';
-import { eetStates } from './receipt_lines';
+import { eetStateOf } from './receipt_lines';
 import { counted, nouns, pluralForm } from '../../common/plural';
 
 type Overview = Reply<'get_patient_cash_receipts'>;
 type Facility = Reply<'get_clinic_facilities'>[number];
 type Resent = Reply<'resend_pending_eet_cash_receipts'>;
 
-/// The practice's receipts of a day or a period with their EET state, and the sending of those still waiting.
+/// The first and the last day of the month of `day` (ISO).
+export function monthOf(day: string): { from: string; to: string } {
+    const [year, month] = day.split('-').map(Number) as [number, number];
+    const last = new Date(year, month, 0).getDate();
+    return { from: `${day.slice(0, 8)}01`, to: `${day.slice(0, 8)}${String(last).padStart(2, '0')}` };
+}
+
+/// The practice's receipts of a period with their EET state, and the sending of those still waiting. It opens on the
+/// current month, so that a day without receipts does not look like an empty cash desk.
 export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
     const [overview, setOverview] = useState<Overview | null>(null);
     const [facilities, setFacilities] = useState<Facility[]>([]);
     const [loadError, setLoadError] = useState('');
-    const [typed, setTyped] = useState({ from: showDate(today()), to: showDate(today()) });
+    const [month] = useState(() => monthOf(today()));
+    const [typed, setTyped] = useState({ from: showDate(month.from), to: showDate(month.to) });
     const [dateErrors, setDateErrors] = useState({ from: '', to: '' });
-    const [filter, setFilter] = useState({ from: today(), to: today(), workplaceId: 0, state: '' });
+    const [filter, setFilter] = useState({ from: month.from, to: month.to, workplaceId: 0, state: '' });
     const [ticked, setTicked] = useState<Set<number>>(new Set());
     const [resent, setResent] = useState<Resent | null>(null);
     const [ico, setIco] = useState('');
@@ -64,7 +73,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
         { key: 'payment', label: 'Úhrada', width: '112px', givesWay: 4, value: (row) => row.paymentMethod },
         { key: 'payer', label: 'Plátce', width: '72px', givesWay: 5, value: (row) => (row.payerType === 'EMPLOYER' ? row.payerName : 'pacient') },
         { key: 'eet', label: 'EET', width: 'minmax(120px, 1.2fr)', givesWay: 1, value: (row) => row.eetStatus,
-            render: (row) => `${eetStates[row.eetStatus] ?? row.eetStatus}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · storno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · test' : ''}` },
+            render: (row) => `${eetStateOf(row)}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · storno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · test' : ''}` },
         { key: 'codes', label: 'FIK / BKP', width: 'minmax(300px, 1.6fr)', givesWay: 2, value: (row) => row.fik || row.bkp, render: (row) => (row.fik ? `FIK ${row.fik}` : row.bkp ? `BKP ${row.bkp}` : '') },
         { key: 'sent', label: 'Odesláno', width: '124px', givesWay: 6, value: (row) => row.eetSentAt },
     ];
@@ -82,6 +91,12 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
             setTicked(new Set());
         });
     const pending = overview?.pendingEetCount ?? 0;
+    // The count is the practice's whole: its receipts are shown whatever their date.
+    const showPending = () => {
+        setTyped({ from: '', to: '' });
+        setDateErrors({ from: '', to: '' });
+        setFilter({ ...filter, from: '', to: '', state: 'pending' });
+    };
     const anyTest = facilities.some((each) => each.eetEnabled && each.eetMode !== 'PROD');
     return (
         <div id="receipt-overview" class="receipt-overview">
@@ -112,6 +127,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
             {pending > 0 && (
                 <div class="actions eet-pending">
                     <span class="badge warning" id="pending-eet-count">Čeká na EET: {pending}</span>
+                    <button type="button" class="quiet" id="show-pending-eet" title="Doklady, které čekají na EET, ze všech dní" onClick={showPending}>Zobrazit čekající</button>
                     {anyTest && <span class="muted">Některá pracoviště jsou v testovacím režimu EET (PLAYGROUND).</span>}
                     {!readOnly && <>
                         <button type="button" id="resend-eet" disabled={send.busy} onClick={() => void resend('all')}>Doodeslat EET</button>

@@ -63,7 +63,7 @@ describe('the sick-leave form', () => {
     });
 
     it('takes the proposed number, fills the office only when empty, and sends every text and flag of its kind', async () => {
-        answer('generate_sick_leave_decision_number', () => ({ decisionNumber: '12345678261202' + '0001', icpe: '12345678', sszCode: '118', insuranceAdmin: '101', doctorName: 'MUDr. Jana Nováková' }));
+        answer('generate_sick_leave_decision_number', () => ({ decisionNumber: '12345678261202' + '0001', icpe: '12345678', sszCode: '118', insuranceAdmin: '101', doctorName: 'MUDr. Jana Nováková', standInIcpe: false }));
         answer('save_patient_sick_leave', (args) => stored({ ...(args.input as object), id: 41 } as Partial<SickLeave>));
         await openNew();
         fireEvent.input(screen.getByLabelText('Diagnóza vstupní'), { target: { value: 'J06.9' } });
@@ -78,6 +78,31 @@ describe('the sick-leave form', () => {
             diagnosisEntry: 'J06.9', addressStreet: 'Lipová 12', workInjury: false, sentToCssz: false, communicationLog: '' });
         for (const [key, value] of Object.entries(input))
             if (!['id', 'patientId', 'workplaceId'].includes(key)) expect(['string', 'boolean']).toContain(typeof value);
+    });
+
+    it('says beside a number from the stand-in ICPE that it is not valid and where the ICPE is set, and asks before saving it', async () => {
+        answer('generate_sick_leave_decision_number', () => ({ decisionNumber: '000000002612140001', icpe: '00000000', sszCode: '118', insuranceAdmin: '101',
+            doctorName: 'MUDr. Jana Nováková', standInIcpe: true }));
+        answer('save_patient_sick_leave', (args) => stored({ ...(args.input as object), id: 41 } as Partial<SickLeave>));
+        await openNew();
+        fireEvent.click(screen.getByRole('button', { name: 'Vytvořit číslo' }));
+        const warning = await screen.findByText(/Lékař nemá zadané IČPE/);
+        expect(warning.textContent).toBe('Lékař nemá zadané IČPE: číslo rozhodnutí je sestavené z náhradního IČPE 00000000 a pro ČSSZ neplatí. '
+            + 'IČPE lékaře zadá administrátor programu v části Správa → Uživatelé (pole IČPE lékaře).');
+        expect((screen.getByLabelText('Číslo rozhodnutí') as HTMLInputElement).value).toBe('000000002612140001');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit neschopenku' }));
+        expect((await screen.findByRole('dialog')).textContent).toContain('pro ČSSZ neplatí');
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
+        await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit neschopenku' }) as HTMLButtonElement).disabled).toBe(false));
+        expect(lastSent('save_patient_sick_leave')).toBeUndefined();
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit neschopenku' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit s tímto číslem' }));
+        await waitFor(() => expect(lastSent('save_patient_sick_leave')).toBeTruthy());
+        expect((lastSent('save_patient_sick_leave')!.input as Record<string, unknown>).decisionNumber).toBe('000000002612140001');
+        expect(screen.getByText(/Lékař nemá zadané IČPE/)).toBeTruthy();
+        // A number typed in its place is the person's own.
+        fireEvent.input(screen.getByLabelText('Číslo rozhodnutí'), { target: { value: '123456782612140001' } });
+        expect(screen.queryByText(/Lékař nemá zadané IČPE/)).toBeNull();
     });
 
     it('shows an action as recorded and not sent, and saves afterwards with the log and state of that reply', async () => {

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
-import { useSession } from '../../session/session';
+import { isAdmin, useSession } from '../../session/session';
+import { openArea } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
@@ -41,15 +42,23 @@ export function SickLeaveForm(props: {
     const numbering = useSave();
     const acting = useSave();
     const [acted, setActed] = useState('');
+    // A number proposed from the practice's stand-in ICPE, and whether the person chose to save it all the same.
+    const [standIn, setStandIn] = useState<{ number: string; icpe: string; accepted: boolean } | null>(null);
+    const standInShown = standIn !== null && String(form.values.decisionNumber ?? '').trim() === standIn.number;
     // The result stands below a long form: it is brought into view, so that no one misses what it says.
     useEffect(() => void (result && document.getElementById('epn-result')?.scrollIntoView?.({ block: 'nearest' })), [result]);
 
     const ids = () => ({ patientId: patient.id, workplaceId: latest.workplaceId || session.workplaceId, actorUsername: session.username });
 
-    /// Stores what is typed and gives the stored certificate; null when the form refused it.
-    async function store(): Promise<SickLeave | null> {
+    /// Stores what is typed and gives the stored certificate; null when the form refused it or the person went back.
+    async function store(ask: Asker): Promise<SickLeave | null> {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
+        if (standIn && standInShown && !standIn.accepted) {
+            if (!(await ask(`Číslo rozhodnutí ${standIn.number} je sestavené z náhradního IČPE ${standIn.icpe}, protože lékař nemá zadané IČPE; pro ČSSZ neplatí. Uložit neschopenku s tímto číslem?`,
+                { yes: 'Uložit s tímto číslem', no: 'Zpět' }))) return null;
+            setStandIn({ ...standIn, accepted: true });
+        }
         // Another workstation may have sent or extended it meanwhile: only what the person changed goes over that.
         const now = await cardRowNow(patient.id, 'sickLeaves', latest.id);
         const edited = rebase(latest, { ...latest, ...values }, now);
@@ -61,7 +70,7 @@ export function SickLeaveForm(props: {
     }
     // A save and an action never run together: both may store the form, and two stores of a new certificate insert two.
     const submit = () => !acting.busy && save.run(async () => {
-        const row = await store();
+        const row = await store(save.ask);
         if (row) notify('Neschopenka uložena.');
     });
 
@@ -72,6 +81,7 @@ export function SickLeaveForm(props: {
             actorUsername: session.username,
         });
         const changes: Record<string, unknown> = { decisionNumber: proposal.decisionNumber };
+        setStandIn(proposal.standInIcpe ? { number: proposal.decisionNumber, icpe: proposal.icpe, accepted: false } : null);
         if (!String(form.values.sszCode ?? '').trim()) changes.sszCode = proposal.sszCode;
         if (!String(form.values.insuranceAdmin ?? '').trim() && proposal.insuranceAdmin) changes.insuranceAdmin = proposal.insuranceAdmin;
         form.setMany(changes);
@@ -82,7 +92,7 @@ export function SickLeaveForm(props: {
         setActed(action);
         let row = latest as SickLeave;
         if (form.dirty || !latest.id) {
-            const stored = await store();
+            const stored = await store(acting.ask);
             if (!stored) return;
             row = stored;
         }
@@ -128,6 +138,7 @@ export function SickLeaveForm(props: {
             {sickLeaveGroups.map((group) => (
                 <details class="form-group" open={group.open}>
                     <summary>{group.title}</summary>
+                    {group.title === 'Rozhodnutí' && standIn && standInShown && <StandInIcpe icpe={standIn.icpe} />}
                     <FieldGrid fields={shownFields.filter((field) => group.fields.some((g) => g.key === field.key))}
                         values={form.values} errors={form.errors} onChange={form.set} columns={2} />
                     {group.title === 'Rozhodnutí' && !locked && (
@@ -160,6 +171,20 @@ export function SickLeaveForm(props: {
             )}
             <ServiceLog id="sick-leave-log" title="Záznam podání" text={latest.communicationLog ?? ''} />
         </Form>
+    );
+}
+
+/// Beside a number built from the stand-in ICPE: why it is not valid, and where the doctor's ICPE is set.
+function StandInIcpe(props: { icpe: string }) {
+    const session = useSession();
+    return (
+        <p class="warning" id="stand-in-icpe">
+            Lékař nemá zadané IČPE: číslo rozhodnutí je sestavené z náhradního IČPE {props.icpe} a pro ČSSZ neplatí.{' '}
+            {isAdmin(session) ? <>
+                IČPE se zadává v účtu lékaře v části Správa → Uživatelé (pole IČPE lékaře).{' '}
+                <button type="button" class="quiet" id="open-icpe-account" onClick={() => openArea('users', session.username)}>Otevřít účet {session.username}</button>
+            </> : 'IČPE lékaře zadá administrátor programu v části Správa → Uživatelé (pole IČPE lékaře).'}
+        </p>
     );
 }
 

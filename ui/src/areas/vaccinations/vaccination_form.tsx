@@ -24,14 +24,16 @@ function batchDetail(hit: CodebookHit) {
 }
 
 /// The packages of one vaccine share its code and name: each is told by its SÚKL code, the diseases it is against and
-/// the end of its validity.
+/// the end of its validity; one whose validity has ended says so plainly. The program lists the valid ones first.
 export function vaccineDetail(hit: CodebookHit) {
     const ended = showDate(hit.col5);
+    const expired = /^\d{4}-\d{2}-\d{2}/.test(hit.col5) && hit.col5.slice(0, 10) < today();
     return (
         <>
             {'kód SÚKL '}<strong>{hit.col1 || 'neuveden'}</strong>
             {hit.col3 ? ` · ${hit.col3}` : hit.col2 ? ` · ${showDiagnosis(hit.col2)}` : ''}
-            {ended && ` · platnost do ${ended}`}
+            {ended && (expired ? ` · platnost skončila ${ended}` : ` · platnost do ${ended}`)}
+            {expired && <span class="badge expired">neplatná</span>}
         </>
     );
 }

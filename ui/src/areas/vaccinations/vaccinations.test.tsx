@@ -78,18 +78,20 @@ describe('the vaccination form', () => {
         expect(screen.getByRole('alert').textContent).toMatch(/^Šarže expirovala 31\.01\.2025, před datem aplikace/);
     });
 
-    it('tells the packages of one vaccine apart by their SÚKL code, diseases and validity', async () => {
+    it('tells the packages of one vaccine apart by their SÚKL code, diseases and validity, the expired ones plainly', async () => {
         const vaccine = (col1: string, col2: string, col3: string, col5: string) => ({ code: 'ADACEL', name: 'ADACEL', col1, col2, col3, col4: '', col5, badge: 'ISIN' });
-        answer('search_external_codebook', () => ({ codebookKey: 'cis_uzis_ockovaci_latka', totalCount: 2, columns: [], rows: [
-            vaccine('0157626', 'Z271', 'Záškrt, Tetanus, Dávivý kašel', '2023-03-29'), vaccine('0211812', 'Z271', '', '')] }));
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_uzis_ockovaci_latka', totalCount: 3, columns: [], rows: [
+            vaccine('0211812', 'Z271', '', ''), vaccine('0211813', 'Z271', '', '2999-12-31'), vaccine('0157626', 'Z271', 'Záškrt, Tetanus, Dávivý kašel', '2023-03-29')] }));
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Nové očkování' }));
         fireEvent.input(await screen.findByLabelText('Vakcína z číselníku ÚZIS'), { target: { value: 'adacel' } });
-        await waitFor(() => expect(document.querySelectorAll('#vaccine-search-hits [role=option]')).toHaveLength(2));
+        await waitFor(() => expect(document.querySelectorAll('#vaccine-search-hits [role=option]')).toHaveLength(3));
         expect([...document.querySelectorAll('#vaccine-search-hits [role=option]')].map((hit) => hit.textContent)).toEqual([
-            'ADACEL ADACELkód SÚKL 0157626 · Záškrt, Tetanus, Dávivý kašel · platnost do 29.03.2023',
             'ADACEL ADACELkód SÚKL 0211812 · Z27.1',
+            'ADACEL ADACELkód SÚKL 0211813 · Z27.1 · platnost do 31.12.2999',
+            'ADACEL ADACELkód SÚKL 0157626 · Záškrt, Tetanus, Dávivý kašel · platnost skončila 29.03.2023neplatná',
         ]);
+        expect(document.querySelector('#vaccine-search-hits .badge.expired')!.textContent).toBe('neplatná');
     });
 
     it('refuses a dose order that is not a whole number from 1 and an impossible date', async () => {
