@@ -90,9 +90,10 @@ EpnSettings load_epn_settings(const Db& db, std::optional<std::int64_t> workplac
     settings.mode = production ? "Provoz" : "Test";
     settings.endpoint = service_address(db, "cssz", production ? ServiceMode::production : ServiceMode::test) + "/B2B/";
     settings.icpe = trim(current.icpe);
-    settings.icpe_stand_in = settings.icpe.empty();
-    if (settings.icpe_stand_in)
+    if (settings.icpe.empty())
         settings.icpe = trim_or(get_parameter(db, "epn_vychozi_icpe").value_or(""), fallback_icpe);
+    // A practice-wide IČPE set by hand is real; only the zeros are no number ČSSZ knows.
+    settings.icpe_stand_in = settings.icpe == fallback_icpe;
     settings.ssz_code = trim_or(current.ssz_code, fallback_ssz_code);
     settings.doctor_name = std::move(current.doctor_name);
     settings.ssl_cert_data = std::move(current.ssl_cert_data);

@@ -17,7 +17,7 @@ struct EpnSettings {
     std::string doctor_name;
     std::string ssl_cert_data;
     std::string ssl_cert_password;
-    bool icpe_stand_in = false;  // no account has an ICPE: `icpe` is the practice's stand-in
+    bool icpe_stand_in = false;  // `icpe` is the built-in zeros: no account and no practice-wide setting has one
 };
 
 /// The acting user's row, with its gaps filled from the best-equipped account. Never fails: a failed read counts as

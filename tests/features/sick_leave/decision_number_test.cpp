@@ -100,13 +100,13 @@ TEST_F(DecisionNumberTest, SettingsFillTheActingUsersGapsFromTheBestEquippedAcco
     EXPECT_THAT(
         call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}),
         Has({{"decisionNumber", "876543212501010001"}, {"doctorName", "MUDr. Petr Dlouhý"}, {"standInIcpe", false}}));
-    // No ICPE anywhere: the practice's default, else zeros, and the reply says the number is built from a stand-in.
+    // No ICPE anywhere: zeros, which the reply says are a stand-in; a practice-wide ICPE set by hand is taken as real.
     db.execute("UPDATE uzivatele SET epn_icpe = NULL");
     EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}),
                 Has({{"icpe", "00000000"}, {"standInIcpe", true}}));
     set_parameter(db, "epn_vychozi_icpe", " 11112222 ", "text", "");
     EXPECT_THAT(call("generate_sick_leave_decision_number", {{"issueDate", "1.1.2025"}}),
-                Has({{"icpe", "11112222"}, {"standInIcpe", true}}));
+                Has({{"icpe", "11112222"}, {"standInIcpe", false}}));
 }
 
 }  // namespace
