@@ -105,6 +105,18 @@ describe('the sick-leave form', () => {
         expect(screen.queryByText(/Lékař nemá zadané IČPE/)).toBeNull();
     });
 
+    it('keeps the warning with a stored number from the stand-in ICPE, and saves it again without asking', async () => {
+        answer('get_patient_clinical_card', () => cardOf({ sickLeaves: [stored({ decisionNumber: '000000002612140001' })] }));
+        answer('save_patient_sick_leave', (args) => stored({ ...(args.input as object), id: 41 } as Partial<SickLeave>));
+        render(<Doctor><SickLeaves card={cardOf({ sickLeaves: [stored({ decisionNumber: '000000002612140001' })] })} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
+        fireEvent.dblClick(screen.getByText('000000002612140001'));
+        expect((await screen.findByText(/Lékař nemá zadané IČPE/)).textContent).toContain('pro ČSSZ neplatí');
+        fireEvent.input(screen.getByLabelText('Poznámky'), { target: { value: 'kontrola za týden' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit neschopenku' }));
+        await waitFor(() => expect(lastSent('save_patient_sick_leave')).toBeTruthy());
+        expect(screen.queryByRole('dialog')).toBeNull();
+    });
+
     it('shows an action as recorded and not sent, and saves afterwards with the log and state of that reply', async () => {
         const after = stored({ decisionNumber: '123456782612020001', sentToCssz: true, communicationLog: '02.12.2026 10:00:00\nOdeslání neschopenky' });
         answer('execute_cssz_epn_service', () => ({ success: true, action: 'OdeslatVznik', xmlRequest: '<?xml version="1.0"?><soapenv:Envelope/>', rawResponse: '',

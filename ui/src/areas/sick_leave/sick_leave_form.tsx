@@ -43,7 +43,11 @@ export function SickLeaveForm(props: {
     const acting = useSave();
     const [acted, setActed] = useState('');
     // A number proposed from the practice's stand-in ICPE, and whether the person chose to save it all the same.
-    const [standIn, setStandIn] = useState<{ number: string; icpe: string; accepted: boolean } | null>(null);
+    // A stored number from the stand-in carries its zeros: the warning stays with it, asked about once already.
+    const [standIn, setStandIn] = useState<{ number: string; icpe: string; accepted: boolean } | null>(() => {
+        const stored = String(props.stored?.decisionNumber ?? '').trim();
+        return isStandInNumber(stored) ? { number: stored, icpe: standInIcpe, accepted: true } : null;
+    });
     const standInShown = standIn !== null && String(form.values.decisionNumber ?? '').trim() === standIn.number;
     // The result stands below a long form: it is brought into view, so that no one misses what it says.
     useEffect(() => void (result && document.getElementById('epn-result')?.scrollIntoView?.({ block: 'nearest' })), [result]);
@@ -173,6 +177,10 @@ export function SickLeaveForm(props: {
         </Form>
     );
 }
+
+/// The program's stand-in ICPE, which a number built from it begins with.
+export const standInIcpe = '00000000';
+export const isStandInNumber = (number: string) => number.length > standInIcpe.length && number.startsWith(standInIcpe);
 
 /// Beside a number built from the stand-in ICPE: why it is not valid, and where the doctor's ICPE is set.
 function StandInIcpe(props: { icpe: string }) {
