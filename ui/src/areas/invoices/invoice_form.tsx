@@ -100,7 +100,7 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
         else next.delete(batch.id);
         setTicked(next);
         const period = invoicePeriod(offered.filter((each) => next.has(each.id)));
-        if (period.from) form.setMany({ periodFrom: period.from.split('-').reverse().map(Number).join('.'), periodTo: period.to.split('-').reverse().map(Number).join('.') });
+        if (period.from) form.setMany({ periodFrom: period.from, periodTo: period.to });
     };
 
     const submit = () =>
