@@ -94,6 +94,30 @@ protected:
         expect_whole(*page, "#batch-list", {"Č.", "Období", "Pojišťovna", "Typ", "Dokl.", "Body", "Kč"});
         pictures(*page, "batch-list-with-panel");
 
+        // The batch's documents beside its text, a record file wider than the panel: that scrolls in its own box.
+        const auto batch = db().one<std::int64_t>("SELECT id FROM davky WHERE cislo_davky = 123");
+        db().execute(
+            "INSERT INTO davka_doklady (davka_id, typ_vety, cislo_dokladu, pojistovna_kod, cislo_pojistence, "
+            "zakladni_diagnoza, celkem_body, celkem_cena_kc) VALUES (?, 'A', 1234567, '111', '8555011234', 'J06.9', "
+            "123456, 123456.50)",
+            batch);
+        page->evaluate("press('#batch-list [role=option]')");
+        wait_for(*page, "ready('#open-batch')");
+        page->evaluate("press('#open-batch')");
+        wait_for(*page, "!!document.querySelector('#batch-documents .list-row')");
+        const std::vector<std::string> document = {"Dokl.", "Pacient", "Body", "Kč"};
+        expect_whole(*page, "#batch-documents", {"Dokl.", "Č. pojištěnce", "Pacient", "Dg.", "Diagnóza", "Body", "Kč"});
+        page->evaluate("press('#show-batch-text')");
+        wait_for(*page, "!!document.getElementById('batch-text')");
+        expect_whole(*page, "#batch-documents", document);
+        EXPECT_EQ(page->evaluate("document.getElementById('batch-detail').querySelector('.area-main').scrollWidth <= "
+                                 "document.getElementById('batch-detail').querySelector('.area-main').clientWidth"),
+                  true)
+            << "the batch beside its text scrolls sideways";
+        pictures(*page, "batch-documents-with-text");
+        page->evaluate("press('#back-to-batches')");
+        wait_for(*page, "!!document.querySelector('#batch-list .list-row')");
+
         page->evaluate("press('#menu-practice-cash')");
         wait_for(*page, "!!document.querySelector('#practice-receipt-list .list-row')");
         expect_whole(*page, "#practice-receipt-list", {"Číslo", "Datum", "Pacient", "Účel", "Kč"});
