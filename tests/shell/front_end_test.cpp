@@ -176,6 +176,10 @@ TEST_F(FrontEndTest, DrawsAYearAndKeepsTheDiary) {
     EXPECT_THAT(page->evaluate("document.querySelector('#registry-result h2').textContent").get<std::string>(),
                 testing::StartsWith("01.02.2026 – 28.02.2026"));
     pictures(*page, "registry-month");
+    page->evaluate("type('#registry-period [name=to]', '30.2.2026')");
+    page->evaluate("document.querySelector('#registry-period [type=submit]').click(); true");
+    wait_for(*page, "!!document.querySelector('#registry-period .error')");
+    pictures(*page, "registry-refused");
 
     page->evaluate("press('#menu-calendar')");
     wait_for(*page, "!!document.querySelector('#calendar .calendar-grid')");
