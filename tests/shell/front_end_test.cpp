@@ -160,6 +160,27 @@ TEST_F(FrontEndTest, DrawsAYearAndKeepsTheDiary) {
     EXPECT_EQ(page->evaluate("document.querySelector('#statistics .plot canvas').width > 0"), true);
     picture(*page, "statistics-year");
 
+    // The care of a month: counts and crowns by day, each measure against its own axis.
+    for (const auto& [day, count] : {std::pair{"2026-02-03", 2}, std::pair{"2026-02-17", 1}}) {
+        db().execute(
+            "INSERT INTO ambulantni_vykony (pacient_id, pracoviste_id, datum, kod_vykonu, pocet, "
+            "pojistovna_kod) SELECT id, 1, ?, '01021', ?, '111' FROM pacienti",
+            day, count);
+    }
+    page->evaluate("press('#report-registry')");
+    wait_for(*page, "!!document.getElementById('registry-period')");
+    page->evaluate(
+        "type('#registry-period [name=from]', '1.2.2026') && type('#registry-period [name=to]', '28.2.2026')");
+    page->evaluate("document.querySelector('#registry-period [type=submit]').click(); true");
+    wait_for(*page, "!!document.querySelector('#registry-result canvas')");
+    EXPECT_THAT(page->evaluate("document.querySelector('#registry-result h2').textContent").get<std::string>(),
+                testing::StartsWith("01.02.2026 – 28.02.2026"));
+    pictures(*page, "registry-month");
+    page->evaluate("type('#registry-period [name=to]', '30.2.2026')");
+    page->evaluate("document.querySelector('#registry-period [type=submit]').click(); true");
+    wait_for(*page, "!!document.querySelector('#registry-period .error')");
+    pictures(*page, "registry-refused");
+
     page->evaluate("press('#menu-calendar')");
     wait_for(*page, "!!document.querySelector('#calendar .calendar-grid')");
     page->evaluate("press('#new-calendar-event')");
@@ -175,6 +196,11 @@ TEST_F(FrontEndTest, DrawsAYearAndKeepsTheDiary) {
     EXPECT_THAT(page->evaluate("document.querySelector('[data-event]').textContent").get<std::string>(),
                 testing::AllOf(testing::HasSubstr("09:30"), testing::HasSubstr("603123456")));
     picture(*page, "calendar-week");
+    page->evaluate("press('#calendar-month')");
+    wait_for(*page, "!!document.querySelector('.calendar-grid.month [data-event]')");
+    pictures(*page, "calendar-month");
+    page->evaluate("press('#calendar-week')");
+    wait_for(*page, "!!document.querySelector('.calendar-grid.week [data-event]')");
 
     // Moved a week on: it leaves this week and the next week shows it.
     page->evaluate("press('[data-event] .event-open')");

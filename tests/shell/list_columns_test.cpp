@@ -37,6 +37,19 @@ window.cutColumnsNow = (list, readBy) => {
     if (rows && rows.scrollWidth > rows.clientWidth + 1) faults.push('rows scroll sideways');
     return faults;
 };
+// The names of the head bar that do not show whole, and the parts of a visit's head that take more than one line
+// or are cut without their whole text in a tooltip.
+window.cutNames = () => [...document.querySelectorAll('.top .brand, .top .who-name, .top .who-place')]
+    .filter((name) => name.getBoundingClientRect().width > 0)
+    .filter((name) => name.scrollWidth > name.clientWidth + 1 || name.scrollHeight > name.clientHeight + 1)
+    .map((name) => name.className + ': ' + name.textContent);
+window.wrappedVisitParts = () => [...document.querySelectorAll('#visit-list .visit header > *')].flatMap((part) => {
+    const range = document.createRange();
+    range.selectNodeContents(part);
+    const lines = new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+    const cut = part.scrollWidth > part.clientWidth + 1 && part.title !== part.textContent;
+    return lines > 1 || cut ? [`${part.textContent}: ${lines} lines${cut ? ', cut' : ''}`] : [];
+});
 // Heads of a table whose words run into each other.
 window.joinedHeads = (table) => {
     const words = [...document.querySelectorAll(table + ' th')].map((head) => {
@@ -63,11 +76,18 @@ protected:
         const auto program = start();
         const auto page = attach(column_helpers);
         set_administrator(*page);
+        // A workplace named as practices name theirs: the head bar and the visits show it beside the user's name.
+        db().execute("UPDATE pracoviste SET nazev = 'Praktický lékař MUDr. Marie Nováková' WHERE id = 1");
         log_in(*page);
+        EXPECT_THAT(page->evaluate("cutNames()").get<std::vector<std::string>>(), IsEmpty())
+            << "the head bar at " << page->evaluate("innerWidth").dump();
         // Rows as long as a practice's get: a long insurer name, a long note, a whole purpose, a sent certificate.
         page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková-Šťastná', firstName: 'Jana',
             birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}}).then(() => true))");
         const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
+        page->evaluate(R"(talvoran.invoke('create_patient_visit', {input: {patientId: )" + std::to_string(patient) +
+                       R"(, workplaceId: 1, date: '2026-12-01', time: '08:30', primaryDiagnosis: 'J06.9',
+            secondaryDiagnoses: 'I10, E11.9', dekurz: 'Kašel tři dny.'}}).then(() => true))");
         db().execute(
             "INSERT INTO pokladni_doklady (cislo_dokladu, pacient_id, datum_vystaveni, cas_vystaveni, castka_celkem, "
             "ucel_souhrn, zpusob_uhrady, eet_stav, fik) VALUES ('2026000123', ?, CURDATE(), '10:15', 12345.50, "
@@ -94,6 +114,30 @@ protected:
         expect_whole(*page, "#batch-list", {"Č.", "Období", "Pojišťovna", "Typ", "Dokl.", "Body", "Kč"});
         pictures(*page, "batch-list-with-panel");
 
+        // The batch's documents beside its text, a record file wider than the panel: that scrolls in its own box.
+        const auto batch = db().one<std::int64_t>("SELECT id FROM davky WHERE cislo_davky = 123");
+        db().execute(
+            "INSERT INTO davka_doklady (davka_id, typ_vety, cislo_dokladu, pojistovna_kod, cislo_pojistence, "
+            "zakladni_diagnoza, celkem_body, celkem_cena_kc) VALUES (?, 'A', 1234567, '111', '8555011234', 'J06.9', "
+            "123456, 123456.50)",
+            batch);
+        page->evaluate("press('#batch-list [role=option]')");
+        wait_for(*page, "ready('#open-batch')");
+        page->evaluate("press('#open-batch')");
+        wait_for(*page, "!!document.querySelector('#batch-documents .list-row')");
+        const std::vector<std::string> document = {"Dokl.", "Pacient", "Body", "Kč"};
+        expect_whole(*page, "#batch-documents", {"Dokl.", "Č. pojištěnce", "Pacient", "Dg.", "Diagnóza", "Body", "Kč"});
+        page->evaluate("press('#show-batch-text')");
+        wait_for(*page, "!!document.getElementById('batch-text')");
+        expect_whole(*page, "#batch-documents", document);
+        EXPECT_EQ(page->evaluate("document.getElementById('batch-detail').querySelector('.area-main').scrollWidth <= "
+                                 "document.getElementById('batch-detail').querySelector('.area-main').clientWidth"),
+                  true)
+            << "the batch beside its text scrolls sideways";
+        pictures(*page, "batch-documents-with-text");
+        page->evaluate("press('#back-to-batches')");
+        wait_for(*page, "!!document.querySelector('#batch-list .list-row')");
+
         page->evaluate("press('#menu-practice-cash')");
         wait_for(*page, "!!document.querySelector('#practice-receipt-list .list-row')");
         expect_whole(*page, "#practice-receipt-list", {"Číslo", "Datum", "Pacient", "Účel", "Kč"});
@@ -104,6 +148,16 @@ protected:
         wait_for(*page, "!!document.querySelector('[data-patient]')");
         page->evaluate("press('[data-patient]') && press('#open-patient')");
         wait_for(*page, "!!document.getElementById('patient-card')");
+        // The visits beside the print panel keep each part of a visit's head on one line.
+        page->evaluate("press('#tab-visits')");
+        wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
+        page->evaluate("press('#visit-list [data-visit] header button')");
+        wait_for(*page, "!!document.getElementById('visit-print-panel')");
+        EXPECT_THAT(page->evaluate("wrappedVisitParts()").get<std::vector<std::string>>(), IsEmpty())
+            << "the visits beside the print panel at " << page->evaluate("innerWidth").dump();
+        pictures(*page, "visits-with-print-panel");
+        page->evaluate("document.querySelector('#visit-print-panel [aria-label=\"Zavřít panel\"]').click(); true");
+
         page->evaluate("press('#tab-sick_leave')");
         wait_for(*page, "!!document.querySelector('#patient-card .list-row')");
         const std::vector<std::string> certificate = {"Vystaveno", "Číslo rozhodnutí", "Od – do", "Stav"};

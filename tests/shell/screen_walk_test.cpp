@@ -42,11 +42,14 @@ window.walkFaults = () => {
     // Words of an English interface, and values that leaked into the text unformatted.
     const english = /\b(Save|Cancel|Loading|Error|Submit|Delete|Close|Search|Edit|Print|Back|Next|Previous|Yes|Select|Choose|Upload|Download|Settings|Please|Required|invalid|undefined|null|NaN|Infinity)\b|\[object Object\]|Invalid Date/;
     const foreignDate = /(?<![\w.\/-])\d{1,2}\/\d{1,2}\/\d{2,4}(?![\d\/])|(?<![\w.\/-])\d{4}-\d{2}-\d{2}(?![\d\/.-])|\b\d{1,2}:\d{2}(:\d{2})?\s?(AM|PM|am|pm)\b/;
+    // A day written d.m.yyyy, where the page writes dd.mm.yyyy.
+    const unpaddedDate = /(?<![\w.])(\d\.\d{1,2}|\d{2}\.\d)\.\d{4}(?![\d.])/;
     const read = (raw, element, what) => {
         // An address is no word; "example.invalid" is a test host.
         const text = raw.replace(/[a-z]+:\/\/\S+/g, '');
         if (english.test(text)) faults.add(`English in ${what} of ${where(element)}: ${text.trim().slice(0, 80)}`);
         if (foreignDate.test(text)) faults.add(`foreign date in ${what} of ${where(element)}: ${text.trim().slice(0, 80)}`);
+        if (unpaddedDate.test(text)) faults.add(`date not dd.mm.yyyy in ${what} of ${where(element)}: ${text.trim().slice(0, 80)}`);
     };
     // Service logs and stored parameter texts are shown as they stand.
     const verbatim = 'pre, script, style, #parameters [role=option] > span:nth-child(2)';
@@ -113,6 +116,12 @@ window.walkFaults = () => {
         }
         if (clip && (box.right > clip.right + 1 || box.left < clip.left - 1 || box.bottom > clip.bottom + 1 || box.top < clip.top - 1)) {
             faults.add(`cut off: ${where(element)} ${[box.left - clip.left, box.top - clip.top, clip.right - box.right, clip.bottom - box.bottom].map(Math.round)}`);
+        }
+    }
+    // Who is logged in and where is read whole, on up to two lines each.
+    for (const name of document.querySelectorAll('.top .brand, .top .who > span')) {
+        if (shown(name) && (name.scrollWidth > name.clientWidth + 1 || name.scrollHeight > name.clientHeight + 1)) {
+            faults.add(`name cut off: ${where(name)}`);
         }
     }
     if (document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight) {

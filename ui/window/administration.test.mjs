@@ -298,7 +298,7 @@ describe("the administrator's upkeep", () => {
         await typeInto(page, '#parameter-form [name=value]', 'Ordinace Pod Lipami');
         await pictures('parameter');
         await click(page, '#save-parameter');
-        await waitUntil('the new title', async () => (await textOf(page, '.top .brand')) === 'Ordinace Pod Lipami');
+        await waitUntil('the new title', async () => (await textOf(page, '.top .brand-long')) === 'Ordinace Pod Lipami');
         const stored = await page.evaluate(async () => (await talvoran.invoke('get_system_parameters')).find((p) => p.key === 'titulek_programu').value);
         assert.equal(stored, 'Ordinace Pod Lipami');
     });

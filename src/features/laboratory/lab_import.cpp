@@ -9,6 +9,7 @@
 #include "core/dates.h"
 #include "core/encodings.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "crypto/hashes.h"
 #include "db/parameters.h"
@@ -291,10 +292,13 @@ LabImportResult import_lab_results_dasta(Call& call, std::optional<std::string> 
             }
         }
     }
-    result.summary_message = fmt::format(
-        "Importováno {} výsledků z {} souborů (duplicitních souborů: {}, nespárovaných pacientů: {}, chyb: {}).",
-        result.results_imported, result.files_imported, result.files_skipped_duplicate, result.unmatched_patients_count,
-        result.errors.size());
+    const auto results = std::int64_t(result.results_imported);
+    result.summary_message =
+        fmt::format("{} {} z {} (duplicitních souborů: {}, nespárovaných pacientů: {}, chyb: {}).",
+                    plural_form(results, {"Importován", "Importovány", "Importováno"}),
+                    counted(results, {"výsledek", "výsledky", "výsledků"}),
+                    counted(std::int64_t(result.files_imported), {"souboru", "souborů", "souborů"}),
+                    result.files_skipped_duplicate, result.unmatched_patients_count, result.errors.size());
     return result;
 }
 

@@ -74,7 +74,7 @@ TEST_F(LabImportTest, AResultLandsOnTheOnePatientWithItsNumber) {
                             {"unmatchedPatientsCount", 3},
                             {"errors", json::array()}}));
     EXPECT_EQ(reply["summaryMessage"],
-              "Importováno 4 výsledků z 4 souborů (duplicitních souborů: 0, nespárovaných pacientů: 3, chyb: 0).");
+              "Importovány 4 výsledky z 4 souborů (duplicitních souborů: 0, nespárovaných pacientů: 3, chyb: 0).");
     ASSERT_EQ(reply["importedItems"].size(), 4U);
     EXPECT_THAT(reply["importedItems"][0], Has({{"patientId", novak},
                                                 {"patientName", "Novák Jan"},
@@ -149,7 +149,7 @@ TEST_F(LabImportTest, ADamagedFileStaysAndStopsNoOther) {
                             "Soubor 4.xml: soubor neobsahuje žádný výsledek"));
     EXPECT_THAT(names_in(folder), ElementsAre("1.xml", "3.xml", "4.xml", "5.txt"));
     EXPECT_EQ(reply["summaryMessage"],
-              "Importováno 1 výsledků z 1 souborů (duplicitních souborů: 0, nespárovaných pacientů: 0, chyb: 3).");
+              "Importován 1 výsledek z 1 souboru (duplicitních souborů: 0, nespárovaných pacientů: 0, chyb: 3).");
 }
 
 TEST_F(LabImportTest, AFileThatCannotBeStoredWritesNothingAndStays) {

@@ -52,7 +52,10 @@ export function Frame(props: { title: string; onLogout: () => void }) {
     return (
         <>
             <header class="top">
-                <span class="brand" title={props.title}>{props.title}</span>
+                {/* A narrow window names the program by its short name, so that the user and the workplace keep their room. */}
+                <span class="brand" title={props.title}>
+                    <span class="brand-long">{props.title}</span><span class="brand-short">{props.title.split(' – ')[0]}</span>
+                </span>
                 <nav class="menu" aria-label="Hlavní nabídka">
                     <button type="button" id="menu-patients" title="Alt+1" aria-current={route.kind !== 'area' ? 'page' : undefined}
                         onClick={() => void go({ kind: 'patients' })}>Pacienti</button>

@@ -48,7 +48,7 @@ export type Errors = Record<string, string>;
 
 const asText = (value: unknown) => (value === null || value === undefined ? '' : String(value));
 
-/// Stored values as the fields show them: dates d.m.yyyy, decimals with a comma.
+/// Stored values as the fields show them: dates dd.mm.yyyy, decimals with a comma.
 export function shownValues(fields: Field[], row: object): Values {
     const stored = row as Values;
     const shown: Values = { ...stored };
@@ -111,8 +111,10 @@ export function useFormState(fields: Field[], stored: object) {
             setErrors(({ [key]: _, ...rest }) => rest);
             setDirty(true);
         },
+        /// Values that the screen fills in itself; a date is written as the page writes dates, whatever its form.
         setMany(changes: Values) {
-            setValues((now) => ({ ...now, ...changes }));
+            const dates = fields.filter((field) => field.kind === 'date' && field.key in changes);
+            setValues((now) => ({ ...now, ...changes, ...Object.fromEntries(dates.map((field) => [field.key, showDate(asText(changes[field.key]))])) }));
             setDirty(true);
         },
         /// The values as the program takes them, or null with every error shown; the typed values stay.

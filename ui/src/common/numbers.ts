@@ -1,5 +1,6 @@
 // Decimals as typed with a comma, sent as a text with a point or as a number, never with Czech spacing.
 import type { Parsed } from './dates';
+import { counted } from './plural';
 
 /// Reads "12,5", "12.5" or "1 234,50"; `positive` refuses zero and below.
 export function parseDecimal(text: string, options: { positive?: boolean; places?: number } = {}): Parsed {
@@ -7,7 +8,7 @@ export function parseDecimal(text: string, options: { positive?: boolean; places
     if (!/^-?\d+(\.\d+)?$/.test(plain)) return { ok: false, error: 'Zadejte číslo, desetinná místa za čárkou.' };
     if (options.positive && Number(plain) <= 0) return { ok: false, error: 'Zadejte kladné číslo.' };
     if (options.places !== undefined && (plain.split('.')[1]?.length ?? 0) > options.places)
-        return { ok: false, error: `Nejvýše ${options.places} desetinná místa.` };
+        return { ok: false, error: `Nejvýše ${counted(options.places, ['desetinné místo', 'desetinná místa', 'desetinných míst'])}.` };
     return { ok: true, value: plain };
 }
 

@@ -12,9 +12,13 @@ export function pluralForm(count: number, forms: Forms): string {
 /// The count and its noun: "1 doklad", "3 doklady", "5 dokladů". `shown` writes the count otherwise (grouped).
 export const counted = (count: number, forms: Forms, shown: string = String(count)) => `${shown} ${pluralForm(count, forms)}`;
 
-// The nouns that the page counts, in the first case.
+// The nouns that the page counts, in the first case unless said otherwise.
 export const nouns = {
     batch: ['dávka', 'dávky', 'dávek'],
+    character: ['znak', 'znaky', 'znaků'],
+    day: ['den', 'dny', 'dní'],
+    /// As the object of "má" (has): 1 číslici, 3 číslice, 8 číslic.
+    digitOf: ['číslici', 'číslice', 'číslic'],
     code: ['kód', 'kódy', 'kódů'],
     document: ['dokument', 'dokumenty', 'dokumentů'],
     patient: ['pacient', 'pacienti', 'pacientů'],
@@ -25,4 +29,5 @@ export const nouns = {
     trip: ['cesta', 'cesty', 'cest'],
     visit: ['návštěva', 'návštěvy', 'návštěv'],
     workplace: ['pracoviště', 'pracoviště', 'pracovišť'],
+    year: ['rok', 'roky', 'let'],
 } as const satisfies Record<string, Forms>;

@@ -10,14 +10,14 @@ import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { Workspace } from '../../common/workspace';
-import { counted } from '../../common/plural';
+import { counted, nouns } from '../../common/plural';
 
 type Facility = Reply<'get_clinic_facilities'>[number];
 type CertificateCheck = Reply<'verify_facility_eet_certificate'>;
 /// The longest certificate password that the workplace keeps.
 const certPasswordLength = 40;
 
-const digits = (count: number, label: string) => (text: string) => (new RegExp(`^\\d{1,${count}}$`).test(text) ? null : `${label} má nejvýše ${count} číslic.`);
+const digits = (count: number, label: string) => (text: string) => (new RegExp(`^\\d{1,${count}}$`).test(text) ? null : `${label} má nejvýše ${counted(count, nouns.digitOf)}.`);
 
 export const facilityFields: Field[] = [
     { key: 'name', column: 'pracoviste.nazev', label: 'Název', required: true, wide: true },

@@ -122,7 +122,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
             </div>
             {(dateErrors.from || dateErrors.to) && <p class="field-error">{dateErrors.from || dateErrors.to}</p>}
             {all && all.length >= receiptLimit && (
-                <p class="warning" id="receipts-limit">Přehled obsahuje jen {receiptLimit} nejnovějších dokladů ambulance; starší v něm ani v součtech nejsou.</p>
+                <p class="warning" id="receipts-limit">Přehled obsahuje jen {counted(receiptLimit, ['nejnovější doklad', 'nejnovější doklady', 'nejnovějších dokladů'])} ambulance; starší v něm ani v součtech nejsou.</p>
             )}
             {pending > 0 && (
                 <div class="actions eet-pending">

@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import type { PatientRow } from '../../session/areas';
 import { ageOn, parseDate } from '../../common/dates';
+import { counted, nouns } from '../../common/plural';
 
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
 
@@ -17,7 +18,7 @@ export function PatientBanner(props: { patient: PatientRow; onBack: () => void; 
             <button type="button" class="quiet" id="back-to-list" onClick={props.onBack}>← Pacienti</button>
             <strong class="patient-name">{name}</strong>
             <span>RČ {text(patient.birthNumber) || '—'}</span>
-            {age !== null && <span>{age} let</span>}
+            {age !== null && <span>{counted(age, nouns.year)}</span>}
             <span>Pojišťovna {text(patient.insuranceCode) || '—'}</span>
             <span class={allergies ? 'allergy' : 'muted'} id="patient-allergies">Alergie: {allergies || 'neuvedeny'}</span>
             {props.children}

@@ -9,7 +9,7 @@ import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { PlaceholderWarning } from '../billing/placeholders';
 import { batchLabel, fileIczSource, invoiceAmounts, invoiceFileIcz, invoicePeriod, invoicePlaceholders, newInvoice, type Batch, type Facility, type Insurer, type Invoice } from './invoice_values';
-import { counted, nouns } from '../../common/plural';
+import { counted, nouns, pluralForm } from '../../common/plural';
 
 type Detail = Reply<'get_billing_invoice_detail'>;
 
@@ -100,7 +100,7 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
         else next.delete(batch.id);
         setTicked(next);
         const period = invoicePeriod(offered.filter((each) => next.has(each.id)));
-        if (period.from) form.setMany({ periodFrom: period.from.split('-').reverse().map(Number).join('.'), periodTo: period.to.split('-').reverse().map(Number).join('.') });
+        if (period.from) form.setMany({ periodFrom: period.from, periodTo: period.to });
     };
 
     const submit = () =>
@@ -151,7 +151,7 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             </fieldset>
             <PlaceholderWarning id="invoice-placeholders" heading="Faktura by nesla výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
             <FieldGrid fields={withFileIcz} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
-            <p class="hint" id="insurer-note-left">Poznámka pro pojišťovnu: zbývá {noteLength - note.length} znaků (do souboru jde jako jeden řádek).</p>
+            <p class="hint" id="insurer-note-left">Poznámka pro pojišťovnu: {pluralForm(noteLength - note.length, ['zbývá', 'zbývají', 'zbývá'])} {counted(noteLength - note.length, nouns.character)} (do souboru jde jako jeden řádek).</p>
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-invoice" disabled={save.busy}>Uložit fakturu</button>

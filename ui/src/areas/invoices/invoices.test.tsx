@@ -65,6 +65,9 @@ describe('the invoice form', () => {
         fireEvent.click(await screen.findByLabelText(/#5 /));
         fireEvent.click(screen.getByLabelText(/#6 /));
         expect(screen.getByText(/celkem 1 200,50 Kč/)).toBeTruthy();
+        // The period that the batches fill in is written as every date of the page.
+        expect([(screen.getByLabelText(/^Období od/) as HTMLInputElement).value, (screen.getByLabelText(/^Období do/) as HTMLInputElement).value])
+            .toEqual(['01.01.2026', '31.01.2026']);
         fireEvent.input(screen.getByLabelText('IČO pojišťovny'), { target: { value: '41197518' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
         await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());

@@ -1,6 +1,7 @@
 import { CodePicker } from '../../common/picker';
 import { searchDiagnoses } from '../visits/diagnosis_codes';
 import { dosageLimit, ingredientUnits, type Ingredient, type ItemDraft, type ItemFault } from './prescription_rules';
+import { counted, nouns } from '../../common/plural';
 
 export const reimbursements = ['Základní', 'Zvýšená', 'Pacient'];
 export const itemNotes: [string, string][] = [['', '—'], ['Nezaměňovat', 'Nezaměňovat'], ['Překročení', 'Překročení'], ['Schvalování RL', 'Schvalování RL']];
@@ -28,7 +29,7 @@ export function ItemEditor(props: {
                     <input id={`${id}-supplement`} name="supplement" {...marked('supplement')} value={item.supplement} onInput={(event) => set('supplement', event.currentTarget.value)} /></div>
                 <div class="cell wide"><label for={`${id}-dosage`}>Dávkování (D.S.)</label>
                     <input id={`${id}-dosage`} name="dosageDs" {...marked('dosageDs')} value={item.dosageDs} onInput={(event) => set('dosageDs', event.currentTarget.value)} />
-                    <span class="hint">{item.dosageDs.length} / {dosageLimit} znaků</span></div>
+                    <span class="hint">{item.dosageDs.length} / {counted(dosageLimit, nouns.character)}</span></div>
                 <div class="cell"><label for={`${id}-quantity`}>Množství</label>
                     <input id={`${id}-quantity`} name="quantity" {...marked('quantity')} value={item.quantity} inputMode="decimal" onInput={(event) => set('quantity', event.currentTarget.value)} /></div>
                 <div class="cell"><label for={`${id}-reimbursement`}>Úhrada</label>

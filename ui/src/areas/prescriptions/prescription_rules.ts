@@ -2,6 +2,7 @@
 import type { Reply } from '../../common/bridge';
 import { numberRefusal, textRefusal } from '../../common/limits';
 import { parseDecimal } from '../../common/numbers';
+import { counted, nouns } from '../../common/plural';
 
 export type PrescriptionRow = Reply<'save_patient_prescription'>;
 export type Epoukaz = NonNullable<PrescriptionRow['epoukaz']>;
@@ -66,7 +67,7 @@ export function quantityError(text: string): string | null {
 }
 
 export function dosageError(text: string): string | null {
-    return text.trim().length > dosageLimit ? `Dávkování nejvýše ${dosageLimit} znaků (delší se při odeslání zkrátí).` : null;
+    return text.trim().length > dosageLimit ? `Dávkování nejvýše ${counted(dosageLimit, nouns.character)} (delší se při odeslání zkrátí).` : null;
 }
 
 /// Digits only, 1 to 3650; empty means the program's 14 days.

@@ -33,4 +33,21 @@ describe('the diary', () => {
         await new Promise((done) => setTimeout(done, 100));
         expect(document.querySelector('[data-event="5"]')!.classList.contains('done')).toBe(true);
     });
+
+    it('shows the patient\'s birth number, phone and insurer in a month\'s cell too, whole in its tooltip', async () => {
+        answer('get_calendar_events', () => [{
+            id: 6, legacyId: '', patientId: 3, patientName: 'Nováková Jana', patientBirthNumber: '8555011234', patientPhone: '777 123 456',
+            patientInsuranceCode: '111', userId: 1, workplaceId: 1, dateStart: today(), timeStart: '10:00', dateEnd: '', timeEnd: '',
+            summary: 'Kontrola tlaku', description: '', completed: false,
+        }]);
+        render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        fireEvent.click(await screen.findByRole('button', { name: 'Měsíc' }));
+        const patient = await waitFor(() => {
+            const shown = document.querySelector('.calendar-grid.month [data-event="6"] .event-patient');
+            expect(shown).toBeTruthy();
+            return shown!;
+        });
+        expect(patient.textContent).toBe('Nováková Jana 8555011234 · 777 123 456 · poj. 111');
+        expect(patient.getAttribute('title')).toBe('Nováková Jana · 8555011234 · 777 123 456 · poj. 111');
+    });
 });

@@ -11,6 +11,9 @@ import './calendar.css';
 
 export type CalendarEvent = Reply<'get_calendar_events'>[number];
 
+const patientDetails = (event: CalendarEvent) => `${event.patientBirthNumber} · ${event.patientPhone || 'bez telefonu'} · poj. ${event.patientInsuranceCode}`;
+const patientLine = (event: CalendarEvent) => `${event.patientName} · ${patientDetails(event)}`;
+
 // A month's cell shows its first entries; the rest are a click away in the day.
 const monthShown = 4;
 
@@ -89,11 +92,12 @@ export function Calendar(props: MenuAreaProps) {
                                             {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
                                         </button>
                                         {event.patientId !== null && (
-                                            <span class="event-patient">
+                                            // A month's cell holds what fits of the patient's line; the whole line is its tooltip.
+                                            <span class="event-patient" title={view === 'month' ? patientLine(event) : undefined}>
                                                 <button type="button" class="quiet" title="Otevřít kartu pacienta"
                                                     onClick={() => props.openPatient(event.patientId!)}>
                                                     {event.patientName === event.summary ? 'karta pacienta' : event.patientName}</button>
-                                                {view !== 'month' && <span class="muted"> {event.patientBirthNumber} · {event.patientPhone || 'bez telefonu'} · poj. {event.patientInsuranceCode}</span>}
+                                                <span class="muted"> {patientDetails(event)}</span>
                                             </span>
                                         )}
                                     </div>

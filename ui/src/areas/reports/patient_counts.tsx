@@ -2,7 +2,9 @@ import { useEffect, useState } from 'preact/hooks';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
+import { showDate } from '../../common/dates';
 import { BarPlot } from '../../common/plot';
+import { counted, nouns } from '../../common/plural';
 import { PeriodPicker } from './period_picker';
 import { presets, type Period } from './periods';
 
@@ -33,7 +35,7 @@ export function PatientCounts() {
             <ErrorLine text={save.error} />
             {counts && (
                 <>
-                    <h2>{counts.insuranceName || 'Všechny pojišťovny'}, {counts.dateFrom} – {counts.dateTo}: {counts.totalPatients} pacientů</h2>
+                    <h2>{counts.insuranceName || 'Všechny pojišťovny'}, {showDate(counts.dateFrom)} – {showDate(counts.dateTo)}: {counted(counts.totalPatients, nouns.patient)}</h2>
                     {counts.rows.length === 0 ? <p class="list-state empty">V období nebyl ošetřen žádný pacient.</p> : (
                         <div class="plot-beside">
                             <BarPlot label="Pacienti po pracovištích" labels={counts.rows.map((row) => row.workplaceName)}

@@ -1,4 +1,5 @@
 import { isoDate, parseDate } from '../../common/dates';
+import { counted, nouns } from '../../common/plural';
 
 export interface Period {
     from: string;
@@ -27,7 +28,7 @@ export function readPeriod(fromText: string, toText: string, maxDays = 3660): { 
     const to = parseDate(toText);
     if (!to.ok) return { error: `Do: ${to.error}` };
     if (from.value > to.value) return { error: "Datum 'Od' nesmí být větší než datum 'Do'." };
-    if (daysBetween(from.value, to.value) > maxDays) return { error: `Období může mít nejvýše ${maxDays} dní.` };
+    if (daysBetween(from.value, to.value) > maxDays) return { error: `Období může mít nejvýše ${counted(maxDays, nouns.day)}.` };
     return { period: { from: from.value, to: to.value } };
 }
 

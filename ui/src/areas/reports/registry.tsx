@@ -10,6 +10,7 @@ import { PeriodPicker } from './period_picker';
 import { daysBetween, presets, type Period } from './periods';
 import { counted, nouns } from '../../common/plural';
 import { showDiagnosis } from '../../common/code_words';
+import { showDate } from '../../common/dates';
 
 type Report = Reply<'get_registry_period_patients'>;
 
@@ -76,14 +77,15 @@ export function Registry() {
             <ErrorLine text={save.error} />
             {report && (
                 <div id="registry-result">
-                    <h2>{report.dateFrom} – {report.dateTo}{report.procedureCode ? `, výkon ${report.procedureCode} ${report.procedureName}` : ''}:
+                    <h2>{showDate(report.dateFrom)} – {showDate(report.dateTo)}{report.procedureCode ? `, výkon ${report.procedureCode} ${report.procedureName}` : ''}:
                         {' '}{counted(report.patientIds.length, nouns.patient)}</h2>
                     {report.dailyProcedures.length === 0 && <p class="list-state empty">V období nejsou žádné výkony.</p>}
                     {byDay.length > 0 && (
                         <>
                             <h3>Po dnech</h3>
-                            <BarPlot label="Výkony po dnech" labels={byDay.map((sum) => sum.key)}
-                                series={[{ label: 'Výkonů', values: byDay.map((sum) => sum.count) }, { label: 'Kč', values: byDay.map((sum) => Math.round(sum.price)) }]} />
+                            <BarPlot label="Výkony a Kč po dnech" labels={byDay.map((sum) => showDate(sum.key))}
+                                series={[{ label: 'Výkonů', measure: 'výkony', values: byDay.map((sum) => sum.count) },
+                                    { label: 'Kč', measure: 'Kč', values: byDay.map((sum) => Math.round(sum.price)) }]} />
                             <div class="report-tables">
                                 <SumTable id="registry-insurers" title="Podle pojišťoven" head="Pojišťovna" rows={byInsurer} />
                                 <SumTable id="registry-codes" title="Deset nejčastějších výkonů" head="Výkon" rows={byCode} />
@@ -115,7 +117,7 @@ function SumTable(props: { id: string; title: string; head: string; rows: Sum[] 
     return (
         <table class="data numbers" id={props.id}>
             <caption>{props.title}</caption>
-            <thead><tr><th>{props.head}</th><th>Počet</th><th>Kč</th></tr></thead>
+            <thead><tr><th>{props.head}</th><th>Výkonů</th><th>Kč</th></tr></thead>
             <tbody>{props.rows.map((row) => <tr><td>{row.key}</td><td>{row.count}</td><td>{showMoney(row.price)}</td></tr>)}</tbody>
         </table>
     );

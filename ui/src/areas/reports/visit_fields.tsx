@@ -7,6 +7,7 @@ import { PrintView } from '../../common/print_view';
 import { PeriodPicker } from './period_picker';
 import { presets, type Period } from './periods';
 import { counted, nouns } from '../../common/plural';
+import { showDate } from '../../common/dates';
 
 type Report = Reply<'get_registry_visit_fields_report'>;
 type Row = Report['rows'][number];
@@ -30,7 +31,7 @@ export function VisitFields() {
         save.run(async () => setReport(await invoke('get_registry_visit_fields_report', {
             dateFrom: period.from, dateTo: period.to, codeFilter: code.trim() || null, diagnosisFilter: diagnosis.trim() || null })));
     const columns: Column<Row>[] = [
-        { key: 'date', label: 'Datum', width: '100px', value: (row) => row.dateIso, render: (row) => row.dateCz },
+        { key: 'date', label: 'Datum', width: '100px', value: (row) => row.dateIso, render: (row) => showDate(row.dateIso) },
         { key: 'patient', label: 'Pacient', width: '2fr', value: (row) => row.patientName },
         { key: 'birthNumber', label: 'Rodné číslo', width: '120px', value: (row) => row.birthNumber },
         { key: 'pole1', label: names.pole1, value: (row) => row.pole1 },
@@ -49,7 +50,7 @@ export function VisitFields() {
             {report && (
                 <>
                     <div class="actions">
-                        <span>{counted(report.rows.length, nouns.visit)}, {report.dateFrom} – {report.dateTo}</span>
+                        <span>{counted(report.rows.length, nouns.visit)}, {showDate(report.dateFrom)} – {showDate(report.dateTo)}</span>
                         <button type="button" id="print-visit-fields" disabled={!report.rows.length} onClick={() => setPrinting(true)}>Náhled tisku…</button>
                     </div>
                     <DataList id="visit-fields-list" label="Seznam pacientů" rows={report.rows} columns={columns} rowKey={(row) => row.visitId}
@@ -58,10 +59,10 @@ export function VisitFields() {
             )}
             {printing && report && (
                 <PrintView title="Seznam pacientů" onClose={() => setPrinting(false)}>
-                    <h1>Seznam pacientů {report.dateFrom} – {report.dateTo}</h1>
+                    <h1>Seznam pacientů {showDate(report.dateFrom)} – {showDate(report.dateTo)}</h1>
                     <table class="data">
                         <thead><tr>{columns.map((column) => <th>{column.label}</th>)}</tr></thead>
-                        <tbody>{report.rows.map((row) => <tr><td>{row.dateCz}</td><td>{row.patientName}</td><td>{row.birthNumber}</td><td>{row.pole1}</td><td>{row.pole2}</td></tr>)}</tbody>
+                        <tbody>{report.rows.map((row) => <tr><td>{showDate(row.dateIso)}</td><td>{row.patientName}</td><td>{row.birthNumber}</td><td>{row.pole1}</td><td>{row.pole2}</td></tr>)}</tbody>
                     </table>
                 </PrintView>
             )}

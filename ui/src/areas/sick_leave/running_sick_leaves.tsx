@@ -10,6 +10,7 @@ import { RecordedOnly } from '../../common/service_log';
 import { pnTypeName } from './sick_leave_fields';
 import './sick_leave.css';
 import { showDiagnosis } from '../../common/code_words';
+import { counted, pluralForm } from '../../common/plural';
 
 type Running = Reply<'get_active_sick_leaves'>[number];
 
@@ -50,8 +51,8 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
         const ids = confirmationIds(chosen, rows ?? [], all);
         if (ids.length === 0) throw all ? 'Žádná běžící neschopenka není.' : 'Vyberte alespoň jednu neschopenku.';
         const question = all
-            ? `Potvrdit trvání všech ${ids.length} běžících neschopenek ke dni ${form.values.confirmedAsOfDate}?`
-            : `Potvrdit trvání ${ids.length} vybraných neschopenek ke dni ${form.values.confirmedAsOfDate}?`;
+            ? `Potvrdit trvání ${pluralForm(ids.length, ['jediné běžící neschopenky', `všech ${ids.length} běžících neschopenek`, `všech ${ids.length} běžících neschopenek`])} ke dni ${form.values.confirmedAsOfDate}?`
+            : `Potvrdit trvání ${counted(ids.length, ['vybrané neschopenky', 'vybraných neschopenek', 'vybraných neschopenek'])} ke dni ${form.values.confirmedAsOfDate}?`;
         if (!(await confirming.ask(question, { yes: 'Potvrdit', no: 'Zpět' }))) return;
         // The program writes the as-of day into each certificate's log as it receives it: the day goes as the person
         // typed it, once the page has checked it against the calendar.
@@ -85,7 +86,7 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                 <button type="button" class="quiet" id="open-running-patient" disabled={!selected}
                     onClick={() => selected && openPatient(selected.patientId, 'sick_leave')}>Otevřít kartu pacienta</button>
                 <button type="button" class="quiet" onClick={() => void load()}>Načíst znovu</button>
-                <span class="count">{rows ? `${rows.length} běžících, vybráno ${chosen.size}` : ''}</span>
+                <span class="count">{rows ? `${counted(rows.length, ['běžící', 'běžící', 'běžících'])}, vybráno ${chosen.size}` : ''}</span>
             </div>
             <div class="area-main" onKeyDown={(event) => {
                 // Space chooses the row under the arrows, so that the list is worked from the keyboard alone.

@@ -2,6 +2,7 @@ import { rights } from '../../session/rights';
 import { rightLevel, type Level } from '../../session/session';
 import type { Errors, Field, Values } from '../../common/form';
 import type { AccountRow } from './account_input';
+import { counted, nouns } from '../../common/plural';
 
 export const cardTypes = ['Diabetolog', 'Gynekolog', 'Oční', 'Internista', 'Ortoped', 'Praktik', 'Stomatolog', 'Domácí péče', 'Psychiatr'];
 export const serviceModes = ['Vypnuto', 'Test', 'Provoz'];
@@ -24,7 +25,7 @@ export function passwordErrors(values: Values, required: boolean): Errors {
     const password = String(values.newPassword ?? '');
     const again = String(values.again ?? '');
     if (!password.trim() && !again) return required ? { newPassword: 'Zadejte výchozí heslo pro nového uživatele.' } : {};
-    if (password.trim().length < minPassword) return { newPassword: `Heslo musí mít alespoň ${minPassword} znaků.` };
+    if (password.trim().length < minPassword) return { newPassword: `Heslo musí mít alespoň ${counted(minPassword, nouns.character)}.` };
     if (password !== again) return { again: 'Zadaná hesla se neshodují.' };
     return {};
 }
@@ -41,7 +42,7 @@ export function identityFields(options: { isNew: boolean; personal: boolean; rol
         { key: 'email', column: 'uzivatele.email', label: 'E-mail' },
         {
             key: 'newPassword', column: null, label: isNew ? 'Výchozí heslo' : 'Nové heslo', kind: 'password', required: isNew,
-            hint: isNew ? `Alespoň ${minPassword} znaků.` : 'Prázdné = heslo se nemění.',
+            hint: isNew ? `Alespoň ${counted(minPassword, nouns.character)}.` : 'Prázdné = heslo se nemění.',
         },
         { key: 'again', column: null, label: 'Heslo znovu', kind: 'password', required: isNew },
     ];

@@ -12,7 +12,7 @@ import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplaceP
 import { accountInput, overStoredAccount, type AccountRow } from './account_input';
 import { RightsTable } from './rights_table';
 import './users.css';
-import { pluralForm } from '../../common/plural';
+import { pluralForm, counted, nouns } from '../../common/plural';
 
 type Panel = { kind: 'new' } | { kind: 'edit' | 'quick' | 'rights' | 'password'; id: number };
 
@@ -208,7 +208,7 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
 }
 
 const passwordFields: Field[] = [
-    { key: 'newPassword', column: null, label: 'Nové heslo', kind: 'password', required: true, hint: `Alespoň ${minPassword} znaků.` },
+    { key: 'newPassword', column: null, label: 'Nové heslo', kind: 'password', required: true, hint: `Alespoň ${counted(minPassword, nouns.character)}.` },
     { key: 'again', column: null, label: 'Heslo znovu', kind: 'password', required: true },
 ];
 

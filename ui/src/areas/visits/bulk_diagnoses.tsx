@@ -21,7 +21,7 @@ export function BulkDiagnoses(props: { patientIds: number[]; onClose: () => void
         save.run(async () => {
             if (!chosen.length) throw 'Vyberte alespoň jednu diagnózu z číselníku.';
             const codes = chosen.map((one) => one.code).join(', ');
-            if (!(await save.ask(`Přidat diagnózy ${codes} ${props.patientIds.length} zobrazeným pacientům?`, { yes: 'Přidat', no: 'Zpět' }))) return;
+            if (!(await save.ask(`Přidat diagnózy ${codes} ${counted(props.patientIds.length, ['zobrazenému pacientovi', 'zobrazeným pacientům', 'zobrazeným pacientům'])}?`, { yes: 'Přidat', no: 'Zpět' }))) return;
             const done = await invoke('bulk_add_patient_diagnoses', { input: {
                 patientIds: props.patientIds, diagnoses: chosen.map((one) => ({ codeMkn10: one.code, name: one.name, note: '' })),
                 skipDuplicates, setFirstAsPrimary: firstAsMain } });
@@ -31,7 +31,7 @@ export function BulkDiagnoses(props: { patientIds: number[]; onClose: () => void
         });
     return (
         <section class="panel" id="bulk-diagnoses">
-            <h1>Diagnózy pro {props.patientIds.length} zobrazených pacientů</h1>
+            <h1>Diagnózy pro {counted(props.patientIds.length, ['zobrazeného pacienta', 'zobrazené pacienty', 'zobrazených pacientů'])}</h1>
             <Form onSave={add}>
                 <CodePicker id="bulk-diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses}
                     onPick={(hit) => setChosen((now) => (now.some((one) => one.code === hit.code) ? now : [...now, { code: hit.code, name: hit.name }]))} />

@@ -12,6 +12,7 @@ import { Workspace } from '../../common/workspace';
 import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError } from './diagnosis_codes';
 import { materialGroups } from './outside_visit';
+import { pluralForm } from '../../common/plural';
 
 type Bundle = Reply<'get_procedure_bundles'>[number];
 type Item = Bundle['items'][number];
@@ -91,7 +92,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
         });
     const remove = () =>
         save.run(async () => {
-            if (!stored || !(await save.ask(`Smazat soubor „${stored.name}“ se všemi ${stored.items.length} položkami?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!stored || !(await save.ask(`Smazat soubor „${stored.name}“ ${pluralForm(stored.items.length, ['s 1 položkou', `se všemi ${stored.items.length} položkami`, `se všemi ${stored.items.length} položkami`])}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_procedure_bundle', { bundleId: stored.id });
             form.saved();
             notify('Soubor výkonů smazán.');

@@ -16,6 +16,7 @@ import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, type VisitRow } from './visit_care';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 import './visits.css';
+import { counted, nouns } from '../../common/plural';
 
 const codes = (text: string) => text.split(/[,;\s]+/).map((code) => code.trim()).filter(Boolean);
 
@@ -31,7 +32,7 @@ const visitFields: Field[] = [
 ];
 
 const visitTypes: [string, string][] = [['A', 'A – ambulantní'], ['G', 'G – těhotenská'], ['R', 'R – rehabilitační'], ['S', 'S – sekundární']];
-const digits = (count: number, what: string) => (text: string) => (new RegExp(`^\\d{${count}}$`).test(text) ? null : `${what} má ${count} číslic.`);
+const digits = (count: number, what: string) => (text: string) => (new RegExp(`^\\d{${count}}$`).test(text) ? null : `${what} má ${counted(count, nouns.digitOf)}.`);
 
 type Pregnancy = ClinicalCard['gravidities'][number];
 const pregnancyLabel = (pregnancy: Pregnancy) =>

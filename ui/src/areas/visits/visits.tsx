@@ -61,9 +61,9 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; o
                 <article class="visit" data-visit={row.id}>
                     <header>
                         <strong>{row.date} {row.time}</strong>
-                        <span>{showDiagnosis(row.primaryDiagnosis)}{row.secondaryDiagnoses ? `, ${showDiagnoses(row.secondaryDiagnoses)}` : ''}</span>
-                        <span class="muted">{(procedures.get(row.id) ?? []).join(', ')}</span>
-                        <span class="muted">{row.workplaceName}</span>
+                        <Part text={`${showDiagnosis(row.primaryDiagnosis)}${row.secondaryDiagnoses ? `, ${showDiagnoses(row.secondaryDiagnoses)}` : ''}`} />
+                        <Part text={(procedures.get(row.id) ?? []).join(', ')} muted />
+                        <Part text={row.workplaceName} muted />
                         <button type="button" class="quiet" onClick={() => props.onPrint(row)}>Tisk</button>
                         {!props.readOnly && <>
                             <button type="button" class="quiet" data-edit={row.id} onClick={() => props.onOpen(row)}>Upravit</button>
@@ -80,4 +80,9 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; o
             {props.card.visits.length === 0 && <p class="list-state empty">Pacient zatím nemá žádnou návštěvu.</p>}
         </div>
     );
+}
+
+/// A part of a visit's head, on one line; cut beside a panel, it is whole in its tooltip.
+function Part(props: { text: string; muted?: boolean }) {
+    return <span class={props.muted ? 'muted' : undefined} title={props.text || undefined}>{props.text}</span>;
 }
