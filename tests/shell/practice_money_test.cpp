@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "core/encodings.h"
@@ -89,12 +90,16 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     EXPECT_EQ(db().one<std::string>("SELECT ico_odberatele FROM faktury"), "41197518");
     page->evaluate("press('#export-invoice')");
     EXPECT_THAT(confirm(*page), testing::HasSubstr("číslo účtu"));
-    EXPECT_THAT(confirm(*page), testing::HasSubstr("přepíše"));
+    const std::string where = confirm(*page);
+    EXPECT_THAT(where, testing::HasSubstr("přepíše"));
     wait_for(*page, "!!document.getElementById('invoice-saved-path')");
     const auto path =
         page->evaluate("document.getElementById('invoice-saved-path').textContent.replace('Uloženo: ', '')")
             .get<std::string>();
     EXPECT_THAT(path, testing::EndsWith("FDAVKA.111"));
+    // The question named the folder that the file went into.
+    EXPECT_THAT(where, testing::HasSubstr("do výchozí složky pro dávky " +
+                                          std::filesystem::path(path).parent_path().string() + "?"));
     const auto invoice_id = db().one<std::int64_t>("SELECT id FROM faktury");
     const auto text = call(*page, "get_billing_invoice_detail", fmt::format("{{invoiceId: {}}}", invoice_id))
                           .at("fdavkaExportText")

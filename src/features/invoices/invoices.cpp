@@ -11,6 +11,7 @@
 #include "db/transaction.h"
 #include "features/billing/batch_header.h"
 #include "features/billing/billing_values.h"
+#include "features/billing/export_encoding.h"
 #include "features/billing/upkeep_flags.h"
 #include "features/settings/system_parameters.h"
 
@@ -221,6 +222,7 @@ BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice
     detail.account_number = settings.account_number;
     detail.bank_code = settings.bank_code;
     detail.specific_symbol = settings.specific_symbol;
+    detail.export_folder = bytes_to_text_lossy(billing::billing_export_folder().string());
     return detail;
 }
 

@@ -63,6 +63,8 @@ struct BillingInvoiceDetail {
     std::string account_number;
     std::string bank_code;
     std::string specific_symbol;
+    // Where a direct save puts the file until the workstation has used another folder; the screen names it.
+    std::string export_folder;
 
     void describe(Fields& f) {
         f.field("invoice", invoice);
@@ -72,6 +74,7 @@ struct BillingInvoiceDetail {
         f.field("accountNumber", account_number);
         f.field("bankCode", bank_code);
         f.field("specificSymbol", specific_symbol);
+        f.field("exportFolder", export_folder);
     }
 };
 

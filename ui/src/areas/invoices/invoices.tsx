@@ -10,7 +10,7 @@ import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { Workspace } from '../../common/workspace';
 import { CheckerWay } from '../billing/checker_way';
-import { saveExport } from './export_file';
+import { lastExportFolder, saveExport } from './export_file';
 import { InvoiceForm } from './invoice_form';
 import { placeholderQuestion, PlaceholderWarning } from '../billing/placeholders';
 import { batchLabel, fileIczSource, invoiceFileIcz, invoicePlaceholders, missingIssuerData, type Facility, type Insurer, type Invoice } from './invoice_values';
@@ -143,7 +143,9 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
             if ((missing.length || placeholders.length) && !(await act.ask(
                 `${missing.length ? `Chybí ${missing.join(', ')}. Soubor ponese náhradní hodnoty.` : ''}${placeholderQuestion(placeholders)} Přesto uložit?`.trim(),
                 { yes: 'Uložit', no: 'Zpět' }))) return;
-            if (!useDialog && !(await act.ask(`Uložit ${filename} do naposledy použité složky? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' }))) return;
+            const remembered = lastExportFolder();
+            const folder = remembered ? `naposledy použité složky ${remembered}` : `výchozí složky pro dávky ${detail.exportFolder}`;
+            if (!useDialog && !(await act.ask(`Uložit ${filename} do ${folder}? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' }))) return;
             const result = await saveExport(filename, detail.fdavkaExportText, useDialog);
             if (!result.saved) return notify('Nic nebylo uloženo: dialog byl zavřen.', 'warning');
             setSavedPath(result.fullPath);
