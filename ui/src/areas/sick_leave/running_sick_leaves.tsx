@@ -8,6 +8,7 @@ import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../c
 import { DataList, type Column } from '../../common/list';
 import { RecordedOnly } from '../../common/service_log';
 import { pnTypeName } from './sick_leave_fields';
+import { DecisionNumber } from './sick_leave_form';
 import './sick_leave.css';
 import { showDiagnosis } from '../../common/code_words';
 import { counted, pluralForm } from '../../common/plural';
@@ -72,7 +73,8 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                 disabled={readOnly} onClick={(event) => event.stopPropagation()} onChange={() => toggle(row.id)} /> },
         { key: 'patient', label: 'Pacient', width: '1.6fr', value: (row) => `${row.patientLastName} ${row.patientFirstName}` },
         { key: 'birthNumber', label: 'Rodné číslo', width: '110px', value: (row) => row.patientBirthNumber },
-        { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: '1.4fr', value: (row) => row.decisionNumber },
+        { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: '1.4fr', value: (row) => row.decisionNumber,
+            render: (row) => <DecisionNumber number={row.decisionNumber} /> },
         { key: 'pnType', label: 'Druh', width: '1fr', value: (row) => pnTypeName(row.pnType) },
         { key: 'fromDate', label: 'Od', width: '90px', value: (row) => row.fromDate },
         { key: 'confirmedAsOfDate', label: 'Trvá ke dni', width: '90px', value: (row) => row.confirmedAsOfDate },

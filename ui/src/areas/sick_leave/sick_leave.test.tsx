@@ -146,6 +146,17 @@ const running = (id: number, lastName: string) => ({ id, patientId: id + 100, pa
     confirmedAsOfDate: '', checkupDate: '', diagnosisEntry: 'J069', diagnosisChange: '', sentToCssz: true });
 
 describe('the running certificates', () => {
+    it('marks a number built from the stand-in ICPE, and no other', async () => {
+        answer('get_active_sick_leaves', () => [{ ...running(1, 'Adam'), decisionNumber: '000000002612140001' }, { ...running(2, 'Bárta'), decisionNumber: '123456782612140002' }]);
+        render(<Doctor><RunningSickLeaves readOnly={false} openPatient={() => {}} /></Doctor>);
+        await screen.findByText('Bárta Jan');
+        const marks = document.querySelectorAll('.badge.stand-in');
+        expect(marks).toHaveLength(1);
+        expect(marks[0]!.textContent).toBe('náhradní IČPE');
+        expect(marks[0]!.getAttribute('title')).toContain('pro ČSSZ neplatí');
+        expect(screen.getByText('123456782612140002')).toBeTruthy();
+    });
+
     it('confirms only the chosen ones, never an empty selection, and asks before all, sending their ids', async () => {
         answer('get_active_sick_leaves', () => [running(1, 'Adam'), running(2, 'Bárta'), running(3, 'Cibulka')]);
         answer('bulk_extend_sick_leaves', (args) => ({ extendedCount: ((args.input as { sickLeaveIds: number[] }).sickLeaveIds).length,

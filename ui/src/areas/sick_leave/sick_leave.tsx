@@ -13,13 +13,14 @@ import { RecordedOnly } from '../../common/service_log';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { notSentNotice, pnTypeName, type SickLeave } from './sick_leave_fields';
-import { confirmDelete, SickLeaveForm } from './sick_leave_form';
+import { confirmDelete, DecisionNumber, SickLeaveForm } from './sick_leave_form';
 import './sick_leave.css';
 import { showDiagnosis } from '../../common/code_words';
 
 const columns: Column<SickLeave>[] = [
     { key: 'issueDate', label: 'Vystaveno', width: '90px', givesWay: 1, value: (row) => row.issueDate },
-    { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: 'minmax(110px, 1.4fr)', value: (row) => row.decisionNumber },
+    { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: 'minmax(110px, 1.4fr)', value: (row) => row.decisionNumber,
+        render: (row) => <DecisionNumber number={row.decisionNumber} /> },
     { key: 'pnType', label: 'Druh', width: 'minmax(90px, 1.2fr)', givesWay: 2, value: (row) => pnTypeName(row.pnType) },
     { key: 'period', label: 'Od – do', width: 'minmax(150px, 1.3fr)', value: (row) => `${row.fromDate} – ${row.toDate || row.terminatedDate}` },
     { key: 'diagnosisEntry', label: 'Dg.', width: '60px', givesWay: 3, value: (row) => showDiagnosis(row.diagnosisEntry) },

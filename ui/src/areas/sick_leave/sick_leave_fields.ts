@@ -144,3 +144,7 @@ export const certificateActions: { action: string; label: string; title: string 
 ];
 
 export const notSentNotice = 'Akce byla jen zaznamenána u neschopenky – do ČSSZ nebylo nic odesláno.';
+
+/// The program's stand-in ICPE, which a number built from it begins with.
+export const standInIcpe = '00000000';
+export const isStandInNumber = (number: string) => number.length > standInIcpe.length && number.startsWith(standInIcpe);

@@ -11,7 +11,7 @@ import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
 import { RecordedOnly, ServiceLog } from '../../common/service_log';
 import {
-    certificateActions, newSickLeave, notSentNotice, sickLeaveFields, sickLeaveGroups, sickLeaveInput, type SickLeave,
+    certificateActions, isStandInNumber, newSickLeave, notSentNotice, sickLeaveFields, sickLeaveGroups, sickLeaveInput, standInIcpe, type SickLeave,
 } from './sick_leave_fields';
 import { todaysDiagnosis } from '../visits/diagnosis_codes';
 
@@ -178,9 +178,13 @@ export function SickLeaveForm(props: {
     );
 }
 
-/// The program's stand-in ICPE, which a number built from it begins with.
-export const standInIcpe = '00000000';
-export const isStandInNumber = (number: string) => number.length > standInIcpe.length && number.startsWith(standInIcpe);
+/// A stored number built from the stand-in ICPE, marked in the lists as the form warns of it.
+export function DecisionNumber(props: { number: string }) {
+    if (!isStandInNumber(props.number)) return <>{props.number}</>;
+    return (
+        <>{props.number}<span class="badge stand-in" title={`Číslo je sestavené z náhradního IČPE ${standInIcpe} a pro ČSSZ neplatí.`}>náhradní IČPE</span></>
+    );
+}
 
 /// Beside a number built from the stand-in ICPE: why it is not valid, and where the doctor's ICPE is set.
 function StandInIcpe(props: { icpe: string }) {
