@@ -403,14 +403,16 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
             if (std::find(held[i].begin(), held[i].end(), right) == held[i].end()) missing.emplace_back(right);
         }
         if (missing.empty()) continue;
-        lacking.push_back(fmt::format("{}: {}", backticked(databases[i]), join(missing, ", ")));
+        lacking.push_back(missing.size() == loading_rights.size()
+                              ? fmt::format("všechna práva na {}", backticked(databases[i]))
+                              : fmt::format("práva {} na {}", join(missing, ", "), backticked(databases[i])));
         grants.push_back(fmt::format("GRANT ALL PRIVILEGES ON {}.* TO {};", granted_database(databases[i]), account));
     }
     if (!lacking.empty()) {
         fail(
             "účet {} nemá práva na databáze, do kterých obnova zálohu nejprve načte, aby se databáze praxe změnila "
-            "celá, nebo vůbec ({}). Správce databázového serveru je přidá příkazy: {} {}",
-            account, join(lacking, "; "), join(grants, " "), left_unchanged);
+            "celá, nebo vůbec: chybí mu {}. Správce databázového serveru je přidá příkazy: {} {}",
+            account, join(lacking, " a "), join(grants, " "), left_unchanged);
     }
     return Loader{.login = login, .made = false};
 }

@@ -321,18 +321,20 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
         replace_all(database, "_", "\\_"), user);
     EXPECT_EQ(refused, fmt::format("Chyba při obnově databáze ze zálohy: účet '{1}'@'%' nemá práva na databáze, do "
                                    "kterých obnova zálohu nejprve načte, aby se databáze praxe změnila celá, nebo "
-                                   "vůbec (`{0}__obnova`: SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, "
-                                   "REFERENCES, LOCK TABLES, CREATE TEMPORARY TABLES; `{0}__pred_obnovou`: SELECT, "
-                                   "INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, REFERENCES, LOCK TABLES, "
-                                   "CREATE TEMPORARY TABLES). Správce databázového serveru je přidá příkazy: {2} "
+                                   "vůbec: chybí mu všechna práva na `{0}__obnova` a všechna práva na "
+                                   "`{0}__pred_obnovou`. Správce databázového serveru je přidá příkazy: {2} "
                                    "Databáze zůstala beze změny.",
                                    database, user, grants));
     EXPECT_EQ(checksums(), before);
 
     // Granted as the refusal says, the same account restores, all or nothing.
-    for (const auto statement : split(grants, ';')) {
-        if (!is_blank(statement)) root.execute(std::string(statement));
-    }
+    const auto statements = split(grants, ';');
+    root.execute(std::string(statements[0]));
+    EXPECT_THAT(restore_error(archive),
+                HasSubstr(fmt::format("vůbec: chybí mu všechna práva na `{}__pred_obnovou`. Správce databázového "
+                                      "serveru je přidá příkazy: GRANT ALL PRIVILEGES ON ",
+                                      database)));
+    root.execute(std::string(statements[1]));
     EXPECT_THAT(restore_error(zip_with_dump("UPDATE pracoviste SET nazev = 'Jinde';\nUPDATE neni SET x = 1;\n")),
                 AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
                       EndsWith(" Databáze zůstala beze změny.")));
