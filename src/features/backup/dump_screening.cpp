@@ -718,9 +718,9 @@ void DumpScreening::check_value(Token kind, std::string_view text) {
 std::string_view DumpScreening::refused_because() const {
     switch (reason_) {
         case Reason::reading_mode:
-            return "příkaz, který mění, jak server čte text příkazů (sql_mode nebo znakovou sadu klienta)";
+            return "příkaz, který mění, jak server čte text příkazů";
         case Reason::long_word:
-            return "slovo delší, než SQL dovoluje (jméno má nejvýše 64 znaků)";
+            return "slovo delší než 64 znaků, jaké SQL nepřipouští";
         case Reason::long_delimiter:
             return "oddělovač příkazů (DELIMITER) delší než 16 znaků";
         case Reason::many_tables:

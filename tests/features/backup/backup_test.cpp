@@ -269,7 +269,7 @@ TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythi
         SCOPED_TRACE(dump.substr(begun.size(), 60));
         EXPECT_THAT(restore_error(zip_with_dump(dump)),
                     AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje příkaz, který "
-                                     "mění, jak server čte text příkazů (sql_mode nebo znakovou sadu klienta) (řádek "),
+                                     "mění, jak server čte text příkazů (řádek "),
                           EndsWith("), databáze zůstala beze změny.")));
         EXPECT_EQ(checksums(), before);
         EXPECT_EQ(count("mysql.global_priv WHERE User = 'vetrelec'"), 0);

@@ -159,8 +159,7 @@ std::string refused(const std::string& dump) {
     return refusal ? fmt::format("{} ({})", screening.refused_because(), *refusal) : "";
 }
 
-const std::string changes_reading =
-    "příkaz, který mění, jak server čte text příkazů (sql_mode nebo znakovou sadu klienta)";
+const std::string changes_reading = "příkaz, který mění, jak server čte text příkazů";
 
 TEST(DumpScreeningTest, WhatMakesTheServerReadQuotesOrBackslashesOtherwiseIsRefused) {
     const std::vector<std::string> statements = {
@@ -253,7 +252,7 @@ TEST(DumpScreeningTest, SettingsThatKeepTheTextAsItIsReadPass) {
 }
 
 TEST(DumpScreeningTest, AWordOrDelimiterLongerThanSqlAllowsIsRefusedWithoutBeingKept) {
-    const std::string long_word = "slovo delší, než SQL dovoluje (jméno má nejvýše 64 znaků)";
+    const std::string long_word = "slovo delší než 64 znaků, jaké SQL nepřipouští";
     const std::string many(1 << 20, 'x');
     EXPECT_EQ(refused("SELECT " + many + ";\n"), long_word + " (řádek 1: SELECT " + std::string(64, 'x') + "…)");
     EXPECT_THAT(refused("SELECT 1;\nSELECT @@" + many), StartsWith(long_word + " (řádek 2: SELECT @@xxx"));

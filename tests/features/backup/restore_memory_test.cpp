@@ -93,9 +93,9 @@ TEST_F(RestoreMemoryTest, ASmallArchiveOfOneEnormousWordIsRefusedWithThePrograms
     };
     const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje ";
     const std::vector<Case> cases = {
-        {"SELECT ", 'x', refused + "slovo delší, než SQL dovoluje (jméno má nejvýše 64 znaků) (řádek 1: SELECT x"},
+        {"SELECT ", 'x', refused + "slovo delší než 64 znaků, jaké SQL nepřipouští (řádek 1: SELECT x"},
         {"DELIMITER ", 'x', refused + "oddělovač příkazů (DELIMITER) delší než 16 znaků (řádek 1: DELIMITER x"},
-        {"SELECT @@", 'y', refused + "slovo delší, než SQL dovoluje (jméno má nejvýše 64 znaků) (řádek 1: SELECT @@y"},
+        {"SELECT @@", 'y', refused + "slovo delší než 64 znaků, jaké SQL nepřipouští (řádek 1: SELECT @@y"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);
