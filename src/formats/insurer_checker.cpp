@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -47,6 +48,15 @@ std::optional<fs::path> inside(std::string_view name) {
     return relative;
 }
 
+/// What the checker's archive may unpack to: many times the checker itself, and half of the disk's free space at
+/// most, whatever its entries claim.
+std::uint64_t unpack_limit(const fs::path& folder) {
+    constexpr std::uint64_t most = std::uint64_t{2} << 30;
+    std::error_code error;
+    const auto space = fs::space(folder, error);
+    return error ? most : std::min(most, space.available / 2);
+}
+
 void extract(const fs::path& archive, const fs::path& stage) {
     int code = 0;
     const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(archive.c_str(), ZIP_RDONLY, &code),
@@ -67,21 +77,36 @@ void extract(const fs::path& archive, const fs::path& stage) {
         if (!relative) fail("položka '{}' by se rozbalila mimo cílovou složku", name ? name : "");
         targets.emplace_back(i, stage / *relative);
     }
+    const std::uint64_t limit = unpack_limit(stage);
+    const auto too_large = [&] { fail("archiv je po rozbalení větší než {} MB", limit >> 20); };
+    std::uint64_t written = 0;
+    std::vector<char> buffer(1 << 16);
     for (const auto& [index, target] : targets) {
         const std::string name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(index), 0);
         if (name.ends_with('/')) {
             platform::create_folders(target);
             continue;
         }
+        zip_stat_t stat;
+        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_SIZE) && stat.size > limit - written)
+            too_large();
         platform::create_folders(target.parent_path());
         const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
             zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0), &zip_fclose);
         if (!file) fail("{}", zip_strerror(zip.get()));
-        std::string content;
-        char buffer[1 << 16];
-        for (zip_int64_t read; (read = zip_fread(file.get(), buffer, sizeof buffer)) > 0;)
-            content.append(buffer, static_cast<std::size_t>(read));
-        platform::write_file(target, content);
+        // Written as it comes: an entry is never held whole.
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out) fail("nelze zapsat {}", target.string());
+        zip_int64_t read = 0;
+        while ((read = zip_fread(file.get(), buffer.data(), buffer.size())) > 0) {
+            written += static_cast<std::uint64_t>(read);
+            if (written > limit) too_large();
+            out.write(buffer.data(), read);
+        }
+        if (read < 0) fail("{}", zip_file_strerror(file.get()));
+        out.close();
+        if (!out) fail("nelze zapsat {}", target.string());
     }
 }
 
@@ -127,8 +152,10 @@ std::optional<fs::path> library_jar(const fs::path& folder, std::string_view nam
     return std::nullopt;
 }
 
-/// The first entry of the jar whose name ends with `suffix`, nothing when it has none. A jar that cannot be read fails.
+/// The first entry of the jar whose name ends with `suffix`, nothing when it has none. A jar that cannot be read fails,
+/// and so does an entry larger than a checker's version files ever are.
 std::optional<std::string> jar_entry(const fs::path& jar, std::string_view suffix) {
+    constexpr std::size_t limit = 16 << 20;
     int code = 0;
     const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(jar.c_str(), ZIP_RDONLY, &code), &zip_discard);
     if (!zip) fail("nelze otevřít {}", jar.string());
@@ -142,8 +169,10 @@ std::optional<std::string> jar_entry(const fs::path& jar, std::string_view suffi
         std::string content;
         char buffer[1 << 16];
         zip_int64_t read = 0;
-        while ((read = zip_fread(file.get(), buffer, sizeof buffer)) > 0)
+        while ((read = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
             content.append(buffer, static_cast<std::size_t>(read));
+            if (content.size() > limit) fail("nelze číst {} v {}: je větší než {} MB", name, jar.string(), limit >> 20);
+        }
         if (read < 0) fail("nelze číst {} v {}", name, jar.string());
         return content;
     }
@@ -342,7 +371,11 @@ std::uint64_t unpack_vzpkontrol_zip(const fs::path& archive) {
         platform::create_folders(destination.parent_path());
         platform::remove_quietly(stage);
         platform::create_folders(stage);
-        extract(archive, stage);
+        // What a refused archive unpacked goes with it.
+        if (const auto failed = failure_of([&] { extract(archive, stage); })) {
+            platform::remove_quietly(stage);
+            fail("{}", *failed);
+        }
         fs::path source = stage;
         if (!holds_checker(stage)) source = find_vzp_checker_folder(stage).value_or(stage);
         platform::create_folders(destination);

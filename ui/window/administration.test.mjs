@@ -92,13 +92,14 @@ function writeExport(folder) {
 }
 
 /// An archive whose dump empties the patients and then asks the client to run a shell command.
-function writeHostileArchive(home, archive) {
+function writeHostileArchive(home, archive, lines = [`\\! touch ${path.join(home, 'napadeno')}`]) {
     const folder = path.join(home, 'hostile');
     fs.mkdirSync(folder, { recursive: true });
+    fs.rmSync(archive, { force: true });
     fs.writeFileSync(path.join(folder, 'talvoranais_dump.sql'), [
         '-- MariaDB dump 10.19  Distrib 10.11.6-MariaDB',
         'DELETE FROM `pacienti`;',
-        `\\! touch ${path.join(home, 'napadeno')}`,
+        ...lines,
         '-- Dump completed on 2026-12-28 10:00:00',
         '',
     ].join('\n'));
@@ -372,6 +373,27 @@ describe("the administrator's upkeep", () => {
         assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: .*beze změny/s);
         await pictures('hostile-refused');
         assert.equal(fs.existsSync(path.join(home, 'napadeno')), false);
+        assert.equal(await patientCount(), 1);
+
+        // A dump that would have the server read the rest as statements the screening took for one string.
+        writeHostileArchive(home, archive, [
+            "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';",
+            "SELECT '\\';",
+            `SELECT "ven" INTO OUTFILE "${path.join(home, 'ven.txt')}";`,
+            "SELECT 'x'; -- '",
+        ]);
+        await click(page, '#restore-backup');
+        await see('#question-text');
+        if (/nebyla vytvořena záloha/.test(await textOf(page, '#question-text'))) {
+            await answerYes();
+            await page.waitForFunction(() => /Obnova přepíše/.test(document.getElementById('question-text')?.textContent ?? ''));
+        }
+        await answerYes();
+        await page.waitForFunction(() => /mění, jak server čte text/.test(document.getElementById('restore-error')?.textContent ?? ''),
+            { timeout: 120_000 });
+        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: .*sql_mode.*beze změny/s);
+        await pictures('reading-mode-refused');
+        assert.equal(fs.existsSync(path.join(home, 'ven.txt')), false);
         assert.equal(await patientCount(), 1);
     });
 

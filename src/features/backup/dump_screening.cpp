@@ -14,6 +14,51 @@ namespace {
 constexpr std::size_t shown_length = 80;
 /// Enough of a statement's first tokens to tell what it does.
 constexpr std::size_t head_length = 8;
+/// A name has at most 64 characters; a variable may add "@@session." before its own.
+constexpr std::size_t name_limit = 64;
+constexpr std::size_t variable_limit = 3 * name_limit;
+/// The client's own limit.
+constexpr std::size_t delimiter_limit = 16;
+/// What is kept of a quoted text: enough for a setting's value or a table's name.
+constexpr std::size_t quoted_kept = 256;
+/// Far more tables than any practice has.
+constexpr std::size_t created_tables_limit = 10000;
+
+/// The modes that leave quotes and backslashes as this screening reads them: all but ANSI_QUOTES,
+/// NO_BACKSLASH_ESCAPES and the combinations that hold one of them (ANSI, ORACLE, MSSQL, DB2, MAXDB, POSTGRESQL).
+constexpr std::array plain_modes = {"REAL_AS_FLOAT",
+                                    "PIPES_AS_CONCAT",
+                                    "IGNORE_SPACE",
+                                    "IGNORE_BAD_TABLE_OPTIONS",
+                                    "ONLY_FULL_GROUP_BY",
+                                    "NO_UNSIGNED_SUBTRACTION",
+                                    "NO_DIR_IN_CREATE",
+                                    "NO_KEY_OPTIONS",
+                                    "NO_TABLE_OPTIONS",
+                                    "NO_FIELD_OPTIONS",
+                                    "MYSQL323",
+                                    "MYSQL40",
+                                    "NO_AUTO_VALUE_ON_ZERO",
+                                    "STRICT_TRANS_TABLES",
+                                    "STRICT_ALL_TABLES",
+                                    "NO_ZERO_IN_DATE",
+                                    "NO_ZERO_DATE",
+                                    "ALLOW_INVALID_DATES",
+                                    "ERROR_FOR_DIVISION_BY_ZERO",
+                                    "TRADITIONAL",
+                                    "NO_AUTO_CREATE_USER",
+                                    "HIGH_NOT_PRECEDENCE",
+                                    "NO_ENGINE_SUBSTITUTION",
+                                    "PAD_CHAR_TO_FULL_LENGTH",
+                                    "EMPTY_STRING_IS_NULL",
+                                    "SIMULTANEOUS_ASSIGNMENT",
+                                    "TIME_ROUND_FRACTIONAL"};
+
+/// Character sets in which no byte of a character's second half can be taken for a quote or a backslash.
+constexpr std::array plain_charsets = {
+    "utf8mb4", "utf8mb3", "utf8",   "latin1", "latin2",   "latin5", "latin7", "ascii",    "binary", "cp1250",
+    "cp1251",  "cp1256",  "cp1257", "cp850",  "cp852",    "cp866",  "dec8",   "greek",    "hebrew", "hp8",
+    "keybcs2", "koi8r",   "koi8u",  "macce",  "macroman", "swe7",   "tis620", "armscii8", "geostd8"};
 
 /// Words that have no place in a dump of tables, wherever they stand: accounts and privileges, server files and
 /// settings, other databases and servers, code stored to run later, and engines that reach files or other servers.
@@ -59,6 +104,40 @@ bool is_digit(char c) {
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/// The session's own variable `name`, as `@@name`, `@@session.name` or `@@local.name` (`text` in lower case).
+bool is_session_variable(std::string_view text, std::string_view name) {
+    for (const std::string_view prefix : {"@@", "@@session.", "@@local."}) {
+        if (text.size() == prefix.size() + name.size() && text.starts_with(prefix) && text.ends_with(name)) return true;
+    }
+    return false;
+}
+
+bool is_user_variable(std::string_view text) {
+    return text.size() > 1 && text[0] == '@' && text[1] != '@';
+}
+
+bool holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+/// A value of `sql_mode` that keeps quotes and backslashes as they are read here.
+bool is_plain_mode(std::string_view value) {
+    if (contains(value, "\\") || contains(value, "'") || contains(value, "\"")) return false;
+    for (const std::string_view item : split(value, ',')) {
+        const std::string mode = to_upper(trim_view(item));
+        if (!mode.empty() && !is_one_of(mode, plain_modes)) return false;
+    }
+    return true;
+}
+
+bool is_plain_charset(std::string_view value) {
+    return is_one_of(ascii_lower(trim_view(value)), plain_charsets);
 }
 
 /// CREATE, DROP, ALTER and RENAME of tables, sequences and indexes only.
@@ -144,8 +223,10 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
             case State::backticked: {
                 const char quote = state_ == State::single_quoted ? '\'' : state_ == State::double_quoted ? '"' : '`';
                 const bool names_head = quote == '`' && head_.size() < head_length;
+                // A name, or what a setting is given, is kept; the rest only read.
+                const bool keeps_text = (quote == '`' || wants_quoted_text()) && !quoted_text_cut_;
                 // Most of a dump is text inside quotes: once the statement's beginning is noted, run to what matters.
-                if (statement_text_.size() >= shown_length && !names_head) {
+                if (statement_text_.size() >= shown_length && !keeps_text) {
                     const char* data = buffer_.data();
                     while (at_ < end && data[at_] != quote && data[at_] != '\\' && data[at_] != '\n') ++at_;
                     if (at_ == end) continue;
@@ -153,27 +234,44 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 const char c = buffer_[at_];
                 if (c == '\n') ++line_;
                 note_text(c);
+                const auto keep = [&](char kept) {
+                    if (!keeps_text) return;
+                    if (quoted_text_.size() < quoted_kept) {
+                        quoted_text_ += kept;
+                    } else {
+                        quoted_text_cut_ = true;
+                    }
+                };
                 if (c == '\\' && quote != '`') {
                     note_text(peek(1));
+                    keep(c);
+                    keep(peek(1));
                     if (peek(1) == '\n') ++line_;
                     at_ += 2;
                     continue;
                 }
                 ++at_;
-                // A name has at most 64 characters; a longer one is no table of the practice's.
-                const bool keeps_name = names_head && quoted_name_.size() < 256;
                 if (c != quote) {
-                    if (keeps_name) quoted_name_ += c;
+                    keep(c);
                     continue;
                 }
                 if (peek(0) == quote) {
                     note_text(c);
-                    if (keeps_name) quoted_name_ += c;
+                    keep(c);
+                    keep(c);
                     ++at_;
                     continue;
                 }
                 state_ = State::code;
-                if (quote == '`') token("`", true, std::exchange(quoted_name_, {}));
+                std::string text = std::exchange(quoted_text_, {});
+                const bool cut = std::exchange(quoted_text_cut_, false);
+                if (cut) text += '\x01';
+                watch(quote == '`' ? Token::backticked : Token::quoted, text);
+                if (quote == '`') {
+                    // A quoted name keeps its doubled backticks as one.
+                    std::string name = names_head ? replace_all(text, "``", "`") : std::string();
+                    token("`", true, std::move(name));
+                }
                 continue;
             }
             case State::line_comment: {
@@ -200,16 +298,24 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 const char c = buffer_[at_];
                 ++at_;
                 if (c != '\n') {
-                    delimiter_line_ += c;
+                    // The first word of the line is the delimiter; the rest is not looked at.
+                    if (is_space(c)) {
+                        delimiter_read_ = delimiter_read_ || !delimiter_line_.empty();
+                    } else if (!delimiter_read_) {
+                        delimiter_line_ += c;
+                        if (delimiter_line_.size() > delimiter_limit) {
+                            statement_line_ = line_;
+                            statement_text_ = "DELIMITER " + delimiter_line_;
+                            refuse_now(Reason::long_delimiter);
+                        }
+                    }
                     continue;
                 }
                 ++line_;
                 state_ = State::code;
-                const std::string line = trim(delimiter_line_);
-                const auto words = split(line, ' ');
-                const std::string delimiter(words.empty() ? std::string_view() : trim_view(words.front()));
-                delimiter_line_.clear();
-                if (delimiter.empty() || delimiter.size() > 16 || contains(delimiter, "\\")) {
+                const std::string delimiter = std::exchange(delimiter_line_, {});
+                delimiter_read_ = false;
+                if (delimiter.empty() || contains(delimiter, "\\")) {
                     statement_line_ = line_ - 1;
                     statement_text_ = "DELIMITER " + delimiter;
                     refuse();
@@ -258,14 +364,15 @@ void DumpScreening::code_byte() {
         end_word();
         if (state_ != State::code) return;
         note_text(c);
+        if (watch_ != Watch::idle || c == ',') watch(Token::mark, std::string_view(&c, 1));
         last_was_name_ = last_was_dot_after_name_ = false;
         ++at_;
         return;
     }
     if (c == '@' && (word_.empty() || (word_is_variable_ && word_.find_first_not_of('@') == std::string::npos))) {
         note_text(c);
-        word_ += c;
         word_is_variable_ = true;
+        add_word_bytes(&c, 1);
         ++at_;
         return;
     }
@@ -275,8 +382,9 @@ void DumpScreening::code_byte() {
         const bool dotted = word_is_variable_ || is_digit(word_.empty() ? c : word_.front());
         std::size_t stop = at_ + 1;
         while (stop < buffer_.size() && (is_word_byte(data[stop]) || (dotted && data[stop] == '.'))) ++stop;
+        add_word_bytes(data + at_, stop - at_);
+        if (refusal_) return;
         for (std::size_t i = at_; i < stop && statement_text_.size() < shown_length; ++i) note_text(data[i]);
-        word_.append(data + at_, stop - at_);
         at_ = stop;
         return;
     }
@@ -341,22 +449,95 @@ void DumpScreening::code_byte() {
     } else {
         last_was_name_ = last_was_dot_after_name_ = false;
     }
+    watch(Token::mark, std::string_view(&c, 1));
     ++at_;
+}
+
+void DumpScreening::add_word_bytes(const char* data, std::size_t size) {
+    const char* const piece = data;
+    std::size_t read = 0;
+    if (word_.empty() && !word_is_variable_) {
+        shape_ = !is_digit(data[0]) ? Shape::none : data[0] == '0' ? Shape::zero : Shape::digits;
+        read = 1;
+    }
+    if (shape_ != Shape::none && shape_ != Shape::name) {
+        // A number, such as a document's bytes written in hex, is read and not kept.
+        for (; read < size; ++read) {
+            const char c = data[read];
+            const bool exponent = c == 'e' || c == 'E';
+            Shape next = Shape::name;
+            switch (shape_) {
+                case Shape::zero:
+                    next = c == 'x' || c == 'X'   ? Shape::hex
+                           : c == 'b' || c == 'B' ? Shape::binary
+                           : c == '.'             ? Shape::fraction
+                           : exponent             ? Shape::exponent
+                           : is_digit(c)          ? Shape::digits
+                                                  : Shape::name;
+                    break;
+                case Shape::digits:
+                    next = is_digit(c) ? Shape::digits
+                           : c == '.'  ? Shape::fraction
+                           : exponent  ? Shape::exponent
+                                       : Shape::name;
+                    break;
+                case Shape::hex:
+                    next = is_hex_digit(c) ? Shape::hex : Shape::name;
+                    break;
+                case Shape::binary:
+                    next = c == '0' || c == '1' ? Shape::binary : Shape::name;
+                    break;
+                case Shape::fraction:
+                    next = is_digit(c) ? Shape::fraction : exponent ? Shape::exponent : Shape::name;
+                    break;
+                case Shape::exponent:
+                case Shape::exponent_digits:
+                    next = is_digit(c) ? Shape::exponent_digits : Shape::name;
+                    break;
+                default:
+                    break;
+            }
+            if (next == Shape::name) break;
+            shape_ = next;
+        }
+        word_characters_ += read;
+        if (word_.size() < 32) word_.append(data, std::min(size, 32 - word_.size()));
+        if (read == size) return;
+        // Such as `1db`: a name that begins with digits.
+        shape_ = Shape::name;
+        data += read;
+        size -= read;
+    }
+    // A name or a keyword: SQL allows no longer one.
+    const std::size_t limit = word_is_variable_ ? variable_limit : name_limit;
+    for (std::size_t i = 0; i < size; ++i) {
+        if ((static_cast<unsigned char>(data[i]) & 0xC0) == 0x80 || ++word_characters_ <= limit) continue;
+        // Shown up to the first character too many, however the dump came in pieces.
+        for (const char* c = piece; c <= data + i; ++c) note_text(*c);
+        refuse_now(Reason::long_word);
+        return;
+    }
+    word_.append(data, size);
 }
 
 void DumpScreening::end_word() {
     if (word_.empty()) return;
+    word_characters_ = 0;
     const bool is_variable = std::exchange(word_is_variable_, false);
     if (is_variable) {
         const std::string name = ascii_lower(word_);
         if (name.starts_with("@@global") || name.starts_with("@@persist")) refuse();
+        watch(Token::variable, name);
         token(std::move(word_), false);
         word_.clear();
         return;
     }
-    const bool is_number = is_digit(word_.front());
+    const Shape shape = std::exchange(shape_, Shape::none);
+    const bool is_number = shape != Shape::none && shape != Shape::name;
+    // `1db.pacienti` names a table of another database as `db.pacienti` does.
+    if (shape == Shape::name && contains(word_, ".")) refuse();
     // Only short words can be keywords, and a dump has millions of them (NULL): no copy for those past the head.
-    char upper_bytes[16];
+    char upper_bytes[32];
     std::string_view upper = word_;
     if (!is_number && word_.size() <= sizeof upper_bytes) {
         for (std::size_t i = 0; i < word_.size(); ++i) {
@@ -372,6 +553,7 @@ void DumpScreening::end_word() {
         }
         if (is_refused_word(upper)) refuse();
     }
+    watch(is_number ? Token::number : Token::word, upper);
     if (head_.size() < head_length) {
         token(std::string(upper), !is_number, is_number ? std::string() : word_);
     } else {
@@ -410,17 +592,169 @@ void DumpScreening::note_text(char c) {
     statement_text_ += c;
 }
 
-void DumpScreening::refuse() {
+void DumpScreening::watch(Token kind, std::string_view text) {
+    const bool comma = kind == Token::mark && text == ",";
+    const bool ends_item = comma || kind == Token::end;
+    switch (watch_) {
+        case Watch::idle:
+            break;
+        case Watch::target:
+            // `sql_mode = …` or `sql_mode := …`; anything else reads the setting, or is a column of that name.
+            if (kind == Token::mark && text == ":") return;
+            watch_ = Watch::idle;
+            if (kind == Token::mark && text == "=") {
+                watch_ = Watch::value;
+                return;
+            }
+            break;
+        case Watch::character:
+            watch_ = Watch::idle;
+            if (kind == Token::word && text == "SET") {
+                watch_ = Watch::value;
+                return;
+            }
+            break;
+        case Watch::value:
+            watch_ = Watch::after_value;
+            check_value(kind, text);
+            return;
+        case Watch::after_value:
+            if (watching_names_ && kind == Token::word && text == "COLLATE") {
+                watch_ = Watch::collation;
+                return;
+            }
+            watch_ = Watch::idle;
+            // A value of a single token: `'a' 'b'`, `CONCAT(…)` or `'a' | 4` build another.
+            if (!ends_item) {
+                refuse(Reason::reading_mode);
+                return;
+            }
+            break;
+        case Watch::collation:
+            watch_ = Watch::after_value;
+            watching_names_ = false;
+            return;
+        case Watch::saving_target:
+            if (kind == Token::mark && text == ":") return;
+            watch_ = Watch::idle;
+            if (kind == Token::mark && text == "=") {
+                watch_ = Watch::saving_value;
+                return;
+            }
+            break;
+        case Watch::saving_value:
+            watch_ = Watch::idle;
+            if (kind == Token::variable &&
+                (is_session_variable(text, "sql_mode") || is_session_variable(text, "character_set_client"))) {
+                watching_charset_ = is_session_variable(text, "character_set_client");
+                watch_ = Watch::saved;
+                return;
+            }
+            break;
+        case Watch::saved:
+            watch_ = Watch::idle;
+            if (ends_item) {
+                // `SET @OLD_SQL_MODE=@@SQL_MODE`: the variable holds the session's own setting, which is plain.
+                auto& saved = watching_charset_ ? saved_charsets_ : saved_modes_;
+                if (saved.size() < 64 && !holds(saved, saving_variable_)) saved.push_back(saving_variable_);
+            }
+            break;
+    }
+
+    if (kind == Token::end) {
+        at_set_item_ = statement_is_set_ = false;
+        return;
+    }
+    const bool starts_set = kind == Token::word && head_.empty() && text == "SET";
+    if (starts_set) statement_is_set_ = true;
+    const bool at_item = std::exchange(at_set_item_, starts_set || (comma && statement_is_set_));
+    if (kind == Token::word || kind == Token::backticked) {
+        const std::string upper = kind == Token::word ? std::string(text) : to_upper(text);
+        if (upper == "SQL_MODE" || upper == "CHARACTER_SET_CLIENT") {
+            watching_charset_ = upper != "SQL_MODE";
+            watching_names_ = false;
+            watch_ = Watch::target;
+        } else if (kind == Token::word && at_item && (upper == "NAMES" || upper == "CHARSET")) {
+            watching_charset_ = true;
+            watching_names_ = upper == "NAMES";
+            watch_ = Watch::value;
+        } else if (kind == Token::word && at_item && upper == "CHARACTER") {
+            watching_charset_ = true;
+            watching_names_ = false;
+            watch_ = Watch::character;
+        }
+        return;
+    }
+    if (kind != Token::variable) return;
+    if (is_session_variable(text, "sql_mode") || is_session_variable(text, "character_set_client")) {
+        watching_charset_ = is_session_variable(text, "character_set_client");
+        watching_names_ = false;
+        watch_ = Watch::target;
+        return;
+    }
+    if (is_user_variable(text)) {
+        // Whatever else a statement does with a variable may put another value in it.
+        std::erase(saved_modes_, text);
+        std::erase(saved_charsets_, text);
+        saving_variable_ = text;
+        watch_ = Watch::saving_target;
+    }
+}
+
+void DumpScreening::check_value(Token kind, std::string_view text) {
+    const auto& saved = watching_charset_ ? saved_charsets_ : saved_modes_;
+    const std::string_view own = watching_charset_ ? "character_set_client" : "sql_mode";
+    bool plain = false;
+    if (kind == Token::quoted || kind == Token::word) {
+        // A quoted text cut short ends in a byte that no mode or character set has.
+        plain = watching_charset_ ? is_plain_charset(text) : is_plain_mode(text);
+    } else if (kind == Token::variable) {
+        plain = is_user_variable(text) ? holds(saved, text) : is_session_variable(text, own);
+    }
+    // Numbers (a mode's bits), expressions, DEFAULT (the server's own setting) and anything else are refused.
+    if (!plain) refuse(Reason::reading_mode);
+}
+
+std::string_view DumpScreening::refused_because() const {
+    switch (reason_) {
+        case Reason::reading_mode:
+            return "příkaz, který mění, jak server čte text příkazů";
+        case Reason::long_word:
+            return "slovo delší než 64 znaků, jaké SQL nepřipouští";
+        case Reason::long_delimiter:
+            return "oddělovač příkazů (DELIMITER) delší než 16 znaků";
+        case Reason::many_tables:
+            return "víc tabulek, než může mít databáze praxe (přes 10 000)";
+        case Reason::beyond:
+            break;
+    }
+    return "příkaz, který by zasáhl mimo databázi praxe";
+}
+
+void DumpScreening::refuse(Reason reason) {
+    if (!refused_) reason_ = reason;
     refused_ = true;
 }
 
+void DumpScreening::refuse_now(Reason reason) {
+    refuse(reason);
+    end_statement();
+}
+
 void DumpScreening::end_statement() {
-    if (!is_allowed_head(head_)) refused_ = true;
+    watch(Token::end, {});
+    if (!is_allowed_head(head_)) refuse();
     if (!refused_) {
-        if (const auto table = created_table(head_, head_names_)) created_tables_.push_back(*table);
+        if (const auto table = created_table(head_, head_names_)) {
+            if (created_tables_.size() == created_tables_limit) {
+                refuse(Reason::many_tables);
+            } else {
+                created_tables_.push_back(*table);
+            }
+        }
     }
-    if (refused_) {
-        const bool cut = statement_text_.size() >= shown_length;
+    if (refused_ && !refusal_) {
+        const bool cut = statement_text_.size() >= shown_length || reason_ == Reason::long_word;
         std::string shown = trim(statement_text_);
         // Cut on a character's first byte.
         while (cut && !shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
@@ -429,7 +763,8 @@ void DumpScreening::end_statement() {
     }
     head_.clear();
     head_names_.clear();
-    quoted_name_.clear();
+    quoted_text_.clear();
+    quoted_text_cut_ = false;
     statement_text_.clear();
     last_was_name_ = false;
     last_was_dot_after_name_ = false;

@@ -1,20 +1,27 @@
 #include "features/backup/restore.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "core/dates.h"
+#include "core/encodings.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "crypto/hashes.h"
+#include "crypto/random.h"
+#include "db/error.h"
 #include "db/named_lock.h"
 #include "db/pool.h"
 #include "features/backup/backup.h"
 #include "features/backup/dump_screening.h"
 #include "features/backup/zip_archive.h"
+#include "features/connection/account.h"
 #include "features/connection/connect.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -93,15 +100,22 @@ ScreenedDump unpack_screened_dump(const fs::path& archive, const fs::path& folde
     if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
     const fs::path dump = folder / "restore.sql";
     DumpScreening screening;
-    on_failure(unpacking_failed,
-               [&] { reader->extract(*entry, dump, [&](std::string_view part) { screening.feed(part); }); });
+    // The dump may take half of the disk's free space: the server needs room to load it too.
+    std::error_code error;
+    const std::uint64_t free_space = fs::space(folder, error).available;
+    const std::uint64_t limit = error ? std::uint64_t{0} : free_space / 2;
+    on_failure(unpacking_failed, [&] {
+        reader->extract(*entry, dump, limit, [&](std::string_view part) {
+            screening.feed(part);
+            return !screening.has_refused();
+        });
+    });
     reader.reset();
-    refuse_cut_dump(dump);
-    if (const auto refused = screening.refusal()) {
-        fail(
-            "{}soubor SQL v záloze obsahuje příkaz, který by zasáhl mimo databázi praxe ({}), databáze zůstala beze "
-            "změny.",
-            restore_failed, *refused);
+    const auto refused = screening.refusal();
+    if (!refused) refuse_cut_dump(dump);
+    if (refused) {
+        fail("{}soubor SQL v záloze obsahuje {} ({}), databáze zůstala beze změny.", restore_failed,
+             screening.refused_because(), *refused);
     }
     return {dump, screening.created_tables()};
 }
@@ -131,6 +145,7 @@ std::string client_errors(const platform::Outcome& outcome) {
 /// and it dies with the thread that waits for it.
 platform::Outcome load_dump(const ClientLogin& login, const fs::path& client, const fs::path& dump,
                             const std::string& database) {
+    // `login` is the loader's, whose rights end at the database that it loads into.
     platform::Program load{
         .path = client,
         .arguments = {"--no-defaults", "--host=" + login.host, fmt::format("--port={}", login.port),
@@ -235,6 +250,173 @@ void swap_tables(const Db& db, const std::string& database, const RestoreDatabas
     if (!moves.empty()) db.execute("RENAME TABLE " + join(moves, ", "));
 }
 
+/// What a dump needs in the database that it is loaded into.
+constexpr std::array loading_rights = {"SELECT",
+                                       "INSERT",
+                                       "UPDATE",
+                                       "DELETE",
+                                       "CREATE",
+                                       "DROP",
+                                       "ALTER",
+                                       "INDEX",
+                                       "REFERENCES",
+                                       "LOCK TABLES",
+                                       "CREATE TEMPORARY TABLES"};
+
+/// A database's name as a grant takes it, its wildcards meant literally.
+std::string granted_database(std::string_view name) {
+    std::string escaped;
+    for (const char c : name) {
+        if (c == '_' || c == '%' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return backticked(escaped);
+}
+
+/// Whether a grant's database pattern covers `name`: "_" stands for any one character, "\" takes the next as it is.
+bool pattern_covers(std::string_view pattern, std::string_view name) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i, ++at) {
+        if (at == name.size()) return false;
+        if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+            if (pattern[++i] != name[at]) return false;
+        } else if (pattern[i] != '_' && pattern[i] != name[at]) {
+            return false;
+        }
+    }
+    return at == name.size();
+}
+
+bool is_access_denied(const DbError& error) {
+    // No right to the database, to a table, to the statement; no account could be made.
+    for (const unsigned code : {1044u, 1045u, 1142u, 1227u, 1396u, 1410u}) {
+        if (error.code() == code) return true;
+    }
+    return false;
+}
+
+/// The account that the restore makes for loading: named after the database, so that one left by a killed restore
+/// is the one that the next removes, and at the host from which the server sees this computer.
+std::string loading_user(const std::string& database) {
+    return "talvoran_obnova_" + encode_hex(sha256(database)).substr(0, 8);
+}
+
+std::string loading_account(const Db& db, const std::string& database) {
+    const std::string user = loading_user(database);
+    const std::string host = db.one<std::string>("SELECT SUBSTRING_INDEX(USER(), '@', -1)");
+    return connection::sql_string_literal(user) + "@" + connection::sql_string_literal(host);
+}
+
+void drop_loading_account(const Db& db, const std::string& database) {
+    failure_of([&] { db.execute("DROP USER IF EXISTS " + loading_account(db, database)); });
+}
+
+/// Who loads the dump, with rights that end at the database that it is loaded into.
+struct Loader {
+    ClientLogin login;
+    /// Whether the account was made for this restore, and goes with it.
+    bool made = false;
+};
+
+/// An account of the restore's own, with rights on the database that the dump is loaded into alone; nothing when
+/// the program's account may not make one.
+std::optional<Loader> made_loader(const Db& db, const ClientLogin& login, const RestoreDatabases& names) {
+    const std::string account = loading_account(db, login.database);
+    // Letters of each kind and a sign, for a server that checks how strong a password is.
+    const std::string password = encode_hex(random_bytes(16)) + "Aa-";
+    try {
+        db.execute("DROP USER IF EXISTS " + account);
+        db.execute(fmt::format("CREATE USER {} IDENTIFIED BY {}", account, connection::sql_string_literal(password)));
+        db.execute(fmt::format("GRANT {} ON {}.* TO {}", fmt::join(loading_rights, ", "),
+                               granted_database(names.loaded), account));
+    } catch (const DbError& error) {
+        drop_loading_account(db, login.database);
+        if (!is_access_denied(error)) throw;
+        return std::nullopt;
+    }
+    ClientLogin loader = login;
+    loader.user = loading_user(login.database);
+    loader.password = password;
+    return Loader{.login = loader, .made = true};
+}
+
+/// Where the program's account may make no account, it loads itself: when its rights end at the practice's
+/// database and the two beside it, and cover what the restore does there. Otherwise the refusal says in Czech what
+/// it holds beyond them or lacks, and how to mend that; nothing has changed yet.
+Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases& names) {
+    const auto [user, host] = db.one<std::tuple<std::string, std::string>>(
+        "SELECT SUBSTRING_INDEX(CURRENT_USER(), '@', 1), SUBSTRING_INDEX(CURRENT_USER(), '@', -1)");
+    const std::string account = connection::sql_string_literal(user) + "@" + connection::sql_string_literal(host);
+    const std::string grantee = fmt::format("'{}'@'{}'", user, host);
+    const std::vector<std::string> databases = {login.database, names.loaded, names.earlier};
+
+    std::vector<std::string> beyond;
+    for (const auto& right :
+         db.all<std::string>("SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = ? AND "
+                             "PRIVILEGE_TYPE <> 'USAGE' ORDER BY PRIVILEGE_TYPE",
+                             grantee)) {
+        beyond.push_back(right + " ON *.*");
+    }
+    for (const auto& role : db.all<std::string>(
+             "SELECT DISTINCT ROLE_NAME FROM information_schema.APPLICABLE_ROLES WHERE GRANTEE = ?", grantee)) {
+        beyond.push_back("role " + role);
+    }
+    std::vector<std::vector<std::string>> held(databases.size());
+    for (const auto& [pattern, right, grantable] : db.all<std::tuple<std::string, std::string, std::string>>(
+             "SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.SCHEMA_PRIVILEGES "
+             "WHERE GRANTEE = ?",
+             grantee)) {
+        bool covers_ours = false;
+        for (std::size_t i = 0; i < databases.size(); ++i) {
+            if (pattern_covers(pattern, databases[i])) {
+                covers_ours = true;
+                held[i].push_back(right);
+            }
+        }
+        // A pattern with "%" covers other practices' databases too.
+        if (!covers_ours || contains(replace_all(pattern, "\\%", ""), "%"))
+            beyond.push_back(right + " ON `" + pattern + "`.*");
+        if (grantable == "YES") beyond.push_back("GRANT OPTION ON `" + pattern + "`.*");
+    }
+    for (const auto& database :
+         db.all<std::string>("SELECT TABLE_SCHEMA FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = ? UNION "
+                             "SELECT TABLE_SCHEMA FROM information_schema.COLUMN_PRIVILEGES WHERE GRANTEE = ?",
+                             grantee, grantee)) {
+        if (std::find(databases.begin(), databases.end(), database) == databases.end())
+            beyond.push_back("práva na tabulky databáze `" + database + "`");
+    }
+    std::sort(beyond.begin(), beyond.end());
+    beyond.erase(std::unique(beyond.begin(), beyond.end()), beyond.end());
+    if (!beyond.empty()) {
+        fail(
+            "účet {} má práva i mimo databázi praxe ({}) a nemůže vytvořit dočasný účet s právy jen na databázi, "
+            "do které se záloha načítá. Záloha z cizího zdroje by se s nimi dostala mimo praxi. Odeberte účtu tato "
+            "práva, nebo obnovu spusťte pod účtem programu. {}",
+            account, join(beyond, ", "), left_unchanged);
+    }
+
+    std::vector<std::string> lacking;
+    std::vector<std::string> grants;
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        std::vector<std::string> missing;
+        for (const char* right : loading_rights) {
+            if (std::find(held[i].begin(), held[i].end(), right) == held[i].end()) missing.emplace_back(right);
+        }
+        if (missing.empty()) continue;
+        lacking.push_back(missing.size() == loading_rights.size()
+                              ? fmt::format("všechna práva na {}", backticked(databases[i]))
+                              : fmt::format("práva {} na {}", join(missing, ", "), backticked(databases[i])));
+        grants.push_back(fmt::format("GRANT ALL PRIVILEGES ON {}.* TO {};", granted_database(databases[i]), account));
+    }
+    if (!lacking.empty()) {
+        fail(
+            "účet {} nemá práva na databáze, do kterých obnova zálohu nejprve načte, aby se databáze praxe změnila "
+            "celá, nebo vůbec: chybí mu {}. Správce databázového serveru je přidá příkazy: {} {}",
+            account, join(lacking, " a "), join(grants, " "), left_unchanged);
+    }
+    return Loader{.login = login, .made = false};
+}
+
 /// Gives the practice's database the dump's tables, or fails with the database as it was.
 void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const ScreenedDump& dump,
                     const std::string& zip_path) {
@@ -249,8 +431,14 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         "SELECT default_character_set_name, default_collation_name FROM information_schema.schemata "
         "WHERE schema_name = DATABASE()");
     const std::string created = fmt::format(" CHARACTER SET {} COLLATE {}", character_set, collation);
+    // Whatever the dump says runs with rights that end at the database that it is loaded into.
+    const Loader loader = on_failure(restore_failed, [&] {
+        if (auto made = made_loader(db, login, names)) return *made;
+        return own_loader(db, login, names);
+    });
 
     const auto undo = [&] {
+        if (loader.made) drop_loading_account(db, login.database);
         if (!failure_of([&] { drop_restore_databases(db, names); }))
             platform::remove_quietly(marker_path(login.database));
     };
@@ -268,7 +456,8 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         fail("{}{} {}", restore_failed, sentence(*copied), left_unchanged);
     }
 
-    const auto loaded = load_dump(login, client, dump.path, names.loaded);
+    const auto loaded = load_dump(loader.login, client, dump.path, names.loaded);
+    if (loader.made) drop_loading_account(db, login.database);
     if (!loaded.succeeded()) {
         undo();
         fail("{}{} {}", restore_failed, sentence(client_errors(loaded)), left_unchanged);
@@ -353,6 +542,7 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
         const NamedLock whole_database(db, std::string(whole_database_lock), 0s);
         const RestoreDatabases names = restore_databases(login.database);
         const bool swapped = marker->phase == "swapping" && tables_of(db, names.loaded).empty();
+        drop_loading_account(db, login.database);
         drop_restore_databases(db, names);
         platform::remove_quietly(path);
         if (swapped) db.forget_upkeep();

@@ -236,17 +236,28 @@ std::vector<std::string> ZipReader::names() const {
     return names;
 }
 
-void ZipReader::extract(const std::string& name, const fs::path& target,
-                        const std::function<void(std::string_view)>& seen) const {
+void ZipReader::extract(const std::string& name, const fs::path& target, std::uint64_t limit,
+                        const std::function<bool(std::string_view)>& seen) const {
+    const auto too_large = [&] {
+        fail("soubor v archivu je po rozbalení větší, než dovoluje volné místo na disku (nejvýše {} MB)", limit >> 20);
+    };
+    zip_stat_t stat;
+    if (zip_stat(archive_, name.c_str(), ZIP_FL_ENC_RAW, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+        stat.size > limit)
+        too_large();
     const Entry entry = open_entry(archive_, name);
     const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(target.c_str(), "wbx"), std::fclose);
     if (!out) fail("soubor nelze vytvořit: {}", system_cause(errno));
     std::vector<char> buffer(1 << 20);
+    std::uint64_t written = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (read < 0) fail("{}", czech_cause(zip_file_get_error(entry.get())));
         if (read == 0) break;
-        if (seen) seen(std::string_view(buffer.data(), static_cast<std::size_t>(read)));
+        written += static_cast<std::uint64_t>(read);
+        // The size that the archive states is the archive's word only.
+        if (written > limit) too_large();
+        if (seen && !seen(std::string_view(buffer.data(), static_cast<std::size_t>(read)))) break;
         if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out.get()) !=
             static_cast<std::size_t>(read)) {
             fail("soubor nelze zapsat: {}", system_cause(errno));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,9 +47,10 @@ public:
 
     /// Full names in the archive's own order, folders included.
     std::vector<std::string> names() const;
-    /// Copies the entry to `target`, checking its CRC, and shows each piece to `seen` as it goes.
-    void extract(const std::string& name, const fs::path& target,
-                 const std::function<void(std::string_view)>& seen = {}) const;
+    /// Copies the entry to `target`, checking its CRC, and shows each piece to `seen` as it goes; `seen` answering
+    /// false ends the copy there. An entry of more than `limit` bytes fails, however small its archive.
+    void extract(const std::string& name, const fs::path& target, std::uint64_t limit,
+                 const std::function<bool(std::string_view)>& seen = {}) const;
     /// At most `limit` bytes; a longer entry is nothing.
     std::optional<std::string> read_small(const std::string& name, std::size_t limit) const;
 

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "commands/app_state.h"
+#include "core/text.h"
 #include "features/backup/backup.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/connect.h"
@@ -235,6 +236,123 @@ TEST_F(BackupTest, ADumpThatReachesBeyondThePracticeIsRefusedBeforeAnythingChang
     EXPECT_EQ(count("mysql.global_priv WHERE User = 'intruder'"), 0);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_%'", database)), 0)
         << "no other database, and no database of the restore's own";
+}
+
+TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythingChanges) {
+    add_practice_data();
+    // Another practice on the same server.
+    const std::string other = server.create_empty_database();
+    const Db other_db = server.connect(other);
+    other_db.execute("CREATE TABLE pacienti (id INT PRIMARY KEY, prijmeni VARCHAR(40))");
+    other_db.execute("INSERT INTO pacienti VALUES (1, 'Cizí')");
+    const fs::path outside = sandbox.home() / "ven.txt";
+    const std::string begun =
+        "-- MariaDB dump 10.19\nDROP TABLE IF EXISTS `dokumenty`;\nCREATE TABLE `dokumenty` (id INT);\n";
+    const std::string escaped =
+        "SELECT '\\';\nCREATE USER vetrelec@\"%\" IDENTIFIED BY \"heslo\";\nGRANT ALL PRIVILEGES ON *.* TO "
+        "vetrelec@\"%\" WITH GRANT OPTION;\nSELECT \"ven\" INTO OUTFILE \"" +
+        outside.string() + "\";\nSELECT 'x'; -- '\n-- Dump completed on 2026\n";
+    const std::string quoted = fmt::format(
+        "CREATE TABLE \"ukradeno\" AS SELECT * FROM \"{0}\".\"pacienti\";\nDELETE FROM \"{0}\".\"pacienti\";\n"
+        "-- Dump completed on 2026\n",
+        other);
+    const std::vector<std::string> dumps = {
+        begun + "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';\n" + escaped,
+        begun + "/*!40101 SET @@session.sql_mode = 'NO_BACKSLASH_ESCAPES' */;\n" + escaped,
+        begun + "SET @m = 'NO_BACKSLASH_ESCAPES';\nSET sql_mode = @m;\n" + escaped,
+        begun + "SET SESSION sql_mode='ANSI_QUOTES';\n" + quoted,
+        begun + "SET @@sql_mode = CONCAT('ANSI', '_QUOTES');\n" + quoted,
+        begun + "SET NAMES gbk;\n" + quoted,
+    };
+    const auto before = checksums();
+    for (const auto& dump : dumps) {
+        SCOPED_TRACE(dump.substr(begun.size(), 60));
+        EXPECT_THAT(restore_error(zip_with_dump(dump)),
+                    AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje příkaz, který "
+                                     "mění, jak server čte text příkazů (řádek "),
+                          EndsWith("), databáze zůstala beze změny.")));
+        EXPECT_EQ(checksums(), before);
+        EXPECT_EQ(count("mysql.global_priv WHERE User = 'vetrelec'"), 0);
+        EXPECT_FALSE(platform::path_exists(outside));
+        EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
+        EXPECT_EQ(count("information_schema.tables WHERE table_name = 'ukradeno'"), 0);
+    }
+}
+
+TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
+    add_practice_data();
+    const auto before = checksums();
+    const std::string loaders = "mysql.global_priv WHERE User LIKE 'talvoran\\_obnova\\_%'";
+    // What the screening lets through still meets the server's own refusal: a setting for the server's log is no
+    // right of a database's.
+    EXPECT_THAT(restore_error(zip_with_dump("DELETE FROM dokumenty;\nSET SESSION sql_log_bin = 0;\n")),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1227"), HasSubstr("Access denied"),
+                      EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(loaders), 0) << "the restore's own account goes with it";
+
+    call("restore_database_backup_zip",
+         {{"zipPath", zip_with_dump("CREATE TABLE kdo (ucet VARCHAR(200)) AS SELECT CURRENT_USER() AS ucet;\n")}});
+    EXPECT_THAT(rows("SELECT ucet FROM kdo"), ElementsAre(testing::MatchesRegex("talvoran_obnova_[0-9a-f]{8}@.*")));
+    EXPECT_EQ(count(loaders), 0);
+    EXPECT_EQ(count("pacienti"), 1);
+}
+
+TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsOwn) {
+    add_practice_data();
+    // Every right on the practice's database, none elsewhere.
+    const std::string user = "u_" + database;
+    const Db root = server.connect();
+    root.execute(fmt::format("CREATE USER '{}'@'%' IDENTIFIED BY 'heslo-praxe'", user));
+    root.execute(fmt::format("GRANT ALL PRIVILEGES ON `{}`.* TO '{}'@'%'", database, user));
+    ServerLogin login = server.login(database);
+    login.username = user;
+    login.password = "heslo-praxe";
+    const std::string url = fmt::format("mysql://{}:heslo-praxe@127.0.0.1:{}/{}", user, server.port(), database);
+    workstation.state().database.change([&](DatabaseState& current) { current = {Pool::open(login), url}; });
+
+    const fs::path archive = make_backup();
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    const auto before = checksums();
+    const std::string refused = restore_error(archive);
+    const std::string grants = fmt::format(
+        "GRANT ALL PRIVILEGES ON `{0}\\_\\_obnova`.* TO '{1}'@'%'; GRANT ALL PRIVILEGES ON "
+        "`{0}\\_\\_pred\\_obnovou`.* TO '{1}'@'%';",
+        replace_all(database, "_", "\\_"), user);
+    EXPECT_EQ(refused, fmt::format("Chyba při obnově databáze ze zálohy: účet '{1}'@'%' nemá práva na databáze, do "
+                                   "kterých obnova zálohu nejprve načte, aby se databáze praxe změnila celá, nebo "
+                                   "vůbec: chybí mu všechna práva na `{0}__obnova` a všechna práva na "
+                                   "`{0}__pred_obnovou`. Správce databázového serveru je přidá příkazy: {2} "
+                                   "Databáze zůstala beze změny.",
+                                   database, user, grants));
+    EXPECT_EQ(checksums(), before);
+
+    // Granted as the refusal says, the same account restores, all or nothing.
+    const auto statements = split(grants, ';');
+    root.execute(std::string(statements[0]));
+    EXPECT_THAT(restore_error(archive),
+                HasSubstr(fmt::format("vůbec: chybí mu všechna práva na `{}__pred_obnovou`. Správce databázového "
+                                      "serveru je přidá příkazy: GRANT ALL PRIVILEGES ON ",
+                                      database)));
+    root.execute(std::string(statements[1]));
+    EXPECT_THAT(restore_error(zip_with_dump("UPDATE pracoviste SET nazev = 'Jinde';\nUPDATE neni SET x = 1;\n")),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
+                      EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_EQ(checksums(), before);
+    const json restored = call("restore_database_backup_zip", {{"zipPath", archive}});
+    EXPECT_EQ(restored["patientsCount"], 1);
+    EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
+    EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+
+    // An account that holds rights beyond the practice, and may make no account, is refused too.
+    root.execute(fmt::format("GRANT FILE ON *.* TO '{}'@'%'", user));
+    EXPECT_THAT(restore_error(archive),
+                AllOf(StartsWith(fmt::format("Chyba při obnově databáze ze zálohy: účet '{}'@'%' má práva i mimo "
+                                             "databázi praxe (FILE ON *.*)",
+                                             user)),
+                      EndsWith(" Databáze zůstala beze změny.")));
+    root.execute(fmt::format("DROP USER '{}'@'%'", user));
 }
 
 TEST_F(BackupTest, ADumpOfAnOlderDumpToolRestores) {

@@ -1,11 +1,13 @@
 #include "features/backup/dump_screening.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace talvoran::test {
 namespace {
 
 using backup::DumpScreening;
+using testing::StartsWith;
 
 /// Whole, and again byte by byte, which must read the same.
 std::optional<std::string> screened(const std::string& dump) {
@@ -146,6 +148,127 @@ INSERT INTO `pacienti` VALUES (1, 'CREATE TABLE y (id INT)');
         EXPECT_EQ(screening.refusal(), std::nullopt);
         EXPECT_THAT(screening.created_tables(), testing::ElementsAre("pacienti", "Navstevy", "divné`jméno "));
     }
+}
+
+/// Why and where the dump is refused, or "" when it may run.
+std::string refused(const std::string& dump) {
+    DumpScreening screening;
+    screening.feed(dump);
+    const auto refusal = screening.refusal();
+    EXPECT_EQ(screened(dump), refusal) << "read the same byte by byte";
+    return refusal ? fmt::format("{} ({})", screening.refused_because(), *refusal) : "";
+}
+
+const std::string changes_reading = "příkaz, který mění, jak server čte text příkazů";
+
+TEST(DumpScreeningTest, WhatMakesTheServerReadQuotesOrBackslashesOtherwiseIsRefused) {
+    const std::vector<std::string> statements = {
+        // The settings that turn quotes into names or backslashes into plain characters, in all their spellings.
+        "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'",
+        "SET sql_mode = 'ANSI_QUOTES'",
+        "set Sql_Mode=\"ansi_quotes\"",
+        "SET @@sql_mode = 'STRICT_TRANS_TABLES,ANSI_QUOTES'",
+        "SET @@session.sql_mode := 'ANSI'",
+        "SET @@SESSION . sql_mode = 'ORACLE'",
+        "SET LOCAL sql_mode='MSSQL'",
+        "SET @@local.sql_mode='DB2'",
+        "/*!40101 SET SQL_MODE='POSTGRESQL' */",
+        "/*M!100000 SET SESSION sql_mode = 'MAXDB' */",
+        "SET `sql_mode` = 'ANSI_QUOTES'",
+        "SET @a = 1, sql_mode = 'NO_BACKSLASH_ESCAPES'",
+        "SET STATEMENT sql_mode = 'ANSI_QUOTES' FOR SELECT \"a\".\"b\"",
+        "SET sql_mode = ANSI_QUOTES",
+        // Values built otherwise than of one plain literal.
+        "SET sql_mode = CONCAT('ANSI', '_QUOTES')",
+        "SET sql_mode = 'ANSI' '_QUOTES'",
+        "SET sql_mode = ('ANSI_QUOTES')",
+        "SET sql_mode = 4",
+        "SET sql_mode = 0x414E53495F51554F544553",
+        "SET sql_mode = X'414E53495F51554F544553'",
+        "SET sql_mode = _latin1'ANSI_QUOTES'",
+        "SET sql_mode = '\\ANSI_QUOTES'",
+        "SET sql_mode = 'ANSI_QUOTES' COLLATE utf8mb4_bin",
+        "SET sql_mode = DEFAULT",
+        "SET sql_mode = @m",
+        "SET sql_mode = IF(1, 'ANSI_QUOTES', '')",
+        "SET sql_mode = (SELECT 'ANSI_QUOTES')",
+        "SET sql_mode = 'ANSI_QUOTES' | 0",
+        // The client's character set, in which a byte after a letter's first can be read as a backslash.
+        "SET NAMES gbk",
+        "SET NAMES 'big5' COLLATE 'big5_chinese_ci'",
+        "SET CHARACTER SET sjis",
+        "SET a = 1, CHARSET 'cp932'",
+        "SET character_set_client = gbk",
+        "SET @@session.character_set_client = 'sjis'",
+        "SET character_set_client = @x",
+    };
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(statement);
+        EXPECT_THAT(refused(header + "SELECT 1;\n" + statement + ";\nSELECT 2;\n"),
+                    StartsWith(changes_reading + " (řádek 10: "));
+    }
+
+    // A variable holds the session's own setting only until anything else is done with it.
+    for (const std::string& change :
+         {std::string("SET @OLD_SQL_MODE = 'ANSI_QUOTES'"), std::string("SELECT 'ANSI_QUOTES' INTO @old_sql_mode"),
+          std::string("SELECT @OLD_SQL_MODE := 'ANSI_QUOTES'"), std::string("SET @OLD_SQL_MODE = @@sql_mode + 4")}) {
+        SCOPED_TRACE(change);
+        EXPECT_EQ(refused(header + change + ";\n/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n"),
+                  changes_reading + " (řádek 10: SET SQL_MODE=@OLD_SQL_MODE)");
+    }
+
+    // The payloads of a review: the rest of the dump would have been read as one string, or "…" as no name.
+    const std::string escapes =
+        "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';\nSELECT '\\';\nCREATE USER vetrelec@\"%\" IDENTIFIED BY "
+        "\"heslo\";\nGRANT ALL PRIVILEGES ON *.* TO vetrelec@\"%\" WITH GRANT OPTION;\nSELECT \"ven\" INTO OUTFILE "
+        "\"/tmp/ven\";\nSELECT 'x'; -- '\n";
+    EXPECT_EQ(refused(escapes), changes_reading + " (řádek 1: SET SESSION sql_mode='NO_BACKSLASH_ESCAPES')");
+    const std::string quotes =
+        "SET SESSION sql_mode='ANSI_QUOTES';\nCREATE TABLE \"ukradeno\" AS SELECT * FROM "
+        "\"other_db\".\"pacienti\";\nDELETE FROM \"other_db\".\"pacienti\";\n";
+    EXPECT_EQ(refused(quotes), changes_reading + " (řádek 1: SET SESSION sql_mode='ANSI_QUOTES')");
+    EXPECT_EQ(refused("DELETE FROM 1jina.pacienti;\n"),
+              "příkaz, který by zasáhl mimo databázi praxe (řádek 1: DELETE FROM 1jina.pacienti)");
+}
+
+TEST(DumpScreeningTest, SettingsThatKeepTheTextAsItIsReadPass) {
+    const std::vector<std::string> statements = {
+        "SET sql_mode = ''",
+        "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,no_zero_date, ERROR_FOR_DIVISION_BY_ZERO'",
+        "SET @@sql_mode := \"TRADITIONAL\"",
+        "SET @saved = @@sql_mode, sql_mode = 'NO_AUTO_VALUE_ON_ZERO'; SET sql_mode = @saved",
+        "SET sql_mode = @@session.sql_mode",
+        "SET NAMES utf8mb4 COLLATE utf8mb4_czech_ci",
+        "SET NAMES 'latin2'",
+        "SET CHARACTER SET cp1250",
+        "SELECT @@sql_mode, @@character_set_client",
+        "CREATE TABLE `nastaveni` (`sql_mode` varchar(100) CHARACTER SET utf8mb4, names INT) DEFAULT CHARSET=utf8mb4",
+        "INSERT INTO `nastaveni` VALUES ('ANSI_QUOTES', 1)",
+    };
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(refused(header + statement + ";\n/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n"), "");
+    }
+}
+
+TEST(DumpScreeningTest, AWordOrDelimiterLongerThanSqlAllowsIsRefusedWithoutBeingKept) {
+    const std::string long_word = "slovo delší než 64 znaků, jaké SQL nepřipouští";
+    const std::string many(1 << 20, 'x');
+    EXPECT_EQ(refused("SELECT " + many + ";\n"), long_word + " (řádek 1: SELECT " + std::string(64, 'x') + "…)");
+    EXPECT_THAT(refused("SELECT 1;\nSELECT @@" + many), StartsWith(long_word + " (řádek 2: SELECT @@xxx"));
+    EXPECT_THAT(refused("SELECT " + std::string(1 << 20, '@')), StartsWith(long_word + " (řádek 1: SELECT @@@"));
+    EXPECT_THAT(refused("SELECT 1" + many), StartsWith(long_word + " (řádek 1: SELECT 1xxx"));
+    EXPECT_THAT(refused("SELECT " + std::string(65, 'a') + ";"), StartsWith(long_word));
+    EXPECT_THAT(refused("SELECT č" + std::string(64, 'a') + ";"), StartsWith(long_word));
+    EXPECT_EQ(refused("SELECT " + std::string(64, 'a') + ", `" + many + "`;"), "");
+    EXPECT_EQ(refused("DELIMITER " + many + "\nSELECT 1\n"),
+              "oddělovač příkazů (DELIMITER) delší než 16 znaků (řádek 1: DELIMITER xxxxxxxxxxxxxxxxx)");
+    EXPECT_EQ(refused("DELIMITER ;;;;;;;;;;;;;;;; a\nSELECT 1;;;;;;;;;;;;;;;;\n"), "");
+
+    // Numbers are read and not kept: a document's bytes in hex, written on one line.
+    std::string hex = "INSERT INTO `dokumenty` VALUES (1,0x";
+    for (int i = 0; i < (8 << 20); ++i) hex += "0123456789ABCDEF"[i % 16];
+    EXPECT_EQ(refused(hex + ",-1.5e3,1e+5,0b101);\n"), "");
 }
 
 }  // namespace

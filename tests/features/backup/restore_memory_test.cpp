@@ -1,0 +1,160 @@
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "core/failure.h"
+#include "core/text.h"
+#include "features/backup/zip_archive.h"
+#include "platform/files.h"
+#include "support/database_server.h"
+#include "support/driver_process.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+// What the program holds while it restores, measured on the running program: a small archive of one enormous word
+// is refused at once, and a real backup whose documents make lines of tens of megabytes restores, both without the
+// program holding the dump.
+namespace talvoran::test {
+namespace {
+
+using testing::StartsWith;
+
+constexpr std::int64_t megabyte = 1 << 20;
+
+/// The most memory that the process has held since it started, from the system's own count.
+std::int64_t peak_memory(long pid) {
+    const std::string status = platform::read_file(fs::path("/proc") / std::to_string(pid) / "status");
+    for (const auto line : split(status, '\n')) {
+        if (line.starts_with("VmHWM:")) return std::stoll(std::string(trim_view(line.substr(6)))) * 1024;
+    }
+    fail("no VmHWM in /proc/{}/status", pid);
+}
+
+class RestoreMemoryTest : public testing::Test {
+protected:
+    RestoreMemoryTest()
+        : database(create_migrated_database(server)), driver(sandbox.home(), "driver", server.url(database)) {
+        driver.send(1, "get_system_status", nlohmann::json::object());
+        reply_of(1);
+    }
+    ~RestoreMemoryTest() override {
+        driver.finish();
+        failure_of([&] { server.connect().execute("DROP DATABASE " + database); });
+    }
+
+    nlohmann::json reply_of(long id) {
+        nlohmann::json reply;
+        wait_until(
+            "the reply",
+            [&] {
+                const auto replies = driver.replies();
+                if (!replies.contains(id)) return false;
+                reply = replies.at(id);
+                return true;
+            },
+            std::chrono::seconds(240));
+        return reply;
+    }
+    nlohmann::json run(std::string_view command, const nlohmann::json& arguments) {
+        driver.send(++requests, command, arguments);
+        return reply_of(requests);
+    }
+    /// An archive of one dump whose single line is `head` followed by `size` bytes of `byte`.
+    fs::path archive_of_one_line(const std::string& head, std::size_t size, char byte) {
+        const fs::path source = sandbox.home() / "jedno-slovo.sql";
+        {
+            std::ofstream out(source, std::ios::binary);
+            out << head;
+            const std::string block(megabyte, byte);
+            for (std::size_t left = size; left > 0; left -= std::min(left, block.size()))
+                out.write(block.data(), static_cast<std::streamsize>(std::min(left, block.size())));
+        }
+        const fs::path archive = sandbox.home() / "male.zip";
+        platform::remove_quietly(archive);
+        backup::write_zip(archive, {{"talvoranais_dump.sql", source}}, {});
+        platform::remove_quietly(source);
+        return archive;
+    }
+
+    DatabaseServer& server = DatabaseServer::shared();
+    Sandbox sandbox;
+    const std::string database;
+    DriverProcess driver;
+    long requests = 1;
+};
+
+TEST_F(RestoreMemoryTest, ASmallArchiveOfOneEnormousWordIsRefusedWithTheProgramsMemoryAsItWas) {
+    struct Case {
+        std::string head;
+        char byte;
+        std::string error;
+    };
+    const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje ";
+    const std::vector<Case> cases = {
+        {"SELECT ", 'x', refused + "slovo delší než 64 znaků, jaké SQL nepřipouští (řádek 1: SELECT x"},
+        {"DELIMITER ", 'x', refused + "oddělovač příkazů (DELIMITER) delší než 16 znaků (řádek 1: DELIMITER x"},
+        {"SELECT @@", 'y', refused + "slovo delší než 64 znaků, jaké SQL nepřipouští (řádek 1: SELECT @@y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        const fs::path archive = archive_of_one_line(c.head, 200 * megabyte, c.byte);
+        const std::int64_t before = peak_memory(driver.id());
+        const auto reply = run("restore_database_backup_zip", {{"zipPath", archive}});
+        const std::int64_t held = peak_memory(driver.id()) - before;
+        std::cout << fmt::format("{}… in an archive of {} KB: the program's peak memory grew by {:.1f} MB\n", c.head,
+                                 fs::file_size(archive) / 1024, static_cast<double>(held) / megabyte);
+        EXPECT_THAT(reply.value("error", ""), StartsWith(c.error));
+        EXPECT_LT(fs::file_size(archive), 1024 * 1024u);
+        EXPECT_LT(held, 100 * megabyte);
+    }
+}
+
+TEST_F(RestoreMemoryTest, ABackupWhoseDocumentsMakeLinesOfTensOfMegabytesRestores) {
+    const Db db = server.connect(database);
+    db.execute(
+        "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) VALUES ('Jan', 'Dlouhý', "
+        "'7801211234', '111')");
+    // 60 MB of bytes that do not pack, which the backup writes as one line of 120 MB of hex.
+    db.execute(
+        "INSERT INTO dokumenty (pacient_id, nazev, obsah_binarni) SELECT id, 'Snímek', "
+        "REPEAT(RANDOM_BYTES(1024), 60 * 1024) FROM pacienti");
+    const auto sum = [&] { return db.one<std::string>("SELECT MD5(obsah_binarni) FROM dokumenty"); };
+    const std::string made = sum();
+    const fs::path archive = sandbox.home() / "velka.zip";
+    ASSERT_TRUE(run("create_database_backup_zip", {{"targetZipPath", archive}}).contains("ok"));
+    db.execute("DELETE FROM dokumenty");
+
+    const std::int64_t before = peak_memory(driver.id());
+    const auto reply = run("restore_database_backup_zip", {{"zipPath", archive}});
+    const std::int64_t held = peak_memory(driver.id()) - before;
+    std::cout << fmt::format("a backup with a line of 120 MB: the program's peak memory grew by {:.1f} MB\n",
+                             static_cast<double>(held) / megabyte);
+    ASSERT_TRUE(reply.contains("ok")) << reply.dump();
+    EXPECT_EQ(reply["ok"]["documentsCount"], 1);
+    EXPECT_EQ(sum(), made);
+    EXPECT_LT(held, 100 * megabyte);
+}
+
+TEST(ZipArchiveTest, AnEntryLargerThanItsBoundIsNotUnpacked) {
+    Sandbox sandbox;
+    const fs::path source = sandbox.write("velky.sql", std::string(3 * megabyte, 'a'));
+    const fs::path archive = sandbox.home() / "a.zip";
+    backup::write_zip(archive, {{"velky.sql", source}}, {});
+    const backup::ZipReader reader(archive);
+    const fs::path target = sandbox.home() / "ven.sql";
+    EXPECT_EQ(failure_of([&] { reader.extract("velky.sql", target, 2 * megabyte); }),
+              "soubor v archivu je po rozbalení větší, než dovoluje volné místo na disku (nejvýše 2 MB)");
+    platform::remove_quietly(target);
+    std::size_t seen = 0;
+    reader.extract("velky.sql", target, 4 * megabyte, [&](std::string_view part) {
+        seen += part.size();
+        return false;
+    });
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(fs::file_size(target), 0u) << "a piece refused is not written";
+}
+
+}  // namespace
+}  // namespace talvoran::test
