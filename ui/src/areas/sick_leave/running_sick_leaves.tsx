@@ -73,7 +73,7 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                 disabled={readOnly} onClick={(event) => event.stopPropagation()} onChange={() => toggle(row.id)} /> },
         { key: 'patient', label: 'Pacient', width: '1.6fr', value: (row) => `${row.patientLastName} ${row.patientFirstName}` },
         { key: 'birthNumber', label: 'Rodné číslo', width: '110px', value: (row) => row.patientBirthNumber },
-        { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: '1.4fr', value: (row) => row.decisionNumber,
+        { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: '1.6fr', value: (row) => row.decisionNumber,
             render: (row) => <DecisionNumber number={row.decisionNumber} /> },
         { key: 'pnType', label: 'Druh', width: '1fr', value: (row) => pnTypeName(row.pnType) },
         { key: 'fromDate', label: 'Od', width: '90px', value: (row) => row.fromDate },

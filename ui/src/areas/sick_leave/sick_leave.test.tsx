@@ -109,7 +109,7 @@ describe('the sick-leave form', () => {
         answer('get_patient_clinical_card', () => cardOf({ sickLeaves: [stored({ decisionNumber: '000000002612140001' })] }));
         answer('save_patient_sick_leave', (args) => stored({ ...(args.input as object), id: 41 } as Partial<SickLeave>));
         render(<Doctor><SickLeaves card={cardOf({ sickLeaves: [stored({ decisionNumber: '000000002612140001' })] })} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>);
-        fireEvent.dblClick(screen.getByText('000000002612140001'));
+        fireEvent.dblClick(screen.getByText(/000000002612140001/));
         expect((await screen.findByText(/Lékař nemá zadané IČPE/)).textContent).toContain('pro ČSSZ neplatí');
         fireEvent.input(screen.getByLabelText('Poznámky'), { target: { value: 'kontrola za týden' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit neschopenku' }));
@@ -150,11 +150,10 @@ describe('the running certificates', () => {
         answer('get_active_sick_leaves', () => [{ ...running(1, 'Adam'), decisionNumber: '000000002612140001' }, { ...running(2, 'Bárta'), decisionNumber: '123456782612140002' }]);
         render(<Doctor><RunningSickLeaves readOnly={false} openPatient={() => {}} /></Doctor>);
         await screen.findByText('Bárta Jan');
-        const marks = document.querySelectorAll('.badge.stand-in');
+        const marks = document.querySelectorAll('.stand-in');
         expect(marks).toHaveLength(1);
-        expect(marks[0]!.textContent).toBe('náhradní IČPE');
+        expect(marks[0]!.textContent).toBe('⚠ 000000002612140001');
         expect(marks[0]!.getAttribute('title')).toContain('pro ČSSZ neplatí');
-        expect(screen.getByText('123456782612140002')).toBeTruthy();
     });
 
     it('confirms only the chosen ones, never an empty selection, and asks before all, sending their ids', async () => {

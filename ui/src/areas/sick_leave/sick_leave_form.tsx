@@ -182,7 +182,7 @@ export function SickLeaveForm(props: {
 export function DecisionNumber(props: { number: string }) {
     if (!isStandInNumber(props.number)) return <>{props.number}</>;
     return (
-        <>{props.number}<span class="badge stand-in" title={`Číslo je sestavené z náhradního IČPE ${standInIcpe} a pro ČSSZ neplatí.`}>náhradní IČPE</span></>
+        <span class="stand-in" title={`Číslo je sestavené z náhradního IČPE ${standInIcpe} a pro ČSSZ neplatí.`}>⚠ {props.number}</span>
     );
 }
 
