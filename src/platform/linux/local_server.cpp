@@ -54,13 +54,13 @@ void add_user_option(std::vector<std::string>& arguments) {
     if (runs_as_superuser()) arguments.emplace_back("--user=root");
 }
 
-/// What failed in Czech, then the tool's own words.
+/// A step of the new data that failed: what failed in Czech, then the tool's own words.
 void check(const Outcome& outcome, std::string_view what_failed) {
     if (outcome.succeeded()) return;
-    const std::string errors = trim(outcome.errors);
-    const std::string words = errors.empty() ? trim(outcome.output) : errors;
-    if (words.empty()) fail("{} (kód {}).", what_failed, outcome.exit_code);
-    fail("{}. Hlášení nástroje: {}", what_failed, words);
+    std::string words = trim(outcome.errors);
+    if (words.empty()) words = trim(outcome.output);
+    if (words.empty()) words = fmt::format("kód {}", outcome.exit_code);
+    fail("{}, databázový server proto nainstalován není. Hlášení nástroje: {}", what_failed, words);
 }
 
 /// The value of `option` in the configuration, as this program writes it: one "name=value" a line.

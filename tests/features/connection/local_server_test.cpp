@@ -195,9 +195,11 @@ TEST_F(LocalServerTest, AStepThatNeedsNoConsentFailsWithoutAskingForIt) {
     sandbox.stand_in("mariadbd");
     sandbox.stand_in("mariadb-install-db",
                      "echo \"Neither host 'vm' nor 'localhost' could be looked up with\"; exit 1");
-    EXPECT_EQ(computer->error_of("install_mariadb_silent"),
-              "Tichá instalace MariaDB skončila chybou: datovou složku databázového serveru se nepodařilo založit "
-              "(mariadb-install-db). Hlášení nástroje: Neither host 'vm' nor 'localhost' could be looked up with");
+    EXPECT_EQ(
+        computer->error_of("install_mariadb_silent"),
+        "Tichá instalace MariaDB skončila chybou: datovou složku databázového serveru se nepodařilo založit "
+        "(mariadb-install-db), databázový server proto nainstalován není. Hlášení nástroje: Neither host 'vm' nor "
+        "'localhost' could be looked up with");
     EXPECT_FALSE(sandbox.was_started("pkexec"));
 }
 
