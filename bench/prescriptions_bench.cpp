@@ -122,10 +122,14 @@ int main() {
                 typed)));
         }
         fmt::print(
-            "a codebook keystroke to its list: median {:.0f} ms, slowest {:.0f} ms; the search command alone: "
-            "median {:.0f} ms (at most 100)\n",
-            bench::median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
+            "a codebook keystroke to its list: median {:.0f} ms, slowest {:.0f} ms, the first after the start {:.0f} "
+            "ms; the search command alone: median {:.0f} ms (at most 100)\n",
+            bench::median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()), keystrokes.front(),
             bench::median(commands));
+        bench::print_figure({.name = "The first keystroke in the drug search after the start, to its drawn list",
+                             .measured = keystrokes.front(),
+                             .unit = "ms",
+                             .aim = "< 100"});
         {
             // Where the command's time goes: its statements bare, on a connection of their own.
             const std::string select = codebooks::codebook_search_statement("recept_leky");

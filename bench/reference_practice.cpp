@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "db/bulk_insert.h"
+#include "features/codebooks/drug_search.h"
 #include "support/timing.h"
 #include "support/workstation.h"
 
@@ -574,6 +575,8 @@ void load_codebooks(const Db& db, const PracticeSize& size) {
                     " CONCAT(ELT(1 + seq % 6, 'PARALEN', 'IBALGIN', 'APO-', 'AGEN', 'NOLPAZA', 'HELICID'), ' ', seq),"
                     " CONCAT('TBL NOB ', 10 + seq % 90), CONCAT('N02BE', LPAD(seq % 100, 2, '0')) FROM seq_1_to_{}",
                     size.drugs));
+    // As the program's load of a list stamps it.
+    codebooks::ensure_codebook_stamps(db);
 }
 
 /// Seventy entries a working day from this week back eleven weeks, then four ahead, so that a week shows 350.

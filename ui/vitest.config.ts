@@ -5,6 +5,8 @@ import page from './vite.config';
 export default mergeConfig(
     page,
     defineConfig({
+        // Addressed by number: a bare system root has no /etc/hosts, and "localhost" cannot be looked up there.
+        server: { host: '127.0.0.1' },
         test: {
             environment: 'happy-dom',
             include: ['src/**/*.test.{ts,tsx}'],

@@ -5,6 +5,7 @@
 #include "features/billing/batch_preferences.h"
 #include "features/cash/receipt_tables.h"
 #include "features/catalogues/upkeep.h"
+#include "features/codebooks/drug_search.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/medical_reports/health_assessment.h"
@@ -54,6 +55,8 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
     state->finish_interrupted_work = backup::finish_interrupted_restore;
     // Counting every patient's records takes a while on a large practice: the login screen does not wait for it.
     state->after_connect = patients::ensure_record_counts;
+    // Reading the agency's drug list takes a while too; the first keystroke of the prescriptions' search needs it.
+    state->read_ahead = codebooks::hold_agency_drugs;
     return state;
 }
 

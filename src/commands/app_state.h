@@ -8,6 +8,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "commands/workers.h"
+
 namespace talvoran {
 
 class Db;
@@ -55,6 +57,8 @@ public:
     /// After the connection is in place and the first screens may use it: upkeep that they need soon but should not
     /// wait for. A command that needs it meanwhile waits for it.
     std::function<void(const Db&)> after_connect;
+    /// Then, on a thread of its own: reading ahead what a screen will need at once, which nothing waits for.
+    std::function<void(const Db&)> read_ahead;
 
     /// The one `T` of this program, made at first use. An area keeps its own state here, in a type of its own.
     template <class T>
@@ -64,6 +68,9 @@ public:
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
+
+    /// Where `read_ahead` runs; its work ends before the state goes.
+    Workers background;
 
 private:
     std::mutex shared_mutex_;

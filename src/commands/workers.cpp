@@ -25,6 +25,11 @@ void Workers::start(std::function<void()> task) {
     changed_.notify_one();
 }
 
+void Workers::wait() {
+    std::unique_lock lock(mutex_);
+    task_ended_.wait(lock, [&] { return waiting_.empty() && running_ == 0; });
+}
+
 void Workers::work() {
     std::unique_lock lock(mutex_);
     while (true) {
@@ -34,9 +39,12 @@ void Workers::work() {
         if (waiting_.empty()) return;
         auto task = std::move(waiting_.front());
         waiting_.pop_front();
+        ++running_;
         lock.unlock();
         std::exchange(task, nullptr)();
         lock.lock();
+        --running_;
+        task_ended_.notify_all();
     }
 }
 

@@ -18,4 +18,9 @@ bool is_local_host(std::string_view host) {
     return name.empty() || name == "localhost" || name == "127.0.0.1" || name == "::1" || name == "[::1]";
 }
 
+std::string address_of_host(std::string_view host) {
+    const std::string name = to_lower(trim_view(host));
+    return name.empty() || name == "localhost" ? "127.0.0.1" : std::string(host);
+}
+
 }  // namespace talvoran

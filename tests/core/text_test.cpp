@@ -162,6 +162,13 @@ TEST(DatabaseUrl, MasksEverythingBeforeTheLastAt) {
                                    {"", ""}});
     for (const char* local : {" LOCALHOST ", "", "127.0.0.1", "::1", "[::1]", "  "}) EXPECT_TRUE(is_local_host(local));
     for (const char* remote : {"192.168.1.10", "localhost.lan", "127.0.0.2", "db"}) EXPECT_FALSE(is_local_host(remote));
+    // This computer is reached without asking any name service.
+    expect_all(address_of_host, {{"localhost", "127.0.0.1"},
+                                 {" LocalHost ", "127.0.0.1"},
+                                 {"", "127.0.0.1"},
+                                 {"::1", "::1"},
+                                 {"localhost.lan", "localhost.lan"},
+                                 {"db.ordinace", "db.ordinace"}});
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ StatementCounts counts_so_far(const Db& db) {
 
 DatabaseServer::DatabaseServer(Tuning tuning) : tuning_(tuning), folder_("talvoran-mariadb-", parent_folder(tuning)) {
     auto arguments = options();
-    arguments.insert(arguments.end(), {"--skip-test-db", "--auth-root-authentication-method=normal"});
+    // Without --force the tool refuses where this computer's name cannot be looked up; the tests log in by address.
+    arguments.insert(arguments.end(), {"--skip-test-db", "--auth-root-authentication-method=normal", "--force"});
     const auto installed = platform::run_process({.path = "/usr/bin/mariadb-install-db", .arguments = arguments});
     if (!installed.succeeded()) fail("mariadb-install-db failed: {}{}", installed.output, installed.errors);
     platform::write_file(folder_.path() / "init.sql",

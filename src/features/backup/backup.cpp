@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "commands/outside_failures.h"
+#include "core/database_url.h"
 #include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
@@ -31,7 +32,7 @@ platform::Program dump_program(const ClientLogin& login, const fs::path& tool, c
     platform::Program dump{
         .path = tool,
         // An option file read first could replace the password or the server.
-        .arguments = {"--no-defaults", "--host=" + login.host, fmt::format("--port={}", login.port),
+        .arguments = {"--no-defaults", "--host=" + address_of_host(login.host), fmt::format("--port={}", login.port),
                       "--user=" + login.user, "--default-character-set=utf8mb4", "--single-transaction", "--quick",
                       "--hex-blob", "--routines", "--triggers", "--add-drop-table", "--max-allowed-packet=512M"}};
     dump.arguments.insert(dump.arguments.end(), output.begin(), output.end());

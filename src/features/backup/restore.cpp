@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 
+#include "core/database_url.h"
 #include "core/dates.h"
 #include "core/encodings.h"
 #include "core/failure.h"
@@ -148,7 +149,7 @@ platform::Outcome load_dump(const ClientLogin& login, const fs::path& client, co
     // `login` is the loader's, whose rights end at the database that it loads into.
     platform::Program load{
         .path = client,
-        .arguments = {"--no-defaults", "--host=" + login.host, fmt::format("--port={}", login.port),
+        .arguments = {"--no-defaults", "--host=" + address_of_host(login.host), fmt::format("--port={}", login.port),
                       "--user=" + login.user, "--default-character-set=utf8mb4", "--max-allowed-packet=512M",
                       "--sandbox", "--local-infile=0", "--init-command=SET FOREIGN_KEY_CHECKS=0, SESSION sql_mode=''",
                       "--", database},

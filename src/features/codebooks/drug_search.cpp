@@ -202,6 +202,17 @@ void ensure_codebook_stamps(const Db& db) {
     });
 }
 
+void hold_agency_drugs(const Db& db) {
+    // A database whose lists the program never loaded nor searched is left as it is.
+    if (!db.exists("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                   "AND TABLE_NAME = 'ciselniky_razitka'"))
+        return;
+    ensure_codebook_stamps(db);
+    Transaction snapshot(db);
+    if (const auto stamps = db.first<std::string>(stamps_query)) current_list(db, *stamps);
+    snapshot.commit();
+}
+
 void stamp_codebook(const Db& db, std::string_view table) {
     db.execute("REPLACE INTO ciselniky_razitka (tabulka, razitko) VALUES (?, UUID())", table);
 }

@@ -19,6 +19,9 @@ void ensure_codebook_stamps(const Db& db);
 /// Within the transaction that changed `table`.
 void stamp_codebook(const Db& db, std::string_view table);
 
+/// Reads the agency's list into the program ahead of the first search, when it is not held as stored.
+void hold_agency_drugs(const Db& db);
+
 /// The two searches of the prescription form over the agency's drug list (`recept_leky`, and `recept_modry_pruh` when
 /// `blue_stripe`), answered from the list held by the program: loaded again whenever its stamps changed, in the
 /// search's order as the server sorts it, and matched as the server's LIKE matches in the list's collation, character

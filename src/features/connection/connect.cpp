@@ -212,6 +212,10 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         current.status = status;
     });
     if (pool && state.after_connect) failure_of([&] { state.after_connect(pool->acquire()); });
+    // A restore connects before it answers: what is read ahead does not hold it up.
+    if (pool && state.read_ahead) {
+        state.background.start([pool, read = state.read_ahead] { failure_of([&] { read(pool->acquire()); }); });
+    }
     return {pool != nullptr, status};
 }
 

@@ -54,10 +54,13 @@ void add_user_option(std::vector<std::string>& arguments) {
     if (runs_as_superuser()) arguments.emplace_back("--user=root");
 }
 
-void check(const Outcome& outcome) {
+/// A step of the new data that failed: what failed in Czech, then the tool's own words.
+void check(const Outcome& outcome, std::string_view what_failed) {
     if (outcome.succeeded()) return;
-    const std::string errors = trim(outcome.errors);
-    throw Failure(errors.empty() ? trim(outcome.output) : errors);
+    std::string words = trim(outcome.errors);
+    if (words.empty()) words = trim(outcome.output);
+    if (words.empty()) words = fmt::format("kód {}", outcome.exit_code);
+    fail("{}, databázový server proto nainstalován není. Hlášení nástroje: {}", what_failed, words);
 }
 
 /// The value of `option` in the configuration, as this program writes it: one "name=value" a line.
@@ -146,16 +149,20 @@ void create_data(const Programs& programs, const std::vector<std::string>& state
     create_folders(folder());
     remove_quietly(fresh);
 
+    // The accounts are set up by address, so the installation need not look up this computer's name, which a bare
+    // system cannot do (no /etc/hosts): without --force the tool refuses then.
     std::vector<std::string> arguments = {"--no-defaults", "--datadir=" + fresh.string(), "--skip-test-db",
-                                          "--skip-name-resolve"};
+                                          "--skip-name-resolve", "--force"};
     add_user_option(arguments);
-    check(run_process({.path = programs.install_db, .arguments = arguments}));
+    check(run_process({.path = programs.install_db, .arguments = arguments}),
+          "datovou složku databázového serveru se nepodařilo založit (mariadb-install-db)");
 
     std::string input;
     for (const std::string& statement : statements) input += statement + ";\n";
     arguments = {"--no-defaults", "--bootstrap", "--datadir=" + fresh.string(), "--skip-name-resolve"};
     add_user_option(arguments);
-    check(run_process({.path = programs.server, .arguments = arguments, .input = input}));
+    check(run_process({.path = programs.server, .arguments = arguments, .input = input}),
+          "databázi a účty programu se v novém databázovém serveru nepodařilo založit (mariadbd --bootstrap)");
 
     fs::rename(fresh, data_folder());
 }
@@ -196,7 +203,8 @@ void start(const Programs& programs) {
     while (!takes_connections(*port)) {
         if (std::chrono::steady_clock::now() > deadline) {
             const std::string log = end_of_error_log();
-            fail("{}", log.empty() ? "databázový server se nespustil" : log);
+            if (log.empty()) fail("databázový server se do {} s nespustil", start_limit.count());
+            fail("databázový server se do {} s nespustil. Jeho záznam chyb končí: {}", start_limit.count(), log);
         }
         std::this_thread::sleep_for(100ms);
     }

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "features/codebooks/codebook_import.h"
 #include "features/codebooks/codebook_search.h"
+#include "features/connection/connect.h"
 #include "records/writer.h"
 #include "support/command_test.h"
 
@@ -114,6 +115,21 @@ TEST_F(DrugSearchTest, FindsWhatTheServerFindsInItsOrderAfterEveryLoad) {
     db.execute("UPDATE cis_sukl_lp SET nazev = CONCAT('Ab ', nazev) WHERE kod_sukl LIKE '%5'");
     workstation.state().database.get().pool->acquire().forget_upkeep();
     expect_as_the_server_answers(workstation, "a restore");
+}
+
+// Reading the list takes a while on a practice's 60,000 drugs: the program does it once it has connected, beside the
+// screens, so that the first keystroke finds it read.
+TEST_F(DrugSearchTest, TheListIsReadAheadOfTheFirstSearchOnceTheProgramConnects) {
+    load_version(2);
+    Workstation started;
+    EXPECT_TRUE(connection::connect_database(started.state(), server.url(database)).connected);
+    started.state().background.wait();
+    const auto search = [&] {
+        started.call("search_external_codebook", {{"codebookKey", "recept_leky"}, {"query", "par"}, {"limit", 30}});
+    };
+    const StatementCounts first = server.count_statements(search);
+    EXPECT_EQ(first.statements, server.count_statements(search).statements);
+    EXPECT_EQ(first.ddl, 0);
 }
 
 TEST_F(DrugSearchTest, WildcardsAndEscapesAreMatchedAsTheServerMatchesThem) {

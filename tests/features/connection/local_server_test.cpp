@@ -69,6 +69,10 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
               "Připojeno k MariaDB talvoranais (aktualizována na v44)");
     const Db practice = computer->state().database.get().pool->acquire();
     EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), 44);
+    // The backup's tools reach "localhost" at its address as the program does, also where the name is unknown.
+    const fs::path archive = sandbox.home() / "zaloha.zip";
+    computer->call("create_database_backup_zip", {{"targetZipPath", archive}});
+    EXPECT_TRUE(platform::is_file(archive));
 
     const Db root = Pool::open({"127.0.0.1", saved.port, "root", password, ""})->acquire();
     // The server reaches no file outside a folder of its own on a statement's behalf.
@@ -189,9 +193,13 @@ TEST_F(LocalServerTest, AskedForPackagesThatTheSystemRefusesReportsWhy) {
 TEST_F(LocalServerTest, AStepThatNeedsNoConsentFailsWithoutAskingForIt) {
     // The packages are there, but their server cannot set up its data.
     sandbox.stand_in("mariadbd");
-    sandbox.stand_in("mariadb-install-db", "echo 'Nelze vytvořit datovou složku' >&2; exit 1");
-    EXPECT_EQ(computer->error_of("install_mariadb_silent"),
-              "Tichá instalace MariaDB skončila chybou: Nelze vytvořit datovou složku");
+    sandbox.stand_in("mariadb-install-db",
+                     "echo \"Neither host 'vm' nor 'localhost' could be looked up with\"; exit 1");
+    EXPECT_EQ(
+        computer->error_of("install_mariadb_silent"),
+        "Tichá instalace MariaDB skončila chybou: datovou složku databázového serveru se nepodařilo založit "
+        "(mariadb-install-db), databázový server proto nainstalován není. Hlášení nástroje: Neither host 'vm' nor "
+        "'localhost' could be looked up with");
     EXPECT_FALSE(sandbox.was_started("pkexec"));
 }
 
