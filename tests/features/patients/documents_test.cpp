@@ -137,6 +137,7 @@ TEST_F(DocumentsTest, TakesAnExportedFileOnlyWhenItIsSurelyThisDocuments) {
     sandbox.write("work/export/dokumenty/Pozvanka.PDF", "pozvánka");
     sandbox.write("work/tajne.txt", "cizí");
     sandbox.write("work/S12_zprava", "bez přípony");
+    fs::create_symlink(sandbox.home() / "work/tajne.txt", sandbox.home() / "work/export/dokumenty/S9_klic.pdf");
     struct Case {
         std::string path;
         std::string found;
@@ -154,6 +155,10 @@ TEST_F(DocumentsTest, TakesAnExportedFileOnlyWhenItIsSurelyThisDocuments) {
              // A bare name is not read from the working folder; a name needs an extension.
              {"tajne.txt", ""},
              {"S12_zprava", ""},
+             // A link of the export leads anywhere: it is taken by no name.
+             {"S9_klic.pdf", ""},
+             {"s9_KLIC.pdf", ""},
+             {"klic.pdf", ""},
          }) {
         const std::int64_t id = exported(path);
         if (found.empty()) {
