@@ -4,6 +4,7 @@ import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
 import { patientNow, rebase } from '../../common/fresh_row';
+import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { cleanHtml } from '../../common/sanitize';
@@ -78,6 +79,13 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             <h2>Anamnéza</h2>
             <FieldGrid fields={anamnesisFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
             <ErrorLine text={save.error} />
+            {isGone(save.error) && (
+                <div class="actions">
+                    <button type="button" id="leave-gone-patient" onClick={() => { forgetPatient(patient.id); form.saved(); closeCard(); }}>
+                        Zavřít kartu a vrátit se na seznam pacientů
+                    </button>
+                </div>
+            )}
             {!readOnly && (
                 <div class="actions">
                     <button type="submit" id="save-card" disabled={save.busy || !form.dirty}>Uložit kartu</button>
