@@ -46,7 +46,7 @@ describe('the card form', () => {
         fireEvent.input(screen.getByLabelText('Alergie'), { target: { value: 'penicilin' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
         expect((await screen.findByRole('alert')).textContent).toBe(`Chyba při ukládání kompletní karty pacienta: ${gone}`);
-        fireEvent.click(screen.getByRole('button', { name: 'Zavřít kartu a vrátit se na seznam pacientů' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět na seznam pacientů' }));
         expect(closeCard).toHaveBeenCalled();
     });
 

@@ -79,15 +79,13 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             <h2>Anamnéza</h2>
             <FieldGrid fields={anamnesisFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
             <ErrorLine text={save.error} />
-            {isGone(save.error) && (
-                <div class="actions">
-                    <button type="button" id="leave-gone-patient" onClick={() => { forgetPatient(patient.id); form.saved(); closeCard(); }}>
-                        Zavřít kartu a vrátit se na seznam pacientů
-                    </button>
-                </div>
-            )}
             {!readOnly && (
                 <div class="actions">
+                    {isGone(save.error) && (
+                        <button type="button" id="leave-gone-patient" onClick={() => { forgetPatient(patient.id); form.saved(); closeCard(); }}>
+                            Zpět na seznam pacientů
+                        </button>
+                    )}
                     <button type="submit" id="save-card" disabled={save.busy || !form.dirty}>Uložit kartu</button>
                     {mayDelete && <button type="button" class="danger" id="delete-patient" onClick={() => void remove()}>Smazat pacienta…</button>}
                 </div>
