@@ -12,6 +12,9 @@ inline constexpr std::string_view client_failure = "error communicating with dat
 
 /// Said in Czech, as it ends the command's refusal: the row is mostly one that another workstation deleted meanwhile.
 inline constexpr std::string_view row_not_found = "záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
+/// The same of the row that a written one belongs to (a patient's, for a visit), which the server names by its key.
+inline constexpr std::string_view parent_row_not_found =
+    "záznam, ke kterému se ukládá, už v databázi není (mezitím jej mohl smazat jiný uživatel)";
 
 class DbError : public Failure {
 public:

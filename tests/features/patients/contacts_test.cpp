@@ -60,8 +60,10 @@ TEST_F(ContactsTest, NeverOverwritesAnotherPatientsContact) {
         "Chyba při aktualizaci kontaktní osoby: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(error_of("save_patient_contact", contact({{"id", theirs["id"]}, {"patientId", patient}})), not_found);
     EXPECT_EQ(error_of("save_patient_contact", contact({{"id", 999}, {"patientId", patient}})), not_found);
+    // A patient deleted meanwhile, said in Czech with the server's words as the detail.
     EXPECT_THAT(error_of("save_patient_contact", contact({{"patientId", 999}})),
-                StartsWith("Chyba při vkládání kontaktní osoby: "));
+                StartsWith("Chyba při vkládání kontaktní osoby: záznam, ke kterému se ukládá, už v databázi není "
+                           "(mezitím jej mohl smazat jiný uživatel); databáze: 1452 (23000): "));
     EXPECT_EQ(checksums(), before);
 }
 
