@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "db/pool.h"
 #include "features/patients/patient_list.h"
 #include "features/patients/record_counts.h"
@@ -42,10 +43,10 @@ int measure(std::uint16_t port, const std::string& database) {
     // and the rows.
     const auto bare_query = [&] {
         std::size_t rows = 0;
-        for (const std::string_view sql :
-             {patients::patient_order_query, patients::kept_counts_query, patients::running_sick_leaves_query}) {
+        for (const std::string_view sql : {patients::patient_order_query, patients::kept_counts_query}) {
             bare.each_row(sql, {}, [&](const Row&) {});
         }
+        bare.each_row(patients::running_sick_leaves_query, params_of(local_today()), [&](const Row&) {});
         bare.each_row(patients::patient_list_query, {}, [&](const Row&) { ++rows; });
         return rows;
     };

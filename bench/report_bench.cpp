@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "db/pool.h"
 #include "features/reports/calendar.h"
 #include "features/reports/patient_counts.h"
@@ -72,7 +73,7 @@ int main() {
              period,
              day,
              {{reports::statistics_query, params_of(first, last, first, last, first, last, first, last, first, last,
-                                                    first, last, first, last, first, last)}}},
+                                                    first, last, first, last, local_today(), first, last)}}},
             {"get_report_patient_counts",
              with(period, {{"insuranceCode", "111"}}),
              with(day, {{"insuranceCode", "111"}}),

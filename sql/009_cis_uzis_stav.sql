@@ -18,7 +18,7 @@ INSERT INTO `cis_uzis_stav` (`kod`, `popis`, `zkraceny`, `poradi`, `platnost_od`
   ('6', 'registrované partnerství', 'reg. part.', 6, NULL, NULL)
 ON DUPLICATE KEY UPDATE `popis` = VALUES(`popis`), `zkraceny` = VALUES(`zkraceny`), `poradi` = VALUES(`poradi`);
 INSERT INTO `cis_verze` (`ciselnik_kod`, `verze`, `datum_platnosti`, `zdroj_url`)
-VALUES ('stav', 'ÚZIS DS4', CURDATE(), CONCAT(@register_url, '/dasta/nclp_data/ds_UZIS/Stav.xml'))
+VALUES ('stav', 'ÚZIS DS4', @today, CONCAT(@register_url, '/dasta/nclp_data/ds_UZIS/Stav.xml'))
 ON DUPLICATE KEY UPDATE `zdroj_url` = VALUES(`zdroj_url`);
 UPDATE `pacienti` SET `rodinny_stav_kod` = '0'
 WHERE `rodinny_stav_kod` LIKE '0 -%' OR LOWER(`rodinny_stav_kod`) LIKE 'nezji%';

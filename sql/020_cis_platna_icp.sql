@@ -17,6 +17,6 @@ CREATE TABLE IF NOT EXISTS `cis_platna_icp` (
   INDEX `idx_cis_platna_icp_obec` (`obec`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci;
 INSERT INTO `cis_verze` (`ciselnik_kod`, `verze`, `datum_platnosti`, `zdroj_url`)
-VALUES ('plp', '202639', CURDATE(), @codebook_url)
+VALUES ('plp', '202639', @today, @codebook_url)
 ON DUPLICATE KEY UPDATE `zdroj_url` = VALUES(`zdroj_url`);
 UPDATE `parametry` SET `hodnota` = '20' WHERE `klic` = 'db_schema_verze';

@@ -72,5 +72,5 @@ UPDATE `pojistovny` p JOIN `cis_doprava` d ON d.`kod` = '10'
 SET p.`body_od` = d.`body`
 WHERE p.`kod_dopravy` = '10' AND (p.`body_od` IS NULL OR p.`body_od` = 0);
 INSERT INTO `cis_verze` (`ciselnik_kod`, `verze`, `datum_platnosti`, `zdroj_url`)
-VALUES ('doprava', '991', CURDATE(), @codebook_url)
+VALUES ('doprava', '991', @today, @codebook_url)
 ON DUPLICATE KEY UPDATE `zdroj_url` = IF(`zdroj_url` IS NULL OR `zdroj_url` = '', VALUES(`zdroj_url`), `zdroj_url`);

@@ -3,12 +3,14 @@
 #include "features/backup/restore.h"
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_preferences.h"
+#include "features/billing/insurer_check.h"
 #include "features/cash/receipt_tables.h"
 #include "features/catalogues/upkeep.h"
 #include "features/codebooks/drug_search.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
 #include "features/medical_reports/health_assessment.h"
+#include "features/patients/documents.h"
 #include "features/patients/patient_card_fields.h"
 #include "features/patients/patient_list.h"
 #include "features/patients/record_counts.h"
@@ -18,6 +20,7 @@
 #include "features/updates/program_files.h"
 #include "features/users/workplaces.h"
 #include "features/visits/upkeep.h"
+#include "platform/temporary_copies.h"
 #include "schema/schema.h"
 
 namespace talvoran {
@@ -60,7 +63,15 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
     return state;
 }
 
+void claim_temporary_folders() {
+    for (const std::string_view folder : {patients::opened_documents_folder, billing::checker_work_folder}) {
+        // A folder that cannot be had now fails the work that needs it, with its reason.
+        (void)failure_of([&] { platform::claimed_temp_dir(folder); });
+    }
+}
+
 void before_window_opens() {
+    claim_temporary_folders();
     updates::remove_old_executables();
     printing::apply_print_preview_defaults_at_start();
 }

@@ -13,7 +13,9 @@ namespace talvoran {
 CommandTable build_command_table();
 /// Not yet connected.
 std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments);
-/// Housekeeping that must be over before the window exists.
+/// Housekeeping that must be over before the window exists; `claim_temporary_folders` among it.
 void before_window_opens();
+/// Holds the temporary folders of copies for this run, removing what earlier runs left in them.
+void claim_temporary_folders();
 
 }  // namespace talvoran

@@ -10,8 +10,11 @@ namespace talvoran {
 /// Leads every failure of the client's side, so that the page knows a lost connection by it.
 inline constexpr std::string_view client_failure = "error communicating with database: ";
 
-inline constexpr std::string_view row_not_found =
-    "no rows returned by a query that expected to return at least one row";
+/// Said in Czech, as it ends the command's refusal: the row is mostly one that another workstation deleted meanwhile.
+inline constexpr std::string_view row_not_found = "záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
+/// The same of the row that a written one belongs to (a patient's, for a visit), which the server names by its key.
+inline constexpr std::string_view parent_row_not_found =
+    "záznam, ke kterému se ukládá, už v databázi není (mezitím jej mohl smazat jiný uživatel)";
 
 class DbError : public Failure {
 public:

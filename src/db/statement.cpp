@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <deque>
 #include <new>
@@ -178,6 +179,9 @@ void throw_db_error(unsigned code, const char* state, const char* message) {
     if (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) {
         throw DbError(fmt::format("{}{}", client_failure, message), code);
     }
+    // The server's words stay as the detail of what is said in Czech.
+    if (code == ER_NO_REFERENCED_ROW_2 || code == ER_NO_REFERENCED_ROW)
+        throw DbError(fmt::format("{}; databáze: {} ({}): {}", parent_row_not_found, code, state, message), code);
     throw DbError(fmt::format("error returned from database: {} ({}): {}", code, state, message), code);
 }
 

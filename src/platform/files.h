@@ -15,6 +15,10 @@ bool is_file(const fs::path& path);
 bool is_folder(const fs::path& path);
 bool path_exists(const fs::path& path);
 
+/// The real path of `path`, links resolved, when it is a regular file and no link itself, and lies within the real
+/// path of `folder`; otherwise nothing.
+std::optional<fs::path> real_file_within(const fs::path& folder, const fs::path& path);
+
 std::string read_file(const fs::path& path);
 std::optional<std::string> try_read_file(const fs::path& path);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/dates.h"
 #include "core/failure.h"
 #include "db/named_lock.h"
 #include "platform/installation_settings.h"
@@ -53,8 +54,9 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     db.execute(journal_definition);
     const unsigned start = starting_version(db);
 
-    // The scripts name the sources of the codebooks that they register through these two.
-    db.execute("SET @codebook_url = ?, @register_url = ?", installation::codebook_url(), installation::register_url());
+    // The scripts name the sources of the codebooks that they register, and the practice's own date, through these.
+    db.execute("SET @codebook_url = ?, @register_url = ?, @today = ?", installation::codebook_url(),
+               installation::register_url(), local_today().iso());
     if (start < newest_schema_version) {
         db.try_execute(
             "ALTER TABLE `recepty` ADD COLUMN IF NOT EXISTS `epoukaz_json` LONGTEXT NULL "

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/dates.h"
 #include "crypto/passwords.h"
 #include "db/column_shape.h"
 #include "platform/installation_settings.h"
@@ -64,7 +65,7 @@ constexpr std::string_view codebook_versions =
     "UNION ALL SELECT 'stomag' UNION ALL SELECT 'odborn' UNION ALL SELECT 'omeodb' UNION ALL SELECT 'ciselpob' "
     "UNION ALL SELECT 'uhrady' UNION ALL SELECT 'doprava' UNION ALL SELECT 'vekind' UNION ALL SELECT 'vykfrom' "
     "UNION ALL SELECT 'plp') AS `kody` "
-    "UNION ALL SELECT 'stav', 'ÚZIS DS4', CURDATE(), CONCAT(?, '/dasta/nclp_data/ds_UZIS/Stav.xml')";
+    "UNION ALL SELECT 'stav', 'ÚZIS DS4', ?, CONCAT(?, '/dasta/nclp_data/ds_UZIS/Stav.xml')";
 
 // The two public sites that older installations loaded codebooks from.
 constexpr std::string_view repoint_codebook_sources =
@@ -169,7 +170,7 @@ void run_full_upkeep(const Db& db, const AreaUpkeep& areas) {
         "`platnost_do` VARCHAR(30) NULL, PRIMARY KEY (`kod`)) "
         "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci");
     db.try_execute(marital_states);
-    db.try_execute(codebook_versions, installation::codebook_url(), installation::register_url());
+    db.try_execute(codebook_versions, installation::codebook_url(), local_today().iso(), installation::register_url());
     db.try_execute(repoint_codebook_sources, installation::codebook_url());
 
     for (const UpkeepStep& step : areas.after_migration) failure_of([&] { step(db); });

@@ -5,7 +5,9 @@
 #include "core/text.h"
 #include "platform/process.h"
 #include "support/database_server.h"
+#include "support/driver_process.h"
 #include "support/sandbox.h"
+#include "support/timing.h"
 #include "support/workstation.h"
 
 namespace talvoran::test {
@@ -67,6 +69,58 @@ TEST_F(DriverTest, TakesTheDatabaseNameFromItsCommandLine) {
 TEST_F(DriverTest, EndsAtOnceWithoutInput) {
     sandbox.set_variable("DATABASE_URL", "mysql://talvoran:heslo@127.0.0.1:1/talvoran");
     EXPECT_THAT(run_driver(""), testing::IsEmpty());
+}
+
+TEST_F(DriverTest, OpenedCopiesGoWhenTheProgramEndsAndWhatADeadRunLeftGoesAtTheNextStart) {
+    const std::string database = create_migrated_database(server);
+    sandbox.stand_in("xdg-open");
+    const Db db = server.connect(database);
+    const auto document = [&](const std::string& name) {
+        db.execute("INSERT INTO dokumenty (nazev, cesta_k_souboru, obsah_binarni) VALUES (?, ?, ?)", name, name,
+                   Blob{"obsah " + name});
+        return db.one<std::int64_t>("SELECT CAST(LAST_INSERT_ID() AS SIGNED)");
+    };
+    const fs::path documents = fs::temp_directory_path() / "TalvoranAIS_Dokumenty";
+    const fs::path checker = fs::temp_directory_path() / "TalvoranAIS_VZPKontrol";
+    const fs::path earlier_document = sandbox.write("tmp/TalvoranAIS_Dokumenty/dok_1_stary.pdf", "starý");
+    const fs::path earlier_input = sandbox.write("tmp/TalvoranAIS_VZPKontrol/KDAVKA.111", "rodná čísla");
+    int drivers = 0;
+    const auto start = [&] {
+        return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}", ++drivers),
+                                               server.url(database));
+    };
+    const auto open = [&](DriverProcess& driver, std::int64_t id) {
+        driver.send(id, "open_patient_document_os", {{"documentId", id}});
+        fs::path copy;
+        wait_until("the copy", [&] {
+            const auto replies = driver.replies();
+            if (!replies.contains(id)) return false;
+            copy = replies.at(id).at("ok").get<std::string>();
+            return true;
+        });
+        EXPECT_TRUE(platform::is_file(copy)) << copy;
+        return copy;
+    };
+
+    const auto first = start();
+    const fs::path first_copy = open(*first, document("prvni.pdf"));
+    EXPECT_FALSE(platform::path_exists(earlier_document));
+    EXPECT_FALSE(platform::path_exists(earlier_input));
+    EXPECT_TRUE(platform::is_folder(checker));
+
+    // A run that starts and ends meanwhile takes its own copy alone.
+    const auto second = start();
+    const fs::path second_copy = open(*second, document("druhy.pdf"));
+    second->finish();
+    EXPECT_FALSE(platform::path_exists(second_copy));
+    EXPECT_TRUE(platform::is_file(first_copy));
+
+    first->kill();
+    EXPECT_TRUE(platform::is_file(first_copy));
+    sandbox.set_variable("DATABASE_URL", server.url(database));
+    run_driver("");
+    EXPECT_FALSE(platform::path_exists(first_copy));
+    EXPECT_TRUE(platform::is_folder(documents));
 }
 
 }  // namespace

@@ -120,6 +120,9 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     const auto opened = sandbox.arguments_of("xdg-open");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_THAT(opened[0], testing::EndsWith(".html"));
+    // The program that the system opened reads the copy after the press; it goes once this program ends.
+    const fs::path copy = opened[0];
+    EXPECT_TRUE(platform::is_file(copy));
     EXPECT_EQ(db().one<std::string>("SELECT cesta_k_souboru FROM dokumenty"), "zprava.html");
 
     // A receipt: a line typed, issued, printed through its print view, then cancelled by storno.
@@ -163,6 +166,7 @@ TEST_F(PatientRecordsTest, LaboratoryFilesADocumentAndAReceiptFromTheCard) {
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pokladni_doklady WHERE storno"), 2);
 
     close(*program);
+    EXPECT_FALSE(platform::path_exists(copy));
 }
 
 }  // namespace

@@ -470,5 +470,50 @@ TEST_F(StaleSavesTest, NoFormWipesWhatAnotherWorkstationWroteMeanwhile) {
     close(*program);
 }
 
+// Another workstation deletes what a form has open: the save says so in Czech, and the screen goes back to its list.
+TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsList) {
+    const auto program = start();
+    const auto page = attach(helpers);
+    set_administrator(*page);
+    log_in(*page);
+    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
+        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
+        allergies: ''}}).then((row) => row.id))")
+                             .get<std::int64_t>();
+    db().execute(
+        "INSERT INTO uzivatele (username, password_hash, cele_jmeno, kategorie_role, pracoviste_id) "
+        "VALUES ('sestra', '', 'Marie Nová', 'Sestra', 1)");
+    const std::string gone = "záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
+
+    open_card(*page);
+    page->wait_for("press('#tab-details')");
+    wait_for(*page, "!!document.querySelector('#patient-details [name=allergies]')");
+    db().execute("DELETE FROM pacienti WHERE id = ?", patient);
+    wait_for(*page, "type('#patient-details [name=allergies]', 'penicilin') && ready('#save-card')");
+    page->evaluate("press('#save-card')");
+    wait_for(*page, "!!document.getElementById('leave-gone-patient')");
+    EXPECT_EQ(text_of(*page, "#patient-details .error"), "Chyba při ukládání kompletní karty pacienta: " + gone);
+    pictures(*page, "card-patient-gone");
+    page->evaluate("press('#leave-gone-patient')");
+    wait_for(*page, "!document.getElementById('patient-card') && !!document.getElementById('patient-list')");
+    wait_for(*page, "!document.getElementById('patient-list').textContent.includes('Nováková')");
+    pictures(*page, "card-patient-gone-list");
+
+    for (const char* step :
+         {"press('#menu-administration')", "press('#menu-users')", "openRowWith('#users-list', 'sestra')"})
+        page->wait_for(step);
+    wait_for(*page, "!!document.getElementById('account-form')");
+    db().execute("DELETE FROM uzivatele WHERE username = 'sestra'");
+    wait_for(*page, "type('#account-form [name=fullName]', 'Marie Nováková') && ready('#save-account')");
+    page->evaluate("press('#save-account')");
+    wait_for(*page,
+             "!document.getElementById('user-panel') && "
+             "!document.querySelector('#users-list').textContent.includes('sestra')");
+    EXPECT_EQ(text_of(*page, "#users-screen .error"),
+              "Chyba uložení uživatele: " + gone + ". Seznam uživatelů je načten znovu.");
+    pictures(*page, "users-account-gone");
+    close(*program);
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     using namespace talvoran;
     platform::prepare_process();
     driver::LineWriter output(take_standard_output());
+    claim_temporary_folders();
     const auto state = build_app_state({argv + std::min(argc, 1), argv + argc});
     driver::DriverWindow window(output);
     connection::connect_database(*state);

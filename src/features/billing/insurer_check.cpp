@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/installation_settings.h"
 #include "platform/process.h"
+#include "platform/temporary_copies.h"
 
 namespace talvoran::billing {
 namespace {
@@ -99,10 +100,12 @@ VzpKontrolCheckResult check_billing_batch_vzp_kontrol(Call&, const CheckBatchVzp
 
     // Only this user may enter the folder: the checker reads the file from it.
     fs::path folder;
-    on_failure(fmt::format("Nelze vytvořit dočasnou složku {}: ",
-                           (fs::temp_directory_path() / "TalvoranAIS_VZPKontrol").string()),
-               [&] { folder = platform::private_temp_dir("TalvoranAIS_VZPKontrol"); });
+    on_failure(
+        fmt::format("Nelze vytvořit dočasnou složku {}: ", (fs::temp_directory_path() / checker_work_folder).string()),
+        [&] { folder = platform::claimed_temp_dir(checker_work_folder); });
     const fs::path input_path = folder / file_name;
+    // It holds the patients' birth numbers and is needed only while the checker runs.
+    const platform::RemovedAtEnd input_removed(input_path);
     const std::string encoding = to_upper(trim(input.encoding.value_or("CP852")));
     const std::string bytes = encoding == "UTF8" || encoding == "UTF-8" ? input.content
                               : encoding == "CP1250" || encoding == "WIN1250" || encoding == "WINDOWS-1250"
@@ -112,6 +115,8 @@ VzpKontrolCheckResult check_billing_batch_vzp_kontrol(Call&, const CheckBatchVzp
                [&] { platform::write_file(input_path, bytes); });
     const fs::path pdf_path = folder / fmt::format("Protokol_{}_{}.pdf", sanitize_token_underscore(file_name),
                                                    std::max<std::int64_t>(unix_time_ms() / 1000, 0));
+    // Opened in the desktop's program, which reads it after this call.
+    platform::remove_at_exit(pdf_path);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         if (to_lower(entry.path().extension().string()) == ".pdf") fs::remove(entry.path(), error);

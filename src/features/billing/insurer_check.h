@@ -45,6 +45,9 @@ struct VzpKontrolCheckResult {
     }
 };
 
+/// The folder in the user's temporary folder where the checker reads the file under check and writes its protocol.
+inline constexpr std::string_view checker_work_folder = "TalvoranAIS_VZPKontrol";
+
 /// The folder to run the checker from, unpacking its archive when need be.
 fs::path ensure_vzpkontrol_installed();
 /// "kdavka.205.txt" as "KDAVKA.205"; other names stay as they are, with what a file name may not hold replaced.

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/text.h"
 #include "features/codebooks/agency_drug_terms.h"
 #include "features/codebooks/drug_search.h"
@@ -20,7 +21,7 @@ namespace {
 struct SearchArm {
     std::vector<std::string_view> keys;
     std::array<std::string_view, 7> captions;
-    /// code, name, col1 to col5, badge
+    /// code, name, col1 to col5, badge; a "?" among them is the practice's own date.
     std::array<std::string_view, 8> values;
     std::string_view from;
     std::array<std::string_view, 3> matches;
@@ -190,11 +191,11 @@ const std::vector<SearchArm>& arms() {
           "COALESCE(NULLIF(b.nazev, ''), (SELECT l.nazev FROM cis_uzis_ockovaci_latka l WHERE l.kod_sukl = b.kod_sukl "
           "AND l.nazev <> '' LIMIT 1), b.kod_sukl)",
           "b.sarze", DATE_TEXT("b.propusteno_dne"), DATE_TEXT("b.expirace"),
-          "CASE WHEN b.expirace IS NULL THEN 'Neuvedeno' WHEN b.expirace < CURRENT_DATE THEN 'Expirovaná' "
+          "CASE WHEN b.expirace IS NULL THEN 'Neuvedeno' WHEN b.expirace < ? THEN 'Expirovaná' "
           "ELSE 'Platná' END",
           "COALESCE((SELECT l.kod FROM cis_uzis_ockovaci_latka l WHERE l.kod_sukl = b.kod_sukl AND l.kod <> '' "
           "LIMIT 1), '')",
-          "IF(b.expirace < CURRENT_DATE, 'EXP', 'ŠARŽE')"},
+          "IF(b.expirace < ?, 'EXP', 'ŠARŽE')"},
          "cis_sukl_sarze b",
          {"b.kod_sukl", "COALESCE(b.nazev, '')",
           "CONCAT(b.sarze, ' ', COALESCE((SELECT GROUP_CONCAT(l.kod SEPARATOR ' ') FROM cis_uzis_ockovaci_latka l "
@@ -395,8 +396,12 @@ CodebookSearchResult search_external_codebook(const Db& db, const std::string& c
         if (cached.empty()) cached = select_of(*arm);
         select = cached;
     }
+    Params dates;
+    for (const std::string_view value : arm->values) {
+        for (auto n = std::ranges::count(value, '?'); n > 0; --n) dates.push_back(local_today().iso());
+    }
     result.rows = db.on_failure(fmt::format("Chyba při vyhledávání v číselníku {}: ", codebook_key))
-                      .all<CodebookSearchRow>(select, q, pattern, pattern, pattern, clamped);
+                      .all<CodebookSearchRow>(select, dates, q, pattern, pattern, pattern, clamped);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/dates.h"
 #include "core/text.h"
 #include "features/codebooks/addresses.h"
 #include "features/codebooks/table_upkeep.h"
@@ -71,16 +72,17 @@ std::string build_version_query() {
 }
 
 void seed_register_rows(const Db& db) {
+    const std::string today = local_today().iso();
     db.try_execute(
         "INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url) VALUES ('ambuleky', '', NULL, "
         "?)",
         codebook_server_address());
     db.try_execute(
         R"(INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url) VALUES
-            ('stav', 'ÚZIS DS4', CURRENT_DATE, ?), ('krajokres', '202520', CURRENT_DATE, ?),
-            ('obec', '201540', CURRENT_DATE, ?), ('vzpkontrol', '', CURRENT_DATE, ?))",
-        register_address("Stav.xml"), register_address("KrajOkres.xml"), register_address("Obec.xml"),
-        codebook_file_address("vzpkontrol.zip"));
+            ('stav', 'ÚZIS DS4', ?, ?), ('krajokres', '202520', ?, ?),
+            ('obec', '201540', ?, ?), ('vzpkontrol', '', ?, ?))",
+        today, register_address("Stav.xml"), today, register_address("KrajOkres.xml"), today,
+        register_address("Obec.xml"), today, codebook_file_address("vzpkontrol.zip"));
 }
 
 void ensure_register_tables(const Db& db) {
@@ -160,10 +162,10 @@ std::vector<CodebookVersion> list_external_codebook_versions(const Db& db) {
 void record_codebook_version(const Db& db, std::string_view code, std::string_view version,
                              std::string_view source_url) {
     db.try_execute(R"(INSERT INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url, aktualizovano)
-        VALUES (?, ?, CURRENT_DATE, ?, CURRENT_TIMESTAMP)
+        VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)
         ON DUPLICATE KEY UPDATE verze = VALUES(verze), zdroj_url = VALUES(zdroj_url),
             datum_platnosti = COALESCE(datum_platnosti, VALUES(datum_platnosti)), aktualizovano = CURRENT_TIMESTAMP)",
-                   code, version, source_url);
+                   code, version, local_today().iso(), source_url);
 }
 
 void update_external_codebook_version(const Db& db, const UpdateCodebookVersionInput& input) {

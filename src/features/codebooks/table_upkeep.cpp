@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/dates.h"
 #include "core/text.h"
 #include "db/parameters.h"
 #include "features/codebooks/addresses.h"
@@ -166,9 +167,9 @@ void import_transport_file(const Db& db) {
         if (failure_of([&] { imported = import_external_codebook_files(db, folder, entry); }) || imported == 0)
             continue;
         db.try_execute(R"(INSERT INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url, aktualizovano)
-            VALUES ('doprava', ?, CURRENT_DATE, ?, CURRENT_TIMESTAMP)
+            VALUES ('doprava', ?, ?, ?, CURRENT_TIMESTAMP)
             ON DUPLICATE KEY UPDATE verze = VALUES(verze), aktualizovano = CURRENT_TIMESTAMP)",
-                       file->version, codebook_server_address());
+                       file->version, local_today().iso(), codebook_server_address());
         return;
     }
 }
@@ -262,8 +263,8 @@ std::optional<std::int64_t> try_count(const Db& db, std::string_view sql) {
 void ensure_transport_codebook(const Db& db) {
     ensure_transport_tables(db);
     db.try_execute(R"(INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url)
-        VALUES ('doprava', '991', CURRENT_DATE, ?))",
-                   codebook_server_address());
+        VALUES ('doprava', '991', ?, ?))",
+                   local_today().iso(), codebook_server_address());
     const auto complete =
         try_count(db, "SELECT COUNT(*) FROM cis_doprava WHERE kod IN ('06', '08', '10') AND pvkm IS NOT NULL");
     if (!complete || *complete < 3) {
@@ -284,8 +285,8 @@ void ensure_valid_icp_codebook(const Db& db) {
                         KEY idx_cis_platna_icp_zarizeni (nazev_zarizeni(80)), KEY idx_cis_platna_icp_obec (obec)
                     ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)"});
     db.try_execute(R"(INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url)
-        VALUES ('plp', '202639', CURRENT_DATE, ?))",
-                   codebook_server_address());
+        VALUES ('plp', '202639', ?, ?))",
+                   local_today().iso(), codebook_server_address());
     const auto rows = try_count(db, "SELECT COUNT(*) FROM cis_platna_icp");
     if (rows && *rows > 0) return;
     import_legacy_icp_export(db);
@@ -345,9 +346,10 @@ void ensure_vaccination_codebooks(const Db& db) {
     db.try_execute(R"(INSERT IGNORE INTO cis_uzis_typ_vakcinace (kod, nazev) VALUES
         ('PRIMO', 'Primovakcinace'), ('PREOCKO', 'Přeočkování'), ('NEURCENO', 'Neurčeno'))");
     db.try_execute(R"(INSERT IGNORE INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url) VALUES
-        ('ockolatka', 'ISIN v2', CURRENT_DATE, ?), ('suklsarze', 'SÚKL vakcíny', CURRENT_DATE, ?))",
+        ('ockolatka', 'ISIN v2', ?, ?), ('suklsarze', 'SÚKL vakcíny', ?, ?))",
+                   local_today().iso(),
                    service_address(db, "isin", ServiceMode::production) + "/api/v2/ciselniky/OckovaciLatka",
-                   service_address(db, "sarze", ServiceMode::production) + "/vakciny/sarze/");
+                   local_today().iso(), service_address(db, "sarze", ServiceMode::production) + "/vakciny/sarze/");
 }
 
 }  // namespace talvoran::codebooks

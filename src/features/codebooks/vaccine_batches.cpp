@@ -126,10 +126,10 @@ std::uint64_t store_sukl_vaccine_batches(const Db& db, const std::vector<BatchRe
     db.try_execute(R"(UPDATE cis_sukl_sarze s JOIN cis_uzis_ockovaci_latka l ON l.kod_sukl = s.kod_sukl
         SET s.nazev = l.nazev WHERE (s.nazev IS NULL OR s.nazev = '' OR s.nazev = s.kod_sukl) AND l.nazev <> '')");
     db.try_execute(R"(INSERT INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url, aktualizovano)
-        VALUES ('suklsarze', ?, CURRENT_DATE, ?, CURRENT_TIMESTAMP)
-        ON DUPLICATE KEY UPDATE verze = VALUES(verze), zdroj_url = VALUES(zdroj_url), datum_platnosti = CURRENT_DATE,
-            aktualizovano = CURRENT_TIMESTAMP)",
-                   fmt::format("{} ({})", local_today().iso(), service_mode),
+        VALUES ('suklsarze', ?, ?, ?, CURRENT_TIMESTAMP)
+        ON DUPLICATE KEY UPDATE verze = VALUES(verze), zdroj_url = VALUES(zdroj_url),
+            datum_platnosti = VALUES(datum_platnosti), aktualizovano = CURRENT_TIMESTAMP)",
+                   fmt::format("{} ({})", local_today().iso(), service_mode), local_today().iso(),
                    std::string(base_address) + join(queried_codes, ","));
     return written;
 }

@@ -1,5 +1,6 @@
 #include "features/connection/system_status.h"
 
+#include "core/dates.h"
 #include "core/text.h"
 #include "crypto/passwords.h"
 #include "db/parameters.h"
@@ -19,7 +20,7 @@ constexpr std::string_view totals_query = R"(
            CAST((SELECT COUNT(*) FROM neschopenky) AS SIGNED) AS total_sick_leaves,
            CAST((SELECT COUNT(*) FROM neschopenky
                  WHERE COALESCE(ukoncena_stav, FALSE) = FALSE AND datum_ukonceni_rozhodnuti IS NULL
-                   AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
+                   AND (neschopnost_do IS NULL OR neschopnost_do >= ?)
                    AND COALESCE(typ_pn, 'standard') <> 'stornovaná') AS SIGNED) AS active_sick_leaves)";
 
 /// The seeded administrator still has the password that the installation gave it, or none. The slow hash is
@@ -48,7 +49,7 @@ SystemStatus build_system_status(AppState& state) {
     std::optional<Db> db;
     failure_of([&] { db = database.pool->acquire(); });
     if (!db) return status;
-    failure_of([&] { static_cast<SystemTotals&>(status) = db->one<SystemTotals>(totals_query); });
+    failure_of([&] { static_cast<SystemTotals&>(status) = db->one<SystemTotals>(totals_query, local_today()); });
     if (const auto title = get_parameter(*db, "titulek_programu"); title && !is_blank(*title)) {
         status.program_title = *title;
     }

@@ -33,7 +33,11 @@ std::uint64_t count_documents(const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string extension = it->path().extension().string();
-        if (is_regular_file(*it) && !extension.empty() && !trim(extension.substr(1)).empty()) ++count;
+        // A link is not counted: the import does not take it.
+        std::error_code ignored;
+        if (fs::is_regular_file(it->symlink_status(ignored)) && !extension.empty() &&
+            !trim(extension.substr(1)).empty())
+            ++count;
     }
     return count;
 }

@@ -85,7 +85,7 @@ DocumentFiles index_documents(const fs::path& folder) {
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         if (error) break;
         std::error_code type_error;
-        if (!entries->is_regular_file(type_error) || type_error) continue;
+        if (!fs::is_regular_file(entries->symlink_status(type_error)) || type_error) continue;
         const std::string name = entries->path().filename().string();
         files.by_name[fold_case(name)] = entries->path();
         files.by_bare_name[fold_case(strip_legacy_document_prefix(name))].push_back(entries->path());
@@ -94,18 +94,24 @@ DocumentFiles index_documents(const fs::path& folder) {
 }
 
 /// The file of a stored path: in the documents folder by its name, at the path within the export, by its name in any
-/// letter case, or, only when a single file fits and it names no other patient, by its name without the number.
+/// letter case, or, only when a single file fits and it names no other patient, by its name without the number. A link
+/// of the export could lead to any file of the user's: none is taken.
 std::optional<fs::path> find_document(const DocumentFiles& files, const fs::path& export_folder,
                                       const fs::path& documents_folder, const std::string& stored,
                                       const std::string& name, const std::string& bare) {
-    if (platform::is_file(documents_folder / name)) return documents_folder / name;
-    if (const auto path = inside(export_folder, stored); path && platform::is_file(*path)) return path;
-    if (const auto found = files.by_name.find(fold_case(name)); found != files.by_name.end()) return found->second;
+    const auto taken = [&](const fs::path& path) { return platform::real_file_within(export_folder, path); };
+    if (auto file = taken(documents_folder / name)) return file;
+    if (const auto path = inside(export_folder, stored)) {
+        if (auto file = taken(*path)) return file;
+    }
+    if (const auto found = files.by_name.find(fold_case(name)); found != files.by_name.end()) {
+        if (auto file = taken(found->second)) return file;
+    }
     const auto found = files.by_bare_name.find(fold_case(bare));
     if (found == files.by_bare_name.end() || found->second.size() != 1) return std::nullopt;
     const auto number = patient_number_of(found->second.front().filename().string());
     if (number && number != patient_number_of(name)) return std::nullopt;
-    return found->second.front();
+    return taken(found->second.front());
 }
 
 /// A statement that may fail alone; when it cost the connection, the next one gets a new one.

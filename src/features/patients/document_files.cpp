@@ -37,7 +37,7 @@ const std::vector<std::string>& ExportedDocuments::names_in(const fs::path& fold
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         std::error_code unreadable;
-        if (entry->is_regular_file(unreadable)) names.push_back(entry->path().filename().string());
+        if (fs::is_regular_file(entry->symlink_status(unreadable))) names.push_back(entry->path().filename().string());
     }
     return names;
 }
@@ -57,10 +57,12 @@ std::optional<fs::path> ExportedDocuments::find(std::string_view stored_path) {
 
     for (const fs::path& folder : document_export_folders()) {
         if (!platform::is_folder(folder)) continue;
-        if (platform::is_file(folder / name)) return folder / name;
+        // A link of the export could lead to any file of the user's: none is taken.
+        const auto taken = [&](const std::string& file) { return platform::real_file_within(folder, folder / file); };
+        if (auto file = taken(name)) return file;
         const auto& names = names_in(folder);
         const auto whole = std::ranges::find(names, lower_name, ascii_lower);
-        if (whole != names.end()) return folder / *whole;
+        if (whole != names.end()) return taken(*whole);
         // The export puts another patient's number before the same name: such a file is never taken for this one.
         std::vector<const std::string*> candidates;
         for (const std::string& entry : names) {
@@ -68,7 +70,7 @@ std::optional<fs::path> ExportedDocuments::find(std::string_view stored_path) {
         }
         if (candidates.size() != 1) continue;
         const auto candidate_number = export_number(*candidates.front());
-        if (!candidate_number || candidate_number == number) return folder / *candidates.front();
+        if (!candidate_number || candidate_number == number) return taken(*candidates.front());
     }
     return std::nullopt;
 }

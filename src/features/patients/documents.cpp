@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/temporary_copies.h"
 
 namespace talvoran::patients {
 namespace {
@@ -125,8 +126,10 @@ std::string open_patient_document_os(Call& call, std::int64_t document_id) {
     const LoadedDocument document = load_patient_document(call.db(), document_id);
     call.release_db();
     const fs::path folder = on_failure("Nelze vytvořit dočasnou složku pro dokumenty: ",
-                                       [] { return platform::private_temp_dir("TalvoranAIS_Dokumenty"); });
+                                       [] { return platform::claimed_temp_dir(opened_documents_folder); });
     const fs::path file = folder / temporary_document_name(document_id, document.file_name);
+    // The desktop's program reads it after this call; nothing says when it is done, so it stays until the end.
+    platform::remove_at_exit(file);
     on_failure("Nelze uložit dočasný soubor dokumentu: ", [&] { platform::write_file(file, document.bytes); });
     on_failure("Nelze otevřít dokument v systémovém programu: ", [&] { platform::open_with_desktop(file.string()); });
     return file.string();

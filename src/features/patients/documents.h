@@ -39,7 +39,11 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
 /// False when the patient has no such document.
 bool delete_patient_document(Call& call, std::int64_t document_id, std::int64_t patient_id);
 PatientDocumentContent get_patient_document_content(Call& call, std::int64_t document_id);
-/// Writes the content into the user's private temporary folder and opens it with the desktop's program for it.
+/// The folder in the user's temporary folder that holds the opened documents until the program ends.
+inline constexpr std::string_view opened_documents_folder = "TalvoranAIS_Dokumenty";
+
+/// Writes the content into the user's private temporary folder and opens it with the desktop's program for it. The
+/// copy is removed when the program ends.
 std::string open_patient_document_os(Call& call, std::int64_t document_id);
 
 /// "dok_<id>_<name>" with the characters that no file name may hold replaced, at most 255 bytes long.

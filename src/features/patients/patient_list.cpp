@@ -9,6 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/dates.h"
 #include "core/text.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
@@ -59,7 +60,7 @@ const std::string_view running_sick_leaves_query = R"(SELECT CAST(pacient_id AS 
 FROM neschopenky
 WHERE (ukoncena_stav = FALSE OR ukoncena_stav IS NULL)
   AND datum_ukonceni_rozhodnuti IS NULL
-  AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
+  AND (neschopnost_do IS NULL OR neschopnost_do >= ?)
   AND COALESCE(typ_pn, 'standard') <> 'stornovaná'
   AND pacient_id IS NOT NULL
 GROUP BY pacient_id)";
@@ -92,7 +93,8 @@ std::vector<PatientListRow> get_patients(Call& call) {
     place.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) place.emplace(order[i], i);
     std::unordered_map<std::int64_t, std::int64_t> running;
-    for (const auto& [patient, count] : db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query))
+    for (const auto& [patient, count] :
+         db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query, local_today()))
         running.emplace(patient, count);
     std::unordered_map<std::int64_t, KeptCounts> kept;
     kept.reserve(order.size());

@@ -27,7 +27,7 @@ const std::string_view statistics_query = R"(
         CAST((SELECT COUNT(*) FROM neschopenky
               WHERE COALESCE(neschopnost_od, datum_vystaveni) BETWEEN ? AND ?
                 AND COALESCE(ukoncena_stav, FALSE) = FALSE AND datum_ukonceni_rozhodnuti IS NULL
-                AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
+                AND (neschopnost_do IS NULL OR neschopnost_do >= ?)
                 AND COALESCE(typ_pn, 'standard') <> 'stornovaná') AS SIGNED) AS active_sick_leaves
     FROM last_visit
     WHERE last_day BETWEEN ? AND ?)";
@@ -43,7 +43,7 @@ ClinicPeriodStats get_clinic_period_stats(Call& call, const std::string& date_fr
         stats = call.db()
                     .on_failure("Chyba dotazu do MariaDB (statistiky za období): ")
                     .one<ClinicPeriodStats>(statistics_query, first, last, first, last, first, last, first, last, first,
-                                            last, first, last, first, last, first, last);
+                                            last, first, last, first, last, local_today(), first, last);
     }
     stats.date_from = first.czech();
     stats.date_to = last.czech();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/parameters.h"
@@ -37,8 +38,9 @@ std::vector<std::string> batch_codes(const Db& db, std::string_view code_text) {
                      "SELECT DISTINCT kod_sukl FROM cis_uzis_ockovaci_latka WHERE kod_sukl <> '' "
                      "AND kod_sukl NOT LIKE '9999%' AND (kod = ? OR kod_sukl = ? OR kod IN (SELECT kod FROM "
                      "cis_uzis_ockovaci_latka WHERE kod_sukl = ? AND kod <> '')) "
-                     "ORDER BY (platnost_do IS NULL OR platnost_do = '' OR platnost_do >= CURRENT_DATE) DESC, kod_sukl",
-                     piece, piece, piece)) {
+                     "ORDER BY (platnost_do IS NULL OR platnost_do = '' OR platnost_do >= CAST(? AS DATE)) DESC, "
+                     "kod_sukl",
+                     piece, piece, piece, local_today().iso())) {
                 add(trim(code));
             }
         });

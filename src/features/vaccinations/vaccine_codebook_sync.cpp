@@ -138,10 +138,10 @@ VaccineCodebookSyncResult sync_uzis_ockovaci_latka(Call& call, std::optional<std
     if (!fallback) {
         db.try_execute(
             "INSERT INTO cis_verze (ciselnik_kod, verze, datum_platnosti, zdroj_url, aktualizovano) "
-            "VALUES ('ockolatka', ?, CURRENT_DATE, ?, CURRENT_TIMESTAMP) ON DUPLICATE KEY UPDATE "
-            "verze = VALUES(verze), zdroj_url = VALUES(zdroj_url), datum_platnosti = CURRENT_DATE, "
+            "VALUES ('ockolatka', ?, ?, ?, CURRENT_TIMESTAMP) ON DUPLICATE KEY UPDATE "
+            "verze = VALUES(verze), zdroj_url = VALUES(zdroj_url), datum_platnosti = VALUES(datum_platnosti), "
             "aktualizovano = CURRENT_TIMESTAMP",
-            fmt::format("{} ({})", local_today().iso(), settings.mode), result.endpoint_url);
+            fmt::format("{} ({})", local_today().iso(), settings.mode), local_today().iso(), result.endpoint_url);
     }
     failure_of([&] { result.total_in_db = db.one<std::int64_t>("SELECT COUNT(*) FROM cis_uzis_ockovaci_latka"); });
     result.message =

@@ -45,6 +45,18 @@ bool path_exists(const fs::path& path) {
     return fs::exists(status_of(path));
 }
 
+std::optional<fs::path> real_file_within(const fs::path& folder, const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error)) || error) return std::nullopt;
+    const fs::path real_folder = fs::canonical(folder, error);
+    if (error) return std::nullopt;
+    fs::path real = fs::canonical(path, error);
+    if (error) return std::nullopt;
+    const fs::path within = real.lexically_relative(real_folder);
+    if (within.empty() || *within.begin() == "..") return std::nullopt;
+    return real;
+}
+
 std::string read_file(const fs::path& path) {
     return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)).read_all();
 }

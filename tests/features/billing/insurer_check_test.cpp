@@ -43,7 +43,10 @@ protected:
     /// A stand-in runtime that writes the protocol it is asked for, unless told to fail.
     void stand_in_java(int exit_code, bool writes_pdf) const {
         sandbox.stand_in("java", fmt::format(R"(for argument; do
-  case "$argument" in /vystupni-protokol:*|/vystupni-report-pdf:*) pdf="${{argument#*:}}";; esac
+  case "$argument" in
+    /vystupni-protokol:*|/vystupni-report-pdf:*) pdf="${{argument#*:}}";;
+    /vstupni-soubor:*) cp "${{argument#*:}}" "$TMPDIR/zkontrolovano";;
+  esac
 done
 echo "kontrola hotova"
 echo "varování" >&2
@@ -63,7 +66,10 @@ TEST_F(InsurerCheckTest, RunsTheCheckerOnTheFileInTheInsurersCodePage) {
     const std::string input_path = result["inputPath"];
     const std::string pdf_path = result["pdfPath"];
     EXPECT_THAT(input_path, EndsWith("TalvoranAIS_VZPKontrol/KDAVKA.205"));
-    EXPECT_EQ(platform::read_file(input_path), "Dvo\xFD\xA0k");
+    // The checker read the file, which holds birth numbers; it is gone once the check is over.
+    EXPECT_EQ(platform::read_file(fs::temp_directory_path() / "zkontrolovano"), "Dvo\xFD\xA0k");
+    EXPECT_FALSE(platform::path_exists(input_path));
+    EXPECT_TRUE(platform::is_file(result["pdfPath"].get<std::string>()));
     EXPECT_THAT(pdf_path, HasSubstr("/Protokol_KDAVKA_205_"));
     EXPECT_THAT(result, Has({{"returnCode", 3},
                              {"stdoutLog", "kontrola hotova\nvarování"},

@@ -144,8 +144,8 @@ protected:
 TEST_F(ClinicalCard, FailsForAPatientWhoDoesNotExist) {
     db.insert("recepty", {{"pacient_id", patient}});
     db.execute("DELETE FROM pacienti WHERE id = ?", patient);
-    EXPECT_EQ(card_error(patient), fmt::format("Nepodařilo se načíst kartu pacienta #{}: no rows returned by a query "
-                                               "that expected to return at least one row",
+    EXPECT_EQ(card_error(patient), fmt::format("Nepodařilo se načíst kartu pacienta #{}: záznam už v databázi není "
+                                               "(mezitím jej mohl smazat jiný uživatel)",
                                                patient));
     Workstation unconnected;
     EXPECT_EQ(unconnected.error_of("get_patient_clinical_card", {{"patientId", patient}}),

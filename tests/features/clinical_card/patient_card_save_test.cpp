@@ -275,8 +275,8 @@ TEST_F(PatientCardSave, ProbesTheBirthNumberUnderTheLockThatEveryWorkstationTake
 TEST_F(PatientCardSave, FailsForAPatientWhoNoLongerExists) {
     const auto before = checksums();
     EXPECT_EQ(save(card_of(patient + 100)),
-              "error: Chyba při ukládání kompletní karty pacienta: no rows returned by a query that expected to "
-              "return at least one row");
+              "error: Chyba při ukládání kompletní karty pacienta: záznam už v databázi není (mezitím jej mohl smazat "
+              "jiný uživatel)");
     EXPECT_EQ(checksums(), before);
     // An unchanged card still saves.
     ASSERT_EQ(save(card_of(patient)), "null");

@@ -15,6 +15,8 @@ TEST_F(ExportFolder, ListsTheExportsAndCountsTheDocuments) {
     sandbox.write("export/Dokumenty/zprava.pdf", "");
     sandbox.write("export/Dokumenty/bez_pripony", "");
     sandbox.write("export/Dokumenty/hlouba/jina.pdf", "");
+    // A link is no document: the import does not take it.
+    fs::create_symlink(folder / "Dokumenty" / "zprava.pdf", folder / "Dokumenty" / "odkaz.pdf");
     add_patient();
 
     EXPECT_THAT(call("check_fm_export_folder", {{"customPath", "  " + folder.string() + " "}}),

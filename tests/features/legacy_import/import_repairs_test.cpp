@@ -113,6 +113,37 @@ TEST_F(ImportRepairs, DocumentsFindTheirFilesOnlyWhereTheyCannotBeAnotherPatient
     EXPECT_EQ(document(own_name), "chybi.pdf|NULL");
 }
 
+TEST_F(ImportRepairs, ALinkIsTakenForAMissingDocumentWhereverItLeads) {
+    sandbox.write(".ssh/id_ed25519", "SOUKROMY KLIC");
+    sandbox.write("export/dokumenty/zprava.pdf", "ZPRAVA");
+    sandbox.write("export/jinde/nalez.pdf", "NALEZ");
+    const fs::path documents = folder / "dokumenty";
+    fs::create_symlink(sandbox.home() / ".ssh" / "id_ed25519", documents / "S1_tajne.pdf");
+    fs::create_symlink(sandbox.home() / ".ssh" / "id_ed25519", documents / "klic.pdf");
+    fs::create_symlink("zprava.pdf", documents / "kopie.pdf");
+    fs::create_symlink(sandbox.home() / ".ssh", documents / "sken");
+    fs::create_symlink(folder / "jinde", documents / "uvnitr");
+    fs::create_symlink(sandbox.home() / ".ssh" / "id_ed25519", documents / "S4_dopis.pdf");
+
+    // By its name, by its path, in another letter case, without its number; to a file outside or inside the export. A
+    // folder's link that stays within the export is no link of the document's.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\Stara\\S1_tajne.pdf", "S1_tajne.pdf|NULL"},
+        {"klic.pdf", "klic.pdf|NULL"},
+        {"KLIC.PDF", "KLIC.PDF|NULL"},
+        {"kopie.pdf", "kopie.pdf|NULL"},
+        {"dokumenty\\sken\\id_ed25519.pdf", "id_ed25519.pdf|NULL"},
+        {"dokumenty/uvnitr/nalez.pdf", "nalez.pdf|NALEZ"},
+        {"C:\\x\\S4_dopis.pdf", "S4_dopis.pdf|NULL"},
+        {"C:\\Stara\\zprava.pdf", "zprava.pdf|ZPRAVA"},
+    };
+    sandbox.write(".ssh/id_ed25519.pdf", "SOUKROMY KLIC");
+    std::vector<std::int64_t> ids;
+    for (const auto& [stored, expected] : cases) ids.push_back(add_document(stored));
+    repair();
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(document(ids[i]), cases[i].second) << cases[i].first;
+}
+
 TEST_F(ImportRepairs, ADocumentThatCannotBeStoredTakesNoOtherWithIt) {
     sandbox.write("export/dokumenty/a.pdf", "A");
     sandbox.write("export/dokumenty/b.pdf", "B");

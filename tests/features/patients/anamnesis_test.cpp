@@ -34,11 +34,10 @@ TEST_F(AnamnesisTest, AMissingPatientFailsAndChangesNothing) {
     add_patient();
     const auto before = checksums();
     EXPECT_EQ(error_of("update_patient_anamnesis", anamnesis(999)),
-              "Nepodařilo se uložit změny anamnézy: no rows returned by a query that expected to return at least "
-              "one row");
-    EXPECT_EQ(error_of("update_patient_list_note", {{"patientId", 999}, {"note", "x"}}),
-              "Chyba uložení poznámky v seznamu pacientů: no rows returned by a query that expected to return at "
-              "least one row");
+              "Nepodařilo se uložit změny anamnézy: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
+    EXPECT_EQ(
+        error_of("update_patient_list_note", {{"patientId", 999}, {"note", "x"}}),
+        "Chyba uložení poznámky v seznamu pacientů: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
     EXPECT_EQ(checksums(), before);
 }
 

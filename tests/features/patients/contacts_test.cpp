@@ -57,11 +57,13 @@ TEST_F(ContactsTest, NeverOverwritesAnotherPatientsContact) {
     const json theirs = call("save_patient_contact", contact({{"patientId", other}}));
     const auto before = checksums();
     const std::string not_found =
-        "Chyba při aktualizaci kontaktní osoby: no rows returned by a query that expected to return at least one row";
+        "Chyba při aktualizaci kontaktní osoby: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(error_of("save_patient_contact", contact({{"id", theirs["id"]}, {"patientId", patient}})), not_found);
     EXPECT_EQ(error_of("save_patient_contact", contact({{"id", 999}, {"patientId", patient}})), not_found);
+    // A patient deleted meanwhile, said in Czech with the server's words as the detail.
     EXPECT_THAT(error_of("save_patient_contact", contact({{"patientId", 999}})),
-                StartsWith("Chyba při vkládání kontaktní osoby: "));
+                StartsWith("Chyba při vkládání kontaktní osoby: záznam, ke kterému se ukládá, už v databázi není "
+                           "(mezitím jej mohl smazat jiný uživatel); databáze: 1452 (23000): "));
     EXPECT_EQ(checksums(), before);
 }
 

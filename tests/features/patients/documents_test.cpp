@@ -98,8 +98,7 @@ TEST_F(DocumentsTest, NeverTouchesAnotherPatientsDocument) {
     const json theirs = save({{"patientId", other}, {"fileName", "jejich.pdf"}});
     const auto before = checksums();
     EXPECT_EQ(error_of("save_patient_document", {{"input", {theirs["id"], patient, "", "", "", "", "x.pdf", "AA=="}}}),
-              "Chyba při čtení uloženého dokumentu: no rows returned by a query that expected to return at least "
-              "one row");
+              "Chyba při čtení uloženého dokumentu: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
     EXPECT_THAT(error_of("save_patient_document", {{"input", {999, patient, "", "", "", "", "x.pdf", nullptr}}}),
                 StartsWith("Chyba při čtení uloženého dokumentu: "));
     EXPECT_EQ(call("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", patient}}), false);
@@ -137,6 +136,7 @@ TEST_F(DocumentsTest, TakesAnExportedFileOnlyWhenItIsSurelyThisDocuments) {
     sandbox.write("work/export/dokumenty/Pozvanka.PDF", "pozvánka");
     sandbox.write("work/tajne.txt", "cizí");
     sandbox.write("work/S12_zprava", "bez přípony");
+    fs::create_symlink(sandbox.home() / "work/tajne.txt", sandbox.home() / "work/export/dokumenty/S9_klic.pdf");
     struct Case {
         std::string path;
         std::string found;
@@ -154,6 +154,10 @@ TEST_F(DocumentsTest, TakesAnExportedFileOnlyWhenItIsSurelyThisDocuments) {
              // A bare name is not read from the working folder; a name needs an extension.
              {"tajne.txt", ""},
              {"S12_zprava", ""},
+             // A link of the export leads anywhere: it is taken by no name.
+             {"S9_klic.pdf", ""},
+             {"s9_KLIC.pdf", ""},
+             {"klic.pdf", ""},
          }) {
         const std::int64_t id = exported(path);
         if (found.empty()) {

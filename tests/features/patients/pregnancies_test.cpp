@@ -92,7 +92,7 @@ TEST_F(PregnanciesTest, NeverTouchesAnotherPatientsPregnancy) {
         other, theirs["id"].get<std::int64_t>());
     const auto before = checksums();
     const std::string not_found =
-        "Chyba při načtení uložené gravidity: no rows returned by a query that expected to return at least one row";
+        "Chyba při načtení uložené gravidity: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(error_of("save_patient_gravidita",
                        {{"input", {{"id", theirs["id"]}, {"patientId", patient}, {"zahajeni", "2023-06-01"}}}}),
               not_found);

@@ -1,4 +1,5 @@
 #include "features/patients/record_counts.h"
+#include "core/dates.h"
 #include "features/connection/connect.h"
 
 #include <map>
@@ -34,7 +35,7 @@ LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
            FROM ockovani_isin WHERE pacient_id IS NOT NULL GROUP BY pacient_id) oc ON oc.pacient_id = p.id
 LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt,
                   SUM(COALESCE(ukoncena_stav, FALSE) = FALSE AND datum_ukonceni_rozhodnuti IS NULL
-                      AND (neschopnost_do IS NULL OR neschopnost_do >= CURDATE())
+                      AND (neschopnost_do IS NULL OR neschopnost_do >= ?)
                       AND COALESCE(typ_pn, 'standard') <> 'stornovaná') AS active_cnt
            FROM neschopenky WHERE pacient_id IS NOT NULL GROUP BY pacient_id) ns ON ns.pacient_id = p.id)";
 
@@ -47,7 +48,7 @@ LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt,
     /// The list as the statement that groups each table counts it.
     void expect_counted_as_grouped(const std::string& after) {
         std::map<std::int64_t, json> grouped;
-        for (const auto& [counts] : db.all<std::tuple<std::string>>(grouped_list)) {
+        for (const auto& [counts] : db.all<std::tuple<std::string>>(grouped_list, local_today())) {
             const json row = json::parse(counts);
             grouped[row["id"].get<std::int64_t>()] = row;
         }

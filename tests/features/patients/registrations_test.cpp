@@ -77,7 +77,7 @@ TEST_F(RegistrationsTest, NeverTouchesAnotherPatientsRegistration) {
     const json theirs = save({{"patientId", other}, {"registrationDate", "2019-01-01"}});
     const auto before = checksums();
     const std::string not_found =
-        "Chyba při načtení uložené registrace: no rows returned by a query that expected to return at least one row";
+        "Chyba při načtení uložené registrace: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(
         error_of("save_patient_registration", {{"input", {theirs["id"], patient, 1, "2000-01-01", "", "", "", ""}}}),
         not_found);

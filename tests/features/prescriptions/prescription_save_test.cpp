@@ -214,12 +214,13 @@ TEST_F(PrescriptionSaveTest, RefusesToTouchAnotherPatientsPrescription) {
     const auto their_item = item_ids(theirs).front();
     const auto before = checksums();
 
-    EXPECT_EQ(save_error({{"id", theirs},
-                          {"patientPhone", "777"},
-                          {"items", {{{"id", their_item}, {"codeSukl", "0000009"}, {"name", "Mine"}}}}}),
-              fmt::format("Recept #{} nebyl v databázi nalezen: no rows returned by a query that expected to return "
-                          "at least one row",
-                          theirs));
+    EXPECT_EQ(
+        save_error({{"id", theirs},
+                    {"patientPhone", "777"},
+                    {"items", {{{"id", their_item}, {"codeSukl", "0000009"}, {"name", "Mine"}}}}}),
+        fmt::format(
+            "Recept #{} nebyl v databázi nalezen: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)",
+            theirs));
     EXPECT_EQ(checksums(), before);
 }
 
@@ -332,8 +333,7 @@ TEST_F(PrescriptionSaveTest, LoadsStoredRowsWithTheirDefaults) {
     EXPECT_TRUE(unsent.epoukaz);
 
     EXPECT_EQ(failure_of([&] { prescriptions::load_prescription_with_items(db, -5); }),
-              "Recept #-5 nebyl v databázi nalezen: no rows returned by a query that expected to return at least one "
-              "row");
+              "Recept #-5 nebyl v databázi nalezen: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
     // Lines that cannot be read must not pass for a prescription without lines.
     db.execute("ALTER TABLE recept_polozky RENAME COLUMN iplp_json TO iplp_json_old");
     EXPECT_THAT(failure_of([&] { prescriptions::load_prescription_with_items(db, id); }),

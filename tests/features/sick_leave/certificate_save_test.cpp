@@ -92,13 +92,12 @@ TEST_F(CertificateSaveTest, AnUpdateTouchesOnlyThisPatientsCertificate) {
     const std::int64_t other = add_patient("Svoboda", "800101/0004");
     const auto before = checksums();
     EXPECT_EQ(save_error({{"id", id}, {"patientId", other}, {"notes", "cizí"}}),
-              fmt::format("Chyba při načtení záznamu neschopenky #{}: no rows returned by a query that expected to "
-                          "return at least one row",
+              fmt::format("Chyba při načtení záznamu neschopenky #{}: záznam už v databázi není (mezitím jej mohl "
+                          "smazat jiný uživatel)",
                           id));
-    EXPECT_EQ(save_error({{"id", id + 100}}),
-              fmt::format("Chyba při načtení záznamu neschopenky #{}: no rows returned by a query that expected to "
-                          "return at least one row",
-                          id + 100));
+    EXPECT_EQ(save_error({{"id", id + 100}}), fmt::format("Chyba při načtení záznamu neschopenky #{}: záznam už v "
+                                                          "databázi není (mezitím jej mohl smazat jiný uživatel)",
+                                                          id + 100));
     EXPECT_EQ(checksums(), before);
 }
 

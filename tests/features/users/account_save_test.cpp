@@ -238,7 +238,9 @@ TEST_F(AccountSaveTest, AnUpdateThatFailsOrFindsNoAccountLeavesNothing) {
 
     json missing = input;
     missing["userId"] = id + 100;
-    EXPECT_EQ(save_error(missing), std::string("Chyba uložení uživatele: ") + std::string(row_not_found));
+    // Said in Czech, as the page knows it by: the account is gone, most likely deleted by another workstation.
+    EXPECT_EQ(save_error(missing),
+              "Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
     json nowhere = input;
     nowhere["defaultWorkplaceId"] = 9;
     EXPECT_THAT(save_error(nowhere), StartsWith("Chyba uložení uživatele: "));

@@ -1,4 +1,5 @@
-import { invoke, type Reply } from './bridge';
+import { errorText, invoke, type Reply } from './bridge';
+import { isGone } from './gone';
 
 type Card = Reply<'get_patient_clinical_card'>;
 type CardList = { [K in keyof Card]: Card[K] extends { id: number }[] ? K : never }[keyof Card];
@@ -25,7 +26,12 @@ export async function cardRowNow<K extends CardList>(patientId: number, list: K,
     return ((card[list] as { id: number }[]).find((row) => row.id === id) ?? null) as Card[K][number] | null;
 }
 
-/// The patient's own row as stored now.
+/// The patient's own row as stored now; null once another workstation deleted the patient, so that the save says so.
 export async function patientNow(patientId: number) {
-    return (await invoke('get_patient_clinical_card', { patientId })).anamnesis;
+    try {
+        return (await invoke('get_patient_clinical_card', { patientId })).anamnesis;
+    } catch (failure) {
+        if (isGone(errorText(failure))) return null;
+        throw failure;
+    }
 }

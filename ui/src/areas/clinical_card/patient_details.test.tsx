@@ -33,6 +33,23 @@ describe('the card form', () => {
             .toMatchObject({ id: 3, allergies: 'penicilin', rid: '1234567890', birthDate: '1985-01-01', lastName: 'Nováková' });
     });
 
+    it('says that another workstation deleted the patient, and offers to go back to the list', async () => {
+        const gone = 'záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)';
+        answer('get_patient_clinical_card', () => { throw `Nepodařilo se načíst kartu pacienta #3: ${gone}`; });
+        answer('update_patient_card', () => { throw `Chyba při ukládání kompletní karty pacienta: ${gone}`; });
+        const closeCard = vi.fn();
+        render(
+            <SessionContext.Provider value={session}>
+                <PatientDetails card={{ anamnesis: patient } as unknown as ClinicalCard} reload={async () => {}} readOnly={false} closeCard={closeCard} />
+            </SessionContext.Provider>,
+        );
+        fireEvent.input(screen.getByLabelText('Alergie'), { target: { value: 'penicilin' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        expect((await screen.findByRole('alert')).textContent).toBe(`Chyba při ukládání kompletní karty pacienta: ${gone}`);
+        fireEvent.click(screen.getByRole('button', { name: 'Zpět na seznam pacientů' }));
+        expect(closeCard).toHaveBeenCalled();
+    });
+
     it('asks before it saves a changed birth number that fails its check, with the birth date and sex given by hand', async () => {
         // A stored foreigner's number without date or sex: its card is saved like any other while the number stays.
         const foreigner = { ...patient, birthNumber: 'X123', birthDate: '', sex: '' };

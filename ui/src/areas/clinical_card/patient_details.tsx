@@ -4,6 +4,7 @@ import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
 import { patientNow, rebase } from '../../common/fresh_row';
+import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { cleanHtml } from '../../common/sanitize';
@@ -80,6 +81,11 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             <ErrorLine text={save.error} />
             {!readOnly && (
                 <div class="actions">
+                    {isGone(save.error) && (
+                        <button type="button" id="leave-gone-patient" onClick={() => { forgetPatient(patient.id); form.saved(); closeCard(); }}>
+                            Zpět na seznam pacientů
+                        </button>
+                    )}
                     <button type="submit" id="save-card" disabled={save.busy || !form.dirty}>Uložit kartu</button>
                     {mayDelete && <button type="button" class="danger" id="delete-patient" onClick={() => void remove()}>Smazat pacienta…</button>}
                 </div>

@@ -10,7 +10,7 @@ import {
     cardFields, cardTypeOfSpecialty, catalogue, identityFields, levelsOf, passwordErrors, readCertificate, rightsText, serviceCodeFields,
     servicePasswordFields, type ChosenFile,
 } from './account_fields';
-import { accountInput, overStoredAccount, type AccountInput, type AccountRow } from './account_input';
+import { accountInput, overStoredAccount, saveAccount, type AccountInput, type AccountRow, type OnGone } from './account_input';
 import { grantsEverything, RightsTable } from './rights_table';
 
 export type Workplace = Pick<Reply<'get_clinic_facilities'>[number], 'id' | 'name' | 'icp' | 'specialtyCode'>;
@@ -121,7 +121,7 @@ function CertificateChooser(props: {
 /// login, role, workplaces, modes and codes are shown but not changed.
 export function AccountForm(props: {
     row: AccountRow; rows: AccountRow[]; workplaces: Workplace[]; cardTabs: string[]; personal?: boolean;
-    onSaved: (username: string) => Promise<void>;
+    onSaved: (username: string) => Promise<void>; onGone?: OnGone;
 }) {
     const session = useSession();
     const { row } = props;
@@ -201,7 +201,7 @@ export function AccountForm(props: {
                     epnSszCode: String(read.epnSszCode ?? '').trim(),
                 });
             }
-            await invoke('save_app_user_access', { input: isNew ? input : await overStoredAccount(row, input, session.username) });
+            if (!(await saveAccount(isNew ? input : await overStoredAccount(row, input, session.username), props.onGone))) return;
             // Typed and read secrets leave the page once stored.
             form.reset({ ...read, ...blankSecrets });
             setCa(null);

@@ -1,5 +1,6 @@
-import { invoke, type Args, type Reply } from '../../common/bridge';
+import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
 import { rebase } from '../../common/fresh_row';
+import { isGone } from '../../common/gone';
 
 export type AccountRow = Reply<'get_app_users_access'>[number];
 export type AccountInput = Args<'save_app_user_access'>['input'];
@@ -38,6 +39,21 @@ export function accountInput(row: AccountRow, actorUsername: string): AccountInp
         epnIcpe: row.epnIcpe,
         epnSszCode: row.epnSszCode,
     } as AccountInput;
+}
+
+/// What a screen does when the account it saves is gone: it is told the command's words.
+export type OnGone = (text: string) => Promise<void>;
+
+/// Saves the account; false when it is gone meanwhile and `onGone` took the refusal over.
+export async function saveAccount(input: AccountInput, onGone?: OnGone): Promise<boolean> {
+    try {
+        await invoke('save_app_user_access', { input });
+        return true;
+    } catch (failure) {
+        if (!onGone || !isGone(errorText(failure))) throw failure;
+        await onGone(errorText(failure));
+        return false;
+    }
 }
 
 /// What a form built from the account, over the account as stored now: another workstation's change stays wherever the

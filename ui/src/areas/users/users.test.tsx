@@ -159,6 +159,25 @@ describe('the users screen', () => {
         await waitFor(() => expect(field('erpAccountPassword').value).toBe(''));
     });
 
+    it.each(['Upravit', 'Role a pracoviště', 'Práva', 'Nové heslo'])('closes the form "%s" of an account deleted meanwhile, says so above the list and lists the accounts again', async (opened) => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        fireEvent.click(screen.getByRole('button', { name: opened }));
+        const button = await screen.findByRole('button', { name: { Upravit: 'Uložit', 'Role a pracoviště': 'Uložit', Práva: 'Uložit práva', 'Nové heslo': 'Změnit heslo' }[opened] });
+        if (opened === 'Nové heslo') {
+            type('newPassword', 'Nove-heslo-123');
+            type('again', 'Nove-heslo-123');
+        }
+        // Another workstation deleted it: the list read before the save no longer holds it.
+        answer('get_app_users_access', () => [admin]);
+        answer('save_app_user_access', () => { throw 'Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)'; });
+        fireEvent.click(button);
+        expect((await screen.findByRole('alert')).textContent)
+            .toBe('Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel). Seznam uživatelů je načten znovu.');
+        await waitFor(() => expect(screen.queryByText('mudr.novak')).toBeNull());
+        expect(document.getElementById('user-panel')).toBeNull();
+    });
+
     it('hides deletion on one\'s own row and asks sharply before its administrator role goes', async () => {
         await openList([admin, doctor]);
         fireEvent.click(screen.getByText('talvoran'));

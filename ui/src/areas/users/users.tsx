@@ -9,7 +9,7 @@ import { mayLeave, useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
 import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
-import { accountInput, overStoredAccount, type AccountRow } from './account_input';
+import { accountInput, overStoredAccount, saveAccount, type AccountRow, type OnGone } from './account_input';
 import { RightsTable } from './rights_table';
 import './users.css';
 import { pluralForm, counted, nouns } from '../../common/plural';
@@ -88,6 +88,13 @@ export function Users(props: MenuAreaProps) {
             if (panel && panel.kind !== 'new' && panel.id === row.id) setPanel(null);
             await load();
         });
+    // The account went meanwhile: its form closes, what the command said stays above the list, read again without it.
+    const gone = async (text: string) => {
+        setPanel(null);
+        setSelected(null);
+        remove.setError(`${text}. Seznam uživatelů je načten znovu.`);
+        await load();
+    };
     const afterSave = async (username: string) => {
         const next = await load();
         const saved = next.find((row) => row.username.toLowerCase() === username.toLowerCase());
@@ -127,11 +134,11 @@ export function Users(props: MenuAreaProps) {
                     onClose={() => setPanel(null)}>
                     {(panel.kind === 'new' || panel.kind === 'edit') && (
                         <AccountForm key={panel.kind === 'new' ? 'new' : `${panelRow!.id}`} row={panelRow ?? blankAccount(session.workplaceId)}
-                            rows={rows} workplaces={workplaces} cardTabs={cardTabs} onSaved={afterSave} />
+                            rows={rows} workplaces={workplaces} cardTabs={cardTabs} onSaved={afterSave} onGone={gone} />
                     )}
-                    {panel.kind === 'quick' && <QuickChange key={panelRow!.id} row={panelRow!} rows={rows} workplaces={workplaces} onSaved={afterSave} />}
-                    {panel.kind === 'rights' && <RightsEditor key={panelRow!.id} row={panelRow!} onSaved={afterSave} />}
-                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={() => setPanel(null)} />}
+                    {panel.kind === 'quick' && <QuickChange key={panelRow!.id} row={panelRow!} rows={rows} workplaces={workplaces} onSaved={afterSave} onGone={gone} />}
+                    {panel.kind === 'rights' && <RightsEditor key={panelRow!.id} row={panelRow!} onSaved={afterSave} onGone={gone} />}
+                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={() => setPanel(null)} onGone={gone} />}
                 </Workspace>
             )}
         </div>
@@ -139,7 +146,9 @@ export function Users(props: MenuAreaProps) {
 }
 
 /// Role and workplaces only; everything else of the account goes back as stored.
-function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: Workplace[]; onSaved: (username: string) => Promise<void> }) {
+function QuickChange(props: {
+    row: AccountRow; rows: AccountRow[]; workplaces: Workplace[]; onSaved: (username: string) => Promise<void>; onGone?: OnGone;
+}) {
     const session = useSession();
     const { row } = props;
     const fields: Field[] = [{ key: 'role', label: 'Role', kind: 'select', options: [...new Set([...roles, row.role])].map((r) => [r, r]) }];
@@ -151,10 +160,9 @@ function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: W
         save.run(async () => {
             const role = String(form.values.role ?? '');
             if (!(await adminRoleKept(props.rows, row, role, session.userId, save.ask))) return;
-            await invoke('save_app_user_access', {
-                input: await overStoredAccount(row, { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
-                    session.username),
-            });
+            const input = await overStoredAccount(row, { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
+                session.username);
+            if (!(await saveAccount(input, props.onGone))) return;
             form.saved();
             notify('Role a pracoviště uloženy.');
             if (row.id === session.userId) await refreshOwnSession(session.username, {});
@@ -176,7 +184,7 @@ function QuickChange(props: { row: AccountRow; rows: AccountRow[]; workplaces: W
 }
 
 /// The page's rights catalogue over the account's rights text; lines the catalogue does not know stay as they are.
-export function RightsEditor(props: { row: AccountRow; onSaved: (username: string) => Promise<void> }) {
+export function RightsEditor(props: { row: AccountRow; onSaved: (username: string) => Promise<void>; onGone?: OnGone }) {
     const session = useSession();
     const { row } = props;
     const [levels, setLevels] = useState(() => levelsOf(row.prava));
@@ -186,9 +194,8 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
     const kept = rightsText(row.prava, levels).split('\n').length - catalogue.length;
     const submit = () =>
         save.run(async () => {
-            await invoke('save_app_user_access', {
-                input: await overStoredAccount(row, { ...accountInput(row, session.username), prava: rightsText(row.prava, levels) }, session.username),
-            });
+            const input = await overStoredAccount(row, { ...accountInput(row, session.username), prava: rightsText(row.prava, levels) }, session.username);
+            if (!(await saveAccount(input, props.onGone))) return;
             setDirty(false);
             release();
             notify('Práva uložena.');
@@ -213,7 +220,7 @@ const passwordFields: Field[] = [
 ];
 
 /// A new password for an account, its other values sent back as stored.
-function PasswordReset(props: { row: AccountRow; onSaved: () => void }) {
+function PasswordReset(props: { row: AccountRow; onSaved: () => void; onGone?: OnGone }) {
     const session = useSession();
     const form = useFormState(passwordFields, { newPassword: '', again: '' });
     const save = useSave();
@@ -223,9 +230,9 @@ function PasswordReset(props: { row: AccountRow; onSaved: () => void }) {
             if (!read) return;
             const errors = passwordErrors(read, true);
             if (Object.keys(errors).length) return form.showErrors(errors);
-            await invoke('save_app_user_access', {
-                input: await overStoredAccount(props.row, { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) }, session.username),
-            });
+            const input = await overStoredAccount(props.row, { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) },
+                session.username);
+            if (!(await saveAccount(input, props.onGone))) return;
             form.reset({ newPassword: '', again: '' });
             notify(`Heslo uživatele ${props.row.username} změněno.`);
             props.onSaved();
