@@ -25,6 +25,7 @@ struct SearchArm {
     std::array<std::string_view, 8> values;
     std::string_view from;
     std::array<std::string_view, 3> matches;
+    /// A "?" here too is the practice's own date.
     std::string_view order;
     std::string_view count;
     std::string_view condition = "";
@@ -181,7 +182,7 @@ const std::vector<SearchArm>& arms() {
          "cis_uzis_ockovaci_latka",
          {"kod", "nazev", "CONCAT_WS(' ', kod_sukl, nemoci_nazev, kod_dg)"},
          // What may still be given comes first, also when the limit leaves out the rest.
-         "(platnost_do IS NULL OR platnost_do = '' OR platnost_do >= CURRENT_DATE) DESC, nazev, kod, kod_sukl",
+         "(platnost_do IS NULL OR platnost_do = '' OR platnost_do >= ?) DESC, nazev, kod, kod_sukl",
          "SELECT COUNT(*) FROM cis_uzis_ockovaci_latka",
          "",
          ensure_vaccination_codebooks},
@@ -400,8 +401,10 @@ CodebookSearchResult search_external_codebook(const Db& db, const std::string& c
     for (const std::string_view value : arm->values) {
         for (auto n = std::ranges::count(value, '?'); n > 0; --n) dates.push_back(local_today().iso());
     }
+    Params ordered;
+    for (auto n = std::ranges::count(arm->order, '?'); n > 0; --n) ordered.push_back(local_today().iso());
     result.rows = db.on_failure(fmt::format("Chyba při vyhledávání v číselníku {}: ", codebook_key))
-                      .all<CodebookSearchRow>(select, dates, q, pattern, pattern, pattern, clamped);
+                      .all<CodebookSearchRow>(select, dates, q, pattern, pattern, pattern, ordered, clamped);
     return result;
 }
 

@@ -37,6 +37,16 @@ TEST_F(PracticeDateTest, AVaccineBatchExpiresAndACodebookIsDatedByThePracticesDa
     for (const json& row : rows["rows"])
         states[row["name"]] = row["col4"].get<std::string>() + " " + row["badge"].get<std::string>();
     EXPECT_EQ(states, (std::map<std::string, std::string>{{"VCERA", "Expirovaná EXP"}, {"DNES", "Platná ŠARŽE"}}));
+    // The vaccine picker offers first what is valid on the practice's day: by name alone, "A" would come first.
+    db.execute(
+        "INSERT INTO cis_uzis_ockovaci_latka (kod, nazev, kod_sukl, platnost_do) VALUES ('ZKVAK', 'A vcera', "
+        "'0000001', ?), ('ZKVAK', 'B dnes', '0000002', ?)",
+        today.plus_days(-1), today);
+    const json hits =
+        call("search_external_codebook", {{"codebookKey", "ockolatka"}, {"query", "zkvak"}, {"limit", 10}});
+    std::vector<std::string> vaccines;
+    for (const json& row : hits["rows"]) vaccines.push_back(row["name"]);
+    EXPECT_EQ(vaccines, (std::vector<std::string>{"B dnes", "A vcera"}));
 
     codebooks::record_codebook_version(db, "zkouska", "1", "https://127.0.0.1:1/zkouska");
     db.execute("DELETE FROM cis_verze WHERE ciselnik_kod IN ('stav', 'doprava', 'plp', 'obec')");
