@@ -84,6 +84,8 @@ TEST_F(DriverTest, OpenedCopiesGoWhenTheProgramEndsAndWhatADeadRunLeftGoesAtTheN
     const fs::path checker = fs::temp_directory_path() / "TalvoranAIS_VZPKontrol";
     const fs::path earlier_document = sandbox.write("tmp/TalvoranAIS_Dokumenty/dok_1_stary.pdf", "starý");
     const fs::path earlier_input = sandbox.write("tmp/TalvoranAIS_VZPKontrol/KDAVKA.111", "rodná čísla");
+    const fs::path earlier_dump =
+        sandbox.write("tmp/TalvoranAIS_Obnova/TalvoranAIS_Restore_1_x/restore.sql", "pacienti");
     int drivers = 0;
     const auto start = [&] {
         return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}", ++drivers),
@@ -106,6 +108,7 @@ TEST_F(DriverTest, OpenedCopiesGoWhenTheProgramEndsAndWhatADeadRunLeftGoesAtTheN
     const fs::path first_copy = open(*first, document("prvni.pdf"));
     EXPECT_FALSE(platform::path_exists(earlier_document));
     EXPECT_FALSE(platform::path_exists(earlier_input));
+    EXPECT_FALSE(platform::path_exists(earlier_dump.parent_path()));
     EXPECT_TRUE(platform::is_folder(checker));
 
     // A run that starts and ends meanwhile takes its own copy alone.

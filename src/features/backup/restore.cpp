@@ -26,6 +26,7 @@
 #include "features/connection/connect.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/temporary_copies.h"
 #include "records/reader.h"
 #include "records/writer.h"
 
@@ -497,7 +498,8 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
 
     {
         const auto work = on_failure("Nelze vytvořit dočasnou složku pro rozbalení zálohy: ", [&] {
-            return platform::TemporaryFolder(fmt::format("TalvoranAIS_Restore_{}_", stamp()));
+            return platform::TemporaryFolder(fmt::format("TalvoranAIS_Restore_{}_", stamp()),
+                                             platform::claimed_temp_dir(restore_work_folder));
         });
         const ScreenedDump dump = unpack_screened_dump(zip_path, work.path());
         const Db db = restore_connection(login);

@@ -2,12 +2,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "commands/app_state.h"
 #include "commands/call.h"
 #include "records/record.h"
 
 namespace talvoran::backup {
+
+/// Where a restore unpacks the dump, which holds every patient: a restore that was killed leaves it there, and the
+/// next start removes it.
+inline constexpr std::string_view restore_work_folder = "TalvoranAIS_Obnova";
 
 struct DbRestoreResult {
     std::string zip_path;
