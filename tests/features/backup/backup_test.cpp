@@ -263,6 +263,10 @@ TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythi
         begun + "SET SESSION sql_mode='ANSI_QUOTES';\n" + quoted,
         begun + "SET @@sql_mode = CONCAT('ANSI', '_QUOTES');\n" + quoted,
         begun + "SET NAMES gbk;\n" + quoted,
+        begun + "SET @@session.'sql_mode' = 'ANSI_QUOTES';\n" + quoted,
+        begun +
+            "SET @OLD_SQL_MODE = @@SQL_MODE;\nSET @'OLD_SQL_MODE' = 'ANSI_QUOTES';\nSET SQL_MODE = @OLD_SQL_MODE;\n" +
+            quoted,
     };
     const auto before = checksums();
     for (const auto& dump : dumps) {
@@ -277,6 +281,14 @@ TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythi
         EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
         EXPECT_EQ(count("information_schema.tables WHERE table_name = 'ukradeno'"), 0);
     }
+    // A server older than the comment's version skips it, and reads on from the quote inside as statements.
+    EXPECT_THAT(
+        restore_error(zip_with_dump(begun + "SELECT 1 /*!110000 ' */; CREATE TABLE ukradeno AS SELECT * FROM `" +
+                                    other + "`.pacienti; SELECT ' */;\n-- Dump completed on 2026\n")),
+        StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje podmíněný komentář "
+                   "/*!…*/ uprostřed příkazu, který servery různých verzí čtou různě (řádek 4: SELECT 1 ' */;"));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
 }
 
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
