@@ -310,6 +310,21 @@ TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
     EXPECT_EQ(count("pacienti"), 1);
 }
 
+TEST_F(BackupTest, TheAccountMadeForLoadingGoesWhenTheRestoreFailsBeforeTheLoad) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const auto before = checksums();
+    // Where the restore notes that it is under way stands a folder: the note cannot be written.
+    const fs::path marker = platform::program_data_dir() / fmt::format("restore_{}.json", database);
+    platform::create_folders(marker);
+    EXPECT_THAT(restore_error(archive),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: "), EndsWith(" Databáze zůstala beze změny.")));
+    fs::remove(marker);
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count("mysql.global_priv WHERE User LIKE 'talvoran\\_obnova\\_%'"), 0);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
 TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsOwn) {
     add_practice_data();
     // Every right on the practice's database, none elsewhere.
