@@ -106,6 +106,12 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+/// A control character that is no space: after "--" the server, unlike the client, takes it for a comment's start.
+bool is_control(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte > 0 && byte < 0x20 && !is_space(c)) || byte == 0x7F;
+}
+
 bool is_hex_digit(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -429,6 +435,10 @@ void DumpScreening::code_byte() {
         state_ = State::line_comment;
         ++at_;
         return;
+    }
+    if (c == '-' && next == '-' && is_control(peek(2))) {
+        // The server reads the rest of the line as a comment, the client as statements that it splits.
+        refuse(Reason::control_comment);
     }
     if (c == '/' && next == '*') {
         // "/*!40101 …*/" and "/*M!100616 …*/" are statements that the server runs.
@@ -765,6 +775,8 @@ std::string_view DumpScreening::refused_because() const {
             return "oddělovač příkazů (DELIMITER) delší než 16 znaků";
         case Reason::versioned_part:
             return "podmíněný komentář /*!…*/ uprostřed příkazu, který servery různých verzí čtou různě";
+        case Reason::control_comment:
+            return "dvě pomlčky s řídicím znakem, které server čte jako začátek komentáře a klient ne";
         case Reason::many_tables:
             return "víc tabulek, než může mít databáze praxe (přes 10 000)";
         case Reason::beyond:

@@ -27,7 +27,7 @@ public:
 
 private:
     enum class State { code, single_quoted, double_quoted, backticked, line_comment, block_comment, delimiter_line };
-    enum class Reason { beyond, reading_mode, long_word, long_delimiter, many_tables, versioned_part };
+    enum class Reason { beyond, reading_mode, long_word, long_delimiter, many_tables, versioned_part, control_comment };
     /// How far a statement that sets `sql_mode` or the client's character set has come, and what it saves.
     enum class Watch { idle, target, value, after_value, character, collation, saving_target, saving_value, saved };
     enum class Token { word, number, variable, quoted, backticked, mark, end };

@@ -287,6 +287,11 @@ TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythi
                                     other + "`.pacienti; SELECT ' */;\n-- Dump completed on 2026\n")),
         StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje podmíněný komentář "
                    "/*!…*/ uprostřed příkazu, který servery různých verzí čtou různě (řádek 4: SELECT 1 ' */;"));
+    // The server takes "--" and a control character for a comment, the client does not.
+    EXPECT_THAT(restore_error(zip_with_dump(begun + "SELECT 1 --\x01 '\n; CREATE TABLE ukradeno AS SELECT * FROM `" +
+                                            other + "`.pacienti; SELECT '\n;\n-- Dump completed on 2026\n")),
+                StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje dvě pomlčky s řídicím "
+                           "znakem, které server čte jako začátek komentáře a klient ne (řádek 4: SELECT 1 -"));
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
 }

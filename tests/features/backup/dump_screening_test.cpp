@@ -255,6 +255,17 @@ TEST(DumpScreeningTest, AVersionedCommentStandsAsAWholeStatementSinceAnotherServ
     EXPECT_EQ(refused(header + "/*!40000 ALTER TABLE `t` DISABLE KEYS */ /* a comment */ -- and another\n;\n"), "");
 }
 
+TEST(DumpScreeningTest, TwoDashesBeforeAControlCharacterAreRefusedSinceOnlyTheServerReadsThemAsAComment) {
+    for (const char control : {'\x01', '\x1F', '\x7F'}) {
+        SCOPED_TRACE(static_cast<int>(control));
+        EXPECT_THAT(refused(header + "SELECT 1 --" + control +
+                            " '\n; CREATE TABLE ukradeno AS SELECT * FROM jina.pacienti; SELECT '\n;\n"),
+                    StartsWith("dvě pomlčky s řídicím znakem, které server čte jako začátek komentáře a klient ne "
+                               "(řádek 9: SELECT 1 -"));
+    }
+    EXPECT_EQ(refused(header + "SELECT 1 --\t' a comment\n;\nSELECT 2 --\f'\n;\nSELECT 3 - -1;\n"), "");
+}
+
 TEST(DumpScreeningTest, SettingsThatKeepTheTextAsItIsReadPass) {
     const std::vector<std::string> statements = {
         "SET sql_mode = ''",
