@@ -106,6 +106,12 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+/// A control character that is no space: after "--" the server, unlike the client, takes it for a comment's start.
+bool is_control(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte > 0 && byte < 0x20 && !is_space(c)) || byte == 0x7F;
+}
+
 bool is_hex_digit(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -224,15 +230,20 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 const char quote = state_ == State::single_quoted ? '\'' : state_ == State::double_quoted ? '"' : '`';
                 const bool names_head = quote == '`' && head_.size() < head_length;
                 // A name, or what a setting is given, is kept; the rest only read.
-                const bool keeps_text = (quote == '`' || wants_quoted_text()) && !quoted_text_cut_;
+                const bool keeps_text =
+                    (quote == '`' || wants_quoted_text() || setting_named_next_) && !quoted_text_cut_;
                 // Most of a dump is text inside quotes: once the statement's beginning is noted, run to what matters.
                 if (statement_text_.size() >= shown_length && !keeps_text) {
                     const char* data = buffer_.data();
-                    while (at_ < end && data[at_] != quote && data[at_] != '\\' && data[at_] != '\n') ++at_;
+                    while (at_ < end && data[at_] != quote && data[at_] != '\\' && data[at_] != '\n' &&
+                           !(in_versioned_comment_ && data[at_] == '*'))
+                        ++at_;
                     if (at_ == end) continue;
                 }
                 const char c = buffer_[at_];
                 if (c == '\n') ++line_;
+                // A server that skips the comment ends it here, and reads what follows as statements.
+                if (in_versioned_comment_ && c == '*' && peek(1) == '/') versioned_mismatch_ = true;
                 note_text(c);
                 const auto keep = [&](char kept) {
                     if (!keeps_text) return;
@@ -266,7 +277,13 @@ void DumpScreening::scan(std::size_t end, bool at_end) {
                 std::string text = std::exchange(quoted_text_, {});
                 const bool cut = std::exchange(quoted_text_cut_, false);
                 if (cut) text += '\x01';
-                watch(quote == '`' ? Token::backticked : Token::quoted, text);
+                system_variable_before_dot_ = false;
+                if (std::exchange(setting_named_next_, false)) {
+                    // `@@session.'sql_mode'`: the server takes a quoted text after "@@session." for the setting's name.
+                    watch(Token::word, to_upper(text));
+                } else {
+                    watch(quote == '`' ? Token::backticked : Token::quoted, text);
+                }
                 if (quote == '`') {
                     // A quoted name keeps its doubled backticks as one.
                     std::string name = names_head ? replace_all(text, "``", "`") : std::string();
@@ -351,6 +368,11 @@ void DumpScreening::code_byte() {
             note_text(next);
             refuse();
         }
+        // The client reads a quote here as the start of a text, the server not: the two would split the dump apart.
+        if (c == '\'' || c == '"' || c == '`') {
+            note_text(c);
+            versioned_mismatch_ = true;
+        }
         if (c == '*' && next == '/') {
             in_executable_comment_ = server_skips_ = false;
             ++at_;
@@ -359,6 +381,11 @@ void DumpScreening::code_byte() {
         ++at_;
         return;
     }
+    if (versioned_comment_ended_ && !is_space(c) &&
+        !(c == '#' || (c == '-' && next == '-' && is_space(peek(2))) ||
+          (c == '/' && next == '*' && peek(2) != '!' && peek(2) != 'M'))) {
+        versioned_mismatch_ = true;
+    }
     if ((c == ',' || c == '(' || c == ')') && head_.size() >= head_length) {
         // The commas and brackets between a dump's values.
         end_word();
@@ -366,6 +393,7 @@ void DumpScreening::code_byte() {
         note_text(c);
         if (watch_ != Watch::idle || c == ',') watch(Token::mark, std::string_view(&c, 1));
         last_was_name_ = last_was_dot_after_name_ = false;
+        setting_named_next_ = system_variable_before_dot_ = false;
         ++at_;
         return;
     }
@@ -408,6 +436,10 @@ void DumpScreening::code_byte() {
         ++at_;
         return;
     }
+    if (c == '-' && next == '-' && is_control(peek(2))) {
+        // The server reads the rest of the line as a comment, the client as statements that it splits.
+        refuse(Reason::control_comment);
+    }
     if (c == '/' && next == '*') {
         // "/*!40101 …*/" and "/*M!100616 …*/" are statements that the server runs.
         std::size_t skipped = 2;
@@ -420,13 +452,21 @@ void DumpScreening::code_byte() {
         }
         std::string version;
         while (is_digit(peek(skipped))) version += peek(skipped++);
-        in_executable_comment_ = true;
         server_skips_ = version.size() == 6 && version >= "900000";
+        // One server runs what a versioned comment holds, another skips it: read either way, a statement must
+        // mean the same, so such a comment makes a whole statement, as the dump tools write it.
+        const bool versioned = !server_skips_ && (skipped == 4 || !version.empty());
+        if (in_executable_comment_ || (versioned && (!head_.empty() || watch_ != Watch::idle))) {
+            versioned_mismatch_ = true;
+        }
+        in_executable_comment_ = true;
+        in_versioned_comment_ = versioned;
         at_ += skipped;
         return;
     }
     if (c == '*' && next == '/' && in_executable_comment_) {
         in_executable_comment_ = false;
+        versioned_comment_ended_ = std::exchange(in_versioned_comment_, false);
         at_ += 2;
         return;
     }
@@ -444,6 +484,8 @@ void DumpScreening::code_byte() {
         return;
     }
     note_text(c);
+    const bool after_system_variable = std::exchange(system_variable_before_dot_, false);
+    setting_named_next_ = c == '.' && after_system_variable;
     if (c == '.' || head_.size() < head_length) {
         token(std::string(1, c), false);
     } else {
@@ -527,11 +569,19 @@ void DumpScreening::end_word() {
     if (is_variable) {
         const std::string name = ascii_lower(word_);
         if (name.starts_with("@@global") || name.starts_with("@@persist")) refuse();
+        // `@'name'` or `@\`name\``: a variable named in quotes may be any of those that keep a saved setting.
+        if (name == "@") {
+            saved_modes_.clear();
+            saved_charsets_.clear();
+        }
         watch(Token::variable, name);
         token(std::move(word_), false);
+        setting_named_next_ = name.starts_with("@@") && name.ends_with('.');
+        system_variable_before_dot_ = name.starts_with("@@") && !setting_named_next_;
         word_.clear();
         return;
     }
+    setting_named_next_ = system_variable_before_dot_ = false;
     const Shape shape = std::exchange(shape_, Shape::none);
     const bool is_number = shape != Shape::none && shape != Shape::name;
     // `1db.pacienti` names a table of another database as `db.pacienti` does.
@@ -723,6 +773,10 @@ std::string_view DumpScreening::refused_because() const {
             return "slovo delší než 64 znaků, jaké SQL nepřipouští";
         case Reason::long_delimiter:
             return "oddělovač příkazů (DELIMITER) delší než 16 znaků";
+        case Reason::versioned_part:
+            return "podmíněný komentář /*!…*/ uprostřed příkazu, který servery různých verzí čtou různě";
+        case Reason::control_comment:
+            return "dvě pomlčky s řídicím znakem, které server čte jako začátek komentáře a klient ne";
         case Reason::many_tables:
             return "víc tabulek, než může mít databáze praxe (přes 10 000)";
         case Reason::beyond:
@@ -753,6 +807,8 @@ void DumpScreening::end_statement() {
             }
         }
     }
+    // Any other refusal of the statement says more.
+    if (std::exchange(versioned_mismatch_, false)) refuse(Reason::versioned_part);
     if (refused_ && !refusal_) {
         const bool cut = statement_text_.size() >= shown_length || reason_ == Reason::long_word;
         std::string shown = trim(statement_text_);
@@ -761,6 +817,7 @@ void DumpScreening::end_statement() {
         if (cut && !shown.empty()) shown.pop_back();
         refusal_ = fmt::format("řádek {}: {}{}", statement_line_, trim(shown), cut ? "…" : "");
     }
+    versioned_comment_ended_ = false;
     head_.clear();
     head_names_.clear();
     quoted_text_.clear();

@@ -27,7 +27,7 @@ public:
 
 private:
     enum class State { code, single_quoted, double_quoted, backticked, line_comment, block_comment, delimiter_line };
-    enum class Reason { beyond, reading_mode, long_word, long_delimiter, many_tables };
+    enum class Reason { beyond, reading_mode, long_word, long_delimiter, many_tables, versioned_part, control_comment };
     /// How far a statement that sets `sql_mode` or the client's character set has come, and what it saves.
     enum class Watch { idle, target, value, after_value, character, collation, saving_target, saving_value, saved };
     enum class Token { word, number, variable, quoted, backticked, mark, end };
@@ -57,6 +57,12 @@ private:
     bool in_executable_comment_ = false;
     /// In "/*!999999 …*/", which no server version runs; the client still obeys its commands there.
     bool server_skips_ = false;
+    /// In "/*!40101 …*/" or "/*M!100616 …*/", which some servers run and others skip; and whether one has ended in
+    /// this statement.
+    bool in_versioned_comment_ = false;
+    bool versioned_comment_ended_ = false;
+    /// The statement would be read otherwise where the server skips such a comment.
+    bool versioned_mismatch_ = false;
     std::string delimiter_ = ";";
     std::string delimiter_line_;
     bool delimiter_read_ = false;
@@ -80,6 +86,9 @@ private:
     std::string statement_text_;
     bool last_was_name_ = false;
     bool last_was_dot_after_name_ = false;
+    /// After `@@session` and after "@@session." or `@@session .`, where a quoted text names the setting.
+    bool system_variable_before_dot_ = false;
+    bool setting_named_next_ = false;
 
     Watch watch_ = Watch::idle;
     bool watching_charset_ = false;

@@ -444,12 +444,16 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         if (!failure_of([&] { drop_restore_databases(db, names); }))
             platform::remove_quietly(marker_path(login.database));
     };
-    on_failure(restore_failed, [&] {
-        write_marker(marker);
-        db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
-        drop_restore_databases(db, names);
-        db.execute("CREATE DATABASE " + backticked(names.loaded) + created);
-    });
+    // From here on, every way out removes the account made for loading.
+    if (const auto begun = failure_of([&] {
+            write_marker(marker);
+            db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
+            drop_restore_databases(db, names);
+            db.execute("CREATE DATABASE " + backticked(names.loaded) + created);
+        })) {
+        undo();
+        fail("{}{} {}", restore_failed, sentence(*begun), left_unchanged);
+    }
     // A dump of another tool may change tables that it does not create: it meets them as in the practice's own
     // database.
     if (const auto copied =
@@ -458,8 +462,14 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         fail("{}{} {}", restore_failed, sentence(*copied), left_unchanged);
     }
 
-    const auto loaded = load_dump(loader.login, client, dump.path, names.loaded);
+    std::optional<platform::Outcome> outcome;
+    const auto not_started = failure_of([&] { outcome = load_dump(loader.login, client, dump.path, names.loaded); });
     if (loader.made) drop_loading_account(db, login.database);
+    if (not_started) {
+        undo();
+        fail("{} {}", sentence(*not_started), left_unchanged);
+    }
+    const platform::Outcome& loaded = *outcome;
     if (!loaded.succeeded()) {
         undo();
         fail("{}{} {}", restore_failed, sentence(client_errors(loaded)), left_unchanged);

@@ -263,6 +263,10 @@ TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythi
         begun + "SET SESSION sql_mode='ANSI_QUOTES';\n" + quoted,
         begun + "SET @@sql_mode = CONCAT('ANSI', '_QUOTES');\n" + quoted,
         begun + "SET NAMES gbk;\n" + quoted,
+        begun + "SET @@session.'sql_mode' = 'ANSI_QUOTES';\n" + quoted,
+        begun +
+            "SET @OLD_SQL_MODE = @@SQL_MODE;\nSET @'OLD_SQL_MODE' = 'ANSI_QUOTES';\nSET SQL_MODE = @OLD_SQL_MODE;\n" +
+            quoted,
     };
     const auto before = checksums();
     for (const auto& dump : dumps) {
@@ -277,6 +281,19 @@ TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythi
         EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
         EXPECT_EQ(count("information_schema.tables WHERE table_name = 'ukradeno'"), 0);
     }
+    // A server older than the comment's version skips it, and reads on from the quote inside as statements.
+    EXPECT_THAT(
+        restore_error(zip_with_dump(begun + "SELECT 1 /*!110000 ' */; CREATE TABLE ukradeno AS SELECT * FROM `" +
+                                    other + "`.pacienti; SELECT ' */;\n-- Dump completed on 2026\n")),
+        StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje podmíněný komentář "
+                   "/*!…*/ uprostřed příkazu, který servery různých verzí čtou různě (řádek 4: SELECT 1 ' */;"));
+    // The server takes "--" and a control character for a comment, the client does not.
+    EXPECT_THAT(restore_error(zip_with_dump(begun + "SELECT 1 --\x01 '\n; CREATE TABLE ukradeno AS SELECT * FROM `" +
+                                            other + "`.pacienti; SELECT '\n;\n-- Dump completed on 2026\n")),
+                StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje dvě pomlčky s řídicím "
+                           "znakem, které server čte jako začátek komentáře a klient ne (řádek 4: SELECT 1 -"));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
 }
 
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
@@ -296,6 +313,21 @@ TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
     EXPECT_THAT(rows("SELECT ucet FROM kdo"), ElementsAre(testing::MatchesRegex("talvoran_obnova_[0-9a-f]{8}@.*")));
     EXPECT_EQ(count(loaders), 0);
     EXPECT_EQ(count("pacienti"), 1);
+}
+
+TEST_F(BackupTest, TheAccountMadeForLoadingGoesWhenTheRestoreFailsBeforeTheLoad) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const auto before = checksums();
+    // Where the restore notes that it is under way stands a folder: the note cannot be written.
+    const fs::path marker = platform::program_data_dir() / fmt::format("restore_{}.json", database);
+    platform::create_folders(marker);
+    EXPECT_THAT(restore_error(archive),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: "), EndsWith(" Databáze zůstala beze změny.")));
+    fs::remove(marker);
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count("mysql.global_priv WHERE User LIKE 'talvoran\\_obnova\\_%'"), 0);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
 TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsOwn) {

@@ -201,6 +201,10 @@ TEST(DumpScreeningTest, WhatMakesTheServerReadQuotesOrBackslashesOtherwiseIsRefu
         "SET character_set_client = gbk",
         "SET @@session.character_set_client = 'sjis'",
         "SET character_set_client = @x",
+        // A quoted text after "@@session." is the setting's name to the server.
+        "SET @@session.'sql_mode' = 'ANSI_QUOTES'",
+        "SET @@local . \"sql_mode\" = 'ANSI'",
+        "SET @@SESSION/**/.'character_set_client' = gbk",
     };
     for (const auto& statement : statements) {
         SCOPED_TRACE(statement);
@@ -211,7 +215,8 @@ TEST(DumpScreeningTest, WhatMakesTheServerReadQuotesOrBackslashesOtherwiseIsRefu
     // A variable holds the session's own setting only until anything else is done with it.
     for (const std::string& change :
          {std::string("SET @OLD_SQL_MODE = 'ANSI_QUOTES'"), std::string("SELECT 'ANSI_QUOTES' INTO @old_sql_mode"),
-          std::string("SELECT @OLD_SQL_MODE := 'ANSI_QUOTES'"), std::string("SET @OLD_SQL_MODE = @@sql_mode + 4")}) {
+          std::string("SELECT @OLD_SQL_MODE := 'ANSI_QUOTES'"), std::string("SET @OLD_SQL_MODE = @@sql_mode + 4"),
+          std::string("SET @'OLD_SQL_MODE' = 'ANSI_QUOTES'"), std::string("SELECT 'ANSI' INTO @`old_sql_mode`")}) {
         SCOPED_TRACE(change);
         EXPECT_EQ(refused(header + change + ";\n/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n"),
                   changes_reading + " (řádek 10: SET SQL_MODE=@OLD_SQL_MODE)");
@@ -229,6 +234,36 @@ TEST(DumpScreeningTest, WhatMakesTheServerReadQuotesOrBackslashesOtherwiseIsRefu
     EXPECT_EQ(refused(quotes), changes_reading + " (řádek 1: SET SESSION sql_mode='ANSI_QUOTES')");
     EXPECT_EQ(refused("DELETE FROM 1jina.pacienti;\n"),
               "příkaz, který by zasáhl mimo databázi praxe (řádek 1: DELETE FROM 1jina.pacienti)");
+}
+
+TEST(DumpScreeningTest, AVersionedCommentStandsAsAWholeStatementSinceAnotherServerSkipsIt) {
+    // Each reads harmlessly where the comment runs, and otherwise where the server is older and skips it.
+    const std::vector<std::string> statements = {
+        "SELECT 1 /*!110000 ' */; CREATE TABLE ukradeno AS SELECT * FROM jina.pacienti; SELECT ' */",
+        "CREATE TABLE ukradeno AS SELECT * FROM jina /*!110000 + */ . pacienti",
+        "SET sql_mode = /*M!110000 '', @x = */ 'ANSI_QUOTES'",
+        "SET @x = 1, /*!110000 @y = 2 */ NAMES gbk",
+        "/*!40101 SELECT 1 /*!110000 , 2 */ */",
+        "/*!999999 ' */ SELECT 1, '; GRANT ALL ON *.* TO x; SELECT '",
+    };
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(statement);
+        EXPECT_THAT(refused(header + "SELECT 1;\n" + statement + ";\nSELECT 2;\n"),
+                    StartsWith("podmíněný komentář /*!…*/ uprostřed příkazu, který servery různých verzí čtou různě "
+                               "(řádek 10: "));
+    }
+    EXPECT_EQ(refused(header + "/*!40000 ALTER TABLE `t` DISABLE KEYS */ /* a comment */ -- and another\n;\n"), "");
+}
+
+TEST(DumpScreeningTest, TwoDashesBeforeAControlCharacterAreRefusedSinceOnlyTheServerReadsThemAsAComment) {
+    for (const char control : {'\x01', '\x1F', '\x7F'}) {
+        SCOPED_TRACE(static_cast<int>(control));
+        EXPECT_THAT(refused(header + "SELECT 1 --" + control +
+                            " '\n; CREATE TABLE ukradeno AS SELECT * FROM jina.pacienti; SELECT '\n;\n"),
+                    StartsWith("dvě pomlčky s řídicím znakem, které server čte jako začátek komentáře a klient ne "
+                               "(řádek 9: SELECT 1 -"));
+    }
+    EXPECT_EQ(refused(header + "SELECT 1 --\t' a comment\n;\nSELECT 2 --\f'\n;\nSELECT 3 - -1;\n"), "");
 }
 
 TEST(DumpScreeningTest, SettingsThatKeepTheTextAsItIsReadPass) {
