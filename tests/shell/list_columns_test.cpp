@@ -34,7 +34,7 @@ window.cutColumnsNow = (list, readBy) => {
     const labels = heads.map((head) => head.textContent.replace(/ [▲▼]$/, ''));
     const seen = document.querySelector(list + ' .list-head').getBoundingClientRect();
     for (const head of heads) {
-        if (cut(head)) faults.push('head ' + head.textContent);
+        if (clipped(head)) faults.push('head ' + head.textContent);
         if (head.getBoundingClientRect().right > seen.right + 1) faults.push('beyond the list: ' + head.textContent);
     }
     for (const label of readBy) {
