@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+#include <utility>
+
 #include "support/database_server.h"
+#include "support/timing.h"
 #include "window_fixture.h"
 
 // The columns that a row is read by stay whole on a small screen and on a large one; the others give way first.
@@ -18,11 +22,19 @@ window.cutColumns = (list, readBy) => new Promise((drawn) => requestAnimationFra
 window.cutColumnsNow = (list, readBy) => {
     const faults = [];
     const cut = (element) => element.scrollWidth > element.clientWidth + 1;
+    // A text that overflows its cell by less than a pixel loses its last characters to the ellipsis all the same.
+    const clipped = (cell) => {
+        const text = document.createRange();
+        text.selectNodeContents(cell);
+        const style = getComputedStyle(cell);
+        const room = cell.getBoundingClientRect().width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        return cut(cell) || text.getBoundingClientRect().width > room + 0.05;
+    };
     const heads = [...document.querySelectorAll(list + ' .head-cell')];
     const labels = heads.map((head) => head.textContent.replace(/ [▲▼]$/, ''));
     const seen = document.querySelector(list + ' .list-head').getBoundingClientRect();
     for (const head of heads) {
-        if (cut(head)) faults.push('head ' + head.textContent);
+        if (clipped(head)) faults.push('head ' + head.textContent);
         if (head.getBoundingClientRect().right > seen.right + 1) faults.push('beyond the list: ' + head.textContent);
     }
     for (const label of readBy) {
@@ -30,7 +42,7 @@ window.cutColumnsNow = (list, readBy) => {
         if (at < 0) { faults.push('no column ' + label); continue; }
         for (const row of document.querySelectorAll(list + ' .list-row')) {
             const cell = row.children[at];
-            if (cut(cell)) faults.push(label + ': ' + cell.textContent);
+            if (clipped(cell)) faults.push(label + ': ' + cell.textContent);
         }
     }
     const rows = document.querySelector(list + ' .list-rows');
@@ -72,16 +84,26 @@ protected:
             << list << " at " << page.evaluate("innerWidth").dump();
     }
 
-    void walk_the_lists() {
+    /// `page_size` is the page of a window that the window manager's frame leaves on a screen of that size.
+    void walk_the_lists(std::optional<std::pair<int, int>> page_size = {}) {
         const auto program = start();
         const auto page = attach(column_helpers);
+        if (page_size) {
+            const auto [width, height] = *page_size;
+            desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), std::to_string(width),
+                                     std::to_string(height)});
+            wait_until("the page has its size", [&] {
+                return page->evaluate(fmt::format("innerWidth === {} && innerHeight === {}", width, height)) == true;
+            });
+        }
         set_administrator(*page);
         // A workplace named as practices name theirs: the head bar and the visits show it beside the user's name.
         db().execute("UPDATE pracoviste SET nazev = 'Praktický lékař MUDr. Marie Nováková' WHERE id = 1");
         log_in(*page);
         EXPECT_THAT(page->evaluate("cutNames()").get<std::vector<std::string>>(), IsEmpty())
             << "the head bar at " << page->evaluate("innerWidth").dump();
-        // Rows as long as a practice's get: a long insurer name, a long note, a whole purpose, a sent certificate.
+        // Rows as long as a practice's get: a long insurer name, a long note, a whole purpose, a sent certificate whose
+        // number, built from the stand-in IČPE, carries its mark.
         page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková-Šťastná', firstName: 'Jana',
             birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}}).then(() => true))");
         const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
@@ -96,7 +118,8 @@ protected:
             patient);
         db().execute(
             "INSERT INTO neschopenky (pacient_id, pracoviste_id, cislo_pn, datum_vystaveni, neschopnost_od, "
-            "neschopnost_do, odeslana_cssz) VALUES (?, 1, 'A123456789', '2026-12-01', '2026-12-01', '2026-12-31', "
+            "neschopnost_do, odeslana_cssz) VALUES (?, 1, '000000002612010001', '2026-12-01', '2026-12-01', "
+            "'2026-12-31', "
             "TRUE)",
             patient);
         page->evaluate(R"(talvoran.invoke('create_billing_batch', {input: {insuranceCode: '111', batchType: '98',
@@ -199,6 +222,13 @@ TEST_F(SmallScreenListColumnsTest, ReadByColumnsStayWhole) {
 
 TEST_F(LargeScreenListColumnsTest, ReadByColumnsStayWhole) {
     walk_the_lists();
+}
+
+// A window of its own size on a large screen, as a 1024 x 640 screen leaves the page of a framed window.
+using FramedWindowListColumnsTest = ListColumnsTest;
+
+TEST_F(FramedWindowListColumnsTest, ReadByColumnsStayWholeAt1016x604) {
+    walk_the_lists(std::pair{1016, 604});
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ import { showDiagnosis } from '../../common/code_words';
 
 const columns: Column<SickLeave>[] = [
     { key: 'issueDate', label: 'Vystaveno', width: '90px', givesWay: 1, value: (row) => row.issueDate },
-    { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: 'minmax(110px, 1.4fr)', value: (row) => row.decisionNumber,
+    { key: 'decisionNumber', label: 'Číslo rozhodnutí', width: 'minmax(147px, 1.4fr)', value: (row) => row.decisionNumber,
         render: (row) => <DecisionNumber number={row.decisionNumber} /> },
     { key: 'pnType', label: 'Druh', width: 'minmax(90px, 1.2fr)', givesWay: 2, value: (row) => pnTypeName(row.pnType) },
-    { key: 'period', label: 'Od – do', width: 'minmax(150px, 1.3fr)', value: (row) => `${row.fromDate} – ${row.toDate || row.terminatedDate}` },
+    { key: 'period', label: 'Od – do', width: 'minmax(145px, 1.3fr)', value: (row) => `${row.fromDate} – ${row.toDate || row.terminatedDate}` },
     { key: 'diagnosisEntry', label: 'Dg.', width: '60px', givesWay: 3, value: (row) => showDiagnosis(row.diagnosisEntry) },
-    { key: 'state', label: 'Stav', width: 'minmax(170px, 1.2fr)',
+    { key: 'state', label: 'Stav', width: 'minmax(164px, 1.2fr)',
         value: (row) => (row.isTerminated ? 'ukončena' : row.sentToCssz ? 'běží (podání zaznamenáno)' : 'bez podání') },
 ];
 
