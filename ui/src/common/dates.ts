@@ -8,6 +8,11 @@ export function isoDate(date: Date): string {
 }
 
 export const today = () => isoDate(new Date());
+
+/// The first and the last day (ISO) of the month that `now` lies in.
+export function monthOf(now: Date): { from: string; to: string } {
+    return { from: isoDate(new Date(now.getFullYear(), now.getMonth(), 1)), to: isoDate(new Date(now.getFullYear(), now.getMonth() + 1, 0)) };
+}
 export const nowTime = () => new Date().toTimeString().slice(0, 5);
 
 function isRealDate(year: number, month: number, day: number): boolean {

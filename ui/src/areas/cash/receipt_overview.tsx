@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { parseDate, showDate, today } from '../../common/dates';
+import { monthOf, parseDate, showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { showMoney } from '../../common/numbers';
@@ -15,20 +15,13 @@ type Overview = Reply<'get_patient_cash_receipts'>;
 type Facility = Reply<'get_clinic_facilities'>[number];
 type Resent = Reply<'resend_pending_eet_cash_receipts'>;
 
-/// The first and the last day of the month of `day` (ISO).
-export function monthOf(day: string): { from: string; to: string } {
-    const [year, month] = day.split('-').map(Number) as [number, number];
-    const last = new Date(year, month, 0).getDate();
-    return { from: `${day.slice(0, 8)}01`, to: `${day.slice(0, 8)}${String(last).padStart(2, '0')}` };
-}
-
 /// The practice's receipts of a period with their EET state, and the sending of those still waiting. It opens on the
 /// current month, so that a day without receipts does not look like an empty cash desk.
 export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
     const [overview, setOverview] = useState<Overview | null>(null);
     const [facilities, setFacilities] = useState<Facility[]>([]);
     const [loadError, setLoadError] = useState('');
-    const [month] = useState(() => monthOf(today()));
+    const [month] = useState(() => monthOf(new Date()));
     const [typed, setTyped] = useState({ from: showDate(month.from), to: showDate(month.to) });
     const [dateErrors, setDateErrors] = useState({ from: '', to: '' });
     const [filter, setFilter] = useState({ from: month.from, to: month.to, workplaceId: 0, state: '' });

@@ -1,4 +1,4 @@
-import { isoDate, parseDate } from '../../common/dates';
+import { isoDate, monthOf, parseDate } from '../../common/dates';
 import { counted, nouns } from '../../common/plural';
 
 export interface Period {
@@ -14,7 +14,7 @@ export function presets(now = new Date()): [string, Period][] {
     const m = now.getMonth();
     const quarter = Math.floor(m / 3) * 3;
     return [
-        ['Tento měsíc', { from: day(y, m, 1), to: day(y, m + 1, 0) }],
+        ['Tento měsíc', monthOf(now)],
         ['Minulý měsíc', { from: day(y, m - 1, 1), to: day(y, m, 0) }],
         ['Toto čtvrtletí', { from: day(y, quarter, 1), to: day(y, quarter + 3, 0) }],
         ['Tento rok', { from: day(y, 0, 1), to: day(y, 11, 31) }],
