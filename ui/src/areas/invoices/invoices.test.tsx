@@ -8,6 +8,7 @@ import { InvoiceForm } from './invoice_form';
 import { invoiceAmounts, invoiceFileIcz, invoicePeriod, missingIssuerData, type Batch, type Insurer } from './invoice_values';
 import { listenAreaOpen } from '../../common/app_events';
 import { Trips } from './trips';
+import { Invoices } from './invoices';
 
 const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
 const within = (children: preact.ComponentChildren) => <SessionContext.Provider value={session}><QuestionBox />{children}</SessionContext.Provider>;
@@ -92,7 +93,7 @@ describe('the invoice form', () => {
         const own = [{ ...batch(1, '98', '100.00', 12), invoiceId: 9 }, { ...batch(2, '98', '200.00', 12), invoiceId: 9, batchCharacter: 'O' }];
         answer('get_billing_batches_page', () => ({ rows: [batch(3, '98', '50.00', 12)], totalCount: 1 }));
         answer('save_billing_invoice', (args) => ({ ...stored, ...(args.input as object) }));
-        const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '', exportFolder: '' };
+        const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '', exportFolder: '', batchesSumKc: '300.00', matchesBatches: true };
         answer('get_billing_invoice_detail', () => detail);
         render(within(<InvoiceForm detail={detail} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={12} onSaved={() => {}} />));
         fireEvent.click(await screen.findByLabelText(/#1 /));
@@ -142,6 +143,48 @@ describe('the invoice form', () => {
         expect(screen.getByText('Datum 31.2.2026 v kalendáři neexistuje.')).toBeTruthy();
         expect(sent.some((call) => call.command === 'save_billing_invoice')).toBe(false);
         expect((screen.getByLabelText('Datum splatnosti *') as HTMLInputElement).value).toBe('31.2.2026');
+    });
+});
+
+describe('an invoice whose batches changed after it was issued', () => {
+    it('says so beside its amounts, saves and checks no file, and is recalculated from its batches as stored now', async () => {
+        const stored = {
+            id: 1, legacyId: '', invoiceNumber: 1, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '12345678', ico: '11223344',
+            recipientIco: '41197518', issueDate: '05.04.2026', dueDate: '05.05.2026', periodFrom: '01.03.2026', periodTo: '31.03.2026', batchesTotalKc: '1205.88',
+            capitationTotalKc: '0.00', totalAmountKc: '1205.88', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
+            addressCity: 'Praha', headerText: '', footerText: '', signatureText: '', insurerNote: '', internalNotes: 'interní', batchCount: 2,
+        };
+        let batches = [{ ...batch(1, '98', '144.83', 3), invoiceId: 1 }, { ...batch(2, '36', '277.05', 3), invoiceId: 1 }];
+        let invoice = stored;
+        const detail = () => ({ invoice, batches, fdavkaExportText: invoice.totalAmountKc === '421.88' ? 'F2.00…' : '', bankName: 'Banka', accountNumber: '123456',
+            bankCode: '0100', specificSymbol: '', exportFolder: '/tmp', batchesSumKc: '421.88', matchesBatches: invoice.totalAmountKc === '421.88' });
+        answer('get_billing_invoices_page', () => ({ rows: [invoice], totalCount: 1, totalAllCount: 1, totalAmountKc: Number(invoice.totalAmountKc), maxInvoiceNumber: 1, availableYears: [2026], appliedYear: 2026, page: 1, pageSize: 200 }));
+        answer('get_insurance_companies', () => [insurer]);
+        answer('get_clinic_facilities', () => [facility]);
+        answer('get_billing_invoice_detail', () => detail());
+        answer('save_billing_invoice', (args) => (invoice = { ...stored, ...(args.input as object), batchCount: 2 } as typeof stored));
+        render(within(<Invoices readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await waitFor(() => {
+            const row = document.querySelector('#invoice-list .list-row');
+            if (!row) throw new Error('no invoice listed yet');
+            return row;
+        }));
+        const warning = await screen.findByText(/Faktura už neodpovídá svým dávkám/);
+        expect(warning.textContent).toMatch(/uvádí celkem 1\s205,88 Kč, dávky na ní mají nyní 421,88 Kč/);
+        for (const name of ['Uložit FDAVKA.111', 'Uložit jako…', 'Zkontrolovat']) expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
+
+        // Another workstation attached nothing new, but a batch changed again meanwhile: the sums come from the detail read now.
+        batches = [{ ...batches[0]!, totalAmountKc: '144.83' }, batches[1]!];
+        fireEvent.click(screen.getByRole('button', { name: 'Přepočítat fakturu podle dávek' }));
+        expect((await screen.findByRole('dialog')).textContent).toMatch(/Celkem 421,88 Kč místo 1\s205,88 Kč/);
+        fireEvent.click(screen.getByRole('button', { name: 'Přepočítat' }));
+        await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());
+        const input = lastSent('save_billing_invoice')!.input as Record<string, unknown>;
+        expect(input).toMatchObject({ id: 1, batchesTotalKc: '421.88', capitationTotalKc: '0.00', totalAmountKc: '421.88', issueDate: '2026-04-05', dueDate: '2026-05-05',
+            periodFrom: '2026-03-01', periodTo: '2026-03-31', internalNotes: 'interní', attachedBatchIds: [1, 2] });
+        expect(Object.keys(input)).toHaveLength(26);
+        await waitFor(() => expect(document.getElementById('invoice-mismatch')).toBeNull());
+        expect((screen.getByRole('button', { name: 'Uložit FDAVKA.111' }) as HTMLButtonElement).disabled).toBe(false);
     });
 });
 
