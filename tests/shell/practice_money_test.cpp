@@ -239,5 +239,49 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     close(*program);
 }
 
+// The trip log's patient filter and the open trip's patient are named apart, and the filter is typed and cleared from
+// the keyboard beside a form with changes without a question; the form keeps what was typed.
+TEST_F(PracticeMoneyTest, TheTripFilterIsClearedBesideAChangedFormWithoutAQuestion) {
+    const auto program = start();
+    const auto page = attach();
+    log_in(*page);
+    page->evaluate(
+        R"(Promise.all([['Nováková', 'Jana', '8555011234'], ['Dvořák', 'Petr', '7001011234']].map(([lastName, firstName,
+        birthNumber]) => talvoran.invoke('create_patient', {input: {lastName, firstName, birthNumber, insuranceCode: '111',
+        phone: '', email: '', allergies: ''}}))).then(() => true))");
+    db().execute(
+        "INSERT INTO cesty (pacient_id, datum, cas, km, pracovnik, odkud_obec, odkud_adresa, odkud_psc, "
+        "kam_obec, kam_adresa, kam_psc) SELECT id, '2026-11-30', '09:30:00', 14, 'Marie Sestra', 'Brno', "
+        "'Hlavní 5', '60300', 'Brno', 'Lipová 1', '60200' FROM pacienti");
+
+    page->evaluate("press('#menu-trips')");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 2");
+    page->evaluate("press('#trip-list [role=option]')");
+    wait_for(*page, "!!document.getElementById('trip-form')");
+    EXPECT_EQ(
+        page->evaluate("[...document.querySelectorAll('#trips label')].filter((label) => "
+                       "label.textContent.trim().startsWith('Pacient')).map((label) => label.textContent.trim())"),
+        nlohmann::json::array({"Pacient cesty"}));
+    EXPECT_EQ(page->evaluate("document.querySelector('#trip-filter-patient').closest('label').textContent.trim()"),
+              "Hledat pacienta");
+    page->evaluate("type('#trip-form [name=km]', '15')");
+    page->evaluate("document.getElementById('trip-filter-patient').focus(); true");
+    page->type_text("Dvoř");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 1");
+    pictures(*page, "trip-filtered");
+    page->press_key("Escape");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 2");
+    page->type_text("x");
+    page->press_key("Backspace");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 2");
+    EXPECT_EQ(page->evaluate("!!document.getElementById('question-text')"), false);
+    EXPECT_EQ(page->evaluate("document.querySelector('#trip-form [name=km]').value"), "15");
+    pictures(*page, "trip-filter-cleared");
+    // Only leaving the form asks.
+    page->evaluate("press('#trip-panel [aria-label=\"Zavřít panel\"]')");
+    EXPECT_EQ(confirm(*page), "Neuložené změny budou ztraceny. Pokračovat?");
+    close(*program);
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -221,6 +221,32 @@ const trip = {
 const tripList = { trips: [trip], workerSuggestions: ['Marie'], nsProcedureCodes: ['01150'], clinicStreet: 'Hlavní 5', clinicCity: 'Brno', clinicZip: '60300' };
 
 describe('the trips', () => {
+    it('names the list\'s patient filter apart from the trip\'s patient, and filters and clears it without asking about the open form', async () => {
+        answer('get_home_visit_trips', () => ({ ...tripList, trips: [trip, { ...trip, id: 4, patientId: 8, patientLabel: 'Dvořák Petr, 700101/1234', toStreet: 'Polní 2' }] }));
+        answer('get_patients', () => []);
+        render(within(<Trips readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await screen.findByText('Lipová 1, Brno'));
+        fireEvent.input(screen.getByLabelText('Km *'), { target: { value: '15' } });
+        expect(screen.getByLabelText('Pacient cesty').id).toBe('trip-patient');
+        const filter = screen.getByLabelText('Hledat pacienta');
+        const listed = () => document.getElementById('trip-list')!.textContent!;
+        fireEvent.input(filter, { target: { value: 'dvoř' } });
+        await waitFor(() => expect(listed()).not.toContain('Nováková'));
+        expect(listed()).toContain('Dvořák Petr');
+        fireEvent.input(filter, { target: { value: '' } });
+        fireEvent.keyDown(filter, { key: 'Escape' });
+        await waitFor(() => expect(listed()).toContain('Nováková'));
+        expect(screen.queryByRole('dialog')).toBeNull();
+        expect((screen.getByLabelText('Km *') as HTMLInputElement).value).toBe('15');
+
+        // Another trip in place of the changed form asks first, and a no keeps what was typed.
+        fireEvent.click(screen.getByText('Dvořák Petr, 700101/1234'));
+        expect((await screen.findByRole('dialog')).textContent).toContain('Neuložené změny budou ztraceny.');
+        fireEvent.click(screen.getByRole('button', { name: 'Ne' }));
+        await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+        expect((screen.getByLabelText('Km *') as HTMLInputElement).value).toBe('15');
+    });
+
     it('keeps a billed trip\'s billing state out of a change, warns first, and checks the date and the time', async () => {
         answer('get_home_visit_trips', () => tripList);
         answer('get_patients', () => []);
