@@ -283,5 +283,51 @@ TEST_F(PracticeMoneyTest, TheTripFilterIsClearedBesideAChangedFormWithoutAQuesti
     close(*program);
 }
 
+// A storno on the patient's tab reads negative there as on the receipt, and deleting the cancelled receipt names the
+// cancellation that stays in the books.
+TEST_F(PracticeMoneyTest, AStornoReadsNegativeAndADeletionNamesTheCancellationThatStays) {
+    const auto program = start();
+    const auto page = attach();
+    set_administrator(*page);
+    const auto patient = call(*page, "create_patient", R"({input: {lastName: 'Nováková', firstName: 'Jana',
+        birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}})");
+    call(*page, "save_patient_cash_receipt",
+         fmt::format(R"({{input: {{patientId: {}, workplaceId: 1, issueDate: '2026-12-01', issueTime: '09:15:00',
+        items: [{{purpose: 'Potvrzení pro zaměstnavatele', amount: 500}}], paymentMethod: 'Hotově',
+        receivedByName: 'Marie Sestra', receivedByUsername: 'talvoran', isCancelled: false, payerType: 'PATIENT'}}}})",
+                     patient.at("id").get<std::int64_t>()));
+
+    WindowTest::log_in(*page);
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "!!document.getElementById('search')");
+    page->evaluate("type('#search', 'novakova')");
+    wait_for(*page, "textOf('#patient-count').startsWith('1 z')");
+    page->evaluate("press('[data-patient]') && press('#open-patient')");
+    wait_for(*page, "!!document.getElementById('tab-cash')");
+    page->evaluate("press('#tab-cash')");
+    wait_for(*page, "document.querySelectorAll('#receipt-list [role=option]').length === 1");
+    page->evaluate("press('#receipt-list [role=option]')");
+    wait_for(*page, "ready('#storno-receipt')");
+    page->evaluate("press('#storno-receipt')");
+    WindowTest::confirm(*page);
+    wait_for(*page, "document.querySelectorAll('#receipt-list [role=option]').length === 2");
+    // The cancelling receipt is the newer one, listed first.
+    EXPECT_THAT(page->evaluate("textOf('#receipt-list [role=option]')").get<std::string>(),
+                testing::HasSubstr("-500,00 Kč"));
+    pictures(*page, "receipt-storno");
+
+    page->evaluate("document.querySelectorAll('#receipt-list [role=option]')[1].click(); true");
+    wait_for(*page, "ready('#delete-receipt')");
+    page->evaluate("press('#delete-receipt')");
+    wait_for(*page, "!!document.getElementById('question-text')");
+    pictures(*page, "receipt-delete-question");
+    EXPECT_THAT(page->evaluate("textOf('#question-text')").get<std::string>(),
+                testing::HasSubstr("zůstane v evidenci a nebude už rušit žádný doklad"));
+    WindowTest::confirm(*page);
+    wait_for(*page, "document.querySelectorAll('#receipt-list [role=option]').length === 1");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pokladni_doklady WHERE storno_doklad_id IS NOT NULL"), 1);
+    close(*program);
+}
+
 }  // namespace
 }  // namespace talvoran::test
