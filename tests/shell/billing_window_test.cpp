@@ -261,7 +261,7 @@ TEST_F(BillingWindowTest, AnInvoicedBatchSplitSaysSoAndItsInvoiceIsRecalculated)
     pictures(*page, "invoice-mismatch");
 
     page->evaluate("press('#recalculate-invoice')");
-    confirm(*page, "Přepočítat fakturu č. 1 podle jejích dávek?");
+    confirm(*page, "Přepočítat fakturu č. 1? Její částky se vezmou z dávek");
     wait_for(*page, "!document.getElementById('invoice-mismatch') && ready('#export-invoice')");
     EXPECT_EQ(db().one<std::string>("SELECT CONCAT(celkem_za_davky, '|', castka_celkem) FROM faktury"),
               left + "|" + left);

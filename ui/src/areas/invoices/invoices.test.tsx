@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
+import type { Reply } from '../../common/bridge';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { Insurers } from './insurers';
@@ -55,6 +56,12 @@ const insurer: Insurer = {
     otherInsurersTrips: false, invoiceHeader: 'Fakturujeme', invoiceFooter: 'Děkujeme', addressName: 'Všeobecná zdravotní pojišťovna', addressStreet: 'Orlická 4', addressZip: '13000', addressCity: 'Praha', web: '',
 };
 const facility = { id: 1, icz: '12345678', ico: '11223344', name: 'Ordinace' } as never;
+const storedInvoice = (changes: Partial<Reply<'get_billing_invoice_detail'>['invoice']> = {}) => ({
+    id: 9, legacyId: '', invoiceNumber: 12, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '87654321', ico: '11223344',
+    recipientIco: '41197518', issueDate: '05.01.2027', dueDate: '04.02.2027', periodFrom: '01.12.2026', periodTo: '31.12.2026', batchesTotalKc: '300.00',
+    capitationTotalKc: '0.00', totalAmountKc: '300.00', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
+    addressCity: 'Praha', headerText: '', footerText: '', signatureText: 'MUDr. Lékař', insurerNote: 'Prosinec', internalNotes: '', batchCount: 2, ...changes,
+});
 
 describe('the invoice form', () => {
     it('prefills from the insurer, sums the ticked batches and sends every field with amounts as texts', async () => {
@@ -83,12 +90,7 @@ describe('the invoice form', () => {
     });
 
     it('changes an invoice from its detail: its own batches ticked beside the free ones, one left out is detached', async () => {
-        const stored = {
-            id: 9, legacyId: '', invoiceNumber: 12, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '87654321', ico: '11223344',
-            recipientIco: '41197518', issueDate: '05.01.2027', dueDate: '04.02.2027', periodFrom: '01.12.2026', periodTo: '31.12.2026', batchesTotalKc: '300.00',
-            capitationTotalKc: '0.00', totalAmountKc: '300.00', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
-            addressCity: 'Praha', headerText: '', footerText: '', signatureText: 'MUDr. Lékař', insurerNote: 'Prosinec', internalNotes: '', batchCount: 2,
-        };
+        const stored = storedInvoice();
         // The second is a corrective batch: it is named by its character, as the batch screens name it.
         const own = [{ ...batch(1, '98', '100.00', 12), invoiceId: 9 }, { ...batch(2, '98', '200.00', 12), invoiceId: 9, batchCharacter: 'O' }];
         answer('get_billing_batches_page', () => ({ rows: [batch(3, '98', '50.00', 12)], totalCount: 1 }));
@@ -148,12 +150,8 @@ describe('the invoice form', () => {
 
 describe('an invoice whose batches changed after it was issued', () => {
     it('says so beside its amounts, saves and checks no file, and is recalculated from its batches as stored now', async () => {
-        const stored = {
-            id: 1, legacyId: '', invoiceNumber: 1, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '12345678', ico: '11223344',
-            recipientIco: '41197518', issueDate: '05.04.2026', dueDate: '05.05.2026', periodFrom: '01.03.2026', periodTo: '31.03.2026', batchesTotalKc: '1205.88',
-            capitationTotalKc: '0.00', totalAmountKc: '1205.88', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
-            addressCity: 'Praha', headerText: '', footerText: '', signatureText: '', insurerNote: '', internalNotes: 'interní', batchCount: 2,
-        };
+        const stored = storedInvoice({ id: 1, invoiceNumber: 1, issueDate: '05.04.2026', dueDate: '05.05.2026', periodFrom: '01.03.2026', periodTo: '31.03.2026',
+            batchesTotalKc: '1205.88', totalAmountKc: '1205.88', internalNotes: 'interní' });
         let batches = [{ ...batch(1, '98', '144.83', 3), invoiceId: 1 }, { ...batch(2, '36', '277.05', 3), invoiceId: 1 }];
         let invoice = stored;
         const detail = () => ({ invoice, batches, fdavkaExportText: invoice.totalAmountKc === '421.88' ? 'F2.00…' : '', bankName: 'Banka', accountNumber: '123456',
@@ -176,7 +174,7 @@ describe('an invoice whose batches changed after it was issued', () => {
         // Another workstation attached nothing new, but a batch changed again meanwhile: the sums come from the detail read now.
         batches = [{ ...batches[0]!, totalAmountKc: '144.83' }, batches[1]!];
         fireEvent.click(screen.getByRole('button', { name: 'Přepočítat fakturu podle dávek' }));
-        expect((await screen.findByRole('dialog')).textContent).toMatch(/Celkem 421,88 Kč místo 1\s205,88 Kč/);
+        expect((await screen.findByRole('dialog')).textContent).toMatch(/Její částky se vezmou z dávek: celkem 421,88 Kč místo 1\s205,88 Kč/);
         fireEvent.click(screen.getByRole('button', { name: 'Přepočítat' }));
         await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());
         const input = lastSent('save_billing_invoice')!.input as Record<string, unknown>;

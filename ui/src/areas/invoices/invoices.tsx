@@ -167,13 +167,13 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
     const recalculate = () =>
         act.run(async () => {
             const amounts = recalculatedAmounts(invoice, detail.batches);
-            if (!(await act.ask(`Přepočítat fakturu č. ${invoice.invoiceNumber} podle jejích dávek? Celkem ${showMoney(amounts.totalAmountKc)} Kč místo ${showMoney(invoice.totalAmountKc)} Kč ` +
+            if (!(await act.ask(`Přepočítat fakturu č. ${invoice.invoiceNumber}? Její částky se vezmou z dávek: celkem ${showMoney(amounts.totalAmountKc)} Kč místo ${showMoney(invoice.totalAmountKc)} Kč ` +
                 `(za dávky ${showMoney(amounts.batchesTotalKc)} Kč, za kapitaci ${showMoney(amounts.capitationTotalKc)} Kč). Ostatní údaje faktury zůstanou.`, { yes: 'Přepočítat', no: 'Zpět' }))) return;
             // From the invoice and its batches as stored now, so that a change made elsewhere meanwhile is neither lost nor
             // summed from a stale list.
             const now = await invoke('get_billing_invoice_detail', { invoiceId: invoice.id });
             const saved = await invoke('save_billing_invoice', { input: recalculatedInvoice(now.invoice, now.batches) });
-            notify(`Faktura ${saved.invoiceNumber} přepočítána: celkem ${showMoney(saved.totalAmountKc)} Kč.`);
+            notify(`Faktura ${saved.invoiceNumber} je přepočítána: celkem ${showMoney(saved.totalAmountKc)} Kč.`);
             await load();
             props.onSaved();
         });
