@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "features/billing/export_encoding.h"
 #include "formats/insurer_checker.h"
 #include "platform/files.h"
@@ -176,6 +178,94 @@ exit 3)");
     page->evaluate("press('#open-year-end')");
     wait_for(*page, "!!document.getElementById('year-end-form')");
     pictures(*page, "year-end");
+    close(*program);
+}
+
+// A month billed as P98 and P36 on one invoice; documents of P98 then go into a corrective batch and leave it. The
+// question says what becomes of the invoice, and the invoice then says that it no longer matches until recalculated.
+TEST_F(BillingWindowTest, AnInvoicedBatchSplitSaysSoAndItsInvoiceIsRecalculated) {
+    database = DatabaseServer::shared().create_empty_database();
+    const auto program = start();
+    const auto page = attach();
+    set_administrator(*page);
+    log_in(*page);
+
+    db().execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
+    db().execute("UPDATE pracoviste SET icz = '21345678', icp = '21345001' WHERE id = 1");
+    db().execute(
+        "UPDATE pojistovny SET icz_smluvni = '21345678', kod_dopravy = '10', kc_dopravy = NULL, "
+        "body_od = NULL, hodnota_bodu_ns = 1.12 WHERE kod = '111'");
+    page->evaluate(
+        R"(Promise.all([['Nováková', 'Jana', '8555011234'], ['Dvořák', 'Petr', '7001011234'], ['Malá', 'Eva', '7552021111']].map(
+        ([lastName, firstName, birthNumber]) => talvoran.invoke('create_patient', {input: {lastName, firstName,
+            birthNumber, insuranceCode: '111', phone: '', email: '', allergies: ''}}).then((patient) =>
+            talvoran.invoke('create_patient_visit', {input: {patientId: patient.id, workplaceId: 1, date: '2026-11-05',
+                primaryDiagnosis: 'I10', dekurz: 'Kontrola tlaku.', procedures: [{code: '09543', count: 2}]}}))))
+        .then(() => true))");
+    db().execute(
+        "INSERT INTO cesty (pacient_id, datum, cas, km, odkud_obec, odkud_adresa, odkud_psc) SELECT id, "
+        "'2026-11-05', '09:15:00', 12, 'Třebíč', 'Karlovo náměstí 1', '674 01' FROM pacienti LIMIT 1");
+    const auto batches = page->evaluate(R"(Promise.all(['98', '36'].map((batchType) =>
+        talvoran.invoke('create_billing_batch', {input: {insuranceCode: '111', batchType, batchCharacter: 'P', year: 2026,
+            month: 11, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: ''}}))))");
+    ASSERT_EQ(batches.at(0).at("documentCount"), 3);
+    ASSERT_EQ(batches.at(1).at("documentCount"), 1);
+    const std::string both = db().one<std::string>("SELECT CAST(SUM(celkem_fin_kc) AS CHAR) FROM davky");
+    page->evaluate(fmt::format(
+        R"(talvoran.invoke('save_billing_invoice', {{input: {{id: null, invoiceNumber: 1, invoiceType: 'Faktura ZP',
+        insuranceCode: '111', icz: '21345678', ico: '11223344', recipientIco: '41197518', issueDate: '2026-12-05',
+        dueDate: '2027-01-04', periodFrom: '2026-11-01', periodTo: '2026-11-30', batchesTotalKc: '{0}',
+        capitationTotalKc: '0.00', totalAmountKc: '{0}', careType: '01', paymentType: '1', addressName: 'VZP ČR',
+        addressStreet: 'Orlická 4', addressZip: '13000', addressCity: 'Praha 3', headerText: '', footerText: '',
+        signatureText: '', insurerNote: '', internalNotes: '', attachedBatchIds: [{1}, {2}]}}}}).then(() => true))",
+        both, batches.at(0).at("id").get<std::int64_t>(), batches.at(1).at("id").get<std::int64_t>()));
+
+    // The invoice as its list first shows it, with both batches.
+    page->evaluate("press('#menu-invoices')");
+    wait_for(*page, "!!document.querySelector('#invoice-list [role=option]')");
+    page->evaluate("press('#invoice-list [role=option]')");
+    wait_for(*page, "ready('#export-invoice')");
+
+    page->evaluate("press('#menu-billing')");
+    wait_for(*page, "document.querySelectorAll('#batch-list [role=option]').length === 2");
+    page->evaluate(fmt::format("press('#batch-list [data-key=\"{}\"]')", batches.at(0).at("id").get<std::int64_t>()));
+    wait_for(*page, "ready('#open-batch')");
+    page->evaluate("press('#open-batch')");
+    wait_for(*page, "document.querySelectorAll('#batch-documents [data-tick]').length === 3");
+    page->evaluate("press('#batch-documents [data-tick]')");
+    page->evaluate("press('#open-corrective')");
+    wait_for(*page, "!!document.getElementById('corrective-form')");
+    EXPECT_EQ(page->evaluate("document.querySelector('#corrective-form [name=removeFromSourceBatch]').checked"), true);
+    page->evaluate("press('#create-corrective')");
+    wait_for(*page, "textOf('#question-text').includes('Odebrat') || textOf('#question-text').includes('odeberou')");
+    pictures(*page, "corrective-invoiced-question");
+    EXPECT_THAT(page->evaluate("textOf('#question-text')").get<std::string>(),
+                HasSubstr("Dávka je na faktuře č. 1: faktura si ponechá své částky a přestane s dávkou souhlasit."));
+    WindowTest::confirm(*page);
+    wait_for(*page, "textOf('#batch-title').includes('typ O98')");
+
+    page->evaluate("press('#menu-invoices')");
+    wait_for(*page, "!!document.querySelector('#invoice-list [role=option]')");
+    page->evaluate("press('#invoice-list [role=option]')");
+    wait_for(*page, "!!document.getElementById('invoice-mismatch')");
+    const std::string left =
+        db().one<std::string>("SELECT CAST(SUM(celkem_fin_kc) AS CHAR) FROM davky WHERE faktura_id IS NOT NULL");
+    ASSERT_NE(left, both);
+    const auto czech = [](std::string amount) {
+        std::replace(amount.begin(), amount.end(), '.', ',');
+        return amount;
+    };
+    EXPECT_THAT(page->evaluate("textOf('#invoice-mismatch')").get<std::string>(),
+                HasSubstr("dávky na ní mají nyní " + czech(left) + " Kč"));
+    EXPECT_EQ(page->evaluate("ready('#export-invoice') || ready('#check-invoice')"), false);
+    pictures(*page, "invoice-mismatch");
+
+    page->evaluate("press('#recalculate-invoice')");
+    confirm(*page, "Přepočítat fakturu č. 1? Její částky se vezmou z dávek");
+    wait_for(*page, "!document.getElementById('invoice-mismatch') && ready('#export-invoice')");
+    EXPECT_EQ(db().one<std::string>("SELECT CONCAT(celkem_za_davky, '|', castka_celkem) FROM faktury"),
+              left + "|" + left);
+    pictures(*page, "invoice-recalculated");
     close(*program);
 }
 

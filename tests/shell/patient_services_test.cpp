@@ -198,6 +198,19 @@ TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAn
     wait_for("textOf('#patient-rid').includes('4711000001')");
     pictures("register-services");
 
+    // Without the register's address the send says so in Czech before any connection, and the form stays.
+    db().execute("UPDATE parametry SET hodnota = '' WHERE klic = 'isin_url_test'");
+    page->evaluate("press('#vaccination-list [role=option]')");
+    page->evaluate("press('#open-vaccination')");
+    wait_for("!!document.getElementById('send-vaccination') && !document.getElementById('send-vaccination').disabled");
+    page->evaluate("press('#send-vaccination')");
+    wait_for("document.getElementById('vaccination-form').textContent.includes('(parametr isin_url_test)')");
+    EXPECT_THAT(text_of("#vaccination-form .error"),
+                HasSubstr("Adresa registru očkování ÚZIS ISIN pro testovací prostředí není nastavena"));
+    EXPECT_EQ(register_peer.requests().size(), 1U);
+    pictures("vaccination-no-register-address");
+    set_parameter(db(), "isin_url_test", register_peer.url(""), "VARCHAR", "");
+
     page->evaluate("press('#vaccination-list [role=option]')");
     page->evaluate("press('#open-vaccination')");
     wait_for("!!document.getElementById('send-vaccination') && !document.getElementById('send-vaccination').disabled");

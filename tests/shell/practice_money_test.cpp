@@ -239,5 +239,95 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     close(*program);
 }
 
+// The trip log's patient filter and the open trip's patient are named apart, and the filter is typed and cleared from
+// the keyboard beside a form with changes without a question; the form keeps what was typed.
+TEST_F(PracticeMoneyTest, TheTripFilterIsClearedBesideAChangedFormWithoutAQuestion) {
+    const auto program = start();
+    const auto page = attach();
+    log_in(*page);
+    page->evaluate(
+        R"(Promise.all([['Nováková', 'Jana', '8555011234'], ['Dvořák', 'Petr', '7001011234']].map(([lastName, firstName,
+        birthNumber]) => talvoran.invoke('create_patient', {input: {lastName, firstName, birthNumber, insuranceCode: '111',
+        phone: '', email: '', allergies: ''}}))).then(() => true))");
+    db().execute(
+        "INSERT INTO cesty (pacient_id, datum, cas, km, pracovnik, odkud_obec, odkud_adresa, odkud_psc, "
+        "kam_obec, kam_adresa, kam_psc) SELECT id, '2026-11-30', '09:30:00', 14, 'Marie Sestra', 'Brno', "
+        "'Hlavní 5', '60300', 'Brno', 'Lipová 1', '60200' FROM pacienti");
+
+    page->evaluate("press('#menu-trips')");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 2");
+    page->evaluate("press('#trip-list [role=option]')");
+    wait_for(*page, "!!document.getElementById('trip-form')");
+    EXPECT_EQ(
+        page->evaluate("[...document.querySelectorAll('#trips label')].filter((label) => "
+                       "label.textContent.trim().startsWith('Pacient')).map((label) => label.textContent.trim())"),
+        nlohmann::json::array({"Pacient cesty"}));
+    EXPECT_EQ(page->evaluate("document.querySelector('#trip-filter-patient').closest('label').textContent.trim()"),
+              "Hledat pacienta");
+    page->evaluate("type('#trip-form [name=km]', '15')");
+    page->evaluate("document.getElementById('trip-filter-patient').focus(); true");
+    page->type_text("Dvoř");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 1");
+    pictures(*page, "trip-filtered");
+    page->press_key("Escape");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 2");
+    page->type_text("x");
+    page->press_key("Backspace");
+    wait_for(*page, "document.querySelectorAll('#trip-list [role=option]').length === 2");
+    EXPECT_EQ(page->evaluate("!!document.getElementById('question-text')"), false);
+    EXPECT_EQ(page->evaluate("document.querySelector('#trip-form [name=km]').value"), "15");
+    pictures(*page, "trip-filter-cleared");
+    // Only leaving the form asks.
+    page->evaluate("press('#trip-panel [aria-label=\"Zavřít panel\"]')");
+    EXPECT_EQ(confirm(*page), "Neuložené změny budou ztraceny. Pokračovat?");
+    close(*program);
+}
+
+// A storno on the patient's tab reads negative there as on the receipt, and deleting the cancelled receipt names the
+// cancellation that stays in the books.
+TEST_F(PracticeMoneyTest, AStornoReadsNegativeAndADeletionNamesTheCancellationThatStays) {
+    const auto program = start();
+    const auto page = attach();
+    set_administrator(*page);
+    const auto patient = call(*page, "create_patient", R"({input: {lastName: 'Nováková', firstName: 'Jana',
+        birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}})");
+    call(*page, "save_patient_cash_receipt",
+         fmt::format(R"({{input: {{patientId: {}, workplaceId: 1, issueDate: '2026-12-01', issueTime: '09:15:00',
+        items: [{{purpose: 'Potvrzení pro zaměstnavatele', amount: 500}}], paymentMethod: 'Hotově',
+        receivedByName: 'Marie Sestra', receivedByUsername: 'talvoran', isCancelled: false, payerType: 'PATIENT'}}}})",
+                     patient.at("id").get<std::int64_t>()));
+
+    WindowTest::log_in(*page);
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "!!document.getElementById('search')");
+    page->evaluate("type('#search', 'novakova')");
+    wait_for(*page, "textOf('#patient-count').startsWith('1 z')");
+    page->evaluate("press('[data-patient]') && press('#open-patient')");
+    wait_for(*page, "!!document.getElementById('tab-cash')");
+    page->evaluate("press('#tab-cash')");
+    wait_for(*page, "document.querySelectorAll('#receipt-list [role=option]').length === 1");
+    page->evaluate("press('#receipt-list [role=option]')");
+    wait_for(*page, "ready('#storno-receipt')");
+    page->evaluate("press('#storno-receipt')");
+    WindowTest::confirm(*page);
+    wait_for(*page, "document.querySelectorAll('#receipt-list [role=option]').length === 2");
+    // The cancelling receipt is the newer one, listed first.
+    EXPECT_THAT(page->evaluate("textOf('#receipt-list [role=option]')").get<std::string>(),
+                testing::HasSubstr("-500,00 Kč"));
+    pictures(*page, "receipt-storno");
+
+    page->evaluate("document.querySelectorAll('#receipt-list [role=option]')[1].click(); true");
+    wait_for(*page, "ready('#delete-receipt')");
+    page->evaluate("press('#delete-receipt')");
+    wait_for(*page, "!!document.getElementById('question-text')");
+    pictures(*page, "receipt-delete-question");
+    EXPECT_THAT(page->evaluate("textOf('#question-text')").get<std::string>(),
+                testing::HasSubstr("zůstane v evidenci a nebude už rušit žádný doklad"));
+    WindowTest::confirm(*page);
+    wait_for(*page, "document.querySelectorAll('#receipt-list [role=option]').length === 1");
+    EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM pokladni_doklady WHERE storno_doklad_id IS NOT NULL"), 1);
+    close(*program);
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -47,6 +47,22 @@ protected:
     std::int64_t add_patient(const std::string& last_name = "Novák", const std::string& birth_number = "780121/1234",
                              const Assignments& other_columns = {}) const;
 
+    /// The arguments of `create_billing_batch` for March 2026 of insurer 111, type 98 unless `more` says otherwise.
+    static json batch_request(const json& more = json::object()) {
+        json input = {{"insuranceCode", "111"},
+                      {"batchType", "98"},
+                      {"batchCharacter", "P"},
+                      {"year", 2026},
+                      {"month", 3},
+                      {"pointValue", ""},
+                      {"icz", ""},
+                      {"branchCode", ""},
+                      {"collectUnbilledProcedures", true},
+                      {"notes", ""}};
+        input.update(more);
+        return {{"input", input}};
+    }
+
     DatabaseServer& server = DatabaseServer::shared();
     Sandbox sandbox;
     const std::string database;

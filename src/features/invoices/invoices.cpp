@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/decimal.h"
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/params.h"
@@ -26,6 +27,27 @@ constexpr std::string_view invoice_order = " ORDER BY f.datum_vystaveni DESC, f.
 const std::string& invoice_by_id_sql() {
     static const std::string sql = fmt::format("{} WHERE f.id = ? LIMIT 1", billing::invoice_row_select);
     return sql;
+}
+
+Decimal amount(std::string_view text) {
+    return billing::parse_decimal_amount(text).rounded(2);
+}
+
+Decimal sum_of(const std::vector<BillingBatch>& batches) {
+    Decimal sum;
+    for (const BillingBatch& batch : batches) sum += amount(batch.total_amount_kc);
+    return sum;
+}
+
+/// Whether the invoice's amounts are those of its batches: its total is its two parts, and either the total or the
+/// part for the batches is what the batches sum to (capitation as batches of its own, or kept apart). An invoice
+/// without batches has nothing to contradict.
+bool invoice_matches_batches(const BillingInvoice& invoice, const std::vector<BillingBatch>& batches) {
+    if (batches.empty()) return true;
+    const Decimal sum = sum_of(batches);
+    const Decimal care = amount(invoice.batches_total_kc);
+    const Decimal total = amount(invoice.total_amount_kc);
+    return total == care + amount(invoice.capitation_total_kc) && (total == sum || care == sum);
 }
 
 }  // namespace
@@ -216,8 +238,11 @@ BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice
         detail.batches.push_back(billing::decode_billing_batch_row(std::move(row)));
     }
 
+    detail.batches_sum_kc = sum_of(detail.batches).to_string(2);
+    detail.matches_batches = invoice_matches_batches(detail.invoice, detail.batches);
+
     const InvoiceIssuerSettings settings = load_invoice_issuer_settings(db, detail.invoice.icz);
-    detail.fdavka_export_text = build_fdavka_text(detail.invoice, detail.batches, settings);
+    if (detail.matches_batches) detail.fdavka_export_text = build_fdavka_text(detail.invoice, detail.batches, settings);
     detail.bank_name = settings.bank_name;
     detail.account_number = settings.account_number;
     detail.bank_code = settings.bank_code;
@@ -230,7 +255,6 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
     const Db db = call.db(invoices_not_connected);
     const std::string issue_date = billing::parse_date_text(input.issue_date).value_or("2026-01-01");
     const std::string due_date = billing::parse_date_text(input.due_date).value_or(issue_date);
-    const auto amount = [](std::string_view text) { return billing::parse_decimal_amount(text).rounded(2); };
     const Assignments columns = {
         {"cislo_faktury", input.invoice_number},
         {"typ_faktury", trim(input.invoice_type)},

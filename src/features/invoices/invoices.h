@@ -65,6 +65,11 @@ struct BillingInvoiceDetail {
     std::string specific_symbol;
     // Where a direct save puts the file until the workstation has used another folder; the screen names it.
     std::string export_folder;
+    // What the attached batches sum to now, and whether the invoice's stored amounts still say so. A batch can change
+    // after it was invoiced (documents split off or removed, prices refreshed); the invoice keeps what it states until
+    // the person recalculates it, and no file is built from amounts that its own batch lines contradict.
+    std::string batches_sum_kc;
+    bool matches_batches = true;
 
     void describe(Fields& f) {
         f.field("invoice", invoice);
@@ -75,6 +80,8 @@ struct BillingInvoiceDetail {
         f.field("bankCode", bank_code);
         f.field("specificSymbol", specific_symbol);
         f.field("exportFolder", export_folder);
+        f.field("batchesSumKc", batches_sum_kc);
+        f.field("matchesBatches", matches_batches);
     }
 };
 

@@ -221,9 +221,12 @@ IsinServiceResult probe(const Db& db, const std::string& action, const RegisterS
     std::string state, details;
     if (settings.certificate.empty()) {
         state = "Nepřipojeno (SSL certifikát není nastaven)";
+    } else if (const auto unset = failure_of([&] { register_address(settings, "Probe"); })) {
+        state = "Nepřipojeno: " + *unset;
     } else if (const auto failure = failure_of([&] {
-                   const HttpResponse response = run_isin_request("GET", settings.base_address + "Probe", std::nullopt,
-                                                                  settings.certificate, settings.password);
+                   const HttpResponse response =
+                       run_isin_request("GET", register_address(settings, "Probe"), std::nullopt, settings.certificate,
+                                        settings.password);
                    if (response.status >= 400) {
                        state = fmt::format("HTTP {} ({})", response.status,
                                            isin_error_message(response.status, response.body));
@@ -279,8 +282,8 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     if (equals_ignore_case(action, "probe")) return probe(db, action, settings, stored_rid);
 
     const Request request = request_for(action, identity, input, settings);
-    const HttpResponse response = run_isin_request(request.method, settings.base_address + request.path, request.body,
-                                                   settings.certificate, settings.password);
+    const HttpResponse response = run_isin_request(request.method, register_address(settings, request.path),
+                                                   request.body, settings.certificate, settings.password);
     IsinServiceResult result;
     result.action = action;
     result.raw_response = response.body;

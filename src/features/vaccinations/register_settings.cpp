@@ -98,6 +98,17 @@ CertificateChoice fitted(const Db& db, std::string mode, Account account) {
 
 }  // namespace
 
+std::string register_address(const RegisterSettings& settings, std::string_view path) {
+    if (settings.base_address.starts_with(unset_service_address)) {
+        const bool test = settings.mode == "Test";
+        fail(
+            "Adresa registru očkování ÚZIS ISIN pro {} není nastavena: zapište ji v části Správa → Nastavení systému "
+            "(parametr {}). Nic nebylo odesláno.",
+            test ? "testovací prostředí" : "ostrý provoz", test ? "isin_url_test" : "isin_url_provoz");
+    }
+    return settings.base_address + std::string(path);
+}
+
 std::string padded_pcz(std::string_view stored) {
     std::string digits = keep_ascii_digits(trim(stored));
     if (digits.empty()) return "000";

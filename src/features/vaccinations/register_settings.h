@@ -34,6 +34,10 @@ CertificateChoice select_sukl_client_certificate(const Db& db, const std::option
 RegisterSettings resolve_isin_certificate_and_workplace(const Db& db, std::optional<std::int64_t> workplace,
                                                         const std::optional<std::string>& acting_user);
 
+/// The register's address of one service, `path` joined to the base; a base that is not set is refused in Czech
+/// here, before any connection is tried, naming the setting to fill in.
+std::string register_address(const RegisterSettings& settings, std::string_view path);
+
 /// Three digits at least, "000" without any.
 std::string padded_pcz(std::string_view stored);
 

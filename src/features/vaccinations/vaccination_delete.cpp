@@ -24,9 +24,9 @@ std::string delete_patient_vaccination(Call& call, std::int64_t vaccination_id, 
     if (delete_remote_isin.value_or(false) && record.sent_to_isin && !is_blank(record.isin_doc_id)) {
         const RegisterSettings settings =
             resolve_isin_certificate_and_workplace(db, record.workplace_id, actor_username);
-        const std::string address =
-            fmt::format("{}vakcinace/SmazatDavku/{}?pcz={}", settings.base_address,
-                        percent_encode(trim(record.isin_doc_id)), percent_encode(trim(settings.pcz)));
+        const std::string address = register_address(
+            settings, fmt::format("vakcinace/SmazatDavku/{}?pcz={}", percent_encode(trim(record.isin_doc_id)),
+                                  percent_encode(trim(settings.pcz))));
         const HttpResponse response =
             run_isin_request("DELETE", address, std::nullopt, settings.certificate, settings.password);
         if (!isin_accepted(response)) {

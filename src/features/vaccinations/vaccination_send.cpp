@@ -121,8 +121,8 @@ VaccinationRow send_vaccination_to_isin(Call& call, std::int64_t vaccination_id,
     if (settings.workplace_code.empty()) fail("Pracoviště nemá vyplněné IČP/IČZ v nastavení pracovišť.");
     const auto date = normalize_date_iso(record.date);
     if (!date) fail("Neplatný formát data aplikace: {}", record.date);
+    const std::string address = register_address(settings, "vakcinace/VytvoritNeboZmenitDavku");
     const std::string body = dose_request_body(record, patient, settings, *date);
-    const std::string address = settings.base_address + "vakcinace/VytvoritNeboZmenitDavku";
 
     const HttpResponse response = run_isin_request("POST", address, body, settings.certificate, settings.password);
     const std::string log = fmt::format("[{}] POST {} (režim {}) -> HTTP {}\nOdesláno: {}\nOdpověď: {}",

@@ -13,17 +13,7 @@ protected:
         db.insert(
             "ambulantni_vykony",
             {{"pacient_id", patient}, {"datum", "2026-03-02"}, {"kod_vykonu", "09543"}, {"pojistovna_kod", "111"}});
-        return call("create_billing_batch", {{"input",
-                                              {{"insuranceCode", "111"},
-                                               {"batchType", "98"},
-                                               {"batchCharacter", "P"},
-                                               {"year", 2026},
-                                               {"month", 3},
-                                               {"pointValue", ""},
-                                               {"icz", ""},
-                                               {"branchCode", ""},
-                                               {"collectUnbilledProcedures", true},
-                                               {"notes", ""}}}});
+        return call("create_billing_batch", batch_request());
     }
     std::string header(std::int64_t id) const {
         return rows(

@@ -40,20 +40,7 @@ protected:
                                                  {"cena_uhrada", 12.5}});
     }
 
-    static json request(const json& more = json::object()) {
-        json input = {{"insuranceCode", "111"},
-                      {"batchType", "98"},
-                      {"batchCharacter", "P"},
-                      {"year", 2026},
-                      {"month", 3},
-                      {"pointValue", ""},
-                      {"icz", ""},
-                      {"branchCode", ""},
-                      {"collectUnbilledProcedures", true},
-                      {"notes", ""}};
-        input.update(more);
-        return {{"input", input}};
-    }
+    static json request(const json& more = json::object()) { return batch_request(more); }
 
     std::string link_of(std::string_view table, std::int64_t id) const {
         return rows(fmt::format("SELECT stav_vyuctovani, davka_rok, davka_cislo, doklad_cislo FROM {} WHERE id = {}",

@@ -14,17 +14,7 @@ protected:
                                                                  {"kod_vykonu", "09543"},
                                                                  {"pojistovna_kod", "111"}}));
         }
-        batch = call("create_billing_batch", {{"input",
-                                               {{"insuranceCode", "111"},
-                                                {"batchType", "98"},
-                                                {"batchCharacter", "P"},
-                                                {"year", 2026},
-                                                {"month", 3},
-                                                {"pointValue", ""},
-                                                {"icz", ""},
-                                                {"branchCode", ""},
-                                                {"collectUnbilledProcedures", true},
-                                                {"notes", ""}}}})["id"];
+        batch = call("create_billing_batch", batch_request())["id"];
     }
 
     std::int64_t document_at(int position) const {

@@ -38,18 +38,9 @@ protected:
     }
 
     static json request(const json& more = json::object()) {
-        json input = {{"insuranceCode", "111"},
-                      {"batchType", "36"},
-                      {"batchCharacter", "P"},
-                      {"year", 2026},
-                      {"month", 3},
-                      {"pointValue", ""},
-                      {"icz", "21345678"},
-                      {"branchCode", ""},
-                      {"collectUnbilledProcedures", true},
-                      {"notes", ""}};
+        json input = {{"batchType", "36"}, {"icz", "21345678"}};
         input.update(more);
-        return {{"input", input}};
+        return batch_request(input);
     }
 
     std::string link_of(std::int64_t trip) const {

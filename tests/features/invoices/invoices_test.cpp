@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/decimal.h"
+#include "core/text.h"
 #include "platform/files.h"
 #include "support/command_test.h"
 
@@ -196,7 +197,10 @@ TEST_F(InvoicesTest, OpensAnInvoiceWithItsBatchesAndFile) {
     const auto newer = add_batch(4, 11, "1000.50", 1500);
     db.execute("UPDATE davky SET verze_dr = ' ' WHERE id = ?", newer);
     const auto other = add_batch(5, 11, "1.00", 1, "999");
-    const auto id = save(invoice({{"attachedBatchIds", {older, newer}}, {"insuranceCode", "211"}}))["id"];
+    const json amounts = {{"batchesTotalKc", "1050.50"}, {"totalAmountKc", "1050.50"}};
+    json covering = invoice({{"attachedBatchIds", {older, newer}}, {"insuranceCode", "211"}});
+    covering.update(amounts);
+    const auto id = save(covering)["id"];
     const auto bare = save(invoice({{"invoiceNumber", 16}, {"attachedBatchIds", {other}}}))["id"];
 
     const json detail = call("get_billing_invoice_detail", {{"invoiceId", id}});
@@ -224,7 +228,8 @@ TEST_F(InvoicesTest, OpensAnInvoiceWithItsBatchesAndFile) {
     EXPECT_EQ(call("get_billing_invoice_detail", {{"invoiceId", bare}})["batches"][0]["pointValue"], "1.00");
 
     // Saved in the insurers' code page, every line keeps its width in bytes.
-    save(invoice({{"id", id}, {"attachedBatchIds", {older, newer}}, {"insurerNote", "Péče za říjen a listopad"}}));
+    covering.update({{"id", id}, {"insurerNote", "Péče za říjen a listopad"}});
+    save(covering);
     const json file = call("save_billing_export_file",
                            {{"input",
                              {{"filename", "FDAVKA.211"},
@@ -240,6 +245,95 @@ TEST_F(InvoicesTest, OpensAnInvoiceWithItsBatchesAndFile) {
     EXPECT_THAT(bytes, HasSubstr("P\x82\x9F"
                                  "e za \xFD\xA1jen a listopad"));
     EXPECT_THAT(error_of("get_billing_invoice_detail", {{"invoiceId", "x"}}), HasSubstr("invoiceId"));
+}
+
+// A month billed as P98 and P36 on one invoice; then documents of P98 go into a corrective batch and leave it.
+TEST_F(InvoicesTest, AnInvoiceWhoseBatchLostDocumentsSaysSoAndBuildsNoFileUntilRecalculated) {
+    db.execute("INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
+    db.execute(
+        "UPDATE pojistovny SET kod_dopravy = '10', kc_dopravy = NULL, body_od = NULL, hodnota_bodu_ns = 1.12 "
+        "WHERE kod = '111'");
+    std::int64_t first_patient = 0;
+    for (const char* birth_number : {"780121/1234", "6001011234", "7502021111"}) {
+        const auto patient = add_patient("Novák", birth_number);
+        if (first_patient == 0) first_patient = patient;
+        db.insert(
+            "ambulantni_vykony",
+            {{"pacient_id", patient}, {"datum", "2026-03-02"}, {"kod_vykonu", "09543"}, {"pojistovna_kod", "111"}});
+    }
+    db.insert("cesty", {{"pacient_id", first_patient},
+                        {"datum", "2026-03-05"},
+                        {"cas", "09:15:00"},
+                        {"km", 12},
+                        {"odkud_obec", "Třebíč"},
+                        {"odkud_adresa", "Karlovo náměstí 1"},
+                        {"odkud_psc", "674 01"}});
+    const auto bill = [&](std::string_view type) {
+        return call("create_billing_batch", batch_request({{"batchType", type}}));
+    };
+    const json care = bill("98");
+    const json transport = bill("36");
+    ASSERT_EQ(care["documentCount"], 3);
+    ASSERT_EQ(transport["documentCount"], 1);
+    const auto kc = [](const json& batch) { return *Decimal::parse(batch["totalAmountKc"].get<std::string>()); };
+    const std::string both = (kc(care) + kc(transport)).to_string(2);
+    const auto id = save(invoice({{"batchesTotalKc", both},
+                                  {"capitationTotalKc", "0"},
+                                  {"totalAmountKc", both},
+                                  {"attachedBatchIds", {care["id"], transport["id"]}}}))["id"];
+    const auto detail = [&] { return call("get_billing_invoice_detail", {{"invoiceId", id}}); };
+    EXPECT_THAT(detail(), Has({{"batchesSumKc", both}, {"matchesBatches", true}}));
+
+    const auto split_off =
+        db.one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM davka_doklady WHERE davka_id = ? AND poradi_v_davce = 1",
+                             care["id"].get<std::int64_t>());
+    call("create_corrective_batch_from_documents",
+         {{"input", {{"sourceBatchId", care["id"]}, {"documentIds", {split_off}}, {"removeFromSourceBatch", true}}}});
+    const json after = detail();
+    const std::string left =
+        (kc(call("get_billing_batch_detail", {{"batchId", care["id"]}})["batch"]) + kc(transport)).to_string(2);
+    ASSERT_NE(left, both);
+    // The invoice keeps what it states, says that its batches no longer have it, and hands out no file.
+    EXPECT_THAT(after, Has({{"invoice", {{"batchesTotalKc", both}, {"totalAmountKc", both}}},
+                            {"batchesSumKc", left},
+                            {"matchesBatches", false},
+                            {"fdavkaExportText", ""}}));
+
+    json recalculated = invoice({{"id", id},
+                                 {"batchesTotalKc", left},
+                                 {"capitationTotalKc", "0"},
+                                 {"totalAmountKc", left},
+                                 {"attachedBatchIds", {care["id"], transport["id"]}}});
+    save(recalculated);
+    const json mended = detail();
+    EXPECT_EQ(mended["matchesBatches"], true);
+    // The invoice line's total and its batches' total are the batches' own.
+    const std::string text = mended["fdavkaExportText"];
+    const std::string line = text.substr(text.find("\r\nV") + 2, 168);
+    EXPECT_EQ(trim(line.substr(33, 18)), left);
+    EXPECT_EQ(trim(line.substr(67, 18)), left);
+}
+
+// Capitation kept apart from the batches, or as batches of its own, still agrees; a total beside its parts does not.
+TEST_F(InvoicesTest, AnInvoiceAgreesWithItsBatchesInEitherWayOfCountingCapitation) {
+    const auto batch = add_batch(1, 11, "300.00");
+    struct Case {
+        std::string_view care, capitation, total;
+        bool matches;
+    };
+    for (const Case& c : {Case{"300", "0", "300", true}, Case{"300", "62", "362", true}, Case{"238", "62", "300", true},
+                          Case{"300", "62", "300", false}, Case{"250", "0", "250", false}}) {
+        const auto id = save(invoice({{"batchesTotalKc", c.care},
+                                      {"capitationTotalKc", c.capitation},
+                                      {"totalAmountKc", c.total},
+                                      {"attachedBatchIds", {batch}}}))["id"];
+        const json detail = call("get_billing_invoice_detail", {{"invoiceId", id}});
+        EXPECT_EQ(detail["matchesBatches"], c.matches) << c.care << " " << c.capitation << " " << c.total;
+        EXPECT_EQ(detail["fdavkaExportText"].get<std::string>().empty(), !c.matches);
+    }
+    // Without batches there is nothing to contradict.
+    const auto bare = save(invoice())["id"];
+    EXPECT_EQ(call("get_billing_invoice_detail", {{"invoiceId", bare}})["matchesBatches"], true);
 }
 
 }  // namespace

@@ -228,6 +228,36 @@ TEST_F(VaccinationTest, RefusesWhatCannotBeSent) {
     EXPECT_EQ(checksums().at(doses), before.at(doses)) << "a send that got no answer stores nothing";
 }
 
+// Without the register's address nothing is tried: each service says which setting is missing, and nothing changes.
+TEST_F(VaccinationTest, ARegisterAddressNotSetIsSaidBeforeAnyConnection) {
+    const auto id = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
+    const auto sent = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
+    db.execute("UPDATE ockovani_isin SET odeslano_sukl_isin = TRUE, sukl_isin_id_dokladu = 'A1' WHERE id = ?", sent);
+    db.execute("DELETE FROM parametry WHERE klic = 'isin_url_test'");
+    const auto before = checksums();
+    const std::string unset =
+        "Adresa registru očkování ÚZIS ISIN pro testovací prostředí není nastavena: zapište ji v části Správa → "
+        "Nastavení systému (parametr isin_url_test). Nic nebylo odesláno.";
+    EXPECT_EQ(send_error(id), unset);
+    EXPECT_EQ(error_of("delete_patient_vaccination",
+                       {{"vaccinationId", sent}, {"deleteRemoteIsin", true}, {"actorUsername", "lekar"}}),
+              unset);
+    const auto service = [&](std::string_view action) {
+        return json{{"input",
+                     {{"patientId", patient},
+                      {"serviceAction", action},
+                      {"overrideDocNumber", "P1"},
+                      {"actorUsername", "lekar"}}}};
+    };
+    EXPECT_EQ(error_of("execute_isin_patient_service", service("VyhledatDleCislaPasu")), unset);
+    EXPECT_EQ(call("execute_isin_patient_service", service("Probe"))["rawResponse"], "Nepřipojeno: " + unset);
+    EXPECT_EQ(checksums(), before);
+    db.execute("UPDATE uzivatele SET erp_rezim = 'Provoz' WHERE username = 'lekar'");
+    EXPECT_THAT(send_error(id), HasSubstr("pro ostrý provoz není nastavena: zapište ji v části Správa → Nastavení "
+                                          "systému (parametr isin_url_provoz)"));
+    EXPECT_TRUE(register_peer.requests().empty());
+}
+
 TEST_F(VaccinationTest, DeletesTheRegistersDoseFirstWhenAsked) {
     const auto id = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
     db.execute("UPDATE ockovani_isin SET odeslano_sukl_isin = TRUE, sukl_isin_id_dokladu = ' A/1 2 ' WHERE id = ?", id);

@@ -12,7 +12,7 @@ import { Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
 import { CheckerWay } from './checker_way';
 import { isSeededIcp, isSeededIcz, placeholderQuestion, PlaceholderWarning, seededIcp, seededIcz, type Placeholder } from './placeholders';
-import { batchLabel, exportFolder, exportName, facilityNameFor, period, type Batch, type BatchDetail, type BatchDocument } from './billing_values';
+import { batchLabel, exportFolder, invoiceKeepsAmounts, exportName, facilityNameFor, period, type Batch, type BatchDetail, type BatchDocument } from './billing_values';
 import { CorrectiveForm } from './corrective_form';
 import { DocumentEditor } from './document_editor';
 import { DocumentLines } from './document_lines';
@@ -86,6 +86,8 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const batch = detail.batch;
     const invoiced = batch.invoiceNumber !== null || Number(batch.paidAmountKc) > 0 || Boolean(batch.paidDate);
     const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${Number(batch.paidAmountKc) > 0 || batch.paidDate ? ' uhrazená' : ''}.` : '';
+    // What changes the batch's amounts leaves its invoice behind.
+    const warnAmounts = `${warnInvoiced}${invoiceKeepsAmounts(batch)}`;
     const placeholders = batchPlaceholders(detail, facilities);
     const toggle = (id: number) => setTicked((now) => {
         const next = new Set(now);
@@ -103,7 +105,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         action.run(async () => {
             const also = removeFromBatch ? ' a odebrat z dávky (doklady se přečíslují)' : '; doklad v dávce zůstane';
             if (!(await action.ask(`Uvolnit k opravě doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName})${also}? ` +
-                `Jeho výkony a položky dostanou stav „O“ a vyúčtuje je další dávka.${warnInvoiced}`, { yes: 'Uvolnit', no: 'Zpět' }))) return;
+                `Jeho výkony a položky dostanou stav „O“ a vyúčtuje je další dávka.${removeFromBatch ? warnAmounts : warnInvoiced}`, { yes: 'Uvolnit', no: 'Zpět' }))) return;
             show(await invoke('release_billing_document_for_correction', { input: { documentId: document.id, removeFromBatch } }));
             notify(`Doklad č. ${document.documentNumber} je uvolněn k opravě.`);
         });
@@ -111,7 +113,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const removeDocument = (document: BatchDocument) =>
         action.run(async () => {
             if (!(await action.ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
-                `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnInvoiced}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
+                `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnAmounts}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
             show(await invoke('delete_billing_document_from_batch', { documentId: document.id }));
             notify(`Doklad č. ${document.documentNumber} byl odebrán z dávky.`);
             return true;
@@ -211,9 +213,9 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
             {panel && (
                 <Workspace id={`batch-${panel.kind}-panel`} onClose={() => setPanel(null)}
                     title={{ status: 'Stav dávky', edit: `Doklad č. ${editing?.documentNumber ?? ''}`, corrective: 'Opravná dávka', text: 'Text dávky (KDAVKA)', check: 'Kontrola pojišťovny' }[panel.kind]}>
-                    {panel.kind === 'status' && <BatchStatusForm batch={batch} warning={warnInvoiced}
+                    {panel.kind === 'status' && <BatchStatusForm batch={batch} warning={warnInvoiced} repricing={warnAmounts}
                         onSaved={() => { setPanel(null); void load(); }} />}
-                    {panel.kind === 'edit' && editing && <DocumentEditor key={editing.id} document={editing} warning={warnInvoiced}
+                    {panel.kind === 'edit' && editing && <DocumentEditor key={editing.id} document={editing} warning={warnAmounts}
                         onSaved={(next) => { show(next); setPanel(null); }}
                         onRemove={() => void removeDocument(editing).then((removed) => removed && setPanel(null))} />}
                     {panel.kind === 'corrective' && <CorrectiveForm batch={batch} documents={chosen}

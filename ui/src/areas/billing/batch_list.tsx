@@ -72,7 +72,7 @@ export function BatchList(props: { version: number; readOnly: boolean; onOpen: (
 
     const deleteBatch = (batch: Batch) =>
         remove.run(async () => {
-            const invoiced = batch.invoiceNumber ? ` Dávka je na faktuře č. ${batch.invoiceNumber}; faktura si ponechá své částky.` : '';
+            const invoiced = batch.invoiceNumber ? ` Dávka je na faktuře č. ${batch.invoiceNumber}; faktura si ponechá své částky, dokud ji v části Faktury nepřepočítáte podle zbylých dávek.` : '';
             const paid = Number(batch.paidAmountKc) > 0 || batch.paidDate ? ' Dávka je už uhrazená.' : '';
             const question = `Smazat dávku č. ${batch.batchNumber} (${period(batch)}, ZP ${batch.insuranceCode}, ${batch.documentCount} dokl.)?` +
                 `${invoiced}${paid} Všechny výkony, položky, cesty a registrace v ní se uvolní k novému vyúčtování.`;

@@ -42,7 +42,7 @@ export function statusInput(batch: Batch, values: Record<string, unknown>): { in
     };
 }
 
-export function BatchStatusForm(props: { batch: Batch; warning: string; onSaved: () => void }) {
+export function BatchStatusForm(props: { batch: Batch; warning: string; repricing?: string; onSaved: () => void }) {
     const fields = statusFields(props.batch);
     const form = useFormState(fields, props.batch);
     const save = useSave();
@@ -55,7 +55,7 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; onSaved:
             const values = rebase<Record<string, unknown>>({ ...props.batch }, { ...props.batch, ...read }, now);
             const { input, repriced } = statusInput(props.batch, values);
             if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${props.batch.pointValue.replace('.', ',')} na ${input.pointValue!.replace('.', ',')}? ` +
-                `Celá dávka se přecení.${props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;
+                `Celá dávka se přecení.${props.repricing ?? props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;
             await invoke('update_billing_batch_status', { input });
             form.saved();
             props.onSaved();

@@ -316,7 +316,7 @@ describe('the batch list', () => {
         // The arrow picks the first batch, as from the keyboard.
         fireEvent.keyDown(screen.getByRole('listbox', { name: 'Dávky' }), { key: 'ArrowDown' });
         fireEvent.click(screen.getByRole('button', { name: 'Smazat dávku' }));
-        await confirm(/Smazat dávku č\. 12 .*na faktuře č\. 2026004; faktura si ponechá své částky\. .*uvolní k novému vyúčtování/);
+        await confirm(/Smazat dávku č\. 12 .*na faktuře č\. 2026004; faktura si ponechá své částky, dokud ji v části Faktury nepřepočítáte podle zbylých dávek\. .*uvolní k novému vyúčtování/);
         await waitFor(() => expect(calls('delete_billing_batch')).toHaveLength(1));
         expect(calls('delete_billing_batch')[0]!.args).toEqual({ batchId: 7 });
     });

@@ -44,6 +44,13 @@ export function batchLabel(batch: Batch): string {
     return `#${batch.batchNumber} (ZP ${batch.insuranceCode}, typ ${type}${kind}, ${batch.documentCount} dokl.)`;
 }
 
+/// Said before a change of an invoiced batch's documents or prices: the invoice keeps what it states, and its screen
+/// then says that it no longer matches and offers to recalculate it.
+export const invoiceKeepsAmounts = (batch: Pick<Batch, 'invoiceNumber'>) =>
+    batch.invoiceNumber === null ? ''
+        : ` Dávka je na faktuře č. ${batch.invoiceNumber}: faktura si ponechá své částky a přestane s dávkou souhlasit. ` +
+          'Soubor FDAVKA z ní půjde uložit, až ji v části Faktury přepočítáte.';
+
 export const period = (batch: Pick<Batch, 'month' | 'year'>) => `${String(batch.month).padStart(2, '0')}/${batch.year}`;
 
 /// The month before today's, as the month's end bills it.

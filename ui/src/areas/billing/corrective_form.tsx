@@ -1,6 +1,6 @@
 import { invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
-import { period, type Batch, type BatchDocument } from './billing_values';
+import { invoiceKeepsAmounts, period, type Batch, type BatchDocument } from './billing_values';
 import { counted } from '../../common/plural';
 
 const fields: Field[] = [
@@ -20,7 +20,7 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
             if (!values) return;
             const remove = Boolean(values.removeFromSourceBatch);
             const question = `Založit opravnou dávku k dávce č. ${batch.batchNumber} (${period(batch)}) z ${counted(props.documents.length, ['dokladu', 'dokladů', 'dokladů'])} (${numbers})?` +
-                (remove ? ' Doklady se z původní dávky odeberou a ta se přečísluje.' : ' Původní dávka si doklady ponechá.');
+                (remove ? ` Doklady se z původní dávky odeberou a ta se přečísluje a přecení.${invoiceKeepsAmounts(batch)}` : ' Původní dávka si doklady ponechá.');
             if (!(await save.ask(question, { yes: 'Založit opravnou dávku', no: 'Zpět' }))) return;
             const made = await invoke('create_corrective_batch_from_documents', {
                 input: { sourceBatchId: batch.id, documentIds: props.documents.map((d) => d.id), removeFromSourceBatch: remove, notes: String(values.notes ?? '') },

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import type { PatientAreaProps } from '../../session/areas';
@@ -123,6 +123,28 @@ describe('the patient\'s receipts', () => {
         const shown = await screen.findByText(`Doklad 2026/0008 uložen. ${notice}`);
         expect(shown.className).toContain('warning');
         expect(document.getElementById('receipt-list')!.textContent).toContain(label);
+    });
+
+    it('show a cancelling receipt negative in the list as on itself, and name the cancelling receipt that a deletion leaves', async () => {
+        const plain = { ...receipt, totalAmount: 500, items: [{ purpose: 'Potvrzení', amount: 500 }], fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET' };
+        const cancelled = { ...plain, isCancelled: true };
+        const cancelling = { ...plain, id: 41, receiptNumber: '2026/0008', isCancelled: true, cancelledReceiptId: 40, eetStatus: 'STORNO' };
+        answer('get_patient_cash_receipts', () => overview([cancelling, cancelled]));
+        answer('get_clinic_facilities', () => []);
+        answer('delete_patient_cash_receipt', () => overview([cancelling]));
+        render(<Tab />);
+        const row = (await screen.findByText('2026/0008')).closest('.list-row')!;
+        expect(row.textContent).toMatch(/[−-]500,00 Kč/);
+        fireEvent.click(screen.getByText('2026/0008'));
+        expect(document.getElementById('receipt-detail')!.textContent).toMatch(/Celkem[−-]500,00 Kč/);
+
+        fireEvent.click(screen.getByText('2026/0007'));
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        const question = await screen.findByRole('dialog');
+        expect(question.textContent)
+            .toMatch(/Smazat doklad 2026\/0007 \(500,00 Kč\) z evidence\? Jeho stornovací doklad 2026\/0008 \([−-]500,00 Kč\) zůstane v evidenci a nebude už rušit žádný doklad\./);
+        fireEvent.click(within(question).getByRole('button', { name: 'Smazat' }));
+        await waitFor(() => expect(sent.some((call) => call.command === 'delete_patient_cash_receipt')).toBe(true));
     });
 
     it('offer to delete a waiting receipt that never got a BKP, and only cancel one that has it', async () => {

@@ -13,7 +13,7 @@ import { showMoney } from '../../common/numbers';
 import { PrintView } from '../../common/print_view';
 import { useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
-import { clockTime, eetStateOf, isFiscalised, readLines, totalOf, type TypedLine } from './receipt_lines';
+import { clockTime, eetStateOf, isFiscalised, readLines, signed, totalOf, type TypedLine } from './receipt_lines';
 import './cash.css';
 
 type Overview = Reply<'get_patient_cash_receipts'>;
@@ -62,7 +62,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
         { key: 'date', label: 'Datum', width: '100px', value: (row) => `${row.issueDate} ${row.issueTime}`, render: (row) => showDate(row.issueDate) },
         { key: 'number', label: 'Číslo', width: '110px', value: (row) => row.receiptNumber },
         { key: 'purpose', label: 'Účel', width: '3fr', value: (row) => row.purposeSummary },
-        { key: 'total', label: 'Částka', width: '100px', align: 'right', value: (row) => row.totalAmount, render: (row) => `${showMoney(row.totalAmount)} Kč` },
+        { key: 'total', label: 'Částka', width: '100px', align: 'right', value: (row) => row.totalAmount, render: (row) => `${showMoney(signed(row, row.totalAmount))} Kč` },
         { key: 'payment', label: 'Úhrada', width: '110px', givesWay: 1, value: (row) => row.paymentMethod },
         { key: 'eet', label: 'EET', width: '1.3fr', value: (row) => row.eetStatus,
             render: (row) => `${eetStateOf(row)}${row.isCancelled && row.eetStatus !== 'STORNO' ? ' · stornováno' : ''}${testMode(row.workplaceId) && row.eetStatus !== 'MIMO_EET' ? ' · testovací EET' : ''}` },
@@ -94,7 +94,14 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
         });
     const remove = (receipt: Receipt) =>
         act.run(async () => {
-            if (!(await act.ask(`Smazat doklad ${receipt.receiptNumber} z evidence?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            // The other half of a storno stays in the books: the question names it.
+            const cancelling = overview?.allReceipts.find((row) => row.cancelledReceiptId === receipt.id);
+            const cancelled = receipt.cancelledReceiptId ? overview?.allReceipts.find((row) => row.id === receipt.cancelledReceiptId) : undefined;
+            const stays = cancelling
+                ? ` Jeho stornovací doklad ${cancelling.receiptNumber} (${showMoney(signed(cancelling, cancelling.totalAmount))} Kč) zůstane v evidenci a nebude už rušit žádný doklad.`
+                : cancelled ? ` Doklad ${cancelled.receiptNumber}, který ruší, zůstane v evidenci označený jako stornovaný.` : '';
+            if (!(await act.ask(`Smazat doklad ${receipt.receiptNumber} (${showMoney(signed(receipt, receipt.totalAmount))} Kč) z evidence?${stays}`,
+                { yes: 'Smazat', no: 'Ponechat' }))) return;
             setOverview(await invoke('delete_patient_cash_receipt', { patientId, receiptId: receipt.id }));
             setChosen(null);
             notify('Doklad smazán.');
@@ -155,8 +162,8 @@ export function ReceiptBody({ receipt, testMode, printed }: { receipt: Receipt; 
             )}
             <table class="receipt-lines">
                 <tbody>
-                    {receipt.items.map((item) => <tr><td>{item.purpose}</td><td class="right">{showMoney(receipt.isCancelled && receipt.cancelledReceiptId ? -item.amount : item.amount)} Kč</td></tr>)}
-                    <tr class="total"><td>Celkem</td><td class="right">{showMoney(receipt.isCancelled && receipt.cancelledReceiptId ? -receipt.totalAmount : receipt.totalAmount)} Kč</td></tr>
+                    {receipt.items.map((item) => <tr><td>{item.purpose}</td><td class="right">{showMoney(signed(receipt, item.amount))} Kč</td></tr>)}
+                    <tr class="total"><td>Celkem</td><td class="right">{showMoney(signed(receipt, receipt.totalAmount))} Kč</td></tr>
                 </tbody>
             </table>
             {receipt.eetStatus !== 'MIMO_EET' && (

@@ -61,4 +61,8 @@ export const eetStates: Record<string, string> = {
 export const eetStateOf = (receipt: { eetStatus: string; bkp: string }) =>
     receipt.eetStatus === 'OFFLINE_BKP' && !receipt.bkp.trim() ? 'nepodepsáno, čeká na odeslání' : eetStates[receipt.eetStatus] ?? receipt.eetStatus;
 
+/// A cancelling receipt takes the money back: its amounts are shown negative wherever it is shown.
+export const signed = (receipt: { isCancelled: boolean; cancelledReceiptId: number | null }, amount: number) =>
+    (receipt.isCancelled && receipt.cancelledReceiptId ? -amount : amount);
+
 export const isFiscalised = (receipt: { fik: string; bkp: string }) => receipt.fik.trim() !== '' || receipt.bkp.trim() !== '';

@@ -8,7 +8,7 @@ import { DataList, type Column } from '../../common/list';
 import { showMoney } from '../../common/numbers';
 import { BarPlot } from '../../common/plot';
 import { filterReceipts, isPending, paymentMethods, receiptLimit, sumsByPeriod, type Receipt } from './cash_sums';
-import { eetStateOf } from './receipt_lines';
+import { eetStateOf, signed } from './receipt_lines';
 import { counted, nouns, pluralForm } from '../../common/plural';
 
 type Overview = Reply<'get_patient_cash_receipts'>;
@@ -62,7 +62,7 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
         { key: 'workplace', label: 'Pracoviště', width: 'minmax(110px, 0.8fr)', givesWay: 3, value: (row) => row.workplaceName },
         { key: 'purpose', label: 'Účel', width: 'minmax(200px, 1.2fr)', value: (row) => row.purposeSummary },
         { key: 'amount', label: 'Kč', width: '76px', align: 'right', value: (row) => row.totalAmount,
-            render: (row) => showMoney(row.isCancelled && row.cancelledReceiptId ? -row.totalAmount : row.totalAmount) },
+            render: (row) => showMoney(signed(row, row.totalAmount)) },
         { key: 'payment', label: 'Úhrada', width: '112px', givesWay: 4, value: (row) => row.paymentMethod },
         { key: 'payer', label: 'Plátce', width: '72px', givesWay: 5, value: (row) => (row.payerType === 'EMPLOYER' ? row.payerName : 'pacient') },
         { key: 'eet', label: 'EET', width: 'minmax(120px, 1.2fr)', givesWay: 1, value: (row) => row.eetStatus,

@@ -22,10 +22,29 @@ export function invoiceAmounts(batches: Pick<Batch, 'batchType' | 'totalAmountKc
     return { batchesTotalKc: asText(care), capitationTotalKc: asText(capitation), totalAmountKc: asText(care + capitation) };
 }
 
+/// An invoice's amounts made again from the batches it has now. Capitation that an invoice keeps apart from its
+/// batches (none of them of type 80) stays as it is.
+export function recalculatedAmounts(invoice: Pick<Invoice, 'capitationTotalKc'>, batches: Pick<Batch, 'batchType' | 'totalAmountKc'>[]) {
+    const amounts = invoiceAmounts(batches);
+    if (batches.some((batch) => batch.batchType.trim() === '80') || !hellers(invoice.capitationTotalKc)) return amounts;
+    const care = hellers(amounts.batchesTotalKc);
+    const apart = hellers(invoice.capitationTotalKc);
+    return { batchesTotalKc: asText(care), capitationTotalKc: asText(apart), totalAmountKc: asText(care + apart) };
+}
+
 /// "31.01.2026" as ISO, for comparing and sending.
 function isoOf(text: string): string {
     const match = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/.exec(text.trim());
     return match ? `${match[3]}-${match[2]!.padStart(2, '0')}-${match[1]!.padStart(2, '0')}` : '';
+}
+
+/// The save of an invoice as stored, with the amounts of the batches that it has now; dates go back as ISO days.
+export function recalculatedInvoice(invoice: Invoice, batches: Batch[]) {
+    const { legacyId: _l, insuranceName: _n, batchCount: _c, ...fields } = invoice;
+    return {
+        ...fields, ...recalculatedAmounts(invoice, batches), issueDate: isoOf(invoice.issueDate), dueDate: isoOf(invoice.dueDate),
+        periodFrom: isoOf(invoice.periodFrom), periodTo: isoOf(invoice.periodTo), attachedBatchIds: batches.map((batch) => batch.id),
+    };
 }
 
 /// The period that the ticked batches cover: the first day of the earliest and the last of the latest.

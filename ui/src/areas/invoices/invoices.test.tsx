@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
+import type { Reply } from '../../common/bridge';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { Insurers } from './insurers';
@@ -8,6 +9,7 @@ import { InvoiceForm } from './invoice_form';
 import { invoiceAmounts, invoiceFileIcz, invoicePeriod, missingIssuerData, type Batch, type Insurer } from './invoice_values';
 import { listenAreaOpen } from '../../common/app_events';
 import { Trips } from './trips';
+import { Invoices } from './invoices';
 
 const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
 const within = (children: preact.ComponentChildren) => <SessionContext.Provider value={session}><QuestionBox />{children}</SessionContext.Provider>;
@@ -54,6 +56,12 @@ const insurer: Insurer = {
     otherInsurersTrips: false, invoiceHeader: 'Fakturujeme', invoiceFooter: 'Děkujeme', addressName: 'Všeobecná zdravotní pojišťovna', addressStreet: 'Orlická 4', addressZip: '13000', addressCity: 'Praha', web: '',
 };
 const facility = { id: 1, icz: '12345678', ico: '11223344', name: 'Ordinace' } as never;
+const storedInvoice = (changes: Partial<Reply<'get_billing_invoice_detail'>['invoice']> = {}) => ({
+    id: 9, legacyId: '', invoiceNumber: 12, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '87654321', ico: '11223344',
+    recipientIco: '41197518', issueDate: '05.01.2027', dueDate: '04.02.2027', periodFrom: '01.12.2026', periodTo: '31.12.2026', batchesTotalKc: '300.00',
+    capitationTotalKc: '0.00', totalAmountKc: '300.00', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
+    addressCity: 'Praha', headerText: '', footerText: '', signatureText: 'MUDr. Lékař', insurerNote: 'Prosinec', internalNotes: '', batchCount: 2, ...changes,
+});
 
 describe('the invoice form', () => {
     it('prefills from the insurer, sums the ticked batches and sends every field with amounts as texts', async () => {
@@ -82,17 +90,12 @@ describe('the invoice form', () => {
     });
 
     it('changes an invoice from its detail: its own batches ticked beside the free ones, one left out is detached', async () => {
-        const stored = {
-            id: 9, legacyId: '', invoiceNumber: 12, invoiceType: 'Faktura ZP', insuranceCode: '111', insuranceName: 'VZP', icz: '87654321', ico: '11223344',
-            recipientIco: '41197518', issueDate: '05.01.2027', dueDate: '04.02.2027', periodFrom: '01.12.2026', periodTo: '31.12.2026', batchesTotalKc: '300.00',
-            capitationTotalKc: '0.00', totalAmountKc: '300.00', careType: '01', paymentType: '1', addressName: 'VZP', addressStreet: 'Orlická 4', addressZip: '13000',
-            addressCity: 'Praha', headerText: '', footerText: '', signatureText: 'MUDr. Lékař', insurerNote: 'Prosinec', internalNotes: '', batchCount: 2,
-        };
+        const stored = storedInvoice();
         // The second is a corrective batch: it is named by its character, as the batch screens name it.
         const own = [{ ...batch(1, '98', '100.00', 12), invoiceId: 9 }, { ...batch(2, '98', '200.00', 12), invoiceId: 9, batchCharacter: 'O' }];
         answer('get_billing_batches_page', () => ({ rows: [batch(3, '98', '50.00', 12)], totalCount: 1 }));
         answer('save_billing_invoice', (args) => ({ ...stored, ...(args.input as object) }));
-        const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '', exportFolder: '' };
+        const detail = { invoice: stored, batches: own, fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '', exportFolder: '', batchesSumKc: '300.00', matchesBatches: true };
         answer('get_billing_invoice_detail', () => detail);
         render(within(<InvoiceForm detail={detail} insurers={[insurer]} facilities={[facility]} maxInvoiceNumber={12} onSaved={() => {}} />));
         fireEvent.click(await screen.findByLabelText(/#1 /));
@@ -145,6 +148,44 @@ describe('the invoice form', () => {
     });
 });
 
+describe('an invoice whose batches changed after it was issued', () => {
+    it('says so beside its amounts, saves and checks no file, and is recalculated from its batches as stored now', async () => {
+        const stored = storedInvoice({ id: 1, invoiceNumber: 1, issueDate: '05.04.2026', dueDate: '05.05.2026', periodFrom: '01.03.2026', periodTo: '31.03.2026',
+            batchesTotalKc: '1205.88', totalAmountKc: '1205.88', internalNotes: 'interní' });
+        let batches = [{ ...batch(1, '98', '144.83', 3), invoiceId: 1 }, { ...batch(2, '36', '277.05', 3), invoiceId: 1 }];
+        let invoice = stored;
+        const detail = () => ({ invoice, batches, fdavkaExportText: invoice.totalAmountKc === '421.88' ? 'F2.00…' : '', bankName: 'Banka', accountNumber: '123456',
+            bankCode: '0100', specificSymbol: '', exportFolder: '/tmp', batchesSumKc: '421.88', matchesBatches: invoice.totalAmountKc === '421.88' });
+        answer('get_billing_invoices_page', () => ({ rows: [invoice], totalCount: 1, totalAllCount: 1, totalAmountKc: Number(invoice.totalAmountKc), maxInvoiceNumber: 1, availableYears: [2026], appliedYear: 2026, page: 1, pageSize: 200 }));
+        answer('get_insurance_companies', () => [insurer]);
+        answer('get_clinic_facilities', () => [facility]);
+        answer('get_billing_invoice_detail', () => detail());
+        answer('save_billing_invoice', (args) => (invoice = { ...stored, ...(args.input as object), batchCount: 2 } as typeof stored));
+        render(within(<Invoices readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await waitFor(() => {
+            const row = document.querySelector('#invoice-list .list-row');
+            if (!row) throw new Error('no invoice listed yet');
+            return row;
+        }));
+        const warning = await screen.findByText(/Faktura už neodpovídá svým dávkám/);
+        expect(warning.textContent).toMatch(/uvádí celkem 1\s205,88 Kč, dávky na ní mají nyní 421,88 Kč/);
+        for (const name of ['Uložit FDAVKA.111', 'Uložit jako…', 'Zkontrolovat']) expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
+
+        // Another workstation attached nothing new, but a batch changed again meanwhile: the sums come from the detail read now.
+        batches = [{ ...batches[0]!, totalAmountKc: '144.83' }, batches[1]!];
+        fireEvent.click(screen.getByRole('button', { name: 'Přepočítat fakturu podle dávek' }));
+        expect((await screen.findByRole('dialog')).textContent).toMatch(/Její částky se vezmou z dávek: celkem 421,88 Kč místo 1\s205,88 Kč/);
+        fireEvent.click(screen.getByRole('button', { name: 'Přepočítat' }));
+        await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());
+        const input = lastSent('save_billing_invoice')!.input as Record<string, unknown>;
+        expect(input).toMatchObject({ id: 1, batchesTotalKc: '421.88', capitationTotalKc: '0.00', totalAmountKc: '421.88', issueDate: '2026-04-05', dueDate: '2026-05-05',
+            periodFrom: '2026-03-01', periodTo: '2026-03-31', internalNotes: 'interní', attachedBatchIds: [1, 2] });
+        expect(Object.keys(input)).toHaveLength(26);
+        await waitFor(() => expect(document.getElementById('invoice-mismatch')).toBeNull());
+        expect((screen.getByRole('button', { name: 'Uložit FDAVKA.111' }) as HTMLButtonElement).disabled).toBe(false);
+    });
+});
+
 describe('the insurers', () => {
     it('sends all seventeen keys with the point value as a text with a point, and shows a refusal beside the form', async () => {
         answer('get_insurance_companies', () => [insurer]);
@@ -178,6 +219,32 @@ const trip = {
 const tripList = { trips: [trip], workerSuggestions: ['Marie'], nsProcedureCodes: ['01150'], clinicStreet: 'Hlavní 5', clinicCity: 'Brno', clinicZip: '60300' };
 
 describe('the trips', () => {
+    it('names the list\'s patient filter apart from the trip\'s patient, and filters and clears it without asking about the open form', async () => {
+        answer('get_home_visit_trips', () => ({ ...tripList, trips: [trip, { ...trip, id: 4, patientId: 8, patientLabel: 'Dvořák Petr, 700101/1234', toStreet: 'Polní 2' }] }));
+        answer('get_patients', () => []);
+        render(within(<Trips readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await screen.findByText('Lipová 1, Brno'));
+        fireEvent.input(screen.getByLabelText('Km *'), { target: { value: '15' } });
+        expect(screen.getByLabelText('Pacient cesty').id).toBe('trip-patient');
+        const filter = screen.getByLabelText('Hledat pacienta');
+        const listed = () => document.getElementById('trip-list')!.textContent!;
+        fireEvent.input(filter, { target: { value: 'dvoř' } });
+        await waitFor(() => expect(listed()).not.toContain('Nováková'));
+        expect(listed()).toContain('Dvořák Petr');
+        fireEvent.input(filter, { target: { value: '' } });
+        fireEvent.keyDown(filter, { key: 'Escape' });
+        await waitFor(() => expect(listed()).toContain('Nováková'));
+        expect(screen.queryByRole('dialog')).toBeNull();
+        expect((screen.getByLabelText('Km *') as HTMLInputElement).value).toBe('15');
+
+        // Another trip in place of the changed form asks first, and a no keeps what was typed.
+        fireEvent.click(screen.getByText('Dvořák Petr, 700101/1234'));
+        expect((await screen.findByRole('dialog')).textContent).toContain('Neuložené změny budou ztraceny.');
+        fireEvent.click(screen.getByRole('button', { name: 'Ne' }));
+        await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+        expect((screen.getByLabelText('Km *') as HTMLInputElement).value).toBe('15');
+    });
+
     it('keeps a billed trip\'s billing state out of a change, warns first, and checks the date and the time', async () => {
         answer('get_home_visit_trips', () => tripList);
         answer('get_patients', () => []);

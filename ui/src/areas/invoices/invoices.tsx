@@ -13,7 +13,7 @@ import { CheckerWay } from '../billing/checker_way';
 import { lastExportFolder, saveExport } from './export_file';
 import { InvoiceForm } from './invoice_form';
 import { placeholderQuestion, PlaceholderWarning } from '../billing/placeholders';
-import { batchLabel, fileIczSource, invoiceFileIcz, invoicePlaceholders, missingIssuerData, type Facility, type Insurer, type Invoice } from './invoice_values';
+import { batchLabel, fileIczSource, invoiceFileIcz, invoicePlaceholders, missingIssuerData, recalculatedAmounts, recalculatedInvoice, type Facility, type Insurer, type Invoice } from './invoice_values';
 import './invoices.css';
 import { pluralForm } from '../../common/plural';
 
@@ -108,6 +108,7 @@ export function Invoices({ readOnly }: MenuAreaProps) {
             ) : chosen && (
                 <Workspace id="invoice-detail-panel" title={`Faktura ${chosen.invoiceNumber}`} onClose={() => setChosen(null)}>
                     <InvoiceDetail invoice={chosen} readOnly={readOnly} facilities={facilities} onEdit={(detail) => setEditing(detail)}
+                        onSaved={() => void load().catch((failure) => setLoadError(errorText(failure)))}
                         onDeleted={() => { setChosen(null); void load().catch((failure) => setLoadError(errorText(failure))); }} />
                 </Workspace>
             )}
@@ -116,7 +117,7 @@ export function Invoices({ readOnly }: MenuAreaProps) {
 }
 
 /// One invoice: its batches, the bank details beside it, and its file for the insurer saved and checked exactly as given.
-function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities: Facility[]; onEdit: (detail: Detail) => void; onDeleted: () => void }) {
+function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities: Facility[]; onEdit: (detail: Detail) => void; onSaved: () => void; onDeleted: () => void }) {
     const session = useSession();
     const [detail, setDetail] = useState<Detail | null>(null);
     const [loadError, setLoadError] = useState('');
@@ -125,11 +126,12 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
     const [showText, setShowText] = useState(false);
     const act = useSave();
     const checking = useSave();
+    const load = () => invoke('get_billing_invoice_detail', { invoiceId: props.invoice.id }).then(setDetail, (failure) => setLoadError(errorText(failure)));
     useEffect(() => {
         setDetail(null);
         setSavedPath('');
         setCheck(null);
-        invoke('get_billing_invoice_detail', { invoiceId: props.invoice.id }).then(setDetail, (failure) => setLoadError(errorText(failure)));
+        void load();
     }, [props.invoice.id]);
     if (loadError) return <ErrorLine text={loadError} />;
     if (!detail) return <p class="list-state">Načítám…</p>;
@@ -160,6 +162,21 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                 filename, content: detail.fdavkaExportText, encoding: 'CP852', facilityName: facility?.name ?? '', doctorName: session.fullName,
             } }));
         });
+    // A batch changed after it was invoiced: the invoice keeps what it states until the person takes the batches' sums.
+    const stale = !detail.matchesBatches;
+    const recalculate = () =>
+        act.run(async () => {
+            const amounts = recalculatedAmounts(invoice, detail.batches);
+            if (!(await act.ask(`Přepočítat fakturu č. ${invoice.invoiceNumber}? Její částky se vezmou z dávek: celkem ${showMoney(amounts.totalAmountKc)} Kč místo ${showMoney(invoice.totalAmountKc)} Kč ` +
+                `(za dávky ${showMoney(amounts.batchesTotalKc)} Kč, za kapitaci ${showMoney(amounts.capitationTotalKc)} Kč). Ostatní údaje faktury zůstanou.`, { yes: 'Přepočítat', no: 'Zpět' }))) return;
+            // From the invoice and its batches as stored now, so that a change made elsewhere meanwhile is neither lost nor
+            // summed from a stale list.
+            const now = await invoke('get_billing_invoice_detail', { invoiceId: invoice.id });
+            const saved = await invoke('save_billing_invoice', { input: recalculatedInvoice(now.invoice, now.batches) });
+            notify(`Faktura ${saved.invoiceNumber} je přepočítána: celkem ${showMoney(saved.totalAmountKc)} Kč.`);
+            await load();
+            props.onSaved();
+        });
     const remove = () =>
         act.run(async () => {
             if (!(await act.ask(`Smazat fakturu č. ${invoice.invoiceNumber} (${showMoney(invoice.totalAmountKc)} Kč)? ${pluralForm(detail.batches.length, ['Její 1 dávka zůstane', `Její ${detail.batches.length} dávky zůstanou`, `Jejích ${detail.batches.length} dávek zůstane`])} bez faktury.`,
@@ -189,20 +206,28 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                     <dt>Specifický symbol</dt><dd>{detail.specificSymbol || '—'}</dd>
                 </dl>
             </div>
+            {stale && (
+                <div class="warning" id="invoice-mismatch" role="alert">
+                    <p>Faktura už neodpovídá svým dávkám: uvádí celkem {showMoney(invoice.totalAmountKc)} Kč, dávky na ní mají nyní {showMoney(detail.batchesSumKc)} Kč
+                        (dávka se po vystavení faktury změnila, např. vyčleněním dokladů do opravné dávky). Soubor FDAVKA ani kontrolu nelze provést, dokud fakturu nepřepočítáte.</p>
+                    {!props.readOnly && <button type="button" id="recalculate-invoice" disabled={act.busy} onClick={() => void recalculate()}>Přepočítat fakturu podle dávek</button>}
+                </div>
+            )}
             <PlaceholderWarning id="invoice-placeholders" heading="Faktura nese výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
             {missing.length > 0 && <p class="warning" id="invoice-missing">Chybí {missing.join(', ')}.{!detail.bankCode.trim() ? ' Kód banky se zapisuje v části Správa → Nastavení systému (parametr kod_banky).' : ''}{!invoice.ico.trim() ? ' IČO dodavatele doplníte ve faktuře tlačítkem Upravit.' : ''}</p>}
             <h3>Dávky faktury</h3>
             {detail.batches.length ? (
                 <ul class="invoice-batches">
                     {detail.batches.map((batch) => <li>{batchLabel(batch)} · {showMoney(batch.totalAmountKc)} Kč</li>)}
+                    {stale && <li><strong>Dávky celkem {showMoney(detail.batchesSumKc)} Kč</strong></li>}
                 </ul>
             ) : <p class="muted">Faktura nemá žádnou dávku.</p>}
             <div class="actions">
-                <button type="button" id="export-invoice" disabled={act.busy} onClick={() => void exportFile(false)}>Uložit {filename}</button>
-                <button type="button" class="quiet" id="export-invoice-as" disabled={act.busy} onClick={() => void exportFile(true)}>Uložit jako…</button>
+                <button type="button" id="export-invoice" disabled={act.busy || stale} onClick={() => void exportFile(false)}>Uložit {filename}</button>
+                <button type="button" class="quiet" id="export-invoice-as" disabled={act.busy || stale} onClick={() => void exportFile(true)}>Uložit jako…</button>
                 {savedPath && <button type="button" class="quiet" id="reveal-invoice-file"
                     onClick={() => void act.run(() => invoke('reveal_export_file_in_explorer', { filePath: savedPath }))}>Ukázat ve složce</button>}
-                <button type="button" class="quiet" id="check-invoice" disabled={checking.busy} onClick={() => void runCheck()}>Zkontrolovat</button>
+                <button type="button" class="quiet" id="check-invoice" disabled={checking.busy || stale} onClick={() => void runCheck()}>Zkontrolovat</button>
                 <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola pojišťovny" />
             </div>
             {savedPath && <p class="muted" id="invoice-saved-path">Uloženo: {savedPath}</p>}
@@ -214,8 +239,8 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                     {check.stdoutLog && <pre>{check.stdoutLog}</pre>}
                 </div>
             )}
-            <button type="button" class="quiet" aria-expanded={showText} onClick={() => setShowText(!showText)}>{showText ? 'Skrýt text souboru' : 'Ukázat text souboru'}</button>
-            {showText && <pre class="file-text" id="invoice-file-text">{detail.fdavkaExportText}</pre>}
+            {!stale && <button type="button" class="quiet" aria-expanded={showText} onClick={() => setShowText(!showText)}>{showText ? 'Skrýt text souboru' : 'Ukázat text souboru'}</button>}
+            {showText && !stale && <pre class="file-text" id="invoice-file-text">{detail.fdavkaExportText}</pre>}
             {!props.readOnly && (
                 <div class="actions">
                     <button type="button" id="edit-invoice" onClick={() => props.onEdit(detail)}>Upravit</button>

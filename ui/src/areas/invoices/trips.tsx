@@ -8,6 +8,7 @@ import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
+import { hasUnsaved, mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
 import './invoices.css';
@@ -67,6 +68,12 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
             render: (row) => `${states[row.billingStatus] ?? row.billingStatus}${row.batchNumber ? ` (dávka ${row.batchNumber}/${row.batchYear})` : ''}${row.billToInsurance ? '' : ' · neúčtovat'}` },
     ];
     const current = open && open !== 'new' ? list?.trips.find((trip) => trip.id === open.id) ?? null : open;
+    // Another trip or a new one in place of a form with typed changes asks first; the list's filters never do.
+    const show = async (next: Trip | 'new') => {
+        const same = next === 'new' ? current === 'new' : current !== 'new' && current?.id === next.id;
+        if (same) return;
+        if (!hasUnsaved() || (await mayLeave())) setOpen(next);
+    };
     const totalKm = (rows ?? []).reduce((sum, trip) => sum + trip.km, 0);
     return (
         <div class="area-with-panel" id="trips">
@@ -84,19 +91,22 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
                             {workers.map((worker) => <option value={worker}>{worker}</option>)}
                         </select>
                     </label>
-                    <input type="search" id="trip-filter-patient" aria-label="Pacient" placeholder="Pacient…" value={filter.patient}
-                        onInput={(event) => setFilter({ ...filter, patient: event.currentTarget.value })} />
+                    {/* Named apart from the trip form's own patient, which stands beside it. */}
+                    <label class="check">Hledat pacienta
+                        <input type="search" id="trip-filter-patient" placeholder="jméno nebo RČ…" value={filter.patient}
+                            onInput={(event) => setFilter({ ...filter, patient: event.currentTarget.value })} />
+                    </label>
                     <label class="check">Stav
                         <select id="trip-filter-state" value={filter.state} onChange={(event) => setFilter({ ...filter, state: event.currentTarget.value })}>
                             <option value="all">všechny</option>
                             {Object.entries(states).map(([code, label]) => <option value={code}>{label}</option>)}
                         </select>
                     </label>
-                    {!readOnly && <button type="button" id="new-trip" disabled={!list} onClick={() => setOpen('new')}>Nová cesta</button>}
+                    {!readOnly && <button type="button" id="new-trip" disabled={!list} onClick={() => void show('new')}>Nová cesta</button>}
                     <span class="count">{rows ? `${counted(rows.length, nouns.trip)} · ${totalKm} km` : ''}</span>
                 </div>
                 <DataList id="trip-list" label="Kniha jízd" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['date', 'patient', 'km', 'state'].includes(column.key)) : columns} rowKey={(row) => row.id}
-                    empty="Žádná cesta neodpovídá výběru." selected={current === 'new' ? null : current} onSelect={setOpen} onOpen={setOpen} />
+                    empty="Žádná cesta neodpovídá výběru." selected={current === 'new' ? null : current} onSelect={(trip) => void show(trip)} onOpen={(trip) => void show(trip)} />
             </div>
             {current && list && (
                 <Workspace id="trip-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nová cesta' : `Cesta ${showDate(current.date)}`} onClose={() => setOpen(null)}>
@@ -201,7 +211,7 @@ function PatientPick(props: { label: string; readOnly: boolean; onPick: (row: Pa
     const pick = (row: Patient) => { props.onPick(row); setText(''); };
     return (
         <div class="picker">
-            <label for="trip-patient">Pacient</label>
+            <label for="trip-patient">Pacient cesty</label>
             <p class="muted" id="trip-patient-label">{props.label || 'bez pacienta'}
                 {props.label && !props.readOnly && <button type="button" class="quiet" onClick={props.onClear}>Odebrat</button>}</p>
             {!props.readOnly && (
