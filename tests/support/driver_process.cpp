@@ -58,6 +58,14 @@ std::map<long, json> DriverProcess::replies() const {
     return by_id;
 }
 
+std::int64_t DriverProcess::peak_memory() const {
+    std::ifstream status(fs::path("/proc") / std::to_string(id()) / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
+    }
+    fail("no VmHWM in /proc/{}/status", id());
+}
+
 void DriverProcess::close_input() {
     if (writer_ >= 0) close(writer_);
     writer_ = -1;
