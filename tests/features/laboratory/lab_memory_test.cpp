@@ -8,7 +8,6 @@
 #include "db/parameters.h"
 #include "support/driver_process.h"
 #include "support/sandbox.h"
-#include "support/timing.h"
 #include "support/workstation.h"
 
 // What the running program holds while it looks into a laboratory folder that holds a file of a gigabyte.
@@ -30,24 +29,9 @@ TEST(LabMemoryTest, AGigabyteFileInTheFolderIsNeitherReadNorHeld) {
     // A program of its own for each, since the system counts only the highest mark of a process.
     for (const std::string_view command : {"check_lab_import_folder", "import_lab_results_dasta"}) {
         DriverProcess driver(sandbox.home(), std::string(command), server.url(database));
-        long requests = 0;
-        const auto run = [&](std::string_view name) {
-            driver.send(++requests, name, nlohmann::json::object());
-            nlohmann::json reply;
-            wait_until(
-                "the reply",
-                [&] {
-                    const auto replies = driver.replies();
-                    if (!replies.contains(requests)) return false;
-                    reply = replies.at(requests);
-                    return true;
-                },
-                std::chrono::seconds(120));
-            return reply;
-        };
-        run("get_system_status");
+        driver.run(1, "get_system_status", nlohmann::json::object());
         const std::int64_t before = driver.peak_memory();
-        const auto reply = run(command);
+        const auto reply = driver.run(2, command, nlohmann::json::object());
         const std::int64_t held = driver.peak_memory() - before;
         std::cout << fmt::format("{} with a file of 1 GiB: the program's peak memory grew by {:.1f} MB\n", command,
                                  static_cast<double>(held) / megabyte);
