@@ -21,6 +21,8 @@ std::optional<fs::path> real_file_within(const fs::path& folder, const fs::path&
 
 std::string read_file(const fs::path& path);
 std::optional<std::string> try_read_file(const fs::path& path);
+/// The content when the file holds at most `limit` bytes, otherwise nothing; a larger file is never read whole.
+std::optional<std::string> read_file_at_most(const fs::path& path, std::size_t limit);
 
 /// Replaces the file in one step, so that a reader or a crash finds the old content or the new. A link of that name
 /// is replaced, not followed.

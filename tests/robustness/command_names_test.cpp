@@ -21,6 +21,7 @@ const std::set<std::string_view> page_commands = {
     "check_lab_import_folder",
     "check_mariadb_status",
     "check_prescription_status_in_sukl",
+    "confirm_medical_device_command",
     "create_billing_batch",
     "create_corrective_batch_from_documents",
     "create_database_backup_zip",
@@ -92,6 +93,7 @@ const std::set<std::string_view> page_commands = {
     "get_insurance_companies",
     "get_magistraliter_templates",
     "get_marital_statuses",
+    "get_medical_device_command",
     "get_medical_devices",
     "get_patient_cash_receipts",
     "get_patient_clinical_card",
@@ -202,7 +204,7 @@ const std::set<std::string_view> page_commands = {
 };
 
 TEST(CommandNames, TheTableHoldsExactlyThePageCommands) {
-    EXPECT_EQ(page_commands.size(), 191u);
+    EXPECT_EQ(page_commands.size(), 193u);
     const CommandTable table = build_command_table();
     std::set<std::string_view> missing;
     std::vector<std::string_view> unknown;

@@ -214,6 +214,10 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
     page->evaluate("press('#device-launch')");
     wait_for(*page, "!!document.querySelector('#device-launch-popup [data-device]')");
     page->evaluate("press('#device-launch-popup [data-device]')");
+    // Its first start on this workstation shows the whole command line and asks.
+    wait_for(*page, "!!document.getElementById('question-yes')");
+    EXPECT_THAT(text_of(*page, "#question-text"), HasSubstr("Program: " + (sandbox.home() / "device/chybi").string()));
+    page->evaluate("press('#question-yes')");
     wait_for(*page, "!!document.querySelector('#device-launch-popup .error')");
     EXPECT_THAT(text_of(*page, "#device-launch-popup .error"), HasSubstr("nebyl na tomto počítači nalezen"));
     pictures(*page, "device-launch-refused");
@@ -234,6 +238,10 @@ TEST_F(CodebooksWindowTest, ADeviceIsSavedLaunchedForThePatientAndDeletedAndANur
     wait_for(*page, "!!document.querySelector('#device-launch-popup [data-device]')");
     page->evaluate("type('#device-diagnosis', 'J06.9')");
     page->evaluate("press('#device-launch-popup [data-device]')");
+    // Another program is asked about again.
+    wait_for(*page, "!!document.getElementById('question-yes')");
+    EXPECT_THAT(text_of(*page, "#question-text"), HasSubstr("Program: " + device.string()));
+    page->evaluate("press('#question-yes')");
     wait_for(*page, "!!document.getElementById('device-launched')");
     EXPECT_THAT(text_of(*page, "#device-launched"), HasSubstr("Spuštěn přístroj 'EKG'"));
     pictures(*page, "device-launched");

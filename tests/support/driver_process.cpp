@@ -10,6 +10,7 @@
 
 #include "core/failure.h"
 #include "support/sandbox.h"
+#include "support/timing.h"
 
 namespace talvoran::test {
 
@@ -56,6 +57,29 @@ std::map<long, json> DriverProcess::replies() const {
         if (reply.is_object() && reply.contains("id") && reply["id"].is_number()) by_id[reply["id"]] = reply;
     }
     return by_id;
+}
+
+json DriverProcess::run(long id, std::string_view command, const json& arguments) {
+    if (!send(id, command, arguments)) fail("the driver took no request");
+    json reply;
+    wait_until(
+        "the driver's reply",
+        [&] {
+            const auto all = replies();
+            if (!all.contains(id)) return false;
+            reply = all.at(id);
+            return true;
+        },
+        std::chrono::seconds(240));
+    return reply;
+}
+
+std::int64_t DriverProcess::peak_memory() const {
+    std::ifstream status(fs::path("/proc") / std::to_string(id()) / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
+    }
+    fail("no VmHWM in /proc/{}/status", id());
 }
 
 void DriverProcess::close_input() {

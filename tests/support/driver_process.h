@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,10 @@ public:
     void finish();
     /// Its replies by request id; a line cut off by its death does not count.
     std::map<long, nlohmann::json> replies() const;
+    /// Sends the request and waits for its reply.
+    nlohmann::json run(long id, std::string_view command, const nlohmann::json& arguments);
+    /// The most memory that it has held since it started, in bytes, from the system's own count.
+    std::int64_t peak_memory() const;
 
 private:
     void close_input();

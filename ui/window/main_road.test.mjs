@@ -365,6 +365,73 @@ describe("a newcomer's first day", () => {
         await leaveForm();
     });
 
+    step('starts a device program only once this workstation has confirmed its whole command line', async () => {
+        // As a backup or another workstation could bring it into the shared catalogue.
+        const marker = path.join(home, 'pristroj-spusten.txt');
+        const parameters = `-c "echo spusteno > ${marker}" <RC>`;
+        const device = (parameters) => page.evaluate(async (parameters) => {
+            const known = (await talvoran.invoke('get_medical_devices')).find((each) => each.name === 'Spirometr');
+            await talvoran.invoke('save_medical_device', { item: { id: known?.id ?? 0, name: 'Spirometr', programPath: '/bin/sh',
+                workingDir: '', parameters, encoding: '', notes: '' } });
+            return (await talvoran.invoke('get_medical_devices')).find((each) => each.name === 'Spirometr').id;
+        }, parameters);
+        const deviceId = await device(parameters);
+        const refused = await page.evaluate((deviceId) => talvoran.invoke('launch_medical_device', { input: { deviceId,
+            firstName: 'Jana', lastName: 'Nováková', birthNumber: '855501/1234', insuranceCode: '111', diagnosis: '' } })
+            .then((done) => `started: ${JSON.stringify(done)}`, (failure) => String(failure?.message ?? failure)), deviceId);
+        assert.match(refused, /^Příkaz přístroje 'Spirometr' nebyl na této stanici potvrzen, a proto nebyl spuštěn:/);
+        assert.ok(!fs.existsSync(marker), 'the program ran unconfirmed');
+
+        const pictures = async (name) => {
+            if (!process.env.TALVORAN_SCREENSHOTS) return;
+            for (const [width, height] of [[1016, 604], [1440, 880]]) {
+                await page.setViewport({ width, height });
+                await picture(page, `${name}-${width}`);
+            }
+            await page.setViewport(null);
+        };
+        const note = () => textOf(page, '#device-launched').catch(() => '');
+        const launch = () => click(page, `[data-device="${deviceId}"]`);
+
+        await findAndOpen('novakova');
+        await click(page, '#device-launch');
+        await launch();
+        await see('#question-text');
+        const question = await textOf(page, '#question-text');
+        for (const line of ['Program: /bin/sh', 'Argument 1: -c', `Argument 2: echo spusteno > ${marker}`, 'Argument 3: <RC>'])
+            assert.ok(question.includes(line), `${line} in ${question}`);
+        await pictures('device-question');
+        await click(page, '#question-no');
+        await waitUntil('the note that nothing started', async () => (await note()) === 'Přístroj nebyl spuštěn.');
+        assert.ok(!fs.existsSync(marker), 'the program ran although the person declined');
+        await pictures('device-declined');
+
+        await launch();
+        await see('#question-text');
+        await click(page, '#question-yes');
+        await waitUntil('the program runs', () => fs.existsSync(marker), 10_000);
+        assert.match(await note(), /^Spuštěn přístroj 'Spirometr': \/bin\/sh -c /);
+        await pictures('device-launched');
+        assert.ok(fs.existsSync(path.join(home, '.config/TalvoranAIS/confirmed_device_commands.json')));
+
+        // Confirmed: it starts without a question, until an argument changes.
+        fs.rmSync(marker);
+        await launch();
+        await waitUntil('the program runs again', () => fs.existsSync(marker), 10_000);
+        assert.equal(await page.$('#question-text'), null);
+        fs.rmSync(marker);
+        await device(`${parameters} --jinak`);
+        await launch();
+        await see('#question-text');
+        assert.ok((await textOf(page, '#question-text')).includes('Argument 4: --jinak'));
+        await click(page, '#question-no');
+        await waitUntil('the note that nothing started', async () => (await note()) === 'Přístroj nebyl spuštěn.');
+        assert.ok(!fs.existsSync(marker), 'a changed command line ran unconfirmed');
+        await page.keyboard.press('Escape');
+        await click(page, '#back-to-list');
+        await see('#patient-list');
+    });
+
     step('asks before the window closes over an unsaved form', async (known) => {
         await findAndOpen('novakova');
         await click(page, '#new-visit');

@@ -28,6 +28,8 @@ void add_commands(CommandTable& table) {
     table.add("get_medical_devices", get_medical_devices);
     table.add("save_medical_device", save_medical_device, {"item"});
     table.add("delete_medical_device", delete_medical_device, {"id"});
+    table.add("get_medical_device_command", get_medical_device_command, {"deviceId"});
+    table.add("confirm_medical_device_command", confirm_medical_device_command, {"deviceId", "program", "parameters"});
     table.add("launch_medical_device", launch_medical_device, {"input"});
     table.add("pick_medical_device_exe", pick_medical_device_exe, {"initialPath"});
     table.add("pick_medical_device_dir", pick_medical_device_dir, {"initialDir"});

@@ -7,6 +7,7 @@
 #include "commands/outside_failures.h"
 #include "core/code_pages.h"
 #include "core/text.h"
+#include "features/catalogues/device_confirmations.h"
 #include "features/catalogues/medical_devices.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -66,6 +67,21 @@ std::optional<std::string> chosen(Call& call, const platform::FileDialog& dialog
     });
 }
 
+MedicalDeviceItem catalogued_device(Call& call, std::int64_t device_id) {
+    const auto devices = list_medical_devices(call.db());
+    call.release_db();
+    const auto device =
+        std::find_if(devices.begin(), devices.end(), [&](const MedicalDeviceItem& d) { return d.id == device_id; });
+    if (device == devices.end()) fail("Přístroj (ID {}) nebyl v číselníku nalezen.", device_id);
+    return *device;
+}
+
+std::string program_of(const MedicalDeviceItem& device) {
+    std::string program = trim(device.program_path);
+    if (program.empty()) fail("U přístroje '{}' není v číselníku vyplněna Cesta k programu.", device.name);
+    return program;
+}
+
 }  // namespace
 
 PatientValues patient_values_of(const LaunchMedicalDeviceInput& input) {
@@ -93,35 +109,40 @@ std::string substitute_device_placeholders(std::string_view parameters, const Pa
     return trim(text);
 }
 
-std::vector<std::string> device_arguments(std::string_view parameters, const PatientValues& values,
-                                          std::string_view code_page) {
-    std::vector<std::string> arguments;
-    std::string word;
+std::vector<TemplateWord> template_words(std::string_view parameters) {
+    std::vector<TemplateWord> words;
+    TemplateWord word;
     bool in_word = false;
-    bool quoted = false;
     bool inside_quotes = false;
     const auto end_word = [&] {
-        if (in_word) {
-            std::string filled = fill_in_one_pass(word, values);
-            if (quoted || !filled.empty()) arguments.push_back(encode_text_for_code_page(filled, code_page));
-        }
-        word.clear();
-        in_word = quoted = false;
+        if (in_word) words.push_back(std::move(word));
+        word = {};
+        in_word = false;
     };
     for (std::string_view rest = parameters; !rest.empty();) {
         const std::string_view before = rest;
         const char32_t c = take_char(rest);
         if (c == '"') {
             inside_quotes = !inside_quotes;
-            in_word = quoted = true;
+            in_word = word.quoted = true;
         } else if (is_white_space(c) && !inside_quotes) {
             end_word();
         } else {
-            word.append(before.substr(0, before.size() - rest.size()));
+            word.text.append(before.substr(0, before.size() - rest.size()));
             in_word = true;
         }
     }
     end_word();
+    return words;
+}
+
+std::vector<std::string> device_arguments(std::string_view parameters, const PatientValues& values,
+                                          std::string_view code_page) {
+    std::vector<std::string> arguments;
+    for (const TemplateWord& word : template_words(parameters)) {
+        const std::string filled = fill_in_one_pass(word.text, values);
+        if (word.quoted || !filled.empty()) arguments.push_back(encode_text_for_code_page(filled, code_page));
+    }
     return arguments;
 }
 
@@ -143,44 +164,68 @@ std::string encode_text_for_code_page(std::string_view text, std::string_view co
     return bytes;
 }
 
+MedicalDeviceCommand get_medical_device_command(Call& call, std::int64_t device_id) {
+    const MedicalDeviceItem device = catalogued_device(call, device_id);
+    const std::string program = program_of(device);
+    MedicalDeviceCommand command{.device_id = device.id,
+                                 .device_name = device.name,
+                                 .program = program,
+                                 .parameters = device.parameters,
+                                 .working_dir = trim(device.working_dir),
+                                 .confirmed = is_confirmed_here({program, device.parameters})};
+    for (TemplateWord& word : template_words(device.parameters)) command.arguments.push_back(std::move(word.text));
+    return command;
+}
+
+bool confirm_medical_device_command(Call& call, std::int64_t device_id, const std::string& program,
+                                    const std::string& parameters) {
+    const MedicalDeviceItem device = catalogued_device(call, device_id);
+    // What the person saw must be what would run: the catalogue may have changed since.
+    if (program != program_of(device) || parameters != device.parameters)
+        fail("Příkaz přístroje '{}' se mezitím v číselníku změnil. Prohlédněte si jej znovu a potvrďte.", device.name);
+    confirm_here({program, parameters});
+    return true;
+}
+
 MedicalDeviceLaunchResult launch_medical_device(Call& call, const LaunchMedicalDeviceInput& input) {
-    const auto devices = list_medical_devices(call.db());
-    call.release_db();
-    const auto device = std::find_if(devices.begin(), devices.end(),
-                                     [&](const MedicalDeviceItem& d) { return d.id == input.device_id; });
-    if (device == devices.end()) fail("Přístroj (ID {}) nebyl v číselníku nalezen.", input.device_id);
-    const std::string program = trim(device->program_path);
-    if (program.empty()) fail("U přístroje '{}' není v číselníku vyplněna Cesta k programu.", device->name);
+    const MedicalDeviceItem device = catalogued_device(call, input.device_id);
+    const std::string program = program_of(device);
+    if (!is_confirmed_here({program, device.parameters})) {
+        fail(
+            "Příkaz přístroje '{}' nebyl na této stanici potvrzen, a proto nebyl spuštěn:\n{}\n\nSpusťte přístroj "
+            "tlačítkem Přístroje na kartě pacienta: před prvním spuštěním ukáže celý příkaz a zeptá se.",
+            device.name, trim(program + " " + device.parameters));
+    }
 
     const PatientValues values = patient_values_of(input);
-    const std::string parameters = substitute_device_placeholders(device->parameters, values);
-    const std::string code_page = code_page_name(device->encoding);
+    const std::string parameters = substitute_device_placeholders(device.parameters, values);
+    const std::string code_page = code_page_name(device.encoding);
     const std::string command_line = parameters.empty() ? program : program + " " + parameters;
 
     if (!platform::path_exists(program)) {
         fail("Ovládací program přístroje '{}' nebyl na tomto počítači nalezen na cestě:\n{}\n\nSestavený příkaz:\n{}",
-             device->name, program, command_line);
+             device.name, program, command_line);
     }
-    std::string working_dir = trim(device->working_dir);
+    std::string working_dir = trim(device.working_dir);
     if (!working_dir.empty()) {
         if (!platform::is_folder(working_dir)) {
-            fail("Zadaný výchozí adresář 'Spustit v' u přístroje '{}' neexistuje:\n{}", device->name, working_dir);
+            fail("Zadaný výchozí adresář 'Spustit v' u přístroje '{}' neexistuje:\n{}", device.name, working_dir);
         }
     } else {
         const fs::path parent = fs::path(program).parent_path();
         if (!parent.empty() && platform::is_folder(parent)) working_dir = parent.string();
     }
 
-    on_failure(launching_device_program(device->name, command_line), [&] {
+    on_failure(launching_device_program(device.name, command_line), [&] {
         platform::start_detached({.path = fs::absolute(program),
-                                  .arguments = device_arguments(device->parameters, values, code_page),
+                                  .arguments = device_arguments(device.parameters, values, code_page),
                                   .working_folder = working_dir});
     });
-    return {.device_name = device->name,
+    return {.device_name = device.name,
             .command_line = command_line,
             .working_dir = working_dir,
             .encoding = code_page,
-            .message = fmt::format("Spuštěn přístroj '{}': {}", device->name, command_line)};
+            .message = fmt::format("Spuštěn přístroj '{}': {}", device.name, command_line)};
 }
 
 std::optional<std::string> pick_medical_device_exe(Call& call, const std::optional<std::string>& initial_path) {

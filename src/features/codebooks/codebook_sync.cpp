@@ -10,6 +10,7 @@
 #include "features/codebooks/codebook_import.h"
 #include "features/codebooks/codebook_versions.h"
 #include "features/codebooks/data_interface_version.h"
+#include "features/codebooks/diagnosis_names.h"
 #include "features/codebooks/legacy_diagnoses.h"
 #include "features/codebooks/manifest.h"
 #include "features/codebooks/register_xml.h"
@@ -307,7 +308,9 @@ bool is_bare_file_name(std::string_view name) {
 
 ExternalCodebookSyncResult sync_external_codebooks(const Db& db, const std::optional<std::string>& source) {
     const std::lock_guard lock(codebook_folders_mutex());
-    return SyncRun(db).run(source);
+    auto result = SyncRun(db).run(source);
+    mend_diagnosis_names(db);
+    return result;
 }
 
 }  // namespace talvoran::codebooks

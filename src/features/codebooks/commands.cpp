@@ -4,6 +4,7 @@
 #include "features/codebooks/codebook_search.h"
 #include "features/codebooks/codebook_sync.h"
 #include "features/codebooks/codebook_versions.h"
+#include "features/codebooks/diagnosis_names.h"
 #include "features/codebooks/legacy_diagnoses.h"
 #include "features/codebooks/publish_config.h"
 
@@ -19,7 +20,10 @@ void update_codebook_version(Call& call, const UpdateCodebookVersionInput& input
 }
 
 std::string import_jdg4_xml(Call& call) {
-    return import_legacy_diagnoses(call.db());
+    const Db db = call.db();
+    std::string summary = import_legacy_diagnoses(db);
+    mend_diagnosis_names(db);
+    return summary;
 }
 
 ExternalCodebookSyncResult sync_codebooks(Call& call, const std::optional<std::string>& source) {

@@ -586,18 +586,20 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
         rows_from_answer(exchange.response_xml, result.date_to, settings.erp_doctor_code, practice_icz,
                          [&](const std::vector<std::string>& codes) { return read_codebook(call.db(), codes); });
 
-    // Own prescriptions are matched against the agency's rows only, so that every line of one shows.
-    std::unordered_set<std::string> answered_ids;
-    std::set<std::pair<std::string, std::string>> answered_drugs;
-    for (const auto& row : result.items) {
-        answered_ids.insert(row.id_sukl);
-        answered_drugs.emplace(row.sukl_code, row.issue_date);
-    }
+    // Each prescription once: a local row is matched against every row listed before it, the agency's and its own,
+    // so that the items of one prescription, which share its id, show as its first.
+    std::unordered_set<std::string> listed_ids;
+    std::set<std::pair<std::string, std::string>> listed_drugs;
+    const auto remember = [&](const SuklMedicationRecordItem& row) {
+        listed_ids.insert(row.id_sukl);
+        listed_drugs.emplace(row.sukl_code, row.issue_date);
+    };
+    for (const auto& row : result.items) remember(row);
     const auto local = db.on_failure("Chyba při načítání pacienta: ")
                            .all<LocalMedicationRecordRow>(local_rows_statement, input.patient_id, result.date_from);
     for (const auto& own : local) {
-        if (answered_ids.contains(own.id_sukl)) continue;
-        if (!own.kod_sukl.empty() && answered_drugs.contains({own.kod_sukl, own.datum_vystaveni})) continue;
+        if (listed_ids.contains(own.id_sukl)) continue;
+        if (!own.kod_sukl.empty() && listed_drugs.contains({own.kod_sukl, own.datum_vystaveni})) continue;
         SuklMedicationRecordItem row;
         row.id_sukl = own.id_sukl;
         row.issue_date = own.datum_vystaveni;
@@ -620,6 +622,7 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
         row.prescribing_icz = practice_icz;
         row.dispensing_pharmacy = trim(own.lekarna_vydeje);
         row.is_own_facility = true;
+        remember(row);
         result.items.push_back(std::move(row));
     }
     if (input.include_demo_samples.value_or(false)) {

@@ -59,6 +59,8 @@ void LabImportResult::describe(Fields& f) {
 namespace {
 
 constexpr std::string_view no_folder = "Není nastavena složka pro import laboratorních výsledků.";
+// Far above any laboratory's result file; what is larger is not read, so that no file can exhaust the memory.
+constexpr std::size_t largest_lab_file = 32 << 20;
 
 bool archives_after_import(const Db& db) {
     const std::string value = trim(get_parameter(db, "archivovat_xml_po_importu").value_or("1"));
@@ -69,12 +71,13 @@ bool is_xml_name(std::string_view name) {
     return name.size() >= 4 && equals_ignore_case(name.substr(name.size() - 4), ".xml");
 }
 
-/// Regular files directly in the folder, by name byte for byte.
+/// Regular files directly in the folder, by name byte for byte; a link could lead to any file of the user's.
 std::vector<fs::path> waiting_files(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error) && is_xml_name(it->path().filename().string())) files.push_back(it->path());
+        if (is_xml_name(it->path().filename().string()) && platform::real_file_within(folder, it->path()))
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
@@ -218,7 +221,8 @@ LabImportFolderStatus folder_status(const Db& db, const std::string& folder) {
     for (const auto& file : waiting_files(folder)) {
         ++status.pending_files_count;
         status.pending_file_names.push_back(file.filename().string());
-        const auto bytes = platform::try_read_file(file);
+        std::optional<std::string> bytes;
+        (void)failure_of([&] { bytes = platform::read_file_at_most(file, largest_lab_file); });
         const auto version = bytes ? dasta_version_of(*bytes) : std::nullopt;
         if (version == "DS3") ++status.pending_ds3_count;
         if (version == "DS4") ++status.pending_ds4_count;
@@ -252,11 +256,17 @@ LabImportResult import_lab_results_dasta(Call& call, std::optional<std::string> 
         const auto report = [&](std::string_view cause) {
             result.errors.push_back(fmt::format("Soubor {}: {}", name, cause));
         };
-        const auto bytes = platform::try_read_file(path);
-        if (!bytes) {
+        std::optional<std::string> bytes;
+        const auto unreadable = failure_of([&] { bytes = platform::read_file_at_most(path, largest_lab_file); });
+        if (unreadable) {
             std::error_code error;
             if (!fs::exists(path, error)) continue;  // archived meanwhile by another workstation
             report("soubor nelze přečíst");
+            continue;
+        }
+        if (!bytes) {
+            report(fmt::format("soubor je větší než {} MB, jaký laboratoř neposílá; nebyl načten a zůstává ve složce",
+                               largest_lab_file >> 20));
             continue;
         }
         std::optional<DastaFile> file;

@@ -10,6 +10,7 @@
 #include "db/pool.h"
 #include "features/billing/upkeep_flags.h"
 #include "features/codebooks/codebook_sync.h"
+#include "features/codebooks/diagnosis_names.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/legacy_import/values.h"
 #include "features/vaccinations/vaccine_batch_sync.h"
@@ -201,22 +202,8 @@ std::string repair_imported_data(Call& call, const fs::path& export_folder) {
         (void)failure_of([&] { codebooks::ensure_vaccination_codebooks(db); });
     (void)failure_of([&] { vaccinations::sync_sukl_vaccine_batches(call, std::nullopt, std::nullopt, std::nullopt); });
 
-    quietly(db,
-            "UPDATE pracoviste_diagnozy pd\n"
-            "INNER JOIN cis_mkn10 m ON m.kod = pd.kod_dg\n"
-            "SET pd.vlastni_nazev = m.nazev\n"
-            "WHERE pd.vlastni_nazev IS NULL\n"
-            "OR TRIM(pd.vlastni_nazev) = ''\n"
-            "OR TRIM(pd.vlastni_nazev) = pd.kod_dg\n"
-            "OR pd.vlastni_nazev LIKE 'Diagnóza %'");
-    quietly(db,
-            "UPDATE pacient_diagnozy pd\n"
-            "INNER JOIN cis_mkn10 m ON m.kod = pd.kod_mkn10\n"
-            "SET pd.nazev_diagnozy = m.nazev\n"
-            "WHERE pd.nazev_diagnozy IS NULL\n"
-            "OR TRIM(pd.nazev_diagnozy) = ''\n"
-            "OR TRIM(pd.nazev_diagnozy) = pd.kod_mkn10\n"
-            "OR pd.nazev_diagnozy LIKE 'Diagnóza %'");
+    // The names follow the codebook even when its refresh failed and the older program's codebook stands.
+    codebooks::mend_diagnosis_names(db);
     return codebooks_text;
 }
 

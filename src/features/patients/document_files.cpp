@@ -45,8 +45,13 @@ const std::vector<std::string>& ExportedDocuments::names_in(const fs::path& fold
 std::optional<fs::path> ExportedDocuments::find(std::string_view stored_path) {
     const std::string path = trim(stored_path);
     if (path.empty()) return std::nullopt;
-    // A bare name would otherwise be read from the working folder.
-    if (path.find_first_of("/\\") != std::string::npos && platform::is_file(path)) return fs::path(path);
+    // A stored path comes from the database, which a backup or another workstation may have filled: it is read only
+    // where it really lies in an export folder. A bare name would otherwise be read from the working folder.
+    if (path.find_first_of("/\\") != std::string::npos) {
+        for (const fs::path& folder : document_export_folders()) {
+            if (auto file = platform::real_file_within(folder, path)) return file;
+        }
+    }
 
     const std::string name = trim(last_path_part(path));
     const std::string stripped = strip_legacy_document_prefix(name);

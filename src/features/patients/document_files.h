@@ -21,9 +21,9 @@ std::vector<fs::path> document_export_folders();
 /// Finds the files of documents in the export folders, listing each folder at most once.
 class ExportedDocuments {
 public:
-    /// A stored path with a folder may name the file itself. A bare name is looked up in the export folders: the
-    /// whole name first, then the name without the export's "S<number>_" when a single file of the folder has it and
-    /// carries no other number than the stored one.
+    /// A stored path with a folder names the file itself only where its real path lies in an export folder;
+    /// otherwise its name is looked up there as a bare name is: the whole name first, then the name without the
+    /// export's "S<number>_" when a single file of the folder has it and carries no other number than the stored one.
     std::optional<fs::path> find(std::string_view stored_path);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,8 @@ public:
     int get() const { return descriptor_; }
     void write_all(std::string_view bytes) const;
     std::string read_all() const;
+    /// Nothing when more than `limit` bytes are there; no more than that is ever read.
+    std::optional<std::string> read_at_most(std::size_t limit) const;
     void rewind() const;
 
 private:

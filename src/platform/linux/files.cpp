@@ -61,6 +61,10 @@ std::string read_file(const fs::path& path) {
     return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)).read_all();
 }
 
+std::optional<std::string> read_file_at_most(const fs::path& path, std::size_t limit) {
+    return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)).read_at_most(limit);
+}
+
 std::optional<std::string> try_read_file(const fs::path& path) {
     std::optional<std::string> content;
     failure_of([&] { content = read_file(path); });

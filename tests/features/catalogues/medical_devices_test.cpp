@@ -37,7 +37,14 @@ protected:
                   {"insuranceCode", "111"},
                   {"diagnosis", " I10 "}}}};
     }
+    /// As the page does after the person agreed to what it showed.
+    json confirm(std::int64_t device) {
+        const json shown = call("get_medical_device_command", {{"deviceId", device}});
+        return call("confirm_medical_device_command",
+                    {{"deviceId", device}, {"program", shown["program"]}, {"parameters", shown["parameters"]}});
+    }
     json launch(std::int64_t device, const std::string& first_name = "Jan") {
+        confirm(device);
         return call("launch_medical_device", patient(device, first_name));
     }
     std::string launch_error(std::int64_t device) { return error_of("launch_medical_device", patient(device)); }
@@ -144,6 +151,57 @@ pwd > "$0.cwd")sh");
     EXPECT_FALSE(platform::path_exists(program.parent_path() / "x.new"));
 }
 
+TEST_F(MedicalDevicesTest, StartsOnlyACommandLineThatThisWorkstationConfirmed) {
+    // As a backup or another workstation could bring it.
+    const fs::path written = sandbox.home() / "spusteno.txt";
+    db.execute("INSERT INTO pristroje (nazev, cesta, parametry) VALUES ('Spirometr', '/bin/sh', ?)",
+               fmt::format(R"(-c "id > {}" <RC>)", written.string()));
+    const std::int64_t device = device_id("Spirometr");
+    const std::string refused = fmt::format(
+        "Příkaz přístroje 'Spirometr' nebyl na této stanici potvrzen, a proto nebyl spuštěn:\n/bin/sh -c \"id > {}\" "
+        "<RC>\n\nSpusťte přístroj tlačítkem Přístroje na kartě pacienta: před prvním spuštěním ukáže celý příkaz a "
+        "zeptá se.",
+        written.string());
+    const json shown = call("get_medical_device_command", {{"deviceId", device}});
+    EXPECT_EQ(shown, (json{{"deviceId", device},
+                           {"deviceName", "Spirometr"},
+                           {"program", "/bin/sh"},
+                           {"parameters", fmt::format(R"(-c "id > {}" <RC>)", written.string())},
+                           {"arguments", {"-c", "id > " + written.string(), "<RC>"}},
+                           {"workingDir", ""},
+                           {"confirmed", false}}));
+    EXPECT_EQ(launch_error(device), refused);
+
+    // What was shown is confirmed only while the catalogue still holds it.
+    const auto confirming = [&](const std::string& program, const std::string& parameters) {
+        return json{{"deviceId", device}, {"program", program}, {"parameters", parameters}};
+    };
+    EXPECT_EQ(error_of("confirm_medical_device_command", confirming("/bin/sh", "-c true")),
+              "Příkaz přístroje 'Spirometr' se mezitím v číselníku změnil. Prohlédněte si jej znovu a potvrďte.");
+    EXPECT_EQ(error_of("confirm_medical_device_command", confirming("/bin/bash", shown["parameters"])),
+              "Příkaz přístroje 'Spirometr' se mezitím v číselníku změnil. Prohlédněte si jej znovu a potvrďte.");
+    EXPECT_EQ(launch_error(device), refused);
+    EXPECT_FALSE(platform::path_exists(written));
+
+    EXPECT_EQ(call("confirm_medical_device_command", confirming("/bin/sh", shown["parameters"])), true);
+    EXPECT_TRUE(call("get_medical_device_command", {{"deviceId", device}})["confirmed"]);
+    call("launch_medical_device", patient(device));
+    wait_until("the confirmed program runs", [&] { return platform::is_file(written); });
+    EXPECT_TRUE(platform::is_file(platform::user_config_dir() / "confirmed_device_commands.json"));
+    EXPECT_EQ(count("parametry WHERE hodnota LIKE '%spusteno%'"), 0) << "kept on this workstation only";
+
+    // A changed argument asks again; so does another workstation, or another user of this one.
+    platform::remove_quietly(written);
+    db.execute("UPDATE pristroje SET parametry = CONCAT(parametry, ' x') WHERE id = ?", device);
+    EXPECT_FALSE(call("get_medical_device_command", {{"deviceId", device}})["confirmed"]);
+    EXPECT_THAT(launch_error(device), StartsWith("Příkaz přístroje 'Spirometr' nebyl na této stanici potvrzen"));
+    db.execute("UPDATE pristroje SET parametry = ? WHERE id = ?", shown["parameters"].get<std::string>(), device);
+    EXPECT_TRUE(call("get_medical_device_command", {{"deviceId", device}})["confirmed"]);
+    sandbox.set_variable("APPDATA", (sandbox.home() / "jiny-uzivatel").string());
+    EXPECT_EQ(launch_error(device), refused);
+    EXPECT_FALSE(platform::path_exists(written));
+}
+
 TEST_F(MedicalDevicesTest, HandsTheDeviceItsCodePage) {
     const fs::path program = sandbox.stand_in("ekg");
     const fs::path folder = sandbox.write("data/.keep", "").parent_path();
@@ -166,6 +224,7 @@ TEST_F(MedicalDevicesTest, SaysWhyNothingStarted) {
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Prázdný', '  x')");
     db.execute("UPDATE pristroje SET cesta = ' ' WHERE nazev = 'Prázdný'");
 
+    for (const char* name : {"Složka", "Bez práva", "Chybí", "Špatná složka"}) confirm(device_id(name));
     EXPECT_THAT(launch_error(device_id("Složka")),
                 StartsWith("Nepodařilo se spustit ovládací program přístroje 'Složka' (" + folder.string() + "): "));
     EXPECT_THAT(launch_error(device_id("Bez práva")),
@@ -178,6 +237,10 @@ TEST_F(MedicalDevicesTest, SaysWhyNothingStarted) {
               "Zadaný výchozí adresář 'Spustit v' u přístroje 'Špatná složka' neexistuje:\n" + not_executable.string());
     EXPECT_EQ(launch_error(device_id("Prázdný")), "U přístroje 'Prázdný' není v číselníku vyplněna Cesta k programu.");
     EXPECT_EQ(launch_error(424242), "Přístroj (ID 424242) nebyl v číselníku nalezen.");
+    EXPECT_EQ(error_of("get_medical_device_command", {{"deviceId", device_id("Prázdný")}}),
+              "U přístroje 'Prázdný' není v číselníku vyplněna Cesta k programu.");
+    EXPECT_EQ(error_of("get_medical_device_command", {{"deviceId", 424242}}),
+              "Přístroj (ID 424242) nebyl v číselníku nalezen.");
     EXPECT_THAT(error_of("launch_medical_device", {{"input", {1, "a", "b", "c", "d", "e", "f"}}}),
                 HasSubstr("fewer elements in array"));
 }

@@ -421,11 +421,15 @@ TEST_F(ClinicalCard, TakesExportedDocumentFilesIntoTheDatabaseOnce) {
     const std::int64_t prefixed = document("S12_zprava.pdf");
     const std::int64_t empty = document("prazdny.txt");
     const std::int64_t missing = document("chybi.pdf");
+    // A path that a backup brought names a file of the user's, outside the export.
+    sandbox.write(".ssh/id_rsa", "soukromý klíč");
+    const std::string key_path = (sandbox.home() / ".ssh/id_rsa").string();
+    const std::int64_t key = document(key_path.c_str());
     const std::int64_t stored = db.insert("dokumenty", {{"pacient_id", patient},
                                                         {"nazev", "uložený"},
                                                         {"cesta_k_souboru", "zprava.pdf"},
                                                         {"obsah_binarni", Blob{"jiný obsah"}}});
-    EXPECT_EQ(card(patient)["documents"].size(), 4u);  // no export folder yet
+    EXPECT_EQ(card(patient)["documents"].size(), 5u);  // no export folder yet
 
     sandbox.write("work/export/dokumenty/S12_zprava.pdf", "%PDF zpráva");
     sandbox.write("work/export/dokumenty/prazdny.txt", "");
@@ -437,6 +441,7 @@ TEST_F(ClinicalCard, TakesExportedDocumentFilesIntoTheDatabaseOnce) {
                 Has({{"filePath", "zprava.pdf"}, {"fileSize", 12}, {"hasBinary", true}, {"docType", "PDF"}}));
     EXPECT_THAT(with_id(empty), Has({{"filePath", "prazdny.txt"}, {"hasBinary", false}}));
     EXPECT_THAT(with_id(missing), Has({{"filePath", "chybi.pdf"}, {"hasBinary", false}}));
+    EXPECT_THAT(with_id(key), Has({{"filePath", key_path}, {"hasBinary", false}}));
     EXPECT_THAT(with_id(stored), Has({{"fileSize", 11}, {"hasBinary", true}}));
     EXPECT_THAT(
         rows(fmt::format("SELECT obsah_binarni FROM dokumenty WHERE id IN ({}, {}) ORDER BY id", prefixed, stored)),

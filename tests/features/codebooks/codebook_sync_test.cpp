@@ -76,6 +76,41 @@ TEST_F(CodebookSyncTest, ALocalFolderIsDescribedAndImported) {
                 HasSubstr("(3 číselníků již bylo aktuálních a přeskočeno)"));
 }
 
+TEST_F(CodebookSyncTest, StandingDiagnosesTakeTheNamesThatAnUpdateBrings) {
+    const std::int64_t patient = add_patient();
+    struct Case {
+        std::string code;
+        std::optional<std::string> stored;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"E119", "Diagnóza E119", "Diabetes mellitus 2. typu"},
+        {"I10", "I10", "Esenciální hypertenze"},
+        {"J45", " ", "Astma"},
+        {"K29", std::nullopt, "Gastritida"},
+        {"E119", "Cukrovka po svém", "Cukrovka po svém"},
+        {"Z00", "Diagnóza Z00", "Diagnóza Z00"},  // not in the codebook
+    };
+    for (const auto& c : cases) {
+        db.insert("pacient_diagnozy", {{"pacient_id", patient}, {"kod_mkn10", c.code}, {"nazev_diagnozy", c.stored}});
+        db.execute("INSERT IGNORE INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev) VALUES (1, ?, ?)",
+                   c.code, c.stored);
+    }
+    sandbox.write("ciselniky/JDG4.1",
+                  in_code_page("E119,,,,,Diabetes mellitus 2. typu\nI10,,,,,Esenciální hypertenze\nJ45,,,,,Astma\n"
+                               "K29,,,,,Gastritida\n",
+                               CodePage::cp852));
+    sync("local");
+    std::vector<std::string> shown;
+    for (const auto& c : cases) shown.push_back(c.shown);
+    EXPECT_EQ(
+        rows(fmt::format("SELECT nazev_diagnozy FROM pacient_diagnozy WHERE pacient_id = {} ORDER BY id", patient)),
+        shown);
+    EXPECT_THAT(rows("SELECT CONCAT(kod_dg, '|', vlastni_nazev) FROM pracoviste_diagnozy ORDER BY kod_dg"),
+                ElementsAre("E119|Diabetes mellitus 2. typu", "I10|Esenciální hypertenze", "J45|Astma",
+                            "K29|Gastritida", "Z00|Diagnóza Z00"));
+}
+
 TEST_F(CodebookSyncTest, AMissingLocalFolderIsRefusedOnlyWhenAskedFor) {
     EXPECT_EQ(error_of("sync_external_codebooks", {{"source", " LOCAL "}}),
               "Lokální složka GDrive s číselníky nebyla nalezena: " + local.string());

@@ -1,4 +1,5 @@
 #include "features/drug_agency/medication_record.h"
+#include "core/text.h"
 #include "features/drug_agency/agency_fixture.h"
 #include "features/drug_agency/atc_codes.h"
 #include "features/drug_agency/soap_text.h"
@@ -100,10 +101,16 @@ protected:
     json query(const json& input) { return call("get_patient_medication_record_sukl", {{"input", input}}); }
 };
 
-TEST_F(MedicationRecordTest, JoinsTheAgencysRowsWithEveryLineOfTheOwnPrescriptions) {
+TEST_F(MedicationRecordTest, JoinsTheAgencysRowsWithEachOwnPrescriptionOnce) {
     const auto first = add_prescription();
     const auto patient = db.one<std::int64_t>("SELECT CAST(pacient_id AS SIGNED) FROM recepty WHERE id = ?", first);
     db.execute("UPDATE recepty SET datum_vystaveni = CURDATE() - INTERVAL 3 DAY, id_sukl = 'A1' WHERE id = ?", first);
+    // An older one of the same drug and day comes after the newer in the list: it is taken for the same
+    // prescription, as the agency's row of that drug and day is.
+    const auto same_day = db.insert("recepty", {{"pacient_id", patient}});
+    db.execute("UPDATE recepty SET datum_vystaveni = CURDATE() - INTERVAL 1 DAY WHERE id = ?", same_day);
+    db.insert("recept_polozky",
+              {{"recept_id", same_day}, {"pacient_id", patient}, {"kod_sukl", "0099999"}, {"nazev", "Týž"}});
     const auto second = db.insert("recepty", {{"pacient_id", patient}});
     db.execute("UPDATE recepty SET datum_vystaveni = CURDATE() - INTERVAL 1 DAY, stav_sukl = ' ' WHERE id = ?", second);
     for (const auto* name : {"První", "Druhý"})
@@ -112,12 +119,19 @@ TEST_F(MedicationRecordTest, JoinsTheAgencysRowsWithEveryLineOfTheOwnPrescriptio
                                      {"kod_sukl", "0099999"},
                                      {"nazev", name},
                                      {"mnozstvi", "3"}});
+    const auto agency_day = db.insert("recepty", {{"pacient_id", patient}});
+    const auto agency_date = db.one<std::string>("SELECT DATE_FORMAT(CURDATE() - INTERVAL 10 DAY, '%Y-%m-%d')");
+    db.execute("UPDATE recepty SET datum_vystaveni = ? WHERE id = ?", agency_date, agency_day);
+    db.insert("recept_polozky",
+              {{"recept_id", agency_day}, {"pacient_id", patient}, {"kod_sukl", "0012345"}, {"nazev", "Ramipril"}});
+    db.insert("recept_polozky",
+              {{"recept_id", agency_day}, {"pacient_id", patient}, {"kod_sukl", "0088888"}, {"nazev", "Jiný"}});
     const auto old = db.insert("recepty", {{"pacient_id", patient}});
     db.execute("UPDATE recepty SET datum_vystaveni = CURDATE() - INTERVAL 800 DAY WHERE id = ?", old);
     db.insert("recept_polozky",
               {{"recept_id", old}, {"pacient_id", patient}, {"kod_sukl", "0000001"}, {"nazev", "Starý"}});
 
-    peer.answer(200, std::string(sample_answer));
+    peer.answer(200, replace_all(sample_answer, "2026-01-02", agency_date));
     const json reply = query({{"patientId", patient},
                               {"actorUsername", "lekar"},
                               {"includeDemoSamples", true},
@@ -130,14 +144,21 @@ TEST_F(MedicationRecordTest, JoinsTheAgencysRowsWithEveryLineOfTheOwnPrescriptio
     std::vector<std::string> ids;
     for (const auto& item : reply["items"]) ids.push_back(item["idSukl"]);
     const std::string own = fmt::format("ERP-{:08}", second);
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), own), 2);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), own), 1);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "A1"), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), fmt::format("ERP-{:08}", same_day)), 0);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), fmt::format("ERP-{:08}", old)), 0);
-    EXPECT_EQ(ids.size(), 2U + 2U + 6U);
+    // Its first item matches the agency's row; its second is listed for it, once.
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), fmt::format("ERP-{:08}", agency_day)), 1);
+    EXPECT_EQ(ids.size(), 2U + 1U + 1U + 6U);
     EXPECT_TRUE(std::is_sorted(reply["items"].begin(), reply["items"].end(),
                                [](const json& a, const json& b) { return a["issueDate"] > b["issueDate"]; }));
     for (const auto& item : reply["items"]) {
+        if (item["idSukl"] == fmt::format("ERP-{:08}", agency_day)) {
+            EXPECT_EQ(item["suklCode"], "0088888");
+        }
         if (item["idSukl"] != own) continue;
+        EXPECT_EQ(item["drugName"], "První");
         EXPECT_EQ(item["quantity"], 3);
         EXPECT_EQ(item["dispensedQuantity"], 3);
         EXPECT_EQ(item["prescribingDoctor"], "MUDr. Jana Nováková");

@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include <fstream>
 #include <future>
 
 #include "db/parameters.h"
@@ -150,6 +151,25 @@ TEST_F(LabImportTest, ADamagedFileStaysAndStopsNoOther) {
     EXPECT_THAT(names_in(folder), ElementsAre("1.xml", "3.xml", "4.xml", "5.txt"));
     EXPECT_EQ(reply["summaryMessage"],
               "Importován 1 výsledek z 1 souboru (duplicitních souborů: 0, nespárovaných pacientů: 0, chyb: 3).");
+}
+
+TEST_F(LabImportTest, AFileLargerThanAnyResultOrALinkOutIsSetAsideAndTheOthersImport) {
+    add_patient("Novák", "780121/1234");
+    put("a.xml", lab_file("780121/1234"));
+    // Sparse, so that it costs the disk nothing.
+    std::ofstream(folder / "velky.xml").put('<');
+    fs::resize_file(folder / "velky.xml", std::uintmax_t{1} << 30);
+    sandbox.write("cizi/klic.xml", lab_file("780121/1234", "9,9"));
+    fs::create_symlink(sandbox.home() / "cizi/klic.xml", folder / "odkaz.xml");
+
+    EXPECT_THAT(call("check_lab_import_folder"),
+                Has({{"pendingFilesCount", 2}, {"pendingDs3Count", 1}, {"pendingFileNames", {"a.xml", "velky.xml"}}}));
+    const auto reply = import();
+    EXPECT_THAT(reply, Has({{"filesScanned", 2}, {"filesImported", 1}, {"resultsImported", 1}}));
+    EXPECT_THAT(reply["errors"], ElementsAre("Soubor velky.xml: soubor je větší než 32 MB, jaký laboratoř neposílá; "
+                                             "nebyl načten a zůstává ve složce"));
+    EXPECT_THAT(names_in(folder), ElementsAre("odkaz.xml", "velky.xml"));
+    EXPECT_EQ(count("laborator_vysledky WHERE vysledek_text LIKE '%9,9%'"), 0);
 }
 
 TEST_F(LabImportTest, AFileThatCannotBeStoredWritesNothingAndStays) {

@@ -169,7 +169,33 @@ TEST_F(DocumentsTest, TakesAnExportedFileOnlyWhenItIsSurelyThisDocuments) {
     // A number of its own: the file without one is this document's.
     sandbox.write("dokumenty/zadanka.pdf", "žádanka");
     EXPECT_EQ(content(exported("S5_zadanka.pdf"))["fileSize"], 9);
-    EXPECT_EQ(content(exported((sandbox.home() / "work/tajne.txt").string()))["fileSize"], 5);
+
+    // A stored path is read only where its real path lies in an export folder; elsewhere only its name is looked
+    // for there, so a row that a backup or another workstation brought cannot read the user's files.
+    sandbox.write(".ssh/id_rsa", "soukromý klíč");
+    sandbox.write(".ssh/S2_zprava.pdf", "cizí zpráva");
+    fs::create_symlink(sandbox.home() / "work", sandbox.home() / "work/export/dokumenty/nahoru");
+    const fs::path home = sandbox.home();
+    for (const auto& [path, found] : std::initializer_list<Case>{
+             {(home / "work/export/dokumenty/S7_nalez.pdf").string(), "sedmý"},
+             {(home / "work/../work/export/dokumenty/Pozvanka.PDF").string(), "pozvánka"},
+             {(home / ".ssh/id_rsa").string(), ""},
+             {(home / "work/tajne.txt").string(), ""},
+             {(home / "work/export/dokumenty/nahoru/tajne.txt").string(), ""},
+             // Outside, the export's file of that name is taken instead.
+             {(home / ".ssh/S2_zprava.pdf").string(), "druhý"},
+         }) {
+        const std::int64_t id = exported(path);
+        if (found.empty()) {
+            EXPECT_EQ(error_of("get_patient_document_content", {{"documentId", id}}), missing) << path;
+            EXPECT_EQ(
+                rows(fmt::format("SELECT COALESCE(OCTET_LENGTH(obsah_binarni), 0) FROM dokumenty WHERE id = {}", id)),
+                std::vector<std::string>{"0"})
+                << path;
+        } else {
+            EXPECT_EQ(decode_base64(content(id)["contentBase64"].get<std::string>()), found) << path;
+        }
+    }
 }
 
 TEST_F(DocumentsTest, NamesTheContentByItsPathOrItsType) {

@@ -183,6 +183,7 @@ describe('a device launch', () => {
             visits: [{ date: '01.02.2020', primaryDiagnosis: 'K29.7' }, { date: shown, primaryDiagnosis: 'J06.9' }], permanentDiagnoses: [{ codeMkn10: 'I10' }],
         } as unknown as ClinicalCard;
         answer('get_medical_devices', () => [{ id: 4, name: 'EKG', programPath: '/opt/ekg', workingDir: '', parameters: '', encoding: 'UTF-8', notes: '' }]);
+        answer('get_medical_device_command', () => ({ deviceId: 4, deviceName: 'EKG', program: '/opt/ekg', parameters: '', arguments: [], workingDir: '', confirmed: true }));
         answer('launch_medical_device', () => {
             throw 'Ovládací program přístroje \'EKG\' nebyl na tomto počítači nalezen na cestě:\n/opt/ekg';
         });
@@ -194,5 +195,31 @@ describe('a device launch', () => {
         expect(calls('launch_medical_device')[0]!.args).toEqual({ input: {
             deviceId: 4, firstName: 'Jana', lastName: 'Nováková', birthNumber: '855501/1234', insuranceCode: '111', diagnosis: 'J06.9',
         } });
+    });
+
+    it('shows a command line that this station has not started whole, and starts it only when the person agrees', async () => {
+        const card = { anamnesis: { firstName: 'Jan', lastName: 'Dvořák', birthNumber: '7801211234', insuranceCode: '111' }, visits: [], permanentDiagnoses: [] } as unknown as ClinicalCard;
+        answer('get_medical_devices', () => [{ id: 7, name: 'Spirometr', programPath: '/bin/sh', workingDir: '', parameters: '', encoding: 'UTF-8', notes: '' }]);
+        answer('get_medical_device_command', () => ({
+            deviceId: 7, deviceName: 'Spirometr', program: '/bin/sh', parameters: '-c "id > /tmp/x" <RC>', arguments: ['-c', 'id > /tmp/x', '<RC>'], workingDir: '', confirmed: false,
+        }));
+        answer('confirm_medical_device_command', () => true);
+        answer('launch_medical_device', () => ({ deviceName: 'Spirometr', commandLine: '/bin/sh', workingDir: '/bin', encoding: 'UTF-8', message: 'Spuštěn přístroj \'Spirometr\': /bin/sh' }));
+        render(<><DeviceLaunch card={card} /><QuestionBox /></>);
+        fireEvent.click(screen.getByRole('button', { name: 'Přístroje ▾' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Spustit Spirometr' }));
+        const question = (await screen.findByRole('dialog', { name: /ještě nespouštěl/ })).textContent ?? '';
+        for (const line of ['Program: /bin/sh', 'Argument 1: -c', 'Argument 2: id > /tmp/x', 'Argument 3: <RC>', '<RC> rodné číslo bez lomítka']) expect(question).toContain(line);
+        fireEvent.click(screen.getByRole('button', { name: 'Nespouštět' }));
+        expect(await screen.findByText('Přístroj nebyl spuštěn.')).toBeTruthy();
+        expect(calls('confirm_medical_device_command')).toHaveLength(0);
+        expect(calls('launch_medical_device')).toHaveLength(0);
+
+        fireEvent.click(screen.getByRole('button', { name: 'Spustit Spirometr' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Spustit a zapamatovat' }));
+        expect(await screen.findByText('Spuštěn přístroj \'Spirometr\': /bin/sh')).toBeTruthy();
+        expect(calls('confirm_medical_device_command')[0]!.args).toEqual({ deviceId: 7, program: '/bin/sh', parameters: '-c "id > /tmp/x" <RC>' });
+        expect(sent.map((call) => call.command).filter((name) => name !== 'get_medical_devices'))
+            .toEqual(['get_medical_device_command', 'get_medical_device_command', 'confirm_medical_device_command', 'launch_medical_device']);
     });
 });

@@ -1,8 +1,9 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
-import { errorText, invoke } from '../../common/bridge';
+import { errorText, invoke, type Reply } from '../../common/bridge';
 import { parseDate, today } from '../../common/dates';
-import type { Device } from './devices';
+import { ask } from '../../common/question';
+import { devicePlaceholders, type Device } from './devices';
 import './catalogues.css';
 
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
@@ -14,6 +15,21 @@ export function launchDiagnosis(card: ClinicalCard): string {
     const on = (date: string) => { const day = parseDate(date.trim().split(' ')[0] ?? ''); return day.ok && day.value === now; };
     const visit = card.visits.find((each) => on(each.date) && each.primaryDiagnosis.trim());
     return (visit?.primaryDiagnosis ?? card.permanentDiagnoses[0]?.codeMkn10 ?? '').trim();
+}
+
+/// The whole command line, each argument on a line of its own, as the program will get it.
+export function commandQuestion(command: Reply<'get_medical_device_command'>): string {
+    const lines = [
+        `Přístroj „${command.deviceName}“ se na této stanici s tímto příkazem ještě nespouštěl. Spustí se:`,
+        '',
+        `Program: ${command.program}`,
+        ...command.arguments.map((argument, index) => `Argument ${index + 1}: ${argument}`),
+    ];
+    if (command.workingDir) lines.push(`Spustit v: ${command.workingDir}`);
+    const used = devicePlaceholders.filter(([mark]) => command.parameters.includes(mark) || command.parameters.includes(mark.toLowerCase()));
+    if (used.length) lines.push('', `Značky se nahradí údaji pacienta: ${used.map(([mark, meaning]) => `${mark} ${meaning}`).join(', ')}.`);
+    lines.push('', 'Spustit jej? Stanice si odpověď zapamatuje pro přesně tento příkaz; změněný se zeptá znovu.');
+    return lines.join('\n');
 }
 
 /// "Přístroje" on the patient's banner: starts a device's program on this computer for this patient, only on a click.
@@ -43,6 +59,15 @@ export function DeviceLaunch(props: { card: ClinicalCard }) {
         setDone('');
         const patient = props.card.anamnesis;
         try {
+            // The catalogue comes from the shared database: what this station has not started before is shown first.
+            const command = await invoke('get_medical_device_command', { deviceId: device.id });
+            if (!command.confirmed) {
+                if (!(await ask(commandQuestion(command), { yes: 'Spustit a zapamatovat', no: 'Nespouštět' }))) {
+                    setDone('Přístroj nebyl spuštěn.');
+                    return;
+                }
+                await invoke('confirm_medical_device_command', { deviceId: device.id, program: command.program, parameters: command.parameters });
+            }
             const result = await invoke('launch_medical_device', {
                 input: { deviceId: device.id, firstName: text(patient.firstName), lastName: text(patient.lastName),
                     birthNumber: text(patient.birthNumber), insuranceCode: text(patient.insuranceCode), diagnosis: diagnosis.trim() },
