@@ -247,11 +247,6 @@ export function Form(props: { id?: string; class?: string; enterSaves?: boolean;
         if (!element) return;
         if (!props.enterSaves)
             for (const button of element.querySelectorAll('button[type="submit"]')) button.setAttribute('aria-keyshortcuts', 'Control+Enter');
-        // A refusal stands above the sticky button bar, however tall that bar has wrapped; measured only while one is
-        // shown, so that typing reads no layout.
-        const bar = element.lastElementChild;
-        if (bar?.classList.contains('actions') && element.querySelector(':scope > .error'))
-            element.style.setProperty('--save-bar', `${(bar as HTMLElement).offsetHeight}px`);
     });
     return (
         <form ref={form} id={props.id} class={[props.enterSaves ? '' : 'keyed', props.class ?? ''].join(' ').trim() || undefined} noValidate
