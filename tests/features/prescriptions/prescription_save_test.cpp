@@ -337,7 +337,10 @@ TEST_F(PrescriptionSaveTest, LoadsStoredRowsWithTheirDefaults) {
     // Lines that cannot be read must not pass for a prescription without lines.
     db.execute("ALTER TABLE recept_polozky RENAME COLUMN iplp_json TO iplp_json_old");
     EXPECT_THAT(failure_of([&] { prescriptions::load_prescription_with_items(db, id); }),
-                testing::Optional(StartsWith(fmt::format("Recept #{} nebyl v databázi nalezen: ", id))));
+                testing::Optional(StartsWith(fmt::format("Položky receptu #{} nelze přečíst, recept proto nelze "
+                                                         "zobrazit ani odeslat. Podrobnosti: error returned from "
+                                                         "database: 1054 (42S22): Unknown column",
+                                                         id))));
     db.execute("ALTER TABLE recept_polozky RENAME COLUMN iplp_json_old TO iplp_json");
 }
 

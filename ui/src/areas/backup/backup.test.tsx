@@ -139,6 +139,21 @@ describe('a backup', () => {
         expect(refusal.querySelector('.work-refusal-detail')?.textContent).toContain('Lost connection to server during query');
     });
 
+    it('refused for a folder that takes no file says what the program says, and the system\'s words only below', async () => {
+        answer('create_database_backup_zip', () => {
+            throw 'Do složky /proc nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější soubor zálohy '
+                + 'na tomto místě zůstal, jak byl. Podrobnosti: No such file or directory';
+        });
+        open();
+        type('#backup-form [name=targetZipPath]', '/proc/nova.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
+        const refusal = await screen.findByRole('alert');
+        // Not told again from the system's words, which would say that the folder is not there.
+        expect(refusal.textContent).not.toMatch(/neexistuje/);
+        expect(refusal.querySelector('.refusal-detail')?.textContent).toBe('Podrobnosti: No such file or directory');
+        expect(refusal.textContent).toMatch(/^Do složky \/proc nelze zapisovat: záloha se nevytvořila/);
+    });
+
     it("refused by the system for its folder says in Czech why and what to do, with the system's words below", async () => {
         const text = 'Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory';
         answer('create_database_backup_zip', () => { throw text; });
