@@ -153,10 +153,11 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
         packed.emplace(target);
     } catch (const std::runtime_error& cause) {
         // The folder is there, so what the system names is that it takes no file (a disk or place only for reading).
-        fail(
-            "Do složky {} nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější "
-            "soubor zálohy na tomto místě zůstal, jak byl. Podrobnosti: {}",
-            folder.string(), cause.what());
+        throw Failure(with_detail(fmt::format("Do složky „{}“ nelze zapisovat: záloha se nevytvořila, data v databázi "
+                                              "zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, "
+                                              "jak byl.",
+                                              folder.string()),
+                                  cause.what()));
     }
     try {
         write_zip(packed->path(), {}, {{std::string(manifest_entry), to_json(manifest, JsonLayout::indented)}},

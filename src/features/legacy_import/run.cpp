@@ -155,8 +155,9 @@ Omissions load(const Db& db, const fs::path& folder, const std::vector<TableMapp
             progress.table_written(mapping, write_rows(db, folder, mapping, context));
         } catch (const ExportReadFailure& cause) {
             // The transaction is rolled back as this leaves.
-            fail("{}{} Nic nebylo převzato: data v databázi zůstala, jak byla.{}", conversion_failure, cause.said(),
-                 cause.detail().empty() ? "" : " Podrobnosti: " + cause.detail());
+            throw Failure(with_detail(fmt::format("{}{} Nic nebylo převzato: data v databázi zůstala, jak byla.",
+                                                  conversion_failure, cause.said()),
+                                      cause.detail()));
         } catch (const std::runtime_error& cause) {
             fail("Chyba SQL při importu ({} `{}`...): {}", mapping.verb, mapping.table, cause.what());
         }

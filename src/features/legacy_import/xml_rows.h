@@ -60,7 +60,7 @@ struct ExportRow {
 class ExportReadFailure : public Failure {
 public:
     ExportReadFailure(const std::string& said, std::string detail)
-        : Failure(detail.empty() ? said : said + " Podrobnosti: " + detail), said_(said), detail_(std::move(detail)) {}
+        : Failure(with_detail(said, detail)), said_(said), detail_(std::move(detail)) {}
 
     const std::string& said() const { return said_; }
     const std::string& detail() const { return detail_; }

@@ -20,8 +20,10 @@ PrescriptionRow load_prescription_with_items(const Db& db, std::int64_t prescrip
             fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC", prescription_item_columns),
             prescription_id);
     } catch (const std::runtime_error& cause) {
-        fail("Položky receptu #{} nelze přečíst, recept proto nelze zobrazit ani odeslat. Podrobnosti: {}",
-             prescription_id, cause.what());
+        throw Failure(with_detail(
+            fmt::format("Položky receptu #{} se nepodařilo přečíst, recept proto nelze zobrazit ani odeslat.",
+                        prescription_id),
+            cause.what()));
     }
     // Unreadable voucher data leaves the prescription without it; the rest is still worth showing.
     if (!is_blank(row.epoukaz_json)) row.epoukaz = try_from_json_text<EpoukazMetadata>(row.epoukaz_json);

@@ -526,7 +526,7 @@ TEST_F(BackupTest, TheNewArchiveReplacesTheOldOnlyWhenWhole) {
 TEST_F(BackupTest, AFolderThatTakesNoFileIsSaidSoInCzechWithTheSystemsWordsApart) {
     // There even for root, and no file can be made in it.
     EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", "/proc/vecer.zip"}}),
-              "Do složky /proc nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější "
+              "Do složky „/proc“ nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější "
               "soubor zálohy na tomto místě zůstal, jak byl. Podrobnosti: No such file or directory");
 }
 

@@ -141,7 +141,7 @@ describe('a backup', () => {
 
     it('refused for a folder that takes no file says what the program says, and the system\'s words only below', async () => {
         answer('create_database_backup_zip', () => {
-            throw 'Do složky /proc nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější soubor zálohy '
+            throw 'Do složky „/proc“ nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější soubor zálohy '
                 + 'na tomto místě zůstal, jak byl. Podrobnosti: No such file or directory';
         });
         open();
@@ -151,7 +151,7 @@ describe('a backup', () => {
         // Not told again from the system's words, which would say that the folder is not there.
         expect(refusal.textContent).not.toMatch(/neexistuje/);
         expect(refusal.querySelector('.refusal-detail')?.textContent).toBe('Podrobnosti: No such file or directory');
-        expect(refusal.textContent).toMatch(/^Do složky \/proc nelze zapisovat: záloha se nevytvořila/);
+        expect(refusal.textContent).toMatch(/^Do složky „\/proc“ nelze zapisovat: záloha se nevytvořila/);
     });
 
     it("refused by the system for its folder says in Czech why and what to do, with the system's words below", async () => {
