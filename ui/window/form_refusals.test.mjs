@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, picture, removeHome, shown, startDesktop, startProgram, stopAll, typeInto,
+    click, emptyHome, errorsShown, installServer, picture, removeHome, shown, startDesktop, startProgram, stopAll, typeInto,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -78,17 +78,7 @@ describe("a form's refusal", () => {
 
     it('installs the server and opens a patient', async () => {
         ({ page } = await startProgram({ desktop, home, cwd: home }));
-        await see('#not-connected');
-        for (const field of await page.$$('#not-connected input[type=password]')) {
-            await field.click();
-            await page.keyboard.type(rootPassword);
-        }
-        await click(page, '#install');
-        await see('#first-run', 180_000);
-        await typeInto(page, '[name=password]', adminPassword);
-        await typeInto(page, '[name=again]', adminPassword);
-        await click(page, '#set-admin');
-        await see('#login');
+        await installServer(page, rootPassword, adminPassword);
         await page.evaluate(() => talvoran.invoke('create_patient', { input: { lastName: 'Nováková', firstName: 'Jana',
             birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } }));
         await typeInto(page, '[name=username]', 'talvoran');
