@@ -21,6 +21,11 @@ template <class... Args>
     throw Failure(fmt::format(text, std::forward<Args>(args)...));
 }
 
+/// A refusal said in Czech, with the words of the server, the system or a library after it, which the page shows apart.
+inline std::string with_detail(std::string_view said, std::string_view detail) {
+    return detail.empty() ? std::string(said) : fmt::format("{} Podrobnosti: {}", said, detail);
+}
+
 /// Runs one step; whatever it fails with is reported as `description` followed by the cause.
 template <class Step>
 decltype(auto) on_failure(std::string_view description, Step&& step) {

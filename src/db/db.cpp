@@ -37,6 +37,11 @@ void Db::fail(std::string_view cause) const {
     throw_described(DbError(std::string(cause)));
 }
 
+void Db::fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const {
+    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id)) fail(row_not_found);
+    fail(fmt::format("{} {}", what, another_patients_row));
+}
+
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
     try {
         return connection_->run(sql, params, visit);

@@ -90,6 +90,9 @@ public:
 
     /// Fails as a statement would: with this handle's description and then the cause.
     [[noreturn]] void fail(std::string_view cause) const;
+    /// After a write for one patient's row matched none: fails with `row_not_found` where the table has no row of the
+    /// id, else says that `what` is another patient's.
+    [[noreturn]] void fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const;
 
     /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again
     /// next time. Call it before opening a transaction, which DDL would commit.

@@ -16,6 +16,9 @@ inline constexpr std::string_view row_not_found = "záznam už v databázi není
 inline constexpr std::string_view parent_row_not_found =
     "záznam, ke kterému se ukládá, už v databázi není (mezitím jej mohl smazat jiný uživatel)";
 
+/// Said where the row is there, but another patient's than the one the save is for: nothing was written to it.
+inline constexpr std::string_view another_patients_row = "patří jinému pacientovi, proto se nic neuložilo";
+
 class DbError : public Failure {
 public:
     /// `code` is the server's or the client's error number, 0 for a failure found on this side.

@@ -79,16 +79,33 @@ async function startPrintScheduler(root) {
     return { daemon, address };
 }
 
-/// The older program's export of two patients, in its XML form.
-function writeExport(folder) {
-    fs.mkdirSync(folder, { recursive: true });
-    const fields = ['Id', 'Příjmení', 'Jméno', 'RČ'];
-    const rows = [['p1', 'Starý', 'Karel', '5001011234'], ['p2', 'Stará', 'Marie', '5555011238']];
-    const xml = '<?xml version="1.0" encoding="UTF-8"?><FMPXMLRESULT><METADATA>' +
+/// One file of the older program's export, in its XML form.
+function exportFile(fields, rows) {
+    return '<?xml version="1.0" encoding="UTF-8"?><FMPXMLRESULT><METADATA>' +
         fields.map((field) => `<FIELD NAME="${field}" TYPE="TEXT"/>`).join('') + '</METADATA><RESULTSET>' +
         rows.map((row) => `<ROW>${row.map((value) => `<COL><DATA>${value}</DATA></COL>`).join('')}</ROW>`).join('') +
         '</RESULTSET></FMPXMLRESULT>';
-    fs.writeFileSync(path.join(folder, 'Pacienti.xml'), xml);
+}
+
+/// The older program's export of two patients with visits, one of a patient it lacks, a date that no calendar has, a
+/// document without its file's extension and the administrator with the older program's password.
+function writeExport(folder) {
+    fs.mkdirSync(folder, { recursive: true });
+    const files = {
+        'Pacienti.xml': [['Id', 'Příjmení', 'Jméno', 'RČ'], [['p1', 'Starý', 'Karel', '5001011234'], ['p2', 'Stará', 'Marie', '5555011238']]],
+        'Navstevy.xml': [['Id', 'Id pacienta', 'Datum', 'Čas'],
+            [['n1', 'p1', '31.2.2024', '25:70'], ['n2', 'p9', '5.3.2024', '8:00'], ['n3', 'p2', '3.4.24', '9:00'], ['n4', 'p2', '4.4.2024', '9:30']]],
+        'Dokumenty.xml': [['Id', 'Id pacienta', 'C_Soubor'], [['k1', 'p1', 'C:\\Stara\\zprava']]],
+        'Uzivatele.xml': [['Uživatel', 'Heslo', 'Celé jméno'], [['talvoran', 'z-drivejska', 'Správce']]],
+    };
+    for (const [name, [fields, rows]] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), exportFile(fields, rows));
+}
+
+/// An export whose visits break off in the middle of a record.
+function writeBrokenExport(folder) {
+    writeExport(folder);
+    fs.writeFileSync(path.join(folder, 'Navstevy.xml'),
+        '<FMPXMLRESULT><METADATA><FIELD NAME="Id"/></METADATA>\n<RESULTSET>\n<ROW><COL><DATA>n1</COL></ROW></RESULTSET></FMPXMLRESULT>');
 }
 
 /// An archive whose dump empties the patients and then asks the client to run a shell command.
@@ -123,6 +140,7 @@ describe("the administrator's upkeep", () => {
         updates.certificates = certificates;
         fs.writeFileSync(path.join(home, 'app-info.json'), JSON.stringify({ version: '4.0.33', appUpdate: { webBaseUrl: updates.url } }));
         writeExport(path.join(home, 'export'));
+        writeBrokenExport(path.join(home, 'export-broken'));
         scheduler = await startPrintScheduler(path.join(home, 'tisk'));
     });
     after(async () => {
@@ -142,11 +160,12 @@ describe("the administrator's upkeep", () => {
         }
     }
 
-    /// Pictures at the two sizes that a practice's screens have.
-    async function pictures(name) {
+    /// Pictures at the two sizes that a practice's screens have, with what a person looks at in view.
+    async function pictures(name, looked = null) {
         if (!process.env.TALVORAN_SCREENSHOTS) return;
         for (const [width, height] of [[1016, 604], [1440, 880]]) {
             await page.setViewport({ width, height });
+            if (looked) await page.$eval(looked, (element) => element.scrollIntoView({ block: 'nearest' }));
             await picture(page, `${name}-${width}`);
         }
     }
@@ -406,6 +425,33 @@ describe("the administrator's upkeep", () => {
         await pictures('update-staged');
     });
 
+    it("says why a missing folder or a broken export cannot be taken over, and that nothing changed", async () => {
+        await openMenu('backup', '#legacy-import-form');
+        await typeInto(page, '#legacy-import-form [name=folderPath]', path.join(home, 'neni-tu'));
+        await click(page, '#check-export-folder');
+        await see('#folder-problem');
+        assert.match(await textOf(page, '#folder-problem'), /^Složka neexistuje nebo není dostupná .* Z této složky nelze nic převzít\.$/);
+        assert.equal(await page.$('#overwrite-consent'), null);
+        assert.equal(await page.$('#run-import'), null);
+        await pictures('import-folder-missing', '#folder-problem');
+
+        const before = await patientCount();
+        await typeInto(page, '#legacy-import-form [name=folderPath]', path.join(home, 'export-broken'));
+        await click(page, '#check-export-folder');
+        await see('#overwrite-consent');
+        await click(page, '#overwrite-consent input');
+        await click(page, '#run-import');
+        await answerYes(); // no backup since the login
+        await page.waitForFunction(() => /Převzít data ze složky/.test(document.getElementById('question-text')?.textContent ?? ''));
+        await answerYes();
+        await see('#import-error', 120_000);
+        const refusal = await textOf(page, '#import-error');
+        assert.match(refusal, /^Chyba při zpracování XML souborů z FileMakeru: Soubor Navstevy\.xml není platné XML: chyba na řádku 3, pozici \d+\. Nic nebylo převzato: data v databázi zůstala, jak byla\./);
+        assert.equal(await textOf(page, '#import-error .refusal-detail'), 'Podrobnosti: Opening and ending tag mismatch: DATA line 3 and COL');
+        assert.equal(await patientCount(), before);
+        await pictures('import-broken', '#import-error');
+    });
+
     it("takes the older program's export over with its progress lines", async () => {
         await openMenu('backup', '#legacy-import-form');
         await typeInto(page, '#legacy-import-form [name=folderPath]', path.join(home, 'export'));
@@ -425,8 +471,21 @@ describe("the administrator's upkeep", () => {
         assert.match(await textOf(page, '#finished-summary'), /^Import dat z FileMakeru .* 2 pacientů/);
         const lines = await page.$$eval('#import-log li', (items) => items.map((item) => item.textContent));
         assert.ok(lines.some((line) => /pacienti/.test(line)), `progress lines: ${lines.join(' | ')}`);
+        assert.match(await textOf(page, '#finished-summary'), /Správce talvoran se přihlašuje dál svým dosavadním heslem/);
+        const omitted = await page.$$eval('#import-omissions tbody tr', (rows) => rows.map((row) => row.textContent));
+        for (const told of [/Navstevy\.xmlcelý záznamnávštěva bez pacienta .*1×n2, Id pacienta p9/, /Navstevy\.xmlDatumden, který v kalendáři není.*„31\.2\.2024“/,
+            /Navstevy\.xmlDatumrok zapsaný dvěma číslicemi.*„3\.4\.24“/, /Navstevy\.xmlČasčas mimo 0:00 až 23:59.*„25:70“/, /Dokumenty\.xmlcelý záznamdokument, jehož soubor nemá příponu/])
+            assert.ok(omitted.some((row) => told.test(row)), `${told} among: ${omitted.join(' | ')}`);
         await see('#login');
         assert.equal(await page.$('#menu-patients'), null);
+        // At the smallest screen the login and its button stand in view beside the summary, with no scrolling.
+        await page.setViewport({ width: 1016, height: 604 });
+        const inView = await page.evaluate(() => {
+            const button = document.getElementById('login-submit').getBoundingClientRect();
+            return button.top >= 0 && button.bottom <= innerHeight && button.right <= innerWidth;
+        });
+        assert.ok(inView, '"Přihlásit" is in view at 1016 × 604');
         await pictures('imported');
+        await logIn('talvoran', adminPassword);
     });
 });

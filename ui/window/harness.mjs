@@ -198,6 +198,22 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     return { child, browser, page };
 }
 
+/// From the start screen of an empty home: installs the private database server, gives the administrator its first
+/// password and waits for the login.
+export async function installServer(page, rootPassword, adminPassword) {
+    await shown(page, '#not-connected', { timeout: 60_000 });
+    for (const field of await page.$$('#not-connected input[type=password]')) {
+        await field.click();
+        await page.keyboard.type(rootPassword);
+    }
+    await click(page, '#install');
+    await shown(page, '#first-run', { timeout: 180_000 });
+    await typeInto(page, '[name=password]', adminPassword);
+    await typeInto(page, '[name=again]', adminPassword);
+    await click(page, '#set-admin');
+    await shown(page, '#login', { timeout: 60_000 });
+}
+
 /// Keeps what the window shows, when TALVORAN_SCREENSHOTS names a folder.
 export async function picture(page, name) {
     const folder = process.env.TALVORAN_SCREENSHOTS;

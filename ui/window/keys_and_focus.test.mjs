@@ -87,7 +87,7 @@ describe('keys and focus', () => {
         await shown(page, '#patient-card');
     });
 
-    it('on a small screen brings the first refused field and the refusal into view above the bar, and Esc still closes', async () => {
+    it('on a small screen brings the first refused field into view above the bar, the refusal over no field, and Esc still closes', async () => {
         await page.setViewport({ width: 1016, height: 604 });
         await click(page, '#tab-prescriptions');
         await click(page, '#new-prescription');
@@ -105,10 +105,14 @@ describe('keys and focus', () => {
             const error = box(document.querySelector('#prescription-form > .error'));
             const bar = box(document.querySelector('#prescription-form > .actions'));
             const marked = [...document.querySelectorAll('#prescription-form [aria-invalid=true]')].map((input) => input.name);
-            return { body, field, error, bar, marked, text: document.querySelector('#prescription-form > .error').textContent };
+            const position = getComputedStyle(document.querySelector('#prescription-form > .error')).position;
+            return { body, field, error, bar, marked, position, text: document.querySelector('#prescription-form > .error').textContent };
         });
-        assert.ok(seen.field.top >= seen.body.top && seen.field.bottom <= seen.error.top, `the field lies out of view: ${JSON.stringify(seen)}`);
-        assert.ok(seen.error.bottom <= seen.bar.top + 1 && seen.bar.bottom <= seen.body.bottom + 1, `the refusal lies under the bar: ${JSON.stringify(seen)}`);
+        assert.ok(seen.field.top >= seen.body.top && seen.field.bottom <= seen.bar.top, `the field lies out of view: ${JSON.stringify(seen)}`);
+        // The refusal keeps its place in the form just above the bar, so that scrolled out of its place it lies over no
+        // field; the refused fields carry their own words.
+        assert.ok(seen.position !== 'sticky' && (seen.error.top >= seen.field.bottom || seen.error.bottom <= seen.field.top)
+            && seen.bar.bottom <= seen.body.bottom + 1, `the refusal lies over the form: ${JSON.stringify(seen)}`);
         assert.deepEqual(seen.marked, ['validityDays', 'patientPhone']);
         assert.match(seen.text, /Opravte označená pole\.[^]*mobilní číslo[^]*alespoň 1 předepsanou položku/);
         await pictures('prescription-refused');

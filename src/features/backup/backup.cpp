@@ -143,13 +143,23 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
         }
         return count;
     };
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::optional<platform::PendingFile> packed;
     try {
         // What a backup killed before left there holds the practice's data too.
-        platform::remove_abandoned_pending_files(
-            target.has_parent_path() ? target.parent_path() : fs::path("."),
-            [](std::string_view name) { return name.empty() || to_lower(std::string(name)).ends_with(".zip"); });
+        platform::remove_abandoned_pending_files(folder, [](std::string_view name) {
+            return name.empty() || to_lower(std::string(name)).ends_with(".zip");
+        });
         packed.emplace(target);
+    } catch (const std::runtime_error& cause) {
+        // The folder is there, so what the system names is that it takes no file (a disk or place only for reading).
+        throw Failure(with_detail(fmt::format("Do složky „{}“ nelze zapisovat: záloha se nevytvořila, data v databázi "
+                                              "zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, "
+                                              "jak byl.",
+                                              folder.string()),
+                                  cause.what()));
+    }
+    try {
         write_zip(packed->path(), {}, {{std::string(manifest_entry), to_json(manifest, JsonLayout::indented)}},
                   {{std::string(dump_entry), read_dump}});
     } catch (const std::runtime_error& cause) {

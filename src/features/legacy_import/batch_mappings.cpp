@@ -350,6 +350,7 @@ std::vector<TableMapping> batch_mappings() {
                              {"kvadrant", text("VKVA", 1)},
                              {"zub", text("VZUB", 1)}},
                  .keep = [](const ExportRow& row, const ImportContext&) { return !trim_view(row.get("VKOD")).empty(); },
+                 .skipped = because("výkon dokladu bez kódu: nepřevzat"),
                  .made = harvest("VDIA")});
     add_records(mappings, {"D98G.xml", "D90G.xml", "D81G.xml"},
                 {.table = "davka_diagnozy",

@@ -48,6 +48,8 @@ std::vector<TableMapping> catalogue_mappings() {
                     {"paticka_fa", text("Patička FA")},
                     {"web", text("Web", 255)}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Kód"); },
+        .skipped = because("pojišťovna bez kódu: nepřevzata"),
+        .named_by = {"Název"},
     });
     mappings.push_back({
         .file = "Osetrujici_lekari.xml",
@@ -69,6 +71,7 @@ std::vector<TableMapping> catalogue_mappings() {
                     {"poznamky", text("Poznámky")},
                     {"jine", text("Jiné")}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Jméno"); },
+        .skipped = because("lékař bez jména: nepřevzat"),
     });
     mappings.push_back({
         .file = "Magistraliter.xml",
@@ -80,6 +83,7 @@ std::vector<TableMapping> catalogue_mappings() {
                     {"typ_uhrady", text_else("Typ úhrady", "Základní", 30)},
                     {"poznamky", text("Poznámky")}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Název"); },
+        .skipped = because("šablona bez názvu: nepřevzata"),
     });
     mappings.push_back({
         .file = "Pristroje.xml",
@@ -99,6 +103,8 @@ std::vector<TableMapping> catalogue_mappings() {
                      }},
                     {"poznamky", text("Poznámky")}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Název") && has(row, "Cesta"); },
+        .skipped = because("přístroj bez názvu nebo bez cesty k programu: nepřevzat"),
+        .named_by = {"Název", "Cesta"},
     });
     mappings.push_back({
         .file = "Soubory_vykonu.xml",
@@ -121,6 +127,7 @@ std::vector<TableMapping> catalogue_mappings() {
                     {"diagnoza_vychozi", text("XXXT1", 10)},
                     {"poradi", row_number()}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Název"); },
+        .skipped = because("soubor výkonů bez názvu: nepřevzat"),
         .made =
             [](const ExportRow& row, ImportContext& context) {
                 context.id_maps["soubory_vykonu"].set(row.get("Id"), context.row_number);
@@ -146,6 +153,8 @@ std::vector<TableMapping> catalogue_mappings() {
                 const auto sets = context.id_maps.find("soubory_vykonu");
                 return has(row, "Kód") && sets != context.id_maps.end() && sets->second.find(row.get("Id souboru"));
             },
+        .skipped = because("položka bez kódu nebo ze souboru výkonů, který export nemá: nepřevzata"),
+        .named_by = {"Kód", "Id souboru"},
     });
     mappings.push_back({
         .file = "Jednodenni_pece.xml",
@@ -164,6 +173,8 @@ std::vector<TableMapping> catalogue_mappings() {
                     {"odbornost_kod", text("Odb", 3)},
                     {"cena_kc", number("Cena", "0.00")}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Pojišťovna") && has(row, "Výkon"); },
+        .skipped = because("cena bez pojišťovny nebo bez výkonu: nepřevzata"),
+        .named_by = {"Výkon", "Pojišťovna"},
     });
     mappings.push_back({
         .file = "Adresy_posouzeni_zs.xml",
@@ -176,6 +187,7 @@ std::vector<TableMapping> catalogue_mappings() {
                     {"adresa", text_else("Adresa", "")},
                     {"poradi", row_number()}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Popis") || has(row, "Adresa"); },
+        .skipped = because("záznam bez popisu i adresy: nepřevzat"),
     });
     mappings.push_back({
         .file = "Vykony_pracoviste.xml",
@@ -193,6 +205,8 @@ std::vector<TableMapping> catalogue_mappings() {
             [](const ExportRow& row, const ImportContext&) {
                 return has(row, "Kód výkonu") && integer_value(row.get("Pracoviště")).has_value();
             },
+        .skipped = because("výkon bez kódu nebo bez čísla pracoviště: nepřevzat"),
+        .named_by = {"Kód výkonu", "Pracoviště"},
     });
     return mappings;
 }

@@ -33,6 +33,8 @@ std::vector<TableMapping> codebook_mappings() {
         .verb = "REPLACE INTO",
         .columns = {{"kod", text_else("kod", "", 10)}, {"popis", text_else_field("popis", "kod", 255)}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "kod"); },
+        .skipped = because("záznam číselníku bez kódu: nepřevzat"),
+        .named_by = {"nazev", "Název"},
     });
     mappings.push_back({
         .file = "Suklkraje.xml",
@@ -41,6 +43,8 @@ std::vector<TableMapping> codebook_mappings() {
         .verb = "REPLACE INTO",
         .columns = {{"kod", text_else("Kód", "", 10)}, {"nazev", text_else_field("Název", "Kód", 100)}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Kód"); },
+        .skipped = because("záznam číselníku bez kódu: nepřevzat"),
+        .named_by = {"Název"},
     });
     return mappings;
 }

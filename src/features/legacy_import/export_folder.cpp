@@ -52,7 +52,9 @@ FmExportFolderCheck examine_export_folder(const std::string& folder) {
     FmExportFolderCheck check{.folder_path = folder, .folder_exists = platform::is_folder(folder)};
     if (!check.folder_exists) return check;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(folder, error);
+    if (error) check.unreadable_because = error.message();
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         if (!is_regular_file(*it)) continue;
         const std::string name = it->path().filename().string();
         if (to_lower(name).ends_with(".xml")) check.xml_file_names.push_back(name);

@@ -20,6 +20,8 @@ struct FmExportFolderCheck {
     std::uint64_t documents_files_count = 0;
     std::int64_t existing_patients_count = 0;
     bool db_connected = false;
+    /// The system's words where the folder exists but cannot be listed; empty otherwise.
+    std::string unreadable_because;
 
     void describe(Fields& f) {
         f.record("FmExportFolderCheck");
@@ -31,6 +33,7 @@ struct FmExportFolderCheck {
         f.required("documentsFilesCount", documents_files_count);
         f.required("existingPatientsCount", existing_patients_count);
         f.required("dbConnected", db_connected);
+        f.required("unreadableBecause", unreadable_because);
     }
 };
 

@@ -18,6 +18,22 @@ std::optional<std::int64_t> IdMap::find(std::string_view legacy_id) const {
     return found->second;
 }
 
+void Omissions::note(std::string_view file, std::string_view field, std::string_view reason, std::string_view example) {
+    constexpr std::size_t shown = 3;
+    auto found = std::ranges::find_if(items_, [&](const Omission& item) {
+        return item.file == file && item.field == field && item.reason == reason;
+    });
+    if (found == items_.end())
+        found = items_.insert(
+            items_.end(),
+            Omission{.file = std::string(file), .field = std::string(field), .reason = std::string(reason)});
+    ++found->count;
+    const std::string text = trim(example);
+    if (!text.empty() && found->examples.size() < shown &&
+        std::ranges::find(found->examples, text) == found->examples.end())
+        found->examples.push_back(text);
+}
+
 void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings) {
     for (const auto& mapping : mappings) {
         for (const auto statement : mapping.schema) db.execute(statement);
@@ -37,6 +53,25 @@ std::int64_t import_table(const Db& db, const fs::path& folder, const TableMappi
 }
 
 namespace {
+
+/// How the summary names a record: the value of its first naming field, and the others' with their names.
+std::string name_of(const ExportRow& row, const std::vector<std::string_view>& fields) {
+    std::string name;
+    for (const auto field : fields) {
+        const auto value = trim_view(row.get(field));
+        if (value.empty()) continue;
+        if (!name.empty()) name += ", ";
+        name += field == fields.front() ? std::string(value) : fmt::format("{} {}", field, value);
+    }
+    return name;
+}
+
+/// A value left empty, with the record it belongs to.
+void note_empty(ImportContext& context, const ExportRow& row, std::string_view field, std::string_view reason) {
+    std::string example = "„" + trim(row.get(field)) + "“";
+    if (const auto id = trim_view(row.get("Id")); !id.empty()) example += " (Id " + std::string(id) + ")";
+    context.omissions.note(context.file, field, reason, example);
+}
 
 std::string quoted(std::string_view name) {
     return "`" + std::string(name) + "`";
@@ -112,9 +147,14 @@ std::int64_t write_rows(const Db& db, const fs::path& folder, const TableMapping
         context.held_rows.erase(held);
     }
     const bool use_fallback = !mapping.fallback_file.empty() && !find_ignoring_case(folder, mapping.file);
+    context.file = use_fallback ? mapping.fallback_file : mapping.file;
     if (!mapping.file.empty()) {
-        stream_export_rows(folder, use_fallback ? mapping.fallback_file : mapping.file, [&](const ExportRow& row) {
-            if (mapping.keep && !mapping.keep(row, context)) return;
+        stream_export_rows(folder, context.file, [&](const ExportRow& row) {
+            if (mapping.keep && !mapping.keep(row, context)) {
+                if (mapping.skipped)
+                    context.omissions.note(context.file, "", mapping.skipped(row), name_of(row, mapping.named_by));
+                return;
+            }
             start_rows();
             if (mapping.rows_of) {
                 for (auto& values : mapping.rows_of(row, context)) {
@@ -173,16 +213,46 @@ ColumnValue flag(std::string_view field, bool fallback) {
     return [=](const ExportRow& row, ImportContext&) { return Param(flag_value(row.get(field), fallback) ? 1 : 0); };
 }
 
+namespace {
+
+void note_no_date(ImportContext& context, const ExportRow& row, std::string_view field) {
+    if (const auto why = why_not_a_date(row.get(field)))
+        note_empty(context, row, field, fmt::format("{}: datum ponecháno prázdné", *why));
+}
+
+constexpr std::string_view no_time = "čas mimo 0:00 až 23:59 nebo nečitelný";
+
+}  // namespace
+
 ColumnValue date(std::string_view field) {
-    return [=](const ExportRow& row, ImportContext&) { return Param(date_value(row.get(field))); };
+    return [=](const ExportRow& row, ImportContext& context) {
+        auto value = date_value(row.get(field));
+        if (!value) note_no_date(context, row, field);
+        return Param(std::move(value));
+    };
 }
 
 ColumnValue time(std::string_view field) {
-    return [=](const ExportRow& row, ImportContext&) { return Param(time_value(row.get(field))); };
+    return [=](const ExportRow& row, ImportContext& context) {
+        auto value = time_value(row.get(field));
+        if (!value && holds_value(row.get(field)))
+            note_empty(context, row, field, fmt::format("{}: čas ponechán prázdný", no_time));
+        return Param(std::move(value));
+    };
 }
 
 ColumnValue date_time(std::string_view field) {
-    return [=](const ExportRow& row, ImportContext&) { return Param(date_time_value(row.get(field))); };
+    return [=](const ExportRow& row, ImportContext& context) {
+        auto value = date_time_value(row.get(field));
+        const std::string text = trim(row.get(field));
+        if (!value) {
+            note_no_date(context, row, field);
+        } else if (const auto blank = text.find(' ');
+                   blank != std::string::npos && blank > 0 && !time_value(text.substr(blank + 1))) {
+            note_empty(context, row, field, fmt::format("{}: uložena půlnoc", no_time));
+        }
+        return Param(std::move(value));
+    };
 }
 
 ColumnValue legacy_id(std::string_view field) {
@@ -194,12 +264,19 @@ ColumnValue legacy_id(std::string_view field) {
 ColumnValue reference(std::string_view map, std::string_view field) {
     return [=](const ExportRow& row, ImportContext& context) {
         const auto found = context.id_maps.find(map);
-        return found == context.id_maps.end() ? Param() : Param(found->second.find(row.get(field)));
+        auto id = found == context.id_maps.end() ? std::nullopt : found->second.find(row.get(field));
+        if (!id && holds_value(row.get(field)))
+            note_empty(context, row, field, "odkazuje na záznam, který export nemá: odkaz ponechán prázdný");
+        return Param(id);
     };
 }
 
 ColumnValue row_number() {
     return [](const ExportRow&, ImportContext& context) { return Param(context.row_number); };
+}
+
+std::function<std::string_view(const ExportRow&)> because(std::string_view reason) {
+    return [reason](const ExportRow&) { return reason; };
 }
 
 ColumnValue fixed(Param value) {

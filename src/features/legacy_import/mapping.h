@@ -11,6 +11,7 @@
 #include "db/db.h"
 #include "features/legacy_import/values.h"
 #include "features/legacy_import/xml_rows.h"
+#include "records/record.h"
 
 // One engine takes every export file into its table; each table is declared once, as data: its file, what an older
 // schema may lack, whether it is emptied, which records become rows and where each column's value comes from.
@@ -39,6 +40,36 @@ struct PatientFacts {
     std::map<std::string, std::string, std::less<>> latest_visits;
 };
 
+/// Records of one kind that the import did not take, or took with a field left empty, and why.
+struct Omission {
+    std::string file;
+    /// The field left empty; empty where the whole record was not taken.
+    std::string field;
+    std::string reason;
+    std::int64_t count = 0;
+    /// The first few, as the older program named them.
+    std::vector<std::string> examples;
+
+    void describe(Fields& f) {
+        f.record("FmImportOmission");
+        f.required("file", file);
+        f.required("field", field);
+        f.required("reason", reason);
+        f.required("count", count);
+        f.required("examples", examples);
+    }
+};
+
+/// The omissions of one import, by file, field and reason, in the order first met.
+class Omissions {
+public:
+    void note(std::string_view file, std::string_view field, std::string_view reason, std::string_view example);
+    const std::vector<Omission>& list() const { return items_; }
+
+private:
+    std::vector<Omission> items_;
+};
+
 /// What one import keeps from table to table.
 struct ImportContext {
     LegacyIds legacy_ids;
@@ -49,8 +80,10 @@ struct ImportContext {
     std::map<std::string, std::vector<Params>, std::less<>> held_rows;
     /// The connection that the rows go to while they are written, for values that the database helps to form.
     const Db* db = nullptr;
-    /// The table being written, and the number of the row being made, from 1.
+    Omissions omissions;
+    /// The table being written, the file its rows come from, and the number of the row being made, from 1.
     std::string_view table;
+    std::string_view file;
     std::int64_t row_number = 0;
 };
 
@@ -97,6 +130,10 @@ struct TableMapping {
     std::vector<MappedColumn> columns;
     /// Which records become rows; all when empty.
     std::function<bool(const ExportRow&, const ImportContext&)> keep;
+    /// Why a record that `keep` refuses is not taken, as the summary says it; such a record goes unsaid without.
+    std::function<std::string_view(const ExportRow&)> skipped;
+    /// The fields that name a record in the summary's examples.
+    std::vector<std::string_view> named_by = {"Id"};
     /// For a record that gives several rows: their values, in the order of `columns`, whose own values are then unused.
     std::function<std::vector<Params>(const ExportRow&, ImportContext&)> rows_of;
     /// After a row is made, as to enter its new id in a map.
@@ -131,6 +168,8 @@ ColumnValue legacy_id(std::string_view field);
 /// The new id of the record that the field names, through the map of that table; NULL when it is not known.
 ColumnValue reference(std::string_view map, std::string_view field);
 ColumnValue row_number();
+/// The reason of `skipped` for every record refused.
+std::function<std::string_view(const ExportRow&)> because(std::string_view reason);
 ColumnValue fixed(Param value);
 
 /// The practice's settings.

@@ -403,6 +403,8 @@ TableMapping diabetes() {
                 const auto patients = context.id_maps.find("pacienti");
                 return patients != context.id_maps.end() && patients->second.find(row.get("Id pacienta"));
             },
+        .skipped = because("údaje pacienta, kterého export nemá: nepřevzaty"),
+        .named_by = {"Id pacienta"},
     };
 }
 
@@ -453,6 +455,13 @@ std::vector<TableMapping> patient_mappings() {
                      }},
                     {"skupina", text("Skupina", 20)}},
         .keep = [](const ExportRow& row, const ImportContext&) { return is_standing_diagnosis(row); },
+        // The list holds the diagnoses that stand; an ended one has no place in it.
+        .skipped = [](const ExportRow& row) -> std::string_view {
+            return row.get_any({"Do", "Datum do"}).empty() ? "diagnóza bez kódu: nepřevzata"
+                                                           : "ukončená diagnóza (vyplněné „Do“): seznam trvalých "
+                                                             "diagnóz vede jen platné, nepřevzata";
+        },
+        .named_by = {"Kód", "Diagnóza", "Dg", "Do", "Datum do", "Id pacienta"},
         .made =
             [](const ExportRow& row, ImportContext& context) {
                 context.diagnoses.add(first_filled(row, {"Kód", "Diagnóza", "Dg"}), row.get("Název"));
@@ -525,6 +534,7 @@ std::vector<TableMapping> patient_mappings() {
                      }},
                     {"preneseno", text("Přeneseno", 20)}},
         .keep = [](const ExportRow& row, const ImportContext&) { return !trim_view(row.get("Key")).empty(); },
+        .skipped = because("značka bez klíče: nepřevzata"),
     });
     mappings.push_back({
         .file = "Zubni_kriz.xml",
@@ -577,6 +587,7 @@ std::vector<TableMapping> patient_mappings() {
             [](const ExportRow& row, const ImportContext&) {
                 return !trim_view(row.get("Název")).empty() || !row.get_any({"Obsah", "XXXT6"}).empty();
             },
+        .skipped = because("text bez názvu i obsahu: nepřevzat"),
     });
     // The files themselves are loaded after the rows.
     mappings.push_back({
@@ -608,6 +619,8 @@ std::vector<TableMapping> patient_mappings() {
                          return Param(changed.value_or(local_now().sql()));
                      }}},
         .keep = [](const ExportRow& row, const ImportContext&) { return !document_extension(row).empty(); },
+        .skipped = because("dokument, jehož soubor nemá příponu: nepřevzat"),
+        .named_by = {"Nazev", "XXXT03", "C_Soubor", "Id"},
     });
     mappings.push_back({
         .file = "Kalendar.xml",
@@ -628,6 +641,8 @@ std::vector<TableMapping> patient_mappings() {
                     {"splneno", flag("XXXT1")},
                     {"uzivatel_legacy_id", text("Id uživatele", 64)}},
         .keep = [](const ExportRow& row, const ImportContext&) { return parse_date(row.get("DateStart")).has_value(); },
+        .skipped = because("událost bez platného data začátku: nepřevzata"),
+        .named_by = {"Summary", "DateStart"},
     });
     mappings.push_back({
         .file = "Laborky.xml",

@@ -138,7 +138,8 @@ void relax_session(const Db& db) {
         (void)db.try_execute(statement);
 }
 
-void load(const Db& db, const fs::path& folder, const std::vector<TableMapping>& mappings, Progress& progress) {
+/// What the import did not take, kept for the summary.
+Omissions load(const Db& db, const fs::path& folder, const std::vector<TableMapping>& mappings, Progress& progress) {
     on_failure("Chyba SQL při úpravě schématu: ", [&] {
         db.execute("DROP TABLE IF EXISTS `patients`");
         db.execute("DROP TABLE IF EXISTS `icz`");
@@ -153,13 +154,43 @@ void load(const Db& db, const fs::path& folder, const std::vector<TableMapping>&
         try {
             progress.table_written(mapping, write_rows(db, folder, mapping, context));
         } catch (const ExportReadFailure& cause) {
-            fail("{}{}", conversion_failure, cause.what());
+            // The transaction is rolled back as this leaves.
+            throw Failure(with_detail(fmt::format("{}{} Nic nebylo převzato: data v databázi zůstala, jak byla.",
+                                                  conversion_failure, cause.said()),
+                                      cause.detail()));
         } catch (const std::runtime_error& cause) {
             fail("Chyba SQL při importu ({} `{}`...): {}", mapping.verb, mapping.table, cause.what());
         }
     }
     progress.flush();
     transaction.commit();
+    return std::move(context.omissions);
+}
+
+constexpr std::string_view administrator_sql =
+    "FROM `uzivatele` WHERE LOWER(TRIM(`username`)) = 'talvoran' ORDER BY `id` LIMIT 1";
+
+/// The built-in administrator's password hash, when the account has one.
+std::optional<std::string> administrator_password(const Db& db) {
+    std::optional<std::string> hash;
+    (void)failure_of([&] {
+        hash = db.first<std::string>("SELECT COALESCE(`password_hash`, '') " + std::string(administrator_sql));
+    });
+    if (hash && trim(*hash).empty()) hash.reset();
+    return hash;
+}
+
+/// The person who takes the data over logs in next with the password they know, not one from the older program: the
+/// installation's administrator keeps its own. Says which password the administrator now has.
+std::string keep_administrator_password(const Db& db, const std::optional<std::string>& kept) {
+    if (kept && !failure_of([&] {
+            db.execute("UPDATE `uzivatele` SET `password_hash` = ? WHERE LOWER(TRIM(`username`)) = 'talvoran'", *kept);
+        }))
+        return " Správce talvoran se přihlašuje dál svým dosavadním heslem; ostatní účty mají hesla ze staršího "
+               "programu.";
+    if (administrator_password(db))
+        return " Správce talvoran má heslo ze staršího programu, stejně jako ostatní převzaté účty.";
+    return " Správce talvoran nemá heslo a nelze se jím přihlásit: přihlaste se účtem převzatým ze staršího programu.";
 }
 
 }  // namespace
@@ -174,6 +205,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
             "složku s XML exportem z programu Talvoran 3.",
             result.folder_path);
     const Db db = call.db();
+    const auto administrator = administrator_password(db);
     // Backup and restore take the same lock: none of the three may run beside another, and the count below stays true
     // until the load.
     const NamedLock transfer(db, std::string(backup::whole_database_lock));
@@ -197,10 +229,11 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
         loading.close_after_use();
         relax_session(loading);
         Progress progress(call.window());
-        load(loading, folder, all_mappings(), progress);
+        result.omissions = load(loading, folder, all_mappings(), progress).list();
     }
     db.forget_upkeep();
     const std::string codebooks = repair_imported_data(call, folder);
+    const std::string password = keep_administrator_password(call.db(), administrator);
 
     result.patients_count = count_or_zero(db, "SELECT COUNT(*) FROM `pacienti`");
     result.visits_count = count_or_zero(db, "SELECT COUNT(*) FROM `navstevy`");
@@ -215,10 +248,11 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     result.invoices_count = count_or_zero(db, "SELECT COUNT(*) FROM `faktury`");
     result.summary_message = fmt::format(
         "Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, {} návštěv, {} výkonů, {} receptů, {} "
-        "dokumentů ({} se souborem v DB), {} dávek a {} faktur.{}",
+        "dokumentů ({} se souborem v DB), {} dávek a {} faktur.{}{}{}",
         result.folder_path, result.patients_count, result.visits_count, result.procedures_count,
         result.prescriptions_count, result.documents_count, result.documents_with_binary_count, result.batches_count,
-        result.invoices_count, codebooks);
+        result.invoices_count, password,
+        result.omissions.empty() ? "" : " Co nebylo převzato nebo zůstalo prázdné, uvádí přehled.", codebooks);
     return result;
 }
 

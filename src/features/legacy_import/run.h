@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/call.h"
+#include "features/legacy_import/mapping.h"
 #include "records/record.h"
 
 namespace talvoran::legacy_import {
@@ -22,6 +23,8 @@ struct FmImportResult {
     std::int64_t batches_count = 0;
     std::int64_t invoices_count = 0;
     std::string summary_message;
+    /// What was not taken, or taken with a field left empty, kind by kind.
+    std::vector<Omission> omissions;
 
     void describe(Fields& f) {
         f.record("FmImportResult");
@@ -37,6 +40,7 @@ struct FmImportResult {
         f.required("batchesCount", batches_count);
         f.required("invoicesCount", invoices_count);
         f.required("summaryMessage", summary_message);
+        f.required("omissions", omissions);
     }
 };
 

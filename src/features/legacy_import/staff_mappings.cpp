@@ -187,6 +187,8 @@ std::vector<TableMapping> staff_mappings() {
                     {"maximalizovat_okno", flag("Maximalizovat okno")},
                     {"sort_poradi", text("Sort", 60)}},
         .keep = [](const ExportRow& row, const ImportContext&) { return has(row, "Uživatel"); },
+        .skipped = because("účet bez uživatelského jména: nepřevzat"),
+        .named_by = {"Celé jméno"},
     });
     // Every account is linked to its default workplace, then to those it makes batches for.
     mappings.push_back({

@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <array>
 #include <charconv>
 
 #include "core/text.h"
@@ -241,9 +242,10 @@ bool flag_value(std::string_view text, bool fallback) {
     return fallback;
 }
 
-std::optional<std::string> parse_date(std::string_view text) {
-    const std::string trimmed = trim(text);
-    if (is_invalid_mark(trimmed)) return std::nullopt;
+namespace {
+
+/// The first three numbers of a date as written, in their order; nothing when the text has no three.
+std::optional<std::array<int, 3>> date_numbers(std::string_view trimmed) {
     std::vector<std::string_view> pieces;
     std::string_view rest = trimmed;
     while (!rest.empty()) {
@@ -253,24 +255,49 @@ std::optional<std::string> parse_date(std::string_view text) {
         rest.remove_prefix(end + 1);
     }
     if (pieces.size() < 3) return std::nullopt;
-    int numbers[3];
-    for (int i = 0; i < 3; ++i) {
-        const auto number = whole_number(pieces[static_cast<std::size_t>(i)]);
+    std::array<int, 3> numbers{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto number = whole_number(pieces[i]);
         if (!number) return std::nullopt;
         numbers[i] = *number;
     }
+    return numbers;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_date(std::string_view text) {
+    const std::string trimmed = trim(text);
+    if (is_invalid_mark(trimmed)) return std::nullopt;
+    const auto numbers = date_numbers(trimmed);
+    if (!numbers) return std::nullopt;
     int year = 0;
     int month = 0;
     int day = 0;
-    if (numbers[0] > 1900) {
-        year = numbers[0], month = numbers[1], day = numbers[2];
-    } else if (numbers[2] > 1900) {
-        day = numbers[0], month = numbers[1], year = numbers[2];
+    if ((*numbers)[0] > 1900) {
+        year = (*numbers)[0], month = (*numbers)[1], day = (*numbers)[2];
+    } else if ((*numbers)[2] > 1900) {
+        day = (*numbers)[0], month = (*numbers)[1], year = (*numbers)[2];
     } else {
         return std::nullopt;
     }
     if (year > 2100 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
     return std::to_string(year) + "-" + two_digits(month) + "-" + two_digits(day);
+}
+
+std::optional<std::string_view> why_not_a_date(std::string_view text) {
+    const std::string trimmed = trim(text);
+    if (is_invalid_mark(trimmed) || parse_date(trimmed)) return std::nullopt;
+    const auto numbers = date_numbers(trimmed);
+    if (numbers && (*numbers)[0] <= 1900 && (*numbers)[2] < 100)
+        return "rok zapsaný dvěma číslicemi, u něhož nelze poznat století";
+    if (numbers && ((*numbers)[0] > 1900 || ((*numbers)[2] > 1900 && (*numbers)[2] <= 2100)))
+        return "den, který v kalendáři není";
+    return "text, který nelze přečíst jako datum";
+}
+
+bool holds_value(std::string_view text) {
+    return !is_invalid_mark(trim(text));
 }
 
 Value date_value(std::string_view text, Value fallback) {

@@ -35,6 +35,10 @@ bool flag_value(std::string_view text, bool fallback = false);
 /// 1901 to 2100. A day that its month lacks is no date.
 std::optional<std::string> parse_date(std::string_view text);
 Value date_value(std::string_view text, Value fallback = std::nullopt);
+/// Why a text that holds something is no date, in words for the import's summary; nothing when it is one, or empty.
+std::optional<std::string_view> why_not_a_date(std::string_view text);
+/// Something other than nothing or the export's mark of an invalid value.
+bool holds_value(std::string_view text);
 /// "HH:MM:SS" from hours and minutes, and seconds when given.
 Value time_value(std::string_view text);
 /// "YYYY-MM-DD HH:MM:SS"; a time that cannot be read is midnight.

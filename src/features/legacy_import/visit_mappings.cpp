@@ -58,6 +58,14 @@ std::vector<TableMapping> visit_mappings() {
                     {"tyden", text("Týden", 30)},
                     {"moc_b", text("Moč B", 50)},
                     {"moc_c", text("Moč C", 50)}},
+        // A visit of nobody would be care that no card shows and that could still be billed.
+        .keep =
+            [](const ExportRow& row, const ImportContext& context) {
+                const auto patients = context.id_maps.find("pacienti");
+                return patients != context.id_maps.end() && patients->second.find(row.get("Id pacienta"));
+            },
+        .skipped = because("návštěva bez pacienta nebo pacienta, kterého export nemá: nepřevzata"),
+        .named_by = {"Id", "Id pacienta", "Datum"},
         .made = remember_as("navstevy"),
     });
     mappings.push_back({

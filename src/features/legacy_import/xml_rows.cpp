@@ -54,7 +54,7 @@ std::string utf8_of(std::u32string_view characters) {
 class FileText {
 public:
     explicit FileText(const fs::path& file) : in_(file, std::ios::binary) {
-        if (!in_) fail("Soubor nelze otevřít.");
+        if (!in_) fail("nelze otevřít");
     }
 
     /// The next piece of the text; empty at the end.
@@ -62,7 +62,7 @@ public:
         std::string text;
         char buffer[65536];
         in_.read(buffer, sizeof buffer);
-        if (in_.bad()) fail("Soubor nelze přečíst.");
+        if (in_.bad()) fail("nelze přečíst");
         carry_.append(buffer, static_cast<std::size_t>(in_.gcount()));
         const bool last = in_.eof();
         if (first_) take_byte_order_mark();
@@ -194,9 +194,26 @@ std::string attribute_ignoring_case(xmlTextReaderPtr reader, std::string_view na
     return value;
 }
 
+/// Where and why the XML reader stopped.
+struct ParseError {
+    std::string message;
+    int line = 0;
+    int column = 0;
+};
+
+/// The XML reader's failure, or the reading's own, which is Czech.
+class UnreadableXml : public std::runtime_error {
+public:
+    explicit UnreadableXml(ParseError error) : std::runtime_error(error.message), error_(std::move(error)) {}
+    const ParseError& error() const { return error_; }
+
+private:
+    ParseError error_;
+};
+
 void stream_rows(const fs::path& file, const std::function<void(const ExportRow&)>& visit) {
     Source source{.file = FileText(file)};
-    std::string parse_error;
+    ParseError parse_error;
     // No network, no external subset, no entity of the file's own: the text is data and nothing else.
     const std::unique_ptr<xmlTextReader, decltype(&xmlFreeTextReader)> reader(
         xmlReaderForIO(
@@ -208,10 +225,10 @@ void stream_rows(const fs::path& file, const std::function<void(const ExportRow&
     xmlTextReaderSetStructuredErrorHandler(
         reader.get(),
         [](void* context, auto error) {
-            auto& text = *static_cast<std::string*>(context);
-            if (!text.empty() || error == nullptr || error->level < XML_ERR_ERROR) return;
-            text = trim(error->message != nullptr ? error->message : "neplatné XML");
-            text += fmt::format(" (řádek {}, pozice {})", error->line, error->int2);
+            auto& first = *static_cast<ParseError*>(context);
+            if (!first.message.empty() || error == nullptr || error->level < XML_ERR_ERROR) return;
+            first = {trim(error->message != nullptr ? error->message : ""), error->line, error->int2};
+            if (first.message.empty()) first.message = "?";
         },
         &parse_error);
 
@@ -264,7 +281,7 @@ void stream_rows(const fs::path& file, const std::function<void(const ExportRow&
     }
     if (status < 0) {
         if (!source.failure.empty()) fail("{}", source.failure);
-        fail("{}", parse_error.empty() ? "neplatné XML" : parse_error);
+        throw UnreadableXml(parse_error);
     }
 }
 
@@ -367,9 +384,17 @@ void stream_export_rows(const fs::path& folder, std::string_view name,
     };
     try {
         stream_rows(*file, guarded);
+    } catch (const UnreadableXml& cause) {
+        if (visit_failure) std::rethrow_exception(visit_failure);
+        const auto& error = cause.error();
+        if (error.line > 0)
+            throw ExportReadFailure(
+                fmt::format("Soubor {} není platné XML: chyba na řádku {}, pozici {}.", name, error.line, error.column),
+                error.message);
+        throw ExportReadFailure(fmt::format("Soubor {} není platné XML.", name), error.message);
     } catch (const std::runtime_error& cause) {
         if (visit_failure) std::rethrow_exception(visit_failure);
-        throw ExportReadFailure("Soubor " + std::string(name) + ": " + cause.what());
+        throw ExportReadFailure(fmt::format("Soubor {} {}.", name, cause.what()), "");
     }
 }
 

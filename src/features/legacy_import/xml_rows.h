@@ -55,18 +55,27 @@ struct ExportRow {
     std::string_view get_any(std::initializer_list<std::string_view> names) const;
 };
 
-/// What made an export file unreadable, as against a failure of the database.
+/// What made an export file unreadable, as against a failure of the database: said in Czech, with the XML reader's
+/// own words apart.
 class ExportReadFailure : public Failure {
 public:
-    using Failure::Failure;
+    ExportReadFailure(const std::string& said, std::string detail)
+        : Failure(with_detail(said, detail)), said_(said), detail_(std::move(detail)) {}
+
+    const std::string& said() const { return said_; }
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string said_;
+    std::string detail_;
 };
 
 /// A file of the folder, its name compared without regard to letter case.
 std::optional<fs::path> find_ignoring_case(const fs::path& folder, std::string_view name);
 
 /// Hands each row of the folder's file of this name to `visit`, in order. A file that is not there has no rows. What
-/// the XML reader cannot read fails with an `ExportReadFailure`: "Soubor <name>: " and its reason; a failure of
-/// `visit` passes unchanged.
+/// the XML reader cannot read fails with an `ExportReadFailure` that names the file and the line; a failure of `visit`
+/// passes unchanged.
 void stream_export_rows(const fs::path& folder, std::string_view name,
                         const std::function<void(const ExportRow&)>& visit);
 

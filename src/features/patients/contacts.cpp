@@ -30,11 +30,12 @@ PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput
                   stored(row.zip), stored(row.phone), stored(row.email), row.status);
     if (row.id > 0) {
         // Another patient's contact, or one that is gone, is not overwritten and not answered as saved.
-        db.on_failure("Chyba při aktualizaci kontaktní osoby: ")
-            .execute_found(
-                "UPDATE pacient_kontakty SET prijmeni = ?, jmeno = ?, vztah = ?, ulice = ?, obec = ?, "
-                "psc = ?, telefon = ?, email = ?, status = ? WHERE id = ? AND pacient_id = ?",
-                values, row.id, row.patient_id);
+        const Db updating = db.on_failure("Chyba při aktualizaci kontaktní osoby: ");
+        const auto written = updating.execute(
+            "UPDATE pacient_kontakty SET prijmeni = ?, jmeno = ?, vztah = ?, ulice = ?, obec = ?, "
+            "psc = ?, telefon = ?, email = ?, status = ? WHERE id = ? AND pacient_id = ?",
+            values, row.id, row.patient_id);
+        if (written.rows == 0) updating.fail_unmatched("pacient_kontakty", row.id, "kontaktní osoba");
     } else {
         row.id = db.on_failure("Chyba při vkládání kontaktní osoby: ")
                      .execute(

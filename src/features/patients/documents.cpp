@@ -78,7 +78,8 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
                                            "datum_dokumentu = ?, cesta_k_souboru = ? WHERE id = ? AND pacient_id = ?",
                                            values, id, input.patient_id);
         // Another patient's document is neither changed nor answered.
-        if (written.rows == 0) db.on_failure("Chyba při čtení uloženého dokumentu: ").fail(row_not_found);
+        if (written.rows == 0)
+            db.on_failure("Chyba při čtení uloženého dokumentu: ").fail_unmatched("dokumenty", id, "dokument");
     } else {
         id = db.on_failure("Chyba při ukládání nového dokumentu: ")
                  .execute(

@@ -61,7 +61,8 @@ PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput&
             "popis = ?, max_gravi = ?, tp = ? WHERE id = ? AND pacient_id = ?",
             order, values, id, input.patient_id);
         // Another patient's pregnancy keeps its data and its visits' weeks.
-        if (written.rows == 0) db.on_failure("Chyba při načtení uložené gravidity: ").fail(row_not_found);
+        if (written.rows == 0)
+            db.on_failure("Chyba při načtení uložené gravidity: ").fail_unmatched("seznam_gravidit", id, "gravidita");
     } else {
         id = writing
                  .execute(

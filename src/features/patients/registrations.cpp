@@ -69,8 +69,9 @@ RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrat
             "UPDATE registrace_kapitace SET pracoviste_id = ?, datum_registrace = ?, datum_ukonceni_registrace = ?, "
             "dpob = ?, drok = ?, dcid = ? WHERE id = ? AND pacient_id = ?",
             workplace, registered, ended, dpob, drok, dcid, id, input.patient_id);
-        // Another patient's registration, or one that is gone, is left alone and reported as not found.
-        if (written.rows == 0) db.on_failure(std::string(reading_back)).fail(row_not_found);
+        // Another patient's registration, or one that is gone, is left alone and reported as such.
+        if (written.rows == 0)
+            db.on_failure(std::string(reading_back)).fail_unmatched("registrace_kapitace", id, "registrace");
     } else {
         id = writing
                  .execute(

@@ -15,9 +15,16 @@ PrescriptionRow load_prescription_with_items(const Db& db, std::int64_t prescrip
     const Db found = db.on_failure(prescription_not_found(prescription_id));
     auto row = found.one<PrescriptionRow>(
         fmt::format("SELECT {} FROM recepty WHERE id = ? LIMIT 1", prescription_columns), prescription_id);
-    row.items = found.all<PrescriptionItemRow>(
-        fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC", prescription_item_columns),
-        prescription_id);
+    try {
+        row.items = db.all<PrescriptionItemRow>(
+            fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC", prescription_item_columns),
+            prescription_id);
+    } catch (const std::runtime_error& cause) {
+        throw Failure(with_detail(
+            fmt::format("Položky receptu #{} se nepodařilo přečíst, recept proto nelze zobrazit ani odeslat.",
+                        prescription_id),
+            cause.what()));
+    }
     // Unreadable voucher data leaves the prescription without it; the rest is still worth showing.
     if (!is_blank(row.epoukaz_json)) row.epoukaz = try_from_json_text<EpoukazMetadata>(row.epoukaz_json);
     row.epoukaz_json.clear();

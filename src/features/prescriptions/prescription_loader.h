@@ -9,8 +9,8 @@
 namespace talvoran::prescriptions {
 
 /// One prescription with its lines and voucher data, as the editor and the drug agency's service see it. Fails with
-/// "Recept #… nebyl v databázi nalezen: " and the cause, also when its lines cannot be read: a prescription must never
-/// pass for one without lines.
+/// "Recept #… nebyl v databázi nalezen: " and the cause, and says so in its own words when its lines cannot be read:
+/// a prescription must never pass for one without lines.
 PrescriptionRow load_prescription_with_items(const Db& db, std::int64_t prescription_id);
 /// The first part of the text above, which also refuses a save of another patient's prescription.
 std::string prescription_not_found(std::int64_t prescription_id);

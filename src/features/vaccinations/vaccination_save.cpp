@@ -67,10 +67,10 @@ VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccination
     std::int64_t id = 0;
     if (input.id && *input.id > 0) {
         id = *input.id;
-        // Another patient's record, or none: nothing is changed, and the answer says the record is not there.
-        if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ? AND pacient_id = ?", id, input.patient_id)) {
-            fail("Chyba při načtení záznamu očkování #{}: {}", id, row_not_found);
-        }
+        // Another patient's record, or none: nothing is changed, and the answer says which.
+        if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ? AND pacient_id = ?", id, input.patient_id))
+            db.on_failure(fmt::format("Chyba při načtení záznamu očkování #{}: ", id))
+                .fail_unmatched("ockovani_isin", id, "očkování");
         db.on_failure("Chyba při aktualizaci očkování: ")
             .update("ockovani_isin", values, "id = ? AND pacient_id = ?", id, input.patient_id);
     } else {

@@ -523,6 +523,13 @@ TEST_F(BackupTest, TheNewArchiveReplacesTheOldOnlyWhenWhole) {
               "Není zadána cílová cesta pro uložení ZIP souboru zálohy.");
 }
 
+TEST_F(BackupTest, AFolderThatTakesNoFileIsSaidSoInCzechWithTheSystemsWordsApart) {
+    // There even for root, and no file can be made in it.
+    EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", "/proc/vecer.zip"}}),
+              "Do složky „/proc“ nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější "
+              "soubor zálohy na tomto místě zůstal, jak byl. Podrobnosti: No such file or directory");
+}
+
 TEST_F(BackupTest, ADumpThatDiesMidwayLeavesTheEarlierArchiveAndNothingElse) {
     const fs::path folder = sandbox.home() / "zalohy";
     const fs::path archive = folder / "praxe.zip";

@@ -114,12 +114,13 @@ TEST_F(ExportFile, BrokenXmlFailsWithTheFileName) {
                          "<R><METADATA><FIELD NAME='a'/></METADATA><ROW><COL><DATA>x</COL></ROW></R>");
     const auto failure = failure_of([&] { rows_of("Kontakty.xml", {"a"}); });
     ASSERT_TRUE(failure);
-    EXPECT_THAT(*failure, testing::StartsWith("Soubor Kontakty.xml: "));
-    EXPECT_THAT(*failure, testing::HasSubstr("řádek 1"));
+    EXPECT_THAT(*failure, testing::MatchesRegex("Soubor Kontakty.xml není platné XML: chyba na řádku 1, pozici "
+                                                "[0-9]+\\. Podrobnosti: Opening and ending tag mismatch.*"));
 
-    platform::write_file(folder.path() / "Davky.xml", "<R><METADATA><FIELD NAME='a'/></METADATA><ROW>");
+    platform::write_file(folder.path() / "Davky.xml",
+                         "<R><METADATA><FIELD NAME='a'/></METADATA>\n<ROW><COL><DATA>x</DATA></COL>\n<ROW>");
     EXPECT_THAT(failure_of([&] { rows_of("Davky.xml", {"a"}); }).value_or(""),
-                testing::StartsWith("Soubor Davky.xml: "));
+                testing::StartsWith("Soubor Davky.xml není platné XML: chyba na řádku 3, pozici "));
 }
 
 }  // namespace

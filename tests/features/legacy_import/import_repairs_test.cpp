@@ -203,7 +203,9 @@ TEST_F(ImportRepairs, AnImportFillsItsDocumentsAndSucceedsWhenTheCodebooksFail) 
     EXPECT_EQ(result.batches_count, 1);
     EXPECT_THAT(
         result.summary_message,
-        testing::AllOf(HasSubstr(" 1 dávek a 0 faktur. Veřejné číselníky se nepodařilo automaticky stáhnout z webu ("),
+        testing::AllOf(HasSubstr(" 1 dávek a 0 faktur. Správce talvoran nemá heslo a nelze se jím přihlásit: přihlaste "
+                                 "se účtem převzatým ze staršího programu. Veřejné číselníky se nepodařilo "
+                                 "automaticky stáhnout z webu ("),
                        EndsWith("doesn't exist) – spusťte prosím Číselníky → Aktualizace číselníků.")));
 }
 

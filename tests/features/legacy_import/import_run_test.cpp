@@ -1,3 +1,4 @@
+#include "crypto/passwords.h"
 #include "db/stored_secrets.h"
 #include "features/legacy_import/export_file.h"
 #include "support/command_test.h"
@@ -71,7 +72,9 @@ TEST_F(ImportRun, WithConsentReplacesTheCataloguesTellsItsProgressAndSumsUp) {
     EXPECT_THAT(result["summaryMessage"].get<std::string>(),
                 StartsWith(fmt::format(
                     "Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, 0 návštěv, 0 "
-                    "výkonů, 0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. Veřejné číselníky: ",
+                    "výkonů, 0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. Správce talvoran nemá "
+                    "heslo a nelze se jím přihlásit: přihlaste se účtem převzatým ze staršího programu. Veřejné "
+                    "číselníky: ",
                     folder.string(), count("pacienti"))));
 
     const auto lines = progress();
@@ -100,8 +103,106 @@ TEST_F(ImportRun, AFailureMidLoadLeavesEveryTableAsItWas) {
 
     stop_failing();
     sandbox.write("export/Jednodenni_pece.xml", "<R><METADATA><FIELD NAME='Id'/></METADATA><ROW><COL>");
+    EXPECT_THAT(
+        failure_of_run(folder.string(), true),
+        StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Jednodenni_pece.xml není platné XML"));
+    EXPECT_EQ(checksums(), before);
+}
+
+/// Each omission of the summary as "file|field|reason|count|examples".
+std::vector<std::string> omissions(const json& result) {
+    std::vector<std::string> lines;
+    for (const auto& item : result["omissions"]) {
+        std::string examples;
+        for (const auto& example : item["examples"])
+            examples += (examples.empty() ? "" : "; ") + example.get<std::string>();
+        lines.push_back(fmt::format("{}|{}|{}|{}|{}", item["file"].get<std::string>(), item["field"].get<std::string>(),
+                                    item["reason"].get<std::string>(), item["count"].get<int>(), examples));
+    }
+    return lines;
+}
+
+TEST_F(ImportRun, TheSummaryNamesWhatWasNotTakenOrLeftEmptyKindByKind) {
+    sandbox.write("export/Pacienti.xml", export_xml({"Id", "Příjmení"}, {{"p1", "Novák"}}));
+    sandbox.write("export/Navstevy.xml",
+                  export_xml({"Id", "Id pacienta", "Datum", "Čas"}, {{"n1", "p1", "31.2.2024", "25:70"},
+                                                                     {"n2", "p9", "5.3.2024", ""},
+                                                                     {"n3", "p1", "3.4.24", "8:00"},
+                                                                     {"n4", "p1", "4.4.2024", "9:00"},
+                                                                     {"n5", "", "6.4.2024", ""}}));
+    sandbox.write("export/Ambulantni_vykony.xml",
+                  export_xml({"Id", "Id návštěvy", "Id pacienta", "Kód výkonu"}, {{"v1", "n2", "p9", "01021"}}));
+    sandbox.write("export/Diagnozy.xml", export_xml({"Id", "Id pacienta", "Kód", "Do"},
+                                                    {{"d1", "p1", "J06", "1.1.2020"}, {"d2", "p1", "I10", ""}}));
+    sandbox.write("export/Dokumenty.xml",
+                  export_xml({"Id", "Id pacienta", "C_Soubor"},
+                             {{"k1", "p1", "C:\\Stara\\zprava"}, {"k2", "p1", "C:\\Stara\\nalez.pdf"}}));
+    const json result = run();
+
+    EXPECT_EQ(result["visitsCount"], 3) << "the visits of nobody are not counted as taken over";
+    EXPECT_EQ(count("navstevy"), 3);
+    EXPECT_EQ(count("navstevy WHERE pacient_id IS NULL"), 0);
+    EXPECT_EQ(result["diagnosesCount"], 1);
+    EXPECT_EQ(result["documentsCount"], 1);
+    EXPECT_THAT(
+        omissions(result),
+        testing::UnorderedElementsAre(
+            "Diagnozy.xml||ukončená diagnóza (vyplněné „Do“): seznam trvalých diagnóz vede jen platné, "
+            "nepřevzata|1|J06, Do 1.1.2020, Id pacienta p1",
+            "Dokumenty.xml||dokument, jehož soubor nemá příponu: nepřevzat|1|C_Soubor C:\\Stara\\zprava, Id k1",
+            "Navstevy.xml|Datum|den, který v kalendáři není: datum ponecháno prázdné|1|„31.2.2024“ (Id n1)",
+            "Navstevy.xml|Čas|čas mimo 0:00 až 23:59 nebo nečitelný: čas ponechán prázdný|1|„25:70“ (Id n1)",
+            "Navstevy.xml||návštěva bez pacienta nebo pacienta, kterého export nemá: nepřevzata|2|n2, Id pacienta "
+            "p9, Datum 5.3.2024; n5, Datum 6.4.2024",
+            "Navstevy.xml|Datum|rok zapsaný dvěma číslicemi, u něhož nelze poznat století: datum ponecháno "
+            "prázdné|1|„3.4.24“ (Id n3)",
+            "Ambulantni_vykony.xml|Id návštěvy|odkazuje na záznam, který export nemá: odkaz ponechán prázdný|1|„n2“ "
+            "(Id v1)",
+            "Ambulantni_vykony.xml|Id pacienta|odkazuje na záznam, který export nemá: odkaz ponechán prázdný|1|„p9“ "
+            "(Id v1)"));
+    EXPECT_THAT(result["summaryMessage"].get<std::string>(),
+                HasSubstr(" faktur. Správce talvoran nemá heslo a nelze se jím přihlásit: přihlaste se účtem převzatým "
+                          "ze staršího programu. Co nebylo převzato nebo zůstalo prázdné, uvádí přehled. Veřejné "
+                          "číselníky"));
+}
+
+TEST_F(ImportRun, TheAdministratorKeepsThePasswordOfThisInstallation) {
+    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
+    sandbox.write("export/Uzivatele.xml",
+                  export_xml({"Uživatel", "Heslo", "Role"},
+                             {{"Talvoran", "z-puvodniho", "Správce"}, {"novak", "jeho", "Lékař"}}));
+    const auto admits = [&](const std::string& username, const std::string& password) {
+        return !failure_of([&] { call("login_user", {{"username", username}, {"password", password}}); });
+    };
+    db.execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'",
+               hash_user_password("zdejsi heslo"));
+    EXPECT_THAT(run(true)["summaryMessage"].get<std::string>(),
+                HasSubstr(" faktur. Správce talvoran se přihlašuje dál svým dosavadním heslem; ostatní účty mají hesla "
+                          "ze staršího programu. Veřejné číselníky"));
+    EXPECT_TRUE(admits("talvoran", "zdejsi heslo"));
+    EXPECT_FALSE(admits("talvoran", "z-puvodniho"));
+    EXPECT_TRUE(admits("novak", "jeho"));
+
+    // Without a password of its own here, the administrator has the older program's.
+    db.execute("UPDATE uzivatele SET password_hash = '' WHERE username = 'talvoran'");
+    EXPECT_THAT(
+        run(true)["summaryMessage"].get<std::string>(),
+        HasSubstr(" faktur. Správce talvoran má heslo ze staršího programu, stejně jako ostatní převzaté účty."));
+    EXPECT_TRUE(admits("talvoran", "z-puvodniho"));
+}
+
+TEST_F(ImportRun, ABrokenExportNamesTheFileAndTheLineAndSaysThatNothingChanged) {
+    write_export();
+    add_patient();
+    run(true);  // the schema's additions are made once, and are no part of what must stay
+    const auto before = checksums();
+    sandbox.write("export/Navstevy.xml",
+                  "<FMPXMLRESULT><METADATA><FIELD NAME='Id'/></METADATA>\n<RESULTSET>\n<ROW><COL><DATA>n1</COL></ROW>");
     EXPECT_THAT(failure_of_run(folder.string(), true),
-                StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Jednodenni_pece.xml: "));
+                testing::MatchesRegex("Chyba při zpracování XML souborů z FileMakeru: Soubor Navstevy.xml není platné "
+                                      "XML: chyba na řádku 3, pozici [0-9]+\\. Nic nebylo převzato: data v databázi "
+                                      "zůstala, jak byla\\. Podrobnosti: Opening and ending tag mismatch: DATA line 3 "
+                                      "and COL"));
     EXPECT_EQ(checksums(), before);
 }
 

@@ -249,7 +249,7 @@ TEST_F(PatientImportRun, AFailureLateInTheRunLeavesThePatientsAndTheirReceiptsAs
     sandbox.write("export/Laborky.xml", "<R><METADATA><FIELD NAME='Id'/></METADATA><ROW><COL>");
     const auto before = checksums();
     EXPECT_THAT(failure_of([&] { run(); }).value_or("(imported)"),
-                StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Laborky.xml: "));
+                StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Laborky.xml není platné XML"));
     // Schema upkeep may add tables of its own; the rows of those there before stay as they were.
     auto after = checksums();
     std::erase_if(after, [&](const auto& table) { return !before.contains(table.first); });

@@ -51,7 +51,7 @@ TEST_F(VisitMapping, VisitsAreNumberedAndTheirCareFindsThem) {
         "export/Navstevy.xml",
         export_xml({"Id", "Id pacienta", "Typ", "Datum", "Čas", "Pracoviště", "Záznam", "Váha", "GM", "TK"},
                    {{"n1", "p1", "", "5.3.2019", "8:05", "", "Kašel, O'Brien\r\nkontrola", "72,46", "5,5", "120/80"},
-                    {"", "P9", "K", "31.2.2019", "25:00", "2", "?", "10000", "1 234,567", ""},
+                    {"", "P1", "K", "31.2.2019", "25:00", "2", "?", "10000", "1 234,567", ""},
                     {"N1", " P2 ", "A", "2019-03-06", "", "x", "", "", "", ""}}));
     sandbox.write("export/Ambulantni_vykony.xml",
                   export_xml({"Id", "Id návštěvy", "Id pacienta", "Kód výkonu", "Počet", "Kva", "Kvadrant",
@@ -70,7 +70,7 @@ TEST_F(VisitMapping, VisitsAreNumberedAndTheirCareFindsThem) {
         rows("SELECT id, legacy_id, pacient_id, typ_navstevy, datum, cas, pracoviste_id, zaznam_dekurz, "
              "vaha_kg, glykemie, krevni_tlak FROM navstevy ORDER BY id"),
         ElementsAre(fmt::format("1|n1|{}|A|2019-03-05|08:05:00|1|Kašel, O'Brien\nkontrola|72.5|5.50|120/80", novak),
-                    "2|NULL|NULL|K|NULL|NULL|2|NULL|NULL|1234.57|NULL",
+                    fmt::format("2|NULL|{}|K|NULL|NULL|2|NULL|NULL|1234.57|NULL", novak),
                     fmt::format("3|N1#2|{}|A|2019-03-06|NULL|1|NULL|NULL|NULL|NULL", svoboda)));
     EXPECT_THAT(rows("SELECT legacy_id, navsteva_id, pacient_id, kod_vykonu, pocet, kvadrant, uctovat_pojistovne, "
                      "vedlejsi_diagnoza, hodnota_bodu, cas FROM ambulantni_vykony ORDER BY id"),
@@ -172,8 +172,8 @@ TEST_F(VisitMapping, MissingFilesStillEmptyTheirTables) {
 }
 
 TEST_F(VisitMapping, TheImportRunCarriesTheCare) {
-    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {}));
-    sandbox.write("export/Navstevy.xml", export_xml({"Id"}, {{"n1"}, {"n2"}}));
+    sandbox.write("export/Pacienti.xml", export_xml({"Id"}, {{"p1"}}));
+    sandbox.write("export/Navstevy.xml", export_xml({"Id", "Id pacienta"}, {{"n1", "p1"}, {"n2", "p1"}}));
     sandbox.write("export/Ambulantni_vykony.xml", export_xml({"Id", "Id návštěvy"}, {{"v1", "n2"}}));
     sandbox.write("export/Ambulantni_ZULP.xml", export_xml({"Id"}, {{"z1"}, {"z2"}, {"z3"}}));
     sandbox.write("export/Rcp.xml", export_xml({"Id"}, {{"r1"}}));

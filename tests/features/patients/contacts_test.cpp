@@ -58,7 +58,9 @@ TEST_F(ContactsTest, NeverOverwritesAnotherPatientsContact) {
     const auto before = checksums();
     const std::string not_found =
         "Chyba při aktualizaci kontaktní osoby: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
-    EXPECT_EQ(error_of("save_patient_contact", contact({{"id", theirs["id"]}, {"patientId", patient}})), not_found);
+    EXPECT_EQ(error_of("save_patient_contact", contact({{"id", theirs["id"]}, {"patientId", patient}})),
+              "Chyba při aktualizaci kontaktní osoby: kontaktní osoba patří jinému pacientovi, proto se nic "
+              "neuložilo");
     EXPECT_EQ(error_of("save_patient_contact", contact({{"id", 999}, {"patientId", patient}})), not_found);
     // A patient deleted meanwhile, said in Czech with the server's words as the detail.
     EXPECT_THAT(error_of("save_patient_contact", contact({{"patientId", 999}})),

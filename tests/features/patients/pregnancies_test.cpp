@@ -95,7 +95,7 @@ TEST_F(PregnanciesTest, NeverTouchesAnotherPatientsPregnancy) {
         "Chyba při načtení uložené gravidity: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(error_of("save_patient_gravidita",
                        {{"input", {{"id", theirs["id"]}, {"patientId", patient}, {"zahajeni", "2023-06-01"}}}}),
-              not_found);
+              "Chyba při načtení uložené gravidity: gravidita patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(error_of("save_patient_gravidita", {{"input", {{"id", 999}, {"patientId", patient}}}}), not_found);
     EXPECT_EQ(call("delete_patient_gravidita", {{"graviditaId", theirs["id"]}, {"patientId", patient}}), nullptr);
     EXPECT_EQ(checksums(), before);

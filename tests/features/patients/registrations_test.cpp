@@ -80,7 +80,7 @@ TEST_F(RegistrationsTest, NeverTouchesAnotherPatientsRegistration) {
         "Chyba při načtení uložené registrace: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(
         error_of("save_patient_registration", {{"input", {theirs["id"], patient, 1, "2000-01-01", "", "", "", ""}}}),
-        not_found);
+        "Chyba při načtení uložené registrace: registrace patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(error_of("save_patient_registration", {{"input", {999, patient, 1, "2000-01-01", "", "", "", ""}}}),
               not_found);
     EXPECT_EQ(call("delete_patient_registration", {{"registrationId", theirs["id"]}, {"patientId", patient}}), nullptr);

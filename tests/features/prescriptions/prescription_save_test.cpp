@@ -336,8 +336,12 @@ TEST_F(PrescriptionSaveTest, LoadsStoredRowsWithTheirDefaults) {
               "Recept #-5 nebyl v databázi nalezen: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
     // Lines that cannot be read must not pass for a prescription without lines.
     db.execute("ALTER TABLE recept_polozky RENAME COLUMN iplp_json TO iplp_json_old");
-    EXPECT_THAT(failure_of([&] { prescriptions::load_prescription_with_items(db, id); }),
-                testing::Optional(StartsWith(fmt::format("Recept #{} nebyl v databázi nalezen: ", id))));
+    EXPECT_THAT(
+        failure_of([&] { prescriptions::load_prescription_with_items(db, id); }),
+        testing::Optional(StartsWith(fmt::format("Položky receptu #{} se nepodařilo přečíst, recept proto nelze "
+                                                 "zobrazit ani odeslat. Podrobnosti: error returned from "
+                                                 "database: 1054 (42S22): Unknown column",
+                                                 id))));
     db.execute("ALTER TABLE recept_polozky RENAME COLUMN iplp_json_old TO iplp_json");
 }
 

@@ -132,7 +132,9 @@ TEST_F(VisitSaveTest, WritesNothingForAnotherPatientsVisitItemOrPregnancy) {
               "Chyba při úpravě návštěvy v MariaDB: " + not_found);
     EXPECT_EQ(save_error({{"id", 999999}}), "Chyba při úpravě návštěvy v MariaDB: " + not_found);
     EXPECT_EQ(save_error({{"seznamGraviditId", foreign_pregnancy}}),
-              "Chyba při ukládání návštěvy do MariaDB: " + not_found);
+              "Chyba při ukládání návštěvy do MariaDB: zvolená gravidita patří jinému pacientovi, proto se nic "
+              "neuložilo");
+    EXPECT_EQ(save_error({{"seznamGraviditId", 999999}}), "Chyba při ukládání návštěvy do MariaDB: " + not_found);
     EXPECT_EQ(save_error({{"id", own_visit}, {"procedures", {{{"id", foreign_procedure}, {"code", "09511"}}}}}),
               "Chyba při úpravě výkonu 09511 u návštěvy: " + not_found);
     EXPECT_EQ(checksums(), before);

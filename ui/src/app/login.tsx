@@ -1,5 +1,5 @@
 import { useRef, useState } from 'preact/hooks';
-import { ImportLog } from '../areas/legacy_import/legacy_import';
+import { ImportLog, Omissions } from '../areas/legacy_import/legacy_import';
 import { accountInput } from '../areas/users/account_input';
 import type { Farewell } from '../common/app_events';
 import { invoke, type Reply } from '../common/bridge';
@@ -18,11 +18,17 @@ const passwordFields: Field[] = [
 /// What ended the last session: a restore or an import that replaced the accounts it was opened with.
 function FarewellNote({ farewell }: { farewell: Farewell }) {
     return (
-        <section class="panel narrow" id="backup-finished" aria-labelledby="farewell-title">
+        <section class="panel" id="backup-finished" aria-labelledby="farewell-title">
             <h1 id="farewell-title">{farewell.title}</h1>
-            <p class="note" id="finished-summary">{farewell.summary}</p>
-            {farewell.log && farewell.log.length > 0 && <ImportLog lines={farewell.log} />}
             <p>Data databáze se změnila a s nimi i uživatelské účty a práva: přihlaste se prosím znovu.</p>
+            <p class="note" id="finished-summary">{farewell.summary}</p>
+            {farewell.omissions && farewell.omissions.length > 0 && <Omissions items={farewell.omissions} />}
+            {farewell.log && farewell.log.length > 0 && (
+                <details class="farewell-log">
+                    <summary>Průběh převzetí ({farewell.log.length} řádků)</summary>
+                    <ImportLog lines={farewell.log} />
+                </details>
+            )}
         </section>
     );
 }
@@ -94,8 +100,9 @@ export function Login(props: { status: SystemStatus; farewell?: Farewell | null;
                 </Form>
             </section>
         );
+    // Beside what ended the session, so that the login and its button stay in view however long that is.
     return (
-        <>
+        <div class={props.farewell ? 'after-farewell' : 'login-only'}>
             {props.farewell && <FarewellNote farewell={props.farewell} />}
             <section class="panel narrow" id="login" ref={screen}>
                 <h1>Přihlášení</h1>
@@ -110,6 +117,6 @@ export function Login(props: { status: SystemStatus; farewell?: Farewell | null;
                     <ErrorLine text={save.error} />
                 </form>
             </section>
-        </>
+        </div>
     );
 }

@@ -7,6 +7,8 @@ export interface Farewell {
     title: string;
     summary: string;
     log?: string[];
+    /// What a take-over did not take, or took with a field left empty.
+    omissions?: Reply<'run_fm_export_import'>['omissions'];
 }
 
 // What a screen may ask of the page as a whole: to start again from the start screen after the database changed

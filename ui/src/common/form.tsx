@@ -5,6 +5,7 @@ import { parseDate, parseTime, showDate, type Parsed } from './dates';
 import { bringAboveStickyBars } from './focus_in_view';
 import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
+import { withDetail } from './outside_causes';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
 import { useLater } from './later';
@@ -246,11 +247,6 @@ export function Form(props: { id?: string; class?: string; enterSaves?: boolean;
         if (!element) return;
         if (!props.enterSaves)
             for (const button of element.querySelectorAll('button[type="submit"]')) button.setAttribute('aria-keyshortcuts', 'Control+Enter');
-        // A refusal stands above the sticky button bar, however tall that bar has wrapped; measured only while one is
-        // shown, so that typing reads no layout.
-        const bar = element.lastElementChild;
-        if (bar?.classList.contains('actions') && element.querySelector(':scope > .error'))
-            element.style.setProperty('--save-bar', `${(bar as HTMLElement).offsetHeight}px`);
     });
     return (
         <form ref={form} id={props.id} class={[props.enterSaves ? '' : 'keyed', props.class ?? ''].join(' ').trim() || undefined} noValidate
@@ -333,5 +329,7 @@ export function useSave() {
 export function ErrorLine(props: { text: string }) {
     // A refusal answers a press: it is seen even when it appears below what the box shows.
     const line = useInView<HTMLParagraphElement>(props.text);
-    return props.text ? <p class="error" role="alert" ref={line}>{props.text}</p> : null;
+    if (!props.text) return null;
+    const { said, detail } = withDetail(props.text);
+    return <p class="error" role="alert" ref={line}>{said}{detail && <> <span class="refusal-detail">Podrobnosti: {detail}</span></>}</p>;
 }

@@ -1,5 +1,5 @@
 import { useInView } from './focus_in_view';
-import { systemCause } from './outside_causes';
+import { systemCause, withDetail } from './outside_causes';
 import './lost_connection.css';
 
 // The database client's own words for a connection that broke off, or that could not be made again.
@@ -16,8 +16,11 @@ export function WorkRefusal(props: { text: string; failed: string; stays: string
     const line = useInView<HTMLParagraphElement & HTMLDivElement>(props.text);
     if (!props.text) return null;
     const lost = isLostConnection(props.text);
-    const place = lost ? null : systemCause(props.text);
-    if (!lost && !place) return <p class="error" role="alert" id={props.id} ref={line}>{props.text}</p>;
+    const { said, detail } = withDetail(props.text);
+    // What the program said in Czech itself is not said again from the system's words.
+    const place = lost || detail ? null : systemCause(props.text);
+    if (!lost && !place)
+        return <p class="error" role="alert" id={props.id} ref={line}>{said}{detail && <> <span class="refusal-detail">Podrobnosti: {detail}</span></>}</p>;
     return (
         <div class="error work-refusal" role="alert" id={props.id} ref={line}>
             <p class="work-refusal-cause">

@@ -92,3 +92,10 @@ const systemCauses: [RegExp, string][] = [
 export function systemCause(text: string): string | null {
     return systemCauses.find(([words]) => words.test(text))?.[1] ?? null;
 }
+
+/// A refusal that the program ends with the server's or the system's own words: what it says in Czech, and those
+/// words apart.
+export function withDetail(text: string): { said: string; detail: string } {
+    const at = text.indexOf(' Podrobnosti: ');
+    return at < 0 ? { said: text, detail: '' } : { said: text.slice(0, at), detail: text.slice(at + ' Podrobnosti: '.length) };
+}

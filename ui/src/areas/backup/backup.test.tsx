@@ -139,6 +139,21 @@ describe('a backup', () => {
         expect(refusal.querySelector('.work-refusal-detail')?.textContent).toContain('Lost connection to server during query');
     });
 
+    it('refused for a folder that takes no file says what the program says, and the system\'s words only below', async () => {
+        answer('create_database_backup_zip', () => {
+            throw 'Do složky „/proc“ nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější soubor zálohy '
+                + 'na tomto místě zůstal, jak byl. Podrobnosti: No such file or directory';
+        });
+        open();
+        type('#backup-form [name=targetZipPath]', '/proc/nova.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
+        const refusal = await screen.findByRole('alert');
+        // Not told again from the system's words, which would say that the folder is not there.
+        expect(refusal.textContent).not.toMatch(/neexistuje/);
+        expect(refusal.querySelector('.refusal-detail')?.textContent).toBe('Podrobnosti: No such file or directory');
+        expect(refusal.textContent).toMatch(/^Do složky „\/proc“ nelze zapisovat: záloha se nevytvořila/);
+    });
+
     it("refused by the system for its folder says in Czech why and what to do, with the system's words below", async () => {
         const text = 'Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory';
         answer('create_database_backup_zip', () => { throw text; });
@@ -155,6 +170,7 @@ describe('a backup', () => {
 });
 
 describe("the older program's import", () => {
+    const omission = { file: 'Navstevy.xml', field: 'Datum', reason: 'den, který v kalendáři není: datum ponecháno prázdné', count: 1, examples: ['„31.2.2024“ (Id n1)'] };
     it('offers the consent only over existing patients, sends it as ticked, and logs the progress lines', async () => {
         answer('check_fm_export_folder', () => ({
             folderPath: '/export', folderExists: true, hasPatientsXml: true, xmlFilesCount: 2, xmlFileNames: ['Navstevy.xml', 'Pacienti.xml'],
@@ -164,7 +180,7 @@ describe("the older program's import", () => {
             // The lines come while the command runs.
             sendEvent('fm-import-progress', 'pacienti: 2');
             sendEvent('fm-import-progress', 'navstevy: 14');
-            return { summaryMessage: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.' };
+            return { summaryMessage: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.', omissions: [omission] };
         });
         // The import replaced the accounts: the session ends with it, and the login is told what was done.
         const ended: Farewell[] = [];
@@ -186,8 +202,31 @@ describe("the older program's import", () => {
         await screen.findByText(/Současná data \(5 pacientů\) budou přepsána/);
         fireEvent.click(screen.getByRole('button', { name: 'Převzít data' }));
         await waitFor(() => expect(ended).toHaveLength(1));
-        expect(ended[0]).toEqual({ title: 'Převzetí dat dokončeno', summary: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.', log: ['pacienti: 2', 'navstevy: 14'] });
+        expect(ended[0]).toEqual({
+            title: 'Převzetí dat dokončeno', summary: 'Import dat z FileMakeru (/export) byl úspěšně dokončen.', log: ['pacienti: 2', 'navstevy: 14'], omissions: [omission],
+        });
         expect([...document.querySelectorAll('#import-log li')].map((line) => line.textContent)).toEqual(['pacienti: 2', 'navstevy: 14']);
         expect(calls('run_fm_export_import')[0]!.args).toEqual({ folderPath: '/export', allowOverwrite: true });
+    });
+
+    it('says why nothing can be taken over from a folder that is missing, unreadable or no export, and offers no consent', async () => {
+        const cases: [Partial<Record<string, unknown>>, RegExp][] = [
+            [{ folderExists: false }, /^Složka neexistuje nebo není dostupná .* Z této složky nelze nic převzít\.$/],
+            [{ unreadableBecause: 'Permission denied' }, /^Obsah složky nelze přečíst\. Na to místo nemá program oprávnění .* Z této složky nelze nic převzít\.Podrobnosti: Permission denied$/],
+            [{ hasPatientsXml: false }, /^Ve složce chybí Pacienti\.xml: .* Z této složky nelze nic převzít\.$/],
+            [{ dbConnected: false }, /^Databáze není připojena, takže data nyní převzít nelze\.$/],
+        ];
+        open();
+        for (const [shown, said] of cases) {
+            answer('check_fm_export_folder', () => ({
+                folderPath: '/export', folderExists: true, hasPatientsXml: true, xmlFilesCount: 0, xmlFileNames: [], documentsFilesCount: 0,
+                existingPatientsCount: 5, dbConnected: true, unreadableBecause: '', ...shown,
+            }));
+            type('#legacy-import-form [name=folderPath]', '/export');
+            fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat složku' }));
+            await waitFor(() => expect(document.querySelector('#folder-problem')?.textContent).toMatch(said));
+            expect(document.querySelector('#overwrite-consent')).toBeNull();
+            expect(screen.queryByRole('button', { name: 'Převzít data…' })).toBeNull();
+        }
     });
 });

@@ -38,7 +38,7 @@ export function Backup(_props: MenuAreaProps) {
             <RestorePart work={work} offerBackup={offerBackup}
                 onRestored={(summary) => endSession({ title: 'Obnova dokončena', summary })} />
             <LegacyImport work={work} offerBackup={offerBackup}
-                onImported={(summary, log) => endSession({ title: 'Převzetí dat dokončeno', summary, log })} />
+                onImported={(summary, log, omissions) => endSession({ title: 'Převzetí dat dokončeno', summary, log, omissions })} />
         </section>
     );
 }

@@ -1,0 +1,123 @@
+// Where a form's refusal stands, in the real window on the two screen sizes of a practice: beside or above what it
+// refers to and in view, never over a field or a button. The vaccination's and the visit's forms are long enough to
+// scroll beside the patient's list.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import {
+    click, emptyHome, errorsShown, installServer, picture, removeHome, shown, startDesktop, startProgram, stopAll, typeInto,
+} from './harness.mjs';
+
+const rootPassword = 'Koren-serveru-1';
+const adminPassword = 'Tajne-heslo-1';
+const sizes = [[1016, 604], [1440, 880]];
+
+/// What of the form a refusal box lies over: every field and button drawn in the form's visible part that shares a
+/// point with a refusal; whether every refusal is itself in view, and whether the first refused field is, with the
+/// focus.
+function coverage(formSelector) {
+    const form = document.querySelector(formSelector);
+    let box = form.parentElement;
+    while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    const area = (box ?? document.documentElement).getBoundingClientRect();
+    const visible = (rect) => rect.width > 0 && rect.height > 0 && rect.bottom > area.top + 1 && rect.top < area.bottom - 1;
+    const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const refusals = [...form.querySelectorAll('.error[role=alert]')].map((element) => element.getBoundingClientRect());
+    const covered = [];
+    for (const control of form.querySelectorAll('input, textarea, select, button')) {
+        const rect = control.getBoundingClientRect();
+        if (visible(rect) && refusals.some((refusal) => overlap(rect, refusal)))
+            covered.push(control.name || control.id || control.textContent.trim());
+    }
+    const within = (rect) => rect.top >= area.top - 1 && rect.bottom <= area.bottom + 1;
+    const inView = refusals.length > 0 && refusals.every(within);
+    const field = form.querySelector('[aria-invalid="true"]');
+    const fieldInView = !!field && within(field.getBoundingClientRect()) && document.activeElement === field;
+    return { covered, inView, fieldInView };
+}
+
+describe("a form's refusal", () => {
+    let desktop;
+    let home;
+    let page;
+
+    before(async () => {
+        desktop = await startDesktop();
+        home = emptyHome();
+    });
+    after(async () => {
+        await stopAll();
+        await removeHome(home);
+    });
+
+    async function see(selector, timeout = 30_000) {
+        try {
+            return await shown(page, selector, { timeout });
+        } catch (failure) {
+            throw new Error(`${failure.message}; errors shown: ${await errorsShown(page)}`);
+        }
+    }
+
+    /// At each size: the press refused, over nothing, and its picture. A refusal of a field brings that field into view
+    /// with the focus; any other comes into view itself.
+    async function refusedAtEachSize(formSelector, press, name, { ofField = false } = {}) {
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            // From the top of the form, where a person starts, so that the refusal comes below what is in view.
+            await page.$eval(formSelector, (form) => form.scrollIntoView({ block: 'start' }));
+            await page.$$eval(`${formSelector} .error[role=alert]`, (old) => old.forEach((line) => line.remove()));
+            await press();
+            await page.waitForFunction((selector) => !!document.querySelector(`${selector} .error[role=alert]`), {}, formSelector);
+            await new Promise((done) => setTimeout(done, 300));
+            const { covered, inView, fieldInView } = await page.evaluate(coverage, formSelector);
+            await picture(page, `${name}-${width}`);
+            assert.deepEqual(covered, [], `${name} at ${width} × ${height}: the refusal lies over these`);
+            if (ofField) assert.ok(fieldInView, `${name} at ${width} × ${height}: the refused field is out of view or unfocused`);
+            else assert.ok(inView, `${name} at ${width} × ${height}: the refusal is out of view`);
+        }
+    }
+
+    it('installs the server and opens a patient', async () => {
+        ({ page } = await startProgram({ desktop, home, cwd: home }));
+        await installServer(page, rootPassword, adminPassword);
+        await page.evaluate(() => talvoran.invoke('create_patient', { input: { lastName: 'Nováková', firstName: 'Jana',
+            birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } }));
+        await typeInto(page, '[name=username]', 'talvoran');
+        await page.keyboard.press('Tab');
+        await see('[name=workplaceId]');
+        await typeInto(page, '[name=password]', adminPassword);
+        await click(page, '#login-submit');
+        await see('[data-patient]');
+        await click(page, '[data-patient]');
+        await click(page, '#open-patient');
+        await see('#tab-vaccinations');
+    });
+
+    it("of a vaccination's save and send lies over no field and no button", async () => {
+        await click(page, '#tab-vaccinations');
+        await see('#new-vaccination');
+        await click(page, '#new-vaccination');
+        await see('#vaccination-form');
+        // A day that no calendar has is refused beside its field.
+        await typeInto(page, '#vaccination-form [name=date]', '31.2.2026');
+        await refusedAtEachSize('#vaccination-form', () => page.$eval('#save-vaccination', (button) => button.click()),
+            'vaccination-save-refused', { ofField: true });
+        // The register refuses a workstation without its certificate.
+        await typeInto(page, '#vaccination-form [name=date]', '2.2.2026');
+        await typeInto(page, '#vaccination-form [name=vaccineName]', 'Hexacima');
+        await refusedAtEachSize('#vaccination-form', () => page.$eval('#send-vaccination', (button) => button.click()), 'vaccination-send-refused');
+    });
+
+    it("of a visit lies over no field and no button", async () => {
+        await click(page, '#tab-visits');
+        // The vaccination's unsaved change is left.
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+        await see('#new-visit');
+        await click(page, '#new-visit');
+        await see('#visit-form');
+        await typeInto(page, '#visit-form [name=finding]', 'Hrdlo zarudlé.');
+        await typeInto(page, '#visit-form [name=date]', '31.2.2026');
+        await refusedAtEachSize('#visit-form', () => page.$eval('#visit-form button[type=submit]', (button) => button.click()), 'visit-refused',
+            { ofField: true });
+    });
+});
