@@ -21,6 +21,10 @@ std::string all_bytes() {
     return bytes + bytes;
 }
 
+/// A row for a table of the practice that the dump does not create.
+const std::string workplace_row =
+    "INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, `nazev`) VALUES (9999, '1', '1', '001', 'Žďár');\n";
+
 class BackupTest : public CommandTest {
 protected:
     void add_practice_data() {
@@ -109,7 +113,8 @@ TEST_F(BackupTest, TheClientLoadsWithoutThePasswordOnItsCommandLineAndUpkeepRuns
     call("restore_database_backup_zip", {{"zipPath", archive}});
     const auto arguments = sandbox.arguments_of("mariadb");
     EXPECT_EQ(arguments.front(), "--no-defaults");
-    EXPECT_THAT(arguments, testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--local-infile=0"}));
+    EXPECT_THAT(arguments,
+                testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--binary-mode", "--local-infile=0"}));
     EXPECT_EQ(std::vector(arguments.end() - 2, arguments.end()),
               (std::vector<std::string>{"--", database + "__obnova"}))
         << "the dump is loaded beside the practice's tables";
@@ -227,10 +232,9 @@ TEST_F(BackupTest, ADumpThatReachesBeyondThePracticeIsRefusedBeforeAnythingChang
         "CREATE DATABASE `" +
         other + "`;\n-- Dump completed on 2026-01-02\n";
     const auto before = checksums();
-    EXPECT_THAT(restore_error(zip_with_dump(dump)),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje příkaz, který by "
-                                 "zasáhl mimo databázi praxe (řádek 4: SELECT 'echo pwned' INTO OUTFILE '"),
-                      EndsWith("), databáze zůstala beze změny.")));
+    EXPECT_EQ(restore_error(zip_with_dump(dump)),
+              "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 4 příkaz, který do zálohy "
+              "tabulek nepatří: „SELECT“. Databáze zůstala beze změny.");
     EXPECT_EQ(checksums(), before);
     EXPECT_FALSE(platform::path_exists(outside));
     EXPECT_EQ(count("mysql.global_priv WHERE User = 'intruder'"), 0);
@@ -238,81 +242,94 @@ TEST_F(BackupTest, ADumpThatReachesBeyondThePracticeIsRefusedBeforeAnythingChang
         << "no other database, and no database of the restore's own";
 }
 
-TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythingChanges) {
+TEST_F(BackupTest, WhatGotPastTheEarlierScreeningIsRefusedBeforeAnythingChanges) {
     add_practice_data();
     // Another practice on the same server.
     const std::string other = server.create_empty_database();
     const Db other_db = server.connect(other);
     other_db.execute("CREATE TABLE pacienti (id INT PRIMARY KEY, prijmeni VARCHAR(40))");
     other_db.execute("INSERT INTO pacienti VALUES (1, 'Cizí')");
-    const fs::path outside = sandbox.home() / "ven.txt";
+    const fs::path outside = sandbox.home() / "ven";
     const std::string begun =
         "-- MariaDB dump 10.19\nDROP TABLE IF EXISTS `dokumenty`;\nCREATE TABLE `dokumenty` (id INT);\n";
-    const std::string escaped =
+    const std::string escaped = fmt::format(
         "SELECT '\\';\nCREATE USER vetrelec@\"%\" IDENTIFIED BY \"heslo\";\nGRANT ALL PRIVILEGES ON *.* TO "
-        "vetrelec@\"%\" WITH GRANT OPTION;\nSELECT \"ven\" INTO OUTFILE \"" +
-        outside.string() + "\";\nSELECT 'x'; -- '\n-- Dump completed on 2026\n";
-    const std::string quoted = fmt::format(
-        "CREATE TABLE \"ukradeno\" AS SELECT * FROM \"{0}\".\"pacienti\";\nDELETE FROM \"{0}\".\"pacienti\";\n"
-        "-- Dump completed on 2026\n",
+        "vetrelec@\"%\" WITH GRANT OPTION;\nDELETE FROM `{0}`.pacienti;\nSELECT 'x'; -- '\n-- Dump completed on 2026\n",
         other);
-    const std::vector<std::string> dumps = {
-        begun + "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';\n" + escaped,
-        begun + "/*!40101 SET @@session.sql_mode = 'NO_BACKSLASH_ESCAPES' */;\n" + escaped,
-        begun + "SET @m = 'NO_BACKSLASH_ESCAPES';\nSET sql_mode = @m;\n" + escaped,
-        begun + "SET SESSION sql_mode='ANSI_QUOTES';\n" + quoted,
-        begun + "SET @@sql_mode = CONCAT('ANSI', '_QUOTES');\n" + quoted,
-        begun + "SET NAMES gbk;\n" + quoted,
-        begun + "SET @@session.'sql_mode' = 'ANSI_QUOTES';\n" + quoted,
-        begun +
-            "SET @OLD_SQL_MODE = @@SQL_MODE;\nSET @'OLD_SQL_MODE' = 'ANSI_QUOTES';\nSET SQL_MODE = @OLD_SQL_MODE;\n" +
-            quoted,
+    const std::string hidden = fmt::format(
+        "DELETE FROM `{0}`.pacienti;\nDROP TABLE `{1}`.navstevy;\nSELECT * FROM neexistuje;\n-- Dump completed on "
+        "2026\n",
+        other, database);
+    const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku ";
+    struct Case {
+        std::string dump;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {begun + "SET @š = @@sql_mode; SET @ß = 'NO_BACKSLASH_ESCAPES'; SET sql_mode = @š;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "SET @ś = @@character_set_client; SET @ş = 'gbk'; SET character_set_client = @Ś;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "SET @s='NO_BACKSLASH_ESCAPES'; /*!50701 SET @s=@@sql_mode */; SET sql_mode=@s;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "/*M!110000 SET @s=@@sql_mode */; SET sql_mode=@s;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "DELIMITER \";\"\nSET @q = 0x44454C4554452046524F4D2070616369656E7469;\nPREPARE s FROM @q;\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „DELIMITER“"},
+        {begun + hidden, "4 příkaz, který do zálohy tabulek nepatří: „DELETE“"},
+        {begun + "CREATE TABLE t (a INT) ENGINE=MyISAM DATA DIRECTORY=\"" + outside.string() + "\";\n",
+         "4 volbu tabulky, kterou záloha tabulek nepíše: „DATA“"},
+        {begun + "CREATE SEQUENCE sq;\nCREATE TABLE dn (id INT DEFAULT NEXTVAL(sq));\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „SEQUENCE“"},
+        {begun + "CREATE TABLE dn (id INT DEFAULT NEXTVAL(sq));\n",
+         "4 funkci, kterou záloha tabulek nepoužívá: „NEXTVAL“"},
+        {begun + "INSERT INTO dokumenty SELECT * FROM dokumenty;\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "DO SLEEP(30);\n", "4 příkaz, který do zálohy tabulek nepatří: „DO“"},
+        {begun + "SELECT 1 /*!110000 ' */; CREATE TABLE ukradeno AS SELECT * FROM `" + other +
+             "`.pacienti; SELECT ' */;\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "INSERT INTO dokumenty VALUES (1) --\x01 '\n; DELETE FROM `" + other + "`.pacienti; SELECT '\n;\n",
+         "5 příkaz, který do zálohy tabulek nepatří: „DELETE“"},
     };
     const auto before = checksums();
-    for (const auto& dump : dumps) {
-        SCOPED_TRACE(dump.substr(begun.size(), 60));
-        EXPECT_THAT(restore_error(zip_with_dump(dump)),
-                    AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje příkaz, který "
-                                     "mění, jak server čte text příkazů (řádek "),
-                          EndsWith("), databáze zůstala beze změny.")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dump.substr(begun.size(), 70));
+        EXPECT_EQ(restore_error(zip_with_dump(c.dump)), refused + c.refusal + ". Databáze zůstala beze změny.");
         EXPECT_EQ(checksums(), before);
         EXPECT_EQ(count("mysql.global_priv WHERE User = 'vetrelec'"), 0);
         EXPECT_FALSE(platform::path_exists(outside));
         EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
-        EXPECT_EQ(count("information_schema.tables WHERE table_name = 'ukradeno'"), 0);
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
     }
-    // A server older than the comment's version skips it, and reads on from the quote inside as statements.
-    EXPECT_THAT(
-        restore_error(zip_with_dump(begun + "SELECT 1 /*!110000 ' */; CREATE TABLE ukradeno AS SELECT * FROM `" +
-                                    other + "`.pacienti; SELECT ' */;\n-- Dump completed on 2026\n")),
-        StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje podmíněný komentář "
-                   "/*!…*/ uprostřed příkazu, který servery různých verzí čtou různě (řádek 4: SELECT 1 ' */;"));
-    // The server takes "--" and a control character for a comment, the client does not.
-    EXPECT_THAT(restore_error(zip_with_dump(begun + "SELECT 1 --\x01 '\n; CREATE TABLE ukradeno AS SELECT * FROM `" +
-                                            other + "`.pacienti; SELECT '\n;\n-- Dump completed on 2026\n")),
-                StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje dvě pomlčky s řídicím "
-                           "znakem, které server čte jako začátek komentáře a klient ne (řádek 4: SELECT 1 -"));
-    EXPECT_EQ(checksums(), before);
-    EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
 }
 
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
     add_practice_data();
-    const auto before = checksums();
+    const fs::path archive = make_backup();
     const std::string loaders = "mysql.global_priv WHERE User LIKE 'talvoran\\_obnova\\_%'";
-    // What the screening lets through still meets the server's own refusal: a setting for the server's log is no
-    // right of a database's.
-    EXPECT_THAT(restore_error(zip_with_dump("DELETE FROM dokumenty;\nSET SESSION sql_log_bin = 0;\n")),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1227"), HasSubstr("Access denied"),
-                      EndsWith(" Databáze zůstala beze změny.")));
-    EXPECT_EQ(checksums(), before);
+    // The client, as it starts, says whose rights it has.
+    const auto client = platform::find_program("mariadb");
+    ASSERT_TRUE(client);
+    sandbox.stand_in("mariadb",
+                     fmt::format(R"(for a; do case "$a" in --user=*) u="${{a#--user=}}";; --host=*) h="${{a#--host=}}";;
+  --port=*) p="${{a#--port=}}";; esac; done
+{0} --no-defaults --host="$h" --port="$p" --user="$u" -N -r -e 'SELECT CURRENT_USER(); SHOW GRANTS' > "$0.grants"
+exec {0} "$@")",
+                                 client->string()));
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    const std::string said = platform::read_file(sandbox.home() / "bin" / "mariadb.grants");
+    const auto grants = split(said, '\n');
+    ASSERT_GE(grants.size(), 2u);
+    EXPECT_THAT(std::string(grants[0]), testing::MatchesRegex("talvoran_obnova_[0-9a-f]{8}@.*"));
+    for (const std::string_view grant : grants) {
+        if (grant.empty() || grant == grants[0]) continue;
+        EXPECT_THAT(
+            std::string(grant),
+            testing::AnyOf(StartsWith("GRANT USAGE ON *.* TO "),
+                           HasSubstr(fmt::format(" ON `{}\\_\\_obnova`.* TO ", replace_all(database, "_", "\\_")))));
+    }
     EXPECT_EQ(count(loaders), 0) << "the restore's own account goes with it";
-
-    call("restore_database_backup_zip",
-         {{"zipPath", zip_with_dump("CREATE TABLE kdo (ucet VARCHAR(200)) AS SELECT CURRENT_USER() AS ucet;\n")}});
-    EXPECT_THAT(rows("SELECT ucet FROM kdo"), ElementsAre(testing::MatchesRegex("talvoran_obnova_[0-9a-f]{8}@.*")));
-    EXPECT_EQ(count(loaders), 0);
-    EXPECT_EQ(count("pacienti"), 1);
 }
 
 TEST_F(BackupTest, TheAccountMadeForLoadingGoesWhenTheRestoreFailsBeforeTheLoad) {
@@ -367,7 +384,7 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
                                       "serveru je přidá příkazy: GRANT ALL PRIVILEGES ON ",
                                       database)));
     root.execute(std::string(statements[1]));
-    EXPECT_THAT(restore_error(zip_with_dump("UPDATE pracoviste SET nazev = 'Jinde';\nUPDATE neni SET x = 1;\n")),
+    EXPECT_THAT(restore_error(zip_with_dump(workplace_row + "INSERT INTO `neni` VALUES (1);\n")),
                 AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
                       EndsWith(" Databáze zůstala beze změny.")));
     EXPECT_EQ(checksums(), before);
@@ -416,14 +433,17 @@ TEST_F(BackupTest, TablesThatTheDumpDoesNotHoldKeepTheirRowsAndTheirKeys) {
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
-TEST_F(BackupTest, ADumpThatChangesTablesItDoesNotCreateMeetsThePracticesTables) {
+TEST_F(BackupTest, ADumpThatFillsTablesItDoesNotCreateMeetsThePracticesTables) {
     add_practice_data();
     const auto rows_before = checksums();
+    const std::int64_t workplaces = count("pracoviste");
     const json restored =
-        call("restore_database_backup_zip", {{"zipPath", zip_with_dump("UPDATE pracoviste SET nazev = 'Žďár';\n")}});
+        call("restore_database_backup_zip",
+             {{"zipPath", zip_with_dump("LOCK TABLES `pracoviste` WRITE;\n" + workplace_row + "UNLOCK TABLES;\n")}});
     EXPECT_EQ(restored["patientsCount"], 1);
     EXPECT_EQ(restored["documentsCount"], 1);
-    EXPECT_THAT(rows("SELECT DISTINCT nazev FROM pracoviste"), ElementsAre("Žďár"));
+    EXPECT_EQ(count("pracoviste"), workplaces + 1);
+    EXPECT_THAT(rows("SELECT nazev FROM pracoviste WHERE id = 9999"), ElementsAre("Žďár"));
     auto after = checksums();
     auto before = rows_before;
     for (auto* sums : {&before, &after})
@@ -432,11 +452,12 @@ TEST_F(BackupTest, ADumpThatChangesTablesItDoesNotCreateMeetsThePracticesTables)
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 
     // One that fails midway changes nothing.
-    EXPECT_THAT(
-        restore_error(zip_with_dump("UPDATE pracoviste SET nazev = 'Jinde';\nUPDATE neni_tabulka SET x = 1;\n")),
-        AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
-              EndsWith(" Databáze zůstala beze změny.")));
-    EXPECT_THAT(rows("SELECT DISTINCT nazev FROM pracoviste"), ElementsAre("Žďár"));
+    EXPECT_THAT(restore_error(zip_with_dump("INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, "
+                                            "`nazev`) VALUES (9998, '1', '1', '001', 'Jinde');\n"
+                                            "INSERT INTO `neni_tabulka` VALUES (1);\n")),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"), HasSubstr("at line 2"),
+                      EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_EQ(count("pracoviste"), workplaces + 1);
 }
 
 TEST_F(BackupTest, AFailedLoadSaysTheClientsErrorsInFewWords) {
