@@ -304,6 +304,124 @@ TEST_F(BackupTest, WhatGotPastTheEarlierScreeningIsRefusedBeforeAnythingChanges)
     }
 }
 
+TEST_F(BackupTest, ADamagedArchiveIsCalledDamagedBeforeItsStatementsAreJudged) {
+    add_practice_data();
+    // Stored without packing, so that one flipped bit reaches the dump as it is and only the checksum tells.
+    const fs::path folder = sandbox.home() / "poskozena";
+    fs::create_directories(folder);
+    const std::string dump =
+        "-- MariaDB dump 10.19\nDROP TABLE IF EXISTS `dokumenty`;\nCREATE TABLE `dokumenty` "
+        "(`id` INT);\n-- Dump completed on 2026-01-02\n";
+    platform::write_file(folder / "talvoranais_dump.sql", dump);
+    const fs::path archive = sandbox.home() / "poskozena.zip";
+    ASSERT_TRUE(platform::run_process(
+                    {.path = "zip",
+                     .arguments = {"-q", "-0", "-j", archive.string(), (folder / "talvoranais_dump.sql").string()}})
+                    .succeeded());
+    std::string bytes = platform::read_file(archive);
+    const std::size_t drop = bytes.find("DROP TABLE");
+    ASSERT_NE(drop, std::string::npos);
+    bytes[drop] = static_cast<char>(bytes[drop] ^ 0x01);  // "EROP TABLE", which the reader would refuse
+    platform::write_file(archive, bytes);
+
+    const std::string damaged = "soubor v archivu je poškozený (nesouhlasí kontrolní součet)";
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+              "Nelze otevřít ZIP soubor zálohy: " + damaged);
+    const auto before = checksums();
+    EXPECT_EQ(restore_error(archive),
+              "Nelze rozbalit ZIP soubor zálohy: " + damaged + ". Databáze zůstala beze změny.");
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
+TEST_F(BackupTest, AnArchiveThatUnpacksBeyondAnyBackupIsRefusedWithoutTouchingTheDisk) {
+    // 300 MB of line breaks packed by bzip2 into a few hundred bytes: the reader would take them all.
+    const fs::path archive = sandbox.home() / "bomba.zip";
+    ASSERT_TRUE(platform::run_process({.path = "sh",
+                                       .arguments = {"-c",
+                                                     "head -c 300000000 /dev/zero | tr '\\0' '\\n' > \"$1.sql\" && zip "
+                                                     "-q -j -Z bzip2 \"$1\" \"$1.sql\" && rm \"$1.sql\"",
+                                                     "sh", archive.string()}})
+                    .succeeded());
+    ASSERT_LT(fs::file_size(archive), 64u * 1024);
+    const auto before = checksums();
+    const auto space = [] { return fs::space(fs::temp_directory_path()).available; };
+    const auto free_before = space();
+    EXPECT_THAT(restore_error(archive),
+                StartsWith("Nelze rozbalit ZIP soubor zálohy: soubor v archivu se rozbaluje do velikosti, jakou žádná "
+                           "záloha nemá (více než 64 MB)"));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_GT(space() + (100u << 20), free_before) << "nothing of it was written to disk";
+}
+
+TEST_F(BackupTest, SideDatabasesOfPracticesWhoseNamesAgreeFarBelongToEachOne) {
+    // Two practices whose names agree in their first 50 characters.
+    const std::string common(50, 'p');
+    const std::string ours = common + "_prvni";
+    const std::string theirs = common + "_druha";
+    const Db root = server.connect();
+    root.execute("CREATE DATABASE `" + ours + "`");
+    for (const auto& [table, columns] : db.all<std::tuple<std::string, std::string>>(
+             "SELECT table_name, GROUP_CONCAT('`', column_name, '`') FROM information_schema.columns WHERE "
+             "table_schema = DATABASE() AND is_generated = 'NEVER' GROUP BY table_name")) {
+        root.execute(fmt::format("CREATE TABLE `{}`.`{}` LIKE `{}`.`{}`", ours, table, database, table));
+        root.execute(
+            fmt::format("INSERT INTO `{0}`.`{2}` ({3}) SELECT {3} FROM `{1}`.`{2}`", ours, database, table, columns));
+    }
+    // A restore of the other practice is under way in a side database named by the characters that the two share.
+    const std::string their_side = common.substr(0, 44) + "__obnova";
+    root.execute("CREATE DATABASE `" + their_side + "`");
+    root.execute("CREATE TABLE `" + their_side + "`.pacienti (id INT)");
+    Workstation ours_station(server, ours);
+    ours_station.call("restore_database_backup_zip",
+                      {{"zipPath", zip_with_dump("CREATE TABLE `t` (`id` INT);\nINSERT INTO `t` VALUES (1);\n")}});
+    EXPECT_EQ(server.connect(ours).one<std::int64_t>("SELECT COUNT(*) FROM t"), 1);
+    EXPECT_EQ(server.connect().one<std::int64_t>(
+                  "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", their_side),
+              1)
+        << "the other practice's side database is its own";
+    root.execute("DROP DATABASE `" + their_side + "`");
+    root.execute("DROP DATABASE `" + ours + "`");
+}
+
+TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBackupRestores) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    // What an earlier restore left: a sequence and a default that names the restore's database, a function and a
+    // view that read other practices, a trigger on a practice's table.
+    const std::string side = database + "__obnova";
+    const Db root = server.connect(database);
+    root.execute("CREATE DATABASE `" + side + "`");
+    root.execute("CREATE SEQUENCE `" + side + "`.sq");
+    root.execute("CREATE TABLE dn (id INT DEFAULT NEXTVAL(`" + side + "`.sq))");
+    root.execute("DROP DATABASE `" + side + "`");
+    root.execute("CREATE SEQUENCE sq");
+    root.execute("CREATE FUNCTION cizi() RETURNS INT SQL SECURITY INVOKER RETURN 1");
+    root.execute("CREATE SQL SECURITY INVOKER VIEW pohled AS SELECT cizi() AS x");
+    root.execute("CREATE TRIGGER spoust BEFORE INSERT ON pacienti FOR EACH ROW SET NEW.prijmeni = NEW.prijmeni");
+
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_EQ(count(fmt::format("information_schema.columns WHERE table_schema = '{}' AND column_default LIKE "
+                                "'%\\_\\_obnova%'",
+                                database)),
+              0);
+    EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name IN ('dn', "
+                                "'sq', 'pohled')",
+                                database)),
+              0);
+    EXPECT_EQ(count(fmt::format("information_schema.routines WHERE routine_schema = '{}'", database)), 0);
+    EXPECT_EQ(count(fmt::format("information_schema.triggers WHERE trigger_schema = '{}'", database)), 0);
+    // Its later backups restore.
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 1);
+    EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+
+    // A key to a table that neither the dump nor the practice has would name the restore's database after the swap.
+    EXPECT_EQ(restore_error(zip_with_dump("CREATE TABLE `k` (`id` INT, CONSTRAINT `fk` FOREIGN KEY (`id`) "
+                                          "REFERENCES `neni` (`id`)) ENGINE=InnoDB;\n")),
+              "Chyba při obnově databáze ze zálohy: cizí klíč tabulky `k` odkazuje na tabulku `neni`, kterou nemá "
+              "záloha ani databáze praxe. Databáze zůstala beze změny.");
+}
+
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
     add_practice_data();
     const fs::path archive = make_backup();
