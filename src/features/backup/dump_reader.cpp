@@ -993,8 +993,10 @@ void DumpReader::meet(const std::string& table) {
     if (met_tables_.size() + replaced_tables_.size() >= table_limit)
         refuse("více tabulek, než má databáze praxe:", table);
     met_tables_.insert(table);
-    // What came before has reached the client, so that none of its locks waits for the text still held here.
-    if (!out_.empty()) {
+    // What came before has reached the client, its line ended since the client runs only whole lines, so that none
+    // of its locks waits for the text still held here.
+    if (!out_.empty() || statements_ > 0) {
+        if (out_.empty() || out_.back() != '\n') send("\n");
         sink_.write(out_);
         out_.clear();
     }

@@ -448,19 +448,21 @@ LoadOutcome load_dump(const Db& db, const ClientLogin& login, const ZipReader& a
                                if (contains_name(practice_tables, table)) copy_table(db, login.database, names, table);
                            }},
                       server_version(db));
-    const std::uint64_t bound = archive.unpacking_bound(entry);
     outcome.damage = failure_of([&] {
-        archive.read(entry, bound, [&](std::string_view piece) {
-            outcome.refusal = failure_of([&] { reader.feed(piece); });
-            return !outcome.refusal && !outcome.client_ended_early;
+        archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
+            if (!outcome.refusal && !outcome.client_ended_early) {
+                outcome.refusal = failure_of([&] { reader.feed(piece); });
+                // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
+                if (outcome.refusal) client.kill();
+            }
+            // The rest is read for its checksum only: a damaged archive is called so, whatever its garbage made the
+            // reader or the client say.
+            return true;
         });
     });
     if (!outcome.damage && !outcome.refusal && !outcome.client_ended_early)
         outcome.refusal = failure_of([&] { reader.finish(); });
-    // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
     if (outcome.damage || outcome.refusal) client.kill();
-    if (!outcome.damage && (outcome.refusal || outcome.client_ended_early))
-        outcome.damage = failure_of([&] { archive.read(entry, bound); });
     outcome.client = client.finish();
     return outcome;
 }
