@@ -126,6 +126,9 @@ UNLOCK TABLES;
     for (const std::string_view statement : {"CREATE TABLE `navstevy`", "ENABLE KEYS", "UNLOCK TABLES"})
         EXPECT_EQ(line_of(result.text, statement), line_of(dump, statement)) << statement;
     EXPECT_TRUE(result.met.empty()) << "the dump makes the table it fills";
+    const Read again = read(result.text);
+    EXPECT_EQ(again.refusal, std::nullopt);
+    EXPECT_EQ(again.text, result.text) << "the program's text is a dump that reads as it stands";
 }
 
 TEST(DumpReaderTest, WhatTheDumpToolsWriteWithTheirOptionsIsAccepted) {
