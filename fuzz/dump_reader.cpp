@@ -17,9 +17,9 @@ struct Reading {
 Reading read(std::string_view dump, std::size_t piece) {
     using namespace talvoran;
     Reading reading;
-    backup::DumpReader reader({.write = [&](std::string_view part) { reading.text += part; },
-                               .meets_table = [](const std::string&) {}},
-                              101100);
+    backup::DumpReader reader(
+        {.write = [&](std::string_view part) { reading.text += part; }, .meets_table = [](const std::string&) {}},
+        101100);
     reading.refusal = failure_of([&] {
         for (std::size_t at = 0; at < dump.size(); at += piece) reader.feed(dump.substr(at, piece));
         reader.finish();

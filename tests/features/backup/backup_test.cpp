@@ -506,6 +506,17 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
                 AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
                       EndsWith(" Databáze zůstala beze změny.")));
     EXPECT_EQ(checksums(), before);
+    // This account reaches the practice's database too: what it loads names no other.
+    EXPECT_EQ(restore_error(zip_with_dump(fmt::format("DELETE FROM `{0}`.pacienti;\nDROP TABLE `{0}`.navstevy;\n"
+                                                      "SELECT * FROM neexistuje;\n",
+                                                      database))),
+              "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 1 příkaz, který do zálohy "
+              "tabulek nepatří: „DELETE“. Databáze zůstala beze změny.");
+    EXPECT_EQ(restore_error(
+                  zip_with_dump(fmt::format("INSERT INTO `pracoviste` SELECT * FROM `{}`.pracoviste;\n", database))),
+              "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 1 příkaz, který do zálohy "
+              "tabulek nepatří: „SELECT“. Databáze zůstala beze změny.");
+    EXPECT_EQ(checksums(), before);
     const json restored = call("restore_database_backup_zip", {{"zipPath", archive}});
     EXPECT_EQ(restored["patientsCount"], 1);
     EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
