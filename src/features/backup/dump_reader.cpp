@@ -49,244 +49,28 @@ constexpr StatementKind statement_kinds[] = {
 };
 
 // Words of a table's definition that are sent as keywords; any other word is sent as a quoted name.
-constexpr std::string_view definition_words[] = {
-    "ACTION",
-    "ALWAYS",
-    "AND",
-    "AS",
-    "ASC",
-    "ASCII",
-    "AUTO_INCREMENT",
-    "BETWEEN",
-    "BIGINT",
-    "BINARY",
-    "BIT",
-    "BLOB",
-    "BOOL",
-    "BOOLEAN",
-    "BTREE",
-    "BYTE",
-    "CASCADE",
-    "CASE",
-    "CHAR",
-    "CHARACTER",
-    "CHARSET",
-    "CHECK",
-    "COLLATE",
-    "COLUMN_FORMAT",
-    "COMMENT",
-    "CONSTRAINT",
-    "CURRENT_DATE",
-    "CURRENT_TIME",
-    "CURRENT_TIMESTAMP",
-    "DATE",
-    "DATETIME",
-    "DAY",
-    "DEC",
-    "DECIMAL",
-    "DEFAULT",
-    "DELETE",
-    "DESC",
-    "DIV",
-    "DOUBLE",
-    "DYNAMIC",
-    "ELSE",
-    "END",
-    "ENUM",
-    "ESCAPE",
-    "FALSE",
-    "FIXED",
-    "FLOAT",
-    "FOREIGN",
-    "FULL",
-    "FULLTEXT",
-    "GENERATED",
-    "GEOMETRY",
-    "GEOMETRYCOLLECTION",
-    "HASH",
-    "HOUR",
-    "IF",
-    "IN",
-    "INDEX",
-    "INET4",
-    "INET6",
-    "INT",
-    "INT1",
-    "INT2",
-    "INT3",
-    "INT4",
-    "INT8",
-    "INTEGER",
-    "INTERVAL",
-    "INVISIBLE",
-    "IS",
-    "JSON",
-    "KEY",
-    "KEY_BLOCK_SIZE",
-    "LIKE",
-    "LINESTRING",
-    "LOCALTIME",
-    "LOCALTIMESTAMP",
-    "LONG",
-    "LONGBLOB",
-    "LONGTEXT",
-    "MATCH",
-    "MEDIUMBLOB",
-    "MEDIUMINT",
-    "MEDIUMTEXT",
-    "MICROSECOND",
-    "MINUTE",
-    "MOD",
-    "MONTH",
-    "MULTILINESTRING",
-    "MULTIPOINT",
-    "MULTIPOLYGON",
-    "NATIONAL",
-    "NCHAR",
-    "NO",
-    "NOT",
-    "NULL",
-    "NUMERIC",
-    "NVARCHAR",
-    "ON",
-    "OR",
-    "PARTIAL",
-    "PERSISTENT",
-    "POINT",
-    "POLYGON",
-    "PRECISION",
-    "PRIMARY",
-    "QUARTER",
-    "REAL",
-    "REFERENCES",
-    "REGEXP",
-    "RESTRICT",
-    "RLIKE",
-    "RTREE",
-    "SECOND",
-    "SET",
-    "SIGNED",
-    "SIMPLE",
-    "SMALLINT",
-    "SPATIAL",
-    "STORED",
-    "TEXT",
-    "THEN",
-    "TIME",
-    "TIMESTAMP",
-    "TINYBLOB",
-    "TINYINT",
-    "TINYTEXT",
-    "TRUE",
-    "UNICODE",
-    "UNIQUE",
-    "UNSIGNED",
-    "UPDATE",
-    "USING",
-    "UUID",
-    "VARBINARY",
-    "VARCHAR",
-    "VARYING",
-    "VIRTUAL",
-    "WEEK",
-    "WHEN",
-    "XOR",
-    "YEAR",
-    "ZEROFILL",
-    "CURDATE",
-    "CURTIME",
-    "NOW",
-    "UTC_TIMESTAMP",
-    "UTC_DATE",
-};
+constexpr std::string_view definition_words =
+    " ACTION ALWAYS AND AS ASC ASCII AUTO_INCREMENT BETWEEN BIGINT BINARY BIT BLOB BOOL BOOLEAN BTREE BYTE CASCADE "
+    " CASE CHAR CHARACTER CHARSET CHECK COLLATE COLUMN_FORMAT COMMENT CONSTRAINT CURDATE CURRENT_DATE CURRENT_TIME "
+    " CURRENT_TIMESTAMP CURTIME DATE DATETIME DAY DEC DECIMAL DEFAULT DELETE DESC DIV DOUBLE DYNAMIC ELSE END ENUM "
+    " ESCAPE FALSE FIXED FLOAT FOREIGN FULL FULLTEXT GENERATED GEOMETRY GEOMETRYCOLLECTION HASH HOUR IF IN INDEX "
+    " INET4 INET6 INT INT1 INT2 INT3 INT4 INT8 INTEGER INTERVAL INVISIBLE IS JSON KEY KEY_BLOCK_SIZE LIKE "
+    " LINESTRING LOCALTIME LOCALTIMESTAMP LONG LONGBLOB LONGTEXT MATCH MEDIUMBLOB MEDIUMINT MEDIUMTEXT MICROSECOND "
+    " MINUTE MOD MONTH MULTILINESTRING MULTIPOINT MULTIPOLYGON NATIONAL NCHAR NO NOT NOW NULL NUMERIC NVARCHAR ON "
+    " OR PARTIAL PERSISTENT POINT POLYGON PRECISION PRIMARY QUARTER REAL REFERENCES REGEXP RESTRICT RLIKE RTREE "
+    " SECOND SET SIGNED SIMPLE SMALLINT SPATIAL STORED TEXT THEN TIME TIMESTAMP TINYBLOB TINYINT TINYTEXT TRUE "
+    " UNICODE UNIQUE UNSIGNED UPDATE USING UTC_DATE UTC_TIMESTAMP UUID VARBINARY VARCHAR VARYING VIRTUAL WEEK WHEN "
+    " XOR YEAR ZEROFILL ";
 
 // Built-in functions without side effects, which a default, a check or a generated column may call.
-constexpr std::string_view functions[] = {
-    "ABS",
-    "CAST",
-    "CEIL",
-    "CEILING",
-    "CHAR_LENGTH",
-    "CHARACTER_LENGTH",
-    "COALESCE",
-    "CONCAT",
-    "CONCAT_WS",
-    "CONVERT",
-    "CRC32",
-    "DATE_ADD",
-    "DATE_FORMAT",
-    "DATE_SUB",
-    "DATEDIFF",
-    "DAYOFMONTH",
-    "DAYOFWEEK",
-    "DAYOFYEAR",
-    "ELT",
-    "FIELD",
-    "FIND_IN_SET",
-    "FLOOR",
-    "FORMAT",
-    "FROM_DAYS",
-    "GREATEST",
-    "HEX",
-    "IFNULL",
-    "INSTR",
-    "JSON_ARRAY",
-    "JSON_CONTAINS",
-    "JSON_EXTRACT",
-    "JSON_LENGTH",
-    "JSON_OBJECT",
-    "JSON_TYPE",
-    "JSON_UNQUOTE",
-    "JSON_VALID",
-    "JSON_VALUE",
-    "LAST_DAY",
-    "LCASE",
-    "LEAST",
-    "LEFT",
-    "LENGTH",
-    "LOCATE",
-    "LOWER",
-    "LPAD",
-    "LTRIM",
-    "MAKEDATE",
-    "MD5",
-    "NULLIF",
-    "OCTET_LENGTH",
-    "ORD",
-    "POSITION",
-    "REGEXP_INSTR",
-    "REGEXP_REPLACE",
-    "REGEXP_SUBSTR",
-    "REPEAT",
-    "REPLACE",
-    "REVERSE",
-    "RIGHT",
-    "ROUND",
-    "RPAD",
-    "RTRIM",
-    "SHA1",
-    "SHA2",
-    "SIGN",
-    "SPACE",
-    "STR_TO_DATE",
-    "SUBSTR",
-    "SUBSTRING",
-    "SUBSTRING_INDEX",
-    "SYSDATE",
-    "TIMESTAMPADD",
-    "TIMESTAMPDIFF",
-    "TO_DAYS",
-    "TRIM",
-    "TRUNCATE",
-    "UCASE",
-    "UNHEX",
-    "UPPER",
-    "UUID_SHORT",
-    "WEEKDAY",
-    "WEEKOFYEAR",
-    "IF",
-    "DEFAULT",
-};
+constexpr std::string_view functions =
+    " ABS CAST CEIL CEILING CHARACTER_LENGTH CHAR_LENGTH COALESCE CONCAT CONCAT_WS CONVERT CRC32 DATEDIFF DATE_ADD "
+    " DATE_FORMAT DATE_SUB DAYOFMONTH DAYOFWEEK DAYOFYEAR DEFAULT ELT FIELD FIND_IN_SET FLOOR FORMAT FROM_DAYS "
+    " GREATEST HEX IF IFNULL INSTR JSON_ARRAY JSON_CONTAINS JSON_EXTRACT JSON_LENGTH JSON_OBJECT JSON_TYPE "
+    " JSON_UNQUOTE JSON_VALID JSON_VALUE LAST_DAY LCASE LEAST LEFT LENGTH LOCATE LOWER LPAD LTRIM MAKEDATE MD5 "
+    " NULLIF OCTET_LENGTH ORD POSITION REGEXP_INSTR REGEXP_REPLACE REGEXP_SUBSTR REPEAT REPLACE REVERSE RIGHT "
+    " ROUND RPAD RTRIM SHA1 SHA2 SIGN SPACE STR_TO_DATE SUBSTR SUBSTRING SUBSTRING_INDEX SYSDATE TIMESTAMPADD "
+    " TIMESTAMPDIFF TO_DAYS TRIM TRUNCATE UCASE UNHEX UPPER UUID_SHORT WEEKDAY WEEKOFYEAR ";
 
 // Table options that the dump tools write, and what each takes.
 enum class OptionValue : std::uint8_t { engine, number, name, row_format, text };
@@ -343,6 +127,15 @@ bool equal_ascii(std::string_view a, std::string_view b) {
            });
 }
 
+/// Whether `word` is one of the words of `list`, each written between blanks.
+bool listed(std::string_view list, std::string_view word) {
+    if (word.empty() || word.find(' ') != std::string_view::npos) return false;
+    for (std::size_t at = list.find(word); at != std::string_view::npos; at = list.find(word, at + 1)) {
+        if (list[at - 1] == ' ' && list[at + word.size()] == ' ') return true;
+    }
+    return false;
+}
+
 template <std::size_t N>
 bool listed(const std::string_view (&list)[N], std::string_view word) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
@@ -393,6 +186,24 @@ std::string shown(std::string_view word) {
     return word.size() > 60 ? text + "…" : text;
 }
 
+/// The program's text of tokens, spaced as the server reads them: a function's name touches its "(".
+class Text {
+public:
+    explicit Text(std::string start) : text_(std::move(start)) {}
+    Text& add(std::string_view token) {
+        const bool tight =
+            token == "(" || token == ")" || token == "," || text_.empty() || text_.back() == '(' || text_.back() == ' ';
+        if (!tight) text_ += ' ';
+        text_ += token;
+        return *this;
+    }
+    std::string done() const { return text_ + ';'; }
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+};
+
 /// The tokens of one statement, read from the front.
 class Cursor {
 public:
@@ -436,6 +247,16 @@ public:
             refuse_token(token, "jméno tabulky s databází, které by sahalo mimo databázi praxe:", token.text + ".");
         return token.text;
     }
+    /// Items separated by commas to the statement's end, the commas written to `text`.
+    template <class Item>
+    void each_of_list(Text& text, Item item) {
+        for (;;) {
+            item();
+            if (at_end()) return;
+            expect_mark(",");
+            text.add(",");
+        }
+    }
     [[noreturn]] void unexpected() {
         if (at_end()) fail("soubor SQL v záloze obsahuje na řádku {} neúplný příkaz", end_line_);
         refuse_token(tokens_[at_], not_a_dump_statement);
@@ -459,24 +280,6 @@ bool names_a_key(const Token* before) {
     }
     return false;
 }
-
-/// The program's text of tokens, spaced as the server reads them: a function's name touches its "(".
-class Text {
-public:
-    explicit Text(std::string start) : text_(std::move(start)) {}
-    Text& add(std::string_view token) {
-        const bool tight =
-            token == "(" || token == ")" || token == "," || text_.empty() || text_.back() == '(' || text_.back() == ' ';
-        if (!tight) text_ += ' ';
-        text_ += token;
-        return *this;
-    }
-    std::string done() const { return text_ + ';'; }
-    const std::string& str() const { return text_; }
-
-private:
-    std::string text_;
-};
 
 }  // namespace
 
@@ -988,6 +791,12 @@ void DumpReader::start_statement_output() {
     }
 }
 
+void DumpReader::send_statement(std::string_view text) {
+    start_statement_output();
+    send(text);
+    ++statements_;
+}
+
 void DumpReader::meet(const std::string& table) {
     if (replaced_tables_.contains(table) || met_tables_.contains(table)) return;
     if (met_tables_.size() + replaced_tables_.size() >= table_limit)
@@ -1179,17 +988,12 @@ void DumpReader::read_drop_table() {
         c.expect_word("EXISTS");
         text.add("IF EXISTS");
     }
-    do {
+    c.each_of_list(text, [&] {
         const std::string table = c.name();
         replaced(table);
         text.add(quoted_name(table));
-        if (c.at_end()) break;
-        c.expect_mark(",");
-        text.add(",");
-    } while (true);
-    start_statement_output();
-    send(text.done());
-    ++statements_;
+    });
+    send_statement(text.done());
 }
 
 void DumpReader::read_create_table() {
@@ -1299,9 +1103,7 @@ void DumpReader::read_create_table() {
         text.add(fmt::format("{}{}{}", name, equals ? "=" : " ", written));
     }
     replaced(table);
-    start_statement_output();
-    send(text.done());
-    ++statements_;
+    send_statement(text.done());
 }
 
 void DumpReader::read_insert_head() {
@@ -1332,7 +1134,7 @@ void DumpReader::read_insert_head() {
 void DumpReader::read_lock_tables() {
     Cursor c(tokens_, 2, line_);
     Text text("LOCK TABLES");
-    do {
+    c.each_of_list(text, [&] {
         const std::string table = c.name();
         meet(table);
         text.add(quoted_name(table));
@@ -1342,21 +1144,14 @@ void DumpReader::read_lock_tables() {
             c.expect_word("READ");
             text.add(c.word("LOCAL") ? "READ LOCAL" : "READ");
         }
-        if (c.at_end()) break;
-        c.expect_mark(",");
-        text.add(",");
-    } while (true);
-    start_statement_output();
-    send(text.done());
-    ++statements_;
+    });
+    send_statement(text.done());
 }
 
 void DumpReader::read_unlock_tables() {
     Cursor c(tokens_, 2, line_);
     if (!c.at_end()) c.unexpected();
-    start_statement_output();
-    send("UNLOCK TABLES;");
-    ++statements_;
+    send_statement("UNLOCK TABLES;");
 }
 
 void DumpReader::read_alter_keys() {
@@ -1367,9 +1162,7 @@ void DumpReader::read_alter_keys() {
     c.expect_word("KEYS");
     if (!c.at_end()) c.unexpected();
     meet(table);
-    start_statement_output();
-    send(fmt::format("ALTER TABLE {} {} KEYS;", quoted_name(table), disable ? "DISABLE" : "ENABLE"));
-    ++statements_;
+    send_statement(fmt::format("ALTER TABLE {} {} KEYS;", quoted_name(table), disable ? "DISABLE" : "ENABLE"));
 }
 
 void DumpReader::read_setting() {

@@ -85,6 +85,7 @@ private:
     void begin_streaming();
     void stream_token(const Token& token);
     void send(std::string_view text);
+    void send_statement(std::string_view text);
     void start_statement_output();
     void meet(const std::string& table);
     void replaced(const std::string& table);
