@@ -215,9 +215,8 @@ public:
         return at_ + ahead < tokens_.size() ? &tokens_[at_ + ahead] : nullptr;
     }
     const Token* previous() const { return at_ >= 2 ? &tokens_[at_ - 2] : nullptr; }
-    std::size_t line() const { return at_end() ? end_line_ : tokens_[at_].line; }
     const Token& next() {
-        if (at_end()) fail("soubor SQL v záloze obsahuje na řádku {} neúplný příkaz", end_line_);
+        if (at_end()) incomplete();
         return tokens_[at_++];
     }
     bool word(std::string_view keyword) {
@@ -258,8 +257,11 @@ public:
         }
     }
     [[noreturn]] void unexpected() {
-        if (at_end()) fail("soubor SQL v záloze obsahuje na řádku {} neúplný příkaz", end_line_);
+        if (at_end()) incomplete();
         refuse_token(tokens_[at_], not_a_dump_statement);
+    }
+    [[noreturn]] void incomplete() const {
+        fail("soubor SQL v záloze obsahuje neúplný příkaz (končí na řádku {})", end_line_);
     }
     [[noreturn]] static void refuse_token(const Token& token, std::string_view what, std::string_view word = {}) {
         fail("soubor SQL v záloze obsahuje na řádku {} {} „{}“", token.line, what,
