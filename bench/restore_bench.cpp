@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "features/backup/zip_archive.h"
 #include "figure.h"
 #include "measuring.h"
 #include "platform/files.h"
@@ -34,10 +35,12 @@ struct Measured {
     double ours_s = 0;
     double bare_s = 0;
     double peak_mb = 0;
+    /// A dump whose last statement is refused: until its answer, against the whole restore.
+    double refused_s = 0;
 };
 
 /// Restores a backup of a practice of that size, against the client tool loading the same dump as often.
-Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, int rounds) {
+Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, int rounds, bool refused_too = false) {
     const auto practice = bench::generate_reference_practice(server, size);
     test::Workstation workstation(server, practice.database);
     const platform::TemporaryFolder folder("restore-bench-");
@@ -60,6 +63,19 @@ Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, 
         reset_peak();
         ours.push_back(seconds_of([&] { workstation.call("restore_database_backup_zip", {{"zipPath", archive}}); }));
         measured.peak_mb = std::max(measured.peak_mb, peak_mb());
+    }
+    if (refused_too) {
+        const fs::path hostile_dump = folder.path() / "podvrh.sql";
+        fs::copy_file(dump, hostile_dump);
+        std::ofstream(hostile_dump, std::ios::app) << "DO SLEEP(100);\n";
+        const fs::path hostile = folder.path() / "podvrh.zip";
+        backup::write_zip(hostile, {{"talvoranais_dump.sql", hostile_dump}}, {});
+        std::string answer;
+        measured.refused_s = seconds_of([&] {
+            answer = workstation.error_of("restore_database_backup_zip", {{"zipPath", hostile}});
+        });
+        fmt::print("the same dump with a refused last statement: answered after {:.2f} s: {}\n", measured.refused_s,
+                   answer);
     }
     const double mib = 1024.0 * 1024.0;
     measured.dump_mib = static_cast<double>(fs::file_size(dump)) / mib;
@@ -85,7 +101,7 @@ int main() {
                                        .procedures = full.procedures / 2,
                                        .prescriptions = full.prescriptions / 2};
         const Measured smaller = measure(server, half, 1);
-        const Measured larger = measure(server, full, 3);
+        const Measured larger = measure(server, full, 3, true);
         for (const Measured& m : {smaller, larger}) {
             bench::print_figure(
                 {.name = fmt::format("A restore of the backup of a practice with {} visits ({:.0f} MiB dump), against "
@@ -93,13 +109,21 @@ int main() {
                                      m.visits, m.dump_mib, m.rounds > 1 ? fmt::format(", median of {}", m.rounds) : ""),
                  .measured = m.ours_s,
                  .unit = "s",
-                 .bare = m.bare_s});
+                 .bare = m.bare_s,
+                 .aim = m.rounds > 1 ? "ratio <= 1.3" : ""});
         }
         bench::print_figure(
             {.name = fmt::format("Restore time per MiB of dump at {} visits over that at {}: linear near 1",
                                  larger.visits, smaller.visits),
              .measured = (larger.ours_s / larger.dump_mib) / (smaller.ours_s / smaller.dump_mib),
              .aim = "<= 1.5"});
+        bench::print_figure({.name = fmt::format("The answer to a dump whose last statement is refused, less the whole "
+                                                 "restore of the same dump (at most the "
+                                                 "wait after its last byte), at {} visits",
+                                                 larger.visits),
+                             .measured = larger.refused_s - larger.ours_s,
+                             .unit = "s",
+                             .aim = "<= 5"});
         bench::print_figure({.name = "Peak memory of the restores",
                              .measured = std::max(smaller.peak_mb, larger.peak_mb),
                              .unit = "MB",

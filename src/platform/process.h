@@ -28,6 +28,8 @@ struct Program {
     fs::path output_file;
     /// Standard output is read as it comes with `Process::read_output`, and not collected.
     bool streams_output = false;
+    /// Standard input is written as it comes with `Process::write_input`, instead of `input`.
+    bool streams_input = false;
     /// The system kills it when the thread that started it ends, with this program or not, so that it never goes on
     /// working unseen.
     bool ends_with_starter = false;
@@ -58,6 +60,11 @@ public:
     /// With `streams_output`: the next bytes of standard output, at most `size`, and 0 once the program has closed
     /// it. The program waits while nobody reads, so read to the end before `finish`.
     std::size_t read_output(char* buffer, std::size_t size);
+    /// With `streams_input`: the next bytes of standard input, waiting while the program does not read; false once
+    /// the program has closed it, or ended.
+    bool write_input(std::string_view bytes);
+    /// Its standard input ends here.
+    void close_input();
     /// Waits for the end, and kills it at the limit.
     Outcome finish(TimeLimit limit = std::nullopt);
 

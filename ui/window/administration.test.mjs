@@ -109,13 +109,12 @@ function writeBrokenExport(folder) {
 }
 
 /// An archive whose dump empties the patients and then asks the client to run a shell command.
-function writeHostileArchive(home, archive, lines = [`\\! touch ${path.join(home, 'napadeno')}`]) {
+function writeHostileArchive(home, archive, lines = ['DELETE FROM `pacienti`;', `\\! touch ${path.join(home, 'napadeno')}`]) {
     const folder = path.join(home, 'hostile');
     fs.mkdirSync(folder, { recursive: true });
     fs.rmSync(archive, { force: true });
     fs.writeFileSync(path.join(folder, 'talvoranais_dump.sql'), [
         '-- MariaDB dump 10.19  Distrib 10.11.6-MariaDB',
-        'DELETE FROM `pacienti`;',
         ...lines,
         '-- Dump completed on 2026-12-28 10:00:00',
         '',
@@ -394,7 +393,7 @@ describe("the administrator's upkeep", () => {
         assert.equal(fs.existsSync(path.join(home, 'napadeno')), false);
         assert.equal(await patientCount(), 1);
 
-        // A dump that would have the server read the rest as statements the screening took for one string.
+        // A dump that would have the server read the rest as statements that a reader took for one string.
         writeHostileArchive(home, archive, [
             "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';",
             "SELECT '\\';",
@@ -408,9 +407,9 @@ describe("the administrator's upkeep", () => {
             await page.waitForFunction(() => /Obnova přepíše/.test(document.getElementById('question-text')?.textContent ?? ''));
         }
         await answerYes();
-        await page.waitForFunction(() => /mění, jak server čte text/.test(document.getElementById('restore-error')?.textContent ?? ''),
+        await page.waitForFunction(() => /server četl text příkazů jinak/.test(document.getElementById('restore-error')?.textContent ?? ''),
             { timeout: 120_000 });
-        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: .*sql_mode.*beze změny/s);
+        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: .*na řádku 2 .*NO_BACKSLASH_ESCAPES.*beze změny/s);
         await pictures('reading-mode-refused');
         assert.equal(fs.existsSync(path.join(home, 'ven.txt')), false);
         assert.equal(await patientCount(), 1);

@@ -52,7 +52,11 @@ DbBackupInspection inspect_backup_zip(const AppState& state, const std::string& 
     inspection.active_database_name = connection::parse_database_url(state.database.get().url).database;
 
     std::optional<ZipReader> reader;
-    on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] { reader.emplace(zip_path); });
+    on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] {
+        reader.emplace(zip_path);
+        // A damaged archive is told as such before anything in it is looked at.
+        reader->check_all();
+    });
     const auto names = reader->names();
     for (const auto& name : names) {
         const std::string base = base_name(name);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -20,13 +19,12 @@
 #include "db/named_lock.h"
 #include "db/pool.h"
 #include "features/backup/backup.h"
-#include "features/backup/dump_screening.h"
+#include "features/backup/dump_reader.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/account.h"
 #include "features/connection/connect.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/temporary_copies.h"
 #include "records/reader.h"
 #include "records/writer.h"
 
@@ -38,11 +36,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view restore_failed = "Chyba při obnově databáze ze zálohy: ";
 constexpr std::string_view unpacking_failed = "Nelze rozbalit ZIP soubor zálohy: ";
 constexpr std::string_view left_unchanged = "Databáze zůstala beze změny.";
-
-std::string stamp() {
-    const LocalTime now = local_now();
-    return now.format("%Y%m%d_%H%M%S_") + fmt::format("{:03}", now.millisecond);
-}
 
 /// A cause, ended as a sentence, before what the restore adds.
 std::string sentence(std::string cause) {
@@ -65,61 +58,21 @@ std::optional<std::string> dump_entry_of(const std::vector<std::string>& names) 
     return std::nullopt;
 }
 
-std::string read_part(std::ifstream& in, std::streamoff from, std::size_t size) {
-    std::string part(size, '\0');
-    in.seekg(from);
-    in.read(part.data(), static_cast<std::streamsize>(size));
-    part.resize(static_cast<std::size_t>(in.gcount()));
-    in.clear();
-    return part;
-}
-
-/// A dump that the tool began but did not finish was cut short, on writing or since.
-void refuse_cut_dump(const fs::path& dump) {
-    constexpr std::size_t edge = 4096;
-    std::ifstream in(dump, std::ios::binary);
-    const auto size = static_cast<std::streamoff>(fs::file_size(dump));
-    const std::string head = read_part(in, 0, edge);
-    if (!contains(head, "-- MariaDB dump") && !contains(head, "-- MySQL dump")) return;
-    const std::string tail = read_part(in, std::max<std::streamoff>(0, size - static_cast<std::streamoff>(edge)), edge);
-    if (!contains(tail, "-- Dump completed")) {
-        fail("{}soubor SQL v záloze je neúplný (chybí jeho závěr), databáze zůstala beze změny.", restore_failed);
+/// The server's version as versioned comments count it: 10.11.6 is 101106.
+unsigned long server_version(const Db& db) {
+    const std::string text = db.one<std::string>("SELECT VERSION()");
+    unsigned long parts[3] = {0, 0, 0};
+    std::size_t part = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            parts[part] = parts[part] * 10 + static_cast<unsigned long>(c - '0');
+        } else if (c == '.' && part < 2) {
+            ++part;
+        } else {
+            break;
+        }
     }
-}
-
-struct ScreenedDump {
-    fs::path path;
-    /// The tables that it makes anew: every other table of the practice is there before it runs.
-    std::vector<std::string> created_tables;
-};
-
-/// Takes the dump out of the archive, under a name of our own so that no entry's name can point elsewhere, and
-/// reads it as it comes out.
-ScreenedDump unpack_screened_dump(const fs::path& archive, const fs::path& folder) {
-    std::optional<ZipReader> reader;
-    on_failure(unpacking_failed, [&] { reader.emplace(archive); });
-    const auto entry = dump_entry_of(reader->names());
-    if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
-    const fs::path dump = folder / "restore.sql";
-    DumpScreening screening;
-    // The dump may take half of the disk's free space: the server needs room to load it too.
-    std::error_code error;
-    const std::uint64_t free_space = fs::space(folder, error).available;
-    const std::uint64_t limit = error ? std::uint64_t{0} : free_space / 2;
-    on_failure(unpacking_failed, [&] {
-        reader->extract(*entry, dump, limit, [&](std::string_view part) {
-            screening.feed(part);
-            return !screening.has_refused();
-        });
-    });
-    reader.reset();
-    const auto refused = screening.refusal();
-    if (!refused) refuse_cut_dump(dump);
-    if (refused) {
-        fail("{}soubor SQL v záloze obsahuje {} ({}), databáze zůstala beze změny.", restore_failed,
-             screening.refused_because(), *refused);
-    }
-    return {dump, screening.created_tables()};
+    return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
 
 /// The client's own words on what failed: its ERROR lines, cut short, since a failed statement may be echoed whole.
@@ -143,21 +96,23 @@ std::string client_errors(const platform::Outcome& outcome) {
     return join(shown, " ");
 }
 
-/// Runs the dump in `database` until its first failing statement. The client may not reach files or run programs,
-/// and it dies with the thread that waits for it.
-platform::Outcome load_dump(const ClientLogin& login, const fs::path& client, const fs::path& dump,
-                            const std::string& database) {
+/// The client that runs the program's text in `database` until its first failing statement. It reads no file and
+/// runs no program, and dies with the thread that waits for it; the session is set here, and the dump cannot change
+/// it, since none of the dump's settings is sent.
+platform::Program loading_client(const ClientLogin& login, const fs::path& client, const std::string& database) {
     // `login` is the loader's, whose rights end at the database that it loads into.
     platform::Program load{
         .path = client,
         .arguments = {"--no-defaults", "--host=" + address_of_host(login.host), fmt::format("--port={}", login.port),
                       "--user=" + login.user, "--default-character-set=utf8mb4", "--max-allowed-packet=512M",
-                      "--sandbox", "--local-infile=0", "--init-command=SET FOREIGN_KEY_CHECKS=0, SESSION sql_mode=''",
+                      "--sandbox", "--binary-mode", "--local-infile=0",
+                      "--init-command=SET FOREIGN_KEY_CHECKS = 0, UNIQUE_CHECKS = 0, "
+                      "SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO', time_zone = '+00:00'",
                       "--", database},
-        .input_file = dump,
+        .streams_input = true,
         .ends_with_starter = true};
     if (!login.password.empty()) load.environment["MYSQL_PWD"] = login.password;
-    return on_failure("Chyba při spuštění obnovy databáze (mariadb): ", [&] { return platform::run_process(load); });
+    return load;
 }
 
 /// The databases beside the practice's own that a restore works in: the dump is loaded into the first, and the
@@ -168,8 +123,12 @@ struct RestoreDatabases {
 };
 
 RestoreDatabases restore_databases(const std::string& database) {
-    // A name has at most 64 characters.
-    const std::string base = truncate_chars(database, 44);
+    // A name has at most 64 characters; one cut short ends with a hash of the whole, so that no two practices share
+    // it.
+    constexpr std::size_t kept = 44;
+    const std::string base = truncate_chars(database, kept) == database
+                                 ? database
+                                 : truncate_chars(database, kept - 9) + "_" + encode_hex(sha256(database)).substr(0, 8);
     return {base + "__obnova", base + "__pred_obnovou"};
 }
 
@@ -212,30 +171,77 @@ std::vector<std::string> tables_of(const Db& db, const std::string& database) {
         database);
 }
 
+bool contains_name(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 void drop_restore_databases(const Db& db, const RestoreDatabases& names) {
     db.execute("DROP DATABASE IF EXISTS " + backticked(names.loaded));
     db.execute("DROP DATABASE IF EXISTS " + backticked(names.earlier));
 }
 
-/// Copies into `loaded` each table of the practice that is neither there yet nor in `skipped`, with its rows and
-/// keys, so that keys between them and the loaded tables still find each other after the swap.
-void copy_other_tables(const Db& db, const std::string& database, const std::string& loaded,
-                       std::vector<std::string> skipped = {}) {
-    std::ranges::copy(tables_of(db, loaded), std::back_inserter(skipped));
+/// Copies a table of the practice into `loaded` with its rows and keys, so that the dump meets it as in the
+/// practice's database, and keys between it and the loaded tables still find each other after the swap. A sequence,
+/// or a table whose definition names a database of the restore, is what an earlier restore brought and the program
+/// never made: it stays behind and goes with the practice's earlier tables.
+void copy_table(const Db& db, const std::string& database, const RestoreDatabases& names, const std::string& table) {
+    if (db.exists("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ? AND "
+                  "table_type = 'SEQUENCE'",
+                  database, table))
+        return;
+    const auto shape = db.one<std::tuple<std::string, std::string>>(
+        fmt::format("SHOW CREATE TABLE {}.{}", backticked(database), backticked(table)));
+    const std::string& created = std::get<1>(shape);
+    if (contains(created, backticked(names.loaded)) || contains(created, backticked(names.earlier))) return;
+    const auto columns = db.one<std::string>(
+        "SELECT GROUP_CONCAT(CONCAT('`', REPLACE(column_name, '`', '``'), '`') ORDER BY ordinal_position) "
+        "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? AND is_generated = 'NEVER'",
+        database, table);
+    db.execute("USE " + backticked(names.loaded));
+    db.execute(created);
+    db.execute(
+        fmt::format("INSERT INTO {0} ({1}) SELECT {1} FROM {2}.{0}", backticked(table), columns, backticked(database)));
+    db.execute("USE " + backticked(database));
+}
+
+/// Copies each table of the practice that the loaded dump lacks.
+void copy_other_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
+    const std::vector<std::string> loaded = tables_of(db, names.loaded);
     for (const std::string& table : tables_of(db, database)) {
-        if (std::find(skipped.begin(), skipped.end(), table) != skipped.end()) continue;
-        const auto shape = db.one<std::tuple<std::string, std::string>>(
-            fmt::format("SHOW CREATE TABLE {}.{}", backticked(database), backticked(table)));
-        const auto columns = db.one<std::string>(
-            "SELECT GROUP_CONCAT(CONCAT('`', REPLACE(column_name, '`', '``'), '`') ORDER BY ordinal_position) "
-            "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? AND is_generated = 'NEVER'",
-            database, table);
-        db.execute("USE " + backticked(loaded));
-        db.execute(std::get<1>(shape));
-        db.execute(fmt::format("INSERT INTO {0} ({1}) SELECT {1} FROM {2}.{0}", backticked(table), columns,
-                               backticked(database)));
-        db.execute("USE " + backticked(database));
+        if (!contains_name(loaded, table)) copy_table(db, database, names, table);
     }
+}
+
+/// A key of a loaded table to a table that neither the dump nor the practice has would name the database of the
+/// restore after the swap.
+void refuse_keys_beyond(const Db& db, const std::string& loaded) {
+    const auto beyond = db.first<std::tuple<std::string, std::string>>(
+        "SELECT table_name, referenced_table_name FROM information_schema.referential_constraints WHERE "
+        "constraint_schema = ? AND (unique_constraint_schema <> constraint_schema OR referenced_table_name NOT IN "
+        "(SELECT table_name FROM information_schema.tables WHERE table_schema = ?))",
+        loaded, loaded);
+    if (beyond) {
+        fail("cizí klíč tabulky `{}` odkazuje na tabulku `{}`, kterou nemá záloha ani databáze praxe",
+             std::get<0>(*beyond), std::get<1>(*beyond));
+    }
+}
+
+/// Views, triggers, routines and events: the program makes none, so each is what an earlier restore brought. A
+/// trigger would also stop its table from moving.
+void drop_stored_code(const Db& db, const std::string& database) {
+    const std::string in = backticked(database) + ".";
+    for (const auto& trigger :
+         db.all<std::string>("SELECT trigger_name FROM information_schema.triggers WHERE trigger_schema = ?", database))
+        db.execute("DROP TRIGGER IF EXISTS " + in + backticked(trigger));
+    for (const auto& view :
+         db.all<std::string>("SELECT table_name FROM information_schema.views WHERE table_schema = ?", database))
+        db.execute("DROP VIEW IF EXISTS " + in + backticked(view));
+    for (const auto& [routine, kind] : db.all<std::tuple<std::string, std::string>>(
+             "SELECT routine_name, routine_type FROM information_schema.routines WHERE routine_schema = ?", database))
+        db.try_execute(fmt::format("DROP {} IF EXISTS {}{}", kind, in, backticked(routine)));
+    for (const auto& event :
+         db.all<std::string>("SELECT event_name FROM information_schema.events WHERE event_schema = ?", database))
+        db.try_execute("DROP EVENT IF EXISTS " + in + backticked(event));
 }
 
 /// One statement, which the server carries out whole or not at all, even when it dies.
@@ -419,9 +425,51 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
     return Loader{.login = login, .made = false};
 }
 
+/// Reads the dump as it is unpacked and hands the program's text of it to the loading client. Gives what stopped
+/// it: a damaged archive first, whatever its garbage made the reader or the client say.
+struct LoadOutcome {
+    std::optional<std::string> damage;
+    std::optional<std::string> refusal;
+    platform::Outcome client;
+    bool client_ended_early = false;
+};
+
+LoadOutcome load_dump(const Db& db, const ClientLogin& login, const ZipReader& archive, const std::string& entry,
+                      platform::Process& client, const RestoreDatabases& names) {
+    const std::vector<std::string> practice_tables = tables_of(db, login.database);
+    LoadOutcome outcome;
+    DumpReader reader({.write =
+                           [&](std::string_view text) {
+                               if (!outcome.client_ended_early && !client.write_input(text))
+                                   outcome.client_ended_early = true;
+                           },
+                       .meets_table =
+                           [&](const std::string& table) {
+                               if (contains_name(practice_tables, table)) copy_table(db, login.database, names, table);
+                           }},
+                      server_version(db));
+    outcome.damage = failure_of([&] {
+        archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
+            if (!outcome.refusal && !outcome.client_ended_early) {
+                outcome.refusal = failure_of([&] { reader.feed(piece); });
+                // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
+                if (outcome.refusal) client.kill();
+            }
+            // The rest is read for its checksum only: a damaged archive is called so, whatever its garbage made the
+            // reader or the client say.
+            return true;
+        });
+    });
+    if (!outcome.damage && !outcome.refusal && !outcome.client_ended_early)
+        outcome.refusal = failure_of([&] { reader.finish(); });
+    if (outcome.damage || outcome.refusal) client.kill();
+    outcome.client = client.finish();
+    return outcome;
+}
+
 /// Gives the practice's database the dump's tables, or fails with the database as it was.
-void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const ScreenedDump& dump,
-                    const std::string& zip_path) {
+void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const ZipReader& archive,
+                    const std::string& entry, const std::string& zip_path) {
     const RestoreDatabases names = restore_databases(login.database);
     RestoreUnderWay marker{.host = login.host,
                            .port = login.port,
@@ -433,7 +481,7 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         "SELECT default_character_set_name, default_collation_name FROM information_schema.schemata "
         "WHERE schema_name = DATABASE()");
     const std::string created = fmt::format(" CHARACTER SET {} COLLATE {}", character_set, collation);
-    // Whatever the dump says runs with rights that end at the database that it is loaded into.
+    // Whatever the dump holds runs with rights that end at the database that it is loaded into.
     const Loader loader = on_failure(restore_failed, [&] {
         if (auto made = made_loader(db, login, names)) return *made;
         return own_loader(db, login, names);
@@ -454,31 +502,40 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         undo();
         fail("{}{} {}", restore_failed, sentence(*begun), left_unchanged);
     }
-    // A dump of another tool may change tables that it does not create: it meets them as in the practice's own
-    // database.
-    if (const auto copied =
-            failure_of([&] { copy_other_tables(db, login.database, names.loaded, dump.created_tables); })) {
-        undo();
-        fail("{}{} {}", restore_failed, sentence(*copied), left_unchanged);
-    }
 
-    std::optional<platform::Outcome> outcome;
-    const auto not_started = failure_of([&] { outcome = load_dump(loader.login, client, dump.path, names.loaded); });
-    if (loader.made) drop_loading_account(db, login.database);
-    if (not_started) {
+    std::optional<platform::Process> loading;
+    if (const auto not_started =
+            failure_of([&] { loading.emplace(loading_client(loader.login, client, names.loaded)); })) {
         undo();
-        fail("{} {}", sentence(*not_started), left_unchanged);
+        fail("Chyba při spuštění obnovy databáze (mariadb): {} {}", sentence(*not_started), left_unchanged);
     }
-    const platform::Outcome& loaded = *outcome;
-    if (!loaded.succeeded()) {
+    std::optional<LoadOutcome> loaded;
+    const auto broken = failure_of([&] { loaded = load_dump(db, login, archive, entry, *loading, names); });
+    loading.reset();
+    if (loader.made) drop_loading_account(db, login.database);
+    if (broken) {
         undo();
-        fail("{}{} {}", restore_failed, sentence(client_errors(loaded)), left_unchanged);
+        fail("{}{} {}", restore_failed, sentence(*broken), left_unchanged);
+    }
+    if (loaded->damage) {
+        undo();
+        fail("{}{} {}", unpacking_failed, sentence(*loaded->damage), left_unchanged);
+    }
+    if (loaded->refusal) {
+        undo();
+        fail("{}{} {}", restore_failed, sentence(*loaded->refusal), left_unchanged);
+    }
+    if (!loaded->client.succeeded() || loaded->client_ended_early) {
+        undo();
+        fail("{}{} {}", restore_failed, sentence(client_errors(loaded->client)), left_unchanged);
     }
     const auto swapped = failure_of([&] {
-        copy_other_tables(db, login.database, names.loaded);
+        copy_other_tables(db, login.database, names);
+        refuse_keys_beyond(db, names.loaded);
         marker.phase = "swapping";
         write_marker(marker);
         db.execute("CREATE DATABASE " + backticked(names.earlier) + created);
+        drop_stored_code(db, login.database);
         swap_tables(db, login.database, names);
     });
     if (swapped) {
@@ -507,14 +564,14 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         fail("V počítači nebyl nalezen klientský nástroj mariadb / mysql. Zkontrolujte prosím instalaci MariaDB.");
 
     {
-        const auto work = on_failure("Nelze vytvořit dočasnou složku pro rozbalení zálohy: ", [&] {
-            return platform::TemporaryFolder(fmt::format("TalvoranAIS_Restore_{}_", stamp()),
-                                             platform::claimed_temp_dir(restore_work_folder));
-        });
-        const ScreenedDump dump = unpack_screened_dump(zip_path, work.path());
+        // The archive's structure is checked as it opens, each entry's checksum as it is read.
+        std::optional<ZipReader> archive;
+        on_failure(unpacking_failed, [&] { archive.emplace(zip_path); });
+        const auto entry = dump_entry_of(archive->names());
+        if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock));
-        replace_tables(db, login, *client, dump, zip_path);
+        replace_tables(db, login, *client, *archive, *entry, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.
         if (call.has_database()) call.db().forget_upkeep();
     }

@@ -10,8 +10,8 @@
 
 namespace talvoran::backup {
 
-/// Where a restore unpacks the dump, which holds every patient: a restore that was killed leaves it there, and the
-/// next start removes it.
+/// Where an earlier version's restore unpacked the dump, which holds every patient: the next start removes what a
+/// killed one left there. A restore now reads the dump from the archive as it is unpacked.
 inline constexpr std::string_view restore_work_folder = "TalvoranAIS_Obnova";
 
 struct DbRestoreResult {

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -236,34 +237,47 @@ std::vector<std::string> ZipReader::names() const {
     return names;
 }
 
-void ZipReader::extract(const std::string& name, const fs::path& target, std::uint64_t limit,
-                        const std::function<bool(std::string_view)>& seen) const {
+void ZipReader::read(const std::string& name, std::uint64_t limit,
+                     const std::function<bool(std::string_view)>& seen) const {
     const auto too_large = [&] {
-        fail("soubor v archivu je po rozbalení větší, než dovoluje volné místo na disku (nejvýše {} MB)", limit >> 20);
+        fail(
+            "soubor v archivu se rozbaluje do velikosti, jakou žádná záloha nemá (více než {} MB); archiv je "
+            "poškozený nebo podvržený",
+            limit >> 20);
     };
     zip_stat_t stat;
     if (zip_stat(archive_, name.c_str(), ZIP_FL_ENC_RAW, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
         stat.size > limit)
         too_large();
     const Entry entry = open_entry(archive_, name);
-    const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(target.c_str(), "wbx"), std::fclose);
-    if (!out) fail("soubor nelze vytvořit: {}", system_cause(errno));
     std::vector<char> buffer(1 << 20);
-    std::uint64_t written = 0;
+    std::uint64_t unpacked = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (read < 0) fail("{}", czech_cause(zip_file_get_error(entry.get())));
         if (read == 0) break;
-        written += static_cast<std::uint64_t>(read);
+        unpacked += static_cast<std::uint64_t>(read);
         // The size that the archive states is the archive's word only.
-        if (written > limit) too_large();
+        if (unpacked > limit) too_large();
         if (seen && !seen(std::string_view(buffer.data(), static_cast<std::size_t>(read)))) break;
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out.get()) !=
-            static_cast<std::size_t>(read)) {
-            fail("soubor nelze zapsat: {}", system_cause(errno));
-        }
     }
-    if (std::fflush(out.get()) != 0) fail("soubor nelze zapsat: {}", system_cause(errno));
+}
+
+std::uint64_t ZipReader::unpacking_bound(const std::string& name) const {
+    constexpr std::uint64_t deflate_ratio = 1100;
+    constexpr std::uint64_t least = std::uint64_t{64} << 20;
+    zip_stat_t stat;
+    if (zip_stat(archive_, name.c_str(), ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+        return least;
+    return std::max(least, stat.comp_size * deflate_ratio);
+}
+
+void ZipReader::check_all() const {
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
+            read(name, unpacking_bound(name));
+    }
 }
 
 std::optional<std::string> ZipReader::read_small(const std::string& name, std::size_t limit) const {

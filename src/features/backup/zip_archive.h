@@ -47,10 +47,15 @@ public:
 
     /// Full names in the archive's own order, folders included.
     std::vector<std::string> names() const;
-    /// Copies the entry to `target`, checking its CRC, and shows each piece to `seen` as it goes; `seen` answering
-    /// false ends the copy there. An entry of more than `limit` bytes fails, however small its archive.
-    void extract(const std::string& name, const fs::path& target, std::uint64_t limit,
-                 const std::function<bool(std::string_view)>& seen = {}) const;
+    /// Unpacks the entry piece by piece, each shown to `seen` as it comes, and checks its CRC at the end; `seen`
+    /// answering false ends the reading there. An entry that unpacks to more than `limit` bytes fails, however
+    /// small its archive.
+    void read(const std::string& name, std::uint64_t limit,
+              const std::function<bool(std::string_view)>& seen = {}) const;
+    /// The most that a sound entry of the archive unpacks to: deflate makes at most about a thousandth of it.
+    std::uint64_t unpacking_bound(const std::string& name) const;
+    /// Reads every entry through, so that a damaged one fails before anything is read from it.
+    void check_all() const;
     /// At most `limit` bytes; a longer entry is nothing.
     std::optional<std::string> read_small(const std::string& name, std::size_t limit) const;
 

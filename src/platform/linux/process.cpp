@@ -140,6 +140,7 @@ struct Process::State {
     Descriptor output;
     Descriptor errors;
     bool collects_output;
+    std::optional<Descriptor> input;
     pid_t pid = 0;
     std::optional<int> exit_code;
 
@@ -159,11 +160,14 @@ Process::Process(const Program& program) {
     state_.reset(
         new State{pipe ? std::move(pipe->reading) : open_stream(program.output_file, O_WRONLY | O_CREAT | O_TRUNC),
                   open_stream(), !pipe && program.output_file.empty()});
-    const Descriptor input = open_stream(program.input_file, O_RDONLY);
-    if (program.input_file.empty()) {
+    std::optional<Pipe> input_pipe;
+    if (program.streams_input) input_pipe.emplace(open_pipe());
+    const Descriptor input = input_pipe ? std::move(input_pipe->reading) : open_stream(program.input_file, O_RDONLY);
+    if (!input_pipe && program.input_file.empty()) {
         input.write_all(program.input);
         input.rewind();
     }
+    if (input_pipe) state_->input.emplace(std::move(input_pipe->writing));
     // The pipe's writing end is the child's alone once this returns, so reading ends when the child closes it.
     const Descriptor& output = pipe ? pipe->writing : state_->output;
     state_->pid = program.ends_with_starter ? spawn_ending_with_starter(program, input, output, state_->errors)
@@ -195,7 +199,22 @@ std::size_t Process::read_output(char* buffer, std::size_t size) {
     return static_cast<std::size_t>(checked(TEMP_FAILURE_RETRY(read(state_->output.get(), buffer, size))));
 }
 
+bool Process::write_input(std::string_view bytes) {
+    if (!state_->input) return false;
+    while (!bytes.empty()) {
+        const auto count = TEMP_FAILURE_RETRY(write(state_->input->get(), bytes.data(), bytes.size()));
+        if (count < 0 && errno == EPIPE) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(checked(count)));
+    }
+    return true;
+}
+
+void Process::close_input() {
+    state_->input.reset();
+}
+
 Outcome Process::finish(TimeLimit limit) {
+    close_input();
     Outcome outcome;
     if (limit) {
         const auto deadline = std::chrono::steady_clock::now() + *limit;

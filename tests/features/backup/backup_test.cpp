@@ -21,6 +21,10 @@ std::string all_bytes() {
     return bytes + bytes;
 }
 
+/// A row for a table of the practice that the dump does not create.
+const std::string workplace_row =
+    "INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, `nazev`) VALUES (9999, '1', '1', '001', 'Žďár');\n";
+
 class BackupTest : public CommandTest {
 protected:
     void add_practice_data() {
@@ -109,7 +113,8 @@ TEST_F(BackupTest, TheClientLoadsWithoutThePasswordOnItsCommandLineAndUpkeepRuns
     call("restore_database_backup_zip", {{"zipPath", archive}});
     const auto arguments = sandbox.arguments_of("mariadb");
     EXPECT_EQ(arguments.front(), "--no-defaults");
-    EXPECT_THAT(arguments, testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--local-infile=0"}));
+    EXPECT_THAT(arguments,
+                testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--binary-mode", "--local-infile=0"}));
     EXPECT_EQ(std::vector(arguments.end() - 2, arguments.end()),
               (std::vector<std::string>{"--", database + "__obnova"}))
         << "the dump is loaded beside the practice's tables";
@@ -227,10 +232,9 @@ TEST_F(BackupTest, ADumpThatReachesBeyondThePracticeIsRefusedBeforeAnythingChang
         "CREATE DATABASE `" +
         other + "`;\n-- Dump completed on 2026-01-02\n";
     const auto before = checksums();
-    EXPECT_THAT(restore_error(zip_with_dump(dump)),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje příkaz, který by "
-                                 "zasáhl mimo databázi praxe (řádek 4: SELECT 'echo pwned' INTO OUTFILE '"),
-                      EndsWith("), databáze zůstala beze změny.")));
+    EXPECT_EQ(restore_error(zip_with_dump(dump)),
+              "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 4 příkaz, který do zálohy "
+              "tabulek nepatří: „SELECT“. Databáze zůstala beze změny.");
     EXPECT_EQ(checksums(), before);
     EXPECT_FALSE(platform::path_exists(outside));
     EXPECT_EQ(count("mysql.global_priv WHERE User = 'intruder'"), 0);
@@ -238,81 +242,212 @@ TEST_F(BackupTest, ADumpThatReachesBeyondThePracticeIsRefusedBeforeAnythingChang
         << "no other database, and no database of the restore's own";
 }
 
-TEST_F(BackupTest, ADumpThatChangesHowTheServerReadsItsTextIsRefusedBeforeAnythingChanges) {
+TEST_F(BackupTest, WhatGotPastTheEarlierScreeningIsRefusedBeforeAnythingChanges) {
     add_practice_data();
     // Another practice on the same server.
     const std::string other = server.create_empty_database();
     const Db other_db = server.connect(other);
     other_db.execute("CREATE TABLE pacienti (id INT PRIMARY KEY, prijmeni VARCHAR(40))");
     other_db.execute("INSERT INTO pacienti VALUES (1, 'Cizí')");
-    const fs::path outside = sandbox.home() / "ven.txt";
+    const fs::path outside = sandbox.home() / "ven";
     const std::string begun =
         "-- MariaDB dump 10.19\nDROP TABLE IF EXISTS `dokumenty`;\nCREATE TABLE `dokumenty` (id INT);\n";
-    const std::string escaped =
+    const std::string escaped = fmt::format(
         "SELECT '\\';\nCREATE USER vetrelec@\"%\" IDENTIFIED BY \"heslo\";\nGRANT ALL PRIVILEGES ON *.* TO "
-        "vetrelec@\"%\" WITH GRANT OPTION;\nSELECT \"ven\" INTO OUTFILE \"" +
-        outside.string() + "\";\nSELECT 'x'; -- '\n-- Dump completed on 2026\n";
-    const std::string quoted = fmt::format(
-        "CREATE TABLE \"ukradeno\" AS SELECT * FROM \"{0}\".\"pacienti\";\nDELETE FROM \"{0}\".\"pacienti\";\n"
-        "-- Dump completed on 2026\n",
+        "vetrelec@\"%\" WITH GRANT OPTION;\nDELETE FROM `{0}`.pacienti;\nSELECT 'x'; -- '\n-- Dump completed on 2026\n",
         other);
-    const std::vector<std::string> dumps = {
-        begun + "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';\n" + escaped,
-        begun + "/*!40101 SET @@session.sql_mode = 'NO_BACKSLASH_ESCAPES' */;\n" + escaped,
-        begun + "SET @m = 'NO_BACKSLASH_ESCAPES';\nSET sql_mode = @m;\n" + escaped,
-        begun + "SET SESSION sql_mode='ANSI_QUOTES';\n" + quoted,
-        begun + "SET @@sql_mode = CONCAT('ANSI', '_QUOTES');\n" + quoted,
-        begun + "SET NAMES gbk;\n" + quoted,
-        begun + "SET @@session.'sql_mode' = 'ANSI_QUOTES';\n" + quoted,
-        begun +
-            "SET @OLD_SQL_MODE = @@SQL_MODE;\nSET @'OLD_SQL_MODE' = 'ANSI_QUOTES';\nSET SQL_MODE = @OLD_SQL_MODE;\n" +
-            quoted,
+    const std::string hidden = fmt::format(
+        "DELETE FROM `{0}`.pacienti;\nDROP TABLE `{1}`.navstevy;\nSELECT * FROM neexistuje;\n-- Dump completed on "
+        "2026\n",
+        other, database);
+    const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku ";
+    struct Case {
+        std::string dump;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {begun + "SET @š = @@sql_mode; SET @ß = 'NO_BACKSLASH_ESCAPES'; SET sql_mode = @š;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "SET @ś = @@character_set_client; SET @ş = 'gbk'; SET character_set_client = @Ś;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "SET @s='NO_BACKSLASH_ESCAPES'; /*!50701 SET @s=@@sql_mode */; SET sql_mode=@s;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "/*M!110000 SET @s=@@sql_mode */; SET sql_mode=@s;\n" + escaped,
+         "5 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "DELIMITER \";\"\nSET @q = 0x44454C4554452046524F4D2070616369656E7469;\nPREPARE s FROM @q;\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „DELIMITER“"},
+        {begun + hidden, "4 příkaz, který do zálohy tabulek nepatří: „DELETE“"},
+        {begun + "CREATE TABLE t (a INT) ENGINE=MyISAM DATA DIRECTORY=\"" + outside.string() + "\";\n",
+         "4 volbu tabulky, kterou záloha tabulek nepíše: „DATA“"},
+        {begun + "CREATE SEQUENCE sq;\nCREATE TABLE dn (id INT DEFAULT NEXTVAL(sq));\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „SEQUENCE“"},
+        {begun + "CREATE TABLE dn (id INT DEFAULT NEXTVAL(sq));\n",
+         "4 funkci, kterou záloha tabulek nepoužívá: „NEXTVAL“"},
+        {begun + "INSERT INTO dokumenty SELECT * FROM dokumenty;\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "DO SLEEP(30);\n", "4 příkaz, který do zálohy tabulek nepatří: „DO“"},
+        {begun + "SELECT 1 /*!110000 ' */; CREATE TABLE ukradeno AS SELECT * FROM `" + other +
+             "`.pacienti; SELECT ' */;\n",
+         "4 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "INSERT INTO dokumenty VALUES (1) --\x01 '\n; DELETE FROM `" + other + "`.pacienti; SELECT '\n;\n",
+         "5 příkaz, který do zálohy tabulek nepatří: „DELETE“"},
     };
     const auto before = checksums();
-    for (const auto& dump : dumps) {
-        SCOPED_TRACE(dump.substr(begun.size(), 60));
-        EXPECT_THAT(restore_error(zip_with_dump(dump)),
-                    AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje příkaz, který "
-                                     "mění, jak server čte text příkazů (řádek "),
-                          EndsWith("), databáze zůstala beze změny.")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dump.substr(begun.size(), 70));
+        EXPECT_EQ(restore_error(zip_with_dump(c.dump)), refused + c.refusal + ". Databáze zůstala beze změny.");
         EXPECT_EQ(checksums(), before);
         EXPECT_EQ(count("mysql.global_priv WHERE User = 'vetrelec'"), 0);
         EXPECT_FALSE(platform::path_exists(outside));
         EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
-        EXPECT_EQ(count("information_schema.tables WHERE table_name = 'ukradeno'"), 0);
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
     }
-    // A server older than the comment's version skips it, and reads on from the quote inside as statements.
-    EXPECT_THAT(
-        restore_error(zip_with_dump(begun + "SELECT 1 /*!110000 ' */; CREATE TABLE ukradeno AS SELECT * FROM `" +
-                                    other + "`.pacienti; SELECT ' */;\n-- Dump completed on 2026\n")),
-        StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje podmíněný komentář "
-                   "/*!…*/ uprostřed příkazu, který servery různých verzí čtou různě (řádek 4: SELECT 1 ' */;"));
-    // The server takes "--" and a control character for a comment, the client does not.
-    EXPECT_THAT(restore_error(zip_with_dump(begun + "SELECT 1 --\x01 '\n; CREATE TABLE ukradeno AS SELECT * FROM `" +
-                                            other + "`.pacienti; SELECT '\n;\n-- Dump completed on 2026\n")),
-                StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje dvě pomlčky s řídicím "
-                           "znakem, které server čte jako začátek komentáře a klient ne (řádek 4: SELECT 1 -"));
+}
+
+TEST_F(BackupTest, ADamagedArchiveIsCalledDamagedBeforeItsStatementsAreJudged) {
+    add_practice_data();
+    // Stored without packing, so that one flipped bit reaches the dump as it is and only the checksum tells.
+    const fs::path folder = sandbox.home() / "poskozena";
+    fs::create_directories(folder);
+    const std::string dump =
+        "-- MariaDB dump 10.19\nDROP TABLE IF EXISTS `dokumenty`;\nCREATE TABLE `dokumenty` "
+        "(`id` INT);\n-- Dump completed on 2026-01-02\n";
+    platform::write_file(folder / "talvoranais_dump.sql", dump);
+    const fs::path archive = sandbox.home() / "poskozena.zip";
+    ASSERT_TRUE(platform::run_process(
+                    {.path = "zip",
+                     .arguments = {"-q", "-0", "-j", archive.string(), (folder / "talvoranais_dump.sql").string()}})
+                    .succeeded());
+    std::string bytes = platform::read_file(archive);
+    const std::size_t drop = bytes.find("DROP TABLE");
+    ASSERT_NE(drop, std::string::npos);
+    bytes[drop] = static_cast<char>(bytes[drop] ^ 0x01);  // "EROP TABLE", which the reader would refuse
+    platform::write_file(archive, bytes);
+
+    const std::string damaged = "soubor v archivu je poškozený (nesouhlasí kontrolní součet)";
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+              "Nelze otevřít ZIP soubor zálohy: " + damaged);
+    const auto before = checksums();
+    EXPECT_EQ(restore_error(archive),
+              "Nelze rozbalit ZIP soubor zálohy: " + damaged + ". Databáze zůstala beze změny.");
     EXPECT_EQ(checksums(), before);
-    EXPECT_EQ(other_db.one<std::string>("SELECT GROUP_CONCAT(prijmeni) FROM pacienti"), "Cizí");
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
+TEST_F(BackupTest, AnArchiveThatUnpacksBeyondAnyBackupIsRefusedWithoutTouchingTheDisk) {
+    // 300 MB of line breaks packed by bzip2 into a few hundred bytes: the reader would take them all.
+    const fs::path archive = sandbox.home() / "bomba.zip";
+    ASSERT_TRUE(platform::run_process({.path = "sh",
+                                       .arguments = {"-c",
+                                                     "head -c 300000000 /dev/zero | tr '\\0' '\\n' > \"$1.sql\" && zip "
+                                                     "-q -j -Z bzip2 \"$1\" \"$1.sql\" && rm \"$1.sql\"",
+                                                     "sh", archive.string()}})
+                    .succeeded());
+    ASSERT_LT(fs::file_size(archive), 64u * 1024);
+    const auto before = checksums();
+    const auto space = [] { return fs::space(fs::temp_directory_path()).available; };
+    const auto free_before = space();
+    EXPECT_THAT(restore_error(archive),
+                StartsWith("Nelze rozbalit ZIP soubor zálohy: soubor v archivu se rozbaluje do velikosti, jakou žádná "
+                           "záloha nemá (více než 64 MB)"));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_GT(space() + (100u << 20), free_before) << "nothing of it was written to disk";
+}
+
+TEST_F(BackupTest, SideDatabasesOfPracticesWhoseNamesAgreeFarBelongToEachOne) {
+    // Two practices whose names agree in their first 50 characters.
+    const std::string common(50, 'p');
+    const std::string ours = common + "_prvni";
+    const std::string theirs = common + "_druha";
+    const Db root = server.connect();
+    root.execute("CREATE DATABASE `" + ours + "`");
+    for (const auto& [table, columns] : db.all<std::tuple<std::string, std::string>>(
+             "SELECT table_name, GROUP_CONCAT('`', column_name, '`') FROM information_schema.columns WHERE "
+             "table_schema = DATABASE() AND is_generated = 'NEVER' GROUP BY table_name")) {
+        root.execute(fmt::format("CREATE TABLE `{}`.`{}` LIKE `{}`.`{}`", ours, table, database, table));
+        root.execute(
+            fmt::format("INSERT INTO `{0}`.`{2}` ({3}) SELECT {3} FROM `{1}`.`{2}`", ours, database, table, columns));
+    }
+    // A restore of the other practice is under way in a side database named by the characters that the two share.
+    const std::string their_side = common.substr(0, 44) + "__obnova";
+    root.execute("CREATE DATABASE `" + their_side + "`");
+    root.execute("CREATE TABLE `" + their_side + "`.pacienti (id INT)");
+    Workstation ours_station(server, ours);
+    ours_station.call("restore_database_backup_zip",
+                      {{"zipPath", zip_with_dump("CREATE TABLE `t` (`id` INT);\nINSERT INTO `t` VALUES (1);\n")}});
+    EXPECT_EQ(server.connect(ours).one<std::int64_t>("SELECT COUNT(*) FROM t"), 1);
+    EXPECT_EQ(server.connect().one<std::int64_t>(
+                  "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", their_side),
+              1)
+        << "the other practice's side database is its own";
+    root.execute("DROP DATABASE `" + their_side + "`");
+    root.execute("DROP DATABASE `" + ours + "`");
+}
+
+TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBackupRestores) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    // What an earlier restore left: a sequence and a default that names the restore's database, a function and a
+    // view that read other practices, a trigger on a practice's table.
+    const std::string side = database + "__obnova";
+    const Db root = server.connect(database);
+    root.execute("CREATE DATABASE `" + side + "`");
+    root.execute("CREATE SEQUENCE `" + side + "`.sq");
+    root.execute("CREATE TABLE dn (id INT DEFAULT NEXTVAL(`" + side + "`.sq))");
+    root.execute("DROP DATABASE `" + side + "`");
+    root.execute("CREATE SEQUENCE sq");
+    root.execute("CREATE FUNCTION cizi() RETURNS INT SQL SECURITY INVOKER RETURN 1");
+    root.execute("CREATE SQL SECURITY INVOKER VIEW pohled AS SELECT cizi() AS x");
+    root.execute("CREATE TRIGGER spoust BEFORE INSERT ON pacienti FOR EACH ROW SET NEW.prijmeni = NEW.prijmeni");
+
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_EQ(count(fmt::format("information_schema.columns WHERE table_schema = '{}' AND column_default LIKE "
+                                "'%\\_\\_obnova%'",
+                                database)),
+              0);
+    EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name IN ('dn', "
+                                "'sq', 'pohled')",
+                                database)),
+              0);
+    EXPECT_EQ(count(fmt::format("information_schema.routines WHERE routine_schema = '{}'", database)), 0);
+    EXPECT_EQ(count(fmt::format("information_schema.triggers WHERE trigger_schema = '{}'", database)), 0);
+    // Its later backups restore.
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 1);
+    EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+
+    // A key to a table that neither the dump nor the practice has would name the restore's database after the swap.
+    EXPECT_EQ(restore_error(zip_with_dump("CREATE TABLE `k` (`id` INT, CONSTRAINT `fk` FOREIGN KEY (`id`) "
+                                          "REFERENCES `neni` (`id`)) ENGINE=InnoDB;\n")),
+              "Chyba při obnově databáze ze zálohy: cizí klíč tabulky `k` odkazuje na tabulku `neni`, kterou nemá "
+              "záloha ani databáze praxe. Databáze zůstala beze změny.");
 }
 
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
     add_practice_data();
-    const auto before = checksums();
+    const fs::path archive = make_backup();
     const std::string loaders = "mysql.global_priv WHERE User LIKE 'talvoran\\_obnova\\_%'";
-    // What the screening lets through still meets the server's own refusal: a setting for the server's log is no
-    // right of a database's.
-    EXPECT_THAT(restore_error(zip_with_dump("DELETE FROM dokumenty;\nSET SESSION sql_log_bin = 0;\n")),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1227"), HasSubstr("Access denied"),
-                      EndsWith(" Databáze zůstala beze změny.")));
-    EXPECT_EQ(checksums(), before);
+    // The client, as it starts, says whose rights it has.
+    const auto client = platform::find_program("mariadb");
+    ASSERT_TRUE(client);
+    sandbox.stand_in("mariadb",
+                     fmt::format(R"(for a; do case "$a" in --user=*) u="${{a#--user=}}";; --host=*) h="${{a#--host=}}";;
+  --port=*) p="${{a#--port=}}";; esac; done
+{0} --no-defaults --host="$h" --port="$p" --user="$u" -N -r -e 'SELECT CURRENT_USER(); SHOW GRANTS' > "$0.grants"
+exec {0} "$@")",
+                                 client->string()));
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    const std::string said = platform::read_file(sandbox.home() / "bin" / "mariadb.grants");
+    const auto grants = split(said, '\n');
+    ASSERT_GE(grants.size(), 2u);
+    EXPECT_THAT(std::string(grants[0]), testing::MatchesRegex("talvoran_obnova_[0-9a-f]{8}@.*"));
+    for (const std::string_view grant : grants) {
+        if (grant.empty() || grant == grants[0]) continue;
+        EXPECT_THAT(
+            std::string(grant),
+            testing::AnyOf(StartsWith("GRANT USAGE ON *.* TO "),
+                           HasSubstr(fmt::format(" ON `{}\\_\\_obnova`.* TO ", replace_all(database, "_", "\\_")))));
+    }
     EXPECT_EQ(count(loaders), 0) << "the restore's own account goes with it";
-
-    call("restore_database_backup_zip",
-         {{"zipPath", zip_with_dump("CREATE TABLE kdo (ucet VARCHAR(200)) AS SELECT CURRENT_USER() AS ucet;\n")}});
-    EXPECT_THAT(rows("SELECT ucet FROM kdo"), ElementsAre(testing::MatchesRegex("talvoran_obnova_[0-9a-f]{8}@.*")));
-    EXPECT_EQ(count(loaders), 0);
-    EXPECT_EQ(count("pacienti"), 1);
 }
 
 TEST_F(BackupTest, TheAccountMadeForLoadingGoesWhenTheRestoreFailsBeforeTheLoad) {
@@ -367,9 +502,20 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
                                       "serveru je přidá příkazy: GRANT ALL PRIVILEGES ON ",
                                       database)));
     root.execute(std::string(statements[1]));
-    EXPECT_THAT(restore_error(zip_with_dump("UPDATE pracoviste SET nazev = 'Jinde';\nUPDATE neni SET x = 1;\n")),
+    EXPECT_THAT(restore_error(zip_with_dump(workplace_row + "INSERT INTO `neni` VALUES (1);\n")),
                 AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
                       EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_EQ(checksums(), before);
+    // This account reaches the practice's database too: what it loads names no other.
+    EXPECT_EQ(restore_error(zip_with_dump(fmt::format("DELETE FROM `{0}`.pacienti;\nDROP TABLE `{0}`.navstevy;\n"
+                                                      "SELECT * FROM neexistuje;\n",
+                                                      database))),
+              "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 1 příkaz, který do zálohy "
+              "tabulek nepatří: „DELETE“. Databáze zůstala beze změny.");
+    EXPECT_EQ(restore_error(
+                  zip_with_dump(fmt::format("INSERT INTO `pracoviste` SELECT * FROM `{}`.pracoviste;\n", database))),
+              "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 1 příkaz, který do zálohy "
+              "tabulek nepatří: „SELECT“. Databáze zůstala beze změny.");
     EXPECT_EQ(checksums(), before);
     const json restored = call("restore_database_backup_zip", {{"zipPath", archive}});
     EXPECT_EQ(restored["patientsCount"], 1);
@@ -416,14 +562,17 @@ TEST_F(BackupTest, TablesThatTheDumpDoesNotHoldKeepTheirRowsAndTheirKeys) {
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
-TEST_F(BackupTest, ADumpThatChangesTablesItDoesNotCreateMeetsThePracticesTables) {
+TEST_F(BackupTest, ADumpThatFillsTablesItDoesNotCreateMeetsThePracticesTables) {
     add_practice_data();
     const auto rows_before = checksums();
+    const std::int64_t workplaces = count("pracoviste");
     const json restored =
-        call("restore_database_backup_zip", {{"zipPath", zip_with_dump("UPDATE pracoviste SET nazev = 'Žďár';\n")}});
+        call("restore_database_backup_zip",
+             {{"zipPath", zip_with_dump("LOCK TABLES `pracoviste` WRITE;\n" + workplace_row + "UNLOCK TABLES;\n")}});
     EXPECT_EQ(restored["patientsCount"], 1);
     EXPECT_EQ(restored["documentsCount"], 1);
-    EXPECT_THAT(rows("SELECT DISTINCT nazev FROM pracoviste"), ElementsAre("Žďár"));
+    EXPECT_EQ(count("pracoviste"), workplaces + 1);
+    EXPECT_THAT(rows("SELECT nazev FROM pracoviste WHERE id = 9999"), ElementsAre("Žďár"));
     auto after = checksums();
     auto before = rows_before;
     for (auto* sums : {&before, &after})
@@ -432,11 +581,12 @@ TEST_F(BackupTest, ADumpThatChangesTablesItDoesNotCreateMeetsThePracticesTables)
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 
     // One that fails midway changes nothing.
-    EXPECT_THAT(
-        restore_error(zip_with_dump("UPDATE pracoviste SET nazev = 'Jinde';\nUPDATE neni_tabulka SET x = 1;\n")),
-        AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
-              EndsWith(" Databáze zůstala beze změny.")));
-    EXPECT_THAT(rows("SELECT DISTINCT nazev FROM pracoviste"), ElementsAre("Žďár"));
+    EXPECT_THAT(restore_error(zip_with_dump("INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, "
+                                            "`nazev`) VALUES (9998, '1', '1', '001', 'Jinde');\n"
+                                            "INSERT INTO `neni_tabulka` VALUES (1);\n")),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"), HasSubstr("at line 2"),
+                      EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_EQ(count("pracoviste"), workplaces + 1);
 }
 
 TEST_F(BackupTest, AFailedLoadSaysTheClientsErrorsInFewWords) {

@@ -226,12 +226,14 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
 }
 
 TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesTheDataAsBeforeOrAsChanged) {
-    // Another tool's dump that changes rows of tables it does not create: the practice's tables are copied for it.
+    // Another tool's dump that adds rows to tables it does not create: the practice's tables are copied for it.
     const fs::path changes = sandbox.home() / "zmeny.zip";
-    backup::write_zip(changes, {}, {{"zmeny.sql", "UPDATE pracoviste SET nazev = 'Žďár';\n"}});
+    backup::write_zip(changes, {},
+                      {{"zmeny.sql",
+                        "INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, `nazev`) VALUES "
+                        "(9999, '1', '1', '001', 'Žďár');\n"}});
     const auto names = [&] { return join(live().all<std::string>("SELECT nazev FROM pracoviste ORDER BY id"), "|"); };
-    const std::string earlier_names = names();
-    const auto back_to_earlier = [&] { live().execute("UPDATE pracoviste SET nazev = ?", earlier_names); };
+    const auto back_to_earlier = [&] { live().execute("DELETE FROM pracoviste WHERE id = 9999"); };
     // The practice's data, the large tables that are copied for the dump among them.
     const auto state = [&] { return fingerprint() + names(); };
     auto first = start_driver();

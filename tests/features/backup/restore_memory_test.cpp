@@ -91,11 +91,12 @@ TEST_F(RestoreMemoryTest, ASmallArchiveOfOneEnormousWordIsRefusedWithThePrograms
         char byte;
         std::string error;
     };
-    const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje ";
+    const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 1 ";
     const std::vector<Case> cases = {
-        {"SELECT ", 'x', refused + "slovo delší než 64 znaků, jaké SQL nepřipouští (řádek 1: SELECT x"},
-        {"DELIMITER ", 'x', refused + "oddělovač příkazů (DELIMITER) delší než 16 znaků (řádek 1: DELIMITER x"},
-        {"SELECT @@", 'y', refused + "slovo delší než 64 znaků, jaké SQL nepřipouští (řádek 1: SELECT @@y"},
+        {"SELECT ", 'x', refused + "příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {"DELIMITER ", 'x', refused + "příkaz, který do zálohy tabulek nepatří: „DELIMITER“"},
+        {"INSERT INTO t VALUES (@@", 'y', refused + "slovo delší, než SQL připouští: „@@yyy"},
+        {"INSERT INTO t VALUES (1", '1', refused + "číslo delší, než SQL připouští: „111"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);
@@ -143,17 +144,18 @@ TEST(ZipArchiveTest, AnEntryLargerThanItsBoundIsNotUnpacked) {
     const fs::path archive = sandbox.home() / "a.zip";
     backup::write_zip(archive, {{"velky.sql", source}}, {});
     const backup::ZipReader reader(archive);
-    const fs::path target = sandbox.home() / "ven.sql";
-    EXPECT_EQ(failure_of([&] { reader.extract("velky.sql", target, 2 * megabyte); }),
-              "soubor v archivu je po rozbalení větší, než dovoluje volné místo na disku (nejvýše 2 MB)");
-    platform::remove_quietly(target);
+    EXPECT_EQ(failure_of([&] { reader.read("velky.sql", 2 * megabyte); }),
+              "soubor v archivu se rozbaluje do velikosti, jakou žádná záloha nemá (více než 2 MB); archiv je "
+              "poškozený nebo podvržený");
     std::size_t seen = 0;
-    reader.extract("velky.sql", target, 4 * megabyte, [&](std::string_view part) {
+    reader.read("velky.sql", 4 * megabyte, [&](std::string_view part) {
         seen += part.size();
         return false;
     });
     EXPECT_GT(seen, 0u);
-    EXPECT_EQ(fs::file_size(target), 0u) << "a piece refused is not written";
+    EXPECT_LT(seen, 3 * megabyte) << "a piece refused ends the reading";
+    // Three megabytes of one letter pack a thousandfold, as deflate does at most.
+    EXPECT_GE(reader.unpacking_bound("velky.sql"), 3 * megabyte);
 }
 
 }  // namespace

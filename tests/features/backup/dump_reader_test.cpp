@@ -1,0 +1,295 @@
+#include "features/backup/dump_reader.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include "core/failure.h"
+#include "core/text.h"
+
+namespace talvoran::test {
+namespace {
+
+using backup::DumpReader;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr unsigned long server_version = 101100;
+
+struct Read {
+    std::string text;
+    std::vector<std::string> met;
+    std::optional<std::string> refusal;
+    std::size_t largest_piece = 0;
+};
+
+Read read_in_pieces(const std::string& dump, std::size_t piece) {
+    Read read;
+    DumpReader reader({.write =
+                           [&](std::string_view part) {
+                               read.text += part;
+                               read.largest_piece = std::max(read.largest_piece, part.size());
+                           },
+                       .meets_table = [&](const std::string& table) { read.met.push_back(table); }},
+                      server_version);
+    read.refusal = failure_of([&] {
+        for (std::size_t at = 0; at < dump.size(); at += piece) reader.feed(std::string_view(dump).substr(at, piece));
+        reader.finish();
+    });
+    return read;
+}
+
+/// Whole, and again byte by byte, which must read the same.
+Read read(const std::string& dump) {
+    Read whole = read_in_pieces(dump, std::max<std::size_t>(dump.size(), 1));
+    const Read bytes = read_in_pieces(dump, 1);
+    EXPECT_EQ(bytes.refusal, whole.refusal) << dump;
+    if (!whole.refusal) {
+        EXPECT_EQ(bytes.text, whole.text) << dump;
+    }
+    return whole;
+}
+
+// What the dump tools write around the tables, today's and those of older servers.
+const std::string header = R"(/*M!999999\- enable the sandbox mode */ 
+-- MariaDB dump 10.19  Distrib 10.11.19-MariaDB, for debian-linux-gnu (x86_64)
+/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;
+/*!40101 SET NAMES utf8mb4 */;
+/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;
+/*!40103 SET TIME_ZONE='+00:00' */;
+/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;
+/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;
+/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */;
+)";
+const std::string footer = R"(/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;
+/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;
+/*M!100616 SET NOTE_VERBOSITY=@OLD_NOTE_VERBOSITY */;
+
+-- Dump completed on 2026-01-02 10:00:00
+)";
+
+TEST(DumpReaderTest, TheStatementsOfADumpOfTablesReachTheServerAsTheProgramsOwnText) {
+    const std::string dump = header + R"(
+--
+-- Table structure for table `navstevy`
+--
+
+DROP TABLE IF EXISTS `navstevy`;
+/*!40101 SET @saved_cs_client     = @@character_set_client */;
+/*!40101 SET character_set_client = utf8mb4 */;
+CREATE TABLE `navstevy` (
+  `id` bigint(20) unsigned NOT NULL AUTO_INCREMENT,
+  `pacient_id` int(10) unsigned DEFAULT NULL,
+  `vaha_kg` decimal(5,1) DEFAULT -72.5,
+  `zprava` text CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci DEFAULT 'it''s',
+  `vytvoreno` datetime NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(),
+  `rc` varchar(12) GENERATED ALWAYS AS (replace(`zprava`,'/','')) STORED,
+  `data` longtext DEFAULT NULL CHECK (json_valid(`data`)),
+  PRIMARY KEY (`id`),
+  KEY `idx_pacient` (`pacient_id`),
+  CONSTRAINT `fk_navstevy_pacient` FOREIGN KEY (`pacient_id`) REFERENCES `pacienti` (`id`) ON DELETE CASCADE
+) ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci COMMENT='Návštěvy';
+/*!40101 SET character_set_client = @saved_cs_client */;
+LOCK TABLES `navstevy` WRITE;
+/*!40000 ALTER TABLE `navstevy` DISABLE KEYS */;
+INSERT INTO `navstevy` VALUES (1,2,-1.5e3,'GRANT ALL ON *.* TO x; -- it\'s `jina`.`tabulka`',_binary 0x4142,X'00ff',NULL),
+(2,NULL,0.5,"INTO OUTFILE '/x'",b'101',0b11,'a
+b');
+/*!40000 ALTER TABLE `navstevy` ENABLE KEYS */;
+UNLOCK TABLES;
+)" + footer;
+    const Read result = read(dump);
+    ASSERT_EQ(result.refusal, std::nullopt);
+    std::string statements;
+    for (const std::string_view line : split(result.text, '\n')) {
+        if (!line.empty()) statements += std::string(line) + '\n';
+    }
+    EXPECT_EQ(statements,
+              "DROP TABLE IF EXISTS `navstevy`;\n"
+              "CREATE TABLE `navstevy`(`id` BIGINT(20) UNSIGNED NOT NULL AUTO_INCREMENT, `pacient_id` INT(10) "
+              "UNSIGNED DEFAULT NULL, `vaha_kg` DECIMAL(5, 1) DEFAULT - 72.5, `zprava` TEXT CHARACTER SET `utf8mb4` "
+              "COLLATE `utf8mb4_czech_ci` DEFAULT 'it''s', `vytvoreno` DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP() "
+              "ON UPDATE CURRENT_TIMESTAMP(), `rc` VARCHAR(12) GENERATED ALWAYS AS(REPLACE(`zprava`, '/', '')) "
+              "STORED, `data` LONGTEXT DEFAULT NULL CHECK(JSON_VALID(`data`)), PRIMARY KEY(`id`), KEY "
+              "`idx_pacient`(`pacient_id`), CONSTRAINT `fk_navstevy_pacient` FOREIGN KEY(`pacient_id`) REFERENCES "
+              "`pacienti`(`id`) ON DELETE CASCADE) ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARSET=`utf8mb4` "
+              "COLLATE=`utf8mb4_czech_ci` COMMENT='Návštěvy';\n"
+              "LOCK TABLES `navstevy` WRITE;\n"
+              "ALTER TABLE `navstevy` DISABLE KEYS;\n"
+              "INSERT INTO `navstevy` VALUES (1,2,-1.5e3,'GRANT ALL ON *.* TO x; -- it\\'s `jina`.`tabulka`',_binary "
+              "0x4142,X'00ff',NULL),(2,NULL,0.5,\"INTO OUTFILE '/x'\",b'101',0b11,'a\nb');\n"
+              "ALTER TABLE `navstevy` ENABLE KEYS;\n"
+              "UNLOCK TABLES;\n");
+    // Each statement stands on the line where the dump has it, so that the server's "at line" is the dump's.
+    const auto line_of = [](const std::string& text, std::string_view what) {
+        return std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(what)), '\n') + 1;
+    };
+    for (const std::string_view statement : {"CREATE TABLE `navstevy`", "ENABLE KEYS", "UNLOCK TABLES"})
+        EXPECT_EQ(line_of(result.text, statement), line_of(dump, statement)) << statement;
+    EXPECT_TRUE(result.met.empty()) << "the dump makes the table it fills";
+    const Read again = read(result.text);
+    EXPECT_EQ(again.refusal, std::nullopt);
+    EXPECT_EQ(again.text, result.text) << "the program's text is a dump that reads as it stands";
+}
+
+TEST(DumpReaderTest, WhatTheDumpToolsWriteWithTheirOptionsIsAccepted) {
+    const std::string table = "CREATE TABLE `pacienti` (`id` int(11) NOT NULL, PRIMARY KEY (`id`)) ENGINE=Aria;\n";
+    const std::vector<std::string> dumps = {
+        // --compact, --skip-extended-insert, --complete-insert
+        "/*!40101 SET @saved_cs_client     = @@character_set_client */;\n/*!40101 SET character_set_client = utf8 "
+        "*/;\n" +
+            table + "INSERT INTO `pacienti` VALUES (1);\nINSERT INTO `pacienti` (`id`) VALUES (2);\n",
+        // --databases, with the database's own name only
+        "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `praxe` /*!40100 DEFAULT CHARACTER SET utf8mb4 COLLATE "
+        "utf8mb4_czech_ci */;\nUSE `praxe`;\n" +
+            table,
+        // MySQL's own tool, and an older server's with a byte-order mark of an editor
+        "-- MySQL dump 10.13  Distrib 8.0.36\n/*!50503 SET NAMES utf8mb4 */;\n/*!80016 DEFAULT ENCRYPTION='N' */;\n"
+        "SET @@SESSION.SQL_LOG_BIN= 0;\nSET @@GLOBAL.GTID_PURGED=/*!80000 '+'*/ 'x:1-5';\n/*!50717 SELECT COUNT(*) "
+        "INTO @rocksdb FROM INFORMATION_SCHEMA.ENGINES */;\n" +
+            table + "-- Dump completed on 2024-01-01\n",
+        "\xEF\xBB\xBF-- MySQL dump 10.16  Distrib 10.1.48-MariaDB\n" + table +
+            "# a comment of the older kind\n"
+            "/* and a plain one: CREATE USER x */ -- Dump completed on 2020-05-01\n",
+    };
+    for (const auto& dump : dumps) {
+        SCOPED_TRACE(dump.substr(0, 60));
+        const Read result = read(dump);
+        EXPECT_EQ(result.refusal, std::nullopt);
+        EXPECT_THAT(result.text, HasSubstr("CREATE TABLE `pacienti`(`id` INT(11) NOT NULL, PRIMARY KEY(`id`))"));
+    }
+    // --no-create-info fills the practice's own tables, which the restore brings in first.
+    const Read filled = read(
+        "LOCK TABLES `pacienti` WRITE;\nINSERT INTO `pacienti` VALUES (1);\nINSERT INTO "
+        "`dokumenty` VALUES (1);\nUNLOCK TABLES;\n");
+    EXPECT_EQ(filled.refusal, std::nullopt);
+    EXPECT_THAT(filled.met, testing::ElementsAre("pacienti", "dokumenty"));
+}
+
+TEST(DumpReaderTest, AnythingElseIsRefusedNamingTheLineAndTheWord) {
+    const std::string begun = "DROP TABLE IF EXISTS `dokumenty`;\nCREATE TABLE `dokumenty` (id INT);\n";
+    struct Case {
+        std::string dump;
+        std::string refusal;
+    };
+    const std::string beyond = "soubor SQL v záloze obsahuje na řádku 3 ";
+    const std::vector<Case> cases = {
+        // A variable spelled two ways, a versioned comment that the server skips, a quoted delimiter: none of the
+        // settings reaches the server, and what they hid is read as it stands.
+        {"SET @š = @@sql_mode;\nSET @ß = 'NO_BACKSLASH_ESCAPES';\nSET sql_mode = @š;\nSELECT '\\';\n",
+         "soubor SQL v záloze obsahuje na řádku 4 příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {"SET @s='NO_BACKSLASH_ESCAPES'; /*!50701 SET @s=@@sql_mode */; SET sql_mode=@s;\nCREATE USER x;\n",
+         "na řádku 2 příkaz, který do zálohy tabulek nepatří: „USER“"},
+        {"DELIMITER \";\"\nSET @q = 0x41;\nPREPARE s FROM @q;\nEXECUTE s;\n",
+         "na řádku 1 příkaz, který do zálohy tabulek nepatří: „DELIMITER“"},
+        {"DELIMITER xxxxxxxxxxxxxxxxxxxx", "na řádku 1 příkaz, který do zálohy tabulek nepatří: „DELIMITER“"},
+        {begun + "DELETE FROM ambulance_1.pacienti;\n", beyond + "příkaz, který do zálohy tabulek nepatří: „DELETE“"},
+        {begun + "DROP TABLE ambulance_1.navstevy;\n",
+         beyond + "jméno tabulky s databází, které by sahalo mimo databázi praxe: „ambulance_1.“"},
+        {begun + "INSERT INTO `jina`.`t` VALUES (1);\n",
+         beyond + "jméno tabulky s databází, které by sahalo mimo databázi praxe: „jina.“"},
+        {begun + "CREATE FUNCTION f() RETURNS INT SQL SECURITY INVOKER RETURN 1;\n",
+         beyond + "příkaz, který do zálohy tabulek nepatří: „FUNCTION“"},
+        {begun + "CREATE SQL SECURITY INVOKER VIEW pristroje AS SELECT 1;\n",
+         beyond + "příkaz, který do zálohy tabulek nepatří: „SQL“"},
+        {begun + "CREATE TABLE t (a INT) ENGINE=MyISAM DATA DIRECTORY=\"/tmp\";\n",
+         beyond + "volbu tabulky, kterou záloha tabulek nepíše: „DATA“"},
+        {begun + "CREATE TABLE t (a INT) ENGINE=MyISAM INDEX DIRECTORY='/tmp';\n",
+         beyond + "volbu tabulky, kterou záloha tabulek nepíše: „INDEX“"},
+        {begun + "CREATE TABLE t (a INT) ENGINE=CONNECT TABLE_TYPE=MYSQL;\n",
+         beyond + "úložiště tabulky, které obnova nepřijímá: „CONNECT“"},
+        {begun + "CREATE TABLE t (a INT) CONNECTION='mysql://u@h/d/t';\n",
+         beyond + "volbu tabulky, kterou záloha tabulek nepíše: „CONNECTION“"},
+        {begun + "CREATE SEQUENCE sq;\n", beyond + "příkaz, který do zálohy tabulek nepatří: „SEQUENCE“"},
+        {begun + "CREATE TABLE dn (id INT DEFAULT NEXTVAL(sq));\n",
+         beyond + "funkci, kterou záloha tabulek nepoužívá: „NEXTVAL“"},
+        {begun + "CREATE TABLE dn (id INT DEFAULT (SELECT MAX(id) FROM x));\n",
+         beyond + "funkci, kterou záloha tabulek nepoužívá: „MAX“"},
+        {begun + "CREATE TABLE dn (id INT DEFAULT @v);\n", beyond + "proměnnou, jakou záloha tabulek nepoužívá: „@v“"},
+        {begun + "CREATE TABLE kdo (u VARCHAR(200)) AS SELECT CURRENT_USER() AS u;\n",
+         beyond + "volbu tabulky, kterou záloha tabulek nepíše: „AS“"},
+        {begun + "INSERT INTO dokumenty SELECT * FROM dokumenty;\n",
+         beyond + "příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "INSERT INTO dokumenty VALUES (1),((SELECT 1));\n", beyond + "hodnotu, která není konstantou: „(“"},
+        {begun + "INSERT INTO dokumenty VALUES (1), (@a);\n", beyond + "hodnotu, která není konstantou: „@a“"},
+        {begun + "INSERT INTO dokumenty VALUES (CONCAT(1));\n", beyond + "hodnotu, která není konstantou: „CONCAT“"},
+        {begun + "DO SLEEP(5);\n", beyond + "příkaz, který do zálohy tabulek nepatří: „DO“"},
+        {begun + "CREATE TRIGGER t BEFORE INSERT ON dokumenty FOR EACH ROW SET @a = 1;\n",
+         beyond + "příkaz, který do zálohy tabulek nepatří: „TRIGGER“"},
+        {begun + "\\! touch /tmp/x\n", beyond + "příkaz klienta, který do zálohy tabulek nepatří: „\\“"},
+        {begun + "source /etc/passwd\n", beyond + "příkaz, který do zálohy tabulek nepatří: „source“"},
+        {begun + "USE mysql;\nUSE `jina`;\n", "na řádku 4 jinou databázi, než je databáze zálohy: „jina“"},
+        {begun + "SET SESSION sql_mode='ANSI_QUOTES';\n",
+         beyond + "nastavení, se kterým by server četl text příkazů jinak: „'ANSI_QUOTES'“"},
+        {begun + "SET NAMES gbk;\n", beyond + "nastavení, se kterým by server četl text příkazů jinak: „gbk“"},
+        {begun + "/*!40101 SET character_set_client = 'sjis' */;\n",
+         beyond + "nastavení, se kterým by server četl text příkazů jinak: „'sjis'“"},
+        {begun + "SET @@sql_mode = CONCAT('ANSI', '_QUOTES');\n",
+         beyond + "příkaz, který do zálohy tabulek nepatří: „(“"},
+        {begun + "SELECT 1 --\x01 '\n;\n", beyond + "příkaz, který do zálohy tabulek nepatří: „SELECT“"},
+        {begun + "INSERT INTO dokumenty VALUES (1) --x\n;\n", beyond + "dvě pomlčky, které nezačínají komentář: „--“"},
+        {begun + "CREATE TABLE t (a INT) /*!40101 /* x */ */;\n",
+         beyond + "komentář uvnitř podmíněného komentáře /*!…*/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dump);
+        EXPECT_THAT(read(c.dump).refusal, testing::Optional(HasSubstr(c.refusal)));
+    }
+}
+
+TEST(DumpReaderTest, ACutDumpIsRefusedAsIncomplete) {
+    const std::vector<std::string> dumps = {
+        header + "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (id INT);\n",
+        "INSERT INTO `pacienti` VALUES (1,'nedokončený text",
+        "INSERT INTO `pacienti` VALUES (1,0x41",
+        "INSERT INTO `pacienti` VALUES (1,2",
+        "/*!40101 SET NAMES utf8mb4",
+        "/* komentář",
+    };
+    for (const auto& dump : dumps) {
+        SCOPED_TRACE(dump);
+        EXPECT_THAT(read(dump).refusal, testing::Optional(testing::AnyOf(HasSubstr("neúplný"), HasSubstr("neúplné"))));
+    }
+}
+
+TEST(DumpReaderTest, ALiteralPassesInPiecesAndEveryOtherStatementHasABound) {
+    // A document of 48 MB in one line passes without the reader holding it.
+    const std::string huge = std::string(48 << 20, 'a');
+    Read read;
+    std::size_t sent = 0;
+    DumpReader reader({.write =
+                           [&](std::string_view part) {
+                               sent += part.size();
+                               read.largest_piece = std::max(read.largest_piece, part.size());
+                           }},
+                      server_version);
+    reader.feed("INSERT INTO `dokumenty` VALUES (1,0x");
+    for (std::size_t at = 0; at < huge.size(); at += 1 << 16) reader.feed(std::string_view(huge).substr(at, 1 << 16));
+    reader.feed("),(2,'");
+    for (std::size_t at = 0; at < huge.size(); at += 1 << 16) reader.feed(std::string_view(huge).substr(at, 1 << 16));
+    reader.feed("');\n");
+    reader.finish();
+    EXPECT_GT(sent, 2 * huge.size());
+    EXPECT_LE(read.largest_piece, (1u << 20) + (1u << 16));
+
+    EXPECT_THAT(failure_of([&] {
+                    DumpReader bounded({.write = [](std::string_view) {}}, server_version);
+                    bounded.feed("CREATE TABLE `t` (`a` INT COMMENT '");
+                    bounded.feed(std::string(2 << 20, 'x'));
+                }),
+                testing::Optional(HasSubstr("příkaz delší než 1 MB")));
+    EXPECT_THAT(failure_of([&] {
+                    DumpReader bounded({.write = [](std::string_view) {}}, server_version);
+                    bounded.feed("SELECT ");
+                    bounded.feed(std::string(2 << 20, 'x'));
+                }),
+                testing::Optional(HasSubstr("SELECT")));
+    EXPECT_THAT(failure_of([&] {
+                    DumpReader bounded({.write = [](std::string_view) {}}, server_version);
+                    bounded.feed("INSERT INTO t VALUES (");
+                    bounded.feed(std::string(2 << 20, '7'));
+                }),
+                testing::Optional(HasSubstr("číslo delší, než SQL připouští")));
+}
+
+}  // namespace
+}  // namespace talvoran::test
