@@ -127,8 +127,9 @@ std::vector<BadValue> bad_values(const ValueType& declared, bool with_huge_text)
                  {"NUL", std::string("a\0b", 3)},
                  {"invalid UTF-8", raw(invalid_text_mark)},
                  {"outside the basic plane", "\xF0\x9F\x98\x80 \xF0\x9D\x84\x9E"},
-                 // Upwards from the working folder, but still in the sandbox: a command that writes where it is
-                 // told to must never reach the computer's own files.
+                 // Upwards from the working folder and from the home (which a relative backup path starts from),
+                 // but still in the sandbox: a command that writes where it is told to must never reach the
+                 // computer's own files.
                  {"path upwards", "../work/../upwards"}});
             if (with_huge_text) add({{"1 MB text", raw(huge_text_mark)}});
             break;
@@ -451,7 +452,11 @@ private:
     int saved_;
 };
 
+/// The folder that each sandbox lies in, as the test program found it.
+const fs::path temporary_folder = fs::temp_directory_path();
+
 TEST_F(BadArgumentsTest, EveryCommandAnswersOnceInTimeAndKeepsTheDatabaseWhole) {
+    const auto began = fs::file_time_type::clock::now();
     const auto columns_before = columns();
     const auto untouched = rows("CHECKSUM TABLE x, db_migrace");
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
@@ -473,6 +478,12 @@ TEST_F(BadArgumentsTest, EveryCommandAnswersOnceInTimeAndKeepsTheDatabaseWhole) 
     EXPECT_THAT(lost, IsEmpty()) << "columns that are gone";
     EXPECT_EQ(rows("CHECKSUM TABLE x, db_migrace"), untouched);
     EXPECT_THAT(where_secrets_lie(), IsEmpty());
+    // The path upwards stayed within the sandbox.
+    for (const char* name : {"upwards", "upwards.zip", "work"}) {
+        std::error_code missing;
+        const auto written = fs::last_write_time(temporary_folder / name, missing);
+        EXPECT_TRUE(missing || written < began) << (temporary_folder / name).string() << " was written";
+    }
     // The stand-ins were met, so the programs were really asked for.
     const std::string started = platform::try_read_file(sandbox.home() / "started.log").value_or("");
     for (const char* program : {"print-program --list-printers", "xdg-open /", "mariadb-dump --no-defaults"})

@@ -14,14 +14,23 @@
 namespace talvoran::test {
 namespace {
 
-/// A display number that no other server holds just now.
-int free_display() {
-    for (int number = 100 + getpid() % 400;; ++number) {
+/// The first display number from `from` on whose lock file and socket are not there, nor its abstract socket, which
+/// a server whose files lie in another temporary folder (as outside a chroot) holds.
+int free_display(int from) {
+    const std::string abstract = platform::read_file("/proc/net/unix");
+    for (int number = from;; ++number) {
         if (!platform::path_exists(fmt::format("/tmp/.X{}-lock", number)) &&
-            !platform::path_exists(fmt::format("/tmp/.X11-unix/X{}", number))) {
+            !platform::path_exists(fmt::format("/tmp/.X11-unix/X{}", number)) &&
+            abstract.find(fmt::format("@/tmp/.X11-unix/X{}\n", number)) == std::string::npos) {
             return number;
         }
     }
+}
+
+/// Killed, a screen would leave its lock file and socket behind.
+void end_screen(platform::Process& server) {
+    server.ask_to_stop();
+    server.finish(std::chrono::seconds(10));
 }
 
 int field(const std::string& text, const std::string& name) {
@@ -44,12 +53,14 @@ Desktop::Desktop() : Desktop(asked_size().first, asked_size().second) {}
 
 Desktop::Desktop(int width, int height) : width_(width), height_(height) {
     // Another test may take the same number meanwhile: the screen that answers must be this server's own.
-    for (int attempt = 1;; ++attempt) {
-        display_ = fmt::format(":{}", free_display());
-        // Both die with the test program, even when it crashes.
+    for (int attempt = 1, from = 100 + getpid() % 400;; ++attempt) {
+        const int number = free_display(from);
+        from = number + 1;
+        display_ = fmt::format(":{}", number);
+        // Both die with the test program, even when it crashes; the screen on a signal that lets it remove its lock.
         server_ = std::make_unique<platform::Process>(
             platform::Program{.path = "/usr/bin/setpriv",
-                              .arguments = {"--pdeathsig=KILL", "Xvfb", display_, "-screen", "0",
+                              .arguments = {"--pdeathsig=TERM", "Xvfb", display_, "-screen", "0",
                                             fmt::format("{}x{}x24", width, height), "-nolisten", "tcp"}});
         wait_until("the screen is up", [&] {
             return !server_->is_running() ||
@@ -57,7 +68,7 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
         });
         const auto holder = platform::try_read_file(fmt::format("/tmp/.X{}-lock", display_.substr(1)));
         if (server_->is_running() && holder && parse_integer<long>(trim_view(*holder)) == server_->id()) break;
-        if (server_->is_running()) server_->kill();
+        end_screen(*server_);
         if (attempt == 5) fail("Xvfb did not start a screen of its own: {}", server_->finish().errors);
     }
     // A window manager that ends before it took the screen, as one may on a busy machine, is started again.
@@ -84,6 +95,11 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
             return trim_view(run("xdotool", {"get_desktop"})) == desktop;
         });
     }
+}
+
+Desktop::~Desktop() {
+    window_manager_.reset();
+    end_screen(*server_);
 }
 
 std::string Desktop::run(const std::string& program, const std::vector<std::string>& arguments) const {

@@ -24,6 +24,8 @@ public:
     /// A screen of the size that `TALVORAN_SCREEN` names ("1024x640"), else a large one.
     Desktop();
     Desktop(int width, int height);
+    /// Asks the screen to end, so that it removes its lock file and socket from the system's temporary folder.
+    ~Desktop();
 
     int width() const { return width_; }
     int height() const { return height_; }

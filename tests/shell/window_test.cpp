@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include "desktop.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "records/reader.h"
@@ -258,6 +259,25 @@ TEST(WindowStartTest, EndsWithTheStartFailureWithoutAScreen) {
     EXPECT_EQ(outcome.exit_code, 101);
     EXPECT_THAT(outcome.errors, testing::HasSubstr("Chyba při spouštění aplikace Talvoran: "));
     EXPECT_EQ(outcome.output, "");
+}
+
+// X servers keep their lock and socket in the system's temporary folder, whoever runs them.
+TEST(DesktopTest, LeavesNoLockFileOrSocketBehind) {
+    std::string number;
+    std::optional<std::string> holder;
+    {
+        const Desktop desktop(640, 480);
+        number = desktop.display().substr(1);
+        holder = platform::try_read_file("/tmp/.X" + number + "-lock");
+        ASSERT_TRUE(holder);
+    }
+    // Another test's screen may take the number at once: it writes its lock before its socket.
+    const bool socket_left = platform::path_exists("/tmp/.X11-unix/X" + number);
+    const auto lock = platform::try_read_file("/tmp/.X" + number + "-lock");
+    EXPECT_NE(lock, holder);
+    if (!lock) {
+        EXPECT_FALSE(socket_left);
+    }
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ Sandbox::Sandbox() {
     for (const char* folder : {"tmp", "bin", "work"}) platform::create_folders(home() / folder);
     set_variable("HOME", home());
     set_variable("TMPDIR", home() / "tmp");
+    // The graphics library of a window looks up the account's home itself, past HOME.
+    set_variable("MESA_SHADER_CACHE_DIR", home() / ".cache/mesa_shader_cache");
     set_variable("PATH", (home() / "bin").string() + ':' + platform::environment_variable("PATH").value_or(""));
     fs::current_path(home() / "work");
 }

@@ -10,13 +10,14 @@
 namespace talvoran::test {
 
 /// An empty home, temporary and working folder, and an environment without the developer's own settings.
-/// Everything is put back at the end of its scope.
+/// Everything is put back at the end of its scope. The home lies a folder deep in the sandbox, so that a path one
+/// folder upwards from the home, as a command resolves a relative one, still stays within it.
 class Sandbox {
 public:
     Sandbox();
     ~Sandbox();
 
-    const fs::path& home() const { return root_.path(); }
+    const fs::path& home() const { return home_; }
     /// Nothing unsets the variable.
     void set_variable(const std::string& name, const std::optional<std::string>& value);
     /// Writes a file below the home folder, with its folders.
@@ -30,6 +31,7 @@ public:
 
 private:
     platform::TemporaryFolder root_{"talvoran-test-"};
+    fs::path home_ = root_.path() / "home";
     fs::path previous_working_folder_ = fs::current_path();
     std::map<std::string, std::optional<std::string>> previous_variables_;
 };

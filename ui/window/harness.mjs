@@ -48,9 +48,9 @@ export async function freePort() {
     return port;
 }
 
-/// Starts a program that is ended by its id when the test is done; it dies with the test runner too.
-function startProcess(program, args, env, log, cwd) {
-    const child = spawn('/usr/bin/setpriv', ['--pdeathsig=KILL', program, ...args], {
+/// Starts a program that is ended by its id when the test is done; it dies with the test runner too, by `deathSignal`.
+function startProcess(program, args, env, log, cwd, deathSignal = 'KILL') {
+    const child = spawn('/usr/bin/setpriv', [`--pdeathsig=${deathSignal}`, program, ...args], {
         env,
         cwd,
         stdio: ['ignore', 'pipe', 'pipe'],
@@ -78,25 +78,43 @@ export async function stop(child, graceMs = 10_000) {
     return outcome;
 }
 
+/// The home folders of the desktops' own programs.
+const desktopHomes = [];
+
 /// Ends what is still running, the newest first.
 export async function stopAll() {
     for (const child of [...started].reverse()) await stop(child);
+    for (const home of desktopHomes.splice(0)) fs.rmSync(home, { recursive: true, force: true });
 }
 
-function freeDisplay() {
-    for (let number = 100 + (process.pid % 400); ; ++number)
-        if (!fs.existsSync(`/tmp/.X${number}-lock`) && !fs.existsSync(`/tmp/.X11-unix/X${number}`)) return number;
+/// The first display number from `from` on whose lock file and socket are not there, nor its abstract socket, which
+/// a server whose files lie in another temporary folder (as outside a chroot) holds.
+function freeDisplay(from) {
+    const abstract = fs.readFileSync('/proc/net/unix', 'utf8');
+    for (let number = from; ; ++number) {
+        if (!fs.existsSync(`/tmp/.X${number}-lock`) && !fs.existsSync(`/tmp/.X11-unix/X${number}`) &&
+            !abstract.includes(`@/tmp/.X11-unix/X${number}\n`))
+            return number;
+    }
 }
 
 /// A screen of its own with a window manager, as a person's desktop has one.
 export async function startDesktop() {
     let display;
     let env;
+    // The window manager writes its log into a home, which is not the home of whoever runs the tests.
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'talvoran-desktop-'));
+    desktopHomes.push(home);
     // Another test may take the same number meanwhile: then the next one.
+    let from = 100 + (process.pid % 400);
     for (let attempt = 1; ; ++attempt) {
-        display = `:${freeDisplay()}`;
-        env = { ...process.env, DISPLAY: display };
-        const server = startProcess('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], env);
+        const number = freeDisplay(from);
+        from = number + 1;
+        display = `:${number}`;
+        env = { ...process.env, DISPLAY: display, HOME: home, XDG_CACHE_HOME: path.join(home, '.cache') };
+        // Ended by a signal that lets it remove its lock file and socket from the system's temporary folder.
+        const server = startProcess('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], env,
+            undefined, undefined, 'TERM');
         const up = await waitUntil('the screen', async () => {
             if (server.exitCode !== null) return 'ended';
             await run('xprop', ['-display', display, '-root']);
@@ -108,9 +126,16 @@ export async function startDesktop() {
         if (up === 'taken') await stop(server, 1000);
         if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
     }
-    startProcess('openbox', [], env);
-    await waitUntil('the window manager', async () =>
-        (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), 30_000);
+    // A window manager that ends before it took the screen, as one may on a busy machine, is started again.
+    for (let attempt = 1; ; ++attempt) {
+        const manager = startProcess('openbox', [], env);
+        const up = await waitUntil('the window manager', async () => {
+            if (manager.exitCode !== null || manager.signalCode !== null) return 'ended';
+            return (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id');
+        }, 30_000);
+        if (up === true) break;
+        if (attempt === 3) throw new Error(`the window manager ended: ${manager.output}`);
+    }
 
     const x = async (program, args) => (await run(program, args, { env })).stdout;
     // The first key typed on a new screen changes the keyboard that it reports, and the window manager binds its keys

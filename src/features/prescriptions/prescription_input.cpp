@@ -73,14 +73,15 @@ std::optional<std::string> ingredient_error(const Json& ingredient, std::size_t 
     const auto* members = ingredient.as<Json::Object>();
     if (!members) return fmt::format("složka {} není zapsána jako složka s názvem, množstvím a jednotkou", number);
     std::array<bool, ingredient_keys.size()> seen{};
-    for (const auto& [key, value] : *members) {
+    // Members and not a structured binding: clang before 16 cannot capture one in the lambda.
+    for (const auto& member : *members) {
         const auto known = std::find_if(ingredient_keys.begin(), ingredient_keys.end(),
-                                        [&](const auto& entry) { return entry.first == key; });
+                                        [&](const auto& entry) { return entry.first == member.first; });
         if (known == ingredient_keys.end()) continue;
         const auto index = static_cast<std::size_t>(known - ingredient_keys.begin());
         if (std::exchange(seen[index], true))
             return fmt::format("složka {}: údaj „{}“ je uveden dvakrát", number, known->second);
-        if (!value.as<std::string>()) return not_text(known->second);
+        if (!member.second.as<std::string>()) return not_text(known->second);
     }
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 
 #include "core/dates.h"
 #include "core/failure.h"
@@ -14,12 +16,29 @@
 namespace talvoran::test {
 namespace {
 
-/// The most memory that this process has held since it started.
-std::int64_t peak_memory() {
-    for (const auto line : split(platform::read_file("/proc/self/status"), '\n')) {
-        if (line.starts_with("VmHWM:")) return std::stoll(std::string(trim_view(line.substr(6)))) * 1024;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool built_with_sanitizers = true;
+#else
+constexpr bool built_with_sanitizers = false;
+#endif
+
+/// A size of this process's memory from /proc/self/status, such as "VmRSS", in bytes.
+std::int64_t memory(std::string_view key) {
+    const std::string status = platform::read_file("/proc/self/status");
+    for (const auto line : split(status, '\n')) {
+        if (line.starts_with(key) && line.substr(key.size()).starts_with(':'))
+            return std::stoll(std::string(trim_view(line.substr(key.size() + 1)))) * 1024;
     }
     return 0;
+}
+
+/// How far above what this process held before its memory rose while `work` ran.
+std::int64_t growth_during(const std::function<void()>& work) {
+    // The peak starts again from what is held now, whatever earlier tests held.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::int64_t before = memory("VmRSS");
+    work();
+    return memory("VmHWM") - before;
 }
 
 /// `size` zero bytes, which pack to a few megabytes.
@@ -39,27 +58,38 @@ TEST(CheckerArchiveTest, AnArchiveThatUnpacksToGigabytesIsRefusedAndLeavesNothin
     backup::write_zip(archive, {}, {{"sgkontrol-gui.jar", "jar"}},
                       {zeros("lib/bomba.dat", (std::uint64_t{2} << 30) + (64u << 20))});
     ASSERT_LT(fs::file_size(archive), 16u << 20);
-    const std::int64_t before = peak_memory();
-    EXPECT_EQ(failure_of([&] { formats::unpack_vzpkontrol_zip(archive); }),
-              "Rozbalení vzpkontrol.zip selhalo: archiv je po rozbalení větší než 2048 MB");
-    EXPECT_LT(peak_memory() - before, 100 << 20);
+    const std::int64_t grown = growth_during([&] {
+        EXPECT_EQ(failure_of([&] { formats::unpack_vzpkontrol_zip(archive); }),
+                  "Rozbalení vzpkontrol.zip selhalo: archiv je po rozbalení větší než 2048 MB");
+    });
+    EXPECT_LT(grown, 100 << 20);
     EXPECT_FALSE(platform::path_exists(formats::shared_checker_folder().parent_path() / "vzpkontrol_stage_tmp"));
     EXPECT_FALSE(formats::holds_checker(formats::shared_checker_folder()));
 }
 
 TEST(CheckerArchiveTest, AVersionFileLargerThanAnyCheckersIsNotRead) {
     Sandbox sandbox;
-    const fs::path checker = sandbox.home() / "kontrola";
-    platform::create_folders(checker / "lib");
-    platform::write_file(checker / "sgkontrol-gui.jar", "jar");
-    backup::write_zip(checker / "lib/sgkontrol-moduly-verze.jar", {}, {},
-                      {zeros("cz/sgkontrol/modulyverze/ModulyVerze.class", 64u << 20)});
-    const std::int64_t before = peak_memory();
-    // A jar that cannot be read leaves the version unknown: the day stands for it.
-    const auto version = formats::vzpkontrol_version_and_zip(checker, std::nullopt, "", false);
-    ASSERT_TRUE(version);
-    EXPECT_EQ(version->full, local_today().iso());
-    EXPECT_LT(peak_memory() - before, 40 << 20);
+    const auto growth_reading = [&](const std::string& folder, std::uint64_t class_size) {
+        const fs::path checker = sandbox.home() / folder;
+        platform::create_folders(checker / "lib");
+        platform::write_file(checker / "sgkontrol-gui.jar", "jar");
+        backup::write_zip(checker / "lib/sgkontrol-moduly-verze.jar", {}, {},
+                          {zeros("cz/sgkontrol/modulyverze/ModulyVerze.class", class_size)});
+        std::optional<formats::CheckerVersion> version;
+        const std::int64_t grown =
+            growth_during([&] { version = formats::vzpkontrol_version_and_zip(checker, std::nullopt, "", false); });
+        // A jar that cannot be read, or one without a version, leaves the version unknown: the day stands for it.
+        EXPECT_TRUE(version && version->full == local_today().iso());
+        return grown;
+    };
+    // Refusing it takes about what reading a version file just small enough takes, measured alike: that holds the
+    // sanitizers' own memory too (freed memory kept a while, the shadow of what is used), which grows with the work.
+    const std::int64_t read_whole = growth_reading("mensi", 15u << 20);
+    const std::int64_t refused = growth_reading("vetsi", 64u << 20);
+    EXPECT_LT(refused, read_whole + read_whole / 4);
+    if (!built_with_sanitizers) {
+        EXPECT_LT(refused, 40 << 20);
+    }
 }
 
 }  // namespace

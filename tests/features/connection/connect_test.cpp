@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "support/database_server.h"
 #include "support/loopback.h"
+#include "support/namespaces.h"
 #include "support/sandbox.h"
 #include "support/timing.h"
 #include "support/workstation.h"
@@ -78,6 +79,11 @@ TEST_F(ConnectTest, TriesNoAdministratorOnAnotherComputer) {
     EXPECT_FALSE(platform::path_exists(config_file()));
 }
 
+/// Where this computer gives a program no namespaces of its own, the cases that need them say why they cannot run.
+#define SKIP_WITHOUT_NAMESPACES()                                            \
+    if (const auto& entry = own_mount_and_network(); !entry.why_not.empty()) \
+    GTEST_SKIP() << "needs a network and mounts of its own, which this computer does not give: " << entry.why_not
+
 /// A command of a driver in a network of its own, whose name server takes the questions and never answers, as an
 /// offline practice's; `looked_up_in` is where the computer looks names up. Its answer, and how long it took.
 std::pair<json, std::chrono::steady_clock::duration> offline(const Sandbox& sandbox, const json& request,
@@ -95,9 +101,9 @@ silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 silent.bind(('127.0.0.1', 53))
 sys.exit(subprocess.run(sys.argv[3:]).returncode)
 )";
-    platform::Program driver{"unshare",
-                             {"--user", "--map-root-user", "--mount", "--net", "python3", "-c", network,
-                              name_servers.string(), sources.string(), built_program("talvoran-driver").string()}};
+    platform::Program driver{"unshare", own_mount_and_network().arguments};
+    driver.arguments.insert(driver.arguments.end(), {"python3", "-c", network, name_servers.string(), sources.string(),
+                                                     built_program("talvoran-driver").string()});
     driver.environment = {{"DATABASE_URL", "mysql://talvoran:heslo@127.0.0.1:9/praxe"}};
     driver.input = request.dump() + "\n";
     const auto started = std::chrono::steady_clock::now();
@@ -110,6 +116,7 @@ sys.exit(subprocess.run(sys.argv[3:]).returncode)
 
 // A lookup waits for an unreachable name server longer than any connect would.
 TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
+    SKIP_WITHOUT_NAMESPACES();
     const auto save = [&](const std::string& host, const std::string& looked_up_in) {
         const json config = {
             {"host", host},        {"port", 3306},     {"database", "praxe"},      {"username", "talvoran"},
@@ -144,6 +151,7 @@ TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
 
 // The address of a service that is not set lies in the domain that never exists: nobody is asked for it.
 TEST_F(ConnectTest, AnAddressThatCannotExistIsNotLookedUp) {
+    SKIP_WITHOUT_NAMESPACES();
     sandbox.write("work/app-info.json", R"({"appUpdate": {"webBaseUrl": "https://aktualizace.invalid"}})");
     const auto [reply, waited] = offline(
         sandbox, {{"id", 1}, {"command", "check_and_prepare_app_update"}, {"args", json::object()}}, "files dns");
