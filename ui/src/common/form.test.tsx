@@ -185,4 +185,25 @@ describe('a code picker', () => {
         answers[1]!();
         await screen.findByText('Nález par');
     });
+
+    it('picks with an Enter typed before the hits of the newest words came, from those hits, not the older ones shown', async () => {
+        const answers: (() => void)[] = [];
+        const search = (query: string) => new Promise<CodebookResult>((done) => {
+            const hits = query === '0' ? [{ code: '01021', name: 'Komplexní vyšetření' }, { code: '09513', name: 'Telefonická konzultace' }]
+                : [{ code: '09513', name: 'Telefonická konzultace' }];
+            answers.push(() => done(result(hits)));
+        });
+        render(<VisitLike onSave={vi.fn()} search={search} />);
+        const input = screen.getByLabelText('Výkon');
+        fireEvent.input(input, { target: { value: '0' } });
+        answers[0]!();
+        await screen.findByText('Komplexní vyšetření');
+        fireEvent.input(input, { target: { value: '0951' } });
+        fireEvent.keyDown(input, { key: 'Enter' });
+        expect((screen.getByLabelText('Hmotnost') as HTMLInputElement).value).toBe('72,5');
+        await vi.waitFor(() => expect(answers).toHaveLength(2));
+        answers[1]!();
+        await vi.waitFor(() => expect((screen.getByLabelText('Hmotnost') as HTMLInputElement).value).toBe('09513'));
+        expect(screen.queryByRole('listbox')).toBeNull();
+    });
 });

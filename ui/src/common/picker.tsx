@@ -34,6 +34,9 @@ export function CodePicker(props: {
     // One search runs at a time: a keystroke while it runs waits, and only the newest of those is searched next.
     const running = useRef(false);
     const wanted = useRef('');
+    // The words that the hits shown answer, and whether Enter came before the hits of the newest words did.
+    const shownFor = useRef('');
+    const pickWhenFound = useRef(false);
     const later = useLater();
 
     function searchNext() {
@@ -43,12 +46,21 @@ export function CodePicker(props: {
         props.search(words).then(
             (found) => {
                 if (wanted.current !== words) return;
+                shownFor.current = words;
+                setError('');
+                // Enter typed before these hits came picks the first of them, never one of an older search's.
+                const first = found.rows[0];
+                if (pickWhenFound.current && first) return pick(first);
+                pickWhenFound.current = false;
                 setResult(found);
                 setActive(0);
                 setOpen(true);
-                setError('');
             },
-            (failure) => wanted.current === words && setError(errorText(failure)),
+            (failure) => {
+                if (wanted.current !== words) return;
+                pickWhenFound.current = false;
+                setError(errorText(failure));
+            },
         ).finally(() => {
             running.current = false;
             if (wanted.current !== words) searchNext();
@@ -59,13 +71,17 @@ export function CodePicker(props: {
     function type(text: string) {
         setQuery(text);
         wanted.current = text.trim();
+        pickWhenFound.current = false;
         if (!wanted.current) setResult(null);
         else searchNext();
     }
 
     const hits = result?.rows ?? [];
+    // A hit can be picked when its search answers, after later renders: the newest handler takes it.
+    const onPick = useRef(props.onPick);
+    onPick.current = props.onPick;
     const pick = (hit: CodebookHit) => {
-        props.onPick(hit);
+        onPick.current(hit);
         type('');
         setOpen(false);
     };
@@ -79,8 +95,8 @@ export function CodePicker(props: {
             // Enter belongs to the picker: it picks, and never saves the form; Ctrl+Enter still saves it.
             event.preventDefault();
             event.stopPropagation();
-            const hit = open ? hits[active] : undefined;
-            if (hit) pick(hit);
+            if (wanted.current && shownFor.current !== wanted.current) pickWhenFound.current = true;
+            else if (open && hits[active]) pick(hits[active]);
         } else if (event.key === 'Escape' && (open || query)) {
             event.preventDefault();
             event.stopPropagation();
