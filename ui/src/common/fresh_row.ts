@@ -19,6 +19,36 @@ export function rebase<T extends object>(opened: T, edited: T, now: object | nul
     return out as T;
 }
 
+/// What the station read, sent beside a save for the program to compare with the row as stored: the opened values of
+/// the fields that the person changed, and the stored ones of the rest, which the save takes as they are.
+export function readBasis<T extends object>(opened: T, edited: T, now: object | null | undefined): T {
+    if (!now) return opened;
+    const out: Record<string, unknown> = { ...now };
+    const before = opened as unknown as Record<string, unknown>;
+    for (const [key, value] of Object.entries(edited)) {
+        if (!(key in now) || !same(value, before[key])) out[key] = before[key];
+    }
+    return out as T;
+}
+
+/// A save refused since another workstation changed one of the fields that the person changed; the refusal says what
+/// the field holds now, and the next save overwrites it.
+export const isChangedElsewhere = (text: string) => text.includes('mezitím změnila jiná stanice');
+
+/// Beside each field that the person changed and another workstation too: what that one stored.
+export function fieldsChangedElsewhere(opened: object, edited: object, now: object | null | undefined): Record<string, string> {
+    const marks: Record<string, string> = {};
+    if (!now) return marks;
+    const before = opened as Record<string, unknown>;
+    const stored = now as Record<string, unknown>;
+    for (const [key, value] of Object.entries(edited)) {
+        if (!(key in stored) || same(value, before[key]) || same(stored[key], before[key]) || same(stored[key], value)) continue;
+        const text = String(stored[key] ?? '');
+        marks[key] = text.trim() ? `Jiná stanice sem mezitím uložila „${text}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.';
+    }
+    return marks;
+}
+
 /// The row of a card's list as stored now, read just before a save.
 export async function cardRowNow<K extends CardList>(patientId: number, list: K, id: number | null | undefined) {
     if (!id) return null;

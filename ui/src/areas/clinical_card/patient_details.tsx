@@ -1,9 +1,9 @@
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
-import { invoke, type Args } from '../../common/bridge';
-import { patientNow, rebase } from '../../common/fresh_row';
+import { errorText, invoke, type Args } from '../../common/bridge';
+import { fieldsChangedElsewhere, isChangedElsewhere, patientNow, readBasis, rebase } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
@@ -39,9 +39,14 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const form = useFormState(allFields, patient);
     const { change, warning } = useBirthNumberFill(form, String(patient.birthNumber ?? ''));
     const save = useSave();
+    // What the form's values are compared with: the card as read, or as stored when a save was refused over it.
+    const basis = useRef(patient);
     // Another command may have written the patient row: an untouched form shows the fresh card.
     useEffect(() => {
-        if (!form.dirty) form.reset(patient);
+        if (!form.dirty) {
+            form.reset(patient);
+            basis.current = patient;
+        }
     }, [patient]);
     const mayDelete = isAdmin(session) || rightLevel(session.prava, rights.deletePatient) === 'W'
         || rightLevel(session.prava, 'ambulance_smazat') === 'W';
@@ -52,9 +57,24 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             if (!values || !(await mayKeepUnreadable(values, String(patient.birthNumber ?? ''), form.showErrors))) return;
             // Another workstation may have written the row since the card was read: only what the person changed goes over it.
             const now = await patientNow(patient.id);
-            const edited = rebase(patient, { ...patient, ...values }, now);
+            const opened = basis.current;
+            const edited = rebase(opened, { ...opened, ...values }, now);
             const input = { ...edited, richTextMap: cleanRichTextMap(String(edited.richTextMap ?? '')) };
-            await invoke('update_patient_card', { input: input as Args<'update_patient_card'>['input'] });
+            const read = readBasis(opened, { ...opened, ...values }, now);
+            try {
+                await invoke('update_patient_card', {
+                    input: input as Args<'update_patient_card'>['input'],
+                    read: read as Args<'update_patient_card'>['read'],
+                });
+            } catch (failure) {
+                // Told what the other station stored, the person may save again over it.
+                if (now && isChangedElsewhere(errorText(failure))) {
+                    basis.current = now;
+                    form.showErrors(fieldsChangedElsewhere(opened, { ...opened, ...values }, now));
+                    void reload();
+                }
+                throw failure;
+            }
             form.saved();
             await reload();
             notify('Karta pacienta uložena.');

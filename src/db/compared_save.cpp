@@ -1,0 +1,101 @@
+#include "db/compared_save.h"
+
+#include <fmt/format.h>
+
+#include "core/text.h"
+
+namespace talvoran {
+namespace {
+
+/// The value as the statement binds it; arrays and objects are not compared.
+std::optional<Param> param_of(const Json& value) {
+    if (value.is_null()) return Param();
+    if (const auto* text = value.as<std::string>()) return Param(*text);
+    if (const auto* flag = value.as<bool>()) return Param(*flag ? 1 : 0);
+    if (const auto* whole = value.as<std::int64_t>()) return Param(*whole);
+    if (const auto* number = value.as<double>()) return Param(*number);
+    return std::nullopt;
+}
+
+std::string now_holds(const std::optional<std::string>& stored) {
+    if (!stored || trim_view(*stored).empty()) return "je nyní prázdné";
+    return fmt::format("nyní obsahuje „{}“", *stored);
+}
+
+}  // namespace
+
+void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields) {
+    for (const auto& field : fields) {
+        const Json* was = read.find(field.key);
+        const Json* now = saved.find(field.key);
+        if (!was || !now || to_json(*was) == to_json(*now)) continue;
+        auto read_value = param_of(*was);
+        auto saved_value = param_of(*now);
+        if (!read_value || !saved_value) continue;
+        compared_.push_back({&field, std::move(*read_value), std::move(*saved_value)});
+        condition_ += " AND " + matches(field.expression, compared_.back());
+    }
+}
+
+std::string StoredComparison::matches(const std::string& expression, const Compared& compared) {
+    // Texts byte for byte: a collation that ignores case or accents would let such a change pass unseen. A value
+    // that another station stored as this one saves it is no conflict.
+    const auto equals = [&](const Param& value) {
+        return std::holds_alternative<std::string>(value.value)
+                   ? fmt::format("CAST(({}) AS BINARY) <=> CAST(? AS BINARY)", expression)
+                   : fmt::format("({}) <=> ?", expression);
+    };
+    return fmt::format("({} OR {})", equals(compared.read), equals(compared.saved));
+}
+
+void StoredComparison::add_params(Params& params) const {
+    for (const auto& compared : compared_) {
+        params.push_back(compared.read);
+        params.push_back(compared.saved);
+    }
+}
+
+void StoredComparison::update(const Db& db, std::string_view update, Params params, std::string_view row_source,
+                              const Params& row_key) const {
+    add_params(params);
+    if (db.execute(std::string(update) + condition_, params).rows == 0) refuse(db, row_source, row_key);
+}
+
+void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
+    if (compared_.empty()) db.fail(row_not_found);
+    std::vector<std::string> columns;
+    Params params;
+    for (const auto& compared : compared_) {
+        columns.push_back(matches(compared.field->expression, compared));
+        columns.push_back(fmt::format("CAST(({}) AS CHAR)", compared.field->expression));
+        params.push_back(compared.read);
+        params.push_back(compared.saved);
+    }
+    params.insert(params.end(), row_key.begin(), row_key.end());
+    std::vector<std::string> labels;
+    std::vector<std::string> changed;
+    bool found = false;
+    db.each_row(fmt::format("SELECT {} {}", join(columns, ", "), row_source), params, [&](const Row& row) {
+        if (found) return;
+        found = true;
+        for (std::size_t i = 0; i < compared_.size(); ++i) {
+            if (row.get<std::int64_t>(2 * i) != 0) continue;
+            const std::string& label = compared_[i].field->label;
+            labels.push_back(fmt::format("„{}“", label));
+            changed.push_back(fmt::format("„{}“ {}", label, now_holds(row.get<std::optional<std::string>>(2 * i + 1))));
+        }
+    });
+    if (!found) db.fail(row_not_found);
+    if (changed.empty())
+        fail("Záznam {} a znovu se vrátil; nic nebylo uloženo. Uložte jej prosím znovu.", changed_elsewhere);
+    const std::string what =
+        changed.size() == 1
+            ? fmt::format("Pole {} {}: {}", labels[0], changed_elsewhere, changed[0].substr(labels[0].size() + 1))
+            : fmt::format("Pole {} {}: {}", join(labels, ", "), changed_elsewhere, join(changed, "; "));
+    fail(
+        "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte "
+        "znovu a přepište ji svou.",
+        what);
+}
+
+}  // namespace talvoran
