@@ -61,6 +61,15 @@ void StoredComparison::update(const Db& db, std::string_view update, Params para
     if (db.execute(std::string(update) + condition_, params).rows == 0) refuse(db, row_source, row_key);
 }
 
+void StoredComparison::update(const Db& db, std::string_view table, const Assignments& assignments,
+                              std::string_view condition, const Params& key) const {
+    Params params;
+    const std::string set = set_clause(assignments, params);
+    params.insert(params.end(), key.begin(), key.end());
+    update(db, fmt::format("UPDATE `{}` SET {} WHERE {}", table, set, condition), std::move(params),
+           fmt::format("FROM `{}` WHERE {}", table, condition), key);
+}
+
 void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
     if (compared_.empty()) db.fail(row_not_found);
     std::vector<std::string> columns;

@@ -41,6 +41,10 @@ public:
     void update(const Db& db, std::string_view update, Params params, std::string_view row_source,
                 const Params& row_key) const;
 
+    /// The same for `UPDATE table SET assignments WHERE condition`, whose values are `key`.
+    void update(const Db& db, std::string_view table, const Assignments& assignments, std::string_view condition,
+                const Params& key) const;
+
     /// For a compared save that matched no row. `row_source` is "FROM … WHERE …" of the saved row, with `row_key`
     /// its values. Fails as `row_not_found` where the row is gone, and otherwise names each field that another
     /// station changed and what it holds now.

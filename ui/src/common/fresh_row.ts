@@ -49,6 +49,22 @@ export function fieldsChangedElsewhere(opened: object, edited: object, now: obje
     return marks;
 }
 
+/// Sends a save with what the station read of the fields that the person changed. Where the program refuses since
+/// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored row becomes
+/// what the next save compares with, so that saving again overwrites it.
+export async function saveComparing<T extends object, R>(basis: { current: T }, edited: T, now: object | null | undefined,
+    send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>) => void): Promise<R> {
+    try {
+        return await send(readBasis(basis.current, edited, now));
+    } catch (failure) {
+        if (now && isChangedElsewhere(errorText(failure))) {
+            mark?.(fieldsChangedElsewhere(basis.current, edited, now));
+            basis.current = { ...now } as T;
+        }
+        throw failure;
+    }
+}
+
 /// The row of a card's list as stored now, read just before a save.
 export async function cardRowNow<K extends CardList>(patientId: number, list: K, id: number | null | undefined) {
     if (!id) return null;

@@ -2,8 +2,8 @@ import { useEffect, useRef } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
-import { errorText, invoke, type Args } from '../../common/bridge';
-import { fieldsChangedElsewhere, isChangedElsewhere, patientNow, readBasis, rebase } from '../../common/fresh_row';
+import { invoke, type Args } from '../../common/bridge';
+import { patientNow, rebase, saveComparing } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
@@ -60,21 +60,14 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             const opened = basis.current;
             const edited = rebase(opened, { ...opened, ...values }, now);
             const input = { ...edited, richTextMap: cleanRichTextMap(String(edited.richTextMap ?? '')) };
-            const read = readBasis(opened, { ...opened, ...values }, now);
-            try {
-                await invoke('update_patient_card', {
-                    input: input as Args<'update_patient_card'>['input'],
-                    read: read as Args<'update_patient_card'>['read'],
-                });
-            } catch (failure) {
-                // Told what the other station stored, the person may save again over it.
-                if (now && isChangedElsewhere(errorText(failure))) {
-                    basis.current = now;
-                    form.showErrors(fieldsChangedElsewhere(opened, { ...opened, ...values }, now));
-                    void reload();
-                }
-                throw failure;
-            }
+            await saveComparing(basis, { ...opened, ...values }, now, (read) => invoke('update_patient_card', {
+                input: input as Args<'update_patient_card'>['input'],
+                read: read as unknown as Args<'update_patient_card'>['read'],
+            }), (marks) => {
+                form.showErrors(marks);
+                // The banner shows what the other station stored.
+                void reload();
+            });
             form.saved();
             await reload();
             notify('Karta pacienta uložena.');
