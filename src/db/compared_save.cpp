@@ -22,7 +22,53 @@ std::string now_holds(const std::optional<std::string>& stored) {
     return fmt::format("nyní obsahuje „{}“", *stored);
 }
 
+/// The select's columns at the top level, outside parentheses and quotes: each expression by its alias.
+std::map<std::string, std::string, std::less<>> expressions_by_alias(std::string_view select) {
+    std::map<std::string, std::string, std::less<>> found;
+    const auto add = [&](std::string_view item) {
+        const auto as = item.rfind(" AS ");
+        if (as != std::string_view::npos) found[trim(item.substr(as + 4))] = trim(item.substr(0, as));
+    };
+    if (select.starts_with("SELECT ")) select.remove_prefix(7);
+    int depth = 0;
+    char quote = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < select.size(); ++i) {
+        const char c = select[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && c == ',') {
+            add(select.substr(start, i - start));
+            start = i + 1;
+        } else if (depth == 0 && select.substr(i).starts_with(" FROM ")) {
+            select = select.substr(0, i);
+            break;
+        }
+    }
+    add(select.substr(start));
+    return found;
+}
+
 }  // namespace
+
+std::vector<ComparedField> compared_fields_of(std::string_view select, const Fields& row, const FieldLabels& labels) {
+    const auto expressions = expressions_by_alias(select);
+    std::vector<ComparedField> fields;
+    for (const Field& field : row.all()) {
+        if (field.key.empty()) continue;
+        const auto expression = expressions.find(field.column_name);
+        if (expression == expressions.end()) continue;
+        const auto label = labels.find(field.key);
+        fields.push_back({field.key, label == labels.end() ? field.column_name : label->second, expression->second});
+    }
+    return fields;
+}
 
 void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields) {
     for (const auto& field : fields) {

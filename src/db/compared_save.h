@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ struct ComparedField {
     std::string label;
     std::string expression;
 };
+
+using FieldLabels = std::map<std::string, std::string, std::less<>>;
+
+/// Each field of `row` that `select` ("SELECT expression AS alias, … FROM table") reads under the field's alias, with
+/// the expression that reads it, which must name the saved table's columns without a prefix. `labels` names the fields
+/// by their keys; a field without a name there is named by its alias.
+std::vector<ComparedField> compared_fields_of(std::string_view select, const Fields& row, const FieldLabels& labels);
 
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the
 /// value that this station read. Fields that the station left alone are not compared, so that two stations that
