@@ -102,9 +102,10 @@ void StoredComparison::add_params(Params& params) const {
 }
 
 void StoredComparison::update(const Db& db, std::string_view update, Params params, std::string_view row_source,
-                              const Params& row_key) const {
+                              const Params& row_key, Gone gone) const {
     add_params(params);
-    if (db.execute(std::string(update) + condition_, params).rows == 0) refuse(db, row_source, row_key);
+    if (db.execute(std::string(update) + condition_, params).rows > 0) return;
+    if (gone == Gone::refused || !compared_.empty()) refuse(db, row_source, row_key);
 }
 
 void StoredComparison::update(const Db& db, std::string_view table, const Assignments& assignments,

@@ -45,9 +45,13 @@ public:
     /// The condition's values, which follow the statement's own.
     void add_params(Params& params) const;
 
+    /// Where a save finds its row gone. Some saves have always passed over it in silence, as long as nothing was
+    /// compared.
+    enum class Gone { refused, passed_if_not_compared };
+
     /// Runs `update`, whose WHERE ends where the condition goes, and refuses as `refuse` does where no row matched.
     void update(const Db& db, std::string_view update, Params params, std::string_view row_source,
-                const Params& row_key) const;
+                const Params& row_key, Gone gone = Gone::refused) const;
 
     /// The same for `UPDATE table SET assignments WHERE condition`, whose values are `key`.
     void update(const Db& db, std::string_view table, const Assignments& assignments, std::string_view condition,

@@ -26,7 +26,7 @@ void add_commands(CommandTable& table) {
               {"xmlContent", "replaceExisting", "ignoreObsolete"});
 
     table.add("get_medical_devices", get_medical_devices);
-    table.add("save_medical_device", save_medical_device, {"item"});
+    table.add("save_medical_device", save_medical_device, {"item", "read"});
     table.add("delete_medical_device", delete_medical_device, {"id"});
     table.add("launch_medical_device", launch_medical_device, {"input"});
     table.add("pick_medical_device_exe", pick_medical_device_exe, {"initialPath"});
@@ -40,11 +40,11 @@ void add_commands(CommandTable& table) {
     table.add("get_marital_statuses", get_marital_statuses);
 
     table.add("get_referring_doctors", get_referring_doctors);
-    table.add("save_referring_doctor", save_referring_doctor, {"item"});
+    table.add("save_referring_doctor", save_referring_doctor, {"item", "read"});
     table.add("delete_referring_doctor", delete_referring_doctor, {"id"});
 
     table.add("get_prepared_texts", get_prepared_texts);
-    table.add("save_prepared_text", save_prepared_text, {"item"});
+    table.add("save_prepared_text", save_prepared_text, {"item", "read"});
     table.add("delete_prepared_text", delete_prepared_text, {"id"});
 
     table.add("get_clinic_diagnoses", get_clinic_diagnoses);

@@ -81,6 +81,45 @@ TEST_F(SmallCodebooksTest, KeepsReferringDoctors) {
     EXPECT_EQ(count("osetrujici_lekari"), 2);
 }
 
+TEST_F(SmallCodebooksTest, ACatalogueEntryChangedElsewhereSinceItWasReadIsRefused) {
+    db.execute("INSERT INTO osetrujici_lekari (jmeno, telefon) VALUES ('MUDr. Karel Dvořák', '')");
+    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('EKG', '/opt/ekg')");
+    db.execute("DELETE FROM texty");
+    db.execute("INSERT INTO texty (nazev, obsah, kde, poradi) VALUES ('acyl', 'Acylpyrin', '', 1)");
+    struct Case {
+        const char* save;
+        const char* list;
+        const char* elsewhere;
+        json change;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"save_referring_doctor",
+         "get_referring_doctors",
+         "UPDATE osetrujici_lekari SET telefon = '543111222'",
+         {{"phone", "777"}},
+         "Pole „Telefon“ mezitím změnila jiná stanice: nyní obsahuje „543111222“."},
+        {"save_medical_device",
+         "get_medical_devices",
+         "UPDATE pristroje SET cesta = '/opt/ekg2'",
+         {{"programPath", "/usr/bin/ekg"}},
+         "Pole „Ovládací program (úplná cesta)“ mezitím změnila jiná stanice: nyní obsahuje „/opt/ekg2“."},
+        {"save_prepared_text",
+         "get_prepared_texts",
+         "UPDATE texty SET obsah = 'Acylpyrin 500 mg'",
+         {{"content", "Acylpyrin 1-1-1"}},
+         "Pole „Text“ mezitím změnila jiná stanice: nyní obsahuje „Acylpyrin 500 mg“."},
+    };
+    for (const auto& [save, list, elsewhere, change, refusal] : cases) {
+        const json read = call(list)[0];
+        db.execute(elsewhere);
+        json item = read;
+        item.update(change);
+        EXPECT_THAT(error_of(save, {{"item", item}, {"read", read}}), StartsWith(refusal)) << save;
+        EXPECT_NE(call(list)[0], item) << save;
+    }
+}
+
 TEST_F(SmallCodebooksTest, KeepsPreparedTexts) {
     db.execute("DELETE FROM texty");
     db.execute("ALTER TABLE texty DROP COLUMN IF EXISTS obsah_html");

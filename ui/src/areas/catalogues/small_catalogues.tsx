@@ -67,7 +67,7 @@ export const referringDoctors: Catalogue<ReferringDoctor> = {
     empty: 'Žádní odesílající lékaři.',
     fields: () => doctorFields,
     blank: { id: 0, label: '', name: '', icz: '', specialty: '', street: '', zip: '', city: '', phone: '', mobile: '', email: '', notes: '' },
-    save: (row) => invoke('save_referring_doctor', { item: row }),
+    save: (row, _stored, _rows, read) => invoke('save_referring_doctor', { item: row, read: read ?? undefined }),
     remove: (row) => invoke('delete_referring_doctor', { id: row.id }),
     describe: (row) => `lékaře ${row.name}`,
 };
@@ -102,6 +102,11 @@ export const dentalMarks: Catalogue<DentalMark> = {
 };
 
 /// The places a text is offered, one a line.
+/// The text as its save takes it, its formatting cleaned.
+const preparedTextItem = (row: PreparedText) => ({
+    id: row.id, name: row.name, content: row.content, contentHtml: cleanHtml(row.contentHtml ?? ''), scope: row.scope, sortOrder: row.sortOrder,
+});
+
 export const scopesOf = (text: PreparedText) => text.scope.split('\n').map((line) => line.trim()).filter(Boolean);
 
 export function preparedTexts(scope: string): Catalogue<PreparedText> {
@@ -130,9 +135,7 @@ export function preparedTexts(scope: string): Catalogue<PreparedText> {
             const taken = rows.find((each) => same(each.name, row.name) && each.id !== row.id);
             return !stored && taken ? `Text s názvem ${taken.name} už existuje a bude přepsán tímto textem.` : null;
         },
-        save: (row) => invoke('save_prepared_text', {
-            item: { id: row.id, name: row.name, content: row.content, contentHtml: cleanHtml(row.contentHtml ?? ''), scope: row.scope, sortOrder: row.sortOrder },
-        }),
+        save: (row, _stored, _rows, read) => invoke('save_prepared_text', { item: preparedTextItem(row), read: read ? { ...preparedTextItem(read), contentHtml: read.contentHtml } : undefined }),
         remove: (row) => invoke('delete_prepared_text', { id: row.id }),
         describe: (row) => `text ${row.name}`,
         filter: scope ? (rows) => rows.filter((row) => scopesOf(row).includes(scope)) : undefined,
