@@ -1,3 +1,4 @@
+import { useRef } from 'preact/hooks';
 import { errorText, invoke, type Reply } from './bridge';
 import { isGone } from './gone';
 
@@ -63,6 +64,14 @@ export async function saveComparing<T extends object, R>(basis: { current: T }, 
         }
         throw failure;
     }
+}
+
+/// What a form's save compares with: the row that the form was given, or the stored one once a save was refused over
+/// it, until the form is given another row (`source` tells one from another, the row itself by default).
+export function useBasis<T>(row: T, source: unknown = row): { current: T } {
+    const held = useRef({ source, current: row });
+    if (held.current.source !== source) held.current = { source, current: row };
+    return held.current;
 }
 
 /// The row of a card's list as stored now, read just before a save.

@@ -1,7 +1,7 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { errorText } from '../../common/bridge';
-import { rebase, saveComparing } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -84,7 +84,7 @@ function CatalogueForm<Row extends object>(props: {
     const fields = catalogue.fields(stored).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
     const form = useFormState(fields, stored ?? catalogue.blank);
     // What the save compares with: the entry as opened, or as stored when a save was refused over it.
-    const basis = useRef({ ...catalogue.blank, ...(stored ?? {}) } as Row);
+    const basis = useBasis({ ...catalogue.blank, ...(stored ?? {}) } as Row, stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {

@@ -1,7 +1,7 @@
-import { useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
-import { cardRowNow, rebase, saveComparing } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -48,7 +48,7 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
 function ContactForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
     const form = useFormState(contactFields, props.stored);
     // What the save compares with: the contact as opened, or as stored when a save was refused over it.
-    const basis = useRef(props.stored);
+    const basis = useBasis(props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {

@@ -1,9 +1,9 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
-import { patientNow, rebase, saveComparing } from '../../common/fresh_row';
+import { patientNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
@@ -40,13 +40,10 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const { change, warning } = useBirthNumberFill(form, String(patient.birthNumber ?? ''));
     const save = useSave();
     // What the form's values are compared with: the card as read, or as stored when a save was refused over it.
-    const basis = useRef(patient);
+    const basis = useBasis(patient);
     // Another command may have written the patient row: an untouched form shows the fresh card.
     useEffect(() => {
-        if (!form.dirty) {
-            form.reset(patient);
-            basis.current = patient;
-        }
+        if (!form.dirty) form.reset(patient);
     }, [patient]);
     const mayDelete = isAdmin(session) || rightLevel(session.prava, rights.deletePatient) === 'W'
         || rightLevel(session.prava, 'ambulance_smazat') === 'W';

@@ -1,9 +1,9 @@
-import { useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -59,7 +59,7 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
     ];
     const form = useFormState(fields, props.stored);
     // What the save compares with: the registration as opened, or as stored when a save was refused over it.
-    const basis = useRef(props.stored);
+    const basis = useBasis(props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {

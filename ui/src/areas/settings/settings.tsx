@@ -1,8 +1,8 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { statusChanged } from '../../common/app_events';
 import { errorText, invoke } from '../../common/bridge';
-import { saveComparing } from '../../common/fresh_row';
+import { saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -60,7 +60,7 @@ function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) 
     const field = parameterField(parameter);
     const form = useFormState([field], { value: shownValue(parameter) });
     // What the save compares with: the value as listed, or as stored when a save was refused over it.
-    const basis = useRef({ key: parameter.key, value: parameter.value });
+    const basis = useBasis({ key: parameter.key, value: parameter.value }, parameter);
     const save = useSave();
     const readOnly = readOnlyKeys.includes(parameter.key.trim().toLowerCase());
     const submit = () =>

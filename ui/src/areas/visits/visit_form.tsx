@@ -3,7 +3,7 @@ import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase, saveComparing } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
 import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
@@ -135,7 +135,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [materialGroup, setMaterialGroup] = useState('1');
     const save = useSave();
     // What the form's values are compared with: the visit as opened, or as stored when a save was refused over it.
-    const basis = useRef<Record<string, unknown>>({ ...stored });
+    const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
     // Open from the start where the visit holds such values; else a click away.
     const [moreOpen] = useState(() => hasMore(form.values));
     const furtherBox = useRef<HTMLDetailsElement>(null);
