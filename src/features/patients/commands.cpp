@@ -19,7 +19,7 @@ void add_commands(CommandTable& table) {
     table.add("update_patient_list_note", update_patient_list_note, {"patientId", "note"});
     table.add("save_patient_registration", save_patient_registration, {"input", "read"});
     table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"});
-    table.add("save_patient_gravidita", save_patient_gravidita, {"input"});
+    table.add("save_patient_gravidita", save_patient_gravidita, {"input", "read"});
     table.add("delete_patient_gravidita", delete_patient_gravidita, {"graviditaId", "patientId"});
     table.add("save_patient_dental_cross", save_patient_dental_cross, {"input"});
     table.add("save_patient_contact", save_patient_contact, {"input", "read"});
