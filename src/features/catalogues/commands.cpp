@@ -33,7 +33,7 @@ void add_commands(CommandTable& table) {
     table.add("pick_medical_device_dir", pick_medical_device_dir, {"initialDir"});
 
     table.add("get_day_care_procedures", get_day_care_procedures);
-    table.add("save_day_care_procedure", save_day_care_procedure, {"input"});
+    table.add("save_day_care_procedure", save_day_care_procedure, {"input", "read"});
     table.add("delete_day_care_procedure", delete_day_care_procedure, {"id"});
 
     table.add("get_transport_codes", get_transport_codes);

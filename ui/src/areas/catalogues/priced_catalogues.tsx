@@ -90,9 +90,11 @@ export function dayCarePrices(insurers: Insurer[]): Catalogue<DayCarePrice> {
             ].filter(Boolean);
             return notes.length ? `${notes.join(' ')} Uložit?` : null;
         },
-        save: (row, stored) => invoke('save_day_care_procedure', {
+        save: (row, stored, _rows, read) => invoke('save_day_care_procedure', {
             input: { id: stored ? stored.id : null, insuranceCode: row.insuranceCode.trim(), procedureCode: row.procedureCode.trim(),
                 specialtyCode: row.specialtyCode, priceKc: row.priceKc.trim(), note: row.note },
+            read: read ? { id: read.id, insuranceCode: read.insuranceCode, procedureCode: read.procedureCode, specialtyCode: read.specialtyCode,
+                priceKc: read.priceKc, note: read.note } : undefined,
         }),
         remove: (row) => invoke('delete_day_care_procedure', { id: row.id }),
         describe: (row) => `cenu výkonu ${row.procedureCode} pro pojišťovnu ${row.insuranceCode}`,
