@@ -117,6 +117,19 @@ void StoredComparison::update(const Db& db, std::string_view table, const Assign
            fmt::format("FROM `{}` WHERE {}", table, condition), key);
 }
 
+void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
+    if (compared_.empty()) return;
+    std::vector<std::string> all;
+    Params params;
+    for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
+    add_params(params);
+    params.insert(params.end(), row_key.begin(), row_key.end());
+    bool still_as_read = true;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params,
+                [&](const Row& row) { still_as_read = row.get<std::int64_t>(0) != 0; });
+    if (!still_as_read) refuse(db, row_source, row_key);
+}
+
 void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
     if (compared_.empty()) db.fail(row_not_found);
     std::vector<std::string> columns;

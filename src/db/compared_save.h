@@ -57,6 +57,11 @@ public:
     void update(const Db& db, std::string_view table, const Assignments& assignments, std::string_view condition,
                 const Params& key) const;
 
+    /// For a save that writes its row whole by its key, as REPLACE does, inside the caller's transaction: locks the
+    /// row, and refuses as `refuse` does where a compared field is stored otherwise. A row gone meanwhile passes, to
+    /// be written anew as such saves always did.
+    void check_locked(const Db& db, std::string_view row_source, const Params& row_key) const;
+
     /// For a compared save that matched no row. `row_source` is "FROM … WHERE …" of the saved row, with `row_key`
     /// its values. Fails as `row_not_found` where the row is gone, and otherwise names each field that another
     /// station changed and what it holds now.

@@ -48,15 +48,15 @@ void add_commands(CommandTable& table) {
     table.add("delete_prepared_text", delete_prepared_text, {"id"});
 
     table.add("get_clinic_diagnoses", get_clinic_diagnoses);
-    table.add("save_clinic_diagnosis", save_clinic_diagnosis, {"input"});
+    table.add("save_clinic_diagnosis", save_clinic_diagnosis, {"input", "read"});
     table.add("delete_clinic_diagnosis", delete_clinic_diagnosis, {"facilityId", "code"});
 
     table.add("get_stom_znacky", get_stom_znacky);
-    table.add("save_stom_znacka", save_stom_znacka, {"item"});
+    table.add("save_stom_znacka", save_stom_znacka, {"item", "read"});
     table.add("delete_stom_znacka", delete_stom_znacka, {"key"});
 
     table.add("get_blood_groups", get_blood_groups);
-    table.add("save_blood_group", save_blood_group, {"item"});
+    table.add("save_blood_group", save_blood_group, {"item", "read"});
     table.add("delete_blood_group", delete_blood_group, {"code"});
 }
 

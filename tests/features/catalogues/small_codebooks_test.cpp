@@ -120,6 +120,52 @@ TEST_F(SmallCodebooksTest, ACatalogueEntryChangedElsewhereSinceItWasReadIsRefuse
     }
 }
 
+TEST_F(SmallCodebooksTest, AnEntryWrittenWholeByItsKeyIsRefusedOverAChangeElsewhereAndWrittenAnewWhenGone) {
+    db.execute("DELETE FROM cis_krevni_skupiny");
+    db.execute("INSERT INTO cis_krevni_skupiny (kod, nazev, poradi) VALUES ('A+', 'A Rh+', 1)");
+    db.execute("INSERT INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev) VALUES (1, 'J06.9', 'Rýma')");
+    struct Case {
+        const char* save;
+        const char* key;
+        json read;
+        const char* elsewhere;
+        json change;
+        const char* refusal;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"save_blood_group",
+         "item",
+         {{"code", "A+"}, {"name", "A Rh+"}, {"sortOrder", 1}},
+         "UPDATE cis_krevni_skupiny SET nazev = 'A Rh pozitivní'",
+         {{"name", "A pozitivní"}},
+         "Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „A Rh pozitivní“.",
+         "SELECT nazev FROM cis_krevni_skupiny"},
+        {"save_clinic_diagnosis",
+         "input",
+         {{"facilityId", 1}, {"code", "J06.9"}, {"customName", "Rýma"}, {"note", ""}},
+         "UPDATE pracoviste_diagnozy SET vlastni_nazev = 'Nachlazení'",
+         {{"customName", "Akutní rýma"}},
+         "Pole „Vlastní název“ mezitím změnila jiná stanice: nyní obsahuje „Nachlazení“.",
+         "SELECT vlastni_nazev FROM pracoviste_diagnozy"},
+    };
+    for (const auto& [save, key, read, elsewhere, change, refusal, stored] : cases) {
+        const std::string before = rows(stored).at(0);
+        db.execute(elsewhere);
+        const std::string now = rows(stored).at(0);
+        json item = read;
+        item.update(change);
+        EXPECT_THAT(error_of(save, {{key, item}, {"read", read}}), StartsWith(refusal)) << save;
+        EXPECT_EQ(rows(stored).at(0), now) << save;
+        EXPECT_NE(now, before);
+    }
+    // Deleted elsewhere, the entry is written anew, as it always was.
+    db.execute("DELETE FROM cis_krevni_skupiny");
+    call("save_blood_group", {{"item", {{"code", "A+"}, {"name", "A pozitivní"}, {"sortOrder", 1}}},
+                              {"read", {{"code", "A+"}, {"name", "A Rh+"}, {"sortOrder", 1}}}});
+    EXPECT_THAT(rows("SELECT nazev FROM cis_krevni_skupiny"), ElementsAre("A pozitivní"));
+}
+
 TEST_F(SmallCodebooksTest, KeepsPreparedTexts) {
     db.execute("DELETE FROM texty");
     db.execute("ALTER TABLE texty DROP COLUMN IF EXISTS obsah_html");

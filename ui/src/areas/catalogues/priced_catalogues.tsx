@@ -33,8 +33,9 @@ export function clinicDiagnoses(workplaceId: number): Catalogue<ClinicDiagnosis>
         warnBefore: (row, stored, rows) =>
             !stored && rows.some((each) => each.facilityId === row.facilityId && each.code.toUpperCase() === row.code.trim().toUpperCase())
                 ? `Diagnóza ${row.code.toUpperCase()} už na pracovišti je; její název a poznámka budou přepsány.` : null,
-        save: (row) => invoke('save_clinic_diagnosis', {
+        save: (row, _stored, _rows, read) => invoke('save_clinic_diagnosis', {
             input: { facilityId: row.facilityId, code: row.code.trim().toUpperCase(), customName: row.customName, note: row.note },
+            read: read ? { facilityId: read.facilityId, code: read.code, customName: read.customName, note: read.note } : undefined,
         }),
         remove: (row) => invoke('delete_clinic_diagnosis', { facilityId: row.facilityId, code: row.code }),
         describe: (row) => `diagnózu ${row.code} ${row.customName || row.officialName}`,

@@ -31,7 +31,10 @@ export const bloodGroups: Catalogue<BloodGroup> = {
     blank: { code: '', name: '', sortOrder: 0 },
     warnBefore: (row, stored, rows) =>
         !stored && rows.some((each) => same(each.code, row.code)) ? `Krevní skupina ${row.code} už existuje a bude přepsána.` : null,
-    save: (row) => invoke('save_blood_group', { item: { code: row.code, name: row.name, sortOrder: row.sortOrder } }),
+    save: (row, _stored, _rows, read) => invoke('save_blood_group', {
+        item: { code: row.code, name: row.name, sortOrder: row.sortOrder },
+        read: read ? { code: read.code, name: read.name, sortOrder: read.sortOrder } : undefined,
+    }),
     remove: (row) => invoke('delete_blood_group', { code: row.code }),
     describe: (row) => `krevní skupinu ${row.code}`,
 };
@@ -72,6 +75,9 @@ export const referringDoctors: Catalogue<ReferringDoctor> = {
     describe: (row) => `lékaře ${row.name}`,
 };
 
+/// The mark as its save takes it.
+const dentalMarkItem = (row: DentalMark) => ({ key: row.key, mark: row.mark, name: row.name, icon: row.icon, sortOrder: row.sortOrder });
+
 export const dentalMarks: Catalogue<DentalMark> = {
     id: 'dental-marks',
     title: 'Značky zubního kříže',
@@ -96,7 +102,7 @@ export const dentalMarks: Catalogue<DentalMark> = {
     blank: { key: '', mark: '', name: '', icon: '', sortOrder: 0 },
     warnBefore: (row, stored, rows) =>
         !stored && rows.some((each) => same(each.key, row.key)) ? `Značka s klíčem ${row.key} už existuje a bude přepsána.` : null,
-    save: (row) => invoke('save_stom_znacka', { item: { key: row.key, mark: row.mark, name: row.name, icon: row.icon, sortOrder: row.sortOrder } }),
+    save: (row, _stored, _rows, read) => invoke('save_stom_znacka', { item: dentalMarkItem(row), read: read ? dentalMarkItem(read) : undefined }),
     remove: (row) => invoke('delete_stom_znacka', { key: row.key }),
     describe: (row) => `značku ${row.mark} (${row.name})`,
 };
