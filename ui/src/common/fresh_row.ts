@@ -7,6 +7,20 @@ type CardList = { [K in keyof Card]: Card[K] extends { id: number }[] ? K : neve
 
 const same = (one: unknown, other: unknown) => JSON.stringify(one ?? null) === JSON.stringify(other ?? null);
 
+// A row holds dates as the screens show them (d.m.yyyy), a form gives them back as the program takes them
+// (yyyy-mm-dd): a date that the person left alone is the same date written the other way.
+const czechDate = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/;
+const isoOf = (value: unknown) => {
+    const date = typeof value === 'string' ? czechDate.exec(value.trim()) : null;
+    return date ? `${date[3]}-${date[2]!.padStart(2, '0')}-${date[1]!.padStart(2, '0')}` : value;
+};
+// So is a decimal that the server printed with its places (72.50) and the form gives back plain (72.5).
+const untouched = (value: unknown, opened: unknown) => typeof value === 'string' && typeof opened === 'string' && (
+    (/^\d{4}-\d{2}-\d{2}$/.test(value) && isoOf(opened) === value)
+    || (/^-?\d+\.\d+$/.test(opened) && /^-?\d+(\.\d+)?$/.test(value) && Number(opened) === Number(value)));
+/// What the person changed: a date or a decimal left alone is not, whichever way it is written.
+const changed = (value: unknown, opened: unknown) => !same(value, opened) && !untouched(value, opened);
+
 /// A whole-row save over what another workstation stored since the form opened: what the person changed goes in, and
 /// every other value is taken from the row as it is stored now, so that nothing the form left alone is sent stale.
 /// Without a stored row (a new one, or one deleted meanwhile) the edited row goes as it is.
@@ -14,8 +28,12 @@ export function rebase<T extends object>(opened: T, edited: T, now: object | nul
     if (!now) return edited;
     const out: Record<string, unknown> = { ...now };
     const before = opened as unknown as Record<string, unknown>;
+    const stored = now as Record<string, unknown>;
     for (const [key, value] of Object.entries(edited)) {
-        if (!(key in now) || !same(value, before[key])) out[key] = value;
+        if (!(key in now)) out[key] = value;
+        // A value left alone goes as stored now, a date written as the form writes it.
+        else if (untouched(value, before[key])) out[key] = same(stored[key], before[key]) ? value : isoOf(stored[key]);
+        else if (!same(value, before[key])) out[key] = value;
     }
     return out as T;
 }
@@ -27,7 +45,7 @@ export function readBasis<T extends object>(opened: T, edited: T, now: object | 
     const out: Record<string, unknown> = { ...now };
     const before = opened as unknown as Record<string, unknown>;
     for (const [key, value] of Object.entries(edited)) {
-        if (!(key in now) || !same(value, before[key])) out[key] = before[key];
+        if (!(key in now) || changed(value, before[key])) out[key] = before[key];
     }
     return out as T;
 }
@@ -43,7 +61,7 @@ export function fieldsChangedElsewhere(opened: object, edited: object, now: obje
     const before = opened as Record<string, unknown>;
     const stored = now as Record<string, unknown>;
     for (const [key, value] of Object.entries(edited)) {
-        if (!(key in stored) || same(value, before[key]) || same(stored[key], before[key]) || same(stored[key], value)) continue;
+        if (!(key in stored) || !changed(value, before[key]) || same(stored[key], before[key]) || same(isoOf(stored[key]), isoOf(value))) continue;
         const text = String(stored[key] ?? '');
         marks[key] = text.trim() ? `Jiná stanice sem mezitím uložila „${text}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.';
     }
