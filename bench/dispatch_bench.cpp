@@ -10,6 +10,7 @@
 #include "app/assembly.h"
 #include "commands/dispatcher.h"
 #include "core/text.h"
+#include "db/data_generation.h"
 #include "figure.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -61,11 +62,29 @@ void dispatch_as_the_window_does(benchmark::State& state) {
     }
 }
 
+DatabaseServer& measuring_server() {
+    static DatabaseServer server(DatabaseServer::Tuning::for_measuring);
+    return server;
+}
+
 /// The smallest round trip that the database itself can make, for comparison.
 void bare_database_round_trip(benchmark::State& state) {
-    static DatabaseServer server(DatabaseServer::Tuning::for_measuring);
-    static const Db db = server.connect();
+    static const Db db = measuring_server().connect();
     for (auto _ : state) benchmark::DoNotOptimize(db.one<std::int64_t>("SELECT 1"));
+}
+
+/// A command that reads a short catalogue, outside a session or in one, whose every command first compares the data's
+/// mark with the one that it began on.
+void short_read(benchmark::State& state, bool in_session) {
+    static const std::string database = create_migrated_database(measuring_server());
+    static Workstation station(measuring_server(), database);
+    const std::string mark = data_generation(measuring_server().connect(database));
+    station.state().session_data.change(
+        [&](std::optional<std::string>& began_on) { began_on = in_session ? std::optional(mark) : std::nullopt; });
+    for (auto _ : state) {
+        const Reply reply = station.run("get_blood_groups");
+        if (!reply.ok) state.SkipWithError(reply.text.c_str());
+    }
 }
 
 std::int64_t resident_kib(long pid) {
@@ -104,6 +123,8 @@ void driver_idle_memory(benchmark::State& state) {
 BENCHMARK(dispatch_on_this_thread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(dispatch_as_the_window_does)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bare_database_round_trip)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(short_read, outside_a_session, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(short_read, in_a_session, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(driver_idle_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The console's table, and each run kept for the figures.
@@ -139,6 +160,11 @@ int main(int argc, char** argv) {
                   .unit = "µs",
                   .bare = microseconds("bare_database_round_trip"),
                   .aim = "< 100"});
+    print_figure({.name = "A short catalogue read in a session, against the same read outside one",
+                  .measured = microseconds("short_read/in_a_session"),
+                  .unit = "µs",
+                  .bare = microseconds("short_read/outside_a_session"),
+                  .aim = "ratio <= 2"});
     print_figure({.name = "The driver idling, connected",
                   .measured = runs.at("driver_idle_memory/iterations:1").counters.at("resident_MiB").value,
                   .unit = "MiB",

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     std::function<void(const Db&)> after_connect;
     /// Then, on a thread of its own: reading ahead what a screen will need at once, which nothing waits for.
     std::function<void(const Db&)> read_ahead;
+
+    /// The data mark that the logged-in session began on; empty outside a session. A command of the session refuses
+    /// to run once the database holds other data.
+    Guarded<std::optional<std::string>> session_data;
 
     /// The one `T` of this program, made at first use. An area keeps its own state here, in a type of its own.
     template <class T>

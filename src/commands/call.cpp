@@ -1,6 +1,7 @@
 #include "commands/call.h"
 
 #include "commands/app_state.h"
+#include "db/data_generation.h"
 #include "db/pool.h"
 
 namespace talvoran {
@@ -12,7 +13,12 @@ bool Call::has_database() {
 
 Db Call::db(std::string_view not_connected) {
     if (!has_database()) fail("{}", not_connected);
-    if (!db_) db_ = on_failure("Spojení s databází MariaDB selhalo: ", [&] { return pool_->acquire(); });
+    if (db_) return *db_;
+    db_ = on_failure("Spojení s databází MariaDB selhalo: ", [&] { return pool_->acquire(); });
+    if (checks_session_) {
+        if (const auto began_on = state_.session_data.get(); began_on && stored_data_generation(*db_) != began_on)
+            fail("{}", data_replaced);
+    }
     return *db_;
 }
 

@@ -30,6 +30,10 @@ public:
     /// Lets go of the connection before a long wait or a reconnect. It is free once no copy of it is left.
     void release_db();
 
+    /// For a command that runs outside a session too, such as the login: it runs also after another station has
+    /// replaced the data.
+    void skip_session_check() { checks_session_ = false; }
+
     AppState& state() const { return state_; }
     platform::Window& window() const { return window_; }
 
@@ -55,6 +59,7 @@ private:
     std::optional<Db> db_;
     std::function<void(std::string)> send_ahead_;
     std::size_t sent_ahead_ = 0;
+    bool checks_session_ = true;
 };
 
 }  // namespace talvoran

@@ -25,4 +25,10 @@ void CommandTable::insert(std::string_view name, Command command) {
     }
 }
 
+void CommandTable::allow_outside_session(std::string_view name) {
+    const auto found = commands_.find(name);
+    if (found == commands_.end()) throw std::logic_error(fmt::format("the command {} is not added", name));
+    found->second.outside_session = true;
+}
+
 }  // namespace talvoran

@@ -56,6 +56,8 @@ public:
         const ValueType* reply;
         /// Gives the reply as JSON text.
         std::function<std::string(Call&, Arguments&)> run;
+        /// Runs outside a session too: the start and the login.
+        bool outside_session = false;
     };
 
     /// `keys` names the handler's parameters after the `Call`. A handler that returns nothing answers null.
@@ -64,6 +66,9 @@ public:
              const std::array<std::string_view, sizeof...(Args)>& keys = {}) {
         insert(name, command_of(handler, keys, std::index_sequence_for<Args...>()));
     }
+
+    /// The command runs also where the session's data have been replaced meanwhile, as the start and the login must.
+    void allow_outside_session(std::string_view name);
 
     const std::map<std::string, Command, std::less<>>& commands() const { return commands_; }
 

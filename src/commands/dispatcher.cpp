@@ -15,6 +15,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         Json values = on_failure("invalid args: ", [&] { return parse_json(arguments_json); });
         Arguments arguments(command, values);
         Call call(state_, window_);
+        if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
         return {true, found->second.run(call, arguments)};
     } catch (const Failure& failure) {

@@ -6,9 +6,6 @@
 #include "db/pool.h"
 
 namespace talvoran {
-namespace {
-
-/// "`a` = ?, `b` = ?", with the values added to `params`.
 std::string set_clause(const Assignments& assignments, Params& params) {
     std::string clause;
     for (const auto& [column, value] : assignments) {
@@ -17,8 +14,6 @@ std::string set_clause(const Assignments& assignments, Params& params) {
     }
     return clause;
 }
-
-}  // namespace
 
 Db::Db(std::shared_ptr<Pool> pool, std::shared_ptr<Connection> connection)
     : pool_(std::move(pool)), connection_(std::move(connection)) {}

@@ -49,6 +49,9 @@ struct Assignment {
 };
 using Assignments = std::vector<Assignment>;
 
+/// "`a` = ?, `b` = ?", with the values added to `params`.
+std::string set_clause(const Assignments& assignments, Params& params);
+
 namespace detail {
 
 template <class T>

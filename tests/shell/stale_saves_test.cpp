@@ -515,5 +515,47 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     close(*program);
 }
 
+// Two windows of one practice change the same field of one card: the second save is refused, says what the field
+// holds now and keeps what was typed; saved again, it overwrites.
+TEST_F(StaleSavesTest, TheSameFieldChangedInTwoWindowsIsRefusedWithWhatItHoldsNow) {
+    const auto first_program = start();
+    const auto first = attach(helpers);
+    set_administrator(*first);
+    first->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Dvořák', firstName: 'Karel',
+        birthNumber: '7801211234', sex: 'M', insuranceCode: '111', phone: '', email: '', allergies: 'PNC'}})
+        .then(() => true))");
+    log_in(*first);
+    const auto second_program = start();
+    const auto second = attach(helpers);
+    log_in(*second);
+    for (DevTools* page : {first.get(), second.get()}) {
+        wait_for(*page, "!!document.querySelector('[data-patient]')");
+        page->evaluate("press('[data-patient]') && press('#open-patient')");
+        page->wait_for("press('#tab-details')");
+        wait_for(*page, "!!document.querySelector('#patient-details [name=allergies]')");
+    }
+    const std::string allergies = "#patient-details [name=allergies]";
+    wait_for(*first, fmt::format("type('{}', 'PNC, latex') && ready('#save-card')", allergies));
+    first->evaluate("forgetNotices() && press('#save-card')");
+    wait_for(*first, "noticed('Karta pacienta uložena.')");
+    close(*first_program);
+
+    wait_for(*second, fmt::format("type('{}', 'PNC, ibuprofen') && ready('#save-card')", allergies));
+    second->evaluate("forgetNotices() && press('#save-card')");
+    wait_for(*second, "!!document.querySelector('#patient-details .error')");
+    EXPECT_EQ(text_of(*second, "#patient-details .error"),
+              "Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „PNC, latex“. Nic nebylo uloženo a co "
+              "jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji "
+              "svou.");
+    EXPECT_EQ(second->evaluate(fmt::format("document.querySelector('{}').value", allergies)), "PNC, ibuprofen");
+    EXPECT_EQ(db().one<std::string>("SELECT alergie FROM pacienti"), "PNC, latex");
+    pictures(*second, "card-changed-elsewhere");
+
+    second->evaluate("press('#save-card')");
+    wait_for(*second, "noticed('Karta pacienta uložena.')");
+    EXPECT_EQ(db().one<std::string>("SELECT alergie FROM pacienti"), "PNC, ibuprofen");
+    close(*second_program);
+}
+
 }  // namespace
 }  // namespace talvoran::test

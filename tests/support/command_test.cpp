@@ -1,6 +1,7 @@
 #include "support/command_test.h"
 
 #include "core/text.h"
+#include "crypto/passwords.h"
 
 namespace talvoran::test {
 namespace {
@@ -63,9 +64,15 @@ std::map<std::string, std::int64_t> CommandTest::checksums() const {
     std::map<std::string, std::int64_t> sums;
     const std::string sql = "CHECKSUM TABLE " + join(db.all<std::string>("SHOW TABLES"), ", ");
     for (const auto& [table, sum] : db.all<std::tuple<std::string, std::int64_t>>(sql)) {
-        if (sum != 0) sums[table] = sum;
+        // The data's mark is new with every restore and take-over, whatever they bring.
+        if (sum != 0 && !table.ends_with(".stav_dat")) sums[table] = sum;
     }
     return sums;
+}
+
+json CommandTest::log_in(Workstation& station) const {
+    db.execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'", hash_user_password("heslo"));
+    return station.call("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
 }
 
 void CommandTest::fail_on(std::string_view write, std::string_view condition) {

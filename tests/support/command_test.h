@@ -44,6 +44,9 @@ protected:
     void fail_on(std::string_view write, std::string_view condition = "TRUE");
     void stop_failing();
 
+    /// Logs the station in as the seeded administrator, whose password this sets first.
+    json log_in(Workstation& station) const;
+
     std::int64_t add_patient(const std::string& last_name = "Novák", const std::string& birth_number = "780121/1234",
                              const Assignments& other_columns = {}) const;
 

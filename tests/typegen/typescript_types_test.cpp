@@ -205,8 +205,8 @@ TEST(TypescriptTypesTest, DescribesTheProgramsOwnCommands) {
     EXPECT_THAT(types, HasSubstr("    get_patient_clinical_card: { args: { patientId: number }; reply: "
                                  "PatientClinicalCard };\n"));
     EXPECT_THAT(types, HasSubstr("    delete_patient_visit: { args: { visitId: number }; reply: null };\n"));
-    EXPECT_THAT(types, HasSubstr("    create_patient_visit: { args: { input: CreateVisitInputArgs }; reply: "
-                                 "VisitRow };\n"));
+    EXPECT_THAT(types, HasSubstr("    create_patient_visit: { args: { input: CreateVisitInputArgs; read?: "
+                                 "CreateVisitInputArgs | null }; reply: VisitRow };\n"));
     EXPECT_THAT(types, HasSubstr("    procedures?: SaveVisitProcedureItemArgs[] | null;\n"));
     EXPECT_THAT(types, HasSubstr("    visits: VisitRow[];\n"));
     EXPECT_THAT(types, Not(HasSubstr("PatientClinicalCardArgs")));

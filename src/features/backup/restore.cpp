@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "crypto/hashes.h"
 #include "crypto/random.h"
+#include "db/data_generation.h"
 #include "db/error.h"
 #include "db/named_lock.h"
 #include "db/pool.h"
@@ -532,6 +533,9 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
     const auto swapped = failure_of([&] {
         copy_other_tables(db, login.database, names);
         refuse_keys_beyond(db, names.loaded);
+        // With the data in one statement: no station sees the new data under the mark of the old.
+        prepare_data_generation(db, names.loaded);
+        renew_data_generation(db, names.loaded);
         marker.phase = "swapping";
         write_marker(marker);
         db.execute("CREATE DATABASE " + backticked(names.earlier) + created);
@@ -564,6 +568,8 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         fail("V počítači nebyl nalezen klientský nástroj mariadb / mysql. Zkontrolujte prosím instalaci MariaDB.");
 
     {
+        // Taken before the swap: a session on data that another station has replaced meanwhile restores nothing.
+        const std::optional<Db> own = call.has_database() ? std::optional(call.db()) : std::nullopt;
         // The archive's structure is checked as it opens, each entry's checksum as it is read.
         std::optional<ZipReader> archive;
         on_failure(unpacking_failed, [&] { archive.emplace(zip_path); });
@@ -573,7 +579,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         const NamedLock whole_database(db, std::string(whole_database_lock));
         replace_tables(db, login, *client, *archive, *entry, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.
-        if (call.has_database()) call.db().forget_upkeep();
+        if (own) own->forget_upkeep();
     }
     call.release_db();
     connection::connect_database(call.state());

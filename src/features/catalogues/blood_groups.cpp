@@ -1,6 +1,8 @@
 #include "features/catalogues/blood_groups.h"
 
 #include "core/text.h"
+#include "db/compared_save.h"
+#include "db/transaction.h"
 
 namespace talvoran::catalogues {
 
@@ -12,13 +14,17 @@ std::vector<BloodGroupItem> get_blood_groups(Call& call) {
             "FROM cis_krevni_skupiny ORDER BY poradi ASC, kod ASC");
 }
 
-void save_blood_group(Call& call, const BloodGroupItem& item) {
-    const Db db = call.db();
+void save_blood_group(Call& call, const BloodGroupItem& item, const std::optional<BloodGroupItem>& read) {
+    static const std::vector<ComparedField> compared_fields = {
+        {"name", "Název", "COALESCE(nazev, '')"}, {"sortOrder", "Pořadí", "CAST(COALESCE(poradi, 1) AS SIGNED)"}};
+    const Db db = call.db().on_failure("Chyba při ukládání krevní skupiny: ");
     const std::string code = trim(item.code);
     if (code.empty()) fail("Zadejte označení krevní skupiny (např. A Rh+).");
-    db.on_failure("Chyba při ukládání krevní skupiny: ")
-        .execute("REPLACE INTO cis_krevni_skupiny (kod, nazev, poradi) VALUES (?, ?, ?)", code, trim(item.name),
-                 item.sort_order);
+    Transaction transaction(db);
+    StoredComparison(item, read, compared_fields).check_locked(db, "FROM cis_krevni_skupiny WHERE kod = ?", {code});
+    db.execute("REPLACE INTO cis_krevni_skupiny (kod, nazev, poradi) VALUES (?, ?, ?)", code, trim(item.name),
+               item.sort_order);
+    transaction.commit();
 }
 
 void delete_blood_group(Call& call, const std::string& code) {

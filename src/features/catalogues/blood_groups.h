@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +26,9 @@ struct BloodGroupItem {
 };
 
 std::vector<BloodGroupItem> get_blood_groups(Call& call);
-void save_blood_group(Call& call, const BloodGroupItem& item);
+/// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+void save_blood_group(Call& call, const BloodGroupItem& item, const std::optional<BloodGroupItem>& read);
 void delete_blood_group(Call& call, const std::string& code);
 
 }  // namespace talvoran::catalogues

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "db/compared_save.h"
+#include "db/transaction.h"
 
 namespace talvoran::catalogues {
 namespace {
@@ -24,7 +26,10 @@ std::vector<ClinicDiagnosis> get_clinic_diagnoses(Call& call) {
             "LEFT JOIN cis_mkn10 m ON m.kod = pd.kod_dg ORDER BY pd.kod_dg ASC");
 }
 
-void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input) {
+void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
+                           const std::optional<SaveClinicDiagnosisInput>& read) {
+    static const std::vector<ComparedField> compared_fields = {
+        {"customName", "Vlastní název", "COALESCE(vlastni_nazev, '')"}, {"note", "Poznámka", "COALESCE(poznamka, '')"}};
     const Db db = call.db();
     const std::string code = to_upper(trim_view(input.code));
     if (code.empty()) fail("Kód diagnózy MKN-10 nesmí být prázdný.");
@@ -35,10 +40,15 @@ void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input) {
                                          replace_all(code, ".", ""));
         });
     }
-    db.on_failure("Chyba při ukládání vlastní diagnózy pracoviště: ")
-        .execute(
-            "REPLACE INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev, poznamka) VALUES (?, ?, ?, ?)",
-            workplace_of(input.facility_id), code, name, trim_non_empty(input.note));
+    const Db saving = db.on_failure("Chyba při ukládání vlastní diagnózy pracoviště: ");
+    Transaction transaction(saving);
+    StoredComparison(input, read, compared_fields)
+        .check_locked(saving, "FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?",
+                      {workplace_of(input.facility_id), code});
+    saving.execute(
+        "REPLACE INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev, poznamka) VALUES (?, ?, ?, ?)",
+        workplace_of(input.facility_id), code, name, trim_non_empty(input.note));
+    transaction.commit();
 }
 
 void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code) {

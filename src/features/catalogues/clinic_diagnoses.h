@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +44,10 @@ struct SaveClinicDiagnosisInput {
 };
 
 std::vector<ClinicDiagnosis> get_clinic_diagnoses(Call& call);
-void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input);
+/// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
+                           const std::optional<SaveClinicDiagnosisInput>& read);
 void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code);
 
 }  // namespace talvoran::catalogues

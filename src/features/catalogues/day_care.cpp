@@ -4,6 +4,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 
 namespace talvoran::catalogues {
 namespace {
@@ -15,6 +16,15 @@ constexpr std::string_view list_select =
     "CAST(ROUND(COALESCE(jp.cena_kc, 0), 2) AS CHAR) AS price_kc, COALESCE(jp.poznamka, '') AS note "
     "FROM `jednodenni_pece` jp LEFT JOIN `pojistovny` p ON p.kod = jp.pojistovna_kod "
     "LEFT JOIN `cis_vykony` v ON v.kod = jp.kod_vykonu ";
+
+/// The price as the list reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField> compared_price_fields = {
+    {"insuranceCode", "Pojišťovna", "COALESCE(pojistovna_kod, '')"},
+    {"procedureCode", "Výkon", "COALESCE(kod_vykonu, '')"},
+    {"specialtyCode", "Odbornost", "COALESCE(odbornost_kod, '')"},
+    {"priceKc", "Cena (Kč)", "CAST(ROUND(COALESCE(cena_kc, 0), 2) AS CHAR)"},
+    {"note", "Poznámka", "COALESCE(poznamka, '')"},
+};
 
 }  // namespace
 
@@ -66,7 +76,8 @@ std::vector<DayCareProcedure> get_day_care_procedures(Call& call) {
                                "ORDER BY jp.pojistovna_kod ASC, jp.kod_vykonu ASC, jp.id ASC");
 }
 
-DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureInput& input) {
+DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureInput& input,
+                                         const std::optional<SaveDayCareProcedureInput>& read) {
     const Db db = call.db();
     ensure_day_care_table(db);
     const std::string insurer = trim(input.insurance_code);
@@ -82,11 +93,13 @@ DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureI
 
     std::int64_t id = 0;
     if (input.id && *input.id > 0) {
-        db.on_failure("Chyba při úpravě položky Jednodenní péče: ")
-            .execute(
-                "UPDATE `jednodenni_pece` SET `pojistovna_kod` = ?, `kod_vykonu` = ?, `odbornost_kod` = ?, "
-                "`cena_kc` = ?, `poznamka` = ? WHERE `id` = ?",
-                insurer, procedure, specialty_code, price, cut_note, *input.id);
+        StoredComparison(input, read, compared_price_fields)
+            .update(db.on_failure("Chyba při úpravě položky Jednodenní péče: "),
+                    "UPDATE `jednodenni_pece` SET `pojistovna_kod` = ?, `kod_vykonu` = ?, `odbornost_kod` = ?, "
+                    "`cena_kc` = ?, `poznamka` = ? WHERE `id` = ?",
+                    {insurer, procedure, specialty_code, price, cut_note, *input.id},
+                    "FROM `jednodenni_pece` WHERE `id` = ?", {*input.id},
+                    StoredComparison::Gone::passed_if_not_compared);
         id = *input.id;
     } else {
         db.on_failure("Chyba při ukládání položky Jednodenní péče: ")

@@ -60,7 +60,10 @@ void ensure_day_care_table(const Db& db);
 double parse_day_care_price(std::string_view text);
 
 std::vector<DayCareProcedure> get_day_care_procedures(Call& call);
-DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureInput& input);
+/// `read` is the price as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureInput& input,
+                                         const std::optional<SaveDayCareProcedureInput>& read);
 void delete_day_care_procedure(Call& call, std::int64_t id);
 
 }  // namespace talvoran::catalogues

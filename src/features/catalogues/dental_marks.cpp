@@ -1,6 +1,8 @@
 #include "features/catalogues/dental_marks.h"
 
 #include "core/text.h"
+#include "db/compared_save.h"
+#include "db/transaction.h"
 
 namespace talvoran::catalogues {
 namespace {
@@ -45,14 +47,22 @@ std::vector<StomZnackaItem> get_stom_znacky(Call& call) {
             "FROM stom_znacky ORDER BY poradi ASC, klic ASC");
 }
 
-void save_stom_znacka(Call& call, const StomZnackaItem& item) {
+void save_stom_znacka(Call& call, const StomZnackaItem& item, const std::optional<StomZnackaItem>& read) {
+    static const std::vector<ComparedField> compared_fields = {
+        {"mark", "Značka", "COALESCE(znak, '')"},
+        {"name", "Název", "COALESCE(nazev, '')"},
+        {"icon", "Ikona", "COALESCE(NULLIF(ikona, ''), 'custom')"},
+        {"sortOrder", "Pořadí", "CAST(COALESCE(poradi, 1) AS SIGNED)"}};
     const Db db = call.db();
     ensure_dental_marks_table(db);
     const std::string key = trim(item.key);
     if (key.empty()) fail("Zadejte klíč stomatologické značky (např. 01 až 20).");
-    db.on_failure("Chyba při ukládání stomatologické značky: ")
-        .execute("REPLACE INTO `stom_znacky` (`klic`, `znak`, `nazev`, `ikona`, `poradi`) VALUES (?, ?, ?, ?, ?)", key,
-                 trim(item.mark), trim(item.name), trim_or(item.icon, "custom"), item.sort_order);
+    const Db saving = db.on_failure("Chyba při ukládání stomatologické značky: ");
+    Transaction transaction(saving);
+    StoredComparison(item, read, compared_fields).check_locked(saving, "FROM stom_znacky WHERE klic = ?", {key});
+    saving.execute("REPLACE INTO `stom_znacky` (`klic`, `znak`, `nazev`, `ikona`, `poradi`) VALUES (?, ?, ?, ?, ?)",
+                   key, trim(item.mark), trim(item.name), trim_or(item.icon, "custom"), item.sort_order);
+    transaction.commit();
 }
 
 void delete_stom_znacka(Call& call, const std::string& key) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +30,9 @@ struct StomZnackaItem {
 };
 
 std::vector<StomZnackaItem> get_stom_znacky(Call& call);
-void save_stom_znacka(Call& call, const StomZnackaItem& item);
+/// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+void save_stom_znacka(Call& call, const StomZnackaItem& item, const std::optional<StomZnackaItem>& read);
 void delete_stom_znacka(Call& call, const std::string& key);
 
 }  // namespace talvoran::catalogues

@@ -1,9 +1,12 @@
 #include "features/catalogues/medical_devices.h"
 
+#include <fmt/format.h>
+
 #include <mutex>
 
 #include "core/text.h"
 #include "core/xml_text.h"
+#include "db/compared_save.h"
 #include "formats/filemaker_export.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -67,22 +70,39 @@ void ensure_medical_devices_table(const Db& db, const std::vector<fs::path>& exp
     if (count == 0) seed_from_export(db, exports);
 }
 
+namespace {
+
+constexpr std::string_view device_select =
+    "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, COALESCE(cesta, '') AS program_path, "
+    "COALESCE(spustit_v, '') AS working_dir, COALESCE(parametry, '') AS parameters, "
+    "CASE WHEN UPPER(TRIM(COALESCE(kodovani, ''))) IN ('CP1250', 'CP852') THEN UPPER(TRIM(kodovani)) "
+    "ELSE 'UTF-8' END AS encoding, COALESCE(poznamky, '') AS notes FROM `pristroje`";
+
+const std::vector<ComparedField>& compared_device_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(device_select, Fields::of<MedicalDeviceItem>(),
+                           {{"name", "Název přístroje"},
+                            {"programPath", "Ovládací program (úplná cesta)"},
+                            {"workingDir", "Spustit v (složka)"},
+                            {"parameters", "Parametry"},
+                            {"encoding", "Kódování"},
+                            {"notes", "Poznámka"}});
+    return fields;
+}
+
+}  // namespace
+
 std::vector<MedicalDeviceItem> list_medical_devices(const Db& db) {
     ensure_medical_devices_table(db);
     return db.on_failure("Chyba při načítání číselníku přístrojů: ")
-        .all<MedicalDeviceItem>(
-            "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, COALESCE(cesta, '') AS program_path, "
-            "COALESCE(spustit_v, '') AS working_dir, COALESCE(parametry, '') AS parameters, "
-            "CASE WHEN UPPER(TRIM(COALESCE(kodovani, ''))) IN ('CP1250', 'CP852') THEN UPPER(TRIM(kodovani)) "
-            "ELSE 'UTF-8' END AS encoding, COALESCE(poznamky, '') AS notes "
-            "FROM `pristroje` ORDER BY nazev ASC, id ASC");
+        .all<MedicalDeviceItem>(fmt::format("{} ORDER BY nazev ASC, id ASC", device_select));
 }
 
 std::vector<MedicalDeviceItem> get_medical_devices(Call& call) {
     return list_medical_devices(call.db());
 }
 
-void save_medical_device(Call& call, const MedicalDeviceItem& item) {
+void save_medical_device(Call& call, const MedicalDeviceItem& item, const std::optional<MedicalDeviceItem>& read) {
     const Db db = call.db();
     ensure_medical_devices_table(db);
     const std::string name = trim(item.name);
@@ -94,11 +114,12 @@ void save_medical_device(Call& call, const MedicalDeviceItem& item) {
     const auto notes = trim_non_empty(item.notes);
     const std::string encoding = device_encoding(item.encoding);
     if (item.id > 0) {
-        db.on_failure("Chyba při aktualizaci přístroje: ")
-            .execute(
-                "UPDATE pristroje SET nazev = ?, cesta = ?, spustit_v = ?, parametry = ?, kodovani = ?, poznamky = ? "
-                "WHERE id = ?",
-                name, path, working_dir, parameters, encoding, notes, item.id);
+        StoredComparison(item, read, compared_device_fields())
+            .update(db.on_failure("Chyba při aktualizaci přístroje: "),
+                    "UPDATE pristroje SET nazev = ?, cesta = ?, spustit_v = ?, parametry = ?, kodovani = ?, "
+                    "poznamky = ? WHERE id = ?",
+                    {name, path, working_dir, parameters, encoding, notes, item.id}, "FROM pristroje WHERE id = ?",
+                    {item.id}, StoredComparison::Gone::passed_if_not_compared);
     } else {
         db.on_failure("Chyba při ukládání přístroje: ")
             .execute(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +43,9 @@ void ensure_medical_devices_table(const Db& db, const std::vector<fs::path>& exp
 std::vector<MedicalDeviceItem> list_medical_devices(const Db& db);
 
 std::vector<MedicalDeviceItem> get_medical_devices(Call& call);
-void save_medical_device(Call& call, const MedicalDeviceItem& item);
+/// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+void save_medical_device(Call& call, const MedicalDeviceItem& item, const std::optional<MedicalDeviceItem>& read);
 void delete_medical_device(Call& call, std::int64_t id);
 
 }  // namespace talvoran::catalogues

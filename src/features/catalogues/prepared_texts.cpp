@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
+#include "db/compared_save.h"
 
 namespace talvoran::catalogues {
 namespace {
@@ -39,17 +40,33 @@ void ensure_prepared_texts_table(const Db& db) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view text_select =
+    "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, COALESCE(obsah, '') AS content, "
+    "COALESCE(obsah_html, '') AS content_html, COALESCE(kde, '') AS scope, "
+    "CAST(COALESCE(poradi, 1) AS SIGNED) AS sort_order FROM texty";
+
+const std::vector<ComparedField>& compared_text_fields() {
+    static const std::vector<ComparedField> fields = compared_fields_of(text_select, Fields::of<PreparedTextItem>(),
+                                                                        {{"name", "Název (zkratka)"},
+                                                                         {"sortOrder", "Pořadí"},
+                                                                         {"content", "Text"},
+                                                                         {"contentHtml", "Formátovaný text (HTML)"},
+                                                                         {"scope", "Kde se nabízí"}});
+    return fields;
+}
+
+}  // namespace
+
 std::vector<PreparedTextItem> get_prepared_texts(Call& call) {
     const Db db = call.db();
     ensure_prepared_texts_table(db);
     return db.on_failure("Chyba při načítání číselníku předpřipravených textů: ")
-        .all<PreparedTextItem>(
-            "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, COALESCE(obsah, '') AS content, "
-            "COALESCE(obsah_html, '') AS content_html, COALESCE(kde, '') AS scope, "
-            "CAST(COALESCE(poradi, 1) AS SIGNED) AS sort_order FROM texty ORDER BY poradi ASC, nazev ASC, id ASC");
+        .all<PreparedTextItem>(fmt::format("{} ORDER BY poradi ASC, nazev ASC, id ASC", text_select));
 }
 
-void save_prepared_text(Call& call, const PreparedTextItem& item) {
+void save_prepared_text(Call& call, const PreparedTextItem& item, const std::optional<PreparedTextItem>& read) {
     const Db db = call.db();
     ensure_prepared_texts_table(db);
     const std::string name = trim(item.name);
@@ -57,9 +74,11 @@ void save_prepared_text(Call& call, const PreparedTextItem& item) {
     const auto html = trim_non_empty(item.content_html);
     const std::string scope = trim(item.scope);
     if (item.id > 0) {
-        db.on_failure("Chyba při aktualizaci předpřipraveného textu: ")
-            .execute("UPDATE texty SET nazev = ?, obsah = ?, obsah_html = ?, kde = ?, poradi = ? WHERE id = ?", name,
-                     item.content, html, scope, item.sort_order, item.id);
+        StoredComparison(item, read, compared_text_fields())
+            .update(db.on_failure("Chyba při aktualizaci předpřipraveného textu: "),
+                    "UPDATE texty SET nazev = ?, obsah = ?, obsah_html = ?, kde = ?, poradi = ? WHERE id = ?",
+                    {name, item.content, html, scope, item.sort_order, item.id}, "FROM texty WHERE id = ?", {item.id},
+                    StoredComparison::Gone::passed_if_not_compared);
     } else {
         db.on_failure("Chyba při ukládání předpřipraveného textu: ")
             .execute(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +33,9 @@ struct PreparedTextItem {
 };
 
 std::vector<PreparedTextItem> get_prepared_texts(Call& call);
-void save_prepared_text(Call& call, const PreparedTextItem& item);
+/// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+void save_prepared_text(Call& call, const PreparedTextItem& item, const std::optional<PreparedTextItem>& read);
 void delete_prepared_text(Call& call, std::int64_t id);
 
 }  // namespace talvoran::catalogues

@@ -2,22 +2,47 @@
 
 #include <tuple>
 
+#include <fmt/format.h>
+
 #include "core/text.h"
+#include "db/compared_save.h"
 
 namespace talvoran::catalogues {
+
+namespace {
+
+constexpr std::string_view doctor_select =
+    "SELECT CAST(id AS SIGNED) AS id, COALESCE(oznaceni, '') AS label, COALESCE(jmeno, '') AS name, "
+    "COALESCE(icz, '') AS icz, COALESCE(odbornost, '') AS specialty, COALESCE(ulice, '') AS street, "
+    "COALESCE(psc, '') AS zip, COALESCE(obec, '') AS city, COALESCE(telefon, '') AS phone, "
+    "COALESCE(mobil, '') AS mobile, COALESCE(email, '') AS email, COALESCE(poznamky, '') AS notes "
+    "FROM osetrujici_lekari";
+
+const std::vector<ComparedField>& compared_doctor_fields() {
+    static const std::vector<ComparedField> fields = compared_fields_of(doctor_select, Fields::of<ReferringDoctor>(),
+                                                                        {{"label", "Značka"},
+                                                                         {"name", "Jméno lékaře / zařízení"},
+                                                                         {"icz", "IČZ"},
+                                                                         {"specialty", "Odbornost"},
+                                                                         {"street", "Ulice"},
+                                                                         {"zip", "PSČ"},
+                                                                         {"city", "Obec"},
+                                                                         {"phone", "Telefon"},
+                                                                         {"mobile", "Mobil"},
+                                                                         {"email", "E-mail"},
+                                                                         {"notes", "Poznámky"}});
+    return fields;
+}
+
+}  // namespace
 
 std::vector<ReferringDoctor> get_referring_doctors(Call& call) {
     return call.db()
         .on_failure("Chyba při načítání spolupracujících lékařů: ")
-        .all<ReferringDoctor>(
-            "SELECT CAST(id AS SIGNED) AS id, COALESCE(oznaceni, '') AS label, COALESCE(jmeno, '') AS name, "
-            "COALESCE(icz, '') AS icz, COALESCE(odbornost, '') AS specialty, COALESCE(ulice, '') AS street, "
-            "COALESCE(psc, '') AS zip, COALESCE(obec, '') AS city, COALESCE(telefon, '') AS phone, "
-            "COALESCE(mobil, '') AS mobile, COALESCE(email, '') AS email, COALESCE(poznamky, '') AS notes "
-            "FROM osetrujici_lekari ORDER BY jmeno ASC, id ASC");
+        .all<ReferringDoctor>(fmt::format("{} ORDER BY jmeno ASC, id ASC", doctor_select));
 }
 
-void save_referring_doctor(Call& call, const ReferringDoctor& item) {
+void save_referring_doctor(Call& call, const ReferringDoctor& item, const std::optional<ReferringDoctor>& read) {
     const Db db = call.db();
     const auto texts = std::make_tuple(trim(item.label), trim(item.name), trim(item.icz), trim(item.specialty),
                                        trim(item.street), trim(item.zip), trim(item.city), trim(item.phone),
@@ -25,11 +50,12 @@ void save_referring_doctor(Call& call, const ReferringDoctor& item) {
     if (item.id > 0) {
         std::apply(
             [&](const auto&... values) {
-                db.on_failure("Chyba při aktualizaci lékaře: ")
-                    .execute(
-                        "UPDATE osetrujici_lekari SET oznaceni = ?, jmeno = ?, icz = ?, odbornost = ?, ulice = ?, "
-                        "psc = ?, obec = ?, telefon = ?, mobil = ?, email = ?, poznamky = ? WHERE id = ?",
-                        values..., item.id);
+                StoredComparison(item, read, compared_doctor_fields())
+                    .update(db.on_failure("Chyba při aktualizaci lékaře: "),
+                            "UPDATE osetrujici_lekari SET oznaceni = ?, jmeno = ?, icz = ?, odbornost = ?, ulice = ?, "
+                            "psc = ?, obec = ?, telefon = ?, mobil = ?, email = ?, poznamky = ? WHERE id = ?",
+                            {values..., item.id}, "FROM osetrujici_lekari WHERE id = ?", {item.id},
+                            StoredComparison::Gone::passed_if_not_compared);
             },
             texts);
     } else {

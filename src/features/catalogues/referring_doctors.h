@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +44,9 @@ struct ReferringDoctor {
 };
 
 std::vector<ReferringDoctor> get_referring_doctors(Call& call);
-void save_referring_doctor(Call& call, const ReferringDoctor& item);
+/// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+void save_referring_doctor(Call& call, const ReferringDoctor& item, const std::optional<ReferringDoctor>& read);
 void delete_referring_doctor(Call& call, std::int64_t id);
 
 }  // namespace talvoran::catalogues

@@ -6,11 +6,13 @@
 namespace talvoran::clinical_card {
 namespace {
 
-void update_patient_card(Call& call, patients::UpdatePatientCardInput input) {
+/// `read` is the card as the station read it, which the stored fields that the save changes must still equal.
+void update_patient_card(Call& call, patients::UpdatePatientCardInput input,
+                         std::optional<patients::UpdatePatientCardInput> read) {
     if (is_blank(input.first_name) || is_blank(input.last_name)) {
         fail("Jméno a příjmení pacienta jsou povinné údaje.");
     }
-    patients::save_patient_card(call.db(), input);
+    patients::save_patient_card(call.db(), input, read);
 }
 
 PatientClinicalCard get_patient_clinical_card(Call& call, std::int64_t patient_id) {
@@ -20,7 +22,7 @@ PatientClinicalCard get_patient_clinical_card(Call& call, std::int64_t patient_i
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("update_patient_card", update_patient_card, {"input"});
+    table.add("update_patient_card", update_patient_card, {"input", "read"});
     table.add("get_patient_clinical_card", get_patient_clinical_card, {"patientId"});
 }
 

@@ -68,6 +68,10 @@ void add_commands(CommandTable& table) {
     table.add("install_mariadb_silent", install_mariadb_silent, {"rootPassword"});
     table.add("check_mariadb_status", check_mariadb_status);
     table.add("enable_mariadb_lan_access", enable_mariadb_lan_access);
+    // The start screen's, which a station whose session has ended still reaches.
+    for (const auto* name : {"get_db_config", "reconnect_database", "save_db_config", "install_mariadb_silent",
+                             "check_mariadb_status", "enable_mariadb_lan_access"})
+        table.allow_outside_session(name);
 }
 
 }  // namespace talvoran::connection

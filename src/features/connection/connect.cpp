@@ -149,6 +149,8 @@ std::string unreached_because(const ServerLogin& login, const DbError& error, st
 
 ConnectOutcome connect_database(AppState& state, const std::optional<std::string>& url) {
     const std::lock_guard one_at_a_time(state.shared<Connecting>().one_at_a_time);
+    // Another database, or the same after a restore: the session that began on the earlier data is over.
+    state.session_data.change([](std::optional<std::string>& began_on) { began_on.reset(); });
     if (url) state.database.change([&](DatabaseState& current) { current.url = *url; });
     std::string run_url = state.database.get().url;
 

@@ -5,6 +5,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/data_generation.h"
 #include "db/named_lock.h"
 #include "db/pool.h"
 #include "db/transaction.h"
@@ -144,10 +145,13 @@ Omissions load(const Db& db, const fs::path& folder, const std::vector<TableMapp
         db.execute("DROP TABLE IF EXISTS `patients`");
         db.execute("DROP TABLE IF EXISTS `icz`");
         prepare_schema(db, mappings);
+        prepare_data_generation(db);
     });
     progress.tell("Veřejné číselníky VZP/SÚKL/ÚZIS přeskočeny (budou staženy čerstvé z webu po importu).");
     ImportContext context;
     Transaction transaction(db);
+    // First, so that a station's save waits for the load and then finds other data.
+    renew_data_generation(db);
     for (const auto& mapping : mappings) {
         on_failure(fmt::format("Chyba SQL při čištění tabulky (DELETE FROM `{}`): ", mapping.table),
                    [&] { empty_table(db, mapping); });
@@ -221,6 +225,8 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     // Long rows and documents need a larger packet than servers start with. A server that allows more keeps that,
     // and an account without the right keeps what the server has.
     (void)db.try_execute("SET GLOBAL max_allowed_packet = GREATEST(@@GLOBAL.max_allowed_packet, 67108864)");
+    // This station's session ends with the take-over, as with a restore.
+    call.state().session_data.change([](std::optional<std::string>& began_on) { began_on.reset(); });
     {
         // A connection takes the packet size when it opens. Its session settings are the load's own, so it is closed
         // rather than reused.

@@ -17,12 +17,12 @@ void add_commands(CommandTable& table) {
     table.add("update_patient_anamnesis", update_patient_anamnesis, {"input"});
     table.add("delete_patient", delete_patient, {"patientId", "actorUsername"});
     table.add("update_patient_list_note", update_patient_list_note, {"patientId", "note"});
-    table.add("save_patient_registration", save_patient_registration, {"input"});
+    table.add("save_patient_registration", save_patient_registration, {"input", "read"});
     table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"});
-    table.add("save_patient_gravidita", save_patient_gravidita, {"input"});
+    table.add("save_patient_gravidita", save_patient_gravidita, {"input", "read"});
     table.add("delete_patient_gravidita", delete_patient_gravidita, {"graviditaId", "patientId"});
     table.add("save_patient_dental_cross", save_patient_dental_cross, {"input"});
-    table.add("save_patient_contact", save_patient_contact, {"input"});
+    table.add("save_patient_contact", save_patient_contact, {"input", "read"});
     table.add("delete_patient_contact", delete_patient_contact, {"contactId"});
     table.add("save_patient_document", save_patient_document, {"input"});
     table.add("delete_patient_document", delete_patient_document, {"documentId", "patientId"});

@@ -1,6 +1,7 @@
 #include "features/patients/contacts.h"
 
 #include "core/text.h"
+#include "db/compared_save.h"
 
 namespace talvoran::patients {
 
@@ -9,7 +10,28 @@ std::vector<PatientContactRow> load_patient_contacts(const Db& db, std::int64_t 
                                      patient_id);
 }
 
-PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput& input) {
+namespace {
+
+/// The contact as the card reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_contact_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(patient_contact_select, Fields::of<PatientContactRow>(),
+                           {{"lastName", "Příjmení"},
+                            {"firstName", "Jméno"},
+                            {"relationship", "Vztah"},
+                            {"phone", "Telefon"},
+                            {"email", "E-mail"},
+                            {"street", "Ulice"},
+                            {"city", "Obec"},
+                            {"zip", "PSČ"},
+                            {"status", "Stav"}});
+    return fields;
+}
+
+}  // namespace
+
+PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput& input,
+                                       const std::optional<SavePatientContactInput>& read) {
     if (is_blank(input.last_name)) fail("Příjmení kontaktní / blízké osoby je povinný údaj.");
     const Db db = call.db();
     PatientContactRow row{.id = input.id.value_or(0), .patient_id = input.patient_id};
@@ -30,12 +52,16 @@ PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput
                   stored(row.zip), stored(row.phone), stored(row.email), row.status);
     if (row.id > 0) {
         // Another patient's contact, or one that is gone, is not overwritten and not answered as saved.
-        const Db updating = db.on_failure("Chyba při aktualizaci kontaktní osoby: ");
-        const auto written = updating.execute(
-            "UPDATE pacient_kontakty SET prijmeni = ?, jmeno = ?, vztah = ?, ulice = ?, obec = ?, "
-            "psc = ?, telefon = ?, email = ?, status = ? WHERE id = ? AND pacient_id = ?",
-            values, row.id, row.patient_id);
-        if (written.rows == 0) updating.fail_unmatched("pacient_kontakty", row.id, "kontaktní osoba");
+        // A row of another patient's, or none, is told apart before the save compares what this station read.
+        if (!db.exists("SELECT 1 FROM pacient_kontakty WHERE id = ? AND pacient_id = ?", row.id, row.patient_id))
+            db.on_failure("Chyba při aktualizaci kontaktní osoby: ")
+                .fail_unmatched("pacient_kontakty", row.id, "kontaktní osoba");
+        StoredComparison(input, read, compared_contact_fields())
+            .update(db.on_failure("Chyba při aktualizaci kontaktní osoby: "),
+                    "UPDATE pacient_kontakty SET prijmeni = ?, jmeno = ?, vztah = ?, ulice = ?, obec = ?, "
+                    "psc = ?, telefon = ?, email = ?, status = ? WHERE id = ? AND pacient_id = ?",
+                    params_of(values, row.id, row.patient_id), "FROM pacient_kontakty WHERE id = ? AND pacient_id = ?",
+                    {row.id, row.patient_id});
     } else {
         row.id = db.on_failure("Chyba při vkládání kontaktní osoby: ")
                      .execute(

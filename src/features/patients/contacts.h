@@ -23,7 +23,10 @@ struct SavePatientContactInput : PatientContactFields {
 };
 
 /// Answers the contact as written: trimmed, and "Aktivní" for a blank status.
-PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput& input);
+/// `read` is the contact as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput& input,
+                                       const std::optional<SavePatientContactInput>& read);
 void delete_patient_contact(Call& call, std::int64_t contact_id);
 
 }  // namespace talvoran::patients

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "core/birth_number.h"
 #include "core/care_codes.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/named_lock.h"
 
 namespace talvoran::patients {
@@ -86,6 +88,50 @@ std::string build_update() {
     });
     assignments.emplace_back("rich_text_map = CASE WHEN ? THEN ? ELSE rich_text_map END");
     return fmt::format("UPDATE pacienti SET {} WHERE id = ?", join(assignments, ", "));
+}
+
+/// The names that the card's form shows; a field without a form here is named by its column.
+std::string_view label_of(const CardField& field) {
+    static const std::map<std::string_view, std::string_view> labels = {
+        {"titleBefore", "Titul před"},
+        {"firstName", "Jméno"},
+        {"lastName", "Příjmení"},
+        {"titleAfter", "Titul za"},
+        {"birthNumber", "Rodné číslo"},
+        {"birthDate", "Datum narození"},
+        {"sex", "Pohlaví"},
+        {"insuranceCode", "Pojišťovna (kód)"},
+        {"street", "Ulice"},
+        {"city", "Obec"},
+        {"zip", "PSČ"},
+        {"phone", "Telefon"},
+        {"email", "E-mail"},
+        {"bloodGroup", "Krevní skupina"},
+        {"allergies", "Alergie"},
+        {"oaOsobni", "Osobní anamnéza"},
+        {"raRodinna", "Rodinná anamnéza"},
+        {"saSocialni", "Sociální anamnéza"},
+        {"faFarmakologicka", "Farmakologická anamnéza"},
+        {"noNynejsiOnemocneni", "Nynější onemocnění"},
+        {"epikriza", "Epikríza"},
+        {"poznamky", "Poznámky"},
+        {"vCekarne", "V čekárně"},
+    };
+    const auto found = labels.find(field.key);
+    return found == labels.end() ? field.column : found->second;
+}
+
+/// Each field of the card as the card reads it, for a save to compare.
+const std::vector<ComparedField>& compared_card_fields() {
+    static const std::vector<ComparedField> fields = [] {
+        std::vector<ComparedField> all;
+        PatientCardFields prototype;
+        PatientCardFields::each(prototype, [&](const CardField& field, const auto&) {
+            all.push_back({std::string(field.key), std::string(label_of(field)), read_expression(field)});
+        });
+        return all;
+    }();
+    return fields;
 }
 
 std::optional<double> computed_bmi(const UpdatePatientCardInput& card) {
@@ -211,7 +257,8 @@ void ensure_rich_text_columns(const Db& db) {
                     "COMMENT 'Sanitizované formátované HTML objektivního nálezu'"});
 }
 
-void save_patient_card(const Db& db, const UpdatePatientCardInput& card) {
+void save_patient_card(const Db& db, const UpdatePatientCardInput& card,
+                       const std::optional<UpdatePatientCardInput>& read) {
     static const std::string sql = build_update();
     ensure_rich_text_columns(db);
 
@@ -227,11 +274,13 @@ void save_patient_card(const Db& db, const UpdatePatientCardInput& card) {
     params.emplace_back(card.rich_text_map.has_value());
     params.push_back(card.rich_text_map ? trim_non_empty(*card.rich_text_map) : std::nullopt);
     params.emplace_back(card.id);
+    const StoredComparison compared(card, read, compared_card_fields());
 
     // The probe and the write are one step for every workstation, or two saves could admit one number twice.
     const NamedLock lock(db, std::string(birth_number_lock));
     check_birth_number_is_free(db, card.id, format_birth_number(card.birth_number));
-    db.on_failure("Chyba při ukládání kompletní karty pacienta: ").execute_found(sql, params);
+    compared.update(db.on_failure("Chyba při ukládání kompletní karty pacienta: "), sql, std::move(params),
+                    "FROM pacienti WHERE id = ?", {card.id});
 }
 
 }  // namespace talvoran::patients

@@ -196,8 +196,10 @@ void ensure_rich_text_columns(const Db& db);
 /// Held from a birth-number probe to the write it guards, on every workstation.
 inline constexpr std::string_view birth_number_lock = "pacienti.rodne_cislo";
 
-/// Checks the birth number against the other patients and writes the card in one UPDATE.
-void save_patient_card(const Db& db, const UpdatePatientCardInput& card);
+/// Checks the birth number against the other patients and writes the card in one UPDATE, which refuses where a field
+/// that the save changes from `read` is no longer stored as read.
+void save_patient_card(const Db& db, const UpdatePatientCardInput& card,
+                       const std::optional<UpdatePatientCardInput>& read = std::nullopt);
 
 template <class Card, class Visit>
 void PatientCardFields::each(Card& c, Visit&& visit) {

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
 
@@ -27,7 +28,41 @@ std::vector<PregnancyRow> load_pregnancies(const Db& db, std::int64_t patient_id
                                 patient_id);
 }
 
-PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput& input) {
+namespace {
+
+/// The pregnancy as the card reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_pregnancy_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(pregnancy_select, Fields::of<PregnancyRow>(),
+                           {{"poradi", "Pořadí"},
+                            {"zahajeni", "Zahájení"},
+                            {"ukonceni", "Ukončení"},
+                            {"tp", "Termín porodu"},
+                            {"zpusobUkonceni", "Způsob ukončení"},
+                            {"predchoziTehotenstvi", "Předchozí těhotenství"},
+                            {"kolpo", "Kolposkopie"},
+                            {"cyto", "Cytologie"},
+                            {"ko", "Krevní obraz (datum)"},
+                            {"htk", "HTK"},
+                            {"hb", "Hb"},
+                            {"leu", "Leu"},
+                            {"maxGravi", "Max Gravi"},
+                            {"anamneza", "Anamnéza"},
+                            {"interniVysetreni", "Interní vyšetření"},
+                            {"panev1", "Pánev 1"},
+                            {"panev2", "Pánev 2"},
+                            {"panev3", "Pánev 3"},
+                            {"panev4", "Pánev 4"},
+                            {"vyska", "Výška"},
+                            {"hmotnost", "Hmotnost"},
+                            {"popis", "Popis"}});
+    return fields;
+}
+
+}  // namespace
+
+PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput& input,
+                                    const std::optional<SavePatientGraviditaInput>& read) {
     const Db db = call.db();
     const auto start = normalize_date_iso(input.zahajeni);
     const Params values =
@@ -54,15 +89,23 @@ PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput&
     std::int64_t id = 0;
     if (is_change) {
         id = *input.id;
+        const StoredComparison compared(input, read, compared_pregnancy_fields());
+        Params changed = params_of(order, values, id, input.patient_id);
+        compared.add_params(changed);
         const auto written = writing.execute(
             "UPDATE seznam_gravidit SET poradi = ?, zahajeni = ?, ukonceni = ?, zpusob_ukonceni = ?, "
             "predchozi_tehotenstvi = ?, kolpo = ?, cyto = ?, ko = ?, htk = ?, hb = ?, leu = ?, anamneza = ?, "
             "interni_vysetreni = ?, panev_1 = ?, panev_2 = ?, panev_3 = ?, panev_4 = ?, vyska = ?, hmotnost = ?, "
-            "popis = ?, max_gravi = ?, tp = ? WHERE id = ? AND pacient_id = ?",
-            order, values, id, input.patient_id);
+            "popis = ?, max_gravi = ?, tp = ? WHERE id = ? AND pacient_id = ?" +
+                compared.condition(),
+            changed);
         // Another patient's pregnancy keeps its data and its visits' weeks.
-        if (written.rows == 0)
-            db.on_failure("Chyba při načtení uložené gravidity: ").fail_unmatched("seznam_gravidit", id, "gravidita");
+        if (written.rows == 0) {
+            const Db reading = db.on_failure("Chyba při načtení uložené gravidity: ");
+            if (!db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", id, input.patient_id))
+                reading.fail_unmatched("seznam_gravidit", id, "gravidita");
+            compared.refuse(reading, "FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", {id, input.patient_id});
+        }
     } else {
         id = writing
                  .execute(

@@ -26,7 +26,10 @@ struct SavePatientGraviditaInput : PregnancyFields {
 };
 
 /// Also sets the week of each of the pregnancy's visits from its start.
-PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput& input);
+/// `read` is the pregnancy as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput& input,
+                                    const std::optional<SavePatientGraviditaInput>& read);
 /// The pregnancy's visits go with it; their procedures and material items stay with the patient.
 void delete_patient_gravidita(Call& call, std::int64_t gravidita_id, std::int64_t patient_id);
 

@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 
 namespace talvoran::patients {
@@ -49,7 +50,25 @@ void sync_patient_registration_dates(const Db& db, std::int64_t patient_id) {
                std::get<0>(first), std::get<1>(first), patient_id);
 }
 
-RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrationInput& input) {
+namespace {
+
+/// The registration as the card reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_registration_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(registration_select, Fields::of<RegistrationRow>(),
+                           {{"workplaceId", "Pracoviště"},
+                            {"registrationDate", "Registrace od"},
+                            {"terminationDate", "Ukončení registrace"},
+                            {"dpob", "Dávka: pobočka"},
+                            {"drok", "Dávka: rok"},
+                            {"dcid", "Dávka: číslo"}});
+    return fields;
+}
+
+}  // namespace
+
+RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrationInput& input,
+                                          const std::optional<SavePatientRegistrationInput>& read) {
     const Db db = call.db();
     const std::int64_t workplace = std::max<std::int64_t>(input.workplace_id, 1);
     const auto registered = normalize_date_iso(input.registration_date);
@@ -65,13 +84,22 @@ RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrat
     std::int64_t id = 0;
     if (is_change) {
         id = *input.id;
+        const StoredComparison compared(input, read, compared_registration_fields());
+        Params values = params_of(workplace, registered, ended, dpob, drok, dcid, id, input.patient_id);
+        compared.add_params(values);
         const auto written = writing.execute(
             "UPDATE registrace_kapitace SET pracoviste_id = ?, datum_registrace = ?, datum_ukonceni_registrace = ?, "
-            "dpob = ?, drok = ?, dcid = ? WHERE id = ? AND pacient_id = ?",
-            workplace, registered, ended, dpob, drok, dcid, id, input.patient_id);
+            "dpob = ?, drok = ?, dcid = ? WHERE id = ? AND pacient_id = ?" +
+                compared.condition(),
+            values);
         // Another patient's registration, or one that is gone, is left alone and reported as such.
-        if (written.rows == 0)
-            db.on_failure(std::string(reading_back)).fail_unmatched("registrace_kapitace", id, "registrace");
+        if (written.rows == 0) {
+            const Db reading = db.on_failure(std::string(reading_back));
+            if (!db.exists("SELECT 1 FROM registrace_kapitace WHERE id = ? AND pacient_id = ?", id, input.patient_id))
+                reading.fail_unmatched("registrace_kapitace", id, "registrace");
+            compared.refuse(reading, "FROM registrace_kapitace WHERE id = ? AND pacient_id = ?",
+                            {id, input.patient_id});
+        }
     } else {
         id = writing
                  .execute(

@@ -34,7 +34,10 @@ struct SavePatientRegistrationInput {
 };
 
 /// Each change keeps the patient's own two registration dates equal to those of the earliest registration.
-RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrationInput& input);
+/// `read` is the registration as the station read it: a change refuses where a field that it changes from that is
+/// stored otherwise.
+RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrationInput& input,
+                                          const std::optional<SavePatientRegistrationInput>& read);
 void delete_patient_registration(Call& call, std::int64_t registration_id, std::int64_t patient_id);
 
 /// Copies the dates of the patient's earliest registration into the patient, or clears them when none is left.

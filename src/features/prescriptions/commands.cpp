@@ -6,7 +6,7 @@
 namespace talvoran::prescriptions {
 
 void add_commands(CommandTable& table) {
-    table.add("save_patient_prescription", save_patient_prescription, {"input"});
+    table.add("save_patient_prescription", save_patient_prescription, {"input", "read"});
     table.add("delete_patient_prescription", delete_patient_prescription, {"prescriptionId"});
     table.add("get_magistraliter_templates", get_magistraliter_templates);
     table.add("save_magistraliter_template", save_magistraliter_template, {"item"});

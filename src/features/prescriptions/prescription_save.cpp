@@ -10,6 +10,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
 #include "features/prescriptions/prescription_loader.h"
@@ -172,9 +173,24 @@ void write_item(const Db& db, std::int64_t prescription_id, std::int64_t patient
     }
 }
 
+/// The header as the card reads it, for a save to compare.
+const std::vector<ComparedField>& compared_header_fields() {
+    static const std::vector<ComparedField> fields = {
+        {"docType", "Druh dokladu", "COALESCE(typ_dokladu, 'Recept')"},
+        {"issueDate", "Datum vystavení", "COALESCE(DATE_FORMAT(datum_vystaveni, '%d.%m.%Y'), '')"},
+        {"issueTime", "Čas", "COALESCE(TIME_FORMAT(cas_vystaveni, '%H:%i'), '')"},
+        {"repeats", "Opakování", "CAST(COALESCE(pocet_opakovani, 0) AS SIGNED)"},
+        {"validityDays", "Platnost (dny)", "COALESCE(platnost_dnu, '14')"},
+        {"blueStripe", "Modrý pruh", "COALESCE(modry_pruh, FALSE)"},
+        {"noteRcp", "Poznámka k dokladu", "COALESCE(poznamka_rcp, '')"},
+    };
+    return fields;
+}
+
 }  // namespace
 
-PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInput input) {
+PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInput input,
+                                          const std::optional<SavePatientPrescriptionInput>& read) {
     const Db db = call.db();
     failure_of([&] { visits::ensure_visit_columns(db); });
 
@@ -241,7 +257,8 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     const auto barcode_sukl = trim_non_empty(input.barcode_sukl);
     if (is_change) {
         const Db header_db = db.on_failure("Chyba při úpravě hlavičky receptu: ");
-        header_db.update("recepty", header, "id = ? AND pacient_id = ?", prescription_id, input.patient_id);
+        StoredComparison(input, read, compared_header_fields())
+            .update(header_db, "recepty", header, "id = ? AND pacient_id = ?", {prescription_id, input.patient_id});
         // A stale form must not erase the identifiers of a document that the agency holds.
         header_db.execute(
             "UPDATE recepty SET id_sukl = IF(sukl_odeslano_at IS NULL, ?, COALESCE(?, id_sukl)), "

@@ -9,7 +9,10 @@
 namespace talvoran::prescriptions {
 
 /// Checks a prescription or voucher against the prescribing rules and stores it with its lines, all or nothing.
-PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInput input);
+/// `read` is the document as the station read it: a change refuses where a header field that it changes from that is
+/// stored otherwise.
+PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInput input,
+                                          const std::optional<SavePatientPrescriptionInput>& read);
 /// Its lines go with it. Whatever the drug agency knows of it is not looked at.
 void delete_patient_prescription(Call& call, std::int64_t prescription_id);
 

@@ -13,6 +13,7 @@ connection::SystemStatus get_system_status(Call& call) {
 
 void add_system_status_commands(CommandTable& table) {
     table.add("get_system_status", get_system_status);
+    table.allow_outside_session("get_system_status");
 }
 
 }  // namespace talvoran::reports

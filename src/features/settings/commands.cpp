@@ -6,7 +6,7 @@ namespace talvoran::settings {
 
 void add_commands(CommandTable& table) {
     table.add("get_system_parameters", get_system_parameters);
-    table.add("update_system_parameter", update_system_parameter, {"input"});
+    table.add("update_system_parameter", update_system_parameter, {"input", "read"});
 }
 
 }  // namespace talvoran::settings

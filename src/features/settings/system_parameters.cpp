@@ -4,6 +4,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "features/codebooks/manifest.h"
 
 namespace talvoran::settings {
@@ -96,7 +97,8 @@ std::vector<SystemParameter> get_system_parameters(Call& call) {
         FROM parametry ORDER BY klic ASC)");
 }
 
-SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterInput& input) {
+SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterInput& input,
+                                        const std::optional<UpdateSystemParameterInput>& read) {
     const Db db = call.db();
     const std::string key = trim(input.key);
     if (key.empty()) fail("Klíč parametru nesmí být prázdný.");
@@ -118,8 +120,12 @@ SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterI
         fail("Parametr 'db_schema_verze' udává požadovanou verzi schématu databáze a je pouze pro čtení.");
     }
     const std::string value = normalised_value(key, type, input.value);
-    db.on_failure(fmt::format("Chyba při ukládání parametru '{}': ", key))
-        .execute("UPDATE parametry SET hodnota = ? WHERE klic = ?", value, key);
+    const std::vector<ComparedField> compared_value{
+        {"value", description.empty() ? stored_key : description, "COALESCE(hodnota, '')"}};
+    StoredComparison(input, read, compared_value)
+        .update(db.on_failure(fmt::format("Chyba při ukládání parametru '{}': ", key)),
+                "UPDATE parametry SET hodnota = ? WHERE klic = ?", {value, key}, "FROM parametry WHERE klic = ?",
+                {key});
 
     if ((equals_ignore_case(key, vzp_version_key) || equals_ignore_case(stored_key, vzp_version_key)) &&
         !is_blank(value)) {

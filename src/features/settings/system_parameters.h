@@ -40,6 +40,8 @@ struct UpdateSystemParameterInput {
 using codebooks::ensure_vzp_dr_version;
 
 std::vector<SystemParameter> get_system_parameters(Call& call);
-SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterInput& input);
+/// `read` is the parameter as the station read it: a save refuses where the stored value is no longer that.
+SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterInput& input,
+                                        const std::optional<UpdateSystemParameterInput>& read);
 
 }  // namespace talvoran::settings

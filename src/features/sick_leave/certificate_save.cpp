@@ -4,6 +4,7 @@
 
 #include "core/dates.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
@@ -128,6 +129,83 @@ Assignments shared_columns(const SavePatientSickLeaveInput& in, const EpnSetting
     };
 }
 
+/// The certificate's fields as the card reads them, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_certificate_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(sick_leave_select, Fields::of<SickLeaveRecord>(),
+                           {
+                               {"pnType", "Druh"},
+                               {"decisionNumber", "Číslo rozhodnutí"},
+                               {"issueDate", "Datum vystavení"},
+                               {"fromDate", "Neschopen od"},
+                               {"toDate", "Neschopen do"},
+                               {"identifierType", "Identifikátor pojištěnce"},
+                               {"diseaseType", "Druh (Nemoc, Úraz…)"},
+                               {"careReason", "Důvod ošetřování (typ N)"},
+                               {"diagnosisEntry", "Diagnóza vstupní"},
+                               {"diagnosisFinal", "Diagnóza konečná"},
+                               {"diagnosisChange", "Změna diagnózy"},
+                               {"diagnosisChangeDate", "Změna diagnózy od"},
+                               {"sszCode", "Kód OSSZ"},
+                               {"insuranceAdmin", "Správce pojištění"},
+                               {"workInjury", "Pracovní úraz / nemoc z povolání"},
+                               {"otherPersonInjury", "Úraz zaviněný jinou osobou"},
+                               {"alcohol", "Alkohol / návykové látky"},
+                               {"supportPeriodCredit", "Započtení podpůrčí doby"},
+                               {"addressStreet", "Ulice"},
+                               {"addressCp", "Číslo popisné"},
+                               {"addressCo", "Číslo orientační"},
+                               {"addressCity", "Obec"},
+                               {"addressZip", "PSČ"},
+                               {"addressCountry", "Stát"},
+                               {"addressSupplement", "Doplněk (patro, zvonek)"},
+                               {"patientPhone", "Telefon"},
+                               {"patientEmail", "E-mail"},
+                               {"walksFrom", "Vycházky od"},
+                               {"walksTo", "Vycházky do"},
+                               {"morningFrom", "Dopoledne od"},
+                               {"morningTo", "Dopoledne do"},
+                               {"afternoonFrom", "Odpoledne od"},
+                               {"afternoonTo", "Odpoledne do"},
+                               {"walksIndividual", "Individuální vycházky"},
+                               {"walksChangeMode", "Změna vycházek (HOL)"},
+                               {"employerName", "Název zaměstnavatele"},
+                               {"employerVs", "Variabilní symbol"},
+                               {"profession", "Druh práce"},
+                               {"employerStreet", "Ulice zaměstnavatele"},
+                               {"employerCp", "Číslo popisné zaměstnavatele"},
+                               {"employerCo", "Číslo orientační zaměstnavatele"},
+                               {"employerCity", "Obec zaměstnavatele"},
+                               {"employerZip", "PSČ zaměstnavatele"},
+                               {"employerCountry", "Stát zaměstnavatele"},
+                               {"employerSupplement", "Doplněk adresy zaměstnavatele"},
+                               {"confirmedDate", "Potvrzení trvání (II. díl) dne"},
+                               {"confirmedAsOfDate", "Trvá ke dni"},
+                               {"checkupDate", "Příští kontrola"},
+                               {"checkupNote", "Poznámka ke kontrole"},
+                               {"terminatedDate", "Ukončení (III. díl) dne"},
+                               {"stayChange", "Změna místa pobytu"},
+                               {"stayChangeFrom", "Pobyt od"},
+                               {"stayChangeTo", "Pobyt do"},
+                               {"regimeViolation", "Porušení režimu"},
+                               {"regimeViolationNote", "Popis porušení"},
+                               {"takenOverCare", "Převzetí do péče"},
+                               {"takenOverDate", "Převzat dne"},
+                               {"takenOverFromName", "Předal (lékař, zařízení)"},
+                               {"takenOverFromIcpe", "IČPE předávajícího"},
+                               {"handedOverCare", "Předání do péče"},
+                               {"handedOverDate", "Předán dne"},
+                               {"hospitalizationChange", "Hospitalizace"},
+                               {"hospitalizationFrom", "Hospitalizace od"},
+                               {"hospitalizationTo", "Hospitalizace do"},
+                               {"notes", "Poznámky"},
+                               {"communicationLog", "Komunikační log"},
+                               {"isTerminated", "Ukončena"},
+                               {"sentToCssz", "Odesláno ČSSZ"},
+                           });
+    return fields;
+}
+
 }  // namespace
 
 void refuse_taken_decision_number(const Db& db, const std::string& number, std::int64_t patient_id) {
@@ -138,7 +216,8 @@ void refuse_taken_decision_number(const Db& db, const std::string& number, std::
     }
 }
 
-SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveInput& in) {
+SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveInput& in,
+                                        const std::optional<SavePatientSickLeaveInput>& read) {
     const Db db = call.db();
     ensure_sick_leave_columns(db);
     const EpnSettings settings =
@@ -162,7 +241,8 @@ SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveIn
             if (!stored) fail("Chyba při načtení záznamu neschopenky #{}: {}", id, row_not_found);
             if (number != trim(*stored)) refuse_taken_decision_number(described, number, in.patient_id);
             columns.push_back({"komunikacni_log", text_rule(in.communication_log)});
-            described.update("neschopenky", columns, "id = ? AND pacient_id = ?", id, in.patient_id);
+            StoredComparison(in, read, compared_certificate_fields())
+                .update(described, "neschopenky", columns, "id = ? AND pacient_id = ?", {id, in.patient_id});
         } else {
             const Db described = db.on_failure("Chyba při ukládání nové neschopenky: ");
             refuse_taken_decision_number(described, number, in.patient_id);

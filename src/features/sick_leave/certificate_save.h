@@ -8,7 +8,10 @@ namespace talvoran::sick_leave {
 
 /// Inserts a certificate, or overwrites one of this patient, and answers it as stored. A decision number that another
 /// patient's certificate carries is refused.
-SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveInput& input);
+/// `read` is the certificate as the station read it: a change refuses where a field that it changes from that is
+/// stored otherwise.
+SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveInput& input,
+                                        const std::optional<SavePatientSickLeaveInput>& read);
 
 /// Fails through `db` when a certificate of another patient carries `number`. Call it under `decision_number_lock`.
 void refuse_taken_decision_number(const Db& db, const std::string& number, std::int64_t patient_id);

@@ -9,7 +9,7 @@
 namespace talvoran::sick_leave {
 
 void add_commands(CommandTable& table) {
-    table.add("save_patient_sick_leave", save_patient_sick_leave, {"input"});
+    table.add("save_patient_sick_leave", save_patient_sick_leave, {"input", "read"});
     table.add("generate_sick_leave_decision_number", generate_sick_leave_decision_number,
               {"workplaceId", "issueDate", "pnType", "actorUsername"});
     table.add("get_active_sick_leaves", get_active_sick_leaves);

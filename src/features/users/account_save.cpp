@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "crypto/passwords.h"
+#include "db/compared_save.h"
 #include "db/stored_secrets.h"
 #include "db/transaction.h"
 #include "features/users/acting_user.h"
@@ -113,8 +114,32 @@ struct AdministeredAccount {
     }
 };
 
+/// The account as the users' list reads it, for a save to compare.
+const std::vector<ComparedField>& compared_account_fields() {
+    static const std::vector<ComparedField> fields = {
+        {"username", "Přihlašovací jméno (login)", "username"},
+        {"fullName", "Celé jméno", "COALESCE(NULLIF(cele_jmeno, ''), username)"},
+        {"role", "Role", "COALESCE(NULLIF(kategorie_role, ''), 'Lékař')"},
+        {"phone", "Telefon", "COALESCE(telefon, '')"},
+        {"email", "E-mail", "COALESCE(email, '')"},
+        {"defaultWorkplaceId", "Výchozí pracoviště", "CAST(COALESCE(pracoviste_id, 1) AS SIGNED)"},
+        {"defaultCardType", "Typ karty pacienta", "COALESCE(NULLIF(TRIM(vychozi_typ_karty), ''), 'Ortoped')"},
+        {"horniZalozka", "Horní záložka karty", "COALESCE(TRIM(horni_zalozka), '')"},
+        {"dolniZalozka", "Dolní záložka karty", "COALESCE(TRIM(dolni_zalozka), '')"},
+        {"prava", "Práva", "COALESCE(prava, '')"},
+        {"erpMode", "eRecept: režim", "COALESCE(NULLIF(erp_rezim, ''), 'Vypnuto')"},
+        {"erpWorkplaceCode", "Kód pracoviště SÚKL", "COALESCE(erp_kod_pracoviste, '')"},
+        {"erpDoctorCode", "UUID lékaře SÚKL", "COALESCE(erp_kod_lekare, '')"},
+        {"suklRegionCode", "Kód kraje", "COALESCE(sukl_kraj_kod, '')"},
+        {"epnMode", "eNeschopenka: režim", "COALESCE(NULLIF(epn_rezim, ''), 'Vypnuto')"},
+        {"epnIcpe", "IČPE lékaře", "COALESCE(epn_icpe, '')"},
+        {"epnSszCode", "Kód OSSZ", "COALESCE(epn_kod_ssz, '')"},
+    };
+    return fields;
+}
+
 void update_account(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared,
-                    const AdministeredAccount& administered) {
+                    const AdministeredAccount& administered, const std::optional<SaveAppUserAccessInput>& read) {
     // Which columns a save writes follows from the form that sent it: the users table sends neither a full name nor
     // tabs, the rights editor tabs only, the account form a full name, and with the login its services too.
     const bool personal = !prepared.full_name.empty();
@@ -130,7 +155,8 @@ void update_account(const Db& db, const SaveAppUserAccessInput& input, const Pre
         account.insert(account.end(), {{"horni_zalozka", prepared.upper_tab}, {"dolni_zalozka", prepared.lower_tab}});
     if (personal) account.insert(account.end(), {{"telefon", prepared.phone}, {"email", prepared.email}});
     if (whole_form) account.insert(account.end(), administered.services.begin(), administered.services.end());
-    db.on_failure("Chyba uložení uživatele: ").update("uzivatele", account, "id = ?", input.user_id);
+    StoredComparison(input, read, compared_account_fields())
+        .update(db.on_failure("Chyba uložení uživatele: "), "uzivatele", account, "id = ?", {input.user_id});
 
     if (!is_blank(input.new_password))
         db.on_failure("Chyba změny hesla uživatele: ")
@@ -172,7 +198,7 @@ void create_account(const Db& db, const SaveAppUserAccessInput& input, const Pre
 
 }  // namespace
 
-void save_app_user_access(Call& call, SaveAppUserAccessInput input) {
+void save_app_user_access(Call& call, SaveAppUserAccessInput input, std::optional<SaveAppUserAccessInput> read) {
     const Db db = call.db();
     ensure_user_ui_columns(db);
     const ActingUser actor = find_acting_user(db, input.actor_username);
@@ -190,7 +216,7 @@ void save_app_user_access(Call& call, SaveAppUserAccessInput input) {
     if (!actor.is_admin)
         save_own_account(db, input, prepared, actor);
     else if (input.user_id >= 1)
-        update_account(db, input, prepared, AdministeredAccount(input));
+        update_account(db, input, prepared, AdministeredAccount(input), read);
     else
         create_account(db, input, prepared, AdministeredAccount(input));
     transaction.commit();

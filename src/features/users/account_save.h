@@ -80,6 +80,8 @@ struct SaveAppUserAccessInput {
 };
 
 /// Creates or changes one account, all or nothing.
-void save_app_user_access(Call& call, SaveAppUserAccessInput input);
+/// `read` is the account as the administrator's station read it: a change refuses where a field that it changes from
+/// that is stored otherwise.
+void save_app_user_access(Call& call, SaveAppUserAccessInput input, std::optional<SaveAppUserAccessInput> read);
 
 }  // namespace talvoran::users

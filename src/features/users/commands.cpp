@@ -11,8 +11,10 @@ void add_commands(CommandTable& table) {
     table.add("login_user", login_user, {"username", "password", "workplaceId"});
     table.add("get_user_login_options", get_user_login_options, {"username"});
     table.add("get_app_users_access", get_app_users_access, {"actorUsername"});
-    table.add("save_app_user_access", save_app_user_access, {"input"});
+    table.add("save_app_user_access", save_app_user_access, {"input", "read"});
     table.add("delete_app_user", delete_app_user, {"actorUsername", "userId"});
+    table.allow_outside_session("login_user");
+    table.allow_outside_session("get_user_login_options");
     table.add("save_user_quick_visit_report", save_user_quick_visit_report, {"userId", "username", "quickReport"});
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "crypto/passwords.h"
+#include "db/data_generation.h"
 #include "features/connection/connect.h"
 #include "features/users/rights.h"
 #include "platform/installation_settings.h"
@@ -150,6 +151,9 @@ LoginResult login_user(Call& call, std::string username, std::string password,
         .must_change_password = initial_password && equals_ignoring_ascii_case(typed, *initial_password),
     };
     result.available_workplaces = std::move(workplaces);
+    // From here on a command of this session runs only while the database holds the data it began on.
+    const std::string data = data_generation(db.on_failure("Chyba ověření uživatele v databázi: "));
+    call.state().session_data.change([&](std::optional<std::string>& began_on) { began_on = data; });
     return result;
 }
 

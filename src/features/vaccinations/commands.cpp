@@ -10,7 +10,7 @@
 namespace talvoran::vaccinations {
 
 void add_commands(CommandTable& table) {
-    table.add("save_patient_vaccination", save_patient_vaccination, {"input"});
+    table.add("save_patient_vaccination", save_patient_vaccination, {"input", "read"});
     table.add("send_vaccination_to_isin", send_vaccination_to_isin, {"vaccinationId", "actorUsername"});
     table.add("delete_patient_vaccination", delete_patient_vaccination,
               {"vaccinationId", "deleteRemoteIsin", "actorUsername"});

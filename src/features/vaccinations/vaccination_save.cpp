@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
 
@@ -27,11 +28,40 @@ VaccinationRow load_vaccination(const Db& db, std::int64_t id) {
                       [&] { return db.one<VaccinationRow>(sql, id); });
 }
 
+namespace {
+
+/// The dose's fields as the card reads them, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_vaccination_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(vaccination_select, Fields::of<VaccinationRow>(),
+                           {
+                               {"date", "Datum aplikace"},
+                               {"vaccineName", "Název vakcíny"},
+                               {"vaccineCode", "Kód ÚZIS"},
+                               {"suklCode", "Kód SÚKL"},
+                               {"batch", "Šarže"},
+                               {"expiration", "Exspirace šarže"},
+                               {"doseOrder", "Pořadí dávky"},
+                               {"vaccinationType", "Typ vakcinace"},
+                               {"route", "Cesta podání"},
+                               {"siteAndDisease", "Místo aplikace"},
+                               {"nextDateFrom", "Další dávka od"},
+                               {"nextDateTo", "Další dávka do"},
+                               {"insuranceCode", "Pojišťovna"},
+                               {"selfPayer", "Samoplátce"},
+                               {"note", "Poznámka"},
+                           });
+    return fields;
+}
+
+}  // namespace
+
 bool is_tetanus_dose(std::string_view vaccine_code, std::string_view vaccine_name) {
     return to_upper(trim(vaccine_code)).starts_with("TET") || contains(to_upper(vaccine_name), "TETAN");
 }
 
-VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccinationInput& input) {
+VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccinationInput& input,
+                                        const std::optional<SavePatientVaccinationInput>& read) {
     const Db db = call.db();
     const std::string date = normalize_date_iso(input.date).value_or(local_today().iso());
     const auto optional_date = [](const std::string& text) { return normalize_date_iso(text); };
@@ -71,8 +101,9 @@ VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccination
         if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ? AND pacient_id = ?", id, input.patient_id))
             db.on_failure(fmt::format("Chyba při načtení záznamu očkování #{}: ", id))
                 .fail_unmatched("ockovani_isin", id, "očkování");
-        db.on_failure("Chyba při aktualizaci očkování: ")
-            .update("ockovani_isin", values, "id = ? AND pacient_id = ?", id, input.patient_id);
+        StoredComparison(input, read, compared_vaccination_fields())
+            .update(db.on_failure("Chyba při aktualizaci očkování: "), "ockovani_isin", values,
+                    "id = ? AND pacient_id = ?", {id, input.patient_id});
     } else {
         Assignments row{{"pacient_id", input.patient_id}};
         row.insert(row.end(), values.begin(), values.end());

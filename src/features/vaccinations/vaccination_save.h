@@ -28,6 +28,9 @@ VaccinationRow load_vaccination(const Db& db, std::int64_t id);
 /// A code beginning "TET", or a name that holds "TETAN".
 bool is_tetanus_dose(std::string_view vaccine_code, std::string_view vaccine_name);
 
-VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccinationInput& input);
+/// `read` is the dose as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccinationInput& input,
+                                        const std::optional<SavePatientVaccinationInput>& read);
 
 }  // namespace talvoran::vaccinations

@@ -25,7 +25,7 @@ VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput i
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("create_patient_visit", create_patient_visit, {"input"});
+    table.add("create_patient_visit", create_patient_visit, {"input", "read"});
     table.add("save_patient_zulp", save_zulp_command, {"input"});
     table.add("save_patient_procedure", save_procedure_command, {"input"});
     table.add("delete_patient_visit", delete_patient_visit, {"visitId"});

@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
@@ -44,9 +45,44 @@ void offer_visit_diagnoses(const Db& db, const std::string& primary_text, const 
     }
 }
 
+/// The visit's fields as the card reads them, for a save to compare.
+const std::vector<ComparedField>& compared_visit_fields() {
+    static const std::vector<ComparedField> fields = {
+        {"visitType", "Typ návštěvy", "COALESCE(typ_navstevy, 'A')"},
+        {"date", "Datum", "COALESCE(DATE_FORMAT(datum, '%d.%m.%Y'), '')"},
+        {"time", "Čas", "COALESCE(TIME_FORMAT(cas, '%H:%i'), '')"},
+        {"primaryDiagnosis", "Hlavní diagnóza (MKN-10)",
+         "COALESCE(NULLIF(hlavni_diagnoza, ''), (SELECT av.vedlejsi_diagnoza FROM ambulantni_vykony av WHERE "
+         "av.navsteva_id = navstevy.id AND av.vedlejsi_diagnoza IS NOT NULL AND av.vedlejsi_diagnoza <> '' LIMIT 1), "
+         "'')"},
+        {"secondaryDiagnoses", "Další diagnózy", "COALESCE(vedlejsi_diagnozy, '')"},
+        {"dekurz", "Zpráva (dekurz)", "COALESCE(zaznam_dekurz, '')"},
+        {"finding", "Nález", "COALESCE(nalez, '')"},
+        {"weightKg", "Hmotnost (kg)", "COALESCE(CAST(vaha_kg AS CHAR), '')"},
+        {"bloodPressure", "Krevní tlak", "COALESCE(krevni_tlak, '')"},
+        {"glycemic", "Glykémie (mmol/l)", "COALESCE(CAST(glykemie AS CHAR), '')"},
+        {"tyden", "Týden těhotenství", "COALESCE(tyden, '')"},
+        {"pm", "PM (datum)", "COALESCE(DATE_FORMAT(pm, '%d.%m.%Y'), '')"},
+        {"mocB", "Moč B (bílkovina)", "COALESCE(moc_b, '')"},
+        {"mocC", "Moč C (cukr)", "COALESCE(moc_c, '')"},
+        {"pole1", "Pole 1", "COALESCE(pole_1, '')"},
+        {"pole2", "Pole 2", "COALESCE(pole_2, '')"},
+        {"pole3", "Pole 3", "COALESCE(pole_3, '')"},
+        {"pole4", "Pole 4", "COALESCE(pole_4, '')"},
+        {"spiro", "Spirometrie", "COALESCE(spiro, '')"},
+        {"rtg", "RTG", "COALESCE(rtg, '')"},
+        {"fr", "FR", "COALESCE(CAST(fr AS CHAR), '')"},
+        {"referringDoctor", "Žádající lékař", "COALESCE(zadajici_lekar_oznaceni, '')"},
+        {"referringIcz", "IČZ žádajícího", "COALESCE(zadajici_icz, '')"},
+        {"referringSpecialty", "Odbornost žádajícího", "COALESCE(zadajici_odbornost, '')"},
+        {"referringRequestDate", "Datum žádosti", "COALESCE(DATE_FORMAT(datum_zadosti_ol, '%d.%m.%Y'), '')"},
+    };
+    return fields;
+}
+
 }  // namespace
 
-VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
+VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::optional<CreateVisitInput>& read) {
     const Db db = call.db();
     ensure_visit_columns(db);
 
@@ -121,7 +157,8 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input) {
             "nalez_html = CASE WHEN ? THEN ? ELSE nalez_html END WHERE id = ? AND pacient_id = ?",
             pregnancy_id, dekurz_html.present, dekurz_html.value, finding_html.present, finding_html.value, visit_id,
             input.patient_id);
-        visit_db.update("navstevy", values, "id = ? AND pacient_id = ?", visit_id, input.patient_id);
+        StoredComparison(input, read, compared_visit_fields())
+            .update(visit_db, "navstevy", values, "id = ? AND pacient_id = ?", {visit_id, input.patient_id});
         for (const std::string_view table : {"ambulantni_vykony", "ambulantni_zulp_zum"}) {
             visit_db.execute(fmt::format("UPDATE {} SET datum = ?, pracoviste_id = ? "
                                          "WHERE navsteva_id = ? AND COALESCE(stav_vyuctovani, '') <> 'U'",

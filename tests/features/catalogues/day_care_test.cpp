@@ -75,6 +75,18 @@ TEST_F(DayCareTest, SavesByIdOrByInsurerAndCode) {
     EXPECT_EQ(count("jednodenni_pece WHERE id = " + saved["id"].dump()), 0);
 }
 
+TEST_F(DayCareTest, APriceChangedElsewhereSinceItWasReadIsRefused) {
+    json read = save({{"insuranceCode", "111"}, {"procedureCode", "06318"}, {"priceKc", "1200"}});
+    read.erase("insuranceName");
+    read.erase("procedureName");
+    db.execute("UPDATE jednodenni_pece SET cena_kc = 1350");
+    json input = read;
+    input["priceKc"] = "1250";
+    EXPECT_THAT(error_of("save_day_care_procedure", {{"input", input}, {"read", read}}),
+                StartsWith("Pole „Cena (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „1350.00“."));
+    EXPECT_EQ(db.one<std::string>("SELECT CAST(cena_kc AS CHAR) FROM jednodenni_pece"), "1350.00");
+}
+
 TEST_F(DayCareTest, RefusesAPriceThatDoesNotRead) {
     const auto refusal = [](std::string_view text) {
         return failure_of([&] { catalogues::parse_day_care_price(text); }).value_or("(read)");

@@ -81,6 +81,91 @@ TEST_F(SmallCodebooksTest, KeepsReferringDoctors) {
     EXPECT_EQ(count("osetrujici_lekari"), 2);
 }
 
+TEST_F(SmallCodebooksTest, ACatalogueEntryChangedElsewhereSinceItWasReadIsRefused) {
+    db.execute("INSERT INTO osetrujici_lekari (jmeno, telefon) VALUES ('MUDr. Karel Dvořák', '')");
+    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('EKG', '/opt/ekg')");
+    db.execute("DELETE FROM texty");
+    db.execute("INSERT INTO texty (nazev, obsah, kde, poradi) VALUES ('acyl', 'Acylpyrin', '', 1)");
+    struct Case {
+        const char* save;
+        const char* list;
+        const char* elsewhere;
+        json change;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"save_referring_doctor",
+         "get_referring_doctors",
+         "UPDATE osetrujici_lekari SET telefon = '543111222'",
+         {{"phone", "777"}},
+         "Pole „Telefon“ mezitím změnila jiná stanice: nyní obsahuje „543111222“."},
+        {"save_medical_device",
+         "get_medical_devices",
+         "UPDATE pristroje SET cesta = '/opt/ekg2'",
+         {{"programPath", "/usr/bin/ekg"}},
+         "Pole „Ovládací program (úplná cesta)“ mezitím změnila jiná stanice: nyní obsahuje „/opt/ekg2“."},
+        {"save_prepared_text",
+         "get_prepared_texts",
+         "UPDATE texty SET obsah = 'Acylpyrin 500 mg'",
+         {{"content", "Acylpyrin 1-1-1"}},
+         "Pole „Text“ mezitím změnila jiná stanice: nyní obsahuje „Acylpyrin 500 mg“."},
+    };
+    for (const auto& [save, list, elsewhere, change, refusal] : cases) {
+        const json read = call(list)[0];
+        db.execute(elsewhere);
+        json item = read;
+        item.update(change);
+        EXPECT_THAT(error_of(save, {{"item", item}, {"read", read}}), StartsWith(refusal)) << save;
+        EXPECT_NE(call(list)[0], item) << save;
+    }
+}
+
+TEST_F(SmallCodebooksTest, AnEntryWrittenWholeByItsKeyIsRefusedOverAChangeElsewhereAndWrittenAnewWhenGone) {
+    db.execute("DELETE FROM cis_krevni_skupiny");
+    db.execute("INSERT INTO cis_krevni_skupiny (kod, nazev, poradi) VALUES ('A+', 'A Rh+', 1)");
+    db.execute("INSERT INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev) VALUES (1, 'J06.9', 'Rýma')");
+    struct Case {
+        const char* save;
+        const char* key;
+        json read;
+        const char* elsewhere;
+        json change;
+        const char* refusal;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"save_blood_group",
+         "item",
+         {{"code", "A+"}, {"name", "A Rh+"}, {"sortOrder", 1}},
+         "UPDATE cis_krevni_skupiny SET nazev = 'A Rh pozitivní'",
+         {{"name", "A pozitivní"}},
+         "Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „A Rh pozitivní“.",
+         "SELECT nazev FROM cis_krevni_skupiny"},
+        {"save_clinic_diagnosis",
+         "input",
+         {{"facilityId", 1}, {"code", "J06.9"}, {"customName", "Rýma"}, {"note", ""}},
+         "UPDATE pracoviste_diagnozy SET vlastni_nazev = 'Nachlazení'",
+         {{"customName", "Akutní rýma"}},
+         "Pole „Vlastní název“ mezitím změnila jiná stanice: nyní obsahuje „Nachlazení“.",
+         "SELECT vlastni_nazev FROM pracoviste_diagnozy"},
+    };
+    for (const auto& [save, key, read, elsewhere, change, refusal, stored] : cases) {
+        const std::string before = rows(stored).at(0);
+        db.execute(elsewhere);
+        const std::string now = rows(stored).at(0);
+        json item = read;
+        item.update(change);
+        EXPECT_THAT(error_of(save, {{key, item}, {"read", read}}), StartsWith(refusal)) << save;
+        EXPECT_EQ(rows(stored).at(0), now) << save;
+        EXPECT_NE(now, before);
+    }
+    // Deleted elsewhere, the entry is written anew, as it always was.
+    db.execute("DELETE FROM cis_krevni_skupiny");
+    call("save_blood_group", {{"item", {{"code", "A+"}, {"name", "A pozitivní"}, {"sortOrder", 1}}},
+                              {"read", {{"code", "A+"}, {"name", "A Rh+"}, {"sortOrder", 1}}}});
+    EXPECT_THAT(rows("SELECT nazev FROM cis_krevni_skupiny"), ElementsAre("A pozitivní"));
+}
+
 TEST_F(SmallCodebooksTest, KeepsPreparedTexts) {
     db.execute("DELETE FROM texty");
     db.execute("ALTER TABLE texty DROP COLUMN IF EXISTS obsah_html");

@@ -1,4 +1,5 @@
 #include "crypto/passwords.h"
+#include "db/data_generation.h"
 #include "db/stored_secrets.h"
 #include "features/legacy_import/export_file.h"
 #include "support/command_test.h"
@@ -250,6 +251,26 @@ TEST_F(ImportRun, StoresADocumentLargerThanThePacketThatTheServerStartedWith) {
     run(true);
     db.execute("SET GLOBAL max_allowed_packet = ?", server_start);
     EXPECT_THAT(rows("SELECT OCTET_LENGTH(obsah_binarni) FROM dokumenty"), ElementsAre(std::to_string(3 << 20)));
+}
+
+TEST_F(ImportRun, AStationLoggedInBeforeTheTakeOverWritesNothingOntoThePatientsNumberedAnew) {
+    add_patient("Novák");
+    const std::int64_t dvorak = add_patient("Dvořák", "");
+    ASSERT_EQ(dvorak, 2);
+    sandbox.write("export/Pacienti.xml",
+                  export_xml({"Id", "Příjmení", "Jméno"}, {{"p7", "Ondráček", "Čeněk"}, {"p8", "Adam", "Petr"}}));
+    const auto other = another_workstation();
+    log_in(*other);
+    log_in(workstation);
+    run(true);
+    ASSERT_THAT(rows("SELECT prijmeni FROM pacienti WHERE id = 2"), ElementsAre(Not("Dvořák")));
+
+    const json visit = {{"input", {{"patientId", dvorak}, {"date", "2026-12-02"}, {"dekurz", "Kontrola"}}}};
+    EXPECT_EQ(other->error_of("create_patient_visit", visit), data_replaced);
+    EXPECT_EQ(count("navstevy"), 0);
+    log_in(*other);
+    EXPECT_TRUE(other->run("get_patient_clinical_card", {{"patientId", dvorak}}).ok);
+    EXPECT_TRUE(workstation.run("get_patients").ok) << "the station that took over logs in anew without a refusal";
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ TEST_F(ContactsTest, NeverOverwritesAnotherPatientsContact) {
     EXPECT_EQ(checksums(), before);
 }
 
+TEST_F(ContactsTest, AFieldChangedElsewhereSinceItWasReadIsRefused) {
+    const std::int64_t patient = add_patient();
+    json read = call("save_patient_contact", contact({{"patientId", patient}}));
+    db.execute("UPDATE pacient_kontakty SET telefon = '777000111'");
+    json input = read;
+    input["phone"] = "604222333";
+    EXPECT_THAT(error_of("save_patient_contact", {{"input", input}, {"read", read}}),
+                StartsWith("Pole „Telefon“ mezitím změnila jiná stanice: nyní obsahuje „777000111“."));
+    EXPECT_THAT(rows("SELECT telefon FROM pacient_kontakty"), ElementsAre("777000111"));
+}
+
 TEST_F(ContactsTest, RefusesAContactWithoutSurnameEvenWithoutDatabase) {
     Workstation offline;
     EXPECT_EQ(offline.error_of("save_patient_contact", contact({{"lastName", "  "}})),

@@ -103,6 +103,16 @@ TEST_F(PregnanciesTest, NeverTouchesAnotherPatientsPregnancy) {
                 StartsWith("Chyba při vkládání záznamu gravidity: "));
 }
 
+TEST_F(PregnanciesTest, AFieldChangedElsewhereSinceItWasReadIsRefused) {
+    const json read = save({{"zahajeni", "1.2.2026"}, {"popis", "Bez obtíží"}});
+    db.execute("UPDATE seznam_gravidit SET popis = 'Gestační diabetes'");
+    json input = read;
+    input["popis"] = "Kontrola za týden";
+    EXPECT_THAT(error_of("save_patient_gravidita", {{"input", input}, {"read", read}}),
+                StartsWith("Pole „Popis“ mezitím změnila jiná stanice: nyní obsahuje „Gestační diabetes“."));
+    EXPECT_THAT(rows("SELECT popis FROM seznam_gravidit"), ElementsAre("Gestační diabetes"));
+}
+
 TEST_F(PregnanciesTest, AFailedWeekUpdateSavesNothing) {
     const json pregnancy = save({});
     visit("2024-03-28", "G", pregnancy["id"]);

@@ -87,6 +87,16 @@ TEST_F(RegistrationsTest, NeverTouchesAnotherPatientsRegistration) {
     EXPECT_EQ(checksums(), before);
 }
 
+TEST_F(RegistrationsTest, AFieldChangedElsewhereSinceItWasReadIsRefused) {
+    const json read = save(json::object());
+    db.execute("UPDATE registrace_kapitace SET datum_ukonceni_registrace = '2026-06-30'");
+    json input = read;
+    input["terminationDate"] = "31.12.2026";
+    EXPECT_THAT(error_of("save_patient_registration", {{"input", input}, {"read", read}}),
+                StartsWith("Pole „Ukončení registrace“ mezitím změnila jiná stanice: nyní obsahuje „30.06.2026“."));
+    EXPECT_THAT(rows("SELECT datum_ukonceni_registrace FROM registrace_kapitace"), ElementsAre("2026-06-30"));
+}
+
 TEST_F(RegistrationsTest, AFailedStepLeavesNothingBehind) {
     const json first = save({{"registrationDate", "2020-03-01"}});
     const auto before = checksums();

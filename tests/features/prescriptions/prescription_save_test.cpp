@@ -263,6 +263,26 @@ TEST_F(PrescriptionSaveTest, TwoWorkstationsEditingOnePrescriptionLeaveOneOfThei
     EXPECT_THAT(names, testing::AnyOf(ElementsAre("X1", "X2"), ElementsAre("Y1", "Y2")));
 }
 
+TEST_F(PrescriptionSaveTest, AHeaderFieldChangedElsewhereSinceItWasReadIsRefusedAndOtherFieldsPass) {
+    const auto id = add_prescription(patient, {"A"});
+    const json read = {{"id", id}, {"patientId", patient}, {"noteRcp", ""}, {"validityDays", "14"}};
+    const auto change = [&](const json& changes) {
+        json input = {
+            {"id", id}, {"patientId", patient}, {"noteRcp", ""}, {"validityDays", "14"}, {"items", {{{"name", "A"}}}}};
+        input.update(changes);
+        return workstation.run("save_patient_prescription", {{"input", input}, {"read", read}});
+    };
+    db.execute("UPDATE recepty SET poznamka_rcp = 'Užívat po jídle'");
+    const Reply refused = change({{"noteRcp", "Nalačno"}});
+    EXPECT_THAT(refused.text,
+                StartsWith("Pole „Poznámka k dokladu“ mezitím změnila jiná stanice: nyní obsahuje „Užívat po jídle“."));
+    EXPECT_THAT(rows("SELECT poznamka_rcp FROM recepty"), ElementsAre("Užívat po jídle"));
+    // The validity was left alone elsewhere: its change goes in, and the note that the page took from the stored
+    // document stays.
+    EXPECT_TRUE(change({{"validityDays", "30"}, {"noteRcp", "Užívat po jídle"}}).ok);
+    EXPECT_THAT(rows("SELECT CONCAT(platnost_dnu, '|', poznamka_rcp) FROM recepty"), ElementsAre("30|Užívat po jídle"));
+}
+
 TEST_F(PrescriptionSaveTest, ASaveThatFailsPartWayLeavesNothingBehind) {
     const auto id = add_prescription(patient, {"A", "B"});
     const auto stored = item_ids(id);

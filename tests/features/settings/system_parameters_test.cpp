@@ -138,6 +138,18 @@ TEST_F(SystemParametersTest, RefusesWhatItsTypeOrTheTableCannotTake) {
                 HasSubstr("missing field `value`"));
 }
 
+TEST_F(SystemParametersTest, AValueChangedElsewhereSinceItWasReadIsRefused) {
+    const json read = {{"key", "pocet"}, {"value", "1"}};
+    const auto save = [&](const std::string& value) {
+        return computer.run("update_system_parameter",
+                            {{"input", {{"key", "pocet"}, {"value", value}}}, {"read", read}});
+    };
+    db.execute("UPDATE parametry SET hodnota = '3' WHERE klic = 'pocet'");
+    EXPECT_THAT(save("2").text, StartsWith("Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „3“."));
+    EXPECT_EQ(stored("pocet"), "3");
+    EXPECT_TRUE(save("3").ok) << "the value that the other station stored too";
+}
+
 TEST_F(SystemParametersTest, StampsTheInsurersVersionIntoTheLocalCodebooks) {
     const fs::path codebooks = sandbox.home() / "ciselniky";
     sandbox.set_variable("TALVORAN_CODEBOOK_DIR", codebooks.string());

@@ -101,6 +101,24 @@ TEST_F(CertificateSaveTest, AnUpdateTouchesOnlyThisPatientsCertificate) {
     EXPECT_EQ(checksums(), before);
 }
 
+TEST_F(CertificateSaveTest, AFieldChangedElsewhereSinceItWasReadIsRefusedWhileOtherFieldsMerge) {
+    json read = save({{"decisionNumber", "A1"}, {"notes", "poprvé"}, {"checkupDate", "2026-12-10"}});
+    read["patientId"] = patient;
+    const auto change = [&](const json& changes) {
+        json input = read;
+        input.update(changes);
+        return workstation.run("save_patient_sick_leave", {{"input", input}, {"read", read}});
+    };
+    db.execute("UPDATE neschopenky SET poznamky = 'Kontrola u ortopeda', odeslana_cssz = TRUE");
+    const Reply refused = change({{"notes", "Kontrola za týden"}});
+    EXPECT_THAT(refused.text,
+                StartsWith("Pole „Poznámky“ mezitím změnila jiná stanice: nyní obsahuje „Kontrola u ortopeda“."));
+    // The page sends what it did not change as stored now.
+    EXPECT_TRUE(change({{"checkupDate", "17.12.2026"}, {"notes", "Kontrola u ortopeda"}, {"sentToCssz", true}}).ok);
+    EXPECT_THAT(rows("SELECT CONCAT(poznamky, '|', datum_kontroly, '|', odeslana_cssz) FROM neschopenky"),
+                ElementsAre("Kontrola u ortopeda|2026-12-17|1"));
+}
+
 TEST_F(CertificateSaveTest, ADecisionNumberBelongsToOnePatient) {
     const std::int64_t other = add_patient("Svoboda", "800101/0004");
     const auto theirs = add_certificate(other, "123456782501150001");

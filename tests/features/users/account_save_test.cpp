@@ -190,6 +190,31 @@ TEST_F(AccountSaveTest, TheAdministratorsFormsWriteWhatTheySend) {
     EXPECT_THAT(call("login_user", {{"username", "lekar.novy"}, {"password", "nove"}}), Has({{"userId", id}}));
 }
 
+TEST_F(AccountSaveTest, AFieldChangedElsewhereSinceTheAdministratorReadItIsRefused) {
+    const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
+    const json read = {{"actorUsername", "talvoran"},
+                       {"userId", id},
+                       {"username", "sestra"},
+                       {"fullName", "Marie Nová"},
+                       {"role", "Sestra"},
+                       {"phone", ""},
+                       {"email", ""},
+                       {"defaultWorkplaceId", 1},
+                       {"allowedWorkplaceIds", {1}}};
+    db.execute("UPDATE uzivatele SET telefon = '602000111', email = 'sestra@ordinace.cz' WHERE id = ?", id);
+    json input = read;
+    input["phone"] = "777000222";
+    EXPECT_THAT(error_of("save_app_user_access", {{"input", input}, {"read", read}}),
+                StartsWith("Pole „Telefon“ mezitím změnila jiná stanice: nyní obsahuje „602000111“."));
+    EXPECT_EQ(column_of(id, "telefon"), "602000111");
+    // The e-mail left alone goes as stored now, beside the name that only this station changed.
+    input = read;
+    input.update({{"fullName", "Marie Nováková"}, {"phone", "602000111"}, {"email", "sestra@ordinace.cz"}});
+    call("save_app_user_access", {{"input", input}, {"read", read}});
+    EXPECT_EQ(column_of(id, "CONCAT(cele_jmeno, '|', telefon, '|', email)"),
+              "Marie Nováková|602000111|sestra@ordinace.cz");
+}
+
 TEST_F(AccountSaveTest, ServicePasswordsAsLongAsTheColumnsEverHeldAreStoredSealed) {
     const std::int64_t id = add_user("lekar", hash_user_password("stare"), "Lékař", "MUDr. Petr Starý", {1});
     // Characters of four bytes each: the longest sealed form.

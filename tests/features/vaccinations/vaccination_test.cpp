@@ -110,6 +110,17 @@ TEST_F(VaccinationTest, AnotherPatientsRecordIsLeftAlone) {
                 StartsWith("Chyba při ukládání nového očkování: "));
 }
 
+TEST_F(VaccinationTest, AFieldChangedElsewhereSinceItWasReadIsRefused) {
+    json read = save({{"date", "2026-12-01"}, {"vaccineCode", "HEPB"}, {"batch", "A1"}});
+    read["patientId"] = patient;
+    db.execute("UPDATE ockovani_isin SET sarze = 'B2'");
+    json input = read;
+    input["batch"] = "C3";
+    const Reply refused = workstation.run("save_patient_vaccination", {{"input", input}, {"read", read}});
+    EXPECT_THAT(refused.text, StartsWith("Pole „Šarže“ mezitím změnila jiná stanice: nyní obsahuje „B2“."));
+    EXPECT_THAT(rows("SELECT sarze FROM ockovani_isin"), ElementsAre("B2"));
+}
+
 TEST_F(VaccinationTest, SendsTheDoseWithTheDoctorsCertificate) {
     const auto id = save({{"vaccineCode", "VAK"},
                           {"suklCode", " 0123456 "},

@@ -140,6 +140,34 @@ TEST_F(VisitSaveTest, WritesNothingForAnotherPatientsVisitItemOrPregnancy) {
     EXPECT_EQ(checksums(), before);
 }
 
+TEST_F(VisitSaveTest, AChangeOfAFieldThatAnotherStationChangedMeanwhileIsRefusedAndDifferentFieldsMerge) {
+    const std::int64_t visit = add_visit(patient);
+    const auto other = another_workstation();
+    const auto read_visit = [&](Workstation& station) {
+        json row = station.call("get_patient_clinical_card", {{"patientId", patient}})["visits"][0];
+        row["patientId"] = patient;
+        return row;
+    };
+    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
+        json input = read;
+        input.update(changes);
+        return station.run("create_patient_visit", {{"input", input}, {"read", read}});
+    };
+    const json seen_here = read_visit(workstation);
+    ASSERT_TRUE(save_over(*other, read_visit(*other), {{"finding", "Dýchání čisté"}}).ok);
+
+    const Reply refused = save_over(workstation, seen_here, {{"finding", "Poslechově vrzoty"}});
+    EXPECT_THAT(refused.text, StartsWith("Pole „Nález“ mezitím změnila jiná stanice: nyní obsahuje „Dýchání čisté“."));
+    EXPECT_THAT(rows(fmt::format("SELECT nalez FROM navstevy WHERE id = {}", visit)), ElementsAre("Dýchání čisté"));
+
+    // The report alone, over the finding as stored now, as the page sends it.
+    json now = read_visit(workstation);
+    now["dekurz"] = seen_here["dekurz"];
+    EXPECT_TRUE(save_over(workstation, now, {{"dekurz", "Kontrola za týden"}}).ok);
+    EXPECT_THAT(rows(fmt::format("SELECT CONCAT(nalez, '|', zaznam_dekurz) FROM navstevy WHERE id = {}", visit)),
+                ElementsAre("Dýchání čisté|Kontrola za týden"));
+}
+
 TEST_F(VisitSaveTest, AnItemThatFailsLeavesNoVisitBehind) {
     const auto own_visit = add_visit(patient);
     db.insert("ambulantni_vykony", {{"pacient_id", patient}, {"navsteva_id", own_visit}, {"kod_vykonu", "09543"}});

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { rebase } from './fresh_row';
+import { readBasis, rebase } from './fresh_row';
 
 describe('a save over a row changed elsewhere', () => {
     const opened = { id: 4, note: 'ráno', log: 'založeno', items: [{ code: 'A' }], sent: false };
@@ -25,5 +25,28 @@ describe('a save over a row changed elsewhere', () => {
     it('sends a key that the stored row lacks, such as one that only the save takes', () => {
         const withActor = { ...opened, actorUsername: '' };
         expect(rebase(withActor, { ...opened, actorUsername: 'lekar' }, { ...opened })).toMatchObject({ actorUsername: 'lekar' });
+    });
+});
+
+describe('what a save says it read', () => {
+    const opened = { id: 4, note: 'ráno', until: '31.12.2015' };
+
+    it('gives the opened value of what the person changed and the stored value of the rest', () => {
+        const now = { ...opened, note: 'večer', until: '30.06.2016' };
+        expect(readBasis(opened, { ...opened, note: 'v poledne', until: '2015-12-31' }, now)).toEqual({ id: 4, note: 'ráno', until: '30.06.2016' });
+    });
+
+    it('takes a date that the form gives back written otherwise as left alone, and sends the stored one', () => {
+        const now = { ...opened, until: '30.06.2016' };
+        const edited = { ...opened, until: '2015-12-31' };
+        expect(rebase(opened, edited, now)).toEqual({ ...opened, until: '2016-06-30' });
+        expect(readBasis(opened, { ...opened, until: '2016-01-31' }, now)).toEqual({ ...opened, until: '31.12.2015' });
+    });
+
+    it('takes a decimal that the form gives back without its places as left alone', () => {
+        const weighed = { id: 4, weight: '72.50' };
+        expect(rebase(weighed, { ...weighed, weight: '72.5' }, { ...weighed, weight: '74.00' })).toEqual({ id: 4, weight: '74.00' });
+        expect(rebase(weighed, { ...weighed, weight: '72.5' }, weighed)).toEqual({ id: 4, weight: '72.5' });
+        expect(readBasis(weighed, { ...weighed, weight: '72.5' }, { ...weighed, weight: '74.00' })).toEqual({ id: 4, weight: '74.00' });
     });
 });

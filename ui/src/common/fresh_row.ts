@@ -1,3 +1,4 @@
+import { useRef } from 'preact/hooks';
 import { errorText, invoke, type Reply } from './bridge';
 import { isGone } from './gone';
 
@@ -6,6 +7,20 @@ type CardList = { [K in keyof Card]: Card[K] extends { id: number }[] ? K : neve
 
 const same = (one: unknown, other: unknown) => JSON.stringify(one ?? null) === JSON.stringify(other ?? null);
 
+// A row holds dates as the screens show them (d.m.yyyy), a form gives them back as the program takes them
+// (yyyy-mm-dd): a date that the person left alone is the same date written the other way.
+const czechDate = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/;
+const isoOf = (value: unknown) => {
+    const date = typeof value === 'string' ? czechDate.exec(value.trim()) : null;
+    return date ? `${date[3]}-${date[2]!.padStart(2, '0')}-${date[1]!.padStart(2, '0')}` : value;
+};
+// So is a decimal that the server printed with its places (72.50) and the form gives back plain (72.5).
+const untouched = (value: unknown, opened: unknown) => typeof value === 'string' && typeof opened === 'string' && (
+    (/^\d{4}-\d{2}-\d{2}$/.test(value) && isoOf(opened) === value)
+    || (/^-?\d+\.\d+$/.test(opened) && /^-?\d+(\.\d+)?$/.test(value) && Number(opened) === Number(value)));
+/// What the person changed: a date or a decimal left alone is not, whichever way it is written.
+const changed = (value: unknown, opened: unknown) => !same(value, opened) && !untouched(value, opened);
+
 /// A whole-row save over what another workstation stored since the form opened: what the person changed goes in, and
 /// every other value is taken from the row as it is stored now, so that nothing the form left alone is sent stale.
 /// Without a stored row (a new one, or one deleted meanwhile) the edited row goes as it is.
@@ -13,10 +28,68 @@ export function rebase<T extends object>(opened: T, edited: T, now: object | nul
     if (!now) return edited;
     const out: Record<string, unknown> = { ...now };
     const before = opened as unknown as Record<string, unknown>;
+    const stored = now as Record<string, unknown>;
     for (const [key, value] of Object.entries(edited)) {
-        if (!(key in now) || !same(value, before[key])) out[key] = value;
+        if (!(key in now)) out[key] = value;
+        // A value left alone goes as stored now, a date written as the form writes it.
+        else if (untouched(value, before[key])) out[key] = same(stored[key], before[key]) ? value : isoOf(stored[key]);
+        else if (!same(value, before[key])) out[key] = value;
     }
     return out as T;
+}
+
+/// What the station read, sent beside a save for the program to compare with the row as stored: the opened values of
+/// the fields that the person changed, and the stored ones of the rest, which the save takes as they are.
+export function readBasis<T extends object>(opened: T, edited: T, now: object | null | undefined): T {
+    if (!now) return opened;
+    const out: Record<string, unknown> = { ...now };
+    const before = opened as unknown as Record<string, unknown>;
+    for (const [key, value] of Object.entries(edited)) {
+        if (!(key in now) || changed(value, before[key])) out[key] = before[key];
+    }
+    return out as T;
+}
+
+/// A save refused since another workstation changed one of the fields that the person changed; the refusal says what
+/// the field holds now, and the next save overwrites it.
+export const isChangedElsewhere = (text: string) => text.includes('mezitím změnila jiná stanice');
+
+/// Beside each field that the person changed and another workstation too: what that one stored.
+export function fieldsChangedElsewhere(opened: object, edited: object, now: object | null | undefined): Record<string, string> {
+    const marks: Record<string, string> = {};
+    if (!now) return marks;
+    const before = opened as Record<string, unknown>;
+    const stored = now as Record<string, unknown>;
+    for (const [key, value] of Object.entries(edited)) {
+        if (!(key in stored) || !changed(value, before[key]) || same(stored[key], before[key]) || same(isoOf(stored[key]), isoOf(value))) continue;
+        const text = String(stored[key] ?? '');
+        marks[key] = text.trim() ? `Jiná stanice sem mezitím uložila „${text}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.';
+    }
+    return marks;
+}
+
+/// Sends a save with what the station read of the fields that the person changed. Where the program refuses since
+/// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored row becomes
+/// what the next save compares with, so that saving again overwrites it.
+export async function saveComparing<T extends object, R>(basis: { current: T }, edited: T, now: object | null | undefined,
+    send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>) => void): Promise<R> {
+    try {
+        return await send(readBasis(basis.current, edited, now));
+    } catch (failure) {
+        if (now && isChangedElsewhere(errorText(failure))) {
+            mark?.(fieldsChangedElsewhere(basis.current, edited, now));
+            basis.current = { ...now } as T;
+        }
+        throw failure;
+    }
+}
+
+/// What a form's save compares with: the row that the form was given, or the stored one once a save was refused over
+/// it, until the form is given another row (`source` tells one from another, the row itself by default).
+export function useBasis<T>(row: T, source: unknown = row): { current: T } {
+    const held = useRef({ source, current: row });
+    if (held.current.source !== source) held.current = { source, current: row };
+    return held.current;
 }
 
 /// The row of a card's list as stored now, read just before a save.

@@ -1,7 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { errorText } from '../../common/bridge';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -22,8 +22,9 @@ export interface Catalogue<Row extends object> {
     fields: (stored: Row | null) => Field[];
     /// A new entry's starting values, every key the save needs.
     blank: Row;
-    /// Sends the stored row with the form applied; the reply is ignored, the list is loaded again.
-    save: (row: Row, stored: Row | null, rows: Row[]) => Promise<unknown>;
+    /// Sends the stored row with the form applied; the reply is ignored, the list is loaded again. `read` is the entry
+    /// as this station read it, where the program compares it with the stored one.
+    save: (row: Row, stored: Row | null, rows: Row[], read: Row | null) => Promise<unknown>;
     /// A question before the save, when it overwrites or changes more than the person may expect; null: none.
     warnBefore?: (row: Row, stored: Row | null, rows: Row[]) => string | null;
     /// Page-side checks of what the program does not check, or checks with its own texts.
@@ -82,6 +83,8 @@ function CatalogueForm<Row extends object>(props: {
     const { catalogue, stored } = props;
     const fields = catalogue.fields(stored).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
     const form = useFormState(fields, stored ?? catalogue.blank);
+    // What the save compares with: the entry as opened, or as stored when a save was refused over it.
+    const basis = useBasis({ ...catalogue.blank, ...(stored ?? {}) } as Row, stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -89,14 +92,16 @@ function CatalogueForm<Row extends object>(props: {
             const values = form.read();
             if (!values) return;
             // Another workstation may have changed the entry since the form opened: only what the person changed goes over it.
-            const opened = { ...catalogue.blank, ...(stored ?? {}) } as Row;
+            const opened = basis.current;
             const now = stored ? (await catalogue.load()).find((one) => catalogue.rowKey(one) === catalogue.rowKey(stored)) : null;
-            const row = rebase(opened, { ...opened, ...values } as Row, now);
+            const edited = { ...opened, ...values } as Row;
+            const row = rebase(opened, edited, now);
             const errors = catalogue.check?.(row);
             if (errors && Object.keys(errors).length) return form.showErrors(errors);
             const warning = catalogue.warnBefore?.(row, stored, props.rows);
             if (warning && !(await save.ask(warning, { yes: 'Uložit', no: 'Zpět' }))) return;
-            await catalogue.save(row, stored, props.rows);
+            const send = (read: Row | null) => catalogue.save(row, stored, props.rows, read);
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Uloženo.');
             await props.onDone();

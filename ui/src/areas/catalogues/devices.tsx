@@ -45,6 +45,11 @@ function PathPickers(props: { values: Values; setMany: (changes: Values) => void
     );
 }
 
+/// The device as its save takes it.
+const deviceItem = (row: Device) => ({
+    id: row.id, name: row.name, programPath: row.programPath, workingDir: row.workingDir, parameters: row.parameters, encoding: row.encoding, notes: row.notes,
+});
+
 export const devices: Catalogue<Device> = {
     id: 'devices',
     title: 'Zdravotnické přístroje',
@@ -73,10 +78,7 @@ export const devices: Catalogue<Device> = {
         if (!row.programPath.trim()) return { programPath: pathMissing };
         return null;
     },
-    save: (row) => invoke('save_medical_device', {
-        item: { id: row.id, name: row.name, programPath: row.programPath, workingDir: row.workingDir, parameters: row.parameters,
-            encoding: row.encoding, notes: row.notes },
-    }),
+    save: (row, _stored, _rows, read) => invoke('save_medical_device', { item: deviceItem(row), read: read ? deviceItem(read) : undefined }),
     remove: (row) => invoke('delete_medical_device', { id: row.id }),
     describe: (row) => `přístroj ${row.name}`,
     extra: (props) => <PathPickers {...props} />,

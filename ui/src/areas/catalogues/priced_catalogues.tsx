@@ -33,8 +33,9 @@ export function clinicDiagnoses(workplaceId: number): Catalogue<ClinicDiagnosis>
         warnBefore: (row, stored, rows) =>
             !stored && rows.some((each) => each.facilityId === row.facilityId && each.code.toUpperCase() === row.code.trim().toUpperCase())
                 ? `Diagnóza ${row.code.toUpperCase()} už na pracovišti je; její název a poznámka budou přepsány.` : null,
-        save: (row) => invoke('save_clinic_diagnosis', {
+        save: (row, _stored, _rows, read) => invoke('save_clinic_diagnosis', {
             input: { facilityId: row.facilityId, code: row.code.trim().toUpperCase(), customName: row.customName, note: row.note },
+            read: read ? { facilityId: read.facilityId, code: read.code, customName: read.customName, note: read.note } : undefined,
         }),
         remove: (row) => invoke('delete_clinic_diagnosis', { facilityId: row.facilityId, code: row.code }),
         describe: (row) => `diagnózu ${row.code} ${row.customName || row.officialName}`,
@@ -90,9 +91,11 @@ export function dayCarePrices(insurers: Insurer[]): Catalogue<DayCarePrice> {
             ].filter(Boolean);
             return notes.length ? `${notes.join(' ')} Uložit?` : null;
         },
-        save: (row, stored) => invoke('save_day_care_procedure', {
+        save: (row, stored, _rows, read) => invoke('save_day_care_procedure', {
             input: { id: stored ? stored.id : null, insuranceCode: row.insuranceCode.trim(), procedureCode: row.procedureCode.trim(),
                 specialtyCode: row.specialtyCode, priceKc: row.priceKc.trim(), note: row.note },
+            read: read ? { id: read.id, insuranceCode: read.insuranceCode, procedureCode: read.procedureCode, specialtyCode: read.specialtyCode,
+                priceKc: read.priceKc, note: read.note } : undefined,
         }),
         remove: (row) => invoke('delete_day_care_procedure', { id: row.id }),
         describe: (row) => `cenu výkonu ${row.procedureCode} pro pojišťovnu ${row.insuranceCode}`,

@@ -31,7 +31,10 @@ export const bloodGroups: Catalogue<BloodGroup> = {
     blank: { code: '', name: '', sortOrder: 0 },
     warnBefore: (row, stored, rows) =>
         !stored && rows.some((each) => same(each.code, row.code)) ? `Krevní skupina ${row.code} už existuje a bude přepsána.` : null,
-    save: (row) => invoke('save_blood_group', { item: { code: row.code, name: row.name, sortOrder: row.sortOrder } }),
+    save: (row, _stored, _rows, read) => invoke('save_blood_group', {
+        item: { code: row.code, name: row.name, sortOrder: row.sortOrder },
+        read: read ? { code: read.code, name: read.name, sortOrder: read.sortOrder } : undefined,
+    }),
     remove: (row) => invoke('delete_blood_group', { code: row.code }),
     describe: (row) => `krevní skupinu ${row.code}`,
 };
@@ -67,10 +70,13 @@ export const referringDoctors: Catalogue<ReferringDoctor> = {
     empty: 'Žádní odesílající lékaři.',
     fields: () => doctorFields,
     blank: { id: 0, label: '', name: '', icz: '', specialty: '', street: '', zip: '', city: '', phone: '', mobile: '', email: '', notes: '' },
-    save: (row) => invoke('save_referring_doctor', { item: row }),
+    save: (row, _stored, _rows, read) => invoke('save_referring_doctor', { item: row, read: read ?? undefined }),
     remove: (row) => invoke('delete_referring_doctor', { id: row.id }),
     describe: (row) => `lékaře ${row.name}`,
 };
+
+/// The mark as its save takes it.
+const dentalMarkItem = (row: DentalMark) => ({ key: row.key, mark: row.mark, name: row.name, icon: row.icon, sortOrder: row.sortOrder });
 
 export const dentalMarks: Catalogue<DentalMark> = {
     id: 'dental-marks',
@@ -96,12 +102,17 @@ export const dentalMarks: Catalogue<DentalMark> = {
     blank: { key: '', mark: '', name: '', icon: '', sortOrder: 0 },
     warnBefore: (row, stored, rows) =>
         !stored && rows.some((each) => same(each.key, row.key)) ? `Značka s klíčem ${row.key} už existuje a bude přepsána.` : null,
-    save: (row) => invoke('save_stom_znacka', { item: { key: row.key, mark: row.mark, name: row.name, icon: row.icon, sortOrder: row.sortOrder } }),
+    save: (row, _stored, _rows, read) => invoke('save_stom_znacka', { item: dentalMarkItem(row), read: read ? dentalMarkItem(read) : undefined }),
     remove: (row) => invoke('delete_stom_znacka', { key: row.key }),
     describe: (row) => `značku ${row.mark} (${row.name})`,
 };
 
 /// The places a text is offered, one a line.
+/// The text as its save takes it, its formatting cleaned.
+const preparedTextItem = (row: PreparedText) => ({
+    id: row.id, name: row.name, content: row.content, contentHtml: cleanHtml(row.contentHtml ?? ''), scope: row.scope, sortOrder: row.sortOrder,
+});
+
 export const scopesOf = (text: PreparedText) => text.scope.split('\n').map((line) => line.trim()).filter(Boolean);
 
 export function preparedTexts(scope: string): Catalogue<PreparedText> {
@@ -130,9 +141,7 @@ export function preparedTexts(scope: string): Catalogue<PreparedText> {
             const taken = rows.find((each) => same(each.name, row.name) && each.id !== row.id);
             return !stored && taken ? `Text s názvem ${taken.name} už existuje a bude přepsán tímto textem.` : null;
         },
-        save: (row) => invoke('save_prepared_text', {
-            item: { id: row.id, name: row.name, content: row.content, contentHtml: cleanHtml(row.contentHtml ?? ''), scope: row.scope, sortOrder: row.sortOrder },
-        }),
+        save: (row, _stored, _rows, read) => invoke('save_prepared_text', { item: preparedTextItem(row), read: read ? { ...preparedTextItem(read), contentHtml: read.contentHtml } : undefined }),
         remove: (row) => invoke('delete_prepared_text', { id: row.id }),
         describe: (row) => `text ${row.name}`,
         filter: scope ? (rows) => rows.filter((row) => scopesOf(row).includes(scope)) : undefined,

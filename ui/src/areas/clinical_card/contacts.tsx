@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -47,6 +47,8 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
 
 function ContactForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
     const form = useFormState(contactFields, props.stored);
+    // What the save compares with: the contact as opened, or as stored when a save was refused over it.
+    const basis = useBasis(props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -54,9 +56,12 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
             if (!read) return;
             // What another workstation stored meanwhile stays wherever the person left the field alone.
             const now = await cardRowNow(props.patientId, 'contacts', typeof props.stored.id === 'number' ? props.stored.id : null);
-            const values = rebase(props.stored, { ...props.stored, ...read }, now);
-            const input = { id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...values, patientId: props.patientId };
-            await invoke('save_patient_contact', { input: input as Args<'save_patient_contact'>['input'] });
+            const edited = { ...basis.current, ...read };
+            const values = rebase(basis.current, edited, now);
+            const inputOf = (row: Values) => ({ id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...row, patientId: props.patientId }) as Args<'save_patient_contact'>['input'];
+            // The program compares what this station read of the fields that the person changed with the stored contact.
+            const send = (opened: Values | null) => invoke('save_patient_contact', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Kontakt uložen.');
             await props.onDone();

@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
-import { patientNow, rebase } from '../../common/fresh_row';
+import { patientNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
@@ -39,6 +39,8 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const form = useFormState(allFields, patient);
     const { change, warning } = useBirthNumberFill(form, String(patient.birthNumber ?? ''));
     const save = useSave();
+    // What the form's values are compared with: the card as read, or as stored when a save was refused over it.
+    const basis = useBasis(patient);
     // Another command may have written the patient row: an untouched form shows the fresh card.
     useEffect(() => {
         if (!form.dirty) form.reset(patient);
@@ -52,9 +54,17 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             if (!values || !(await mayKeepUnreadable(values, String(patient.birthNumber ?? ''), form.showErrors))) return;
             // Another workstation may have written the row since the card was read: only what the person changed goes over it.
             const now = await patientNow(patient.id);
-            const edited = rebase(patient, { ...patient, ...values }, now);
+            const opened = basis.current;
+            const edited = rebase(opened, { ...opened, ...values }, now);
             const input = { ...edited, richTextMap: cleanRichTextMap(String(edited.richTextMap ?? '')) };
-            await invoke('update_patient_card', { input: input as Args<'update_patient_card'>['input'] });
+            await saveComparing(basis, { ...opened, ...values }, now, (read) => invoke('update_patient_card', {
+                input: input as Args<'update_patient_card'>['input'],
+                read: read as unknown as Args<'update_patient_card'>['read'],
+            }), (marks) => {
+                form.showErrors(marks);
+                // The banner shows what the other station stored.
+                void reload();
+            });
             form.saved();
             await reload();
             notify('Karta pacienta uložena.');

@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -61,6 +61,8 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
 
 export function PregnancyForm(props: { stored: Values; patientId: number; visitDates?: string[]; onDone: () => Promise<void> }) {
     const form = useFormState(pregnancyFields, props.stored);
+    // What the save compares with: the pregnancy as opened, or as stored when a save was refused over it.
+    const basis = useBasis(props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -68,14 +70,17 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             if (!read) return;
             // What another workstation stored meanwhile stays wherever the person left the field alone.
             const now = await cardRowNow(props.patientId, 'gravidities', typeof props.stored.id === 'number' ? props.stored.id : null);
-            const values = rebase(props.stored, { ...props.stored, ...read }, now);
-            const texts = Object.fromEntries(textKeys.map((key) => [key, values[key] === undefined || values[key] === null ? '' : String(values[key])]));
-            await invoke('save_patient_gravidita', { input: {
-                ...texts,
+            const edited = { ...basis.current, ...read };
+            const values = rebase(basis.current, edited, now);
+            const inputOf = (row: Values) => ({
+                ...Object.fromEntries(textKeys.map((key) => [key, row[key] === undefined || row[key] === null ? '' : String(row[key])])),
                 id: typeof props.stored.id === 'number' ? props.stored.id : null,
                 patientId: props.patientId,
-                poradi: typeof values.poradi === 'number' ? values.poradi : null,
-            } });
+                poradi: typeof row.poradi === 'number' ? row.poradi : null,
+            });
+            // The program compares what this station read of the fields that the person changed with the stored pregnancy.
+            const send = (opened: Values | null) => invoke('save_patient_gravidita', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Těhotenství uloženo.');
             await props.onDone();

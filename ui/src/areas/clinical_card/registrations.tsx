@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -58,6 +58,8 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
         { key: 'dcid', column: 'registrace_kapitace.dcid', label: 'Dávka: číslo' },
     ];
     const form = useFormState(fields, props.stored);
+    // What the save compares with: the registration as opened, or as stored when a save was refused over it.
+    const basis = useBasis(props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -65,16 +67,21 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             if (!read) return;
             // A batch may have billed it since the form opened: its mark stays unless the person changed it.
             const now = await cardRowNow(props.patientId, 'registrations', typeof props.stored.id === 'number' ? props.stored.id : null);
-            const values = rebase(props.stored, { ...props.stored, ...read }, now && { ...now, workplaceId: String(now.workplaceId) });
+            const stored = now && { ...now, workplaceId: String(now.workplaceId) };
+            const edited = { ...basis.current, ...read };
+            const values = rebase(basis.current, edited, stored);
             if (billed(now ?? props.stored) && !billed(values) &&
                 !(await save.ask('Vymazáním značky dávky bude registrace znovu vyúčtována v příští dávce. Pokračovat?', { yes: 'Vymazat značku', no: 'Zpět' })))
                 return;
-            await invoke('save_patient_registration', { input: {
+            const inputOf = (row: Values) => ({
                 id: typeof props.stored.id === 'number' ? props.stored.id : null, patientId: props.patientId,
-                workplaceId: Number(values.workplaceId), registrationDate: String(values.registrationDate),
-                terminationDate: String(values.terminationDate ?? ''),
-                dpob: String(values.dpob ?? '').trim(), drok: String(values.drok ?? '').trim(), dcid: String(values.dcid ?? '').trim(),
-            } });
+                workplaceId: Number(row.workplaceId), registrationDate: String(row.registrationDate),
+                terminationDate: String(row.terminationDate ?? ''),
+                dpob: String(row.dpob ?? '').trim(), drok: String(row.drok ?? '').trim(), dcid: String(row.dcid ?? '').trim(),
+            });
+            // The program compares what this station read of the fields that the person changed with the stored registration.
+            const send = (opened: Values | null) => invoke('save_patient_registration', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
+            await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
             form.saved();
             notify('Registrace uložena.');
             // The registration dates are kept on the patient row too.

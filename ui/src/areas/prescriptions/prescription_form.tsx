@@ -1,9 +1,9 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke, type Args, type Reply } from '../../common/bridge';
 import { nowTime, today } from '../../common/dates';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -104,6 +104,8 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     // Every header and contact field is checked on reading, whatever the kind shows.
     const [opened] = useState(() => ({ ...headerOf(stored, startType), ...contactOf(patient) }));
     const form = useFormState([...headerFields('recept', false, ''), ...noteFields, ...contactFields], opened);
+    // What the header is compared with: as opened, or as stored when a save was refused over it.
+    const basis = useRef(opened);
     const docType = String(form.values.docType ?? 'Recept');
     const kind = kindOf(docType);
     const blueStripe = kind === 'recept' && Boolean(form.values.blueStripe);
@@ -177,8 +179,8 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             // since the form opened: only what the person changed goes over that.
             const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
             const now = stored ? card.prescriptions.find((row) => row.id === stored.id) ?? null : null;
-            const header = rebase(opened, { ...opened, ...typed, repeats: String(typed.repeats ?? '') },
-                { ...(now ? headerOf(now, startType) : opened), ...contactOf(card.anamnesis), insuranceCode: now?.insuranceCode ?? opened.insuranceCode });
+            const headerNow = { ...(now ? headerOf(now, startType) : opened), ...contactOf(card.anamnesis), insuranceCode: now?.insuranceCode ?? opened.insuranceCode };
+            const header = rebase(basis.current, { ...basis.current, ...typed, repeats: String(typed.repeats ?? '') }, headerNow);
             const voucherValues = rebase(openedVoucher, { ...openedVoucher, ...typedVoucher }, now?.epoukaz ?? null);
             const sent = (itemsChanged || !now ? items : now.items.map(draftOf));
             const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)?.text).find(Boolean);
@@ -226,7 +228,12 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                     dontSubstituteNote: item.dontSubstituteNote, iplpJson: item.groupCode === '2' ? iplpJson(item.iplp) : '',
                 })),
             };
-            const saved = await invoke('save_patient_prescription', { input });
+            // The program compares what this station read of the header fields that the person changed with the stored document.
+            const edited = { ...basis.current, ...typed, repeats: String(typed.repeats ?? '') };
+            const send = (read: typeof opened | null) => invoke('save_patient_prescription', {
+                input, read: read && { ...read, patientId: patient.id, repeats: Number(read.repeats || 0) },
+            });
+            const saved = await (now ? saveComparing(basis, edited, headerNow, send, form.showErrors) : send(null));
             form.saved();
             voucher.saved();
             setItemsChanged(false);

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { statusChanged } from '../../common/app_events';
 import { errorText, invoke } from '../../common/bridge';
+import { saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -58,13 +59,19 @@ function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) 
     const { parameter } = props;
     const field = parameterField(parameter);
     const form = useFormState([field], { value: shownValue(parameter) });
+    // What the save compares with: the value as listed, or as stored when a save was refused over it.
+    const basis = useBasis({ key: parameter.key, value: parameter.value }, parameter);
     const save = useSave();
     const readOnly = readOnlyKeys.includes(parameter.key.trim().toLowerCase());
     const submit = () =>
         save.run(async () => {
             const read = form.read();
             if (!read || readOnly) return;
-            const stored = await invoke('update_system_parameter', { input: { key: parameter.key, value: sentValue(parameter, read.value) } });
+            // The program compares the value that this station read with the one stored now.
+            const now = (await invoke('get_system_parameters')).find((row) => row.key === parameter.key);
+            const edited = { key: parameter.key, value: sentValue(parameter, read.value) };
+            const stored = await saveComparing(basis, edited, now && { key: now.key, value: now.value },
+                (opened) => invoke('update_system_parameter', { input: edited, read: opened }), form.showErrors);
             form.saved();
             notify(`Parametr ${stored.key} uložen.`);
             // The header shows the program's title.

@@ -5,7 +5,7 @@ import { openArea } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
@@ -65,8 +65,19 @@ export function SickLeaveForm(props: {
         }
         // Another workstation may have sent or extended it meanwhile: only what the person changed goes over that.
         const now = await cardRowNow(patient.id, 'sickLeaves', latest.id);
-        const edited = rebase(latest, { ...latest, ...values }, now);
-        const row = await invoke('save_patient_sick_leave', { input: sickLeaveInput(edited, edited, ids()) });
+        const typed = { ...latest, ...values } as Partial<SickLeave>;
+        const edited = rebase(latest, typed, now);
+        // The program compares what this station read of the fields that the person changed with the stored certificate.
+        const send = (read: Partial<SickLeave> | null) => invoke('save_patient_sick_leave', {
+            input: sickLeaveInput(edited, edited, ids()), read: read && sickLeaveInput(read, read, ids()),
+        });
+        const basis = { current: latest };
+        let row: SickLeave;
+        try {
+            row = await (latest.id ? saveComparing(basis, typed, now, send, form.showErrors) : send(null));
+        } finally {
+            if (basis.current !== latest) setLatest(basis.current);
+        }
         setLatest(row);
         form.reset(row);
         await props.onStored(row);

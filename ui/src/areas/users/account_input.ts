@@ -1,5 +1,5 @@
 import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
-import { rebase } from '../../common/fresh_row';
+import { isChangedElsewhere, readBasis, rebase } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 
 export type AccountRow = Reply<'get_app_users_access'>[number];
@@ -44,22 +44,38 @@ export function accountInput(row: AccountRow, actorUsername: string): AccountInp
 /// What a screen does when the account it saves is gone: it is told the command's words.
 export type OnGone = (text: string) => Promise<void>;
 
-/// Saves the account; false when it is gone meanwhile and `onGone` took the refusal over.
-export async function saveAccount(input: AccountInput, onGone?: OnGone): Promise<boolean> {
+/// Saves the account; false when it is gone meanwhile and `onGone` took the refusal over. `over` is what
+/// `overStoredAccount` gave: the program compares what the form read of the fields that the person changed.
+export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnGone): Promise<boolean> {
+    const over = 'input' in input ? input : null;
     try {
-        await invoke('save_app_user_access', { input });
+        await invoke('save_app_user_access', over ? { input: over.input, read: over.read } : { input: input as AccountInput });
         return true;
     } catch (failure) {
+        // Told what the other station stored, the person may save again over it.
+        if (over?.now && isChangedElsewhere(errorText(failure))) accepted.set(over.row, over.now);
         if (!onGone || !isGone(errorText(failure))) throw failure;
         await onGone(errorText(failure));
         return false;
     }
 }
 
+/// A form's account as stored when a save was refused over it, which the next save compares with.
+const accepted = new WeakMap<AccountRow, AccountRow>();
+
+export type StoredOver = { input: AccountInput; read: AccountInput; row: AccountRow; now: AccountRow | null };
+
 /// What a form built from the account, over the account as stored now: another workstation's change stays wherever the
 /// person left the form alone.
-export async function overStoredAccount(row: AccountRow, built: AccountInput, actorUsername: string): Promise<AccountInput> {
+export async function overStoredAccount(row: AccountRow, built: AccountInput, actorUsername: string): Promise<AccountInput | StoredOver> {
     if (!row.id) return built;
-    const now = (await invoke('get_app_users_access', { actorUsername })).find((one) => one.id === row.id);
-    return rebase(accountInput(row, actorUsername), built, now && accountInput(now, actorUsername));
+    const now = (await invoke('get_app_users_access', { actorUsername })).find((one) => one.id === row.id) ?? null;
+    // The form was built from the row it opened; once a save was refused, what the person changed goes over the
+    // account as it was stored then.
+    const original: Record<string, unknown> = { ...accountInput(row, actorUsername) };
+    const opened = accountInput(accepted.get(row) ?? row, actorUsername);
+    const edited = { ...opened };
+    for (const [key, value] of Object.entries(built)) if (JSON.stringify(value) !== JSON.stringify(original[key])) Object.assign(edited, { [key]: value });
+    const stored = now && accountInput(now, actorUsername);
+    return { input: rebase(opened, edited, stored), read: readBasis(opened, edited, stored), row, now };
 }

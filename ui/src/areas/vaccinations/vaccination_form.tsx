@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showDiagnosis } from '../../common/code_words';
@@ -58,10 +58,20 @@ export function VaccinationForm(props: {
         if (warning && !(await work.ask(`${warning} Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return null;
         // What another workstation changed meanwhile stays wherever the person left the field alone.
         const now = await cardRowNow(props.card.anamnesis.id, 'vaccinations', latest.id);
-        const edited = rebase(latest, { ...latest, ...values }, now);
-        const row = await invoke('save_patient_vaccination', {
-            input: vaccinationInput(edited, edited, { patientId: props.card.anamnesis.id, workplaceId: session.workplaceId }),
+        const typed = { ...latest, ...values } as Partial<Vaccination>;
+        const edited = rebase(latest, typed, now);
+        const ids = { patientId: props.card.anamnesis.id, workplaceId: session.workplaceId };
+        // The program compares what this station read of the fields that the person changed with the stored dose.
+        const send = (read: Partial<Vaccination> | null) => invoke('save_patient_vaccination', {
+            input: vaccinationInput(edited, edited, ids), read: read && vaccinationInput(read, read, ids),
         });
+        const basis = { current: latest };
+        let row: Vaccination;
+        try {
+            row = await (latest.id ? saveComparing(basis, typed, now, send, form.showErrors) : send(null));
+        } finally {
+            if (basis.current !== latest) setLatest(basis.current);
+        }
         setLatest(row);
         form.reset(row);
         await props.onStored(row);

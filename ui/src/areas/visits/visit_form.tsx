@@ -3,7 +3,7 @@ import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
 import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
@@ -134,6 +134,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const [materialGroup, setMaterialGroup] = useState('1');
     const save = useSave();
+    // What the form's values are compared with: the visit as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
     // Open from the start where the visit holds such values; else a click away.
     const [moreOpen] = useState(() => hasMore(form.values));
     const furtherBox = useRef<HTMLDetailsElement>(null);
@@ -222,7 +224,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             // person changed goes over that, and care added elsewhere stays.
             const card = stored ? await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }) : null;
             const now = card?.visits.find((row) => row.id === stored!.id) ?? null;
-            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
+            const values = rebase<Record<string, unknown>>({ ...basis.current }, { ...basis.current, ...read }, now);
             const base = now ?? stored;
             const procedures = !card ? items : careChanged ? [...items, ...proceduresOf(card, now).filter((item) => !openedCare.has(item.id))] : proceduresOf(card, now);
             const zulp = !card ? materials : careChanged ? [...materials, ...materialsOf(card, now).filter((item) => !openedCare.has(item.id))] : materialsOf(card, now);
@@ -252,7 +254,12 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     ...item.kept, specialty: item.kept?.specialty || stored?.workplaceSpecialty || session.specialtyCode })),
                 zulpItems: zulp.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
             };
-            await invoke('create_patient_visit', { input: input as Args<'create_patient_visit'>['input'] });
+            // The program compares what this station read of the fields that the person changed with the stored visit.
+            const send = (opened: Record<string, unknown> | null) => invoke('create_patient_visit', {
+                input: input as Args<'create_patient_visit'>['input'],
+                read: (opened && { ...opened, id: stored!.id, patientId: input.patientId }) as Args<'create_patient_visit'>['read'],
+            });
+            await (stored ? saveComparing(basis, { ...basis.current, ...read }, now, send, form.showErrors) : send(null));
             form.saved();
             setCareChanged(false);
             releaseCare();

@@ -1,0 +1,170 @@
+#include "db/compared_save.h"
+
+#include <fmt/format.h>
+
+#include "core/text.h"
+
+namespace talvoran {
+namespace {
+
+/// The value as the statement binds it; arrays and objects are not compared.
+std::optional<Param> param_of(const Json& value) {
+    if (value.is_null()) return Param();
+    if (const auto* text = value.as<std::string>()) return Param(*text);
+    if (const auto* flag = value.as<bool>()) return Param(*flag ? 1 : 0);
+    if (const auto* whole = value.as<std::int64_t>()) return Param(*whole);
+    if (const auto* number = value.as<double>()) return Param(*number);
+    return std::nullopt;
+}
+
+std::string now_holds(const std::optional<std::string>& stored) {
+    if (!stored || trim_view(*stored).empty()) return "je nyní prázdné";
+    return fmt::format("nyní obsahuje „{}“", *stored);
+}
+
+/// The select's columns at the top level, outside parentheses and quotes: each expression by its alias.
+std::map<std::string, std::string, std::less<>> expressions_by_alias(std::string_view select) {
+    std::map<std::string, std::string, std::less<>> found;
+    const auto add = [&](std::string_view item) {
+        const auto as = item.rfind(" AS ");
+        if (as != std::string_view::npos) found[trim(item.substr(as + 4))] = trim(item.substr(0, as));
+    };
+    if (select.starts_with("SELECT ")) select.remove_prefix(7);
+    int depth = 0;
+    char quote = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < select.size(); ++i) {
+        const char c = select[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && c == ',') {
+            add(select.substr(start, i - start));
+            start = i + 1;
+        } else if (depth == 0 && select.substr(i).starts_with(" FROM ")) {
+            select = select.substr(0, i);
+            break;
+        }
+    }
+    add(select.substr(start));
+    return found;
+}
+
+}  // namespace
+
+std::vector<ComparedField> compared_fields_of(std::string_view select, const Fields& row, const FieldLabels& labels) {
+    const auto expressions = expressions_by_alias(select);
+    std::vector<ComparedField> fields;
+    for (const Field& field : row.all()) {
+        if (field.key.empty()) continue;
+        const auto expression = expressions.find(field.column_name);
+        if (expression == expressions.end()) continue;
+        const auto label = labels.find(field.key);
+        fields.push_back({field.key, label == labels.end() ? field.column_name : label->second, expression->second});
+    }
+    return fields;
+}
+
+void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields) {
+    for (const auto& field : fields) {
+        const Json* was = read.find(field.key);
+        const Json* now = saved.find(field.key);
+        if (!was || !now || to_json(*was) == to_json(*now)) continue;
+        auto read_value = param_of(*was);
+        auto saved_value = param_of(*now);
+        if (!read_value || !saved_value) continue;
+        compared_.push_back({&field, std::move(*read_value), std::move(*saved_value)});
+        condition_ += " AND " + matches(field.expression, compared_.back());
+    }
+}
+
+std::string StoredComparison::matches(const std::string& expression, const Compared& compared) {
+    // Texts byte for byte: a collation that ignores case or accents would let such a change pass unseen. A value
+    // that another station stored as this one saves it is no conflict.
+    const auto equals = [&](const Param& value) {
+        return std::holds_alternative<std::string>(value.value)
+                   ? fmt::format("CAST(({}) AS BINARY) <=> CAST(? AS BINARY)", expression)
+                   : fmt::format("({}) <=> ?", expression);
+    };
+    return fmt::format("({} OR {})", equals(compared.read), equals(compared.saved));
+}
+
+void StoredComparison::add_params(Params& params) const {
+    for (const auto& compared : compared_) {
+        params.push_back(compared.read);
+        params.push_back(compared.saved);
+    }
+}
+
+void StoredComparison::update(const Db& db, std::string_view update, Params params, std::string_view row_source,
+                              const Params& row_key, Gone gone) const {
+    add_params(params);
+    if (db.execute(std::string(update) + condition_, params).rows > 0) return;
+    if (gone == Gone::refused || !compared_.empty()) refuse(db, row_source, row_key);
+}
+
+void StoredComparison::update(const Db& db, std::string_view table, const Assignments& assignments,
+                              std::string_view condition, const Params& key) const {
+    Params params;
+    const std::string set = set_clause(assignments, params);
+    params.insert(params.end(), key.begin(), key.end());
+    update(db, fmt::format("UPDATE `{}` SET {} WHERE {}", table, set, condition), std::move(params),
+           fmt::format("FROM `{}` WHERE {}", table, condition), key);
+}
+
+void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
+    if (compared_.empty()) return;
+    std::vector<std::string> all;
+    Params params;
+    for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
+    add_params(params);
+    params.insert(params.end(), row_key.begin(), row_key.end());
+    bool still_as_read = true;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params,
+                [&](const Row& row) { still_as_read = row.get<std::int64_t>(0) != 0; });
+    if (!still_as_read) refuse(db, row_source, row_key);
+}
+
+void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
+    if (compared_.empty()) db.fail(row_not_found);
+    std::vector<std::string> columns;
+    Params params;
+    for (const auto& compared : compared_) {
+        columns.push_back(matches(compared.field->expression, compared));
+        columns.push_back(fmt::format("CAST(({}) AS CHAR)", compared.field->expression));
+        params.push_back(compared.read);
+        params.push_back(compared.saved);
+    }
+    params.insert(params.end(), row_key.begin(), row_key.end());
+    std::vector<std::string> labels;
+    std::vector<std::string> changed;
+    bool found = false;
+    db.each_row(fmt::format("SELECT {} {}", join(columns, ", "), row_source), params, [&](const Row& row) {
+        if (found) return;
+        found = true;
+        for (std::size_t i = 0; i < compared_.size(); ++i) {
+            if (row.get<std::int64_t>(2 * i) != 0) continue;
+            const std::string& label = compared_[i].field->label;
+            labels.push_back(fmt::format("„{}“", label));
+            changed.push_back(fmt::format("„{}“ {}", label, now_holds(row.get<std::optional<std::string>>(2 * i + 1))));
+        }
+    });
+    if (!found) db.fail(row_not_found);
+    if (changed.empty())
+        fail("Záznam {} a znovu se vrátil; nic nebylo uloženo. Uložte jej prosím znovu.", changed_elsewhere);
+    const std::string what =
+        changed.size() == 1
+            ? fmt::format("Pole {} {}: {}", labels[0], changed_elsewhere, changed[0].substr(labels[0].size() + 1))
+            : fmt::format("Pole {} {}: {}", join(labels, ", "), changed_elsewhere, join(changed, "; "));
+    fail(
+        "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte "
+        "znovu a přepište ji svou.",
+        what);
+}
+
+}  // namespace talvoran

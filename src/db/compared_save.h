@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/db.h"
+#include "records/json.h"
+#include "records/writer.h"
+
+namespace talvoran {
+
+/// A field of a saved record that the save may compare: its key in the record, its name on the screen and the
+/// expression that read it for the station, over the saved table's columns.
+struct ComparedField {
+    std::string key;
+    std::string label;
+    std::string expression;
+};
+
+using FieldLabels = std::map<std::string, std::string, std::less<>>;
+
+/// Each field of `row` that `select` ("SELECT expression AS alias, … FROM table") reads under the field's alias, with
+/// the expression that reads it, which must name the saved table's columns without a prefix. `labels` names the fields
+/// by their keys; a field without a name there is named by its alias.
+std::vector<ComparedField> compared_fields_of(std::string_view select, const Fields& row, const FieldLabels& labels);
+
+/// What a save compares with the row as stored, in its own statement: every field that the save changes from the
+/// value that this station read. Fields that the station left alone are not compared, so that two stations that
+/// changed different fields both keep their changes, nor is a field that the other station set as this one does.
+class StoredComparison {
+public:
+    /// Compares nothing: a save from a caller that sends no values read writes as before.
+    StoredComparison() = default;
+
+    template <Record T>
+    StoredComparison(const T& saved, const std::optional<T>& read, const std::vector<ComparedField>& fields) {
+        if (read) compare(parse_json(to_json(saved)), parse_json(to_json(*read)), fields);
+    }
+
+    /// " AND …" to end the statement's WHERE with, or "" where nothing is compared.
+    const std::string& condition() const { return condition_; }
+    /// The condition's values, which follow the statement's own.
+    void add_params(Params& params) const;
+
+    /// Where a save finds its row gone. Some saves have always passed over it in silence, as long as nothing was
+    /// compared.
+    enum class Gone { refused, passed_if_not_compared };
+
+    /// Runs `update`, whose WHERE ends where the condition goes, and refuses as `refuse` does where no row matched.
+    void update(const Db& db, std::string_view update, Params params, std::string_view row_source,
+                const Params& row_key, Gone gone = Gone::refused) const;
+
+    /// The same for `UPDATE table SET assignments WHERE condition`, whose values are `key`.
+    void update(const Db& db, std::string_view table, const Assignments& assignments, std::string_view condition,
+                const Params& key) const;
+
+    /// For a save that writes its row whole by its key, as REPLACE does, inside the caller's transaction: locks the
+    /// row, and refuses as `refuse` does where a compared field is stored otherwise. A row gone meanwhile passes, to
+    /// be written anew as such saves always did.
+    void check_locked(const Db& db, std::string_view row_source, const Params& row_key) const;
+
+    /// For a compared save that matched no row. `row_source` is "FROM … WHERE …" of the saved row, with `row_key`
+    /// its values. Fails as `row_not_found` where the row is gone, and otherwise names each field that another
+    /// station changed and what it holds now.
+    [[noreturn]] void refuse(const Db& db, std::string_view row_source, const Params& row_key) const;
+
+private:
+    struct Compared {
+        const ComparedField* field;
+        Param read;
+        Param saved;
+    };
+
+    /// Whether the stored value is still as read, or already as saved.
+    static std::string matches(const std::string& expression, const Compared& compared);
+
+    void compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields);
+
+    std::vector<Compared> compared_;
+    std::string condition_;
+};
+
+/// The words that every refusal of a field changed elsewhere holds, by which the page knows it.
+inline constexpr std::string_view changed_elsewhere = "mezitím změnila jiná stanice";
+
+}  // namespace talvoran
