@@ -17,7 +17,7 @@ void add_commands(CommandTable& table) {
     table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId"});
     table.add("resend_pending_eet_cash_receipts", resend_pending_eet_cash_receipts, {"input"});
     table.add("get_clinic_facilities", get_clinic_facilities);
-    table.add("save_clinic_facility", save_clinic_facility, {"item"});
+    table.add("save_clinic_facility", save_clinic_facility, {"item", "read"});
     table.add("verify_facility_eet_certificate", verify_facility_eet_certificate,
               {"facilityId", "certBase64", "certPassword", "certName"});
     table.add("generate_facility_eet_playground_certificate", generate_facility_eet_playground_certificate, {"dic"});
