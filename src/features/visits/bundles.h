@@ -82,7 +82,10 @@ struct ApplyProcedureBundleResult {
 };
 
 std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call);
-ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input);
+/// `read` is the bundle as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input,
+                                         const std::optional<SaveProcedureBundleInput>& read);
 void delete_procedure_bundle(Call& call, std::int64_t bundle_id);
 ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input);
 void delete_procedure_bundle_item(Call& call, std::int64_t item_id);

@@ -86,6 +86,25 @@ TEST_F(BundlesTest, SavesABundleAndAnswersItWithItsItems) {
     EXPECT_EQ(count("soubory_vykonu"), 7);
 }
 
+TEST_F(BundlesTest, AFieldChangedElsewhereSinceTheListWasReadIsRefused) {
+    const json added = call("save_procedure_bundle", {{"input", {{"name", "Alfa"}, {"defaultDiagnosis", "J06.9"}}}});
+    const json read = {
+        {"id", added["id"]}, {"name", "Alfa"}, {"defaultDiagnosis", "J06.9"}, {"sortOrder", added["sortOrder"]}};
+    json first = read;
+    first["name"] = "Alfa A";
+    call("save_procedure_bundle", {{"input", first}, {"read", read}});
+
+    json second = read;
+    second["name"] = "Alfa B";
+    EXPECT_THAT(error_of("save_procedure_bundle", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „Alfa A“."));
+    // Another field from the same read still goes in, over the bundle as stored now.
+    json other = first;
+    other["defaultDiagnosis"] = "J20.9";
+    EXPECT_THAT(call("save_procedure_bundle", {{"input", other}, {"read", read}}),
+                Has({{"name", "Alfa A"}, {"defaultDiagnosis", "J20.9"}}));
+}
+
 TEST_F(BundlesTest, TidiesAnItemBeforeStoringIt) {
     const std::int64_t bundle = call("save_procedure_bundle", {{"input", {{"name", "Test"}}}})["id"];
     const struct {
