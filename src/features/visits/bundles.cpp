@@ -66,6 +66,17 @@ std::string bundle_item_select() {
                        codebook_unit_price_sql({"l", "i", "pzt", "st"}));
 }
 
+/// An item as the list reads it, names from the codebooks included, for a save to compare.
+const std::vector<ComparedField> compared_item_fields = {
+    {"itemType", "Druh", "item_type"},
+    {"groupCode", "Skupina materiálu", "group_code"},
+    {"code", "Kód", "code"},
+    {"name", "Název (prázdný: z číselníku)", "name"},
+    {"quantity", "Množství", "quantity"},
+    {"unitPriceKc", "Cena za jednotku (Kč)", "unit_price_kc"},
+    {"diagnosis", "Diagnóza", "diagnosis"},
+};
+
 constexpr std::string_view bundle_item_order = " ORDER BY p.soubor_id ASC, p.poradi ASC, p.id ASC";
 
 /// All bundles, or only the one asked for, with their items.
@@ -157,7 +168,8 @@ void delete_procedure_bundle(Call& call, std::int64_t bundle_id) {
     db.on_failure("Chyba při mazání souboru výkonů: ").execute("DELETE FROM soubory_vykonu WHERE id = ?", bundle_id);
 }
 
-ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input) {
+ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,
+                                              const std::optional<SaveProcedureBundleItemInput>& read) {
     const Db db = call.db();
     ensure_procedure_bundle_tables(db);
     if (input.bundle_id < 1) fail("Nejprve vyberte soubor výkonů a ZULP.");
@@ -183,11 +195,18 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
     const std::string type = is_material ? "Z" : "V";
 
     if (input.id && *input.id > 0) {
-        db.on_failure("Chyba při úpravě položky v souboru výkonů: ")
-            .execute(
-                "UPDATE soubory_vykonu_polozky SET typ = ?, skupina = ?, kod = ?, nazev = ?, mnozstvi = ?, "
-                "cena_mj = ?, diagnoza = ? WHERE id = ? AND soubor_id = ?",
-                type, group, code, name, quantity, unit_price, diagnosis, *input.id, input.bundle_id);
+        const Db change = db.on_failure("Chyba při úpravě položky v souboru výkonů: ");
+        // The list names an item without a name of its own from the codebooks, so it is compared as listed.
+        Transaction transaction(change);
+        change.each_row("SELECT id FROM soubory_vykonu_polozky WHERE id = ? FOR UPDATE", params_of(*input.id), {});
+        StoredComparison(input, read, compared_item_fields)
+            .check_locked(change, fmt::format("FROM ({}) listed WHERE listed.id = ?", bundle_item_select()),
+                          {*input.id});
+        change.execute(
+            "UPDATE soubory_vykonu_polozky SET typ = ?, skupina = ?, kod = ?, nazev = ?, mnozstvi = ?, "
+            "cena_mj = ?, diagnoza = ? WHERE id = ? AND soubor_id = ?",
+            type, group, code, name, quantity, unit_price, diagnosis, *input.id, input.bundle_id);
+        transaction.commit();
     } else {
         std::int64_t position = input.sort_order.value_or(0);
         if (position <= 0) {

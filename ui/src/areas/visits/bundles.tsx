@@ -149,6 +149,8 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
 function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () => void; onSaved: (bundle: Bundle) => Promise<void> }) {
     const stored = props.stored;
     const form = useFormState(itemFields, stored ?? { itemType: 'V', groupCode: '1', quantity: '1', unitPriceKc: '' });
+    // What the save compares with: the item as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
     const save = useSave();
     const type = String(form.values.itemType ?? 'V');
     const group = String(form.values.groupCode ?? '1');
@@ -161,14 +163,21 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
             if (!read) return;
             // What another workstation changed meanwhile stays wherever the person left the field alone.
             const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === props.bundleId)?.items.find((one) => one.id === stored.id) : null;
-            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
+            const edited = { ...basis.current, ...read };
+            const values = rebase<Record<string, unknown>>(basis.current, edited, now);
             const code = String(values.code).trim();
             if (type === 'V' && !/^\d{5}$/.test(code)) return form.showErrors({ code: 'Zadejte 5místný kód výkonu.' });
             if (type === 'V' && !Number.isInteger(Number(values.quantity))) return form.showErrors({ quantity: 'Výkon se vykazuje v celých kusech.' });
-            const bundle = await invoke('save_procedure_bundle_item', { input: {
+            const input = {
                 id: stored?.id ?? null, bundleId: props.bundleId, itemType: type, groupCode: type === 'Z' ? group : '', code,
                 name: String(values.name ?? ''), quantity: String(values.quantity), unitPriceKc: type === 'Z' ? String(values.unitPriceKc ?? '') : '',
-                diagnosis: String(values.diagnosis ?? ''), sortOrder: stored ? Number(values.sortOrder) : null } });
+                diagnosis: String(values.diagnosis ?? ''), sortOrder: stored ? Number(values.sortOrder) : null };
+            const readOf = (row: Record<string, unknown>) => ({
+                id: input.id, bundleId: props.bundleId, itemType: String(row.itemType ?? 'V'), groupCode: String(row.groupCode ?? ''), code: String(row.code ?? ''),
+                name: String(row.name ?? ''), quantity: String(row.quantity ?? ''), unitPriceKc: String(row.unitPriceKc ?? ''),
+                diagnosis: String(row.diagnosis ?? ''), sortOrder: input.sortOrder });
+            const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle_item', { input, read: opened ? readOf(opened) : undefined });
+            const bundle = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Položka uložena.');
             await props.onSaved(bundle);
