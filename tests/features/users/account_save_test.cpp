@@ -215,6 +215,39 @@ TEST_F(AccountSaveTest, AFieldChangedElsewhereSinceTheAdministratorReadItIsRefus
               "Marie Nováková|602000111|sestra@ordinace.cz");
 }
 
+TEST_F(AccountSaveTest, AnOwnSettingChangedElsewhereSinceItWasReadIsRefused) {
+    const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
+    const json read = {{"actorUsername", "sestra"},
+                       {"userId", id},
+                       {"username", "sestra"},
+                       {"fullName", "Marie Nová"},
+                       {"role", "Sestra"},
+                       {"phone", ""},
+                       {"email", ""},
+                       {"rychlaSestava", ""},
+                       {"defaultWorkplaceId", 1},
+                       {"allowedWorkplaceIds", {1}}};
+    json first = read;
+    first["email"] = "marie@ordinace.cz";
+    call("save_app_user_access", {{"input", first}, {"read", read}});
+
+    json second = read;
+    second["email"] = "nova@ordinace.cz";
+    EXPECT_THAT(error_of("save_app_user_access", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „E-mail“ mezitím změnila jiná stanice: nyní obsahuje „marie@ordinace.cz“."));
+    second = read;
+    second["rychlaSestava"] = "Kontrola";
+    db.execute("UPDATE uzivatele SET rychla_sestava = 'Vstupní' WHERE id = ?", id);
+    EXPECT_THAT(error_of("save_app_user_access", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „Rychlá sestava návštěvy“ mezitím změnila jiná stanice: nyní obsahuje „Vstupní“."));
+    EXPECT_EQ(column_of(id, "CONCAT(email, '|', rychla_sestava)"), "marie@ordinace.cz|Vstupní");
+    // Another field from the same read still goes in, over the account as stored now.
+    json other = first;
+    other.update({{"phone", "602000111"}, {"rychlaSestava", "Vstupní"}});
+    call("save_app_user_access", {{"input", other}, {"read", read}});
+    EXPECT_EQ(column_of(id, "CONCAT(telefon, '|', email)"), "602000111|marie@ordinace.cz");
+}
+
 TEST_F(AccountSaveTest, ServicePasswordsAsLongAsTheColumnsEverHeldAreStoredSealed) {
     const std::int64_t id = add_user("lekar", hash_user_password("stare"), "Lékař", "MUDr. Petr Starý", {1});
     // Characters of four bytes each: the longest sealed form.
