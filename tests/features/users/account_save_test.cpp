@@ -15,6 +15,19 @@ protected:
             "SELECT pracoviste_id, je_vychozi FROM uzivatele_pracoviste WHERE uzivatel_id = {} ORDER BY pracoviste_id",
             id));
     }
+    /// The nurse's account Marie Nová as a station read it, saved by `actor`.
+    static json nurse_as_read(std::int64_t id, std::string_view actor) {
+        return {{"actorUsername", actor},
+                {"userId", id},
+                {"username", "sestra"},
+                {"fullName", "Marie Nová"},
+                {"role", "Sestra"},
+                {"phone", ""},
+                {"email", ""},
+                {"rychlaSestava", ""},
+                {"defaultWorkplaceId", 1},
+                {"allowedWorkplaceIds", {1}}};
+    }
     std::string column_of(std::int64_t id, std::string_view column) const {
         return rows(fmt::format("SELECT {} FROM uzivatele WHERE id = {}", column, id)).at(0);
     }
@@ -192,15 +205,7 @@ TEST_F(AccountSaveTest, TheAdministratorsFormsWriteWhatTheySend) {
 
 TEST_F(AccountSaveTest, AFieldChangedElsewhereSinceTheAdministratorReadItIsRefused) {
     const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
-    const json read = {{"actorUsername", "talvoran"},
-                       {"userId", id},
-                       {"username", "sestra"},
-                       {"fullName", "Marie Nová"},
-                       {"role", "Sestra"},
-                       {"phone", ""},
-                       {"email", ""},
-                       {"defaultWorkplaceId", 1},
-                       {"allowedWorkplaceIds", {1}}};
+    const json read = nurse_as_read(id, "talvoran");
     db.execute("UPDATE uzivatele SET telefon = '602000111', email = 'sestra@ordinace.cz' WHERE id = ?", id);
     json input = read;
     input["phone"] = "777000222";
@@ -217,16 +222,7 @@ TEST_F(AccountSaveTest, AFieldChangedElsewhereSinceTheAdministratorReadItIsRefus
 
 TEST_F(AccountSaveTest, AnOwnSettingChangedElsewhereSinceItWasReadIsRefused) {
     const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
-    const json read = {{"actorUsername", "sestra"},
-                       {"userId", id},
-                       {"username", "sestra"},
-                       {"fullName", "Marie Nová"},
-                       {"role", "Sestra"},
-                       {"phone", ""},
-                       {"email", ""},
-                       {"rychlaSestava", ""},
-                       {"defaultWorkplaceId", 1},
-                       {"allowedWorkplaceIds", {1}}};
+    const json read = nurse_as_read(id, "sestra");
     json first = read;
     first["email"] = "marie@ordinace.cz";
     call("save_app_user_access", {{"input", first}, {"read", read}});
