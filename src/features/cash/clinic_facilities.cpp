@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/stored_secrets.h"
 #include "db/transaction.h"
@@ -43,29 +44,56 @@ std::pair<std::string, Params> same_operator(const std::string& ico, const std::
     return {"id <> ? AND TRIM(COALESCE(ico, '')) = '' AND TRIM(icz) = ?", {id, icz}};
 }
 
+/// A workplace as the list reads it; a reply holds no certificate or password, only whether they are stored.
+constexpr std::string_view facility_select =
+    "SELECT CAST(id AS SIGNED) AS id, COALESCE(icz, '') AS icz, COALESCE(icp, '') AS icp, COALESCE(pcz, '') "
+    "AS pcz, COALESCE(ico, '') AS ico, COALESCE(odbornost_kod, '') AS specialty_code, "
+    "COALESCE(odbornost_preskripce, '') AS specialty_prescription, COALESCE(nazev, '') AS name, "
+    "COALESCE(typ_pracoviste, 'Ambulance') AS facility_type, COALESCE(variabilni_symbol, '') AS "
+    "variable_symbol, COALESCE(jmenovka_pracoviste, '') AS stamp_text, COALESCE(zahrnout_do_kapitace, 0) "
+    "AS include_in_capitation, COALESCE(eet_aktivni, 0) AS eet_enabled, "
+    "COALESCE(NULLIF(TRIM(eet_rezim), ''), 'PLAYGROUND') AS eet_mode, COALESCE(eet_dic_poplatnika, '') AS "
+    "eet_dic_poplatnika, COALESCE(NULLIF(TRIM(eet_id_provozovny), ''), '11') AS eet_id_provozovny, "
+    "COALESCE(NULLIF(TRIM(eet_id_pokladny), ''), CONCAT('AMBULANCE-', id)) AS eet_id_pokladny, "
+    "COALESCE(eet_cert_nazev, '') AS eet_cert_name, CHAR_LENGTH(COALESCE(eet_cert_base64, '')) > 0 AS "
+    "eet_cert_present, '' AS eet_cert_base64, '' AS eet_cert_password, CHAR_LENGTH(COALESCE(eet_cert_heslo, "
+    "'')) > 0 AS eet_cert_password_set, COALESCE(ucetni_hlavicka, '') AS accounting_header FROM pracoviste ";
+
+/// The workplace as the list reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_facility_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(facility_select, Fields::of<ClinicFacility>(),
+                           {{"name", "Název"},
+                            {"icz", "IČZ"},
+                            {"icp", "IČP"},
+                            {"pcz", "PČZ"},
+                            {"ico", "IČO"},
+                            {"specialtyCode", "Odbornost"},
+                            {"specialtyPrescription", "Odbornost preskripce"},
+                            {"facilityType", "Typ pracoviště"},
+                            {"variableSymbol", "Variabilní symbol"},
+                            {"stampText", "Razítko (jmenovka pracoviště)"},
+                            {"includeInCapitation", "Zahrnout do kapitace"},
+                            {"eetEnabled", "Evidovat tržby v EET"},
+                            {"eetMode", "Režim EET"},
+                            {"eetDicPoplatnika", "DIČ poplatníka"},
+                            {"eetIdProvozovny", "Provozovna"},
+                            {"eetIdPokladny", "Pokladna"},
+                            {"eetCertName", "Název certifikátu"},
+                            {"accountingHeader", "Účetní hlavička dokladů"}});
+    return fields;
+}
+
 }  // namespace
 
 std::vector<ClinicFacility> get_clinic_facilities(Call& call) {
     const Db db = call.db();
     ensure_facility_eet_columns(db);
     return db.on_failure("Chyba při načítání pracovišť: ")
-        .all<ClinicFacility>(
-            "SELECT CAST(id AS SIGNED) AS id, COALESCE(icz, '') AS icz, COALESCE(icp, '') AS icp, COALESCE(pcz, '') "
-            "AS pcz, COALESCE(ico, '') AS ico, COALESCE(odbornost_kod, '') AS specialty_code, "
-            "COALESCE(odbornost_preskripce, '') AS specialty_prescription, COALESCE(nazev, '') AS name, "
-            "COALESCE(typ_pracoviste, 'Ambulance') AS facility_type, COALESCE(variabilni_symbol, '') AS "
-            "variable_symbol, COALESCE(jmenovka_pracoviste, '') AS stamp_text, COALESCE(zahrnout_do_kapitace, 0) "
-            "AS include_in_capitation, COALESCE(eet_aktivni, 0) AS eet_enabled, "
-            "COALESCE(NULLIF(TRIM(eet_rezim), ''), 'PLAYGROUND') AS eet_mode, COALESCE(eet_dic_poplatnika, '') AS "
-            "eet_dic_poplatnika, COALESCE(NULLIF(TRIM(eet_id_provozovny), ''), '11') AS eet_id_provozovny, "
-            "COALESCE(NULLIF(TRIM(eet_id_pokladny), ''), CONCAT('AMBULANCE-', id)) AS eet_id_pokladny, "
-            "COALESCE(eet_cert_nazev, '') AS eet_cert_name, CHAR_LENGTH(COALESCE(eet_cert_base64, '')) > 0 AS "
-            "eet_cert_present, '' AS eet_cert_base64, '' AS eet_cert_password, CHAR_LENGTH(COALESCE(eet_cert_heslo, "
-            "'')) > 0 AS eet_cert_password_set, COALESCE(ucetni_hlavicka, '') AS accounting_header FROM pracoviste "
-            "ORDER BY id");
+        .all<ClinicFacility>(std::string(facility_select) + " ORDER BY id");
 }
 
-void save_clinic_facility(Call& call, ClinicFacility item) {
+void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<ClinicFacility>& read) {
     const Db db = call.db();
     ensure_facility_eet_columns(db);
     ensure_secret_key(db);
@@ -79,6 +107,9 @@ void save_clinic_facility(Call& call, ClinicFacility item) {
     const std::int64_t id =
         item.id > 0 ? item.id
                     : saving.one<std::int64_t>("SELECT CAST(COALESCE(MAX(id), 0) + 1 AS SIGNED) FROM pracoviste");
+    if (item.id > 0)
+        StoredComparison(item, read, compared_facility_fields())
+            .check_locked(saving, "FROM pracoviste WHERE id = ?", {id});
     StoredCertificate certificate;
     if (typed_certificate != clear_marker) {
         StoredCertificate stored = stored_certificate(saving, "id = ?", {id}).value_or(StoredCertificate{});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ struct ClinicFacility {
 };
 
 std::vector<ClinicFacility> get_clinic_facilities(Call& call);
-/// Writes the workplace and shares its registration settings with the other workplaces of its operator.
-void save_clinic_facility(Call& call, ClinicFacility item);
+/// Writes the workplace and shares its registration settings with the other workplaces of its operator. `read` is the
+/// workplace as the station read it: a change refuses where a field that it changes from that is stored otherwise.
+void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<ClinicFacility>& read);
 
 }  // namespace talvoran::cash

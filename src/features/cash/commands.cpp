@@ -13,11 +13,11 @@ void add_commands(CommandTable& table) {
     table.add("get_patient_cash_receipts", get_patient_cash_receipts, {"patientId"});
     table.add("delete_patient_cash_receipt", delete_patient_cash_receipt, {"patientId", "receiptId"});
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input"});
-    table.add("save_cash_fee_template", save_cash_fee_template, {"input"});
+    table.add("save_cash_fee_template", save_cash_fee_template, {"input", "read"});
     table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId"});
     table.add("resend_pending_eet_cash_receipts", resend_pending_eet_cash_receipts, {"input"});
     table.add("get_clinic_facilities", get_clinic_facilities);
-    table.add("save_clinic_facility", save_clinic_facility, {"item"});
+    table.add("save_clinic_facility", save_clinic_facility, {"item", "read"});
     table.add("verify_facility_eet_certificate", verify_facility_eet_certificate,
               {"facilityId", "certBase64", "certPassword", "certName"});
     table.add("generate_facility_eet_playground_certificate", generate_facility_eet_playground_certificate, {"dic"});

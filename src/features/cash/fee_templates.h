@@ -43,7 +43,10 @@ struct SaveCashFeeTemplateInput {
 /// The whole price list in its order; empty when it cannot be read.
 std::vector<CashFeeTemplate> list_cash_fee_templates(const Db& db);
 
-std::vector<CashFeeTemplate> save_cash_fee_template(Call& call, SaveCashFeeTemplateInput input);
+/// `read` is the fee as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+std::vector<CashFeeTemplate> save_cash_fee_template(Call& call, SaveCashFeeTemplateInput input,
+                                                    const std::optional<SaveCashFeeTemplateInput>& read);
 std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t template_id);
 
 }  // namespace talvoran::cash

@@ -7,10 +7,38 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_save.h"
+#include "db/transaction.h"
 #include "features/billing/transport_rate.h"
 #include "features/codebooks/table_upkeep.h"
 
 namespace talvoran::invoices {
+namespace {
+
+/// The insurer as the list reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField> compared_insurer_fields = {
+    {"name", "Název", "COALESCE(nazev, '')"},
+    {"contractIcz", "Smluvní IČZ", "COALESCE(icz_smluvni, '')"},
+    {"pointValue", "Hodnota bodu (Kč)", "COALESCE(CAST(hodnota_bodu AS CHAR), '1.0000')"},
+    {"pointValueNs", "Hodnota bodu návštěvní služby", "COALESCE(CAST(hodnota_bodu_ns AS CHAR), '')"},
+    {"capitationFee", "Kapitační platba (Kč)", "COALESCE(CAST(kapitacni_poplatek AS CHAR), '')"},
+    {"transportCode", "Kód dopravy", "COALESCE(kod_dopravy, '')"},
+    // The list shows the codebook's points where the insurer has none of its own.
+    {"transportPoints", "Body za dopravu (na km)",
+     "COALESCE(CAST(NULLIF(body_od, 0) AS CHAR), (SELECT CAST(NULLIF(d.body, 0) AS CHAR) FROM cis_doprava d "
+     "WHERE d.kod = pojistovny.kod_dopravy LIMIT 1), '')"},
+    {"transportKc", "Sazba dopravy (Kč na km)", "COALESCE(CAST(kc_dopravy AS CHAR), '')"},
+    {"otherInsurersTrips", "Cesty i pro pojištěnce jiných pojišťoven", "COALESCE(jine_pojistovny_cesty, 0) != 0"},
+    {"invoiceHeader", "Záhlaví faktur", "COALESCE(zahlavi_fa, '')"},
+    {"invoiceFooter", "Pata faktur", "COALESCE(paticka_fa, '')"},
+    {"addressName", "Adresát (plný název)", "COALESCE(adresa_nazev, '')"},
+    {"addressStreet", "Ulice", "COALESCE(adresa_ulice, '')"},
+    {"addressZip", "PSČ", "COALESCE(adresa_psc, '')"},
+    {"addressCity", "Obec", "COALESCE(adresa_mesto, '')"},
+    {"web", "Web", "COALESCE(web, '')"},
+};
+
+}  // namespace
 
 std::optional<Decimal> parse_insurer_number(std::string_view text) {
     const std::string normal = replace_all(text, ",", ".");
@@ -49,7 +77,7 @@ std::vector<InsuranceCompany> get_insurance_companies(Call& call) {
         ORDER BY p.kod ASC)");
 }
 
-void save_insurance_company(Call& call, const InsuranceCompany& item) {
+void save_insurance_company(Call& call, const InsuranceCompany& item, const std::optional<InsuranceCompany>& read) {
     const Db db = call.db();
     codebooks::ensure_transport_codebook(db);
 
@@ -81,8 +109,11 @@ void save_insurance_company(Call& call, const InsuranceCompany& item) {
     }
 
     // Updated in place: rows that refer to the insurer, such as its limits, stay.
-    db.on_failure("Chyba při ukládání pojišťovny: ")
-        .execute(R"(INSERT INTO pojistovny (kod, nazev, icz_smluvni, hodnota_bodu, hodnota_bodu_ns,
+    const Db saving = db.on_failure("Chyba při ukládání pojišťovny: ");
+    Transaction transaction(saving);
+    StoredComparison(item, read, compared_insurer_fields)
+        .check_locked(saving, "FROM pojistovny WHERE kod = ?", {trim(item.code)});
+    saving.execute(R"(INSERT INTO pojistovny (kod, nazev, icz_smluvni, hodnota_bodu, hodnota_bodu_ns,
                 kapitacni_poplatek, kod_dopravy, body_od, kc_dopravy, jine_pojistovny_cesty, zahlavi_fa, paticka_fa,
                 adresa_nazev, adresa_ulice, adresa_psc, adresa_mesto, web)
             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
@@ -94,10 +125,12 @@ void save_insurance_company(Call& call, const InsuranceCompany& item) {
                 paticka_fa = VALUES(paticka_fa), adresa_nazev = VALUES(adresa_nazev),
                 adresa_ulice = VALUES(adresa_ulice), adresa_psc = VALUES(adresa_psc),
                 adresa_mesto = VALUES(adresa_mesto), web = VALUES(web), legacy_id = NULL)",
-                 trim(item.code), trim(item.name), trim(item.contract_icz), point_value, point_value_ns, capitation_fee,
-                 trim_non_empty(transport_code), transport_points, transport_kc, item.other_insurers_trips,
-                 trim_non_empty(item.invoice_header), trim_non_empty(item.invoice_footer), trim(item.address_name),
-                 trim(item.address_street), trim(item.address_zip), trim(item.address_city), trim(item.web));
+                   trim(item.code), trim(item.name), trim(item.contract_icz), point_value, point_value_ns,
+                   capitation_fee, trim_non_empty(transport_code), transport_points, transport_kc,
+                   item.other_insurers_trips, trim_non_empty(item.invoice_header), trim_non_empty(item.invoice_footer),
+                   trim(item.address_name), trim(item.address_street), trim(item.address_zip), trim(item.address_city),
+                   trim(item.web));
+    transaction.commit();
 }
 
 void delete_insurance_company(Call& call, const std::string& code) {

@@ -57,7 +57,9 @@ struct InsuranceCompany {
 std::optional<Decimal> parse_insurer_number(std::string_view text);
 
 std::vector<InsuranceCompany> get_insurance_companies(Call& call);
-void save_insurance_company(Call& call, const InsuranceCompany& item);
+/// `read` is the insurer as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+void save_insurance_company(Call& call, const InsuranceCompany& item, const std::optional<InsuranceCompany>& read);
 void delete_insurance_company(Call& call, const std::string& code);
 
 }  // namespace talvoran::invoices

@@ -59,20 +59,45 @@ void save_quick_report(const Db& db, const SaveAppUserAccessInput& input, std::i
         db.try_execute("UPDATE uzivatele SET rychla_sestava = ? WHERE id = ?", trim(*input.rychla_sestava), user_id);
 }
 
+/// The account as the users' list reads it, for a save to compare.
+const std::vector<ComparedField>& compared_account_fields() {
+    static const std::vector<ComparedField> fields = {
+        {"username", "Přihlašovací jméno (login)", "username"},
+        {"fullName", "Celé jméno", "COALESCE(NULLIF(cele_jmeno, ''), username)"},
+        {"role", "Role", "COALESCE(NULLIF(kategorie_role, ''), 'Lékař')"},
+        {"phone", "Telefon", "COALESCE(telefon, '')"},
+        {"email", "E-mail", "COALESCE(email, '')"},
+        {"defaultWorkplaceId", "Výchozí pracoviště", "CAST(COALESCE(pracoviste_id, 1) AS SIGNED)"},
+        {"defaultCardType", "Typ karty pacienta", "COALESCE(NULLIF(TRIM(vychozi_typ_karty), ''), 'Ortoped')"},
+        {"horniZalozka", "Horní záložka karty", "COALESCE(TRIM(horni_zalozka), '')"},
+        {"dolniZalozka", "Dolní záložka karty", "COALESCE(TRIM(dolni_zalozka), '')"},
+        {"prava", "Práva", "COALESCE(prava, '')"},
+        {"erpMode", "eRecept: režim", "COALESCE(NULLIF(erp_rezim, ''), 'Vypnuto')"},
+        {"erpWorkplaceCode", "Kód pracoviště SÚKL", "COALESCE(erp_kod_pracoviste, '')"},
+        {"erpDoctorCode", "UUID lékaře SÚKL", "COALESCE(erp_kod_lekare, '')"},
+        {"suklRegionCode", "Kód kraje", "COALESCE(sukl_kraj_kod, '')"},
+        {"epnMode", "eNeschopenka: režim", "COALESCE(NULLIF(epn_rezim, ''), 'Vypnuto')"},
+        {"epnIcpe", "IČPE lékaře", "COALESCE(epn_icpe, '')"},
+        {"epnSszCode", "Kód OSSZ", "COALESCE(epn_kod_ssz, '')"},
+        {"rychlaSestava", "Rychlá sestava návštěvy", "COALESCE(TRIM(rychla_sestava), '')"},
+    };
+    return fields;
+}
+
 void save_own_account(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared,
-                      const ActingUser& actor) {
+                      const ActingUser& actor, const std::optional<SaveAppUserAccessInput>& read) {
     if (input.user_id < 1 || input.user_id != actor.id)
         fail("Přístup odepřen: pouze uživatel s rolí Správce může spravovat ostatní uživatele a povolená pracoviště.");
     if (prepared.full_name.empty()) fail("Vyplňte prosím celé jméno uživatele.");
-    db.on_failure("Chyba uložení osobních údajů: ")
-        .update("uzivatele",
+    StoredComparison(input, read, compared_account_fields())
+        .update(db.on_failure("Chyba uložení osobních údajů: "), "uzivatele",
                 {{"cele_jmeno", prepared.full_name},
                  {"telefon", prepared.phone},
                  {"email", prepared.email},
                  {"vychozi_typ_karty", prepared.card_type},
                  {"horni_zalozka", prepared.upper_tab},
                  {"dolni_zalozka", prepared.lower_tab}},
-                "id = ?", input.user_id);
+                "id = ?", {input.user_id});
     if (!is_blank(input.new_password))
         db.on_failure("Chyba změny hesla: ")
             .execute("UPDATE uzivatele SET password_hash = ? WHERE id = ?",
@@ -113,30 +138,6 @@ struct AdministeredAccount {
         if (std::ranges::find(allowed, default_workplace) == allowed.end()) allowed.push_back(default_workplace);
     }
 };
-
-/// The account as the users' list reads it, for a save to compare.
-const std::vector<ComparedField>& compared_account_fields() {
-    static const std::vector<ComparedField> fields = {
-        {"username", "Přihlašovací jméno (login)", "username"},
-        {"fullName", "Celé jméno", "COALESCE(NULLIF(cele_jmeno, ''), username)"},
-        {"role", "Role", "COALESCE(NULLIF(kategorie_role, ''), 'Lékař')"},
-        {"phone", "Telefon", "COALESCE(telefon, '')"},
-        {"email", "E-mail", "COALESCE(email, '')"},
-        {"defaultWorkplaceId", "Výchozí pracoviště", "CAST(COALESCE(pracoviste_id, 1) AS SIGNED)"},
-        {"defaultCardType", "Typ karty pacienta", "COALESCE(NULLIF(TRIM(vychozi_typ_karty), ''), 'Ortoped')"},
-        {"horniZalozka", "Horní záložka karty", "COALESCE(TRIM(horni_zalozka), '')"},
-        {"dolniZalozka", "Dolní záložka karty", "COALESCE(TRIM(dolni_zalozka), '')"},
-        {"prava", "Práva", "COALESCE(prava, '')"},
-        {"erpMode", "eRecept: režim", "COALESCE(NULLIF(erp_rezim, ''), 'Vypnuto')"},
-        {"erpWorkplaceCode", "Kód pracoviště SÚKL", "COALESCE(erp_kod_pracoviste, '')"},
-        {"erpDoctorCode", "UUID lékaře SÚKL", "COALESCE(erp_kod_lekare, '')"},
-        {"suklRegionCode", "Kód kraje", "COALESCE(sukl_kraj_kod, '')"},
-        {"epnMode", "eNeschopenka: režim", "COALESCE(NULLIF(epn_rezim, ''), 'Vypnuto')"},
-        {"epnIcpe", "IČPE lékaře", "COALESCE(epn_icpe, '')"},
-        {"epnSszCode", "Kód OSSZ", "COALESCE(epn_kod_ssz, '')"},
-    };
-    return fields;
-}
 
 void update_account(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared,
                     const AdministeredAccount& administered, const std::optional<SaveAppUserAccessInput>& read) {
@@ -214,7 +215,7 @@ void save_app_user_access(Call& call, SaveAppUserAccessInput input, std::optiona
 
     Transaction transaction(db);
     if (!actor.is_admin)
-        save_own_account(db, input, prepared, actor);
+        save_own_account(db, input, prepared, actor, read);
     else if (input.user_id >= 1)
         update_account(db, input, prepared, AdministeredAccount(input), read);
     else

@@ -7,6 +7,7 @@
 #include "core/care_codes.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
@@ -21,6 +22,15 @@ constexpr std::string_view bundle_select =
     "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, "
     "COALESCE(diagnoza_vychozi, '') AS default_diagnosis, CAST(COALESCE(poradi, 1) AS SIGNED) AS sort_order "
     "FROM soubory_vykonu";
+
+/// The bundle as the list reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_bundle_fields() {
+    static const std::vector<ComparedField> fields = compared_fields_of(
+        bundle_select, Fields::of<SaveProcedureBundleInput>(),
+        {{"name", "Název souboru"}, {"defaultDiagnosis", "Výchozí diagnóza"}, {"sortOrder", "Pořadí"}});
+    return fields;
+}
+
 constexpr std::string_view bundle_order = " ORDER BY nazev COLLATE utf8mb4_czech_ci ASC, poradi ASC, id ASC";
 
 // A lower-case 'z' counts as a material item, a blank group as drugs; the codebooks give what the item leaves open.
@@ -55,6 +65,17 @@ std::string bundle_item_select() {
     return replace_all(bundle_item_select_template, "{codebook_price}",
                        codebook_unit_price_sql({"l", "i", "pzt", "st"}));
 }
+
+/// An item as the list reads it, names from the codebooks included, for a save to compare.
+const std::vector<ComparedField> compared_item_fields = {
+    {"itemType", "Druh", "item_type"},
+    {"groupCode", "Skupina materiálu", "group_code"},
+    {"code", "Kód", "code"},
+    {"name", "Název (prázdný: z číselníku)", "name"},
+    {"quantity", "Množství", "quantity"},
+    {"unitPriceKc", "Cena za jednotku (Kč)", "unit_price_kc"},
+    {"diagnosis", "Diagnóza", "diagnosis"},
+};
 
 constexpr std::string_view bundle_item_order = " ORDER BY p.soubor_id ASC, p.poradi ASC, p.id ASC";
 
@@ -101,7 +122,8 @@ std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call) {
     return list_procedure_bundles(call.db());
 }
 
-ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input) {
+ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input,
+                                         const std::optional<SaveProcedureBundleInput>& read) {
     const Db db = call.db();
     ensure_procedure_bundle_tables(db);
     const std::string name = trim(input.name);
@@ -112,12 +134,15 @@ ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput in
     if (input.id && *input.id > 0) {
         id = *input.id;
         const Db change = db.on_failure("Chyba při úpravě souboru výkonů: ");
+        const StoredComparison comparison(input, read, compared_bundle_fields());
+        constexpr auto gone = StoredComparison::Gone::passed_if_not_compared;
         if (input.sort_order) {
-            change.execute("UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ?, poradi = ? WHERE id = ?", name,
-                           default_diagnosis, *input.sort_order, id);
+            comparison.update(
+                change, "UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ?, poradi = ? WHERE id = ?",
+                {name, default_diagnosis, *input.sort_order, id}, "FROM soubory_vykonu WHERE id = ?", {id}, gone);
         } else {
-            change.execute("UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ? WHERE id = ?", name,
-                           default_diagnosis, id);
+            comparison.update(change, "UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ? WHERE id = ?",
+                              {name, default_diagnosis, id}, "FROM soubory_vykonu WHERE id = ?", {id}, gone);
         }
     } else {
         std::int64_t order = input.sort_order.value_or(0);
@@ -143,7 +168,8 @@ void delete_procedure_bundle(Call& call, std::int64_t bundle_id) {
     db.on_failure("Chyba při mazání souboru výkonů: ").execute("DELETE FROM soubory_vykonu WHERE id = ?", bundle_id);
 }
 
-ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input) {
+ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,
+                                              const std::optional<SaveProcedureBundleItemInput>& read) {
     const Db db = call.db();
     ensure_procedure_bundle_tables(db);
     if (input.bundle_id < 1) fail("Nejprve vyberte soubor výkonů a ZULP.");
@@ -169,11 +195,18 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
     const std::string type = is_material ? "Z" : "V";
 
     if (input.id && *input.id > 0) {
-        db.on_failure("Chyba při úpravě položky v souboru výkonů: ")
-            .execute(
-                "UPDATE soubory_vykonu_polozky SET typ = ?, skupina = ?, kod = ?, nazev = ?, mnozstvi = ?, "
-                "cena_mj = ?, diagnoza = ? WHERE id = ? AND soubor_id = ?",
-                type, group, code, name, quantity, unit_price, diagnosis, *input.id, input.bundle_id);
+        const Db change = db.on_failure("Chyba při úpravě položky v souboru výkonů: ");
+        // The list names an item without a name of its own from the codebooks, so it is compared as listed.
+        Transaction transaction(change);
+        change.each_row("SELECT id FROM soubory_vykonu_polozky WHERE id = ? FOR UPDATE", params_of(*input.id), {});
+        StoredComparison(input, read, compared_item_fields)
+            .check_locked(change, fmt::format("FROM ({}) listed WHERE listed.id = ?", bundle_item_select()),
+                          {*input.id});
+        change.execute(
+            "UPDATE soubory_vykonu_polozky SET typ = ?, skupina = ?, kod = ?, nazev = ?, mnozstvi = ?, "
+            "cena_mj = ?, diagnoza = ? WHERE id = ? AND soubor_id = ?",
+            type, group, code, name, quantity, unit_price, diagnosis, *input.id, input.bundle_id);
+        transaction.commit();
     } else {
         std::int64_t position = input.sort_order.value_or(0);
         if (position <= 0) {

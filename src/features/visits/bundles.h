@@ -82,9 +82,15 @@ struct ApplyProcedureBundleResult {
 };
 
 std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call);
-ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input);
+/// `read` is the bundle as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input,
+                                         const std::optional<SaveProcedureBundleInput>& read);
 void delete_procedure_bundle(Call& call, std::int64_t bundle_id);
-ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input);
+/// `read` is the item as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,
+                                              const std::optional<SaveProcedureBundleItemInput>& read);
 void delete_procedure_bundle_item(Call& call, std::int64_t item_id);
 /// Records every item of a bundle for the patient, all or nothing.
 ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyProcedureBundleInput input);

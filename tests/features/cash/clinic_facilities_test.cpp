@@ -57,6 +57,23 @@ TEST_F(ClinicFacilitiesTest, ListsWorkplacesWithTheirFallbacksAndNoSecrets) {
               std::vector<std::string>{"CERT|tajne|AMBULANCE-3"});
 }
 
+TEST_F(ClinicFacilitiesTest, AFieldChangedElsewhereSinceTheListWasReadIsRefused) {
+    const json read = call("get_clinic_facilities").at(0);
+    json first = read;
+    first["eetDicPoplatnika"] = "CZ12345678";
+    EXPECT_EQ(call("save_clinic_facility", {{"item", first}, {"read", read}}), nullptr);
+
+    json second = read;
+    second["eetDicPoplatnika"] = "CZ87654321";
+    EXPECT_THAT(error_of("save_clinic_facility", {{"item", second}, {"read", read}}),
+                StartsWith("Pole „DIČ poplatníka“ mezitím změnila jiná stanice: nyní obsahuje „CZ12345678“."));
+    // Another field from the same read still goes in, over the workplace as stored now.
+    json other = call("get_clinic_facilities").at(0);
+    other["name"] = "Ordinace B";
+    EXPECT_EQ(call("save_clinic_facility", {{"item", other}, {"read", read}}), nullptr);
+    EXPECT_THAT(call("get_clinic_facilities").at(0), Has({{"name", "Ordinace B"}, {"eetDicPoplatnika", "CZ12345678"}}));
+}
+
 TEST_F(ClinicFacilitiesTest, SavesANewWorkplaceUnderTheNextNumber) {
     call("save_clinic_facility", {{"item", facility(0, "55555555", {{"eetMode", " Prod "}})}});
     EXPECT_EQ(rows("SELECT CONCAT_WS('|', nazev, typ_pracoviste, eet_rezim, eet_id_provozovny, eet_id_pokladny) FROM "

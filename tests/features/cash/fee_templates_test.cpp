@@ -56,6 +56,27 @@ TEST_F(FeeTemplatesTest, SavesNewAndChangedTemplatesInTheirOrder) {
     EXPECT_EQ(call("delete_cash_fee_template", {{"templateId", 7}}).size(), 15u);
 }
 
+TEST_F(FeeTemplatesTest, AFeeChangedElsewhereSinceTheListWasReadIsRefused) {
+    json read;
+    for (const json& fee : call("delete_cash_fee_template", {{"templateId", 0}}))
+        if (fee["id"] == 7) read = fee;
+    ASSERT_TRUE(read.is_object());
+    json first = read;
+    first["amount"] = 250.5;
+    call("save_cash_fee_template", {{"input", first}, {"read", read}});
+
+    json second = read;
+    second["amount"] = 260;
+    EXPECT_THAT(error_of("save_cash_fee_template", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „250.5“."));
+    // Another field from the same read still goes in, over the fee as stored now.
+    json other = first;
+    other["purpose"] = "Potvrzení";
+    call("save_cash_fee_template", {{"input", other}, {"read", read}});
+    EXPECT_EQ(rows("SELECT CONCAT(nazev, '|', castka) FROM pokladni_cenik WHERE id = 7"),
+              std::vector<std::string>{"Potvrzení|250.50"});
+}
+
 TEST_F(FeeTemplatesTest, RefusesABlankNameAndReportsFailedWrites) {
     EXPECT_EQ(error_of("save_cash_fee_template", {{"input", {{"purpose", " \u00a0"}, {"amount", 1}}}}),
               "Zadejte prosím název šablony poplatku (účel platby).");

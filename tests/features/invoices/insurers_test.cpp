@@ -96,6 +96,25 @@ TEST_F(InsurersTest, SavesInPlaceAndDeletes) {
     EXPECT_EQ(count("limity_pojistoven"), 0);
 }
 
+TEST_F(InsurersTest, AFieldChangedElsewhereSinceTheListWasReadIsRefused) {
+    db.execute("UPDATE pojistovny SET body_od = 0, kod_dopravy = '10' WHERE kod = '111'");
+    const json read = listed("111");
+    json first = read;
+    first["name"] = "VZP A";
+    EXPECT_EQ(call("save_insurance_company", {{"item", first}, {"read", read}}), nullptr);
+
+    json second = read;
+    second["name"] = "VZP B";
+    EXPECT_THAT(error_of("save_insurance_company", {{"item", second}, {"read", read}}),
+                StartsWith("Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „VZP A“."));
+    // Another field from the same read still goes in, over the row as stored now; the codebook's points that the
+    // list showed are no change.
+    json other = listed("111");
+    other["web"] = "www.vzp.cz";
+    EXPECT_EQ(call("save_insurance_company", {{"item", other}, {"read", read}}), nullptr);
+    EXPECT_THAT(listed("111"), Has({{"name", "VZP A"}, {"web", "www.vzp.cz"}}));
+}
+
 TEST(InsurerNumbers, ReadTheFormsNumbers) {
     const std::pair<std::string, std::string> cases[] = {
         {"1,02", "1.0200"}, {"+5", "5.0000"}, {"-0.5", "-0.5000"}, {"1.5e2", "150.0000"},

@@ -15,6 +15,19 @@ protected:
             "SELECT pracoviste_id, je_vychozi FROM uzivatele_pracoviste WHERE uzivatel_id = {} ORDER BY pracoviste_id",
             id));
     }
+    /// The nurse's account Marie Nová as a station read it, saved by `actor`.
+    static json nurse_as_read(std::int64_t id, std::string_view actor) {
+        return {{"actorUsername", actor},
+                {"userId", id},
+                {"username", "sestra"},
+                {"fullName", "Marie Nová"},
+                {"role", "Sestra"},
+                {"phone", ""},
+                {"email", ""},
+                {"rychlaSestava", ""},
+                {"defaultWorkplaceId", 1},
+                {"allowedWorkplaceIds", {1}}};
+    }
     std::string column_of(std::int64_t id, std::string_view column) const {
         return rows(fmt::format("SELECT {} FROM uzivatele WHERE id = {}", column, id)).at(0);
     }
@@ -192,15 +205,7 @@ TEST_F(AccountSaveTest, TheAdministratorsFormsWriteWhatTheySend) {
 
 TEST_F(AccountSaveTest, AFieldChangedElsewhereSinceTheAdministratorReadItIsRefused) {
     const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
-    const json read = {{"actorUsername", "talvoran"},
-                       {"userId", id},
-                       {"username", "sestra"},
-                       {"fullName", "Marie Nová"},
-                       {"role", "Sestra"},
-                       {"phone", ""},
-                       {"email", ""},
-                       {"defaultWorkplaceId", 1},
-                       {"allowedWorkplaceIds", {1}}};
+    const json read = nurse_as_read(id, "talvoran");
     db.execute("UPDATE uzivatele SET telefon = '602000111', email = 'sestra@ordinace.cz' WHERE id = ?", id);
     json input = read;
     input["phone"] = "777000222";
@@ -213,6 +218,30 @@ TEST_F(AccountSaveTest, AFieldChangedElsewhereSinceTheAdministratorReadItIsRefus
     call("save_app_user_access", {{"input", input}, {"read", read}});
     EXPECT_EQ(column_of(id, "CONCAT(cele_jmeno, '|', telefon, '|', email)"),
               "Marie Nováková|602000111|sestra@ordinace.cz");
+}
+
+TEST_F(AccountSaveTest, AnOwnSettingChangedElsewhereSinceItWasReadIsRefused) {
+    const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
+    const json read = nurse_as_read(id, "sestra");
+    json first = read;
+    first["email"] = "marie@ordinace.cz";
+    call("save_app_user_access", {{"input", first}, {"read", read}});
+
+    json second = read;
+    second["email"] = "nova@ordinace.cz";
+    EXPECT_THAT(error_of("save_app_user_access", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „E-mail“ mezitím změnila jiná stanice: nyní obsahuje „marie@ordinace.cz“."));
+    second = read;
+    second["rychlaSestava"] = "Kontrola";
+    db.execute("UPDATE uzivatele SET rychla_sestava = 'Vstupní' WHERE id = ?", id);
+    EXPECT_THAT(error_of("save_app_user_access", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „Rychlá sestava návštěvy“ mezitím změnila jiná stanice: nyní obsahuje „Vstupní“."));
+    EXPECT_EQ(column_of(id, "CONCAT(email, '|', rychla_sestava)"), "marie@ordinace.cz|Vstupní");
+    // Another field from the same read still goes in, over the account as stored now.
+    json other = first;
+    other.update({{"phone", "602000111"}, {"rychlaSestava", "Vstupní"}});
+    call("save_app_user_access", {{"input", other}, {"read", read}});
+    EXPECT_EQ(column_of(id, "CONCAT(telefon, '|', email)"), "602000111|marie@ordinace.cz");
 }
 
 TEST_F(AccountSaveTest, ServicePasswordsAsLongAsTheColumnsEverHeldAreStoredSealed) {

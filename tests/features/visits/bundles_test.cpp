@@ -86,6 +86,48 @@ TEST_F(BundlesTest, SavesABundleAndAnswersItWithItsItems) {
     EXPECT_EQ(count("soubory_vykonu"), 7);
 }
 
+TEST_F(BundlesTest, AFieldChangedElsewhereSinceTheListWasReadIsRefused) {
+    const json added = call("save_procedure_bundle", {{"input", {{"name", "Alfa"}, {"defaultDiagnosis", "J06.9"}}}});
+    const json read = {
+        {"id", added["id"]}, {"name", "Alfa"}, {"defaultDiagnosis", "J06.9"}, {"sortOrder", added["sortOrder"]}};
+    json first = read;
+    first["name"] = "Alfa A";
+    call("save_procedure_bundle", {{"input", first}, {"read", read}});
+
+    json second = read;
+    second["name"] = "Alfa B";
+    EXPECT_THAT(error_of("save_procedure_bundle", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „Alfa A“."));
+    // Another field from the same read still goes in, over the bundle as stored now.
+    json other = first;
+    other["defaultDiagnosis"] = "J20.9";
+    EXPECT_THAT(call("save_procedure_bundle", {{"input", other}, {"read", read}}),
+                Has({{"name", "Alfa A"}, {"defaultDiagnosis", "J20.9"}}));
+}
+
+TEST_F(BundlesTest, AnItemChangedElsewhereSinceTheListWasReadIsRefused) {
+    const std::int64_t bundle = call("save_procedure_bundle", {{"input", {{"name", "Test"}}}})["id"];
+    db.execute(
+        "INSERT INTO cis_vykony (kod, nazev, body) VALUES ('09511', 'Minimální kontakt', 23) "
+        "ON DUPLICATE KEY UPDATE nazev = VALUES(nazev)");
+    json read = save_item({{"bundleId", bundle}, {"itemType", "V"}, {"code", "09511"}})["items"].at(0);
+    ASSERT_EQ(read["name"], "Minimální kontakt");
+    for (const char* listed_only : {"codebookUnitPriceKc", "points"}) read.erase(listed_only);
+    json first = read;
+    first["quantity"] = "2";
+    call("save_procedure_bundle_item", {{"input", first}, {"read", read}});
+
+    json second = read;
+    second["quantity"] = "3";
+    EXPECT_THAT(error_of("save_procedure_bundle_item", {{"input", second}, {"read", read}}),
+                StartsWith("Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „2“."));
+    // Another field from the same read still goes in; the name that the list took from the codebook is no change.
+    json other = first;
+    other["diagnosis"] = "J06.9";
+    EXPECT_THAT(call("save_procedure_bundle_item", {{"input", other}, {"read", read}})["items"].at(0),
+                Has({{"quantity", "2"}, {"diagnosis", "J06.9"}}));
+}
+
 TEST_F(BundlesTest, TidiesAnItemBeforeStoringIt) {
     const std::int64_t bundle = call("save_procedure_bundle", {{"input", {{"name", "Test"}}}})["id"];
     const struct {

@@ -4,7 +4,7 @@ import { useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -121,6 +121,8 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
     const eet = lock(eetFields);
     const stored = props.stored ?? blank;
     const form = useFormState([...fields, ...eet], stored);
+    // What the save compares with: the workplace as opened, or as stored when a save was refused over it.
+    const basis = useBasis(stored, props.stored);
     const [cert, setCert] = useState({ base64: '', name: '', password: '' });
     const [check, setCheck] = useState<CertificateCheck | null>(null);
     const [message, setMessage] = useState('');
@@ -181,12 +183,16 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
                 { yes: 'Uložit pracoviště', no: 'Zpět' }))) return;
             // Another workstation may have changed the workplace since the form opened: only what the person changed goes over it.
             const now = stored.id > 0 ? (await invoke('get_clinic_facilities')).find((row) => row.id === stored.id) : null;
+            const edited = { ...basis.current, ...read } as Facility;
             const item = {
-                ...rebase(stored, { ...stored, ...read } as Facility, now), id: stored.id, facilityType: String(read.facilityType || 'Ambulance'), eetMode: read.eetMode === 'PROD' ? 'PROD' : 'PLAYGROUND',
+                ...rebase(basis.current, edited, now), id: stored.id, facilityType: String(read.facilityType || 'Ambulance'), eetMode: read.eetMode === 'PROD' ? 'PROD' : 'PLAYGROUND',
                 eetCertBase64: cert.base64, eetCertName: removing ? '' : cert.name, eetCertPassword: removing ? '' : cert.password,
             } as Facility;
             for (const key of Object.keys(blank) as (keyof Facility)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
-            await invoke('save_clinic_facility', { item });
+            // The certificate is never read back, so it is no field to compare.
+            const certificate = { eetCertBase64: item.eetCertBase64, eetCertName: item.eetCertName, eetCertPassword: item.eetCertPassword };
+            const send = (opened: Facility | null) => invoke('save_clinic_facility', { item, read: opened ? { ...opened, ...certificate } : undefined });
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             const renamed = renamedIn(session, item);
             if (renamed) sessionChanged(renamed);

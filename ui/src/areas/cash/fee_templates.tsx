@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -100,19 +100,25 @@ function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; on
     const fields = feeFields(props.fees, props.stored?.id ?? null).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
     const nextOrder = Math.max(0, ...props.fees.map((fee) => fee.sortOrder)) + 1;
     const form = useFormState(fields, props.stored ? { ...props.stored, amount: String(props.stored.amount) } : { purpose: '', amount: '', sortOrder: nextOrder });
+    // What the save compares with: the fee as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown>>(props.stored ? { ...props.stored, amount: String(props.stored.amount) } : {}, props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
             const typed = form.read();
             if (!typed) return;
             // Another workstation may have changed the fee since the form opened: only what the person changed goes over it.
-            const opened = props.stored ? { ...props.stored, amount: String(props.stored.amount) } : typed;
+            const opened = props.stored ? basis.current : typed;
             const now = props.stored ? (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates.find((fee) => fee.id === props.stored!.id) : null;
-            const read = rebase(opened, { ...opened, ...typed }, now && { ...now, amount: String(now.amount) });
+            const stored = now && { ...now, amount: String(now.amount) };
+            const edited = { ...opened, ...typed };
+            const read = rebase(opened, edited, stored);
             const purpose = String(read.purpose).trim();
-            const after = await invoke('save_cash_fee_template', { input: {
-                id: props.stored?.id ?? null, purpose, amount: Number(read.amount), sortOrder: read.sortOrder === '' ? 0 : Number(read.sortOrder),
-            } });
+            const inputOf = (row: Record<string, unknown>) => ({
+                id: props.stored?.id ?? null, purpose: String(row.purpose ?? '').trim(), amount: Number(row.amount),
+                sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? 0 : Number(row.sortOrder) });
+            const send = (was: Record<string, unknown> | null) => invoke('save_cash_fee_template', { input: inputOf(read), read: was ? inputOf(was) : undefined });
+            const after = await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
             form.saved();
             notify(`Poplatek „${purpose}“ uložen.`);
             props.onSaved(after, purpose);

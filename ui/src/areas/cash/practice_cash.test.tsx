@@ -136,6 +136,8 @@ describe('a workplace\'s EET', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Přesto uložit' }));
         await waitFor(() => expect(lastSent('save_clinic_facility')).toBeTruthy());
         expect(lastSent('save_clinic_facility')!.item).toMatchObject({ eetEnabled: true, eetCertBase64: '' });
+        // The DIČ as the form opened goes beside it, for the program to compare with the stored workplace.
+        expect(lastSent('save_clinic_facility')!.read).toMatchObject({ eetDicPoplatnika: 'CZ00000019' });
         // Switched off, or complete, there is nothing to warn of.
         fireEvent.click(screen.getByLabelText('Evidovat tržby v EET'));
         expect(document.getElementById('facility-eet-gaps')).toBeNull();

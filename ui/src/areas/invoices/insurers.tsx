@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -85,6 +85,8 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
 function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; readOnly: boolean; onSaved: (code: string) => Promise<void>; onDeleted: () => Promise<void> }) {
     const fields = insurerFields(props.codes, Boolean(props.stored)).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
     const form = useFormState(fields, props.stored ?? blank);
+    // What the save compares with: the insurer as opened, or as stored when a save was refused over it.
+    const basis = useBasis({ ...blank, ...props.stored } as Insurer, props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -92,11 +94,13 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
             if (!read) return;
             // All seventeen keys, none of them null; numbers as texts with a point.
             // Another workstation may have changed the insurer since the form opened: only what the person changed goes over it.
-            const opened = { ...blank, ...props.stored } as Insurer;
+            const opened = basis.current;
             const now = props.stored ? (await invoke('get_insurance_companies')).find((row) => row.code === props.stored!.code) : null;
-            const item = { ...rebase(opened, { ...opened, ...read } as Insurer, now), code: String(read.code).trim() } as Insurer;
+            const edited = { ...opened, ...read } as Insurer;
+            const item = { ...rebase(opened, edited, now), code: String(read.code).trim() } as Insurer;
             for (const key of Object.keys(blank) as (keyof Insurer)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
-            await invoke('save_insurance_company', { item });
+            const send = (basisRead: Insurer | null) => invoke('save_insurance_company', { item, read: basisRead ?? undefined });
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(`Pojišťovna ${item.code} uložena.`);
             await props.onSaved(item.code);

@@ -207,6 +207,8 @@ describe('the insurers', () => {
         const item = lastSent('save_insurance_company')!.item as Record<string, unknown>;
         expect(item).toMatchObject({ code: '111', pointValue: '1.12', capitationFee: '65.5', pointValueNs: '', otherInsurersTrips: false, web: '' });
         expect(Object.keys(item).sort()).toEqual(Object.keys(insurer).sort());
+        // What the form opened with goes beside it, for the program to compare with the stored insurer.
+        expect(lastSent('save_insurance_company')!.read).toMatchObject({ pointValue: insurer.pointValue, capitationFee: insurer.capitationFee });
         expect((screen.getByLabelText('Hodnota bodu (Kč) *') as HTMLInputElement).value).toBe('1,12');
     });
 });

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -75,6 +75,8 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
     const fields = props.editable ? bundleFields : bundleFields.map((field) => ({ ...field, readOnly: true }));
     const form = useFormState(fields, stored ?? { name: '', defaultDiagnosis: '', sortOrder: '' });
     const [item, setItem] = useState<Item | 'new' | null>(null);
+    // What the save compares with: the bundle as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -82,10 +84,13 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
             if (!read) return;
             // Another workstation may have changed the bundle since the form opened: only what the person changed goes over it.
             const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === stored.id) : null;
-            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
-            const bundle = await invoke('save_procedure_bundle', { input: {
-                id: stored?.id ?? null, name: String(values.name).trim(), defaultDiagnosis: String(values.defaultDiagnosis ?? ''),
-                sortOrder: values.sortOrder === '' ? (now ?? stored)?.sortOrder ?? null : Number(values.sortOrder) } });
+            const edited = { ...basis.current, ...read };
+            const values = rebase<Record<string, unknown>>(basis.current, edited, now);
+            const inputOf = (row: Record<string, unknown>) => ({
+                id: stored?.id ?? null, name: String(row.name).trim(), defaultDiagnosis: String(row.defaultDiagnosis ?? ''),
+                sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? (now ?? stored)?.sortOrder ?? null : Number(row.sortOrder) });
+            const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
+            const bundle = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Soubor výkonů uložen.');
             await props.onSaved(bundle);
@@ -144,6 +149,8 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
 function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () => void; onSaved: (bundle: Bundle) => Promise<void> }) {
     const stored = props.stored;
     const form = useFormState(itemFields, stored ?? { itemType: 'V', groupCode: '1', quantity: '1', unitPriceKc: '' });
+    // What the save compares with: the item as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
     const save = useSave();
     const type = String(form.values.itemType ?? 'V');
     const group = String(form.values.groupCode ?? '1');
@@ -156,14 +163,21 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
             if (!read) return;
             // What another workstation changed meanwhile stays wherever the person left the field alone.
             const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === props.bundleId)?.items.find((one) => one.id === stored.id) : null;
-            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
+            const edited = { ...basis.current, ...read };
+            const values = rebase<Record<string, unknown>>(basis.current, edited, now);
             const code = String(values.code).trim();
             if (type === 'V' && !/^\d{5}$/.test(code)) return form.showErrors({ code: 'Zadejte 5místný kód výkonu.' });
             if (type === 'V' && !Number.isInteger(Number(values.quantity))) return form.showErrors({ quantity: 'Výkon se vykazuje v celých kusech.' });
-            const bundle = await invoke('save_procedure_bundle_item', { input: {
+            const input = {
                 id: stored?.id ?? null, bundleId: props.bundleId, itemType: type, groupCode: type === 'Z' ? group : '', code,
                 name: String(values.name ?? ''), quantity: String(values.quantity), unitPriceKc: type === 'Z' ? String(values.unitPriceKc ?? '') : '',
-                diagnosis: String(values.diagnosis ?? ''), sortOrder: stored ? Number(values.sortOrder) : null } });
+                diagnosis: String(values.diagnosis ?? ''), sortOrder: stored ? Number(values.sortOrder) : null };
+            const readOf = (row: Record<string, unknown>) => ({
+                id: input.id, bundleId: props.bundleId, itemType: String(row.itemType ?? 'V'), groupCode: String(row.groupCode ?? ''), code: String(row.code ?? ''),
+                name: String(row.name ?? ''), quantity: String(row.quantity ?? ''), unitPriceKc: String(row.unitPriceKc ?? ''),
+                diagnosis: String(row.diagnosis ?? ''), sortOrder: input.sortOrder });
+            const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle_item', { input, read: opened ? readOf(opened) : undefined });
+            const bundle = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Položka uložena.');
             await props.onSaved(bundle);
