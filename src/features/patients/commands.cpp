@@ -24,7 +24,7 @@ void add_commands(CommandTable& table) {
     table.add("save_patient_dental_cross", save_patient_dental_cross, {"input"});
     table.add("save_patient_contact", save_patient_contact, {"input", "read"});
     table.add("delete_patient_contact", delete_patient_contact, {"contactId"});
-    table.add("save_patient_document", save_patient_document, {"input"});
+    table.add("save_patient_document", save_patient_document, {"input", "read"});
     table.add("delete_patient_document", delete_patient_document, {"documentId", "patientId"});
     table.add("get_patient_document_content", get_patient_document_content, {"documentId"});
     table.add("open_patient_document_os", open_patient_document_os, {"documentId"});
