@@ -21,7 +21,7 @@ void add_commands(CommandTable& table) {
     table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"});
     table.add("save_patient_gravidita", save_patient_gravidita, {"input", "read"});
     table.add("delete_patient_gravidita", delete_patient_gravidita, {"graviditaId", "patientId"});
-    table.add("save_patient_dental_cross", save_patient_dental_cross, {"input"});
+    table.add("save_patient_dental_cross", save_patient_dental_cross, {"input", "read"});
     table.add("save_patient_contact", save_patient_contact, {"input", "read"});
     table.add("delete_patient_contact", delete_patient_contact, {"contactId"});
     table.add("save_patient_document", save_patient_document, {"input", "read"});
