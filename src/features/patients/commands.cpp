@@ -14,9 +14,9 @@ namespace talvoran::patients {
 void add_commands(CommandTable& table) {
     table.add("get_patients", get_patients);
     table.add("create_patient", create_patient, {"input"});
-    table.add("update_patient_anamnesis", update_patient_anamnesis, {"input"});
+    table.add("update_patient_anamnesis", update_patient_anamnesis, {"input", "read"});
     table.add("delete_patient", delete_patient, {"patientId", "actorUsername"});
-    table.add("update_patient_list_note", update_patient_list_note, {"patientId", "note"});
+    table.add("update_patient_list_note", update_patient_list_note, {"patientId", "note", "read"});
     table.add("save_patient_registration", save_patient_registration, {"input", "read"});
     table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"});
     table.add("save_patient_gravidita", save_patient_gravidita, {"input", "read"});
