@@ -181,14 +181,14 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                         {current.inWaitingRoom ? 'Odebrat z čekárny' : 'Do čekárny'}
                     </button>
                     {note === null ? (
-                        <button type="button" class="quiet" onClick={() => editNote(current.note)}>Poznámka v seznamu…</button>
+                        <button type="button" class="quiet" id="edit-list-note" onClick={() => editNote(current.note)}>Poznámka v seznamu…</button>
                     ) : (
                         <form class="inline" noValidate onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
                             <label for="list-note">Poznámka</label>
                             <input id="list-note" value={note} onInput={(event) => editNote(event.currentTarget.value)}
                                 aria-invalid={noteError ? true : undefined} aria-describedby={noteError ? 'list-note-error' : undefined} />
                             {noteError && <span id="list-note-error" class="field-error">{noteError}</span>}
-                            <button type="submit" disabled={save.busy}>Uložit</button>
+                            <button type="submit" id="save-list-note" disabled={save.busy}>Uložit</button>
                             <button type="button" class="quiet" onClick={() => editNote(null)}>Zrušit</button>
                         </form>
                     )}
