@@ -432,6 +432,15 @@ protected:
         }
     }
 
+    /// The patient whose records the tests change; her id.
+    static std::int64_t add_patient(DevTools& page) {
+        return page
+            .evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+                birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: ''}})
+                .then((row) => row.id))")
+            .get<std::int64_t>();
+    }
+
     /// The page loaded anew, logged in, with the patient's card open.
     void open_card(DevTools& page) {
         page.evaluate("location.reload(); true");
@@ -453,10 +462,7 @@ TEST_F(StaleSavesTest, NoFormWipesWhatAnotherWorkstationWroteMeanwhile) {
         R"(talvoran.invoke('save_insurance_company', {item: {code: '111', name: 'VZP ČR', contractIcz: '12345678',
         pointValue: '1.0000', transportCode: '10', addressName: 'Všeobecná zdravotní pojišťovna ČR',
         addressStreet: 'Orlická 4/2020', addressZip: '13000', addressCity: 'Praha 3', web: ''}}).then(() => true))");
-    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
-        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
-        allergies: ''}}).then((row) => row.id))")
-                             .get<std::int64_t>();
+    const auto patient = add_patient(*page);
     for (const auto* list : {&card_saves, &menu_saves}) {
         for (const auto& each : *list) {
             SCOPED_TRACE(each.name);
@@ -476,10 +482,7 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     const auto page = attach(helpers);
     set_administrator(*page);
     log_in(*page);
-    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
-        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
-        allergies: ''}}).then((row) => row.id))")
-                             .get<std::int64_t>();
+    const auto patient = add_patient(*page);
     db().execute(
         "INSERT INTO uzivatele (username, password_hash, cele_jmeno, kategorie_role, pracoviste_id) "
         "VALUES ('sestra', '', 'Marie Nová', 'Sestra', 1)");
@@ -585,10 +588,7 @@ TEST_F(StaleSavesTest, AFieldChangedElsewhereInAPatientsFormIsRefusedBesideItMar
     add_helpers(*page, refusal_helpers);
     set_administrator(*page);
     log_in(*page);
-    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
-        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
-        allergies: ''}}).then((row) => row.id))")
-                             .get<std::int64_t>();
+    const auto patient = add_patient(*page);
     for (const auto& each : refused_saves) page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
     for (const auto& each : refused_saves) {
         open_card(*page);
