@@ -114,6 +114,16 @@ TEST_F(DentalCrossTest, AToothChangedElsewhereSinceItWasReadIsRefusedAndOtherTee
     EXPECT_THAT(first(workstation, "Ex").text,
                 StartsWith("Pole „Zub dolní vlevo 1“ mezitím změnila jiná stanice: nyní obsahuje „K“."));
     EXPECT_THAT(rows("SELECT CONCAT(kriz, line, za1) FROM zubni_kriz WHERE kriz = 2"), ElementsAre("22K"));
+
+    // Two first marks of other teeth of a new line, each compared with the empty tooth that its station read, both
+    // land.
+    const auto racing_input = [&](const char* tooth) {
+        return json{{"input", {patient, 3, 1, tooth, "P"}}, {"read", {patient, 3, 1, tooth, ""}}};
+    };
+    std::thread racing([&] { other->call("save_patient_dental_cross", racing_input("za5")); });
+    call("save_patient_dental_cross", racing_input("zb5"));
+    racing.join();
+    EXPECT_THAT(rows("SELECT CONCAT(za5, zb5) FROM zubni_kriz WHERE kriz = 3"), ElementsAre("PP"));
 }
 
 }  // namespace
