@@ -111,8 +111,9 @@ function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label
         <div class="tooth-mark" id="tooth-mark">
             <strong>{props.label}</strong>
             <div class="tooth-marks">
+                {/* A mark picked here is held in the field too, so that a refused one is still there to set again. */}
                 {props.marks.map((mark) => (
-                    <button type="button" class="quiet" title={mark.name} disabled={props.busy} onClick={() => props.onSet(mark.mark)}>{mark.mark} {mark.name}</button>
+                    <button type="button" class="quiet" title={mark.name} disabled={props.busy} onClick={() => { setTyped(mark.mark); props.onSet(mark.mark); }}>{mark.mark} {mark.name}</button>
                 ))}
             </div>
             <div class="actions">
