@@ -432,6 +432,15 @@ protected:
         }
     }
 
+    /// The patient whose records the tests change; her id.
+    static std::int64_t add_patient(DevTools& page) {
+        return page
+            .evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+                birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: ''}})
+                .then((row) => row.id))")
+            .get<std::int64_t>();
+    }
+
     /// The page loaded anew, logged in, with the patient's card open.
     void open_card(DevTools& page) {
         page.evaluate("location.reload(); true");
@@ -453,10 +462,7 @@ TEST_F(StaleSavesTest, NoFormWipesWhatAnotherWorkstationWroteMeanwhile) {
         R"(talvoran.invoke('save_insurance_company', {item: {code: '111', name: 'VZP ČR', contractIcz: '12345678',
         pointValue: '1.0000', transportCode: '10', addressName: 'Všeobecná zdravotní pojišťovna ČR',
         addressStreet: 'Orlická 4/2020', addressZip: '13000', addressCity: 'Praha 3', web: ''}}).then(() => true))");
-    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
-        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
-        allergies: ''}}).then((row) => row.id))")
-                             .get<std::int64_t>();
+    const auto patient = add_patient(*page);
     for (const auto* list : {&card_saves, &menu_saves}) {
         for (const auto& each : *list) {
             SCOPED_TRACE(each.name);
@@ -476,10 +482,7 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     const auto page = attach(helpers);
     set_administrator(*page);
     log_in(*page);
-    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
-        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
-        allergies: ''}}).then((row) => row.id))")
-                             .get<std::int64_t>();
+    const auto patient = add_patient(*page);
     db().execute(
         "INSERT INTO uzivatele (username, password_hash, cele_jmeno, kategorie_role, pracoviste_id) "
         "VALUES ('sestra', '', 'Marie Nová', 'Sestra', 1)");
@@ -512,6 +515,108 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     EXPECT_EQ(text_of(*page, "#users-screen .error"),
               "Chyba uložení uživatele: " + gone + ". Seznam uživatelů je načten znovu.");
     pictures(*page, "users-account-gone");
+    close(*program);
+}
+
+/// A refused save, and what the same save pressed again shows and stores: the person's value over the other's.
+struct RefusedSave {
+    StaleSave refused;
+    const char* saved_again;
+    const char* expected_again;
+};
+
+// A field of one of the patient's records that another workstation changed while the form was open, and that the
+// person changes too: the save is refused beside the form, the field marked, what was typed kept, the other's value
+// stored.
+const std::vector<RefusedSave> refused_saves = {
+    {{"lab-result-changed-elsewhere",
+      "talvoran.invoke('save_patient_lab_result', {input: {patientId: PATIENT, category: 'OBECNE', date: '2026-12-02',"
+      " time: '08:00', resultText: 'CRP 4 mg/l'}})",
+      {"press('#tab-laboratory')", "openRow('#lab-results [role=option]')"},
+      "!!document.getElementById('lab-result-form')",
+      "UPDATE laborator_vysledky SET vysledek_text = 'CRP 12 mg/l'",
+      "type('#lab-result-form [name=resultText]', 'CRP 5 mg/l')",
+      "#save-lab-result",
+      "refusedBeside('#lab-result-form', '#lab-result-form [name=resultText]', 'CRP 5 mg/l', "
+      "'Pole „Výsledek“ mezitím změnila jiná stanice: nyní obsahuje „CRP 12 mg/l“.')",
+      "SELECT vysledek_text FROM laborator_vysledky",
+      "CRP 12 mg/l"},
+     "noticed('Laboratorní výsledek uložen.')",
+     "CRP 5 mg/l"},
+    {{"document-changed-elsewhere",
+      "talvoran.invoke('save_patient_document', {input: {patientId: PATIENT, docType: 'TXT', name: 'Zpráva', "
+      "description: '', date: '2026-11-05', fileName: 'zprava.txt', contentBase64: btoa('zprava')}})",
+      {"press('#tab-documents')", "press('#document-list [role=option]')", "press('#edit-document')"},
+      "!!document.getElementById('document-form')",
+      "UPDATE dokumenty SET popis = 'Z interny'",
+      "type('#document-form [name=description]', 'Z chirurgie')",
+      "#save-document",
+      "refusedBeside('#document-form', '#document-form [name=description]', 'Z chirurgie', "
+      "'Pole „Popis“ mezitím změnila jiná stanice: nyní obsahuje „Z interny“.')",
+      "SELECT popis FROM dokumenty",
+      "Z interny"},
+     "noticed('Dokument uložen.')",
+     "Z chirurgie"},
+    {{"dental-cross-changed-elsewhere",
+      "talvoran.invoke('save_patient_dental_cross', {input: {patientId: PATIENT, kriz: 1, line: 1, toothColumn: 'za3',"
+      " mark: 'K'}})",
+      {"press('#tab-dental-cross')", "press('[data-tooth=\"1-za3\"]')"},
+      "!!document.getElementById('tooth-mark')",
+      "UPDATE zubni_kriz SET za3 = 'Ex'",
+      "type('#tooth-mark-text', 'Pl')",
+      "#set-tooth-mark",
+      "refusedBeside('#dental-cross', '#tooth-mark-text', 'Pl', "
+      "'Pole „Zub horní vlevo 3“ mezitím změnila jiná stanice: nyní obsahuje „Ex“.') && "
+      "document.querySelector('[data-tooth=\"1-za3\"]').textContent === 'Ex'",
+      "SELECT za3 FROM zubni_kriz",
+      "Ex"},
+     "document.querySelector('[data-tooth=\"1-za3\"]').textContent === 'Pl'",
+     "Pl"},
+    {{"list-note-changed-elsewhere",
+      "talvoran.invoke('update_patient_list_note', {patientId: PATIENT, note: 'volat po 14h'})",
+      {"press('#menu-patients')", "press('[data-patient]')", "press('#edit-list-note')"},
+      "!!document.getElementById('list-note')",
+      "UPDATE pacienti SET poznamka_seznam = 'volat dopoledne'",
+      "type('#list-note', 'přijde v pondělí')",
+      "#save-list-note",
+      "refusedBeside('#patient-list .footer', '#list-note', 'přijde v pondělí', "
+      "'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „volat dopoledne“.')",
+      "SELECT poznamka_seznam FROM pacienti",
+      "volat dopoledne"},
+     "noticed('Poznámka uložena.')",
+     "přijde v pondělí"},
+};
+
+// The refusal shown in the form's own box, the field marked and holding what was typed.
+constexpr char refusal_helpers[] = R"(
+window.refusedBeside = (box, field, typed, refusal) => {
+    const error = document.querySelector(box + ' .error');
+    const input = document.querySelector(field);
+    return !!error && error.textContent.startsWith(refusal) && !!input && input.value === typed &&
+        input.getAttribute('aria-invalid') === 'true';
+};
+true)";
+
+TEST_F(StaleSavesTest, AFieldChangedElsewhereInAPatientsFormIsRefusedBesideItMarkedAndKeptAsTyped) {
+    const auto program = start();
+    const auto page = attach(helpers);
+    add_helpers(*page, refusal_helpers);
+    set_administrator(*page);
+    log_in(*page);
+    const auto patient = add_patient(*page);
+    for (const auto& [each, _, __] : refused_saves)
+        page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
+    for (const auto& [each, saved_again, expected_again] : refused_saves) {
+        open_card(*page);
+        add_helpers(*page, refusal_helpers);
+        run(*page, each);
+        pictures(*page, each.name);
+        page->evaluate(fmt::format("forgetNotices() && press({})", nlohmann::json(each.save).dump()));
+        wait_for(*page, saved_again);
+        EXPECT_EQ(db().one<std::string>(each.check), expected_again) << each.name;
+    }
+    // The last form still holds what was typed: the page starts anew before the window closes.
+    open_card(*page);
     close(*program);
 }
 

@@ -16,10 +16,7 @@ bool fill_missing_document_contents(const Db& db, const std::vector<patients::Pa
         if (!file) continue;
         const auto bytes = platform::try_read_file(*file);
         if (!bytes || bytes->empty()) continue;
-        filled |= !failure_of([&] {
-            db.execute("UPDATE dokumenty SET obsah_binarni = ?, cesta_k_souboru = ? WHERE id = ?", Blob{*bytes},
-                       strip_legacy_document_prefix(document.file_path), document.id);
-        });
+        filled |= !failure_of([&] { patients::keep_found_content(db, document.id, document.file_path, *bytes); });
     }
     return filled;
 }

@@ -21,25 +21,21 @@ void LabResult::describe(Fields& f) {
     f.field("valuesJson", values_json);
 }
 
-namespace {
-
-constexpr std::string_view select_lab_result =
+const std::string_view lab_result_select =
     "SELECT CAST(id AS SIGNED) AS id, COALESCE(kategorie, 'OBECNE') AS category, "
     "COALESCE(DATE_FORMAT(datum, '%d.%m.%Y'), '') AS date, COALESCE(TIME_FORMAT(cas, '%H:%i'), '') AS time, "
     "COALESCE(vysledek_text, '') AS result_text, COALESCE(dasta_verze, '') AS dasta_version, "
     "COALESCE(odesilatel, '') AS sender_name, COALESCE(soubor_nazev, '') AS file_name, "
     "COALESCE(CAST(hodnoty_json AS CHAR), '') AS values_json FROM laborator_vysledky ";
 
-}  // namespace
-
 std::vector<LabResult> load_patient_lab_results(const Db& db, std::int64_t patient_id) {
     ensure_sick_leave_columns(db);
     return db.all<LabResult>(
-        fmt::format("{}WHERE pacient_id = ? ORDER BY datum DESC, cas DESC, id DESC", select_lab_result), patient_id);
+        fmt::format("{}WHERE pacient_id = ? ORDER BY datum DESC, cas DESC, id DESC", lab_result_select), patient_id);
 }
 
 LabResult load_lab_result(const Db& db, std::int64_t id) {
-    return db.one<LabResult>(fmt::format("{}WHERE id = ?", select_lab_result), id);
+    return db.one<LabResult>(fmt::format("{}WHERE id = ?", lab_result_select), id);
 }
 
 void link_orphan_lab_results(const Db& db, std::int64_t patient_id) {

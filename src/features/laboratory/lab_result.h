@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/db.h"
@@ -24,6 +25,9 @@ struct LabResult {
 
     void describe(Fields& f);
 };
+
+/// "SELECT … FROM laborator_vysledky ", the columns of `LabResult` under their aliases.
+extern const std::string_view lab_result_select;
 
 /// Newest first.
 std::vector<LabResult> load_patient_lab_results(const Db& db, std::int64_t patient_id);

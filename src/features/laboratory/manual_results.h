@@ -23,7 +23,10 @@ struct SavePatientLabResultInput {
     void describe(Fields& f);
 };
 
-LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& input);
+/// `read` is the result as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& input,
+                                  const std::optional<SavePatientLabResultInput>& read);
 bool delete_patient_lab_result(Call& call, std::int64_t lab_result_id);
 
 }  // namespace talvoran::laboratory

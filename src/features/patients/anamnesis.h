@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "commands/call.h"
@@ -34,9 +35,13 @@ struct UpdatePatientAnamnesisInput {
     }
 };
 
-/// The texts are stored as typed, blanks and empty texts included.
-void update_patient_anamnesis(Call& call, const UpdatePatientAnamnesisInput& input);
-/// The short note of the patient list; a blank one is removed.
-void update_patient_list_note(Call& call, std::int64_t patient_id, const std::string& note);
+/// The texts are stored as typed, blanks and empty texts included. `read` is what the station read: a change refuses
+/// where a field that it changes from that is stored otherwise.
+void update_patient_anamnesis(Call& call, const UpdatePatientAnamnesisInput& input,
+                              const std::optional<UpdatePatientAnamnesisInput>& read);
+/// The short note of the patient list; a blank one is removed. `read` is the note as the list showed it: a change
+/// refuses where another note is stored now.
+void update_patient_list_note(Call& call, std::int64_t patient_id, const std::string& note,
+                              const std::optional<std::string>& read);
 
 }  // namespace talvoran::patients

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ struct SavePatientDentalCrossInput {
     }
 };
 
-/// Sets or, with a blank mark, clears one tooth, and answers all the patient's lines.
-std::vector<DentalCrossRow> save_patient_dental_cross(Call& call, const SavePatientDentalCrossInput& input);
+/// Sets or, with a blank mark, clears one tooth, and answers all the patient's lines. `read` is the tooth as the
+/// station read it: a change refuses where the tooth holds another mark now.
+std::vector<DentalCrossRow> save_patient_dental_cross(Call& call, const SavePatientDentalCrossInput& input,
+                                                      const std::optional<SavePatientDentalCrossInput>& read);
 
 }  // namespace talvoran::patients

@@ -110,6 +110,14 @@ std::string mime_type_for_extension(std::string_view file_name, std::string_view
     return found == types.end() ? "application/octet-stream" : found->second;
 }
 
+void keep_found_content(const Db& db, std::int64_t document_id, std::string_view stored_path, std::string_view bytes) {
+    db.execute(
+        "UPDATE dokumenty SET obsah_binarni = ?, cesta_k_souboru = ? WHERE id = ? AND "
+        "(obsah_binarni IS NULL OR OCTET_LENGTH(obsah_binarni) = 0) AND "
+        "CAST(COALESCE(cesta_k_souboru, '') AS BINARY) = CAST(? AS BINARY)",
+        Blob{std::string(bytes)}, strip_legacy_document_prefix(stored_path), document_id, stored_path);
+}
+
 LoadedDocument load_patient_document(const Db& db, std::int64_t document_id) {
     using Stored = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
     auto stored = db.on_failure("Chyba při načítání dokumentu z DB: ")
@@ -131,11 +139,7 @@ LoadedDocument load_patient_document(const Db& db, std::int64_t document_id) {
         document.bytes = on_failure(reading_document_file(*file), [&] { return platform::read_file(*file); });
         if (!document.bytes.empty()) {
             // The content is answered even when it cannot be kept; the next load looks again.
-            const std::string stored_path = strip_legacy_document_prefix(path);
-            failure_of([&] {
-                db.execute("UPDATE dokumenty SET obsah_binarni = ?, cesta_k_souboru = ? WHERE id = ?",
-                           Blob{document.bytes}, stored_path, document_id);
-            });
+            failure_of([&] { keep_found_content(db, document_id, path, document.bytes); });
         }
     }
 

@@ -67,6 +67,10 @@ struct LoadedDocument {
     std::string bytes;
 };
 
+/// Stores the content found for a document that had none under `stored_path`. Content that another workstation
+/// uploaded since the path was read stays, and so does a path it changed.
+void keep_found_content(const Db& db, std::int64_t document_id, std::string_view stored_path, std::string_view bytes);
+
 /// The content from the database, or from the exported file, which is then stored with the document.
 LoadedDocument load_patient_document(const Db& db, std::int64_t document_id);
 

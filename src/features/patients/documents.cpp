@@ -4,6 +4,7 @@
 #include "core/document_names.h"
 #include "core/encodings.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temporary_copies.h"
@@ -29,6 +30,19 @@ std::string_view first_bytes(std::string_view text, std::size_t size) {
     return text.substr(0, kept);
 }
 
+/// The document as the card reads it, under the form's names, for a save to compare; the file by the name that it
+/// was stored under, so that content replaced elsewhere is not replaced again unseen.
+const std::vector<ComparedField>& compared_document_fields() {
+    static const std::vector<ComparedField> fields = [] {
+        auto found =
+            compared_fields_of(patient_document_select, Fields::of<PatientDocumentRow>(),
+                               {{"docType", "Typ"}, {"name", "Název"}, {"description", "Popis"}, {"date", "Datum"}});
+        found.push_back({"fileName", "Soubor", "COALESCE(cesta_k_souboru, '')"});
+        return found;
+    }();
+    return fields;
+}
+
 }  // namespace
 
 std::vector<PatientDocumentRow> load_patient_documents(const Db& db, std::int64_t patient_id) {
@@ -37,7 +51,8 @@ std::vector<PatientDocumentRow> load_patient_documents(const Db& db, std::int64_
         patient_id);
 }
 
-PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput input) {
+PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput input,
+                                         const std::optional<SavePatientDocumentInput>& read) {
     const Db db = call.db();
     const bool is_change = input.id.value_or(0) > 0;
     const std::string typed_file = trim(input.file_name);
@@ -64,22 +79,25 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
     std::int64_t id = 0;
     if (is_change) {
         id = *input.id;
-        const Params values = params_of(stored(type), name, trim_non_empty(input.description), date, stored(file_name));
-        const auto written = content
-                                 ? db.on_failure("Chyba při aktualizaci dokumentu: ")
-                                       .execute(
-                                           "UPDATE dokumenty SET typ_dokumentu = ?, nazev = ?, popis = ?, "
-                                           "datum_dokumentu = ?, cesta_k_souboru = ?, obsah_binarni = ? "
-                                           "WHERE id = ? AND pacient_id = ?",
-                                           values, bytes, id, input.patient_id)
-                                 : db.on_failure("Chyba při aktualizaci metadat dokumentu: ")
-                                       .execute(
-                                           "UPDATE dokumenty SET typ_dokumentu = ?, nazev = ?, popis = ?, "
-                                           "datum_dokumentu = ?, cesta_k_souboru = ? WHERE id = ? AND pacient_id = ?",
-                                           values, id, input.patient_id);
-        // Another patient's document is neither changed nor answered.
-        if (written.rows == 0)
+        const StoredComparison compared(input, read, compared_document_fields());
+        Params values = params_of(stored(type), name, trim_non_empty(input.description), date, stored(file_name));
+        if (content) values.push_back(*bytes);
+        values.insert(values.end(), {id, input.patient_id});
+        compared.add_params(values);
+        const auto written =
+            db.on_failure(content ? "Chyba při aktualizaci dokumentu: " : "Chyba při aktualizaci metadat dokumentu: ")
+                .execute(fmt::format("UPDATE dokumenty SET typ_dokumentu = ?, nazev = ?, popis = ?, "
+                                     "datum_dokumentu = ?, cesta_k_souboru = ?{} "
+                                     "WHERE id = ? AND pacient_id = ?{}",
+                                     content ? ", obsah_binarni = ?" : "", compared.condition()),
+                         values);
+        if (written.rows == 0) {
+            const std::string_view row = "FROM dokumenty WHERE id = ? AND pacient_id = ?";
+            if (db.exists(fmt::format("SELECT 1 {}", row), id, input.patient_id))
+                compared.refuse(db, row, {id, input.patient_id});
+            // Another patient's document is neither changed nor answered.
             db.on_failure("Chyba při čtení uloženého dokumentu: ").fail_unmatched("dokumenty", id, "dokument");
+        }
     } else {
         id = db.on_failure("Chyba při ukládání nového dokumentu: ")
                  .execute(

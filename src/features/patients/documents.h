@@ -35,7 +35,10 @@ struct SavePatientDocumentInput {
     }
 };
 
-PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput input);
+/// `read` is the document as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput input,
+                                         const std::optional<SavePatientDocumentInput>& read);
 /// False when the patient has no such document.
 bool delete_patient_document(Call& call, std::int64_t document_id, std::int64_t patient_id);
 PatientDocumentContent get_patient_document_content(Call& call, std::int64_t document_id);

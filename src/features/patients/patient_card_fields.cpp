@@ -121,19 +121,6 @@ std::string_view label_of(const CardField& field) {
     return found == labels.end() ? field.column : found->second;
 }
 
-/// Each field of the card as the card reads it, for a save to compare.
-const std::vector<ComparedField>& compared_card_fields() {
-    static const std::vector<ComparedField> fields = [] {
-        std::vector<ComparedField> all;
-        PatientCardFields prototype;
-        PatientCardFields::each(prototype, [&](const CardField& field, const auto&) {
-            all.push_back({std::string(field.key), std::string(label_of(field)), read_expression(field)});
-        });
-        return all;
-    }();
-    return fields;
-}
-
 std::optional<double> computed_bmi(const UpdatePatientCardInput& card) {
     if (auto given = parse_decimal_lenient(card.bmi)) return given;
     const auto height = parse_decimal_lenient(card.height_cm);
@@ -210,6 +197,18 @@ void check_birth_number_is_free(const Db& db, std::int64_t id, const std::string
 }
 
 }  // namespace
+
+const std::vector<ComparedField>& compared_card_fields() {
+    static const std::vector<ComparedField> fields = [] {
+        std::vector<ComparedField> all;
+        PatientCardFields prototype;
+        PatientCardFields::each(prototype, [&](const CardField& field, const auto&) {
+            all.push_back({std::string(field.key), std::string(label_of(field)), read_expression(field)});
+        });
+        return all;
+    }();
+    return fields;
+}
 
 void PatientRow::describe(Fields& f) {
     f.record("PatientRow");

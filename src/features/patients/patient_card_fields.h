@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "db/compared_save.h"
 #include "db/db.h"
 #include "records/record.h"
 
@@ -192,6 +194,9 @@ PatientRow load_patient_row(const Db& db, std::int64_t patient_id);
 
 /// The formatted texts of the card and the visit, and the family flag, which the migrations do not create.
 void ensure_rich_text_columns(const Db& db);
+
+/// Each field of the card as the card reads it, for a save to compare.
+const std::vector<ComparedField>& compared_card_fields();
 
 /// Held from a birth-number probe to the write it guards, on every workstation.
 inline constexpr std::string_view birth_number_lock = "pacienti.rodne_cislo";

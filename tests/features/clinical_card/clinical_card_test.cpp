@@ -1,3 +1,5 @@
+#include "core/encodings.h"
+#include "features/clinical_card/document_contents.h"
 #include "features/prescriptions/prescription_row.h"
 #include "support/command_test.h"
 
@@ -452,6 +454,27 @@ TEST_F(ClinicalCard, TakesExportedDocumentFilesIntoTheDatabaseOnce) {
     card(patient);
     EXPECT_THAT(rows(fmt::format("SELECT obsah_binarni FROM dokumenty WHERE id = {}", prefixed)),
                 ElementsAre("%PDF zpráva"));
+}
+
+TEST_F(ClinicalCard, AnExportedFileFoundLateNeverReplacesContentUploadedMeanwhile) {
+    const std::int64_t id =
+        db.insert("dokumenty", {{"pacient_id", patient}, {"nazev", "Zpráva"}, {"cesta_k_souboru", "zprava.pdf"}});
+    const auto read_before = patients::load_patient_documents(db, patient);
+    sandbox.write("work/export/dokumenty/zprava.pdf", "%PDF z exportu");
+    // Another workstation uploads the file while this one still holds the document without content.
+    call("save_patient_document", {{"input",
+                                    {{"id", id},
+                                     {"patientId", patient},
+                                     {"docType", ""},
+                                     {"name", "Zpráva"},
+                                     {"description", ""},
+                                     {"date", ""},
+                                     {"fileName", "zprava.pdf"},
+                                     {"contentBase64", encode_base64("%PDF sken")}}}});
+    clinical_card::fill_missing_document_contents(db, read_before);
+    EXPECT_THAT(
+        rows(fmt::format("SELECT CONCAT(cesta_k_souboru, '|', obsah_binarni) FROM dokumenty WHERE id = {}", id)),
+        ElementsAre("zprava.pdf|%PDF sken"));
 }
 
 TEST_F(ClinicalCard, FailsRatherThanShowAListItCouldNotRead) {

@@ -306,6 +306,40 @@ TEST_F(LabImportTest, AResultEnteredByHandIsSavedAndDeleted) {
     EXPECT_EQ(count("laborator_vysledky"), 0);
 }
 
+TEST_F(LabImportTest, AManualResultChangedElsewhereSinceItWasReadIsRefusedAndOtherFieldsMerge) {
+    const auto patient = add_patient();
+    call("save_patient_lab_result", {{"input",
+                                      {{"patientId", patient},
+                                       {"category", "KO"},
+                                       {"date", "1.2.2024"},
+                                       {"time", "8:05"},
+                                       {"resultText", "CRP 5"}}}});
+    const auto read_result = [&](Workstation& station) {
+        json row = station.call("get_patient_clinical_card", {{"patientId", patient}})["labResults"][0];
+        row["patientId"] = patient;
+        return row;
+    };
+    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
+        json input = read;
+        input.update(changes);
+        return station.run("save_patient_lab_result", {{"input", input}, {"read", read}});
+    };
+    const auto other = another_workstation();
+    const json seen_here = read_result(workstation);
+    ASSERT_TRUE(save_over(*other, read_result(*other), {{"resultText", "CRP 12"}}).ok);
+
+    const Reply refused = save_over(workstation, seen_here, {{"resultText", "CRP 7"}});
+    EXPECT_THAT(refused.text, StartsWith("Pole „Výsledek“ mezitím změnila jiná stanice: nyní obsahuje „CRP 12“."));
+    EXPECT_THAT(rows("SELECT CONCAT(kategorie, '|', vysledek_text) FROM laborator_vysledky"), ElementsAre("KO|CRP 12"));
+
+    // The category alone, over the text as stored now, as the page sends it.
+    json now = read_result(workstation);
+    now["category"] = seen_here["category"];
+    EXPECT_TRUE(save_over(workstation, now, {{"category", "BIOCHEMIE"}}).ok);
+    EXPECT_THAT(rows("SELECT CONCAT(kategorie, '|', vysledek_text) FROM laborator_vysledky"),
+                ElementsAre("BIOCHEMIE|CRP 12"));
+}
+
 TEST_F(LabImportTest, TheFolderDialogStoresNothing) {
     platform::FileDialog asked;
     workstation.window().on_dialog = [&](const platform::FileDialog& dialog) {

@@ -65,5 +65,43 @@ TEST_F(AnamnesisTest, TheListNoteIsTrimmedAndABlankOneRemoved) {
                 StartsWith("invalid args `note` for command `update_patient_list_note`"));
 }
 
+TEST_F(AnamnesisTest, AFieldOrNoteChangedElsewhereSinceItWasReadIsRefusedAndTheWaitingMarkStillMerges) {
+    const std::int64_t patient = add_patient();
+    call("update_patient_anamnesis", anamnesis(patient));
+    call("update_patient_list_note", {{"patientId", patient}, {"note", "volat po 14h"}});
+    const auto other = another_workstation();
+    // As the patient list sends it: the texts as the card holds them, beside the mark that the list showed.
+    const auto read_anamnesis = [&](Workstation& station) {
+        const json card = station.call("get_patient_clinical_card", {{"patientId", patient}})["anamnesis"];
+        json read = anamnesis(patient)["input"];
+        for (auto& [key, value] : read.items())
+            if (key != "patientId") value = card[key == "inWaitingRoom" ? "vCekarne" : key];
+        return read;
+    };
+    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
+        json input = read;
+        input.update(changes);
+        return station.run("update_patient_anamnesis", {{"input", input}, {"read", read}});
+    };
+    const json seen_here = read_anamnesis(workstation);
+    ASSERT_TRUE(save_over(*other, read_anamnesis(*other), {{"allergies", "PNC, latex"}}).ok);
+    EXPECT_THAT(save_over(workstation, seen_here, {{"allergies", "PNC, ibuprofen"}}).text,
+                StartsWith("Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „PNC, latex“."));
+    EXPECT_TRUE(save_over(workstation, read_anamnesis(workstation), {{"inWaitingRoom", false}}).ok);
+    EXPECT_THAT(rows("SELECT CONCAT(alergie, '|', v_cekarne) FROM pacienti"), ElementsAre("PNC, latex|0"));
+
+    const auto note = [&](Workstation& station, const char* typed, const char* read) {
+        return station.run("update_patient_list_note", {{"patientId", patient}, {"note", typed}, {"read", read}});
+    };
+    ASSERT_TRUE(note(*other, "volat dopoledne", "volat po 14h").ok);
+    EXPECT_THAT(note(workstation, "přijde v pondělí", " volat po 14h ").text,
+                StartsWith("Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „volat dopoledne“."));
+    EXPECT_THAT(rows("SELECT poznamka_seznam FROM pacienti"), ElementsAre("volat dopoledne"));
+    // The same note written elsewhere is no conflict, and a note read as stored now goes in.
+    EXPECT_TRUE(note(workstation, "volat dopoledne ", "volat po 14h").ok);
+    EXPECT_TRUE(note(workstation, "", "volat dopoledne").ok);
+    EXPECT_THAT(rows("SELECT poznamka_seznam FROM pacienti"), ElementsAre("NULL"));
+}
+
 }  // namespace
 }  // namespace talvoran::test

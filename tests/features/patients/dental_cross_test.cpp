@@ -78,5 +78,53 @@ TEST_F(DentalCrossTest, KeepsCarriedOverValuesAndBothOfTwoFirstMarks) {
                 ElementsAre("za5|zb5", "za5|zb5"));
 }
 
+TEST_F(DentalCrossTest, AToothChangedElsewhereSinceItWasReadIsRefusedAndOtherTeethMerge) {
+    mark(1, 1, "za3", "K");
+    const auto other = another_workstation();
+    // Each station sends the tooth with the mark that its cross shows.
+    const auto set = [&](Workstation& station, const char* tooth, const char* read, const char* typed) {
+        return station.run("save_patient_dental_cross",
+                           {{"input", {patient, 1, 1, tooth, typed}}, {"read", {patient, 1, 1, tooth, read}}});
+    };
+    ASSERT_TRUE(set(*other, "za3", "K", "Ex").ok);
+
+    struct Case {
+        const char* tooth;
+        const char* read;
+        const char* typed;
+        const char* refusal;
+    };
+    for (const auto& [tooth, read, typed, refusal] : std::initializer_list<Case>{
+             {"za3", "K", "  Pl  ", "Pole „Zub horní vlevo 3“ mezitím změnila jiná stanice: nyní obsahuje „Ex“."},
+             {"za3", "K", "", "Pole „Zub horní vlevo 3“ mezitím změnila jiná stanice: nyní obsahuje „Ex“."},
+         }) {
+        EXPECT_THAT(set(workstation, tooth, read, typed).text, StartsWith(refusal)) << typed;
+        EXPECT_THAT(rows("SELECT CONCAT(za3, '|', COALESCE(zb1, '')) FROM zubni_kriz"), ElementsAre("Ex|")) << typed;
+    }
+    // A mark that the other station set as this one sets it, and another tooth of the line, go in.
+    EXPECT_TRUE(set(workstation, "za3", "K", " Ex ").ok);
+    EXPECT_TRUE(set(workstation, "zb1", "", "C").ok);
+    EXPECT_THAT(rows("SELECT CONCAT(za3, '|', zb1) FROM zubni_kriz"), ElementsAre("Ex|C"));
+    // A first mark of a new line, set elsewhere while this station still showed the line empty.
+    const auto first = [&](Workstation& station, const char* typed) {
+        return station.run("save_patient_dental_cross",
+                           {{"input", {patient, 2, 2, "za1", typed}}, {"read", {patient, 2, 2, "za1", ""}}});
+    };
+    EXPECT_TRUE(first(*other, "K").ok);
+    EXPECT_THAT(first(workstation, "Ex").text,
+                StartsWith("Pole „Zub dolní vlevo 1“ mezitím změnila jiná stanice: nyní obsahuje „K“."));
+    EXPECT_THAT(rows("SELECT CONCAT(kriz, line, za1) FROM zubni_kriz WHERE kriz = 2"), ElementsAre("22K"));
+
+    // Two first marks of other teeth of a new line, each compared with the empty tooth that its station read, both
+    // land.
+    const auto racing_input = [&](const char* tooth) {
+        return json{{"input", {patient, 3, 1, tooth, "P"}}, {"read", {patient, 3, 1, tooth, ""}}};
+    };
+    std::thread racing([&] { other->call("save_patient_dental_cross", racing_input("za5")); });
+    call("save_patient_dental_cross", racing_input("zb5"));
+    racing.join();
+    EXPECT_THAT(rows("SELECT CONCAT(za5, zb5) FROM zubni_kriz WHERE kriz = 3"), ElementsAre("PP"));
+}
+
 }  // namespace
 }  // namespace talvoran::test

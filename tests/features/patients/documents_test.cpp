@@ -93,6 +93,56 @@ TEST_F(DocumentsTest, KeepsTheContentUntilNewContentIsSent) {
     EXPECT_EQ(checksums(), before);
 }
 
+TEST_F(DocumentsTest, AFieldOrFileChangedElsewhereSinceItWasReadIsRefusedAndOtherFieldsMerge) {
+    const std::int64_t id =
+        save({{"name", "Zpráva"}, {"fileName", "zprava.txt"}, {"contentBase64", encode_base64("první")}})["id"];
+    const auto read_document = [&](Workstation& station) {
+        json row = station.call("get_patient_clinical_card", {{"patientId", patient}})["documents"][0];
+        return json{{"id", id},
+                    {"patientId", patient},
+                    {"docType", row["docType"]},
+                    {"name", row["name"]},
+                    {"description", row["description"]},
+                    {"date", row["date"]},
+                    {"fileName", row["filePath"]}};
+    };
+    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
+        json input = read;
+        input.update(changes);
+        return station.run("save_patient_document", {{"input", input}, {"read", read}});
+    };
+    const auto stored = [&] {
+        return rows(
+            fmt::format("SELECT CONCAT(nazev, '|', COALESCE(popis, ''), '|', cesta_k_souboru, '|', "
+                        "CAST(obsah_binarni AS CHAR)) FROM dokumenty WHERE id = {}",
+                        id));
+    };
+    const auto other = another_workstation();
+    const json seen_here = read_document(workstation);
+    ASSERT_TRUE(save_over(*other, read_document(*other),
+                          {{"description", "Z interny"},
+                           {"fileName", "zprava-opravena.txt"},
+                           {"contentBase64", encode_base64("opravená")}})
+                    .ok);
+
+    for (const auto& [changes, refusal] : std::initializer_list<std::pair<json, std::string>>{
+             {{{"description", "Z chirurgie"}},
+              "Pole „Popis“ mezitím změnila jiná stanice: nyní obsahuje „Z interny“."},
+             // Content that replaced the file elsewhere is not replaced again unseen.
+             {{{"fileName", "zprava-nova.txt"}, {"contentBase64", encode_base64("moje")}},
+              "Pole „Soubor“ mezitím změnila jiná stanice: nyní obsahuje „zprava-opravena.txt“."},
+         }) {
+        EXPECT_THAT(save_over(workstation, seen_here, changes).text, StartsWith(refusal)) << changes;
+        EXPECT_THAT(stored(), ElementsAre("Zpráva|Z interny|zprava-opravena.txt|opravená")) << changes;
+    }
+
+    // The name alone, over the rest as stored now, as the page sends it.
+    json now = read_document(workstation);
+    now["name"] = seen_here["name"];
+    EXPECT_TRUE(save_over(workstation, now, {{"name", "Propouštěcí zpráva"}}).ok);
+    EXPECT_THAT(stored(), ElementsAre("Propouštěcí zpráva|Z interny|zprava-opravena.txt|opravená"));
+}
+
 TEST_F(DocumentsTest, NeverTouchesAnotherPatientsDocument) {
     const std::int64_t other = add_patient("Svoboda", "800101/0003");
     const json theirs = save({{"patientId", other}, {"fileName", "jejich.pdf"}});

@@ -3,6 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
+import { fieldsChangedElsewhere, isChangedElsewhere } from '../../common/fresh_row';
 import { textRefusal } from '../../common/limits';
 import './dental_cross.css';
 
@@ -22,7 +23,10 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
     const [marksError, setMarksError] = useState('');
     const [kriz, setKriz] = useState(1);
     const [anyway, setAnyway] = useState(false);
-    const [chosen, setChosen] = useState<{ line: number; tooth: Tooth } | null>(null);
+    const [chosen, choose] = useState<{ line: number; tooth: Tooth } | null>(null);
+    // Beside the chosen tooth: what another workstation stored there since this one showed it.
+    const [elsewhere, setElsewhere] = useState('');
+    const setChosen = (next: { line: number; tooth: Tooth }) => { choose(next); setElsewhere(''); };
     const save = useSave();
     useEffect(() => setRows(card.dentalCross), [card]);
     useEffect(() => {
@@ -36,11 +40,24 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
                 <button type="button" id="show-dental-cross" onClick={() => setAnyway(true)}>Přesto zobrazit zubní kříž</button>
             </div>
         );
-    const markOf = (line: number, tooth: Tooth) => rows.find((row) => row.kriz === kriz && row.line === line)?.[tooth] ?? '';
+    const markIn = (shown: CrossRow[], line: number, tooth: Tooth) => shown.find((row) => row.kriz === kriz && row.line === line)?.[tooth] ?? '';
+    const markOf = (line: number, tooth: Tooth) => markIn(rows, line, tooth);
     const setMark = (line: number, tooth: Tooth, mark: string) =>
         save.run(async () => {
-            const answer = await invoke('save_patient_dental_cross', { input: { patientId: card.anamnesis.id, kriz, line, toothColumn: tooth, mark } });
-            setRows(answer);
+            // The program sets the tooth only where it still holds the mark that this cross shows.
+            const read = { patientId: card.anamnesis.id, kriz, line, toothColumn: tooth, mark: markOf(line, tooth) };
+            try {
+                setRows(await invoke('save_patient_dental_cross', { input: { ...read, mark }, read }));
+                setElsewhere('');
+            } catch (failure) {
+                if (isChangedElsewhere(errorText(failure))) {
+                    // The cross shows what is stored now, so that setting the mark again overwrites it.
+                    const stored = (await invoke('get_patient_clinical_card', { patientId: card.anamnesis.id })).dentalCross;
+                    setElsewhere(fieldsChangedElsewhere({ mark: read.mark }, { mark: mark.trim() }, { mark: markIn(stored, line, tooth) }).mark ?? '');
+                    setRows(stored);
+                }
+                throw failure;
+            }
         });
     return (
         <div class="tab-body" id="dental-cross">
@@ -73,7 +90,7 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
             </table>
             <ErrorLine text={save.error || marksError} />
             {chosen && !readOnly && (
-                <ToothMark key={`${kriz}-${chosen.line}-${chosen.tooth}`} current={markOf(chosen.line, chosen.tooth)} marks={marks} busy={save.busy}
+                <ToothMark key={`${kriz}-${chosen.line}-${chosen.tooth}`} current={markOf(chosen.line, chosen.tooth)} marks={marks} busy={save.busy} elsewhere={elsewhere}
                     label={`Zub ${chosen.line === 1 ? 'horní' : 'dolní'} ${chosen.tooth.startsWith('za') ? 'vlevo' : 'vpravo'} ${toothLabel(chosen.tooth)}`}
                     onSet={(mark) => void setMark(chosen.line, chosen.tooth, mark)} />
             )}
@@ -81,7 +98,7 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
     );
 }
 
-function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label: string; onSet: (mark: string) => void }) {
+function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label: string; elsewhere: string; onSet: (mark: string) => void }) {
     const [typed, setTyped] = useState(props.current);
     const [refusal, setRefusal] = useState<string | null>(null);
     // Every tooth's column takes the same length.
@@ -94,19 +111,20 @@ function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label
         <div class="tooth-mark" id="tooth-mark">
             <strong>{props.label}</strong>
             <div class="tooth-marks">
+                {/* A mark picked here is held in the field too, so that a refused one is still there to set again. */}
                 {props.marks.map((mark) => (
-                    <button type="button" class="quiet" title={mark.name} disabled={props.busy} onClick={() => props.onSet(mark.mark)}>{mark.mark} {mark.name}</button>
+                    <button type="button" class="quiet" title={mark.name} disabled={props.busy} onClick={() => { setTyped(mark.mark); props.onSet(mark.mark); }}>{mark.mark} {mark.name}</button>
                 ))}
             </div>
             <div class="actions">
                 <label for="tooth-mark-text">Vlastní značka</label>
                 <input id="tooth-mark-text" value={typed} onInput={(event) => { setTyped(event.currentTarget.value); setRefusal(null); }}
-                    aria-invalid={refusal ? true : undefined} aria-describedby={refusal ? 'tooth-mark-error' : undefined}
+                    aria-invalid={refusal || props.elsewhere ? true : undefined} aria-describedby={refusal || props.elsewhere ? 'tooth-mark-error' : undefined}
                     onKeyDown={(event) => event.key === 'Enter' && set()} />
                 <button type="button" id="set-tooth-mark" disabled={props.busy} onClick={set}>Nastavit</button>
                 <button type="button" class="quiet" id="clear-tooth-mark" disabled={props.busy} onClick={() => props.onSet('')}>Vymazat</button>
             </div>
-            {refusal && <span class="field-error" id="tooth-mark-error">{refusal}</span>}
+            {(refusal || props.elsewhere) && <span class="field-error" id="tooth-mark-error">{refusal ?? props.elsewhere}</span>}
         </div>
     );
 }

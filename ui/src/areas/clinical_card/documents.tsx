@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -118,6 +118,8 @@ function decodeText(base64: string): string {
 
 export function DocumentForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
     const form = useFormState(documentFields, props.stored);
+    // What the save compares with: the document as opened, or as stored when a save was refused over it.
+    const basis = useBasis(props.stored);
     const save = useSave();
     const [file, setFile] = useState<File | null>(null);
     const isNew = !props.stored.id;
@@ -126,18 +128,23 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             const read = form.read();
             if (!read) return;
             if (isNew && !file) return save.setError('Vyberte soubor k nahrání.');
-            // Another workstation may have replaced the file meanwhile: its name stays with it.
+            // Another workstation may have replaced the file meanwhile: its name stays with it, and a file picked here
+            // is compared with the one that this station read.
             const now = await cardRowNow(props.patientId, 'documents', isNew ? null : Number(props.stored.id));
-            const values = rebase(props.stored, { ...props.stored, ...read }, now);
+            const edited = { ...basis.current, ...read, ...(file ? { filePath: file.name } : {}) };
             const contentBase64 = file ? await readFile(file) : null;
-            await invoke('save_patient_document', { input: {
+            const inputOf = (row: Values) => ({
                 id: isNew ? null : Number(props.stored.id), patientId: props.patientId,
-                docType: String(values.docType ?? '').trim(), name: String(values.name), description: String(values.description ?? ''),
-                date: String(values.date),
+                docType: String(row.docType ?? '').trim(), name: String(row.name ?? ''), description: String(row.description ?? ''),
+                date: String(row.date ?? ''),
                 // A metadata edit sends the stored file name back, or the save would forget it.
-                fileName: file ? file.name : String(values.filePath ?? ''),
-                contentBase64,
-            } });
+                fileName: String(row.filePath ?? ''),
+            });
+            // The program compares what this station read of the fields that the person changed with the stored document.
+            const send = (opened: Values | null) => invoke('save_patient_document', {
+                input: { ...inputOf(rebase(basis.current, edited, now)), contentBase64 }, ...(opened ? { read: inputOf(opened) } : {}),
+            });
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(file ? 'Dokument nahrán.' : 'Dokument uložen.');
             await props.onDone();
@@ -153,6 +160,7 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
                     else if (picked) form.setMany({});
                 }} />
                 <span class="hint">{file ? `${file.name}, ${kib(file.size)}` : !isNew ? `Nyní: ${fileOf(String(props.stored.filePath ?? '')) || 'bez souboru'}` : ''}</span>
+                {form.errors.filePath && <span class="field-error" id="document-file-note">{form.errors.filePath}</span>}
             </div>
             <FieldGrid fields={documentFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />

@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -118,6 +118,8 @@ function LabResultDetail(props: { result: LabResult; readOnly: boolean; onEdit: 
 
 export function LabResultForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
     const form = useFormState(labResultFields, props.stored);
+    // What the save compares with: the result as opened, or as stored when a save was refused over it.
+    const basis = useBasis(props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -125,12 +127,17 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
             if (!read) return;
             // What another workstation stored meanwhile stays wherever the person left the field alone.
             const now = await cardRowNow(props.patientId, 'labResults', typeof props.stored.id === 'number' ? props.stored.id : null);
-            const values = rebase(props.stored, { ...props.stored, ...read }, now);
-            await invoke('save_patient_lab_result', { input: {
+            const edited = { ...basis.current, ...read };
+            const inputOf = (row: Values) => ({
                 id: typeof props.stored.id === 'number' ? props.stored.id : null, patientId: props.patientId,
-                category: String(values.category || 'OBECNE'), date: String(values.date), time: String(values.time ?? ''),
-                resultText: String(values.resultText), senderName: String(values.senderName ?? ''),
-            } });
+                category: String(row.category || 'OBECNE'), date: String(row.date ?? ''), time: String(row.time ?? ''),
+                resultText: String(row.resultText ?? ''), senderName: String(row.senderName ?? ''),
+            });
+            // The program compares what this station read of the fields that the person changed with the stored result.
+            const send = (opened: Values | null) => invoke('save_patient_lab_result', {
+                input: inputOf(rebase(basis.current, edited, now)), ...(opened ? { read: inputOf(opened) } : {}),
+            });
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Laboratorní výsledek uložen.');
             await props.onDone();

@@ -69,8 +69,34 @@ describe('the patient list', () => {
         fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'volat po 14. hodině' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         expect(await screen.findByText('Poznámka uložena.')).toBeTruthy();
-        expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'volat po 14. hodině' });
+        expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'volat po 14. hodině', read: '' });
         expect(cellsOf('Nováková Jana')[4]).toBe('volat po 14. hodině');
+    });
+
+    it('keeps a note typed over one that another workstation stored meanwhile, marks it, and overwrites it when saved again', async () => {
+        showList([row(1, 'Nováková', 'Jana', { note: 'volat po 14h' })]);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        // Meanwhile another workstation stored its own note.
+        answer('get_patients', () => [row(1, 'Nováková', 'Jana', { note: 'volat dopoledne' })]);
+        answer('update_patient_list_note', (args) => {
+            if (args.read === 'volat po 14h')
+                throw 'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „volat dopoledne“. Nic nebylo uloženo.';
+            return null;
+        });
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'přijde v pondělí' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText(/^Pole „Poznámka“ mezitím změnila jiná stanice/)).toBeTruthy();
+        const field = screen.getByLabelText('Poznámka') as HTMLInputElement;
+        await waitFor(() => expect(field.getAttribute('aria-invalid')).toBe('true'));
+        expect(document.getElementById(field.getAttribute('aria-describedby')!)!.textContent).toBe('Jiná stanice sem mezitím uložila „volat dopoledne“.');
+        expect(field.value).toBe('přijde v pondělí');
+        expect(cellsOf('Nováková Jana')[4]).toBe('volat dopoledne');
+
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Poznámka uložena.')).toBeTruthy();
+        expect(sent.filter((call) => call.command === 'update_patient_list_note').pop()!.args).toEqual({ patientId: 1, note: 'přijde v pondělí', read: 'volat dopoledne' });
+        expect(cellsOf('Nováková Jana')[4]).toBe('přijde v pondělí');
     });
 
     it('refuses beside the field a note longer than the list keeps, and keeps it as typed', async () => {

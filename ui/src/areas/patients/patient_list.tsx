@@ -1,14 +1,15 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { invoke, type Args } from '../../common/bridge';
+import { errorText, invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { useFirstField } from '../../common/first_field';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { fieldsChangedElsewhere, isChangedElsewhere } from '../../common/fresh_row';
 import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { BulkDiagnoses } from '../visits/bulk_diagnoses';
 import { mayKeepUnreadable, unreadableNumber, useBirthNumberFill, withHandEntry } from './birth_number_field';
-import { addPatient, changePatient, matchingPatients, usePatientRegister, type PatientListRow } from './patient_register';
+import { addPatient, changePatient, heldPatient, matchingPatients, refreshPatients, usePatientRegister, type PatientListRow } from './patient_register';
 
 const rowHeight = 24;
 
@@ -96,8 +97,20 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             return;
         }
         return save.run(async () => {
-            await invoke('update_patient_list_note', { patientId: current!.id, note: note ?? '' });
-            changePatient(current!.id, { note: note ?? '' });
+            const patient = current!;
+            const typed = note ?? '';
+            // The program writes the note only where it still holds what the list shows.
+            try {
+                await invoke('update_patient_list_note', { patientId: patient.id, note: typed, read: patient.note });
+            } catch (failure) {
+                if (isChangedElsewhere(errorText(failure))) {
+                    // The list shows the note stored now, so that saving again overwrites it; what was typed stays.
+                    await refreshPatients();
+                    setNoteError(fieldsChangedElsewhere({ note: patient.note }, { note: typed.trim() }, heldPatient(patient.id)).note ?? '');
+                }
+                throw failure;
+            }
+            changePatient(patient.id, { note: typed });
             setNote(null);
             notify('Poznámka uložena.');
         });
@@ -108,13 +121,13 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             const patient = current!;
             const fresh = (await invoke('get_patient_clinical_card', { patientId: patient.id })).anamnesis;
             const inWaitingRoom = !patient.inWaitingRoom;
-            await invoke('update_patient_anamnesis', {
-                input: {
-                    patientId: fresh.id, allergies: fresh.allergies, oaOsobni: fresh.oaOsobni, raRodinna: fresh.raRodinna,
-                    faFarmakologicka: fresh.faFarmakologicka, saSocialni: fresh.saSocialni, epikriza: fresh.epikriza,
-                    poznamky: fresh.poznamky, inWaitingRoom,
-                },
-            });
+            const read = {
+                patientId: fresh.id, allergies: fresh.allergies, oaOsobni: fresh.oaOsobni, raRodinna: fresh.raRodinna,
+                faFarmakologicka: fresh.faFarmakologicka, saSocialni: fresh.saSocialni, epikriza: fresh.epikriza,
+                poznamky: fresh.poznamky, inWaitingRoom: patient.inWaitingRoom,
+            };
+            // The program compares the mark with the one that the list shows; set as this station sets it, it passes.
+            await invoke('update_patient_anamnesis', { input: { ...read, inWaitingRoom }, read });
             changePatient(patient.id, { inWaitingRoom });
             notify(`${fullName(patient)} ${inWaitingRoom ? 'je v čekárně' : 'už není v čekárně'}.`);
         });
@@ -168,14 +181,14 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                         {current.inWaitingRoom ? 'Odebrat z čekárny' : 'Do čekárny'}
                     </button>
                     {note === null ? (
-                        <button type="button" class="quiet" onClick={() => editNote(current.note)}>Poznámka v seznamu…</button>
+                        <button type="button" class="quiet" id="edit-list-note" onClick={() => editNote(current.note)}>Poznámka v seznamu…</button>
                     ) : (
                         <form class="inline" noValidate onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
                             <label for="list-note">Poznámka</label>
                             <input id="list-note" value={note} onInput={(event) => editNote(event.currentTarget.value)}
                                 aria-invalid={noteError ? true : undefined} aria-describedby={noteError ? 'list-note-error' : undefined} />
                             {noteError && <span id="list-note-error" class="field-error">{noteError}</span>}
-                            <button type="submit" disabled={save.busy}>Uložit</button>
+                            <button type="submit" id="save-list-note" disabled={save.busy}>Uložit</button>
                             <button type="button" class="quiet" onClick={() => editNote(null)}>Zrušit</button>
                         </form>
                     )}

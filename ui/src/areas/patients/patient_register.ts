@@ -94,6 +94,9 @@ function write(change: (entries: PatientEntry[]) => PatientEntry[]) {
     if (register.entries) publish({ ...register, entries: change(register.entries) });
 }
 
+/// A patient's row as the register holds it now.
+export const heldPatient = (patientId: number) => register.entries?.find((entry) => entry.row.id === patientId)?.row;
+
 /// What this workstation has just saved of a patient's row.
 export function changePatient(patientId: number, change: Partial<PatientListRow>) {
     write((entries) => entries.map((entry) => (entry.row.id === patientId ? entryOf({ ...entry.row, ...change }) : entry)));
