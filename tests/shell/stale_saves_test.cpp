@@ -432,6 +432,15 @@ protected:
         }
     }
 
+    /// Jana Nováková, the patient whose card the tests open; gives her id.
+    static std::int64_t add_patient(DevTools& page) {
+        return page
+            .evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+                birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: ''}})
+                .then((row) => row.id))")
+            .get<std::int64_t>();
+    }
+
     /// The page loaded anew, logged in, with the patient's card open.
     void open_card(DevTools& page) {
         page.evaluate("location.reload(); true");
@@ -453,10 +462,7 @@ TEST_F(StaleSavesTest, NoFormWipesWhatAnotherWorkstationWroteMeanwhile) {
         R"(talvoran.invoke('save_insurance_company', {item: {code: '111', name: 'VZP ČR', contractIcz: '12345678',
         pointValue: '1.0000', transportCode: '10', addressName: 'Všeobecná zdravotní pojišťovna ČR',
         addressStreet: 'Orlická 4/2020', addressZip: '13000', addressCity: 'Praha 3', web: ''}}).then(() => true))");
-    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
-        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
-        allergies: ''}}).then((row) => row.id))")
-                             .get<std::int64_t>();
+    const auto patient = add_patient(*page);
     for (const auto* list : {&card_saves, &menu_saves}) {
         for (const auto& each : *list) {
             SCOPED_TRACE(each.name);
@@ -476,10 +482,7 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     const auto page = attach(helpers);
     set_administrator(*page);
     log_in(*page);
-    const auto patient = page->evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková',
-        firstName: 'Jana', birthNumber: '8555011234', sex: 'Ž', insuranceCode: '111', phone: '', email: '',
-        allergies: ''}}).then((row) => row.id))")
-                             .get<std::int64_t>();
+    const auto patient = add_patient(*page);
     db().execute(
         "INSERT INTO uzivatele (username, password_hash, cele_jmeno, kategorie_role, pracoviste_id) "
         "VALUES ('sestra', '', 'Marie Nová', 'Sestra', 1)");
@@ -555,6 +558,48 @@ TEST_F(StaleSavesTest, TheSameFieldChangedInTwoWindowsIsRefusedWithWhatItHoldsNo
     wait_for(*second, "noticed('Karta pacienta uložena.')");
     EXPECT_EQ(db().one<std::string>("SELECT alergie FROM pacienti"), "PNC, ibuprofen");
     close(*second_program);
+}
+
+// Another workstation changes the dosage of an item that the form has open: the save refuses at the item, saying what
+// it holds now, keeps what was typed, and saved again overwrites it; the other item's change goes in meanwhile.
+TEST_F(StaleSavesTest, AnItemChangedElsewhereIsRefusedAtTheItemKeepingWhatWasTyped) {
+    const auto program = start();
+    const auto page = attach(helpers);
+    set_administrator(*page);
+    log_in(*page);
+    const auto patient = add_patient(*page);
+    page->evaluate(with_patient(
+        "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Recept', "
+        "issueDate: '2026-12-01', issueTime: '09:00', items: [{codeSukl: '0012345', name: 'PARALEN 500MG', "
+        "dosageDs: '1-0-0', quantity: '1', groupCode: '1'}, {codeSukl: '0054321', name: 'IBALGIN 400', dosageDs: '', "
+        "quantity: '1', groupCode: '1'}]}}).then(() => true)",
+        patient));
+    open_card(*page);
+    for (const char* step : {"press('#tab-prescriptions')", "openRow('#prescription-list [role=option]')"})
+        page->wait_for(step);
+    wait_for(*page, "!!document.getElementById('item-1-quantity')");
+    db().execute("UPDATE recept_polozky SET davkovani_ds = '1-0-1' WHERE nazev = 'PARALEN 500MG'");
+    wait_for(*page, "type('#item-0-dosage', '0-0-1') && type('#item-1-quantity', '2') && ready('#save-prescription')");
+    page->evaluate("forgetNotices() && press('#save-prescription')");
+    wait_for(*page, "!!document.querySelector('#prescription-form .error')");
+    EXPECT_EQ(text_of(*page, "#prescription-form .error"),
+              "U položky „PARALEN 500MG“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje "
+              "„1-0-1“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo "
+              "uložte znovu a přepište ji svou.");
+    EXPECT_EQ(page->evaluate("document.getElementById('item-0-dosage').value"), "0-0-1");
+    EXPECT_EQ(text_of(*page, "#item-0-fault"),
+              "PARALEN 500MG: Jiná stanice sem mezitím uložila „1-0-1“. Nic nebylo uloženo; uložením znovu ji "
+              "přepíšete.");
+    EXPECT_EQ(page->evaluate("document.getElementById('item-1-quantity').value"), "2");
+    const std::string stored =
+        "SELECT CONCAT(nazev, '|', COALESCE(davkovani_ds, ''), '|', mnozstvi) FROM recept_polozky ORDER BY id";
+    EXPECT_THAT(db().all<std::string>(stored), testing::ElementsAre("PARALEN 500MG|1-0-1|1.000", "IBALGIN 400||1.000"));
+    pictures(*page, "prescription-item-changed-elsewhere");
+
+    page->evaluate("press('#save-prescription')");
+    wait_for(*page, "noticed('Recept uložen.')");
+    EXPECT_THAT(db().all<std::string>(stored), testing::ElementsAre("PARALEN 500MG|0-0-1|1.000", "IBALGIN 400||2.000"));
+    close(*program);
 }
 
 }  // namespace
