@@ -560,25 +560,37 @@ TEST_F(StaleSavesTest, TheSameFieldChangedInTwoWindowsIsRefusedWithWhatItHoldsNo
     close(*second_program);
 }
 
-// Another workstation changes the dosage of an item that the form has open: the save refuses at the item, saying what
-// it holds now, keeps what was typed, and saved again overwrites it; the other item's change goes in meanwhile.
-TEST_F(StaleSavesTest, AnItemChangedElsewhereIsRefusedAtTheItemKeepingWhatWasTyped) {
-    const auto program = start();
-    const auto page = attach(helpers);
-    set_administrator(*page);
-    log_in(*page);
-    const auto patient = add_patient(*page);
-    page->evaluate(with_patient(
+// Two windows have one prescription open; the first changes an item's dosage and saves: the second's save of the same
+// field refuses at the item, saying what it holds now, keeps what was typed, and saved again overwrites it; its change
+// of the other item goes in then beside it.
+TEST_F(StaleSavesTest, AnItemChangedInAnotherWindowIsRefusedAtTheItemKeepingWhatWasTyped) {
+    const auto first_program = start();
+    const auto first = attach(helpers);
+    set_administrator(*first);
+    const auto patient = add_patient(*first);
+    first->evaluate(with_patient(
         "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Recept', "
         "issueDate: '2026-12-01', issueTime: '09:00', items: [{codeSukl: '0012345', name: 'PARALEN 500MG', "
         "dosageDs: '1-0-0', quantity: '1', groupCode: '1'}, {codeSukl: '0054321', name: 'IBALGIN 400', dosageDs: '', "
         "quantity: '1', groupCode: '1'}]}}).then(() => true)",
         patient));
-    open_card(*page);
-    for (const char* step : {"press('#tab-prescriptions')", "openRow('#prescription-list [role=option]')"})
-        page->wait_for(step);
-    wait_for(*page, "!!document.getElementById('item-1-quantity')");
-    db().execute("UPDATE recept_polozky SET davkovani_ds = '1-0-1' WHERE nazev = 'PARALEN 500MG'");
+    log_in(*first);
+    const auto second_program = start();
+    const auto second = attach(helpers);
+    log_in(*second);
+    for (DevTools* page : {first.get(), second.get()}) {
+        wait_for(*page, "!!document.querySelector('[data-patient]')");
+        for (const char* step : {"press('[data-patient]') && press('#open-patient')", "press('#tab-prescriptions')",
+                                 "openRow('#prescription-list [role=option]')"})
+            page->wait_for(step);
+        wait_for(*page, "!!document.getElementById('item-1-quantity')");
+    }
+    wait_for(*first, "type('#item-0-dosage', '1-0-1') && ready('#save-prescription')");
+    first->evaluate("forgetNotices() && press('#save-prescription')");
+    wait_for(*first, "noticed('Recept uložen.')");
+    close(*first_program);
+
+    auto& page = second;
     wait_for(*page, "type('#item-0-dosage', '0-0-1') && type('#item-1-quantity', '2') && ready('#save-prescription')");
     page->evaluate("forgetNotices() && press('#save-prescription')");
     wait_for(*page, "!!document.querySelector('#prescription-form .error')");
@@ -599,7 +611,7 @@ TEST_F(StaleSavesTest, AnItemChangedElsewhereIsRefusedAtTheItemKeepingWhatWasTyp
     page->evaluate("press('#save-prescription')");
     wait_for(*page, "noticed('Recept uložen.')");
     EXPECT_THAT(db().all<std::string>(stored), testing::ElementsAre("PARALEN 500MG|0-0-1|1.000", "IBALGIN 400||2.000"));
-    close(*program);
+    close(*second_program);
 }
 
 }  // namespace
