@@ -487,7 +487,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
         const ItemColumns& item = items[at];
         const bool is_stored = item.id && stored_items.contains(*item.id);
         if (reconciliation && item.id && !reconciliation->must_write(item, *kept[at])) continue;
-        if (reconciliation && is_stored) {
+        if (reconciliation && is_stored && !reconciliation->added_elsewhere(*item.id)) {
             reconciliation->update(item, *kept[at], item_assignments(item));
             continue;
         }

@@ -384,7 +384,21 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
     }
 
     // What neither changed follows the other: its deletion stands, and what it added stays beside what is added here.
-    EXPECT_TRUE(save_from_read(workstation, [](json& input) { input["items"][0]["quantity"] = "2"; }).ok);
+    const Reply merged = save_from_read(workstation, [](json& input) { input["items"][0]["quantity"] = "2"; });
+    ASSERT_TRUE(merged.ok);
+    EXPECT_THAT(stored_items(), ElementsAre("Paralen|1-0-0|2.000", "Nurofen||1.000"));
+    // A save that changed no item sends them as stored now, the one added elsewhere among them.
+    const json stored_now = json::parse(merged.text);
+    json now = json::array();
+    for (json item : stored_now["items"]) {
+        item.erase("receptId");
+        now.push_back(item);
+    }
+    const Reply unchanged = save_from_read(workstation, [&](json& input) {
+        input["items"] = now;
+        input["noteRcp"] = "Nalačno";
+    });
+    EXPECT_TRUE(unchanged.ok) << unchanged.text;
     EXPECT_THAT(stored_items(), ElementsAre("Paralen|1-0-0|2.000", "Nurofen||1.000"));
 }
 
