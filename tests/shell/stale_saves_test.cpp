@@ -614,5 +614,81 @@ TEST_F(StaleSavesTest, AnItemChangedInAnotherWindowIsRefusedAtTheItemKeepingWhat
     close(*second_program);
 }
 
+// A form whose field another workstation changed meanwhile, typed into here too: the save refuses beside the form,
+// saying what the field holds now, the field marked and what was typed kept; saved again, it overwrites.
+TEST_F(StaleSavesTest, AReportOrTemplateFieldChangedElsewhereIsRefusedAndSavedAgainOverwrites) {
+    const struct {
+        const char* name;
+        const char* create;
+        std::vector<const char*> open;
+        const char* form;
+        const char* field;
+        const char* elsewhere;
+        const char* refusal;
+        const char* saved;
+        const char* check;
+    } cases[] = {
+        {"finding-changed-elsewhere",
+         "Promise.resolve(true)",
+         {"press('#tab-medical_reports')", "press('#open-assessment')"},
+         "#assessment-form",
+         "posouzeniZsSubj",
+         "UPDATE pacienti SET posouzeni_zs_subj = 'Bolesti kloubů'",
+         "Pole „Subjektivní potíže“ mezitím změnila jiná stanice: nyní obsahuje „Bolesti kloubů“.",
+         "noticed('Nález pro OSSZ uložen.')",
+         "SELECT posouzeni_zs_subj FROM pacienti"},
+        {"report-changed-elsewhere",
+         "talvoran.invoke('save_patient_npez_document', {input: {patientId: PATIENT, workplaceId: 1, category: 'ELP',"
+         " docSubtype: 'ELP_RP', issueDate: '2026-12-01', actorUsername: 'talvoran'}})",
+         {"press('#tab-medical_reports')", "openRow('#npez-list [role=option]')"},
+         "#npez-form",
+         "conditionText",
+         "UPDATE npez_posudky_zadanky SET podminka_text = 'Brýle'",
+         "Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“.",
+         "noticed('Doklad uložen.')",
+         "SELECT podminka_text FROM npez_posudky_zadanky"},
+        {"template-changed-elsewhere",
+         "talvoran.invoke('save_magistraliter_template', {item: {id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. "
+         "leniens ad 100,0', dosageDs: '2x denně', quantity: '1', reimbursementType: 'Základní', notes: ''}})",
+         {"press('#tab-prescriptions')", "press('#magistraliter-templates')",
+          "openRow('#template-list [role=option]')"},
+         "#template-form",
+         "dosageDs",
+         "UPDATE magistraliter_sablony SET davkovani_ds = '1x denně'",
+         "Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1x denně“.",
+         "noticed('Šablona uložena.')",
+         "SELECT davkovani_ds FROM magistraliter_sablony"},
+    };
+    const auto program = start();
+    const auto page = attach(helpers);
+    set_administrator(*page);
+    log_in(*page);
+    const auto patient = add_patient(*page);
+    for (const auto& each : cases) page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        open_card(*page);
+        for (const char* step : each.open) page->wait_for(step);
+        const std::string field = fmt::format("{} [name={}]", each.form, each.field);
+        wait_for(*page, fmt::format("!!document.querySelector('{}')", field));
+        db().execute(each.elsewhere);
+        const std::string before = db().one<std::string>(each.check);
+        const std::string save = fmt::format("{} button[type=submit]", each.form);
+        wait_for(*page, fmt::format("type('{}', 'Z této stanice') && ready('{}')", field, save));
+        page->evaluate(fmt::format("forgetNotices() && press('{}')", save));
+        wait_for(*page, fmt::format("!!document.querySelector('{} .error')", each.form));
+        EXPECT_THAT(text_of(*page, std::string(each.form) + " .error"), testing::StartsWith(each.refusal));
+        EXPECT_EQ(page->evaluate(fmt::format("document.querySelector('{}').value", field)), "Z této stanice");
+        EXPECT_EQ(page->evaluate(fmt::format("document.querySelector('{}').getAttribute('aria-invalid')", field)),
+                  "true");
+        EXPECT_EQ(db().one<std::string>(each.check), before);
+        pictures(*page, each.name);
+        page->evaluate(fmt::format("press('{}')", save));
+        wait_for(*page, each.saved);
+        EXPECT_EQ(db().one<std::string>(each.check), "Z této stanice");
+    }
+    close(*program);
+}
+
 }  // namespace
 }  // namespace talvoran::test
