@@ -432,7 +432,7 @@ protected:
         }
     }
 
-    /// The patient whose records the tests change; her id.
+    /// Jana Nováková, the patient whose records the tests change; her id.
     static std::int64_t add_patient(DevTools& page) {
         return page
             .evaluate(R"(talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
@@ -660,6 +660,136 @@ TEST_F(StaleSavesTest, TheSameFieldChangedInTwoWindowsIsRefusedWithWhatItHoldsNo
     wait_for(*second, "noticed('Karta pacienta uložena.')");
     EXPECT_EQ(db().one<std::string>("SELECT alergie FROM pacienti"), "PNC, ibuprofen");
     close(*second_program);
+}
+
+// Two windows have one prescription open; the first changes an item's dosage and saves: the second's save of the same
+// field refuses at the item, saying what it holds now, keeps what was typed, and saved again overwrites it; its change
+// of the other item goes in then beside it.
+TEST_F(StaleSavesTest, AnItemChangedInAnotherWindowIsRefusedAtTheItemKeepingWhatWasTyped) {
+    const auto first_program = start();
+    const auto first = attach(helpers);
+    set_administrator(*first);
+    const auto patient = add_patient(*first);
+    first->evaluate(with_patient(
+        "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Recept', "
+        "issueDate: '2026-12-01', issueTime: '09:00', items: [{codeSukl: '0012345', name: 'PARALEN 500MG', "
+        "dosageDs: '1-0-0', quantity: '1', groupCode: '1'}, {codeSukl: '0054321', name: 'IBALGIN 400', dosageDs: '', "
+        "quantity: '1', groupCode: '1'}]}}).then(() => true)",
+        patient));
+    log_in(*first);
+    const auto second_program = start();
+    const auto second = attach(helpers);
+    log_in(*second);
+    for (DevTools* page : {first.get(), second.get()}) {
+        wait_for(*page, "!!document.querySelector('[data-patient]')");
+        for (const char* step : {"press('[data-patient]') && press('#open-patient')", "press('#tab-prescriptions')",
+                                 "openRow('#prescription-list [role=option]')"})
+            page->wait_for(step);
+        wait_for(*page, "!!document.getElementById('item-1-quantity')");
+    }
+    wait_for(*first, "type('#item-0-dosage', '1-0-1') && ready('#save-prescription')");
+    first->evaluate("forgetNotices() && press('#save-prescription')");
+    wait_for(*first, "noticed('Recept uložen.')");
+    close(*first_program);
+
+    auto& page = second;
+    wait_for(*page, "type('#item-0-dosage', '0-0-1') && type('#item-1-quantity', '2') && ready('#save-prescription')");
+    page->evaluate("forgetNotices() && press('#save-prescription')");
+    wait_for(*page, "!!document.querySelector('#prescription-form .error')");
+    EXPECT_EQ(text_of(*page, "#prescription-form .error"),
+              "U položky „PARALEN 500MG“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje "
+              "„1-0-1“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo "
+              "uložte znovu a přepište ji svou.");
+    EXPECT_EQ(page->evaluate("document.getElementById('item-0-dosage').value"), "0-0-1");
+    EXPECT_EQ(text_of(*page, "#item-0-fault"),
+              "PARALEN 500MG: Jiná stanice sem mezitím uložila „1-0-1“. Nic nebylo uloženo; uložením znovu ji "
+              "přepíšete.");
+    EXPECT_EQ(page->evaluate("document.getElementById('item-1-quantity').value"), "2");
+    const std::string stored =
+        "SELECT CONCAT(nazev, '|', COALESCE(davkovani_ds, ''), '|', mnozstvi) FROM recept_polozky ORDER BY id";
+    EXPECT_THAT(db().all<std::string>(stored), testing::ElementsAre("PARALEN 500MG|1-0-1|1.000", "IBALGIN 400||1.000"));
+    pictures(*page, "prescription-item-changed-elsewhere");
+
+    page->evaluate("press('#save-prescription')");
+    wait_for(*page, "noticed('Recept uložen.')");
+    EXPECT_THAT(db().all<std::string>(stored), testing::ElementsAre("PARALEN 500MG|0-0-1|1.000", "IBALGIN 400||2.000"));
+    close(*second_program);
+}
+
+// A form whose field another workstation changed meanwhile, typed into here too: the save refuses beside the form,
+// saying what the field holds now, the field marked and what was typed kept; saved again, it overwrites.
+TEST_F(StaleSavesTest, AReportOrTemplateFieldChangedElsewhereIsRefusedAndSavedAgainOverwrites) {
+    const struct {
+        const char* name;
+        const char* create;
+        std::vector<const char*> open;
+        const char* form;
+        const char* field;
+        const char* elsewhere;
+        const char* refusal;
+        const char* saved;
+        const char* check;
+    } cases[] = {
+        {"finding-changed-elsewhere",
+         "Promise.resolve(true)",
+         {"press('#tab-medical_reports')", "press('#open-assessment')"},
+         "#assessment-form",
+         "posouzeniZsSubj",
+         "UPDATE pacienti SET posouzeni_zs_subj = 'Bolesti kloubů'",
+         "Pole „Subjektivní potíže“ mezitím změnila jiná stanice: nyní obsahuje „Bolesti kloubů“.",
+         "noticed('Nález pro OSSZ uložen.')",
+         "SELECT posouzeni_zs_subj FROM pacienti"},
+        {"report-changed-elsewhere",
+         "talvoran.invoke('save_patient_npez_document', {input: {patientId: PATIENT, workplaceId: 1, category: 'ELP',"
+         " docSubtype: 'ELP_RP', issueDate: '2026-12-01', actorUsername: 'talvoran'}})",
+         {"press('#tab-medical_reports')", "openRow('#npez-list [role=option]')"},
+         "#npez-form",
+         "conditionText",
+         "UPDATE npez_posudky_zadanky SET podminka_text = 'Brýle'",
+         "Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“.",
+         "noticed('Doklad uložen.')",
+         "SELECT podminka_text FROM npez_posudky_zadanky"},
+        {"template-changed-elsewhere",
+         "talvoran.invoke('save_magistraliter_template', {item: {id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. "
+         "leniens ad 100,0', dosageDs: '2x denně', quantity: '1', reimbursementType: 'Základní', notes: ''}})",
+         {"press('#tab-prescriptions')", "press('#magistraliter-templates')",
+          "openRow('#template-list [role=option]')"},
+         "#template-form",
+         "dosageDs",
+         "UPDATE magistraliter_sablony SET davkovani_ds = '1x denně'",
+         "Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1x denně“.",
+         "noticed('Šablona uložena.')",
+         "SELECT davkovani_ds FROM magistraliter_sablony"},
+    };
+    const auto program = start();
+    const auto page = attach(helpers);
+    set_administrator(*page);
+    log_in(*page);
+    const auto patient = add_patient(*page);
+    for (const auto& each : cases) page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        open_card(*page);
+        for (const char* step : each.open) page->wait_for(step);
+        const std::string field = fmt::format("{} [name={}]", each.form, each.field);
+        wait_for(*page, fmt::format("!!document.querySelector('{}')", field));
+        db().execute(each.elsewhere);
+        const std::string before = db().one<std::string>(each.check);
+        const std::string save = fmt::format("{} button[type=submit]", each.form);
+        wait_for(*page, fmt::format("type('{}', 'Z této stanice') && ready('{}')", field, save));
+        page->evaluate(fmt::format("forgetNotices() && press('{}')", save));
+        wait_for(*page, fmt::format("!!document.querySelector('{} .error')", each.form));
+        EXPECT_THAT(text_of(*page, std::string(each.form) + " .error"), testing::StartsWith(each.refusal));
+        EXPECT_EQ(page->evaluate(fmt::format("document.querySelector('{}').value", field)), "Z této stanice");
+        EXPECT_EQ(page->evaluate(fmt::format("document.querySelector('{}').getAttribute('aria-invalid')", field)),
+                  "true");
+        EXPECT_EQ(db().one<std::string>(each.check), before);
+        pictures(*page, each.name);
+        page->evaluate(fmt::format("press('{}')", save));
+        wait_for(*page, each.saved);
+        EXPECT_EQ(db().one<std::string>(each.check), "Z této stanice");
+    }
+    close(*program);
 }
 
 }  // namespace

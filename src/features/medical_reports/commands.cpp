@@ -10,10 +10,10 @@ namespace talvoran::medical_reports {
 void add_commands(CommandTable& table) {
     table.add("delete_patient_npez_document", delete_patient_npez_document, {"documentId", "patientId"});
     table.add("execute_npez_service", execute_npez_service, {"input"});
-    table.add("save_patient_npez_document", save_patient_npez_document, {"input"});
+    table.add("save_patient_npez_document", save_patient_npez_document, {"input", "read"});
     table.add("get_patient_posouzeni_zs", get_patient_posouzeni_zs, {"patientId"});
     table.add("save_adresy_posouzeni_zs", save_adresy_posouzeni_zs, {"items"});
-    table.add("save_patient_posouzeni_zs", save_patient_posouzeni_zs, {"input"});
+    table.add("save_patient_posouzeni_zs", save_patient_posouzeni_zs, {"input", "read"});
 }
 
 }  // namespace talvoran::medical_reports

@@ -8,6 +8,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "core/xml_text.h"
+#include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/transaction.h"
 #include "platform/files.h"
@@ -81,6 +82,32 @@ std::string finding_select() {
                                   : fmt::format("COALESCE({}, '') AS {}", c.column, alias));
     }
     return fmt::format("SELECT {} FROM pacienti WHERE id = ?", join(parts, ", "));
+}
+
+/// The finding as the form reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_finding_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(finding_select(), Fields::of<SavePatientPosouzeniZsInput>(),
+                           {
+                               {"posouzeniZsAdresa", "Příslušná OSSZ (adresát)"},
+                               {"posouzeniZsVyzadano", "Vyžádáno dne"},
+                               {"posouzeniZsLhuta", "Lhůta do"},
+                               {"posouzeniZsJmenoLekare", "Jméno lékaře"},
+                               {"contactAddress", "Kontaktní adresa pacienta"},
+                               {"posouzeniZsProhlidka", "Druh prohlídky"},
+                               {"posouzeniZsOaNo", "Osobní anamnéza a nynější onemocnění"},
+                               {"posouzeniZsSubj", "Subjektivní potíže"},
+                               {"posouzeniZsSobestacnost", "Soběstačnost"},
+                               {"posouzeniZsPomocSobestacnost", "Pomoc při soběstačnosti"},
+                               {"posouzeniZsPomocPece", "Pomoc při péči"},
+                               {"posouzeniZsOsetrovani", "Ošetřování"},
+                               {"posouzeniZsKlinickyNalez", "Klinický nález"},
+                               {"posouzeniZsSoucasnaTerapie", "Současná terapie"},
+                               {"posouzeniZsDg", "Diagnózy"},
+                               {"posouzeniZsFunkcniPostizeni", "Funkční postižení"},
+                               {"posouzeniZsPrilohy", "Přílohy"},
+                           });
+    return fields;
 }
 
 constexpr std::string_view addresses_select =
@@ -228,7 +255,8 @@ std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
     return db.on_failure("Chyba při načítání adres OSSZ: ").all<AdresaPosouzeniZsItem>(addresses_select);
 }
 
-void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& input) {
+void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& input,
+                               const std::optional<SavePatientPosouzeniZsInput>& read) {
     const Db db = call.db().on_failure("Chyba při ukládání Lékařského nálezu pro posouzení ZS: ");
     PosouzeniZsData data = input.fields;
     const auto members = members_of(data);
@@ -244,7 +272,8 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
     if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) {
         fail("Pacient #{} nebyl nalezen.", input.patient_id);
     }
-    db.update("pacienti", values, "id = ?", input.patient_id);
+    StoredComparison(input, read, compared_finding_fields())
+        .update(db, "pacienti", values, "id = ?", {input.patient_id});
 }
 
 }  // namespace talvoran::medical_reports

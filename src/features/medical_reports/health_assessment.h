@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,9 @@ void ensure_assessment_addresses_table(const Db& db);
 PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id);
 std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
                                                             const std::vector<AdresaPosouzeniZsItem>& items);
-void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& input);
+/// `read` is the finding as the station read it: a save refuses where a field that it changes from that is stored
+/// otherwise.
+void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& input,
+                               const std::optional<SavePatientPosouzeniZsInput>& read);
 
 }  // namespace talvoran::medical_reports

@@ -56,6 +56,10 @@ std::string npez_select(std::string_view date_format) {
 
 }  // namespace
 
+std::string npez_card_select() {
+    return npez_select("%d.%m.%Y");
+}
+
 std::vector<NpezDocument> load_npez_documents(const Db& db, std::int64_t patient_id) {
     static const std::string sql =
         npez_select("%d.%m.%Y") + " WHERE pacient_id = ? ORDER BY datum_vystaveni DESC, id DESC";

@@ -28,6 +28,8 @@ struct NpezDocument : NpezContent {
     void describe(Fields& f);
 };
 
+/// "SELECT … FROM npez_posudky_zadanky" of a document as the card reads it, dates as "%d.%m.%Y".
+std::string npez_card_select();
 /// Newest issue date first, dates as "%d.%m.%Y".
 std::vector<NpezDocument> load_npez_documents(const Db& db, std::int64_t patient_id);
 /// One document, its dates as "%Y-%m-%d" or as "%d.%m.%Y".

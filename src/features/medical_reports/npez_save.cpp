@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "features/medical_reports/npez_service.h"
 
 namespace talvoran::medical_reports {
@@ -58,9 +59,54 @@ Assignments columns_of(const SavePatientNpezDocumentInput& in) {
     };
 }
 
+/// The fields that the form edits, as the card reads them, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_npez_fields() {
+    static const FieldLabels labels = {
+        {"category", "Kategorie"},
+        {"docSubtype", "Druh"},
+        {"docNumber", "Číslo dokladu"},
+        {"issueDate", "Datum vystavení"},
+        {"issueTime", "Čas vystavení"},
+        {"validUntil", "Platnost do"},
+        {"examType", "Druh prohlídky"},
+        {"driverGroupMode", "Skupina řidičů"},
+        {"licenseCategories", "Skupiny řidičského oprávnění"},
+        {"identityDocType", "Doklad totožnosti"},
+        {"identityDocNumber", "Číslo dokladu totožnosti"},
+        {"assessmentResult", "Posudkový závěr"},
+        {"harmonizedCodes", "Harmonizované kódy EU"},
+        {"specialistExamPerformed", "Odborné vyšetření provedeno"},
+        {"specialistExamDetail", "Které odborné vyšetření"},
+        {"trafficPsychExamPerformed", "Dopravně psychologické vyšetření"},
+        {"conditionText", "Podmínka / omezení"},
+        {"internalNote", "Interní poznámka lékaře"},
+    };
+    static const std::vector<ComparedField> fields = [] {
+        std::vector<ComparedField> edited;
+        for (auto& field : compared_fields_of(npez_card_select(), Fields::of<SavePatientNpezDocumentInput>(), labels)) {
+            if (labels.contains(field.key)) edited.push_back(std::move(field));
+        }
+        return edited;
+    }();
+    return fields;
+}
+
+/// Of those, the one that a document sent and valid still takes.
+const std::vector<ComparedField>& compared_note_field() {
+    static const std::vector<ComparedField> fields = [] {
+        std::vector<ComparedField> note;
+        for (const auto& field : compared_npez_fields()) {
+            if (field.key == "internalNote") note.push_back(field);
+        }
+        return note;
+    }();
+    return fields;
+}
+
 }  // namespace
 
-NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumentInput& input) {
+NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumentInput& input,
+                                        const std::optional<SavePatientNpezDocumentInput>& read) {
     const Db db = call.db();
     const Db saving = db.on_failure(std::string(save_failed));
     std::int64_t id = 0;
@@ -75,10 +121,13 @@ NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumen
         // What the portal holds is not changed here: a valid document takes only the doctor's own note.
         only_note = std::get<0>(*state) && std::get<1>(*state) == "ODESLANO_NPEZ";
         if (only_note) {
-            saving.execute("UPDATE npez_posudky_zadanky SET poznamka_interni = ? WHERE id = ?",
-                           trimmed(input.internal_note), id);
+            StoredComparison(input, read, compared_note_field())
+                .update(saving, "npez_posudky_zadanky", Assignments{{"poznamka_interni", trimmed(input.internal_note)}},
+                        "id = ?", {id});
         } else {
-            saving.update("npez_posudky_zadanky", columns_of(input), "id = ? AND pacient_id = ?", id, input.patient_id);
+            StoredComparison(input, read, compared_npez_fields())
+                .update(saving, "npez_posudky_zadanky", columns_of(input), "id = ? AND pacient_id = ?",
+                        {id, input.patient_id});
         }
     } else {
         Assignments row{{"pacient_id", input.patient_id}};
@@ -92,9 +141,9 @@ NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumen
                               .reason = "",
                               .actor_username = input.actor_username});
     }
-    const auto read = find_npez_document(saving, id, false);
-    if (!read) fail("Doklad NPEZ nebyl v databázi nalezen.");
-    return *read;
+    const auto stored = find_npez_document(saving, id, false);
+    if (!stored) fail("Doklad NPEZ nebyl v databázi nalezen.");
+    return *stored;
 }
 
 }  // namespace talvoran::medical_reports

@@ -24,6 +24,9 @@ struct SavePatientNpezDocumentInput : NpezContent {
 
 /// Stores the document and, when asked, sends it at once; answers it as read afterwards. A document sent and valid
 /// takes only its internal note, and is verified instead.
-NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumentInput& input);
+/// `read` is the document as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumentInput& input,
+                                        const std::optional<SavePatientNpezDocumentInput>& read);
 
 }  // namespace talvoran::medical_reports

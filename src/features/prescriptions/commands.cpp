@@ -9,7 +9,7 @@ void add_commands(CommandTable& table) {
     table.add("save_patient_prescription", save_patient_prescription, {"input", "read"});
     table.add("delete_patient_prescription", delete_patient_prescription, {"prescriptionId"});
     table.add("get_magistraliter_templates", get_magistraliter_templates);
-    table.add("save_magistraliter_template", save_magistraliter_template, {"item"});
+    table.add("save_magistraliter_template", save_magistraliter_template, {"item", "read"});
     table.add("delete_magistraliter_template", delete_magistraliter_template, {"id"});
     table.add("get_clinic_frequent_prescriptions", get_clinic_frequent_prescriptions, {"limit"});
 }

@@ -4,20 +4,40 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 
 namespace talvoran::prescriptions {
+namespace {
+
+constexpr std::string_view template_select =
+    "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, COALESCE(rozpis, '') AS formula, "
+    "COALESCE(davkovani_ds, '') AS dosage_ds, COALESCE(CAST(mnozstvi AS CHAR), '1.00') AS quantity, "
+    "COALESCE(typ_uhrady, 'Základní') AS reimbursement_type, COALESCE(poznamky, '') AS notes "
+    "FROM magistraliter_sablony";
+
+/// The template as the list reads it, under the form's names, for a save to compare.
+const std::vector<ComparedField>& compared_template_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(template_select, Fields::of<MagistraliterTemplate>(),
+                           {{"name", "Název šablony"},
+                            {"formula", "Rozpis (Rp.)"},
+                            {"dosageDs", "Dávkování (D.S.)"},
+                            {"quantity", "Množství"},
+                            {"reimbursementType", "Úhrada"},
+                            {"notes", "Poznámky"}});
+    return fields;
+}
+
+}  // namespace
 
 std::vector<MagistraliterTemplate> get_magistraliter_templates(Call& call) {
     return call.db()
         .on_failure("Chyba při načítání Magistraliter šablon: ")
-        .all<MagistraliterTemplate>(
-            "SELECT CAST(id AS SIGNED) AS id, COALESCE(nazev, '') AS name, COALESCE(rozpis, '') AS formula, "
-            "COALESCE(davkovani_ds, '') AS dosage_ds, COALESCE(CAST(mnozstvi AS CHAR), '1.00') AS quantity, "
-            "COALESCE(typ_uhrady, 'Základní') AS reimbursement_type, COALESCE(poznamky, '') AS notes "
-            "FROM magistraliter_sablony ORDER BY nazev ASC, id ASC");
+        .all<MagistraliterTemplate>(std::string(template_select) + " ORDER BY nazev ASC, id ASC");
 }
 
-void save_magistraliter_template(Call& call, MagistraliterTemplate item) {
+void save_magistraliter_template(Call& call, MagistraliterTemplate item,
+                                 const std::optional<MagistraliterTemplate>& read) {
     const double quantity = parse_double(replace_all(item.quantity, ",", ".")).value_or(1);
     const std::string name = trim(item.name);
     const std::string formula = trim(item.formula);
@@ -33,11 +53,13 @@ void save_magistraliter_template(Call& call, MagistraliterTemplate item) {
                 name, formula, dosage, quantity, reimbursement, notes);
     } else {
         // A template that another workstation deleted meanwhile stays deleted.
-        db.on_failure("Chyba při ukládání Magistraliter šablony: ")
-            .execute(
-                "UPDATE magistraliter_sablony SET nazev = ?, rozpis = ?, davkovani_ds = ?, mnozstvi = ?, "
-                "typ_uhrady = ?, poznamky = ? WHERE id = ?",
-                name, formula, dosage, quantity, reimbursement, notes, item.id);
+        StoredComparison(item, read, compared_template_fields())
+            .update(db.on_failure("Chyba při ukládání Magistraliter šablony: "),
+                    "UPDATE magistraliter_sablony SET nazev = ?, rozpis = ?, davkovani_ds = ?, mnozstvi = ?, "
+                    "typ_uhrady = ?, poznamky = ? WHERE id = ?",
+                    {name, formula, dosage, quantity, reimbursement, notes, item.id},
+                    "FROM magistraliter_sablony WHERE id = ?", {item.id},
+                    StoredComparison::Gone::passed_if_not_compared);
     }
 }
 

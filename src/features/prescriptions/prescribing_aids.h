@@ -63,8 +63,10 @@ struct FrequentPrescriptionItem {
 };
 
 std::vector<MagistraliterTemplate> get_magistraliter_templates(Call& call);
-/// An `id` of 0 or less adds a template.
-void save_magistraliter_template(Call& call, MagistraliterTemplate item);
+/// An `id` of 0 or less adds a template. `read` is the template as the station read it: a change refuses where a field
+/// that it changes from that is stored otherwise.
+void save_magistraliter_template(Call& call, MagistraliterTemplate item,
+                                 const std::optional<MagistraliterTemplate>& read);
 void delete_magistraliter_template(Call& call, std::int64_t id);
 /// 300 lines by default, and between 20 and 600 when asked.
 std::vector<FrequentPrescriptionItem> get_clinic_frequent_prescriptions(Call& call, std::optional<std::int64_t> limit);

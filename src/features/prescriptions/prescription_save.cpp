@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -151,19 +152,23 @@ std::string patient_insurer(const Db& db, std::int64_t patient_id) {
     return insurer.value_or("111");
 }
 
+Assignments item_assignments(const ItemColumns& item) {
+    return {{"skupina", item.group},
+            {"kod_sukl", item.code},
+            {"nazev", item.name},
+            {"doplnek", item.supplement},
+            {"davkovani_ds", item.dosage},
+            {"mnozstvi", item.quantity},
+            {"uhrada_jednotka", item.price_unit},
+            {"zpusob_uhrady", item.reimbursement_mode},
+            {"diagnoza_mkn10", item.diagnosis},
+            {"nezamenovat_prekroceni", item.dont_substitute_note},
+            {"iplp_json", item.iplp_json}};
+}
+
 void write_item(const Db& db, std::int64_t prescription_id, std::int64_t patient_id, const ItemColumns& item,
                 bool is_stored) {
-    Assignments values{{"skupina", item.group},
-                       {"kod_sukl", item.code},
-                       {"nazev", item.name},
-                       {"doplnek", item.supplement},
-                       {"davkovani_ds", item.dosage},
-                       {"mnozstvi", item.quantity},
-                       {"uhrada_jednotka", item.price_unit},
-                       {"zpusob_uhrady", item.reimbursement_mode},
-                       {"diagnoza_mkn10", item.diagnosis},
-                       {"nezamenovat_prekroceni", item.dont_substitute_note},
-                       {"iplp_json", item.iplp_json}};
+    Assignments values = item_assignments(item);
     if (is_stored) {
         db.on_failure("Chyba při úpravě položky receptu: ")
             .update("recept_polozky", values, "id = ? AND recept_id = ?", *item.id, prescription_id);
@@ -172,6 +177,194 @@ void write_item(const Db& db, std::int64_t prescription_id, std::int64_t patient
         db.on_failure("Chyba při ukládání položky receptu: ").insert("recept_polozky", values);
     }
 }
+
+/// An item in the form that its row reads as, so that an item written otherwise than it was read (a quantity without
+/// its places, a code with spaces) counts as left alone.
+SavePrescriptionItemInput as_stored(const SavePrescriptionItemInput& item, bool is_voucher) {
+    const ItemColumns columns = item_columns(item, is_voucher);
+    SavePrescriptionItemInput stored;
+    stored.id = item.id;
+    stored.group_code = columns.group;
+    stored.code_sukl = columns.code;
+    stored.name = columns.name;
+    stored.supplement = columns.supplement.value_or("");
+    stored.dosage_ds = columns.dosage.value_or("");
+    stored.quantity = fmt::format("{:.3f}", columns.quantity);
+    stored.price_unit = fmt::format("{:.2f}", columns.price_unit);
+    stored.reimbursement_mode = columns.reimbursement_mode;
+    stored.diagnosis = columns.diagnosis.value_or("");
+    stored.dont_substitute_note = columns.dont_substitute_note.value_or("");
+    stored.iplp_json = columns.iplp_json.value_or("");
+    return stored;
+}
+
+/// Each field of an item: its key, its name in the editor, its column and the expression that the card reads it by.
+struct ItemField {
+    std::string_view key;
+    std::string_view label;
+    std::string_view column;
+    std::string_view expression;
+};
+
+constexpr ItemField item_fields[] = {
+    {"groupCode", "Skupina", "skupina", "COALESCE(skupina, '1')"},
+    {"codeSukl", "Kód SÚKL", "kod_sukl", "COALESCE(kod_sukl, '')"},
+    {"name", "Název", "nazev", "COALESCE(nazev, '')"},
+    {"supplement", "Doplněk", "doplnek", "COALESCE(doplnek, '')"},
+    {"dosageDs", "Dávkování (D.S.)", "davkovani_ds", "COALESCE(davkovani_ds, '')"},
+    {"quantity", "Množství", "mnozstvi", "COALESCE(CAST(mnozstvi AS CHAR), '1.000')"},
+    {"priceUnit", "Úhrada za jednotku", "uhrada_jednotka", "COALESCE(CAST(uhrada_jednotka AS CHAR), '0.00')"},
+    {"reimbursementMode", "Úhrada", "zpusob_uhrady", "COALESCE(zpusob_uhrady, 'Základní')"},
+    {"diagnosis", "Diagnóza", "diagnoza_mkn10", "COALESCE(diagnoza_mkn10, '')"},
+    {"dontSubstituteNote", "Poznámka", "nezamenovat_prekroceni", "COALESCE(nezamenovat_prekroceni, '')"},
+    {"iplpJson", "Složení IPLP", "iplp_json", "COALESCE(iplp_json, '')"},
+};
+
+const std::vector<ComparedField>& compared_item_fields() {
+    static const std::vector<ComparedField> fields = [] {
+        std::vector<ComparedField> all;
+        for (const auto& field : item_fields) {
+            all.push_back({std::string(field.key), std::string(field.label), std::string(field.expression)});
+        }
+        return all;
+    }();
+    return fields;
+}
+
+/// The fields in which two forms of one item differ.
+std::vector<const ItemField*> differing_fields(const SavePrescriptionItemInput& one,
+                                               const SavePrescriptionItemInput& other) {
+    const Json first = parse_json(to_json(one));
+    const Json second = parse_json(to_json(other));
+    std::vector<const ItemField*> fields;
+    for (const auto& field : item_fields) {
+        const Json* a = first.find(field.key);
+        const Json* b = second.find(field.key);
+        if (!a || !b || to_json(*a) != to_json(*b)) fields.push_back(&field);
+    }
+    return fields;
+}
+
+struct ItemLimit {
+    std::size_t count;
+    std::string_view rule;
+};
+
+ItemLimit item_limit(bool single) {
+    if (single) {
+        return {1, "Na recept s modrým pruhem, recept na léčebné konopí nebo ePoukaz lze předepsat pouze 1 položku."};
+    }
+    return {2, "Na jeden standardní recept lze předepsat maximálně 2 léčivé přípravky."};
+}
+
+constexpr std::string_view nothing_saved =
+    "Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložte znovu, nebo doklad zavřete a otevřete "
+    "znovu.";
+
+/// How a save that sends the items as this station read them treats each stored one: an item changed on one station
+/// only goes in, one changed here that another station changed too, deleted or added is refused, naming it.
+class ItemReconciliation {
+public:
+    ItemReconciliation(const Db& db, std::int64_t prescription_id, bool is_voucher,
+                       const std::vector<SavePrescriptionItemInput>& read)
+        : db_(db), prescription_id_(prescription_id), is_voucher_(is_voucher) {
+        for (const auto& item : read) {
+            if (item.id) read_.emplace(*item.id, as_stored(item, is_voucher));
+        }
+        // Locked with the header, so that what is compared here stays so until the save ends.
+        for (const auto& row : db.all<PrescriptionItemRow>(
+                 fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC FOR UPDATE",
+                             prescription_item_columns),
+                 prescription_id)) {
+            SavePrescriptionItemInput stored{static_cast<const PrescriptionItemFields&>(row), row.id};
+            stored_.emplace(row.id, as_stored(stored, is_voucher));
+        }
+    }
+
+    /// The stored items that another station added since this one read the document: they stay.
+    bool added_elsewhere(std::int64_t id) const { return !read_.contains(id); }
+
+    /// Whether `item`, a stored one that the save lists, must be written: not where this station left it as read.
+    /// Refuses an item changed here that another station deleted meanwhile.
+    bool must_write(const ItemColumns& item, const SavePrescriptionItemInput& sent) const {
+        const auto read = read_.find(*item.id);
+        if (read == read_.end()) return true;
+        const bool changed = !differing_fields(as_stored(sent, is_voucher_), read->second).empty();
+        if (changed && !stored_.contains(*item.id)) {
+            fail("Položku „{}“, kterou jste upravili, mezitím jiná stanice z dokladu odebrala. {}", item.name,
+                 nothing_saved);
+        }
+        return changed;
+    }
+
+    /// Writes the fields of a stored item that this station changed, where each still holds what was read; the rest
+    /// stay as another station may have stored them.
+    void update(const ItemColumns& item, const SavePrescriptionItemInput& sent, const Assignments& values) const {
+        const auto read = read_.find(*item.id);
+        const SavePrescriptionItemInput saved = as_stored(sent, is_voucher_);
+        const auto changed = differing_fields(saved, read->second);
+        Assignments written;
+        for (const auto& value : values) {
+            if (std::any_of(changed.begin(), changed.end(),
+                            [&](const ItemField* field) { return field->column == value.column; })) {
+                written.push_back(value);
+            }
+        }
+        const StoredComparison comparison(saved, std::optional(read->second), compared_item_fields());
+        try {
+            comparison.update(db_, "recept_polozky", written, "id = ? AND recept_id = ?", {*item.id, prescription_id_});
+        } catch (const Failure& refused) {
+            const std::string_view text = refused.what();
+            if (!contains(text, changed_elsewhere)) throw;
+            fail("U položky „{}“: {}", item.name, to_lower_first(text));
+        }
+    }
+
+    /// Refuses the deletion of an item that another station changed since this one read it.
+    void check_deleted(std::int64_t id) const {
+        const auto& now = stored_.at(id);
+        const auto read = read_.find(id);
+        if (read == read_.end() || differing_fields(now, read->second).empty()) return;
+        const Json now_json = parse_json(to_json(now));
+        std::vector<std::string> changed;
+        for (const ItemField* field : differing_fields(now, read->second)) {
+            const auto* text = now_json.find(field->key)->as<std::string>();
+            changed.push_back(text && !trim_view(*text).empty()
+                                  ? fmt::format("pole „{}“ nyní obsahuje „{}“", field->label, *text)
+                                  : fmt::format("pole „{}“ je nyní prázdné", field->label));
+        }
+        fail("Položku „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", now.name, join(changed, "; "),
+             nothing_saved);
+    }
+
+    /// Refuses where the items that another station added meanwhile and those of this save are more than the kind
+    /// takes.
+    void check_count(const ItemLimit& limit) const {
+        const auto count =
+            db_.one<std::int64_t>("SELECT COUNT(*) FROM recept_polozky WHERE recept_id = ?", prescription_id_);
+        if (static_cast<std::size_t>(count) <= limit.count) return;
+        std::vector<std::string> added;
+        for (const auto& [id, item] : stored_) {
+            if (added_elsewhere(id)) added.push_back(fmt::format("„{}“", item.name));
+        }
+        if (added.empty()) fail("{}", limit.rule);
+        fail("Jiná stanice mezitím na doklad přidala {}; s položkami, které ukládáte, by jich doklad měl {}. {} {}",
+             join(added, ", "), count, limit.rule, nothing_saved);
+    }
+
+private:
+    static std::string to_lower_first(std::string_view text) {
+        std::string out(text);
+        if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+        return out;
+    }
+
+    Db db_;
+    std::int64_t prescription_id_;
+    bool is_voucher_;
+    std::map<std::int64_t, SavePrescriptionItemInput> read_;
+    std::map<std::int64_t, SavePrescriptionItemInput> stored_;
+};
 
 /// The header as the card reads it, for a save to compare.
 const std::vector<ComparedField>& compared_header_fields() {
@@ -207,10 +400,8 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     const std::string kind = to_lower(doc_type);
     const bool is_cannabis = contains(kind, "konop");
     const bool is_voucher = kind.starts_with("poukaz");
-    if ((is_cannabis || input.blue_stripe || is_voucher) && kept.size() > 1) {
-        fail("Na recept s modrým pruhem, recept na léčebné konopí nebo ePoukaz lze předepsat pouze 1 položku.");
-    }
-    if (kept.size() > 2) fail("Na jeden standardní recept lze předepsat maximálně 2 léčivé přípravky.");
+    const ItemLimit limit = item_limit(is_cannabis || input.blue_stripe || is_voucher);
+    if (kept.size() > limit.count) fail("{}", limit.rule);
     // The send reads the composition: what it could not read is refused now, while the doctor can mend it.
     for (const auto* item : kept) {
         if (const auto error = iplp_composition_error(item->iplp_json))
@@ -234,6 +425,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     Transaction transaction(db);
     std::int64_t prescription_id = 0;
     std::set<std::int64_t> stored_items;
+    std::optional<ItemReconciliation> reconciliation;
     if (is_change) {
         prescription_id = *input.id;
         // Locked, so that two saves of one prescription reconcile its lines one after the other.
@@ -270,11 +462,15 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
                  prescription_id, input.patient_id)) {
             stored_items.insert(id);
         }
+        if (read) reconciliation.emplace(items_db, prescription_id, is_voucher, read->items);
         std::vector<std::int64_t> dropped;
         for (const auto id : stored_items) {
-            if (std::none_of(items.begin(), items.end(), [&](const ItemColumns& item) { return item.id == id; })) {
-                dropped.push_back(id);
+            if (std::any_of(items.begin(), items.end(), [&](const ItemColumns& item) { return item.id == id; })) {
+                continue;
             }
+            if (reconciliation && reconciliation->added_elsewhere(id)) continue;
+            if (reconciliation) reconciliation->check_deleted(id);
+            dropped.push_back(id);
         }
         if (!dropped.empty()) {
             items_db.execute(fmt::format("DELETE FROM recept_polozky WHERE recept_id = ? AND id IN ({})",
@@ -287,10 +483,18 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
         header.push_back({"carovy_kod_sukl", barcode_sukl});
         prescription_id = db.on_failure("Chyba při ukládání hlavičky receptu: ").insert("recepty", header);
     }
-    for (const auto& item : items) {
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        const ItemColumns& item = items[at];
+        const bool is_stored = item.id && stored_items.contains(*item.id);
+        if (reconciliation && item.id && !reconciliation->must_write(item, *kept[at])) continue;
+        if (reconciliation && is_stored && !reconciliation->added_elsewhere(*item.id)) {
+            reconciliation->update(item, *kept[at], item_assignments(item));
+            continue;
+        }
         // A line of another prescription is taken as a new one rather than lost.
-        write_item(db, prescription_id, input.patient_id, item, item.id && stored_items.contains(*item.id));
+        write_item(db, prescription_id, input.patient_id, item, is_stored);
     }
+    if (reconciliation) reconciliation->check_count(limit);
     patients::count_again(db, input.patient_id);
     transaction.commit();
 

@@ -1,5 +1,7 @@
 #include <fmt/core.h>
 
+#include <functional>
+
 #include "features/medical_reports/health_assessment.h"
 #include "support/command_test.h"
 
@@ -118,6 +120,60 @@ TEST_F(MedicalReportsTest, SavesThePatientsFinding) {
     fail_on("UPDATE ON pacienti");
     EXPECT_THAT(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", patient}}}}),
                 StartsWith("Chyba při ukládání Lékařského nálezu pro posouzení ZS: "));
+}
+
+TEST_F(MedicalReportsTest, AFieldChangedElsewhereSinceTheReportWasReadIsRefusedAndOtherFieldsPass) {
+    const auto patient = add_patient();
+    const auto other = another_workstation();
+    json finding = call("get_patient_posouzeni_zs", {{"patientId", patient}})["data"];
+    finding["patientId"] = patient;
+    json document = call("save_patient_npez_document",
+                         {{"input", {{"patientId", patient}, {"issueDate", "2024-03-01"}, {"conditionText", ""}}}});
+    for (const char* listed_only :
+         {"statusNpez", "sentToNpez", "npezSentAt", "npezInvalidatedAt", "invalidationReason", "communicationLog"}) {
+        document.erase(listed_only);
+    }
+    const auto sent_document = [&] {
+        call("execute_npez_service", {{"input", {{"documentId", document["id"]}, {"serviceAction", "ODESLAT_ELP"}}}});
+    };
+    const struct {
+        std::string command;
+        json read;
+        std::function<void()> before;
+        std::string key;
+        std::string label;
+        std::string other_key;
+        std::string stored;
+    } cases[] = {
+        {"save_patient_posouzeni_zs", finding, [] {}, "posouzeniZsDg", "Diagnózy", "posouzeniZsSubj",
+         "SELECT CONCAT(posouzeni_zs_dg, '|', posouzeni_zs_subj) FROM pacienti"},
+        {"save_patient_npez_document", document, [] {}, "conditionText", "Podmínka / omezení", "internalNote",
+         "SELECT CONCAT(podminka_text, '|', poznamka_interni) FROM npez_posudky_zadanky"},
+        // A document sent and valid takes only the doctor's note, compared as well.
+        {"save_patient_npez_document", document, sent_document, "internalNote", "Interní poznámka lékaře",
+         "conditionText", "SELECT CONCAT(poznamka_interni, '|', podminka_text) FROM npez_posudky_zadanky"},
+    };
+    for (const auto& one : cases) {
+        one.before();
+        const auto save = [&](Workstation& station, const json& changes) {
+            json input = one.read;
+            input.update(changes);
+            return station.run(one.command, {{"input", input}, {"read", one.read}});
+        };
+        const std::string elsewhere = "Z druhé stanice " + one.key;
+        const Reply first = save(*other, {{one.key, elsewhere}});
+        ASSERT_TRUE(first.ok) << one.key << first.text;
+        const auto before = checksums();
+        EXPECT_THAT(save(workstation, {{one.key, "Z této stanice"}, {one.other_key, "Také"}}).text,
+                    StartsWith(fmt::format("Pole „{}“ mezitím změnila jiná stanice: nyní obsahuje „{}“.", one.label,
+                                           elsewhere)));
+        EXPECT_EQ(checksums(), before) << one.key;
+        // The page sends the other's value of a field that the person left alone.
+        EXPECT_TRUE(save(workstation, {{one.key, elsewhere}, {one.other_key, "Jen zde"}}).ok) << one.key;
+        EXPECT_THAT(rows(one.stored), ElementsAre(elsewhere + "|" + (one.key == "internalNote" ? "" : "Jen zde")))
+            << one.key;
+        db.execute("UPDATE npez_posudky_zadanky SET podminka_text = '', poznamka_interni = ''");
+    }
 }
 
 }  // namespace

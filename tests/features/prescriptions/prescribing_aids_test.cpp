@@ -49,6 +49,28 @@ TEST_F(MagistraliterTemplateTest, KeepsTemplatesTrimmedWithTheirQuantityAsTyped)
     EXPECT_EQ(count("magistraliter_sablony"), 4);
 }
 
+TEST_F(MagistraliterTemplateTest, AFieldChangedElsewhereSinceTheListWasReadIsRefusedAndOtherFieldsPass) {
+    call("save_magistraliter_template", {{"item", template_of(0, "Mast", "1")}});
+    const json read = call("get_magistraliter_templates").at(0);
+    const auto other = another_workstation();
+    const auto save = [&](Workstation& station, const json& changes) {
+        json item = read;
+        item.update(changes);
+        return station.run("save_magistraliter_template", {{"item", item}, {"read", read}});
+    };
+    ASSERT_TRUE(save(*other, {{"dosageDs", "3x denně"}, {"quantity", "2,5"}}).ok);
+    const auto before = checksums();
+    EXPECT_THAT(save(workstation, {{"dosageDs", "1x denně"}}).text,
+                StartsWith("Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“."));
+    EXPECT_THAT(save(workstation, {{"quantity", "3"}}).text,
+                StartsWith("Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „2.50“."));
+    EXPECT_EQ(checksums(), before);
+    // The page sends the other's values of the fields that the person left alone.
+    EXPECT_TRUE(save(workstation, {{"dosageDs", "3x denně"}, {"quantity", "2.50"}, {"notes", "Na noc"}}).ok);
+    EXPECT_THAT(rows("SELECT CONCAT(davkovani_ds, '|', mnozstvi, '|', poznamky) FROM magistraliter_sablony"),
+                ElementsAre("3x denně|2.50|Na noc"));
+}
+
 TEST_F(MagistraliterTemplateTest, RefusesATemplateOfTheWrongShape) {
     json without_notes = template_of(0, "Mast", "1");
     without_notes.erase("notes");

@@ -1,3 +1,4 @@
+#include <functional>
 #include <thread>
 
 #include "core/dates.h"
@@ -281,6 +282,124 @@ TEST_F(PrescriptionSaveTest, AHeaderFieldChangedElsewhereSinceItWasReadIsRefused
     // document stays.
     EXPECT_TRUE(change({{"validityDays", "30"}, {"noteRcp", "Užívat po jídle"}}).ok);
     EXPECT_THAT(rows("SELECT CONCAT(platnost_dnu, '|', poznamka_rcp) FROM recepty"), ElementsAre("30|Užívat po jídle"));
+}
+
+/// Two stations read one prescription with two items; the other saves its change, then this one saves its own from
+/// the same read.
+class ItemsOfOneReadTest : public PrescriptionSaveTest {
+protected:
+    using Edit = std::function<void(json&)>;
+
+    Reply save_from_read(Workstation& station, const Edit& edit) const {
+        json input = read;
+        edit(input);
+        return station.run("save_patient_prescription", {{"input", input}, {"read", read}});
+    }
+    std::vector<std::string> stored_items() const {
+        return rows(
+            fmt::format("SELECT CONCAT(nazev, '|', COALESCE(davkovani_ds, ''), '|', mnozstvi) FROM "
+                        "recept_polozky WHERE recept_id = {} ORDER BY id",
+                        read["id"].get<std::int64_t>()));
+    }
+
+    /// The document as the card gives it, in the form that its save takes.
+    json read = [this] {
+        json row = save({{"items",
+                          {{{"codeSukl", "0012345"}, {"name", "Paralen"}, {"dosageDs", "1-0-0"}},
+                           {{"codeSukl", "0054321"}, {"name", "Ibalgin"}, {"quantity", "1"}}}}});
+        json items = json::array();
+        for (json item : row["items"]) {
+            item.erase("receptId");
+            items.push_back(item);
+        }
+        return json{{"id", row["id"]}, {"patientId", patient}, {"items", items}};
+    }();
+    const std::unique_ptr<Workstation> other = another_workstation();
+};
+
+TEST_F(ItemsOfOneReadTest, AnItemFieldChangedOnBothStationsIsRefusedNamingTheItemAndOtherChangesMerge) {
+    ASSERT_TRUE(save_from_read(*other, [](json& input) { input["items"][0]["dosageDs"] = "1-0-1"; }).ok);
+    const auto before = checksums();
+    const Reply refused = save_from_read(workstation, [](json& input) {
+        input["items"][0]["dosageDs"] = "0-0-1";
+        input["items"][1]["quantity"] = "2";
+        input["noteRcp"] = "Nalačno";
+    });
+    EXPECT_THAT(refused.text, StartsWith("U položky „Paralen“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: "
+                                         "nyní obsahuje „1-0-1“. Nic nebylo uloženo"));
+    EXPECT_EQ(checksums(), before);
+
+    // Other fields of the same read go in, the same item's quantity among them, and the other's dosage stays.
+    EXPECT_TRUE(save_from_read(workstation, [](json& input) {
+                    input["items"][0]["quantity"] = "3";
+                    input["items"][1]["quantity"] = "2,0";
+                }).ok);
+    EXPECT_THAT(stored_items(), ElementsAre("Paralen|1-0-1|3.000", "Ibalgin||2.000"));
+}
+
+TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorLost) {
+    const struct {
+        std::string what;
+        Edit elsewhere;
+        Edit here;
+        std::string refusal;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"changed here, deleted elsewhere",
+         [](json& input) { input["items"].erase(1); },
+         [](json& input) { input["items"][1]["quantity"] = "4"; },
+         "Položku „Ibalgin“, kterou jste upravili, mezitím jiná stanice z dokladu odebrala. Nic nebylo uloženo",
+         {"Paralen|1-0-0|1.000"}},
+        {"deleted here, changed elsewhere",
+         [](json& input) { input["items"][1]["dosageDs"] = "při bolesti"; },
+         [](json& input) { input["items"].erase(1); },
+         "Položku „Ibalgin“, kterou jste odebrali, mezitím změnila jiná stanice: pole „Dávkování (D.S.)“ nyní "
+         "obsahuje „při bolesti“. Nic nebylo uloženo",
+         {"Paralen|1-0-0|1.000", "Ibalgin|při bolesti|1.000"}},
+        {"one added elsewhere, one added here: three on a prescription",
+         [](json& input) {
+             input["items"].erase(1);
+             input["items"].push_back({{"codeSukl", "0099999"}, {"name", "Nurofen"}});
+         },
+         [](json& input) {
+             input["items"].erase(1);
+             input["items"].push_back({{"codeSukl", "0088888"}, {"name", "Aspirin"}});
+         },
+         "Jiná stanice mezitím na doklad přidala „Nurofen“; s položkami, které ukládáte, by jich doklad měl 3.",
+         {"Paralen|1-0-0|1.000", "Nurofen||1.000"}},
+    };
+    for (const auto& one : cases) {
+        db.execute("DELETE FROM recept_polozky WHERE recept_id = ?", read["id"].get<std::int64_t>());
+        for (const auto& item : read["items"]) {
+            db.insert("recept_polozky", {{"id", item["id"].get<std::int64_t>()},
+                                         {"recept_id", read["id"].get<std::int64_t>()},
+                                         {"pacient_id", patient},
+                                         {"kod_sukl", item["codeSukl"].get<std::string>()},
+                                         {"nazev", item["name"].get<std::string>()},
+                                         {"davkovani_ds", item["dosageDs"].get<std::string>()}});
+        }
+        ASSERT_TRUE(save_from_read(*other, one.elsewhere).ok) << one.what;
+        EXPECT_THAT(save_from_read(workstation, one.here).text, StartsWith(one.refusal)) << one.what;
+        EXPECT_THAT(stored_items(), testing::ElementsAreArray(one.stored)) << one.what;
+    }
+
+    // What neither changed follows the other: its deletion stands, and what it added stays beside what is added here.
+    const Reply merged = save_from_read(workstation, [](json& input) { input["items"][0]["quantity"] = "2"; });
+    ASSERT_TRUE(merged.ok);
+    EXPECT_THAT(stored_items(), ElementsAre("Paralen|1-0-0|2.000", "Nurofen||1.000"));
+    // A save that changed no item sends them as stored now, the one added elsewhere among them.
+    const json stored_now = json::parse(merged.text);
+    json now = json::array();
+    for (json item : stored_now["items"]) {
+        item.erase("receptId");
+        now.push_back(item);
+    }
+    const Reply unchanged = save_from_read(workstation, [&](json& input) {
+        input["items"] = now;
+        input["noteRcp"] = "Nalačno";
+    });
+    EXPECT_TRUE(unchanged.ok) << unchanged.text;
+    EXPECT_THAT(stored_items(), ElementsAre("Paralen|1-0-0|2.000", "Nurofen||1.000"));
 }
 
 TEST_F(PrescriptionSaveTest, ASaveThatFailsPartWayLeavesNothingBehind) {

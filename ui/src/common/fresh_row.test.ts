@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readBasis, rebase } from './fresh_row';
+import { readBasis, rebase, saveComparing } from './fresh_row';
 
 describe('a save over a row changed elsewhere', () => {
     const opened = { id: 4, note: 'ráno', log: 'založeno', items: [{ code: 'A' }], sent: false };
@@ -48,5 +48,24 @@ describe('what a save says it read', () => {
         expect(rebase(weighed, { ...weighed, weight: '72.5' }, { ...weighed, weight: '74.00' })).toEqual({ id: 4, weight: '74.00' });
         expect(rebase(weighed, { ...weighed, weight: '72.5' }, weighed)).toEqual({ id: 4, weight: '72.5' });
         expect(readBasis(weighed, { ...weighed, weight: '72.5' }, { ...weighed, weight: '74.00' })).toEqual({ id: 4, weight: '74.00' });
+    });
+});
+
+describe('a save saved again after a refusal', () => {
+    it('overwrites the field refused and still leaves alone what another workstation stored where the person typed nothing', async () => {
+        const opened = { id: 4, note: 'ráno', dose: '1' };
+        // The form still shows the opened dose: the person changed only the note.
+        const edited = { ...opened, note: 'v poledne' };
+        const now = { ...opened, note: 'večer', dose: '2' };
+        const basis = { current: opened };
+        const reads: object[] = [];
+        const refused = saveComparing(basis, edited, now, async (read) => {
+            reads.push(read);
+            throw 'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „večer“.';
+        });
+        await expect(refused).rejects.toContain('mezitím změnila');
+        await saveComparing(basis, edited, now, async (read) => reads.push(read));
+        expect(reads).toEqual([{ id: 4, note: 'ráno', dose: '2' }, { id: 4, note: 'večer', dose: '2' }]);
+        expect(rebase(basis.current, edited, now)).toEqual({ id: 4, note: 'v poledne', dose: '2' });
     });
 });

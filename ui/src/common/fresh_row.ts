@@ -68,9 +68,22 @@ export function fieldsChangedElsewhere(opened: object, edited: object, now: obje
     return marks;
 }
 
+/// What the next save compares with once one was refused: the stored value of each field that the person changed, so
+/// that saving again overwrites it, and the opened value of every other, which the form still shows, so that it is
+/// not taken for a change and sent back over what another workstation stored there.
+function basisAfterRefusal<T extends object>(opened: T, edited: T, now: object): T {
+    const before = opened as unknown as Record<string, unknown>;
+    const out: Record<string, unknown> = { ...before };
+    const stored = now as Record<string, unknown>;
+    for (const [key, value] of Object.entries(edited)) {
+        if (key in stored && changed(value, before[key])) out[key] = stored[key];
+    }
+    return out as T;
+}
+
 /// Sends a save with what the station read of the fields that the person changed. Where the program refuses since
-/// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored row becomes
-/// what the next save compares with, so that saving again overwrites it.
+/// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored values of the
+/// fields that the person changed become what the next save compares with, so that saving again overwrites them.
 export async function saveComparing<T extends object, R>(basis: { current: T }, edited: T, now: object | null | undefined,
     send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>) => void): Promise<R> {
     try {
@@ -78,7 +91,7 @@ export async function saveComparing<T extends object, R>(basis: { current: T }, 
     } catch (failure) {
         if (now && isChangedElsewhere(errorText(failure))) {
             mark?.(fieldsChangedElsewhere(basis.current, edited, now));
-            basis.current = { ...now } as T;
+            basis.current = basisAfterRefusal(basis.current, edited, now);
         }
         throw failure;
     }

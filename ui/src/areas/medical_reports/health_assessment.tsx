@@ -1,10 +1,10 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { isoDate } from '../../common/dates';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { textRefusal } from '../../common/limits';
 import { useLater } from '../../common/later';
@@ -54,6 +54,9 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
     const [printing, setPrinting] = useState(false);
     const save = useSave();
     const later = useLater();
+    // What the save compares with: the finding as read, as stored after this form's last save, or as stored when a
+    // save was refused over it.
+    const basis = useRef(props.data);
     const submit = () => save.run(async () => {
         const values = form.read();
         if (!values) {
@@ -62,13 +65,17 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
             throw 'Opravte označená pole.';
         }
         // The finding lives in the patient's row: what another workstation wrote stays where the form was left alone.
-        const now = (await invoke('get_patient_posouzeni_zs', { patientId: props.card.anamnesis.id })).data;
-        const edited = rebase(props.data, { ...stored, ...values, posouzeniZsAdresa: addressee }, now);
-        const text = (key: string) => String((edited as Record<string, unknown>)[key] ?? '');
-        await invoke('save_patient_posouzeni_zs', {
-            input: { patientId: props.card.anamnesis.id, posouzeniZsAdresa: edited.posouzeniZsAdresa,
-                ...Object.fromEntries(findingFields.map((field) => [field.key, text(field.key)])) },
-        });
+        const patientId = props.card.anamnesis.id;
+        const now = (await invoke('get_patient_posouzeni_zs', { patientId })).data;
+        const typed = { ...basis.current, ...values, posouzeniZsAdresa: addressee };
+        const edited = rebase(basis.current, typed, now);
+        const inputOf = (row: typeof edited) => {
+            const text = (key: string) => String((row as Record<string, unknown>)[key] ?? '');
+            return { patientId, posouzeniZsAdresa: text('posouzeniZsAdresa'), ...Object.fromEntries(findingFields.map((field) => [field.key, text(field.key)])) };
+        };
+        // The program compares what this station read of the fields that the person changed with the stored finding.
+        await saveComparing(basis, typed, now, (read) => invoke('save_patient_posouzeni_zs', { input: inputOf(edited), read: inputOf(read) }), form.showErrors);
+        basis.current = (await invoke('get_patient_posouzeni_zs', { patientId })).data;
         form.saved();
         notify('Nález pro OSSZ uložen.');
         // The contact address lives in the patient's row: the card must be read again before it is saved.

@@ -87,6 +87,26 @@ describe('a medical report', () => {
         expect(message.closest('section')!.textContent).toContain('do NPEZ (eZdraví) nebylo nic odesláno');
         expect(calls('save_patient_npez_document')).toHaveLength(0);
     });
+
+    it('sends what it read of a changed field, and where another workstation changed it too keeps and marks what was typed', async () => {
+        const opened = document_();
+        const elsewhere = document_({ conditionText: 'Brýle' });
+        answer('get_patient_clinical_card', () => cardOf({ npezDocuments: [elsewhere] }));
+        answer('save_patient_npez_document', () => { throw 'Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“. Nic nebylo uloženo.'; });
+        tab([opened]);
+        fireEvent.dblClick(screen.getByText('P-1'));
+        fireEvent.input(await screen.findByLabelText('Podmínka / omezení'), { target: { value: 'Bez omezení' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
+        expect(await screen.findByText('Jiná stanice sem mezitím uložila „Brýle“.')).toBeTruthy();
+        const [first] = calls('save_patient_npez_document');
+        expect(first!.args).toMatchObject({ input: { id: 42, conditionText: 'Bez omezení' }, read: { id: 42, conditionText: '' } });
+        expect((screen.getByLabelText('Podmínka / omezení') as HTMLTextAreaElement).value).toBe('Bez omezení');
+        // Saved again, it goes over what the other stored.
+        answer('save_patient_npez_document', (args) => document_(args.input as Partial<NpezDocument>));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
+        await waitFor(() => expect(calls('save_patient_npez_document')).toHaveLength(2));
+        expect(calls('save_patient_npez_document')[1]!.args).toMatchObject({ input: { conditionText: 'Bez omezení' }, read: { conditionText: 'Brýle' } });
+    });
 });
 
 describe('the finding for the social-security office', () => {
@@ -144,5 +164,33 @@ describe('the finding for the social-security office', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Zpět' }));
         await waitFor(() => expect(screen.queryByText(/Odebrat všechny adresáty/)).toBeNull());
         expect(calls('save_adresy_posouzeni_zs')).toHaveLength(0);
+    });
+    it('sends what it read of a changed field, keeps and marks what was typed over another workstation\'s change, and compares the next save with what it stored', async () => {
+        const stored = (changes: Partial<typeof loaded.data>) => ({ ...loaded, data: { ...loaded.data, ...changes } });
+        answer('get_patient_posouzeni_zs', () => loaded);
+        answer('save_patient_posouzeni_zs', () => { throw 'Pole „Diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo.'; });
+        tab();
+        fireEvent.click(screen.getByRole('button', { name: 'Lékařský nález pro OSSZ' }));
+        fireEvent.input(await screen.findByLabelText('Diagnózy'), { target: { value: 'J45' } });
+        fireEvent.input(screen.getByLabelText('Subjektivní potíže'), { target: { value: 'Dušnost' } });
+        answer('get_patient_posouzeni_zs', () => stored({ posouzeniZsDg: 'I10' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
+        expect(await screen.findByText('Jiná stanice sem mezitím uložila „I10“.')).toBeTruthy();
+        expect((screen.getByLabelText('Diagnózy') as HTMLTextAreaElement).value).toBe('J45');
+        const saves = () => calls('save_patient_posouzeni_zs').map((call) => call.args as { input: Record<string, unknown>; read: Record<string, unknown> });
+        expect(saves()[0]).toMatchObject({ input: { posouzeniZsDg: 'J45', posouzeniZsSubj: 'Dušnost' }, read: { posouzeniZsDg: '', posouzeniZsSubj: '' } });
+
+        answer('save_patient_posouzeni_zs', () => null);
+        answer('get_patient_posouzeni_zs', () => stored({ posouzeniZsDg: 'J45', posouzeniZsSubj: 'Dušnost' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        expect(saves()[1]).toMatchObject({ read: { posouzeniZsDg: 'I10', posouzeniZsSubj: '' } });
+        // The next save compares with the finding as this form stored it, never with the one that it first read.
+        await waitFor(() => expect(calls('get_patient_posouzeni_zs')).toHaveLength(4));
+        await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit nález' }) as HTMLButtonElement).disabled).toBe(false));
+        fireEvent.input(screen.getByLabelText('Subjektivní potíže'), { target: { value: 'Dušnost v noci' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
+        await waitFor(() => expect(saves()).toHaveLength(3));
+        expect(saves()[2]).toMatchObject({ input: { posouzeniZsSubj: 'Dušnost v noci' }, read: { posouzeniZsSubj: 'Dušnost' } });
     });
 });

@@ -33,13 +33,13 @@ export function ItemEditor(props: {
                 <div class="cell"><label for={`${id}-quantity`}>Množství</label>
                     <input id={`${id}-quantity`} name="quantity" {...marked('quantity')} value={item.quantity} inputMode="decimal" onInput={(event) => set('quantity', event.currentTarget.value)} /></div>
                 <div class="cell"><label for={`${id}-reimbursement`}>Úhrada</label>
-                    <select id={`${id}-reimbursement`} value={item.reimbursementMode} onChange={(event) => set('reimbursementMode', event.currentTarget.value)}>
+                    <select id={`${id}-reimbursement`} {...marked('reimbursementMode')} value={item.reimbursementMode} onChange={(event) => set('reimbursementMode', event.currentTarget.value)}>
                         {reimbursements.map((mode) => <option value={mode}>{mode}</option>)}
                     </select></div>
                 <div class="cell"><label for={`${id}-diagnosis`}>Diagnóza</label>
                     <input id={`${id}-diagnosis`} name="diagnosis" {...marked('diagnosis')} value={item.diagnosis} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></div>
                 <div class="cell"><label for={`${id}-note`}>Poznámka</label>
-                    <select id={`${id}-note`} value={item.dontSubstituteNote} onChange={(event) => set('dontSubstituteNote', event.currentTarget.value)}>
+                    <select id={`${id}-note`} {...marked('dontSubstituteNote')} value={item.dontSubstituteNote} onChange={(event) => set('dontSubstituteNote', event.currentTarget.value)}>
                         {itemNotes.map(([code, label]) => <option value={code}>{label}</option>)}
                         {item.dontSubstituteNote && !itemNotes.some(([code]) => code === item.dontSubstituteNote) &&
                             <option value={item.dontSubstituteNote}>{item.dontSubstituteNote}</option>}

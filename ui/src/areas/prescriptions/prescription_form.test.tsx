@@ -170,4 +170,48 @@ describe('the prescription editor', () => {
         expect(screen.getByLabelText('Párový orgán').getAttribute('aria-invalid')).toBe('true');
         expect(saves()).toEqual([]);
     });
+    it('merges the items that another workstation changed, and keeps and marks what was typed where it refuses an item', async () => {
+        const item = { receptId: 6, groupCode: '1', supplement: 'TBL 20', quantity: '1.000', priceUnit: '0.00', reimbursementMode: 'Základní',
+            diagnosis: '', dontSubstituteNote: '', iplpJson: '' };
+        const read: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', epoukaz: null, items: [
+            { ...item, id: 11, codeSukl: '0012345', name: 'PARALEN', dosageDs: '1-0-0' }, { ...item, id: 12, codeSukl: '0054321', name: 'IBALGIN', dosageDs: '' }] };
+        const elsewhere = { ...read, items: [{ ...read.items[0]!, dosageDs: '1-0-1' }, read.items[1]!] };
+        open(read);
+        answer('get_patient_clinical_card', () => ({ ...card, prescriptions: [elsewhere] }));
+        const refusal = 'U položky „PARALEN“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1-0-1“. Nic nebylo uloženo.';
+        answer('save_patient_prescription', () => { throw refusal; });
+        const [dosage] = screen.getAllByLabelText('Dávkování (D.S.)') as HTMLInputElement[];
+        fireEvent.input(screen.getAllByLabelText('Množství')[1]!, { target: { value: '2' } });
+        fireEvent.input(dosage!, { target: { value: '0-0-1' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        expect((await screen.findByRole('alert')).textContent).toBe(refusal);
+        const calls = () => sent.filter((call) => call.command === 'save_patient_prescription').map((call) => call.args as { input: Input; read: Input });
+        type Input = { items: { id: number | null; dosageDs: string; quantity: string }[] };
+        expect(calls()[0]!.input.items).toMatchObject([{ id: 11, dosageDs: '0-0-1', quantity: '1' }, { id: 12, quantity: '2' }]);
+        expect(calls()[0]!.read.items).toMatchObject([{ id: 11, dosageDs: '1-0-0', quantity: '1.000' }, { id: 12, quantity: '1.000' }]);
+        // What was typed stays, marked with what the other stored; saved again, it goes over the item as stored now.
+        expect((screen.getAllByLabelText('Dávkování (D.S.)')[0] as HTMLInputElement).value).toBe('0-0-1');
+        expect(screen.getAllByLabelText('Dávkování (D.S.)')[0]!.getAttribute('aria-invalid')).toBe('true');
+        expect(screen.getByText('PARALEN: Jiná stanice sem mezitím uložila „1-0-1“. Nic nebylo uloženo; uložením znovu ji přepíšete.')).toBeTruthy();
+        answer('save_patient_prescription', () => elsewhere);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        await waitFor(() => expect(calls()).toHaveLength(2));
+        expect(calls()[1]!.read.items).toMatchObject([{ id: 11, dosageDs: '1-0-1' }, { id: 12 }]);
+        expect(calls()[1]!.input.items).toMatchObject([{ id: 11, dosageDs: '0-0-1' }, { id: 12, quantity: '2' }]);
+    });
+
+    it('sends over the items of another workstation what the person changed of them, and never those it added', async () => {
+        const item = { receptId: 6, groupCode: '1', supplement: '', quantity: '1.000', priceUnit: '0.00', reimbursementMode: 'Základní',
+            diagnosis: '', dontSubstituteNote: '', iplpJson: '' };
+        const read: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', epoukaz: null, items: [
+            { ...item, id: 11, codeSukl: '0012345', name: 'PARALEN', dosageDs: '1-0-0' }] };
+        const saved = open(read);
+        answer('get_patient_clinical_card', () => ({ ...card, prescriptions: [{ ...read, items: [
+            { ...read.items[0]!, dosageDs: '1-0-1' }, { ...item, id: 13, codeSukl: '0099999', name: 'NUROFEN', dosageDs: '' }] }] }));
+        answer('save_patient_prescription', () => read);
+        fireEvent.input(screen.getByLabelText('Množství'), { target: { value: '3' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+        await waitFor(() => expect(saved).toHaveBeenCalled());
+        expect(saves()[0]!.items).toEqual([expect.objectContaining({ id: 11, dosageDs: '1-0-1', quantity: '3' })]);
+    });
 });

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { invoke, type Args, type Reply } from '../../common/bridge';
+import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
 import { nowTime, today } from '../../common/dates';
-import { rebase, saveComparing } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, rebase, saveComparing } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -89,6 +89,41 @@ const contactOf = (patient: ClinicalCard['anamnesis']) => ({
     patientEmail: patient.email,
 });
 
+type StoredItem = PrescriptionRow['items'][number];
+const itemInput = (item: ItemDraft) => ({
+    id: item.id, groupCode: item.groupCode, codeSukl: item.codeSukl, name: item.name, supplement: item.supplement,
+    dosageDs: item.dosageDs.trim(), quantity: item.quantity.trim().replace(',', '.'), priceUnit: item.priceUnit,
+    reimbursementMode: item.reimbursementMode, diagnosis: item.diagnosis.trim().toUpperCase(),
+    dontSubstituteNote: item.dontSubstituteNote, iplpJson: item.groupCode === '2' ? iplpJson(item.iplp) : '',
+});
+// An item as it was read goes as stored, its composition in the words it was stored in.
+const itemRead = ({ receptId: _, ...item }: StoredItem) => item;
+
+/// The items to send: of each item that the person changed, what they changed goes over the item as stored now.
+const itemsOver = (opened: StoredItem[], typed: ItemDraft[], now: StoredItem[]) => typed.map((item) => {
+    const before = opened.find((one) => one.id === item.id);
+    const stored = now.find((one) => one.id === item.id);
+    return item.id && before && stored ? rebase(draftOf(before), item, draftOf(stored)) : item;
+});
+
+/// Whether the program refused an item: one that another workstation changed, deleted or added beside it.
+const isItemRefusal = (text: string) => /^(U položky „|Položku „|Jiná stanice mezitím na doklad přidala)/.test(text);
+const markable: ItemFault['field'][] = ['supplement', 'quantity', 'dosageDs', 'diagnosis', 'reimbursementMode', 'dontSubstituteNote'];
+
+/// Beside each item that another workstation changed or deleted under what the person changed: what it holds now.
+function itemMarks(opened: StoredItem[], typed: ItemDraft[], now: StoredItem[]): (ItemFault | null)[] {
+    return typed.map((item) => {
+        const before = opened.find((one) => one.id === item.id);
+        if (!item.id || !before) return null;
+        const stored = now.find((one) => one.id === item.id);
+        const label = item.name || item.codeSukl;
+        if (!stored) return JSON.stringify(draftOf(before)) === JSON.stringify(item) ? null : { field: 'item', text: `${label}: jiná stanice tuto položku mezitím z dokladu odebrala. Nic nebylo uloženo; uložením znovu ji přidáte jako novou.` };
+        const marks = Object.entries(fieldsChangedElsewhere(draftOf(before), item, draftOf(stored)));
+        const [key, text] = marks.find(([field]) => markable.includes(field as ItemFault['field'])) ?? marks[0] ?? [];
+        return key ? { field: markable.includes(key as ItemFault['field']) ? key as ItemFault['field'] : 'item', text: [`${label}:`, text, 'Nic nebylo uloženo; uložením znovu ji přepíšete.'].join(' ') } : null;
+    });
+}
+
 const notificationOf = (stored: string) => {
     const text = stored.trim().toUpperCase();
     return text === 'SMS' || text === '1' ? 'SMS' : ['EMAIL', 'E-MAIL', 'MAIL', '2'].includes(text) ? 'EMAIL' : '';
@@ -106,6 +141,8 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const form = useFormState([...headerFields('recept', false, ''), ...noteFields, ...contactFields], opened);
     // What the header is compared with: as opened, or as stored when a save was refused over it.
     const basis = useRef(opened);
+    // What the items are compared with: as read, or as stored when a save was refused over them.
+    const itemsBasis = useRef<StoredItem[]>(stored?.items ?? []);
     const docType = String(form.values.docType ?? 'Recept');
     const kind = kindOf(docType);
     const blueStripe = kind === 'recept' && Boolean(form.values.blueStripe);
@@ -182,7 +219,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             const headerNow = { ...(now ? headerOf(now, startType) : opened), ...contactOf(card.anamnesis), insuranceCode: now?.insuranceCode ?? opened.insuranceCode };
             const header = rebase(basis.current, { ...basis.current, ...typed, repeats: String(typed.repeats ?? '') }, headerNow);
             const voucherValues = rebase(openedVoucher, { ...openedVoucher, ...typedVoucher }, now?.epoukaz ?? null);
-            const sent = (itemsChanged || !now ? items : now.items.map(draftOf));
+            const sent = !now ? items : itemsChanged ? itemsOver(itemsBasis.current, items, now.items) : now.items.map(draftOf);
             const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)?.text).find(Boolean);
             if (problem) throw problem;
             const contact = contactError(String(header.ereceptNotification ?? ''), String(header.patientPhone ?? ''), String(header.patientEmail ?? ''));
@@ -221,19 +258,29 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 blueStripe, noteRcp: String(header.noteRcp ?? ''), epoukaz,
                 patientPhone: String(header.patientPhone ?? '').trim(), patientEmail: String(header.patientEmail ?? '').trim(),
                 ereceptNotification: String(header.ereceptNotification ?? ''),
-                items: sent.map((item) => ({
-                    id: item.id, groupCode: item.groupCode, codeSukl: item.codeSukl, name: item.name, supplement: item.supplement,
-                    dosageDs: item.dosageDs.trim(), quantity: item.quantity.trim().replace(',', '.'), priceUnit: item.priceUnit,
-                    reimbursementMode: item.reimbursementMode, diagnosis: item.diagnosis.trim().toUpperCase(),
-                    dontSubstituteNote: item.dontSubstituteNote, iplpJson: item.groupCode === '2' ? iplpJson(item.iplp) : '',
-                })),
+                items: sent.map(itemInput),
             };
             // The program compares what this station read of the header fields that the person changed with the stored document.
             const edited = { ...basis.current, ...typed, repeats: String(typed.repeats ?? '') };
+            // An item refused is marked at the item; the header's basis stays, as nothing of it was refused.
+            let itemsRefused: unknown = null;
             const send = (read: typeof opened | null) => invoke('save_patient_prescription', {
-                input, read: read && { ...read, patientId: patient.id, repeats: Number(read.repeats || 0) },
+                input, read: read && { ...read, patientId: patient.id, repeats: Number(read.repeats || 0), items: itemsBasis.current.map(itemRead) },
+            }).catch((failure: unknown) => {
+                if (!isItemRefusal(errorText(failure))) throw failure;
+                itemsRefused = failure;
+                return null;
             });
             const saved = await (now ? saveComparing(basis, edited, headerNow, send, form.showErrors) : send(null));
+            if (itemsRefused || !saved) {
+                // What the person typed stays, over the items as stored now, and those added elsewhere join them.
+                const nowItems = now?.items ?? [];
+                const kept = itemsOver(itemsBasis.current, items, nowItems);
+                setFaults(itemMarks(itemsBasis.current, items, nowItems));
+                setItems([...kept, ...nowItems.filter((one) => !itemsBasis.current.some((read) => read.id === one.id)).map(draftOf)]);
+                itemsBasis.current = nowItems;
+                throw itemsRefused;
+            }
             form.saved();
             voucher.saved();
             setItemsChanged(false);

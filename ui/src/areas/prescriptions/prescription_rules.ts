@@ -182,7 +182,8 @@ export function voucherError(epoukaz: Partial<Epoukaz>, first: ItemDraft | undef
 }
 
 /// What is wrong with one item, and which of its inputs shows it.
-export type ItemFault = { field: 'supplement' | 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp'; text: string };
+/// `item` marks the item as a whole: one that another workstation deleted.
+export type ItemFault = { field: 'supplement' | 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp' | 'reimbursementMode' | 'dontSubstituteNote' | 'item'; text: string };
 
 export function itemError(item: ItemDraft, diagnosisError: (code: string) => string | null): ItemFault | null {
     const label = item.name || item.codeSukl;

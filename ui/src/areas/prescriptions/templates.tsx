@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -19,18 +19,24 @@ const blank: Template = { id: 0, name: '', formula: '', dosageDs: '', quantity: 
 
 function TemplateForm(props: { template: Template; onDone: () => Promise<void> }) {
     const form = useFormState(fields, props.template);
+    // What the save compares with: the template as opened, or as stored when a save was refused over it.
+    const basis = useBasis(props.template);
     const save = useSave();
     const submit = () => save.run(async () => {
         const typed = form.read();
         if (!typed) throw 'Opravte označená pole.';
         // Another workstation may have changed the template since the form opened: only what the person changed goes over it.
         const now = props.template.id ? (await invoke('get_magistraliter_templates')).find((one) => one.id === props.template.id) : null;
-        const values: Record<string, unknown> = rebase<Record<string, unknown>>({ ...props.template }, { ...props.template, ...typed }, now);
-        const text = (key: string) => String(values[key] ?? '');
-        await invoke('save_magistraliter_template', { item: {
-            id: props.template.id, name: text('name'), formula: text('formula'), dosageDs: text('dosageDs'),
-            quantity: text('quantity'), reimbursementType: text('reimbursementType') || 'Základní', notes: text('notes'),
-        } });
+        const edited = { ...basis.current, ...typed } as Template;
+        const itemOf = (values: object) => {
+            const text = (key: string) => String((values as Record<string, unknown>)[key] ?? '');
+            return { id: props.template.id, name: text('name'), formula: text('formula'), dosageDs: text('dosageDs'),
+                quantity: text('quantity'), reimbursementType: text('reimbursementType') || 'Základní', notes: text('notes') };
+        };
+        const item = itemOf(rebase(basis.current, edited, now));
+        // The program compares what this station read of the fields that the person changed with the stored template.
+        const send = (read: Template | null) => invoke('save_magistraliter_template', { item, read: read ? itemOf(read) : undefined });
+        await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
         form.saved();
         notify('Šablona uložena.');
         await props.onDone();
