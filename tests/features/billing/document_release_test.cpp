@@ -225,5 +225,66 @@ TEST_F(DocumentReleaseTest, AnEditRewritesTheDocumentsLinesAndPrice) {
     EXPECT_EQ(error_of("update_billing_document", {{"input", input}}), "Doklad nebyl v databázi nalezen.");
 }
 
+TEST_F(DocumentReleaseTest, AnEditOfWhatAnotherStationChangedMeanwhileIsRefusedAndOtherChangesMerge) {
+    const auto document = document_at(1);
+    const auto other = another_workstation();
+    const auto read_document = [&](Workstation& station) {
+        const json detail = station.call("get_billing_batch_detail", {{"batchId", batch}});
+        for (const json& row : detail["documents"])
+            if (row["id"] == document) {
+                json read = row;
+                read["documentId"] = document;
+                return read;
+            }
+        return json();
+    };
+    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
+        json input = read;
+        input.update(changes);
+        return station.run("update_billing_document", {{"input", input}, {"read", read}});
+    };
+    const auto with_line = [&](const json& read, const json& changes) {
+        json lines = read["procedures"];
+        lines[0].update(changes);
+        return json{{"procedures", lines}};
+    };
+    const auto stored_now = [&] {
+        return rows(
+            fmt::format("SELECT CONCAT_WS('|', k.zakladni_diagnoza, k.variabilni_symbol, v.pocet, v.body) "
+                        "FROM davka_doklady k JOIN davka_vykony v ON v.doklad_id = k.id WHERE k.id = {}",
+                        document));
+    };
+    struct Case {
+        json first;
+        json second;
+        std::string refusal;
+    };
+    const json seen_first = read_document(workstation);
+    for (const auto& [first, second, refusal] : std::initializer_list<Case>{
+             {{{"primaryDiagnosis", "J06.9"}},
+              {{"primaryDiagnosis", "I10"}},
+              "Pole „Hlavní diagnóza“ mezitím změnila jiná stanice: nyní obsahuje „J069“."},
+             {with_line(seen_first, {{"count", 2}, {"points", 60}}), with_line(seen_first, {{"points", 40}}),
+              "Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „02.03.2026 09543 2×“."},
+             {{{"secondaryDiagnoses", {"E11.9"}}},
+              {{"secondaryDiagnoses", {"K29"}}},
+              "Pole „Vedlejší diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „E119“."},
+         }) {
+        const json seen_here = read_document(workstation);
+        ASSERT_TRUE(save_over(*other, read_document(*other), first).ok);
+        const auto after_first = stored_now();
+        EXPECT_THAT(save_over(workstation, seen_here, second).text, StartsWith(refusal)) << second.dump();
+        EXPECT_EQ(stored_now(), after_first);
+    }
+
+    // Another field from an old read goes in over the lines as stored now, as the page sends it.
+    const json seen_here = read_document(workstation);
+    ASSERT_TRUE(save_over(*other, read_document(*other), with_line(seen_here, {{"count", 3}, {"points", 90}})).ok);
+    json now = read_document(workstation);
+    now["variableSymbol"] = seen_here["variableSymbol"];
+    EXPECT_TRUE(save_over(workstation, now, {{"variableSymbol", "123"}}).ok);
+    EXPECT_THAT(stored_now(), ElementsAre("J069|123|3|90"));
+}
+
 }  // namespace
 }  // namespace talvoran::test
