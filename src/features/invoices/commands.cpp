@@ -19,7 +19,7 @@ void add_commands(CommandTable& table) {
     table.add("save_billing_export_file", save_billing_export_file, {"input"});
     table.add("reveal_export_file_in_explorer", reveal_export_file_in_explorer, {"filePath"});
     table.add("get_home_visit_trips", get_home_visit_trips);
-    table.add("save_home_visit_trip", save_home_visit_trip, {"input"});
+    table.add("save_home_visit_trip", save_home_visit_trip, {"input", "read"});
     table.add("delete_home_visit_trip", delete_home_visit_trip, {"tripId"});
 }
 
