@@ -77,6 +77,33 @@ TEST_F(FeeTemplatesTest, AFeeChangedElsewhereSinceTheListWasReadIsRefused) {
               std::vector<std::string>{"Potvrzení|250.50"});
 }
 
+TEST_F(FeeTemplatesTest, AMoveFromAStaleOrderIsRefusedWhereAnotherStationMovedTheFee) {
+    const auto fee_of = [](const json& list, int id) {
+        for (const json& fee : list)
+            if (fee["id"] == id) return fee;
+        return json();
+    };
+    const json seen_here = call("delete_cash_fee_template", {{"templateId", 0}});
+    const auto other = another_workstation();
+    // The other station moves fee 2 below fee 3.
+    json two = fee_of(seen_here, 2);
+    json three = fee_of(seen_here, 3);
+    json lifted = three;
+    lifted["sortOrder"] = 2;
+    other->call("save_cash_fee_template", {{"input", lifted}, {"read", three}});
+    json moved = two;
+    moved["sortOrder"] = 3;
+    other->call("save_cash_fee_template", {{"input", moved}, {"read", two}});
+
+    // This station's move of fee 2 up, from the order it read, is refused; the other's move stays whole.
+    json up = two;
+    up["sortOrder"] = 1;
+    EXPECT_THAT(error_of("save_cash_fee_template", {{"input", up}, {"read", two}}),
+                StartsWith("Pole „Pořadí“ mezitím změnila jiná stanice: nyní obsahuje „3“."));
+    EXPECT_EQ(rows("SELECT CONCAT(id, ':', poradi) FROM pokladni_cenik WHERE id IN (2, 3) ORDER BY id"),
+              (std::vector<std::string>{"2:3", "3:2"}));
+}
+
 TEST_F(FeeTemplatesTest, RefusesABlankNameAndReportsFailedWrites) {
     EXPECT_EQ(error_of("save_cash_fee_template", {{"input", {{"purpose", " \u00a0"}, {"amount", 1}}}}),
               "Zadejte prosím název šablony poplatku (účel platby).");
