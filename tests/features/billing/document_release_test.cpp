@@ -227,21 +227,10 @@ TEST_F(DocumentReleaseTest, AnEditRewritesTheDocumentsLinesAndPrice) {
 
 TEST_F(DocumentReleaseTest, AnEditOfWhatAnotherStationChangedMeanwhileIsRefusedAndOtherChangesMerge) {
     const auto document = document_at(1);
-    const auto other = another_workstation();
     const auto read_document = [&](Workstation& station) {
-        const json detail = station.call("get_billing_batch_detail", {{"batchId", batch}});
-        for (const json& row : detail["documents"])
-            if (row["id"] == document) {
-                json read = row;
-                read["documentId"] = document;
-                return read;
-            }
-        return json();
-    };
-    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
-        json input = read;
-        input.update(changes);
-        return station.run("update_billing_document", {{"input", input}, {"read", read}});
+        json read = with_id(station.call("get_billing_batch_detail", {{"batchId", batch}})["documents"], document);
+        read["documentId"] = document;
+        return read;
     };
     const auto with_line = [&](const json& read, const json& changes) {
         json lines = read["procedures"];
@@ -254,35 +243,27 @@ TEST_F(DocumentReleaseTest, AnEditOfWhatAnotherStationChangedMeanwhileIsRefusedA
                         "FROM davka_doklady k JOIN davka_vykony v ON v.doklad_id = k.id WHERE k.id = {}",
                         document));
     };
-    struct Case {
-        json first;
-        json second;
-        std::string refusal;
-    };
     const json seen_first = read_document(workstation);
-    for (const auto& [first, second, refusal] : std::initializer_list<Case>{
-             {{{"primaryDiagnosis", "J06.9"}},
-              {{"primaryDiagnosis", "I10"}},
-              "Pole „Hlavní diagnóza“ mezitím změnila jiná stanice: nyní obsahuje „J069“."},
-             {with_line(seen_first, {{"count", 2}, {"points", 60}}), with_line(seen_first, {{"points", 40}}),
-              "Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „02.03.2026 09543 2×“."},
-             {{{"secondaryDiagnoses", {"E11.9"}}},
-              {{"secondaryDiagnoses", {"K29"}}},
-              "Pole „Vedlejší diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „E119“."},
-         }) {
-        const json seen_here = read_document(workstation);
-        ASSERT_TRUE(save_over(*other, read_document(*other), first).ok);
-        const auto after_first = stored_now();
-        EXPECT_THAT(save_over(workstation, seen_here, second).text, StartsWith(refusal)) << second.dump();
-        EXPECT_EQ(stored_now(), after_first);
-    }
+    expect_refused_where_changed_elsewhere(
+        "update_billing_document", read_document, stored_now,
+        {{{{"primaryDiagnosis", "J06.9"}},
+          {{"primaryDiagnosis", "I10"}},
+          "Pole „Hlavní diagnóza“ mezitím změnila jiná stanice: nyní obsahuje „J069“."},
+         {with_line(seen_first, {{"count", 2}, {"points", 60}}), with_line(seen_first, {{"points", 40}}),
+          "Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „02.03.2026 09543 2×“."},
+         {{{"secondaryDiagnoses", {"E11.9"}}},
+          {{"secondaryDiagnoses", {"K29"}}},
+          "Pole „Vedlejší diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „E119“."}});
 
     // Another field from an old read goes in over the lines as stored now, as the page sends it.
     const json seen_here = read_document(workstation);
-    ASSERT_TRUE(save_over(*other, read_document(*other), with_line(seen_here, {{"count", 3}, {"points", 90}})).ok);
+    const auto other = another_workstation();
+    ASSERT_TRUE(save_over(*other, "update_billing_document", read_document(*other),
+                          with_line(seen_here, {{"count", 3}, {"points", 90}}))
+                    .ok);
     json now = read_document(workstation);
     now["variableSymbol"] = seen_here["variableSymbol"];
-    EXPECT_TRUE(save_over(workstation, now, {{"variableSymbol", "123"}}).ok);
+    EXPECT_TRUE(save_over(workstation, "update_billing_document", now, {{"variableSymbol", "123"}}).ok);
     EXPECT_THAT(stored_now(), ElementsAre("J069|123|3|90"));
 }
 

@@ -78,27 +78,16 @@ TEST_F(FeeTemplatesTest, AFeeChangedElsewhereSinceTheListWasReadIsRefused) {
 }
 
 TEST_F(FeeTemplatesTest, AMoveFromAStaleOrderIsRefusedWhereAnotherStationMovedTheFee) {
-    const auto fee_of = [](const json& list, int id) {
-        for (const json& fee : list)
-            if (fee["id"] == id) return fee;
-        return json();
-    };
     const json seen_here = call("delete_cash_fee_template", {{"templateId", 0}});
     const auto other = another_workstation();
     // The other station moves fee 2 below fee 3.
-    json two = fee_of(seen_here, 2);
-    json three = fee_of(seen_here, 3);
-    json lifted = three;
-    lifted["sortOrder"] = 2;
-    other->call("save_cash_fee_template", {{"input", lifted}, {"read", three}});
-    json moved = two;
-    moved["sortOrder"] = 3;
-    other->call("save_cash_fee_template", {{"input", moved}, {"read", two}});
+    const json two = with_id(seen_here, 2);
+    const json three = with_id(seen_here, 3);
+    ASSERT_TRUE(save_over(*other, "save_cash_fee_template", three, {{"sortOrder", 2}}).ok);
+    ASSERT_TRUE(save_over(*other, "save_cash_fee_template", two, {{"sortOrder", 3}}).ok);
 
     // This station's move of fee 2 up, from the order it read, is refused; the other's move stays whole.
-    json up = two;
-    up["sortOrder"] = 1;
-    EXPECT_THAT(error_of("save_cash_fee_template", {{"input", up}, {"read", two}}),
+    EXPECT_THAT(save_over(workstation, "save_cash_fee_template", two, {{"sortOrder", 1}}).text,
                 StartsWith("Pole „Pořadí“ mezitím změnila jiná stanice: nyní obsahuje „3“."));
     EXPECT_EQ(rows("SELECT CONCAT(id, ':', poradi) FROM pokladni_cenik WHERE id IN (2, 3) ORDER BY id"),
               (std::vector<std::string>{"2:3", "3:2"}));

@@ -150,61 +150,40 @@ TEST_F(ReceiptSaveTest, AFiscalisedReceiptCanOnlyBeCancelledUnchanged) {
 }
 
 TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAndOtherFieldsMerge) {
-    const auto other = another_workstation();
-    const auto read_receipt = [&](Workstation& station, std::int64_t id) {
-        const json overview = station.call("get_patient_cash_receipts", {{"patientId", patient}});
-        for (const json& row : overview["receipts"])
-            if (row["id"] == id) {
-                json read = row;
-                read["patientId"] = patient;
-                return read;
-            }
-        return json();
+    const auto read_receipt = [&](Workstation& station) {
+        json read =
+            with_id(station.call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"], last_receipt_id());
+        read["patientId"] = patient;
+        return read;
     };
-    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
-        json input = read;
-        input.update(changes);
-        return station.run("save_patient_cash_receipt", {{"input", input}, {"read", read}});
-    };
-    struct Case {
-        json first;
-        json second;
-        std::string refusal;
+    const auto stored_now = [&] {
+        return std::vector{stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, polozky_json, platce_nazev)")};
     };
     const json lines = {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 350}}};
-    for (const auto& [first, second, refusal] : std::initializer_list<Case>{
-             {{{"paymentMethod", "Platební kartou"}},
-              {{"paymentMethod", "QR platba"}},
-              "Pole „Způsob úhrady“ mezitím změnila jiná stanice: nyní obsahuje „Platební kartou“."},
-             {{{"items", lines}},
-              {{"items", {{{"purpose", "Potvrzení"}, {"amount", 300}}}}},
-              "Pole „Položky“ mezitím změnila jiná stanice: nyní obsahuje „Výpis ze zdravotní dokumentace 350,00 Kč“."},
-             {{{"payerType", "EMPLOYER"}, {"payerName", "Firma a.s."}, {"payerIco", "12345678"}},
-              {{"payerType", "EMPLOYER"}, {"payerName", "Jiná s.r.o."}, {"payerIco", "12345678"}},
-              "Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Firma a.s.“."},
-             {{{"issueDate", "2026-01-06"}},
-              {{"issueDate", "2026-01-07"}},
-              "Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „2026-01-06“."},
-         }) {
-        save();
-        const std::int64_t id = last_receipt_id();
-        const json seen_here = read_receipt(workstation, id);
-        const Reply first_reply = save_over(*other, read_receipt(*other, id), first);
-        ASSERT_TRUE(first_reply.ok) << first_reply.text;
-        const std::string after_first = stored(id, "CONCAT_WS('|', zpusob_uhrady, polozky_json, platce_nazev)");
+    expect_refused_where_changed_elsewhere(
+        "save_patient_cash_receipt", read_receipt, stored_now,
+        {{{{"paymentMethod", "Platební kartou"}},
+          {{"paymentMethod", "QR platba"}},
+          "Pole „Způsob úhrady“ mezitím změnila jiná stanice: nyní obsahuje „Platební kartou“."},
+         {{{"items", lines}},
+          {{"items", {{{"purpose", "Potvrzení"}, {"amount", 300}}}}},
+          "Pole „Položky“ mezitím změnila jiná stanice: nyní obsahuje „Výpis ze zdravotní dokumentace 350,00 Kč“."},
+         {{{"payerType", "EMPLOYER"}, {"payerName", "Firma a.s."}, {"payerIco", "12345678"}},
+          {{"payerType", "EMPLOYER"}, {"payerName", "Jiná s.r.o."}, {"payerIco", "12345678"}},
+          "Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Firma a.s.“."},
+         {{{"issueDate", "2026-01-06"}},
+          {{"issueDate", "2026-01-07"}},
+          "Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „2026-01-06“."}},
+        [&] { save(); });
 
-        EXPECT_THAT(save_over(workstation, seen_here, second).text, StartsWith(refusal)) << second.dump();
-        EXPECT_EQ(stored(id, "CONCAT_WS('|', zpusob_uhrady, polozky_json, platce_nazev)"), after_first);
-    }
     // Another field from the old read goes in over the receipt as stored now, as the page sends it.
     save();
-    const std::int64_t id = last_receipt_id();
-    const json seen_here = read_receipt(workstation, id);
-    ASSERT_TRUE(save_over(*other, seen_here, {{"items", lines}}).ok);
-    json now = read_receipt(workstation, id);
+    const json seen_here = read_receipt(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_patient_cash_receipt", seen_here, {{"items", lines}}).ok);
+    json now = read_receipt(workstation);
     now["paymentMethod"] = seen_here["paymentMethod"];
-    EXPECT_TRUE(save_over(workstation, now, {{"paymentMethod", "QR platba"}}).ok);
-    EXPECT_EQ(stored(id, "CONCAT_WS('|', zpusob_uhrady, castka_celkem)"), "QR platba|350.00");
+    EXPECT_TRUE(save_over(workstation, "save_patient_cash_receipt", now, {{"paymentMethod", "QR platba"}}).ok);
+    EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, castka_celkem)"), "QR platba|350.00");
 }
 
 TEST_F(ReceiptSaveTest, AWorkplaceWithRegistrationOnCompletesTheIdentifiers) {

@@ -101,16 +101,10 @@ TEST_F(InvoicesTest, SavesAnInvoiceAndTheBatchesItCovers) {
 
 TEST_F(InvoicesTest, AFieldChangedElsewhereSinceTheInvoiceWasReadIsRefusedAndOtherFieldsMerge) {
     const auto id = save(invoice())["id"].get<std::int64_t>();
-    const auto other = another_workstation();
     const auto read_invoice = [&](Workstation& station) {
         json read = station.call("get_billing_invoice_detail", {{"invoiceId", id}})["invoice"];
         read["attachedBatchIds"] = json::array();
         return read;
-    };
-    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
-        json input = read;
-        input.update(changes);
-        return station.run("save_billing_invoice", {{"input", input}, {"read", read}});
     };
     const auto stored_now = [&] {
         return rows(
@@ -118,34 +112,27 @@ TEST_F(InvoicesTest, AFieldChangedElsewhereSinceTheInvoiceWasReadIsRefusedAndOth
                         "faktury WHERE id = {}",
                         id));
     };
-    struct Case {
-        json first;
-        json second;
-        std::string refusal;
-    };
-    for (const auto& [first, second, refusal] : std::initializer_list<Case>{
-             {{{"insurerNote", "Za listopad, opraveno"}},
-              {{"insurerNote", "Za listopad 2026"}},
-              "Pole „Poznámka pro pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Za listopad, opraveno“."},
-             // The form gives dates back as the program takes them, the list shows them the Czech way.
-             {{{"dueDate", "2027-01-04"}},
-              {{"dueDate", "2027-01-11"}},
-              "Pole „Datum splatnosti“ mezitím změnila jiná stanice: nyní obsahuje „2027-01-04“."},
-         }) {
-        const json seen_here = read_invoice(workstation);
-        ASSERT_TRUE(save_over(*other, read_invoice(*other), first).ok);
-        const auto after_first = stored_now();
-        EXPECT_THAT(save_over(workstation, seen_here, second).text, StartsWith(refusal)) << second.dump();
-        EXPECT_EQ(stored_now(), after_first);
-    }
+    expect_refused_where_changed_elsewhere(
+        "save_billing_invoice", read_invoice, stored_now,
+        {{{{"insurerNote", "Za listopad, opraveno"}},
+          {{"insurerNote", "Za listopad 2026"}},
+          "Pole „Poznámka pro pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Za listopad, opraveno“."},
+         // The form gives dates back as the program takes them, the list shows them the Czech way.
+         {{{"dueDate", "2027-01-04"}},
+          {{"dueDate", "2027-01-11"}},
+          "Pole „Datum splatnosti“ mezitím změnila jiná stanice: nyní obsahuje „2027-01-04“."}});
+
     // A date left alone, written the other way, is no change; another field from the old read goes in.
-    json seen_here = read_invoice(workstation);
-    ASSERT_TRUE(save_over(*other, seen_here, {{"insurerNote", "Prosinec"}}).ok);
+    const json seen_here = read_invoice(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_billing_invoice", seen_here, {{"insurerNote", "Prosinec"}}).ok);
     json now = read_invoice(workstation);
     now["internalNotes"] = seen_here["internalNotes"];
-    EXPECT_TRUE(save_over(workstation, now, {{"internalNotes", "Zkontrolovat"}, {"dueDate", "2027-01-04"}}).ok);
+    EXPECT_TRUE(save_over(workstation, "save_billing_invoice", now,
+                          {{"internalNotes", "Zkontrolovat"}, {"dueDate", "2027-01-04"}})
+                    .ok);
     EXPECT_THAT(stored_now(), ElementsAre("Prosinec|2027-01-04|Zkontrolovat"));
 }
+
 TEST_F(InvoicesTest, AFailedAttachLeavesNothingBehind) {
     const auto batch = add_batch(1, 11, "100.00");
     const auto kept = add_batch(2, 11, "200.00");

@@ -88,45 +88,27 @@ TEST_F(TripsTest, SavesATripAndAnswersItAsListed) {
 
 TEST_F(TripsTest, AFieldChangedElsewhereSinceTheTripWasReadIsRefusedAndOtherFieldsMerge) {
     const auto id = save(trip())["id"].get<std::int64_t>();
-    const auto other = another_workstation();
     const auto read_trip = [&](Workstation& station) {
-        const json list = station.call("get_home_visit_trips");
-        for (const json& row : list["trips"])
-            if (row["id"] == id) return row;
-        return json();
+        return with_id(station.call("get_home_visit_trips")["trips"], id);
     };
-    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
-        json input = read;
-        input.update(changes);
-        return station.run("save_home_visit_trip", {{"input", input}, {"read", read}});
-    };
-    struct Case {
-        json first;
-        json second;
-        std::string refusal;
-    };
-    for (const auto& [first, second, refusal] : std::initializer_list<Case>{
-             {{{"worker", "Eva Nová"}},
-              {{"worker", "Petr Malý"}},
-              "Pole „Pracovník“ mezitím změnila jiná stanice: nyní obsahuje „Eva Nová“."},
-             // The form shows the time without seconds.
-             {{{"time", "9:00"}},
-              {{"time", "09:30"}},
-              "Pole „Čas“ mezitím změnila jiná stanice: nyní obsahuje „09:00:00“."},
-         }) {
-        const json seen_here = read_trip(workstation);
-        ASSERT_TRUE(save_over(*other, read_trip(*other), first).ok);
-        const std::string after_first = stored(id, "CONCAT_WS('|', pracovnik, cas, poznamka)");
-        EXPECT_THAT(save_over(workstation, seen_here, second).text, StartsWith(refusal)) << second.dump();
-        EXPECT_EQ(stored(id, "CONCAT_WS('|', pracovnik, cas, poznamka)"), after_first);
-    }
+    const auto stored_now = [&] { return std::vector{stored(id, "CONCAT_WS('|', pracovnik, cas, poznamka)")}; };
+    expect_refused_where_changed_elsewhere(
+        "save_home_visit_trip", read_trip, stored_now,
+        {{{{"worker", "Eva Nová"}},
+          {{"worker", "Petr Malý"}},
+          "Pole „Pracovník“ mezitím změnila jiná stanice: nyní obsahuje „Eva Nová“."},
+         // The form shows the time without seconds.
+         {{{"time", "9:00"}},
+          {{"time", "09:30"}},
+          "Pole „Čas“ mezitím změnila jiná stanice: nyní obsahuje „09:00:00“."}});
+
     // Another field from an old read goes in; a time left alone but written without seconds is no change.
-    json seen_here = read_trip(workstation);
-    ASSERT_TRUE(save_over(*other, seen_here, {{"km", 40}}).ok);
+    const json seen_here = read_trip(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_home_visit_trip", seen_here, {{"km", 40}}).ok);
     json now = read_trip(workstation);
     now["notes"] = seen_here["notes"];
     now["time"] = "09:00";
-    EXPECT_TRUE(save_over(workstation, now, {{"notes", "Zvonek nefunguje"}}).ok);
+    EXPECT_TRUE(save_over(workstation, "save_home_visit_trip", now, {{"notes", "Zvonek nefunguje"}}).ok);
     EXPECT_EQ(stored(id, "CONCAT_WS('|', km, cas, poznamka)"), "40|09:00:00|Zvonek nefunguje");
 }
 

@@ -60,46 +60,27 @@ TEST_F(CalendarTest, SavesAnEntryAndAnswersItAsStored) {
 
 TEST_F(CalendarTest, AFieldChangedElsewhereSinceTheEntryWasReadIsRefusedAndOtherFieldsMerge) {
     const auto id = save({{"dateStart", "2024-03-05"}, {"timeStart", "08:30"}, {"summary", "Kontrola"}})["id"];
-    const auto other = another_workstation();
     const auto read_entry = [&](Workstation& station) {
-        const json events = station.call("get_calendar_events", {{"fromDate", nullptr}, {"toDate", nullptr}});
-        for (const json& event : events)
-            if (event["id"] == id) return event;
-        return json();
-    };
-    const auto save_over = [&](Workstation& station, const json& read, const json& changes) {
-        json input = read;
-        input.update(changes);
-        return station.run("save_calendar_event", {{"input", input}, {"read", read}});
+        return with_id(station.call("get_calendar_events", {{"fromDate", nullptr}, {"toDate", nullptr}}), id);
     };
     const auto stored_now = [&] {
         return rows("SELECT CONCAT_WS('|', predmet, cas_od, COALESCE(popis, '')) FROM kalendar_udalosti");
     };
-    struct Case {
-        json first;
-        json second;
-        std::string refusal;
-    };
-    for (const auto& [first, second, refusal] : std::initializer_list<Case>{
-             {{{"summary", "Kontrola tlaku"}},
-              {{"summary", "Odběr krve"}},
-              "Pole „Předmět“ mezitím změnila jiná stanice: nyní obsahuje „Kontrola tlaku“."},
-             {{{"timeStart", "9:15"}},
-              {{"timeStart", "10:00"}},
-              "Pole „Od (čas)“ mezitím změnila jiná stanice: nyní obsahuje „09:15:00“."},
-         }) {
-        const json seen_here = read_entry(workstation);
-        ASSERT_TRUE(save_over(*other, read_entry(*other), first).ok);
-        const auto after_first = stored_now();
-        EXPECT_THAT(save_over(workstation, seen_here, second).text, StartsWith(refusal)) << second.dump();
-        EXPECT_EQ(stored_now(), after_first);
-    }
+    expect_refused_where_changed_elsewhere(
+        "save_calendar_event", read_entry, stored_now,
+        {{{{"summary", "Kontrola tlaku"}},
+          {{"summary", "Odběr krve"}},
+          "Pole „Předmět“ mezitím změnila jiná stanice: nyní obsahuje „Kontrola tlaku“."},
+         {{{"timeStart", "9:15"}},
+          {{"timeStart", "10:00"}},
+          "Pole „Od (čas)“ mezitím změnila jiná stanice: nyní obsahuje „09:15:00“."}});
+
     // Another field from an old read goes in over the entry as stored now, as the page sends it.
     const json seen_here = read_entry(workstation);
-    ASSERT_TRUE(save_over(*other, seen_here, {{"summary", "Převaz"}}).ok);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_calendar_event", seen_here, {{"summary", "Převaz"}}).ok);
     json now = read_entry(workstation);
     now["description"] = seen_here["description"];
-    EXPECT_TRUE(save_over(workstation, now, {{"description", "Přinést výsledky"}}).ok);
+    EXPECT_TRUE(save_over(workstation, "save_calendar_event", now, {{"description", "Přinést výsledky"}}).ok);
     EXPECT_THAT(stored_now(), ElementsAre("Převaz|09:15:00|Přinést výsledky"));
 }
 
