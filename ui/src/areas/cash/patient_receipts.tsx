@@ -207,6 +207,7 @@ function ReceiptForm(props: {
     const basis = useBasis<Edited | null>(stored && editedOf(stored), stored);
     const settle = (key: string) => setElsewhere(({ [key]: _, ...rest }) => rest);
     const [dirty, setDirty] = useState(false);
+    const [fee, setFee] = useState(String(props.overview.feeTemplates[0]?.id ?? ''));
     const release = useUnsaved(dirty);
     const save = useSave();
     const change = <T,>(set: (value: T) => void) => (value: T) => { set(value); setDirty(true); };
@@ -305,10 +306,16 @@ function ReceiptForm(props: {
             <p class="muted">Číslo dokladu: {proposed || 'přidělí se při uložení'}{stored ? '' : ' (návrh; je-li mezitím obsazené, přidělí se další)'}</p>
             {props.testMode(workplaceId) && <p class="warning">EET tohoto pracoviště je v testovacím prostředí: tržby se neevidují.</p>}
             {props.overview.feeTemplates.length > 0 && (
-                <div class="fee-templates" aria-label="Ceník">
-                    {props.overview.feeTemplates.map((fee) => (
-                        <button type="button" class="quiet" onClick={() => addTemplate(fee.purpose, fee.amount)}>{fee.purpose} · {showMoney(fee.amount)} Kč</button>
-                    ))}
+                // One row however long the price list, so that the form and its refusal fit a small screen.
+                <div class="fee-templates">
+                    <label for="receipt-fee">Ceník</label>
+                    <select id="receipt-fee" value={fee} onChange={(event) => setFee(event.currentTarget.value)}>
+                        {props.overview.feeTemplates.map((each) => <option value={String(each.id)}>{each.purpose} · {showMoney(each.amount)} Kč</option>)}
+                    </select>
+                    <button type="button" class="quiet" id="add-receipt-fee" onClick={() => {
+                        const chosen = props.overview.feeTemplates.find((each) => String(each.id) === fee);
+                        if (chosen) addTemplate(chosen.purpose, chosen.amount);
+                    }}>Přidat z ceníku</button>
                 </div>
             )}
             <table class="receipt-form-lines">
