@@ -322,6 +322,17 @@ Stored update_stored(const Db& db, Receipt& receipt, const std::optional<Facilit
 
 Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
     const Db inserting = db.on_failure(insert_failure);
+    // Two stations that cancel one receipt at once would book its cancellation twice; the numbering lock held here
+    // lets one of them through.
+    if (receipt.is_cancelled && receipt.cancelled_receipt_id) {
+        if (const auto cancelling = inserting.first<std::string>(
+                "SELECT COALESCE(cislo_dokladu, '') FROM pokladni_doklady WHERE storno_doklad_id = ? LIMIT 1",
+                *receipt.cancelled_receipt_id))
+            fail(
+                "Doklad už mezitím stornovala jiná stanice stornovacím dokladem {}; druhý stornovací doklad nebyl "
+                "vystaven.",
+                *cancelling);
+    }
     const bool is_taken =
         !receipt.number.empty() &&
         inserting.one<std::int64_t>(

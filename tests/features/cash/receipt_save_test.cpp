@@ -186,6 +186,20 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
     EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, castka_celkem)"), "QR platba|350.00");
 }
 
+TEST_F(ReceiptSaveTest, AReceiptIsCancelledOnceWhenTwoStationsCancelItAtOnce) {
+    save();
+    const std::int64_t cancelled = last_receipt_id();
+    const json cancelling = {{"input", receipt_input({{"isCancelled", true}, {"cancelledReceiptId", cancelled}})}};
+    const auto other = another_workstation();
+    other->call("save_patient_cash_receipt", cancelling);
+    const std::string number = stored(last_receipt_id(), "cislo_dokladu");
+    EXPECT_EQ(error_of("save_patient_cash_receipt", cancelling),
+              fmt::format("Doklad už mezitím stornovala jiná stanice stornovacím dokladem {}; druhý stornovací doklad "
+                          "nebyl vystaven.",
+                          number));
+    EXPECT_EQ(count(fmt::format("pokladni_doklady WHERE storno_doklad_id = {}", cancelled)), 1);
+}
+
 TEST_F(ReceiptSaveTest, AWorkplaceWithRegistrationOnCompletesTheIdentifiers) {
     call("get_patient_cash_receipts", {{"patientId", patient}});
     save();  // the registration columns of the workplaces come with the first save
