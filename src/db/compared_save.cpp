@@ -22,6 +22,18 @@ std::string now_holds(const std::optional<std::string>& stored) {
     return fmt::format("nyní obsahuje „{}“", *stored);
 }
 
+[[noreturn]] void fail_changed_elsewhere(const std::vector<std::string>& labels,
+                                         const std::vector<std::string>& changed) {
+    const std::string what =
+        changed.size() == 1
+            ? fmt::format("Pole {} {}: {}", labels[0], changed_elsewhere, changed[0].substr(labels[0].size() + 1))
+            : fmt::format("Pole {} {}: {}", join(labels, ", "), changed_elsewhere, join(changed, "; "));
+    fail(
+        "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte "
+        "znovu a přepište ji svou.",
+        what);
+}
+
 /// The select's columns at the top level, outside parentheses and quotes: each expression by its alias.
 std::map<std::string, std::string, std::less<>> expressions_by_alias(std::string_view select) {
     std::map<std::string, std::string, std::less<>> found;
@@ -157,14 +169,12 @@ void StoredComparison::refuse(const Db& db, std::string_view row_source, const P
     if (!found) db.fail(row_not_found);
     if (changed.empty())
         fail("Záznam {} a znovu se vrátil; nic nebylo uloženo. Uložte jej prosím znovu.", changed_elsewhere);
-    const std::string what =
-        changed.size() == 1
-            ? fmt::format("Pole {} {}: {}", labels[0], changed_elsewhere, changed[0].substr(labels[0].size() + 1))
-            : fmt::format("Pole {} {}: {}", join(labels, ", "), changed_elsewhere, join(changed, "; "));
-    fail(
-        "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte "
-        "znovu a přepište ji svou.",
-        what);
+    fail_changed_elsewhere(labels, changed);
+}
+
+void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {
+    const std::string named = fmt::format("„{}“", label);
+    fail_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))});
 }
 
 }  // namespace talvoran

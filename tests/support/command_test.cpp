@@ -70,6 +70,36 @@ std::map<std::string, std::int64_t> CommandTest::checksums() const {
     return sums;
 }
 
+Reply CommandTest::save_over(Workstation& station, std::string_view command, const json& read, const json& changes) {
+    json input = read;
+    input.update(changes);
+    return station.run(command, {{"input", input}, {"read", read}});
+}
+
+void CommandTest::expect_refused_where_changed_elsewhere(std::string_view command,
+                                                         const std::function<json(Workstation&)>& read,
+                                                         const std::function<std::vector<std::string>()>& stored,
+                                                         std::initializer_list<ChangedElsewhere> cases,
+                                                         const std::function<void()>& fresh) {
+    const auto other = another_workstation();
+    for (const ChangedElsewhere& each : cases) {
+        if (fresh) fresh();
+        const json seen_here = read(workstation);
+        const Reply first = save_over(*other, command, read(*other), each.first);
+        ASSERT_TRUE(first.ok) << first.text;
+        const auto after_first = stored();
+        EXPECT_THAT(save_over(workstation, command, seen_here, each.second).text, StartsWith(each.refusal))
+            << each.second.dump();
+        EXPECT_EQ(stored(), after_first) << each.second.dump();
+    }
+}
+
+json CommandTest::with_id(const json& list, const json& id) {
+    for (const json& row : list)
+        if (row.at("id") == id) return row;
+    return nullptr;
+}
+
 json CommandTest::log_in(Workstation& station) const {
     db.execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'", hash_user_password("heslo"));
     return station.call("login_user", {{"username", "talvoran"}, {"password", "heslo"}});

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "support/sandbox.h"
 #include "support/timing.h"
 #include "support/workstation.h"
@@ -18,6 +20,15 @@ using testing::StartsWith;
 /// Matches a reply that has at least these members, at any depth; arrays match element by element.
 testing::Matcher<const json&> Has(json expected);
 
+/// A save of a field that another station changed since this one read the row: the other station saves `first` over
+/// the row as it read it, then this station's `second`, from its own earlier read, is refused with words that begin
+/// with `refusal`.
+struct ChangedElsewhere {
+    json first;
+    json second;
+    std::string refusal;
+};
+
 /// A fresh, migrated database on a real server, a workstation connected to it, and a sandbox around both.
 class CommandTest : public testing::Test {
 protected:
@@ -32,6 +43,17 @@ protected:
     }
     /// Another computer of the same practice.
     std::unique_ptr<Workstation> another_workstation() const { return std::make_unique<Workstation>(server, database); }
+
+    /// `command` with `read` changed by `changes` as its input, and `read` as the values that the station read.
+    static Reply save_over(Workstation& station, std::string_view command, const json& read, const json& changes);
+    /// Each case on a row that `read` reads for a station, made anew by `fresh` where given; a refused save leaves
+    /// what `stored` shows of the row as the other station's save made it.
+    void expect_refused_where_changed_elsewhere(std::string_view command, const std::function<json(Workstation&)>& read,
+                                                const std::function<std::vector<std::string>()>& stored,
+                                                std::initializer_list<ChangedElsewhere> cases,
+                                                const std::function<void()>& fresh = {});
+    /// The element of a list whose "id" is `id`, or null.
+    static json with_id(const json& list, const json& id);
 
     /// The rows of a query, each as its columns joined by "|", with NULL written "NULL".
     std::vector<std::string> rows(std::string_view sql) const;

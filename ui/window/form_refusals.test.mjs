@@ -120,4 +120,36 @@ describe("a form's refusal", () => {
         await refusedAtEachSize('#visit-form', () => page.$eval('#visit-form button[type=submit]', (button) => button.click()), 'visit-refused',
             { ofField: true });
     });
+
+    it("of a receipt that another workstation changed meanwhile marks the field, with what is stored, and keeps what was typed", async () => {
+        const patientId = await page.evaluate(async () => (await talvoran.invoke('get_patients')).find((row) => row.lastName === 'Nováková').id);
+        await page.evaluate((id) => talvoran.invoke('save_patient_cash_receipt', { input: { patientId: id, issueDate: '2026-01-05', issueTime: '10:20',
+            items: [{ purpose: 'Výpis ze zdravotní dokumentace', amount: 300 }] } }), patientId);
+        await click(page, '#tab-cash');
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+        await see('#receipt-list [role=option]');
+        await click(page, '#receipt-list [role=option]');
+        await click(page, '#edit-receipt');
+        await see('#receipt-form');
+        await page.select('#receipt-payment', 'QR platba');
+        // Another workstation sets the payment method first, each time to another one.
+        const others = ['Platební kartou', 'Hotově'];
+        const changeElsewhere = () => page.evaluate(async (id, method) => {
+            const read = (await talvoran.invoke('get_patient_cash_receipts', { patientId: id })).receipts[0];
+            await talvoran.invoke('save_patient_cash_receipt', { input: { ...read, patientId: id, paymentMethod: method }, read: { ...read, patientId: id } });
+        }, patientId, others.shift());
+        await refusedAtEachSize('#receipt-form', async () => {
+            await changeElsewhere();
+            await page.$eval('#save-receipt', (button) => button.click());
+        }, 'receipt-changed-elsewhere', { ofField: true });
+        const { refusal, mark, typed } = await page.evaluate(() => ({
+            refusal: document.querySelector('#receipt-form .error[role=alert]')?.textContent ?? '',
+            mark: document.querySelector('#receipt-payment')?.parentElement?.querySelector('.field-error')?.textContent ?? '',
+            typed: document.querySelector('#receipt-payment')?.value,
+        }));
+        assert.match(refusal, /^Pole „Způsob úhrady“ mezitím změnila jiná stanice: nyní obsahuje „Hotově“\./);
+        assert.equal(mark, 'Jiná stanice sem mezitím uložila „Hotově“.');
+        assert.equal(typed, 'QR platba');
+    });
 });

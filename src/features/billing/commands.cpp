@@ -26,7 +26,7 @@ void add_commands(CommandTable& table) {
     table.add("check_billing_batch_vzp_kontrol", check_billing_batch_vzp_kontrol, {"input"});
     table.add("launch_vzp_kontrol", launch_vzp_kontrol);
     table.add("sync_stomag_prices_for_billing", sync_stomag_prices_for_billing, {"input"});
-    table.add("update_billing_document", update_billing_document, {"input"});
+    table.add("update_billing_document", update_billing_document, {"input", "read"});
     table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"});
     table.add("release_patient_item_for_correction", release_patient_item_for_correction, {"input"});
     table.add("delete_billing_document_from_batch", delete_billing_document_from_batch, {"documentId"});

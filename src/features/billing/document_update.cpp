@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 #include "features/billing/batch_rules.h"
 #include "features/billing/billing_lock.h"
@@ -59,7 +60,189 @@ std::optional<std::string> cut_or_null(std::string_view text, std::size_t width)
     return cut.empty() ? std::nullopt : std::optional(cut);
 }
 
-void rewrite(const Db& db, const UpdateBillingDocumentInput& input, const DocumentContext& document) {
+/// A V line as the document stores it.
+struct ProcedureLine {
+    std::string date;
+    std::string code;
+    std::int32_t count = 1;
+    std::string specialty;
+    std::int64_t points = 0;
+    std::string diagnosis;
+    std::string insured_number;
+    std::optional<std::string> quadrant;
+    std::optional<std::string> tooth;
+
+    std::string text() const {
+        return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", date, code, count, specialty, points, diagnosis,
+                           insured_number, quadrant.value_or(""), tooth.value_or(""));
+    }
+};
+
+/// An L line as the document stores it.
+struct ItemLine {
+    std::string date;
+    std::string group_code;
+    std::string code;
+    Decimal quantity;
+    Decimal amount;
+    std::optional<std::string> increased;
+    std::optional<std::string> diagnosis;
+    std::optional<std::string> quadrant;
+    std::optional<std::string> tooth;
+
+    std::string text() const {
+        return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", date, group_code, code, quantity.to_string(3),
+                           amount.to_string(2), increased.value_or(""), diagnosis.value_or(""), quadrant.value_or(""),
+                           tooth.value_or(""));
+    }
+};
+
+/// What an edit of a document stores: its header and its G, V and L lines, settled from the input.
+struct SettledDocument {
+    UpdateBillingDocumentInput header;
+    std::vector<std::string> secondary;
+    std::vector<ProcedureLine> procedures;
+    std::vector<ItemLine> items;
+    // Any L line sent, even one without a code, prices the document from its items.
+    bool prices_from_items = false;
+};
+
+SettledDocument settle(const UpdateBillingDocumentInput& input) {
+    SettledDocument settled;
+    UpdateBillingDocumentInput& header = settled.header;
+    header.document_id = input.document_id;
+    header.insured_number = insured_number_of(input.insured_number);
+    header.primary_diagnosis = normalize_batch_diagnosis_code(input.primary_diagnosis);
+    header.icp = truncate_chars(trim(input.icp), 12);
+    header.specialty_code = truncate_chars(trim(input.specialty_code), 6);
+    header.variable_symbol = truncate_chars(trim(input.variable_symbol), 15);
+    header.requester_icp = cut_or_null(input.requester_icp, 12).value_or("");
+    header.requester_specialty = cut_or_null(input.requester_specialty, 6).value_or("");
+    header.request_date = parse_date_text(input.request_date).value_or("");
+    settled.prices_from_items = !input.zulp_items.empty();
+    settled.secondary = secondary_diagnosis_codes(input.secondary_diagnoses, header.primary_diagnosis);
+    for (const auto& line : input.procedures) {
+        std::string code = truncate_chars(trim(line.code), 10);
+        if (code.empty()) continue;
+        settled.procedures.push_back(
+            {.date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
+             .code = std::move(code),
+             .count = std::clamp(line.count, 1, 9),
+             .specialty = trim_or(truncate_chars(trim(line.specialty), 6), header.specialty_code),
+             .points = std::max<std::int64_t>(line.points, 0),
+             .diagnosis = normalize_batch_diagnosis_code(line.diagnosis),
+             .insured_number =
+                 is_blank(line.insured_number) ? header.insured_number : insured_number_of(line.insured_number),
+             .quadrant = first_char_or_null(line.quadrant),
+             .tooth = first_char_or_null(line.tooth)});
+    }
+    const Decimal least_quantity = *Decimal::parse("0.001");
+    for (const auto& line : input.zulp_items) {
+        std::string code = truncate_chars(trim(line.item_code), 10);
+        if (code.empty()) continue;
+        const std::string increased = to_upper(trim(line.increased_reimbursement));
+        const std::string diagnosis = normalize_batch_diagnosis_code(line.diagnosis);
+        settled.items.push_back(
+            {.date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
+             .group_code = first_char_or_null(line.group_code).value_or("1"),
+             .code = std::move(code),
+             .quantity = std::max(parse_decimal_amount(line.quantity), least_quantity).rounded(3),
+             .amount = std::max(parse_decimal_amount(line.reimbursement_kc), Decimal()).rounded(2),
+             .increased = increased == "D" || increased == "Z" ? std::optional(increased) : std::nullopt,
+             .diagnosis = diagnosis.empty() ? std::nullopt : std::optional(diagnosis),
+             .quadrant = first_char_or_null(line.quadrant),
+             .tooth = first_char_or_null(line.tooth)});
+    }
+    return settled;
+}
+
+/// The document's header as the detail reads it, over the columns of the document's row.
+constexpr std::string_view compared_header_select =
+    "SELECT COALESCE(cislo_pojistence, '') AS insured_number, COALESCE(zakladni_diagnoza, '') AS primary_diagnosis, "
+    "COALESCE(icp, '') AS icp, COALESCE(odbornost_kod, '') AS specialty_code, COALESCE(variabilni_symbol, '') AS "
+    "variable_symbol, COALESCE(icp_zadatele, '') AS requester_icp, COALESCE(odbornost_zadatele, '') AS "
+    "requester_specialty, COALESCE(DATE_FORMAT(datum_pozadavku, '%Y-%m-%d'), '') AS request_date FROM davka_doklady";
+
+const std::vector<ComparedField>& compared_header_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(compared_header_select, Fields::of<UpdateBillingDocumentInput>(),
+                           {{"insuredNumber", "Číslo pojištěnce"},
+                            {"primaryDiagnosis", "Hlavní diagnóza"},
+                            {"icp", "IČP"},
+                            {"specialtyCode", "Odbornost"},
+                            {"variableSymbol", "Variabilní symbol"},
+                            {"requesterIcp", "IČP žadatele"},
+                            {"requesterSpecialty", "Odbornost žadatele"},
+                            {"requestDate", "Datum požadavku"}});
+    return fields;
+}
+
+/// A list of the document as stored: each line as its settled text, and as a person reads it.
+struct StoredList {
+    std::vector<std::string> lines;
+    std::vector<std::string> shown;
+};
+
+StoredList stored_list(const Db& db, std::string_view select, std::int64_t document) {
+    StoredList list;
+    db.each_row(select, {document}, [&](const Row& row) {
+        list.lines.push_back(row.get<std::string>(0));
+        list.shown.push_back(row.get<std::string>(1));
+    });
+    return list;
+}
+
+template <class Line>
+std::vector<std::string> texts_of(const std::vector<Line>& lines) {
+    std::vector<std::string> texts;
+    for (const Line& line : lines) texts.push_back(line.text());
+    return texts;
+}
+
+/// Refuses a list that the person changed and another station too; `ordered` where the order counts.
+void compare_list(std::string_view label, std::vector<std::string> saved, std::vector<std::string> read,
+                  StoredList stored, bool ordered) {
+    if (!ordered) {
+        std::ranges::sort(saved);
+        std::ranges::sort(read);
+        std::ranges::sort(stored.lines);
+    }
+    if (saved == read || stored.lines == read || stored.lines == saved) return;
+    refuse_changed_elsewhere(label, join(stored.shown, "; "));
+}
+
+/// Refuses, under the document's lock, a change of what another station changed since this one read the document.
+void compare_stored(const Db& db, const SettledDocument& saved, const UpdateBillingDocumentInput& read_input) {
+    const SettledDocument read = settle(read_input);
+    const auto id = saved.header.document_id;
+    StoredComparison(saved.header, std::optional(read.header), compared_header_fields())
+        .check_locked(db, "FROM davka_doklady WHERE id = ?", {id});
+    compare_list(
+        "Vedlejší diagnózy", saved.secondary, read.secondary,
+        stored_list(db, "SELECT kod_diagnozy, kod_diagnozy FROM davka_diagnozy WHERE doklad_id = ? ORDER BY id", id),
+        true);
+    compare_list("Výkony (V)", texts_of(saved.procedures), texts_of(read.procedures),
+                 stored_list(db,
+                             "SELECT CONCAT_WS('|', COALESCE(DATE_FORMAT(datum_vykonu, '%Y-%m-%d'), ''), kod_vykonu, "
+                             "pocet, COALESCE(odbornost, ''), COALESCE(body, 0), COALESCE(diagnoza, ''), "
+                             "COALESCE(cislo_pojistence, ''), COALESCE(kvadrant, ''), COALESCE(zub, '')), "
+                             "CONCAT(COALESCE(DATE_FORMAT(datum_vykonu, '%d.%m.%Y'), ''), ' ', kod_vykonu, ' ', pocet, "
+                             "'×') FROM davka_vykony WHERE doklad_id = ? ORDER BY datum_vykonu, id",
+                             id),
+                 false);
+    compare_list("Položky (L)", texts_of(saved.items), texts_of(read.items),
+                 stored_list(db,
+                             "SELECT CONCAT_WS('|', COALESCE(DATE_FORMAT(datum_podani, '%Y-%m-%d'), ''), "
+                             "COALESCE(skupina_ltpr, '1'), kod_polozky, CAST(mnozstvi AS CHAR), CAST(uhrada_kc AS "
+                             "CHAR), COALESCE(zvysena_uhrada, ''), COALESCE(diagnoza, ''), COALESCE(kvadrant, ''), "
+                             "COALESCE(zub, '')), CONCAT(COALESCE(DATE_FORMAT(datum_podani, '%d.%m.%Y'), ''), ' ', "
+                             "kod_polozky, ' ', REPLACE(CAST(uhrada_kc AS CHAR), '.', ','), ' Kč') FROM "
+                             "davka_polozky_l WHERE doklad_id = ? ORDER BY datum_podani, id",
+                             id),
+                 false);
+}
+
+void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext& document) {
     const BatchContext batch = db.first<BatchContext>(
                                      R"(SELECT COALESCE(d.typ_davky, '98') AS batch_type,
             CAST(COALESCE(NULLIF(d.hodnota_bodu, 0), NULLIF(p.hodnota_bodu, 0), 1.02) AS CHAR) AS point_value,
@@ -72,53 +255,34 @@ void rewrite(const Db& db, const UpdateBillingDocumentInput& input, const Docume
     const Decimal point_value = parse_decimal_amount(batch.point_value);
     const bool day_care = contains(to_lower(batch.notes), "jednodenn") || batch.day_care_workplace;
     const bool dental = trim(batch.batch_type) == "81";
-
-    const std::string insured = insured_number_of(input.insured_number);
-    const std::string primary = normalize_batch_diagnosis_code(input.primary_diagnosis);
-    const std::string specialty = truncate_chars(trim(input.specialty_code), 6);
-    const auto id = input.document_id;
+    const UpdateBillingDocumentInput& header = settled.header;
+    const auto id = header.document_id;
 
     db.execute("DELETE FROM davka_diagnozy WHERE doklad_id = ?", id);
-    for (const std::string& code : secondary_diagnosis_codes(input.secondary_diagnoses, primary)) {
+    for (const std::string& code : settled.secondary) {
         db.execute("INSERT INTO davka_diagnozy (doklad_id, davka_id, typ_vety, kod_diagnozy) VALUES (?, ?, 'G', ?)", id,
                    document.batch_id, code);
     }
 
     db.execute("DELETE FROM davka_vykony WHERE doklad_id = ?", id);
     std::int64_t points = 0;
-    for (const auto& line : input.procedures) {
-        const std::string code = truncate_chars(trim(line.code), 10);
-        if (code.empty()) continue;
-        const std::int64_t line_points = std::max<std::int64_t>(line.points, 0);
+    for (const ProcedureLine& line : settled.procedures) {
         db.execute(R"(INSERT INTO davka_vykony (doklad_id, davka_id, typ_vety, datum_vykonu, kod_vykonu, pocet,
                 odbornost, body, diagnoza, cislo_pojistence, kvadrant, zub) VALUES (?, ?, 'V', ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                   id, document.batch_id, parse_date_text(line.date).value_or(std::string(unreadable_line_date)), code,
-                   std::clamp(line.count, 1, 9), trim_or(truncate_chars(trim(line.specialty), 6), specialty),
-                   line_points, normalize_batch_diagnosis_code(line.diagnosis),
-                   is_blank(line.insured_number) ? insured : insured_number_of(line.insured_number),
-                   first_char_or_null(line.quadrant), first_char_or_null(line.tooth));
-        points += line_points;
+                   id, document.batch_id, line.date, line.code, line.count, line.specialty, line.points, line.diagnosis,
+                   line.insured_number, line.quadrant, line.tooth);
+        points += line.points;
     }
 
     db.execute("DELETE FROM davka_polozky_l WHERE doklad_id = ?", id);
     Decimal items_sum;
-    const Decimal least_quantity = *Decimal::parse("0.001");
-    for (const auto& line : input.zulp_items) {
-        const std::string code = truncate_chars(trim(line.item_code), 10);
-        if (code.empty()) continue;
-        const Decimal amount = std::max(parse_decimal_amount(line.reimbursement_kc), Decimal());
-        const std::string increased = to_upper(trim(line.increased_reimbursement));
-        const std::string diagnosis = normalize_batch_diagnosis_code(line.diagnosis);
+    for (const ItemLine& line : settled.items) {
         db.execute(R"(INSERT INTO davka_polozky_l (doklad_id, davka_id, typ_vety, datum_podani, skupina_ltpr,
                 kod_polozky, mnozstvi, uhrada_kc, zvysena_uhrada, diagnoza, kvadrant, zub)
                 VALUES (?, ?, 'L', ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                   id, document.batch_id, parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
-                   first_char_or_null(line.group_code).value_or("1"), code,
-                   std::max(parse_decimal_amount(line.quantity), least_quantity), amount,
-                   increased == "D" || increased == "Z" ? std::optional(increased) : std::nullopt,
-                   diagnosis.empty() ? std::nullopt : std::optional(diagnosis), first_char_or_null(line.quadrant),
-                   first_char_or_null(line.tooth));
-        items_sum += amount;
+                   id, document.batch_id, line.date, line.group_code, line.code, line.quantity, line.amount,
+                   line.increased, line.diagnosis, line.quadrant, line.tooth);
+        items_sum += line.amount;
     }
 
     // Transport and capitation documents are priced by their own rules, not from points.
@@ -126,7 +290,7 @@ void rewrite(const Db& db, const UpdateBillingDocumentInput& input, const Docume
     const Decimal stored_price =
         db.one<Decimal>("SELECT COALESCE(celkem_cena_kc, 0) FROM davka_doklady WHERE id = ? LIMIT 1", id);
     std::optional<Decimal> price;
-    if (document.kind == "Z" || !input.zulp_items.empty()) {
+    if (document.kind == "Z" || settled.prices_from_items) {
         price = items_sum.rounded(2);
     } else if (keeps_own_price || day_care) {
         price = stored_price;
@@ -142,10 +306,9 @@ void rewrite(const Db& db, const UpdateBillingDocumentInput& input, const Docume
     db.execute(R"(UPDATE davka_doklady SET cislo_pojistence = ?, zakladni_diagnoza = ?, icp = ?, odbornost_kod = ?,
             variabilni_symbol = ?, icp_zadatele = ?, odbornost_zadatele = ?, datum_pozadavku = ?,
             celkem_body = IF(?, celkem_body, ?), celkem_cena_kc = ? WHERE id = ?)",
-               insured, primary, truncate_chars(trim(input.icp), 12), specialty,
-               truncate_chars(trim(input.variable_symbol), 15), cut_or_null(input.requester_icp, 12),
-               cut_or_null(input.requester_specialty, 6), parse_date_text(input.request_date), keeps_own_price ? 1 : 0,
-               points, *price, id);
+               header.insured_number, header.primary_diagnosis, header.icp, header.specialty_code,
+               header.variable_symbol, trim_non_empty(header.requester_icp), trim_non_empty(header.requester_specialty),
+               trim_non_empty(header.request_date), keeps_own_price ? 1 : 0, points, *price, id);
 }
 
 }  // namespace
@@ -164,7 +327,8 @@ std::vector<std::string> secondary_diagnosis_codes(const std::vector<std::string
     return codes;
 }
 
-BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocumentInput& input) {
+BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocumentInput& input,
+                                           const std::optional<UpdateBillingDocumentInput>& read) {
     const Db db = call.db("MariaDB není připojena.");
     std::int64_t batch_id = 0;
     {
@@ -177,8 +341,10 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
                                       input.document_id);
         if (!document) fail("{}", document_not_found);
         batch_id = document->batch_id;
+        const SettledDocument settled = settle(input);
+        if (read) compare_stored(db.on_failure("Chyba načtení dokladu: "), settled, *read);
         on_failure("Chyba uložení hlavičky dokladu: ", [&] {
-            rewrite(db, input, *document);
+            rewrite(db, settled, *document);
             renumber_batch_documents(db, batch_id);
         });
         transaction.commit();

@@ -96,8 +96,10 @@ struct UpdateBillingDocumentInput {
     }
 };
 
-/// Rewrites one document's header and its G, V and L lines, then answers its batch's detail.
-BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocumentInput& input);
+/// Rewrites one document's header and its G, V and L lines, then answers its batch's detail. `read` is the document
+/// as the station read it: a change refuses where a field or a list that it changes from that is stored otherwise.
+BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocumentInput& input,
+                                           const std::optional<UpdateBillingDocumentInput>& read);
 
 /// The secondary diagnoses as codes, in order, without the primary one or repeats, at most four.
 std::vector<std::string> secondary_diagnosis_codes(const std::vector<std::string>& texts, std::string_view primary);

@@ -12,7 +12,7 @@ namespace talvoran::cash {
 void add_commands(CommandTable& table) {
     table.add("get_patient_cash_receipts", get_patient_cash_receipts, {"patientId"});
     table.add("delete_patient_cash_receipt", delete_patient_cash_receipt, {"patientId", "receiptId"});
-    table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input"});
+    table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input", "read"});
     table.add("save_cash_fee_template", save_cash_fee_template, {"input", "read"});
     table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId"});
     table.add("resend_pending_eet_cash_receipts", resend_pending_eet_cash_receipts, {"input"});

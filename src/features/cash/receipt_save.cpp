@@ -8,6 +8,7 @@
 
 #include "core/dates.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/parameters.h"
 #include "db/transaction.h"
@@ -43,6 +44,49 @@ std::string workplace_ico_of(const Db& db, std::string_view typed, std::int64_t 
     });
     if (ico.empty()) failure_of([&] { ico = trim(get_parameter(db, "ico").value_or("")); });
     return ico;
+}
+
+constexpr std::string_view compared_receipt_select =
+    "SELECT DATE_FORMAT(datum_vystaveni, '%Y-%m-%d') AS issue_date, COALESCE(NULLIF(zpusob_uhrady, ''), 'Hotově') "
+    "AS payment_method, COALESCE(platce_ico, '') "
+    "AS payer_ico, COALESCE(platce_dic, '') AS payer_dic, COALESCE(platce_nazev, '') AS payer_name, "
+    "COALESCE(platce_ulice, '') AS payer_street, COALESCE(platce_psc, '') AS payer_zip, COALESCE(platce_obec, '') "
+    "AS payer_city FROM pokladni_doklady";
+
+/// The fields of a receipt that its form edits, as the overview reads them; the lines are compared apart.
+const std::vector<ComparedField>& compared_receipt_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(compared_receipt_select, Fields::of<SavePatientCashReceiptInput>(),
+                           {{"issueDate", "Datum vystavení"},
+                            {"paymentMethod", "Způsob úhrady"},
+                            {"payerIco", "IČO"},
+                            {"payerDic", "DIČ"},
+                            {"payerName", "Název"},
+                            {"payerStreet", "Ulice"},
+                            {"payerZip", "PSČ"},
+                            {"payerCity", "Obec"}});
+    return fields;
+}
+
+/// The lines that a receipt keeps, as stored text.
+std::vector<CashReceiptLineItem> kept_lines(const std::vector<CashReceiptLineItem>& items) {
+    std::vector<CashReceiptLineItem> kept;
+    for (const CashReceiptLineItem& item : items) {
+        std::string purpose = trim(item.purpose);
+        if (!purpose.empty() || item.amount != 0) kept.push_back({std::move(purpose), item.amount});
+    }
+    return kept;
+}
+
+/// The lines as a person reads them in a refusal.
+std::string lines_shown(const std::vector<CashReceiptLineItem>& lines) {
+    std::vector<std::string> shown;
+    for (const CashReceiptLineItem& line : lines) {
+        std::string amount = fmt::format("{:.2f}", line.amount);
+        std::ranges::replace(amount, '.', ',');
+        shown.push_back(fmt::format("{} {} Kč", line.purpose, amount));
+    }
+    return join(shown, "; ");
 }
 
 /// What the save writes, settled from the input before any lock is taken.
@@ -202,23 +246,24 @@ struct StoredReceipt {
     std::string payer_type;
     std::string payer_ico;
     std::string payer_name;
+    std::string purpose_summary;
 
     bool is_fiscalised() const { return !fik.empty() || !bkp.empty(); }
 };
 
 StoredReceipt read_stored(const Db& db, std::int64_t id) {
     using Columns = std::tuple<std::string, std::string, bool, std::string, double, std::string, std::string,
-                               std::string, std::string, std::string>;
-    const auto [fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name] =
+                               std::string, std::string, std::string, std::string>;
+    const auto [fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary] =
         db.on_failure(update_failure)
             .one<Columns>(
                 "SELECT TRIM(COALESCE(fik, '')), TRIM(COALESCE(bkp, '')), COALESCE(storno, FALSE), "
                 "COALESCE(cislo_dokladu, ''), CAST(COALESCE(castka_celkem, 0) AS DOUBLE), COALESCE(polozky_json, "
                 "'[]'), COALESCE(DATE_FORMAT(datum_vystaveni, '%Y-%m-%d'), ''), COALESCE(NULLIF(TRIM(platce_typ), "
-                "''), 'PATIENT'), TRIM(COALESCE(platce_ico, '')), TRIM(COALESCE(platce_nazev, '')) FROM "
-                "pokladni_doklady WHERE id = ? FOR UPDATE",
+                "''), 'PATIENT'), TRIM(COALESCE(platce_ico, '')), TRIM(COALESCE(platce_nazev, '')), "
+                "COALESCE(ucel_souhrn, '') FROM pokladni_doklady WHERE id = ? FOR UPDATE",
                 id);
-    return {fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name};
+    return {fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary};
 }
 
 bool leaves_unchanged(const StoredReceipt& stored, const Receipt& receipt) {
@@ -234,9 +279,26 @@ struct Stored {
     std::optional<SignedSale> sale;
 };
 
-Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
+/// Refuses, under the row's lock, a change of what another station changed since this one read the receipt; the
+/// lines as the overview shows them.
+void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatientCashReceiptInput& input,
+                    const std::optional<SavePatientCashReceiptInput>& read) {
+    if (!read) return;
+    StoredComparison(input, read, compared_receipt_fields())
+        .check_locked(db, "FROM pokladni_doklady WHERE id = ?", {*input.id});
+    const auto saved_lines = to_json(kept_lines(input.items));
+    const auto read_lines = to_json(kept_lines(read->items));
+    if (saved_lines == read_lines) return;
+    const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
+    if (to_json(now) != read_lines && to_json(now) != saved_lines)
+        refuse_changed_elsewhere("Položky", lines_shown(now));
+}
+
+Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings,
+                     const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read) {
     const std::int64_t id = *receipt.stored_id;
     const StoredReceipt stored = read_stored(db, id);
+    if (!stored.is_fiscalised()) compare_stored(db, stored, input, read);
     if (stored.is_fiscalised()) {
         if (stored.is_cancelled || !receipt.is_cancelled || !leaves_unchanged(stored, receipt))
             fail("{}", fiscalised_refusal);
@@ -260,6 +322,17 @@ Stored update_stored(const Db& db, Receipt& receipt, const std::optional<Facilit
 
 Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
     const Db inserting = db.on_failure(insert_failure);
+    // Two stations that cancel one receipt at once would book its cancellation twice; the numbering lock held here
+    // lets one of them through.
+    if (receipt.is_cancelled && receipt.cancelled_receipt_id) {
+        if (const auto cancelling = inserting.first<std::string>(
+                "SELECT COALESCE(cislo_dokladu, '') FROM pokladni_doklady WHERE storno_doklad_id = ? LIMIT 1",
+                *receipt.cancelled_receipt_id))
+            fail(
+                "Doklad už mezitím stornovala jiná stanice stornovacím dokladem {}; druhý stornovací doklad nebyl "
+                "vystaven.",
+                *cancelling);
+    }
     const bool is_taken =
         !receipt.number.empty() &&
         inserting.one<std::int64_t>(
@@ -293,10 +366,7 @@ void send_stored(const Db& db, Receipt& receipt, const SignedSale& sale, std::in
 
 ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items) {
     ReceiptLines lines;
-    for (const CashReceiptLineItem& item : items) {
-        std::string purpose = trim(item.purpose);
-        if (!purpose.empty() || item.amount != 0) lines.kept.push_back({std::move(purpose), item.amount});
-    }
+    lines.kept = kept_lines(items);
     if (lines.kept.empty()) fail("Zadejte prosím alespoň jednu položku pokladního dokladu (účel a částku).");
     std::vector<std::string> pieces;
     for (const CashReceiptLineItem& item : lines.kept) {
@@ -309,7 +379,8 @@ ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items)
     return lines;
 }
 
-CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input) {
+CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input,
+                                               const std::optional<SavePatientCashReceiptInput>& read) {
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
     Receipt receipt = settle_receipt(db, input);
@@ -321,7 +392,8 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     {
         const NamedLock numbering(db, receipt_numbering_lock);
         Transaction transaction(db);
-        stored = receipt.stored_id ? update_stored(db, receipt, settings) : insert_new(db, receipt, settings);
+        stored =
+            receipt.stored_id ? update_stored(db, receipt, settings, input, read) : insert_new(db, receipt, settings);
         if (stored.sale) sending.emplace(db, receipt_sending_lock(stored.id));
         transaction.commit();
     }

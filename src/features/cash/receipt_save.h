@@ -60,7 +60,9 @@ struct ReceiptLines {
 /// Drops the lines with neither a purpose nor an amount; fails when none is left.
 ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items);
 
-/// Stores the receipt under a number of its own and answers the patient's overview.
-CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input);
+/// Stores the receipt under a number of its own and answers the patient's overview. `read` is the receipt as the
+/// station read it: a change refuses where a field that it changes from that is stored otherwise.
+CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input,
+                                               const std::optional<SavePatientCashReceiptInput>& read);
 
 }  // namespace talvoran::cash

@@ -8,6 +8,7 @@
 #include "core/decimal.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/params.h"
 #include "db/transaction.h"
 #include "features/billing/batch_header.h"
@@ -48,6 +49,55 @@ bool invoice_matches_batches(const BillingInvoice& invoice, const std::vector<Bi
     const Decimal care = amount(invoice.batches_total_kc);
     const Decimal total = amount(invoice.total_amount_kc);
     return total == care + amount(invoice.capitation_total_kc) && (total == sum || care == sum);
+}
+
+constexpr std::string_view compared_invoice_select =
+    "SELECT CAST(cislo_faktury AS SIGNED) AS invoice_number, COALESCE(typ_faktury, 'Faktura ZP') AS invoice_type, "
+    "COALESCE(icz, '') AS icz, COALESCE(ico, '') AS ico, COALESCE(ico_odberatele, '') AS recipient_ico, "
+    "COALESCE(DATE_FORMAT(datum_vystaveni, '%Y-%m-%d'), '') AS issue_date, COALESCE(DATE_FORMAT(datum_splatnosti, "
+    "'%Y-%m-%d'), '') AS due_date, COALESCE(DATE_FORMAT(obdobi_od, '%Y-%m-%d'), '') AS period_from, "
+    "COALESCE(DATE_FORMAT(obdobi_do, '%Y-%m-%d'), '') AS period_to, COALESCE(druh_pece, '') AS care_type, "
+    "COALESCE(druh_uhrady, '') AS payment_type, COALESCE(adresa_nazev, (SELECT p.adresa_nazev FROM pojistovny p "
+    "WHERE p.kod = faktury.pojistovna_kod LIMIT 1), '') AS address_name, COALESCE(adresa_ulice, (SELECT "
+    "p.adresa_ulice FROM pojistovny p WHERE p.kod = faktury.pojistovna_kod LIMIT 1), '') AS address_street, "
+    "COALESCE(adresa_psc, (SELECT p.adresa_psc FROM pojistovny p WHERE p.kod = faktury.pojistovna_kod LIMIT 1), "
+    "'') AS address_zip, COALESCE(adresa_mesto, (SELECT p.adresa_mesto FROM pojistovny p WHERE p.kod = "
+    "faktury.pojistovna_kod LIMIT 1), '') AS address_city, COALESCE(zahlavi, '') AS header_text, COALESCE(pata, "
+    "'') AS footer_text, COALESCE(podpis, '') AS signature_text, COALESCE(poznamka_pro_zp, '') AS insurer_note, "
+    "COALESCE(poznamky_interni, '') AS internal_notes FROM faktury";
+
+/// The fields of an invoice that its form edits, named as the form names them; the amounts follow the batches.
+const std::vector<ComparedField>& compared_invoice_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(compared_invoice_select, Fields::of<SaveBillingInvoiceInput>(),
+                           {{"invoiceNumber", "Číslo faktury"},
+                            {"invoiceType", "Druh faktury"},
+                            {"issueDate", "Datum vystavení"},
+                            {"dueDate", "Datum splatnosti"},
+                            {"periodFrom", "Období od"},
+                            {"periodTo", "Období do"},
+                            {"icz", "IČZ"},
+                            {"ico", "IČO dodavatele"},
+                            {"recipientIco", "IČO pojišťovny"},
+                            {"careType", "Druh péče"},
+                            {"paymentType", "Druh úhrady"},
+                            {"addressName", "Adresát"},
+                            {"addressStreet", "Ulice"},
+                            {"addressZip", "PSČ"},
+                            {"addressCity", "Obec"},
+                            {"signatureText", "Podpis"},
+                            {"headerText", "Záhlaví"},
+                            {"footerText", "Pata"},
+                            {"insurerNote", "Poznámka pro pojišťovnu"},
+                            {"internalNotes", "Interní poznámka"}});
+    return fields;
+}
+
+/// The dates as stored, whichever way they were typed, so that a date written otherwise is no change.
+SaveBillingInvoiceInput with_stored_dates(SaveBillingInvoiceInput input) {
+    for (std::string* date : {&input.issue_date, &input.due_date, &input.period_from, &input.period_to})
+        *date = billing::parse_date_text(*date).value_or("");
+    return input;
 }
 
 }  // namespace
@@ -251,7 +301,8 @@ BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice
     return detail;
 }
 
-BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& input) {
+BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& input,
+                                    const std::optional<SaveBillingInvoiceInput>& read) {
     const Db db = call.db(invoices_not_connected);
     const std::string issue_date = billing::parse_date_text(input.issue_date).value_or("2026-01-01");
     const std::string due_date = billing::parse_date_text(input.due_date).value_or(issue_date);
@@ -295,7 +346,9 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
             if (!writing.exists("SELECT id FROM faktury WHERE id = ? FOR UPDATE", invoice_id)) {
                 fail("Nepodařilo se načíst uloženou fakturu.");
             }
-            writing.update("faktury", columns, "id = ?", invoice_id);
+            const auto read_dates = read ? std::optional(with_stored_dates(*read)) : std::nullopt;
+            StoredComparison(with_stored_dates(input), read_dates, compared_invoice_fields())
+                .update(writing, "faktury", columns, "id = ?", {invoice_id});
         }
         writing.execute("UPDATE davky SET faktura_id = NULL WHERE faktura_id = ?", invoice_id);
         if (!input.attached_batch_ids.empty()) {

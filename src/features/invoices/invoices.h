@@ -151,7 +151,10 @@ std::vector<billing::BillingInvoice> get_billing_invoices(Call& call);
 BillingInvoicesPage get_billing_invoices_page(Call& call, const BillingInvoicesPageInput& input);
 void delete_billing_invoice(Call& call, std::int64_t invoice_id);
 BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice_id);
-billing::BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& input);
+/// `read` is the invoice as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+billing::BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& input,
+                                             const std::optional<SaveBillingInvoiceInput>& read);
 
 /// The issuer's bank and numbers from `parametry`, and the ICZ and IČO of the invoice's workplace.
 InvoiceIssuerSettings load_invoice_issuer_settings(const Db& db, std::string_view invoice_icz);

@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "features/billing/billing_values.h"
 #include "features/billing/link_upkeep.h"
 #include "features/invoices/invoices.h"
@@ -40,6 +41,48 @@ HomeVisitTrip completed(HomeVisitTrip trip) {
                                                                       : std::string();
     trip.patient_label = trip_patient_label(trip.last_name, trip.first_name, trip.birth_number);
     return trip;
+}
+
+constexpr std::string_view compared_trip_select =
+    "SELECT CAST(pacient_id AS SIGNED) AS patient_id, CAST(COALESCE(pracoviste_id, 1) AS SIGNED) AS workplace_id, "
+    "COALESCE(NULLIF(pojistovna_kod, ''), (SELECT p.pojistovna_kod FROM pacienti p WHERE p.id = cesty.pacient_id), "
+    "'111') AS insurance_code, COALESCE(DATE_FORMAT(datum, '%Y-%m-%d'), '') AS date, COALESCE(TIME_FORMAT(cas, "
+    "'%H:%i:%s'), '') AS time, CAST(COALESCE(km, 0) AS SIGNED) AS km, COALESCE(pracovnik, '') AS worker, "
+    "COALESCE(odkud_obec, '') AS from_city, COALESCE(odkud_adresa, '') AS from_street, COALESCE(odkud_psc, '') AS "
+    "from_zip, COALESCE(kam_obec, '') AS to_city, COALESCE(kam_adresa, '') AS to_street, COALESCE(kam_psc, '') AS "
+    "to_zip, COALESCE(poznamka, '') AS notes, COALESCE(uctovat_pojistovne, 1) != 0 AS bill_to_insurance FROM cesty";
+
+/// The fields of a trip that its form edits, named as the form names them.
+const std::vector<ComparedField>& compared_trip_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(compared_trip_select, Fields::of<SaveHomeVisitTripInput>(),
+                           {{"patientId", "Pacient cesty"},
+                            {"workplaceId", "Pracoviště"},
+                            {"insuranceCode", "Pojišťovna"},
+                            {"date", "Datum"},
+                            {"time", "Čas"},
+                            {"km", "Km"},
+                            {"worker", "Pracovník"},
+                            {"fromStreet", "Odkud – ulice"},
+                            {"fromCity", "Odkud – obec"},
+                            {"fromZip", "Odkud – PSČ"},
+                            {"toStreet", "Kam – ulice"},
+                            {"toCity", "Kam – obec"},
+                            {"toZip", "Kam – PSČ"},
+                            {"billToInsurance", "Účtovat pojišťovně"},
+                            {"notes", "Poznámka"}});
+    return fields;
+}
+
+/// The values as the trip stores them, whichever way they were typed, so that a date or a time written otherwise is
+/// no change.
+SaveHomeVisitTripInput as_stored(SaveHomeVisitTripInput input) {
+    input.date = billing::parse_date_text(input.date).value_or("");
+    input.time = billing::parse_time_text(input.time).value_or("");
+    input.insurance_code = trim_or(input.insurance_code, "111");
+    input.workplace_id = std::max(input.workplace_id, 1);
+    input.km = std::max(input.km, 0);
+    return input;
 }
 
 }  // namespace
@@ -120,7 +163,8 @@ HomeVisitTripList get_home_visit_trips(Call& call) {
     return list;
 }
 
-HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& input) {
+HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& input,
+                                   const std::optional<SaveHomeVisitTripInput>& read) {
     const Db db = call.db(invoices_not_connected);
     const auto date = billing::parse_date_text(input.date);
     const auto time = billing::parse_time_text(input.time);
@@ -134,8 +178,10 @@ HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& inp
         // "__KEEP__" leaves the billing columns; "U" keeps the batch link; anything else drops it.
         const std::string status = input.billing_status.value_or("__KEEP__");
         const std::string second = input.billing_status.value_or("");
-        db.on_failure("Chyba při úpravě cesty v návštěvní službě: ")
-            .execute(R"(UPDATE cesty SET pacient_id = ?, vykon_legacy_id = COALESCE(?, vykon_legacy_id),
+        const auto read_as_stored = read ? std::optional(as_stored(*read)) : std::nullopt;
+        StoredComparison(as_stored(input), read_as_stored, compared_trip_fields())
+            .update(db.on_failure("Chyba při úpravě cesty v návštěvní službě: "),
+                    R"(UPDATE cesty SET pacient_id = ?, vykon_legacy_id = COALESCE(?, vykon_legacy_id),
                     pracoviste_id = ?, pojistovna_kod = ?, datum = ?, cas = ?, km = ?, pracovnik = ?, odkud_obec = ?,
                     odkud_adresa = ?, odkud_psc = ?, kam_obec = ?, kam_adresa = ?, kam_psc = ?, poznamka = ?,
                     uctovat_pojistovne = ?,
@@ -144,10 +190,32 @@ HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& inp
                     davka_cislo = CASE WHEN ? = '__KEEP__' OR ? = 'U' THEN davka_cislo ELSE NULL END,
                     doklad_cislo = CASE WHEN ? = '__KEEP__' OR ? = 'U' THEN doklad_cislo ELSE NULL END
                 WHERE id = ?)",
-                     input.patient_id, procedure, workplace, insurer, date, time, km, trim(input.worker),
-                     trim(input.from_city), trim(input.from_street), trim(input.from_zip), trim(input.to_city),
-                     trim(input.to_street), trim(input.to_zip), trim(input.notes), input.bill_to_insurance, status,
-                     second, status, second, status, second, status, second, id);
+                    {input.patient_id,
+                     procedure,
+                     workplace,
+                     insurer,
+                     date,
+                     time,
+                     km,
+                     trim(input.worker),
+                     trim(input.from_city),
+                     trim(input.from_street),
+                     trim(input.from_zip),
+                     trim(input.to_city),
+                     trim(input.to_street),
+                     trim(input.to_zip),
+                     trim(input.notes),
+                     input.bill_to_insurance,
+                     status,
+                     second,
+                     status,
+                     second,
+                     status,
+                     second,
+                     status,
+                     second,
+                     id},
+                    "FROM cesty WHERE id = ?", {id}, StoredComparison::Gone::passed_if_not_compared);
     } else {
         id = db.on_failure("Chyba při vytváření cesty v návštěvní službě: ")
                  .insert("cesty", {{"pacient_id", input.patient_id},

@@ -146,7 +146,10 @@ std::string trip_patient_label(std::string_view last_name, std::string_view firs
 std::vector<std::string> home_visit_procedure_codes(std::string_view setting);
 
 HomeVisitTripList get_home_visit_trips(Call& call);
-HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& input);
+/// `read` is the trip as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& input,
+                                   const std::optional<SaveHomeVisitTripInput>& read);
 bool delete_home_visit_trip(Call& call, std::int64_t trip_id);
 
 }  // namespace talvoran::invoices

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 
 namespace talvoran::reports {
 namespace {
@@ -40,6 +41,38 @@ std::string list_sql(std::string_view extra_condition) {
     return fmt::format(fmt::runtime(list_query), extra_condition);
 }
 
+constexpr std::string_view compared_event_select =
+    "SELECT CAST(pacient_id AS SIGNED) AS patient_id, DATE_FORMAT(datum_od, '%Y-%m-%d') AS date_start, "
+    "COALESCE(TIME_FORMAT(cas_od, '%H:%i:%s'), '') AS time_start, COALESCE(DATE_FORMAT(datum_do, '%Y-%m-%d'), '') "
+    "AS date_end, COALESCE(TIME_FORMAT(cas_do, '%H:%i:%s'), '') AS time_end, COALESCE(predmet, '') AS summary, "
+    "COALESCE(popis, '') AS description, splneno <> 0 AS completed FROM kalendar_udalosti";
+
+/// The fields of an entry that its form edits, named as the form names them.
+const std::vector<ComparedField>& compared_event_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(compared_event_select, Fields::of<SaveCalendarEventInput>(),
+                           {{"patientId", "Pacient"},
+                            {"dateStart", "Od (datum)"},
+                            {"timeStart", "Od (čas)"},
+                            {"dateEnd", "Do (datum)"},
+                            {"timeEnd", "Do (čas)"},
+                            {"summary", "Předmět"},
+                            {"description", "Popis"},
+                            {"completed", "Splněno"}});
+    return fields;
+}
+
+/// The values as the entry stores them, so that a date or a time written otherwise is no change.
+SaveCalendarEventInput as_stored(SaveCalendarEventInput input) {
+    input.date_start = normalize_date_iso(input.date_start).value_or("");
+    input.date_end = is_blank(input.date_end) ? "" : normalize_date_iso(input.date_end).value_or("");
+    input.time_start = time_with_seconds(input.time_start).value_or("");
+    input.time_end = time_with_seconds(input.time_end).value_or("");
+    input.summary = trim(input.summary);
+    input.description = trim(input.description);
+    return input;
+}
+
 }  // namespace
 
 const std::string calendar_list_query = list_sql("");
@@ -59,7 +92,8 @@ std::vector<CalendarEvent> get_calendar_events(Call& call, const std::optional<s
     return list_calendar_events(call.db(), from_date, to_date, patient_id);
 }
 
-CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& input) {
+CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& input,
+                                  const std::optional<SaveCalendarEventInput>& read) {
     const Db db = call.db();
     const auto start = normalize_date_iso(input.date_start);
     if (!start) fail("Zadejte platné datum začátku události.");
@@ -73,12 +107,14 @@ CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& inpu
     std::int64_t id = 0;
     if (input.id && *input.id > 0) {
         id = *input.id;
-        db.on_failure("Chyba při aktualizaci události v diáři: ")
-            .execute(
-                "UPDATE kalendar_udalosti SET pacient_id = ?, uzivatel_id = ?, pracoviste_id = ?, datum_od = ?, "
-                "cas_od = ?, datum_do = ?, cas_do = ?, predmet = ?, popis = ?, splneno = ? WHERE id = ?",
-                input.patient_id, input.user_id, input.workplace_id, start, time_start, end, time_end, summary,
-                description, input.completed, id);
+        const auto read_as_stored = read ? std::optional(as_stored(*read)) : std::nullopt;
+        StoredComparison(as_stored(input), read_as_stored, compared_event_fields())
+            .update(db.on_failure("Chyba při aktualizaci události v diáři: "),
+                    "UPDATE kalendar_udalosti SET pacient_id = ?, uzivatel_id = ?, pracoviste_id = ?, datum_od = ?, "
+                    "cas_od = ?, datum_do = ?, cas_do = ?, predmet = ?, popis = ?, splneno = ? WHERE id = ?",
+                    {input.patient_id, input.user_id, input.workplace_id, start, time_start, end, time_end, summary,
+                     description, input.completed, id},
+                    "FROM kalendar_udalosti WHERE id = ?", {id}, StoredComparison::Gone::passed_if_not_compared);
     } else {
         id = db.on_failure("Chyba při ukládání události do diáře: ")
                  .insert("kalendar_udalosti", {{"pacient_id", input.patient_id},
@@ -111,7 +147,7 @@ bool delete_calendar_event(Call& call, std::int64_t event_id) {
 
 void add_calendar_commands(CommandTable& table) {
     table.add("get_calendar_events", get_calendar_events, {"fromDate", "toDate", "patientId"});
-    table.add("save_calendar_event", save_calendar_event, {"input"});
+    table.add("save_calendar_event", save_calendar_event, {"input", "read"});
     table.add("delete_calendar_event", delete_calendar_event, {"eventId"});
 }
 

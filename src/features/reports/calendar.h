@@ -91,7 +91,10 @@ std::vector<CalendarEvent> get_calendar_events(Call& call, const std::optional<s
                                                const std::optional<std::string>& to_date,
                                                std::optional<std::int64_t> patient_id);
 /// Answers the entry as the database now holds it.
-CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& input);
+/// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
+/// otherwise.
+CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& input,
+                                  const std::optional<SaveCalendarEventInput>& read);
 bool delete_calendar_event(Call& call, std::int64_t event_id);
 
 void add_calendar_commands(CommandTable& table);

@@ -225,5 +225,47 @@ TEST_F(DocumentReleaseTest, AnEditRewritesTheDocumentsLinesAndPrice) {
     EXPECT_EQ(error_of("update_billing_document", {{"input", input}}), "Doklad nebyl v databázi nalezen.");
 }
 
+TEST_F(DocumentReleaseTest, AnEditOfWhatAnotherStationChangedMeanwhileIsRefusedAndOtherChangesMerge) {
+    const auto document = document_at(1);
+    const auto read_document = [&](Workstation& station) {
+        json read = with_id(station.call("get_billing_batch_detail", {{"batchId", batch}})["documents"], document);
+        read["documentId"] = document;
+        return read;
+    };
+    const auto with_line = [&](const json& read, const json& changes) {
+        json lines = read["procedures"];
+        lines[0].update(changes);
+        return json{{"procedures", lines}};
+    };
+    const auto stored_now = [&] {
+        return rows(
+            fmt::format("SELECT CONCAT_WS('|', k.zakladni_diagnoza, k.variabilni_symbol, v.pocet, v.body) "
+                        "FROM davka_doklady k JOIN davka_vykony v ON v.doklad_id = k.id WHERE k.id = {}",
+                        document));
+    };
+    const json seen_first = read_document(workstation);
+    expect_refused_where_changed_elsewhere(
+        "update_billing_document", read_document, stored_now,
+        {{{{"primaryDiagnosis", "J06.9"}},
+          {{"primaryDiagnosis", "I10"}},
+          "Pole „Hlavní diagnóza“ mezitím změnila jiná stanice: nyní obsahuje „J069“."},
+         {with_line(seen_first, {{"count", 2}, {"points", 60}}), with_line(seen_first, {{"points", 40}}),
+          "Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „02.03.2026 09543 2×“."},
+         {{{"secondaryDiagnoses", {"E11.9"}}},
+          {{"secondaryDiagnoses", {"K29"}}},
+          "Pole „Vedlejší diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „E119“."}});
+
+    // Another field from an old read goes in over the lines as stored now, as the page sends it.
+    const json seen_here = read_document(workstation);
+    const auto other = another_workstation();
+    ASSERT_TRUE(save_over(*other, "update_billing_document", read_document(*other),
+                          with_line(seen_here, {{"count", 3}, {"points", 90}}))
+                    .ok);
+    json now = read_document(workstation);
+    now["variableSymbol"] = seen_here["variableSymbol"];
+    EXPECT_TRUE(save_over(workstation, "update_billing_document", now, {{"variableSymbol", "123"}}).ok);
+    EXPECT_THAT(stored_now(), ElementsAre("J069|123|3|90"));
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -77,6 +77,22 @@ TEST_F(FeeTemplatesTest, AFeeChangedElsewhereSinceTheListWasReadIsRefused) {
               std::vector<std::string>{"Potvrzení|250.50"});
 }
 
+TEST_F(FeeTemplatesTest, AMoveFromAStaleOrderIsRefusedWhereAnotherStationMovedTheFee) {
+    const json seen_here = call("delete_cash_fee_template", {{"templateId", 0}});
+    const auto other = another_workstation();
+    // The other station moves fee 2 below fee 3.
+    const json two = with_id(seen_here, 2);
+    const json three = with_id(seen_here, 3);
+    ASSERT_TRUE(save_over(*other, "save_cash_fee_template", three, {{"sortOrder", 2}}).ok);
+    ASSERT_TRUE(save_over(*other, "save_cash_fee_template", two, {{"sortOrder", 3}}).ok);
+
+    // This station's move of fee 2 up, from the order it read, is refused; the other's move stays whole.
+    EXPECT_THAT(save_over(workstation, "save_cash_fee_template", two, {{"sortOrder", 1}}).text,
+                StartsWith("Pole „Pořadí“ mezitím změnila jiná stanice: nyní obsahuje „3“."));
+    EXPECT_EQ(rows("SELECT CONCAT(id, ':', poradi) FROM pokladni_cenik WHERE id IN (2, 3) ORDER BY id"),
+              (std::vector<std::string>{"2:3", "3:2"}));
+}
+
 TEST_F(FeeTemplatesTest, RefusesABlankNameAndReportsFailedWrites) {
     EXPECT_EQ(error_of("save_cash_fee_template", {{"input", {{"purpose", " \u00a0"}, {"amount", 1}}}}),
               "Zadejte prosím název šablony poplatku (účel platby).");

@@ -149,6 +149,57 @@ TEST_F(ReceiptSaveTest, AFiscalisedReceiptCanOnlyBeCancelledUnchanged) {
               "Fiskalizovaný pokladní doklad (s FIK/BKP) nelze z evidence smazat. Pro zrušení použijte Storno.");
 }
 
+TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAndOtherFieldsMerge) {
+    const auto read_receipt = [&](Workstation& station) {
+        json read =
+            with_id(station.call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"], last_receipt_id());
+        read["patientId"] = patient;
+        return read;
+    };
+    const auto stored_now = [&] {
+        return std::vector{stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, polozky_json, platce_nazev)")};
+    };
+    const json lines = {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 350}}};
+    expect_refused_where_changed_elsewhere(
+        "save_patient_cash_receipt", read_receipt, stored_now,
+        {{{{"paymentMethod", "Platební kartou"}},
+          {{"paymentMethod", "QR platba"}},
+          "Pole „Způsob úhrady“ mezitím změnila jiná stanice: nyní obsahuje „Platební kartou“."},
+         {{{"items", lines}},
+          {{"items", {{{"purpose", "Potvrzení"}, {"amount", 300}}}}},
+          "Pole „Položky“ mezitím změnila jiná stanice: nyní obsahuje „Výpis ze zdravotní dokumentace 350,00 Kč“."},
+         {{{"payerType", "EMPLOYER"}, {"payerName", "Firma a.s."}, {"payerIco", "12345678"}},
+          {{"payerType", "EMPLOYER"}, {"payerName", "Jiná s.r.o."}, {"payerIco", "12345678"}},
+          "Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Firma a.s.“."},
+         {{{"issueDate", "2026-01-06"}},
+          {{"issueDate", "2026-01-07"}},
+          "Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „2026-01-06“."}},
+        [&] { save(); });
+
+    // Another field from the old read goes in over the receipt as stored now, as the page sends it.
+    save();
+    const json seen_here = read_receipt(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_patient_cash_receipt", seen_here, {{"items", lines}}).ok);
+    json now = read_receipt(workstation);
+    now["paymentMethod"] = seen_here["paymentMethod"];
+    EXPECT_TRUE(save_over(workstation, "save_patient_cash_receipt", now, {{"paymentMethod", "QR platba"}}).ok);
+    EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, castka_celkem)"), "QR platba|350.00");
+}
+
+TEST_F(ReceiptSaveTest, AReceiptIsCancelledOnceWhenTwoStationsCancelItAtOnce) {
+    save();
+    const std::int64_t cancelled = last_receipt_id();
+    const json cancelling = {{"input", receipt_input({{"isCancelled", true}, {"cancelledReceiptId", cancelled}})}};
+    const auto other = another_workstation();
+    other->call("save_patient_cash_receipt", cancelling);
+    const std::string number = stored(last_receipt_id(), "cislo_dokladu");
+    EXPECT_EQ(error_of("save_patient_cash_receipt", cancelling),
+              fmt::format("Doklad už mezitím stornovala jiná stanice stornovacím dokladem {}; druhý stornovací doklad "
+                          "nebyl vystaven.",
+                          number));
+    EXPECT_EQ(count(fmt::format("pokladni_doklady WHERE storno_doklad_id = {}", cancelled)), 1);
+}
+
 TEST_F(ReceiptSaveTest, AWorkplaceWithRegistrationOnCompletesTheIdentifiers) {
     call("get_patient_cash_receipts", {{"patientId", patient}});
     save();  // the registration columns of the workplaces come with the first save

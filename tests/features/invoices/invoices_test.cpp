@@ -99,6 +99,40 @@ TEST_F(InvoicesTest, SavesAnInvoiceAndTheBatchesItCovers) {
     EXPECT_EQ(checksums(), before);
 }
 
+TEST_F(InvoicesTest, AFieldChangedElsewhereSinceTheInvoiceWasReadIsRefusedAndOtherFieldsMerge) {
+    const auto id = save(invoice())["id"].get<std::int64_t>();
+    const auto read_invoice = [&](Workstation& station) {
+        json read = station.call("get_billing_invoice_detail", {{"invoiceId", id}})["invoice"];
+        read["attachedBatchIds"] = json::array();
+        return read;
+    };
+    const auto stored_now = [&] {
+        return rows(
+            fmt::format("SELECT CONCAT_WS('|', poznamka_pro_zp, datum_splatnosti, poznamky_interni) FROM "
+                        "faktury WHERE id = {}",
+                        id));
+    };
+    expect_refused_where_changed_elsewhere(
+        "save_billing_invoice", read_invoice, stored_now,
+        {{{{"insurerNote", "Za listopad, opraveno"}},
+          {{"insurerNote", "Za listopad 2026"}},
+          "Pole „Poznámka pro pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Za listopad, opraveno“."},
+         // The form gives dates back as the program takes them, the list shows them the Czech way.
+         {{{"dueDate", "2027-01-04"}},
+          {{"dueDate", "2027-01-11"}},
+          "Pole „Datum splatnosti“ mezitím změnila jiná stanice: nyní obsahuje „2027-01-04“."}});
+
+    // A date left alone, written the other way, is no change; another field from the old read goes in.
+    const json seen_here = read_invoice(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_billing_invoice", seen_here, {{"insurerNote", "Prosinec"}}).ok);
+    json now = read_invoice(workstation);
+    now["internalNotes"] = seen_here["internalNotes"];
+    EXPECT_TRUE(save_over(workstation, "save_billing_invoice", now,
+                          {{"internalNotes", "Zkontrolovat"}, {"dueDate", "2027-01-04"}})
+                    .ok);
+    EXPECT_THAT(stored_now(), ElementsAre("Prosinec|2027-01-04|Zkontrolovat"));
+}
+
 TEST_F(InvoicesTest, AFailedAttachLeavesNothingBehind) {
     const auto batch = add_batch(1, 11, "100.00");
     const auto kept = add_batch(2, 11, "200.00");

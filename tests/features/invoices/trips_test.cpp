@@ -86,6 +86,32 @@ TEST_F(TripsTest, SavesATripAndAnswersItAsListed) {
     EXPECT_EQ(listed["trips"][1], save(trip({{"id", id}, {"patientId", patient}})));
 }
 
+TEST_F(TripsTest, AFieldChangedElsewhereSinceTheTripWasReadIsRefusedAndOtherFieldsMerge) {
+    const auto id = save(trip())["id"].get<std::int64_t>();
+    const auto read_trip = [&](Workstation& station) {
+        return with_id(station.call("get_home_visit_trips")["trips"], id);
+    };
+    const auto stored_now = [&] { return std::vector{stored(id, "CONCAT_WS('|', pracovnik, cas, poznamka)")}; };
+    expect_refused_where_changed_elsewhere(
+        "save_home_visit_trip", read_trip, stored_now,
+        {{{{"worker", "Eva Nová"}},
+          {{"worker", "Petr Malý"}},
+          "Pole „Pracovník“ mezitím změnila jiná stanice: nyní obsahuje „Eva Nová“."},
+         // The form shows the time without seconds.
+         {{{"time", "9:00"}},
+          {{"time", "09:30"}},
+          "Pole „Čas“ mezitím změnila jiná stanice: nyní obsahuje „09:00:00“."}});
+
+    // Another field from an old read goes in; a time left alone but written without seconds is no change.
+    const json seen_here = read_trip(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_home_visit_trip", seen_here, {{"km", 40}}).ok);
+    json now = read_trip(workstation);
+    now["notes"] = seen_here["notes"];
+    now["time"] = "09:00";
+    EXPECT_TRUE(save_over(workstation, "save_home_visit_trip", now, {{"notes", "Zvonek nefunguje"}}).ok);
+    EXPECT_EQ(stored(id, "CONCAT_WS('|', km, cas, poznamka)"), "40|09:00:00|Zvonek nefunguje");
+}
+
 TEST_F(TripsTest, ChangesTheBillingStateOnlyWhenAsked) {
     const auto id = save(trip())["id"].get<std::int64_t>();
     const auto billed = [&] {

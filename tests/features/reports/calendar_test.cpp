@@ -58,6 +58,32 @@ TEST_F(CalendarTest, SavesAnEntryAndAnswersItAsStored) {
     EXPECT_EQ(count("kalendar_udalosti"), 3);
 }
 
+TEST_F(CalendarTest, AFieldChangedElsewhereSinceTheEntryWasReadIsRefusedAndOtherFieldsMerge) {
+    const auto id = save({{"dateStart", "2024-03-05"}, {"timeStart", "08:30"}, {"summary", "Kontrola"}})["id"];
+    const auto read_entry = [&](Workstation& station) {
+        return with_id(station.call("get_calendar_events", {{"fromDate", nullptr}, {"toDate", nullptr}}), id);
+    };
+    const auto stored_now = [&] {
+        return rows("SELECT CONCAT_WS('|', predmet, cas_od, COALESCE(popis, '')) FROM kalendar_udalosti");
+    };
+    expect_refused_where_changed_elsewhere(
+        "save_calendar_event", read_entry, stored_now,
+        {{{{"summary", "Kontrola tlaku"}},
+          {{"summary", "Odběr krve"}},
+          "Pole „Předmět“ mezitím změnila jiná stanice: nyní obsahuje „Kontrola tlaku“."},
+         {{{"timeStart", "9:15"}},
+          {{"timeStart", "10:00"}},
+          "Pole „Od (čas)“ mezitím změnila jiná stanice: nyní obsahuje „09:15:00“."}});
+
+    // Another field from an old read goes in over the entry as stored now, as the page sends it.
+    const json seen_here = read_entry(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_calendar_event", seen_here, {{"summary", "Převaz"}}).ok);
+    json now = read_entry(workstation);
+    now["description"] = seen_here["description"];
+    EXPECT_TRUE(save_over(workstation, "save_calendar_event", now, {{"description", "Přinést výsledky"}}).ok);
+    EXPECT_THAT(stored_now(), ElementsAre("Převaz|09:15:00|Přinést výsledky"));
+}
+
 TEST_F(CalendarTest, RefusesWhatCannotBeSaved) {
     EXPECT_EQ(save_error({{"dateStart", "zítra"}, {"summary", " "}}), "Zadejte platné datum začátku události.");
     EXPECT_EQ(save_error({{"dateStart", "2024-03-05"}, {"summary", " "}, {"patientId", add_patient()}}),

@@ -1,7 +1,12 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { h } from 'preact';
 import { describe, expect, it } from 'vitest';
+import { sent, answer } from '../../../test/program';
+import { SessionContext, type Session } from '../../session/session';
 import type { BatchDocument } from './billing_values';
 import { billingError } from './billing_values';
-import { documentText, readDocument, recomputedPoints, secondaryDiagnoses, type DocumentText } from './document_check';
+import { documentText, readDocument, recomputedPoints, secondaryDiagnoses, type DocumentInput, type DocumentText } from './document_check';
+import { DocumentEditor } from './document_editor';
 
 function document(changes: Partial<BatchDocument> = {}): BatchDocument {
     return {
@@ -102,5 +107,37 @@ describe('billing values', () => {
     it('never shows the empty-batch code raw', () => {
         expect(billingError('EMPTY_BATCH_SKIPPED')).toBe('Za zvolené období není co vyúčtovat – dávka nebyla založena.');
         expect(billingError('neplatné období.')).toBe('neplatné období.');
+    });
+});
+
+describe('a document edited while another workstation changed it', () => {
+    const session = { workplaceId: 1 } as unknown as Session;
+    const field = (name: string) => window.document.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
+    const saves = () => sent.filter((call) => call.command === 'update_billing_document').map((call) => call.args as { input: DocumentInput; read?: DocumentInput });
+    const save = () => fireEvent.click(screen.getByRole('button', { name: /Uložit doklad/ }));
+
+    it('keeps the lines stored meanwhile where the person left them alone, and marks the lines that both changed', async () => {
+        const opened = document();
+        const stored = document({ procedures: [{ ...opened.procedures[0]!, id: 6, count: 3, points: 225 }] });
+        const detail = { batch: {}, documents: [stored], kdavkaExportText: '' };
+        answer('get_billing_batch_detail', () => detail);
+        answer('update_billing_document', () => detail);
+        render(h(SessionContext.Provider, { value: session }, h(DocumentEditor, { document: opened, warning: '', onSaved: () => {}, onRemove: () => {} })));
+        fireEvent.input(field('header.variableSymbol'), { target: { value: '456' } });
+        save();
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        const [first] = saves();
+        expect(first!.input).toMatchObject({ variableSymbol: '456', procedures: [{ count: 3, points: 225 }] });
+        expect(first!.read).toMatchObject({ variableSymbol: '123', procedures: first!.input.procedures });
+
+        // A line that the other station changed too is refused: the lines are marked and what was typed stays.
+        answer('update_billing_document', () => {
+            throw 'Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „01.12.2026 09513 3×“. Nic nebylo uloženo.';
+        });
+        fireEvent.input(field('procedures.0.count'), { target: { value: '4' } });
+        save();
+        expect(await screen.findByText(/^Řádky výkonů mezitím změnila jiná stanice/)).toBeTruthy();
+        expect(saves()[1]!.read).toMatchObject({ procedures: [{ count: 2, points: 150 }] });
+        expect(field('procedures.0.count').value).toBe('4');
     });
 });

@@ -2,12 +2,13 @@ import type { JSX } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { useUnsaved } from '../../common/unsaved';
 import type { BatchDetail, BatchDocument } from './billing_values';
 import {
     documentText, readDocument, recomputedPoints, secondaryDiagnoses, takesItems, takesProcedures,
-    type DocumentErrors, type DocumentText, type HeaderText, type ItemText, type ProcedureText,
+    type DocumentErrors, type DocumentInput, type DocumentText, type HeaderText, type ItemText, type ProcedureText,
 } from './document_check';
 
 const headerFields: [keyof HeaderText, string][] = [
@@ -24,6 +25,16 @@ const itemFields: [keyof ItemText, string, string][] = [
     ['reimbursementKc', 'Kč', '70px'], ['increasedReimbursement', 'Zvýš.', '32px'], ['diagnosis', 'Dg.', '56px'], ['quadrant', 'Kv.', '28px'], ['tooth', 'Zub', '28px'],
 ];
 
+/// A stored document as the editor sends it back; none where it does not pass the editor's own checks.
+const inputOf = (document: BatchDocument) => readDocument(document, documentText(document)).input;
+
+// Where the editor marks a field or a list that another workstation changed meanwhile.
+const markPlace = (key: string) => key === 'procedures' ? 'procedures.elsewhere' : key === 'zulpItems' ? 'items.elsewhere' : `header.${key}`;
+const listMark: Record<string, string> = {
+    procedures: 'Řádky výkonů mezitím změnila jiná stanice; co nyní obsahují, říká hlášení u tlačítka Uložit doklad.',
+    zulpItems: 'Řádky položek mezitím změnila jiná stanice; co nyní obsahují, říká hlášení u tlačítka Uložit doklad.',
+};
+
 /// The whole document rewritten from the last detail: every header field and every V, G and L line goes back, and the
 /// widths of the insurer's file are checked before the save.
 export function DocumentEditor(props: { document: BatchDocument; warning: string; onSaved: (detail: BatchDetail) => void; onRemove: () => void }) {
@@ -33,6 +44,8 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
     const save = useSave();
+    // What the save compares with: the document as opened, or as stored when a save was refused over it.
+    const basis = useBasis<DocumentInput | null>(inputOf(props.document), props.document);
     // Every change builds on the latest text, not on the one drawn last: keys typed faster than the page draws count.
     const latest = useRef(text);
     const change = (next: DocumentText) => {
@@ -69,7 +82,16 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
             const result = readDocument(props.document, latest.current);
             setErrors(result.errors);
             if (!result.input) throw result.errors.document ?? 'Opravte označená pole.';
-            const detail = await invoke('update_billing_document', { input: result.input });
+            const edited = result.input;
+            // Another workstation may have changed the document since it was opened: only what the person changed
+            // goes over that, and a change of the same field or list is refused.
+            const stored = (await invoke('get_billing_batch_detail', { batchId: props.document.batchId })).documents.find((row) => row.id === props.document.id);
+            const now = stored ? inputOf(stored) : null;
+            const opened = basis.current;
+            const send = (read: DocumentInput | null) => invoke('update_billing_document', {
+                input: opened ? rebase(opened, edited, now) : edited, read: read ?? undefined });
+            const mark = (marks: Record<string, string>) => setErrors(Object.fromEntries(Object.entries(marks).map(([key, text]) => [markPlace(key), listMark[key] ?? text])));
+            const detail = await (opened && now ? saveComparing(basis as { current: DocumentInput }, edited, now, send, mark) : send(null));
             setDirty(false);
             release();
             props.onSaved(detail);
@@ -102,6 +124,7 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
                         Uloží se: {secondary.kept.join(', ') || 'žádná'}
                         {secondary.dropped.length > 0 && ` · vypustí se: ${secondary.dropped.map((d) => `${d.code} (${d.why})`).join(', ')}`}
                     </span>
+                    {errors['header.secondaryDiagnoses'] && <span class="field-error">{errors['header.secondaryDiagnoses']}</span>}
                 </div>
             </div>
             {procedures && (

@@ -118,7 +118,8 @@ describe('the patient\'s receipts', () => {
         render(<Tab />);
         await screen.findByText('Pacient nemá žádné pokladní doklady.');
         fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
-        fireEvent.click(screen.getByRole('button', { name: 'Potvrzení · 100,00 Kč' }));
+        fireEvent.change(screen.getByLabelText('Ceník'), { target: { value: '1' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Přidat z ceníku' }));
         fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
         const shown = await screen.findByText(`Doklad 2026/0008 uložen. ${notice}`);
         expect(shown.className).toContain('warning');
@@ -209,7 +210,8 @@ describe('the patient\'s receipts', () => {
         render(<Tab />);
         await screen.findByText('Pacient nemá žádné pokladní doklady.');
         fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
-        fireEvent.click(screen.getByRole('button', { name: 'Potvrzení · 100,00 Kč' }));
+        fireEvent.change(screen.getByLabelText('Ceník'), { target: { value: '1' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Přidat z ceníku' }));
         fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
         expect((await screen.findByRole('alert')).textContent).toContain('server neodpovídá');
         const input = sent.find((call) => call.command === 'save_patient_cash_receipt')!.args.input as Record<string, unknown>;

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { isChangedElsewhere, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -32,18 +32,36 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
     useEffect(() => {
         invoke('get_patient_cash_receipts', { patientId: 0 }).then((found) => setFees(found.feeTemplates), (failure) => setLoadError(errorText(failure)));
     }, []);
+    const feesNow = async () => (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates;
+    // A row moves one place from where it is stored now, whatever the list showed: it trades places with its neighbour
+    // as stored now. Each half compares the place it read, so that a move made elsewhere meanwhile is neither
+    // scrambled nor half overwritten: the first half is taken back, and the list shows the order as stored.
     const move = (fee: Fee, step: -1 | 1) =>
         act.run(async () => {
-            // Each save writes the whole fee: both go back as stored now, with only their places traded.
-            const list = (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates;
+            const list = await feesNow();
             const at = list.findIndex((each) => each.id === fee.id);
             const other = list[at + step];
             if (at < 0 || !other) return setFees(list);
             fee = list[at]!;
             // Neighbours trade places; equal positions get distinct ones.
-            const mine = other.sortOrder === fee.sortOrder ? fee.sortOrder + step : other.sortOrder;
-            await invoke('save_cash_fee_template', { input: { ...other, sortOrder: fee.sortOrder } });
-            setFees(await invoke('save_cash_fee_template', { input: { ...fee, sortOrder: Math.max(0, mine) } }));
+            const mine = Math.max(0, other.sortOrder === fee.sortOrder ? fee.sortOrder + step : other.sortOrder);
+            const place = (row: Fee, sortOrder: number, read: Fee) => invoke('save_cash_fee_template', { input: { ...row, sortOrder }, read });
+            const refused = async (failure: unknown) => {
+                if (!isChangedElsewhere(errorText(failure))) throw failure;
+                setFees(await feesNow());
+                throw 'Pořadí ceníku mezitím změnila jiná stanice; nic nebylo posunuto. Seznam ukazuje pořadí, jak je uloženo nyní: posuňte řádek znovu.';
+            };
+            try {
+                await place(other, fee.sortOrder, other);
+            } catch (failure) {
+                return refused(failure);
+            }
+            try {
+                setFees(await place(fee, mine, fee));
+            } catch (failure) {
+                if (isChangedElsewhere(errorText(failure))) await place(other, other.sortOrder, { ...other, sortOrder: fee.sortOrder }).catch(() => undefined);
+                return refused(failure);
+            }
         });
     const remove = (fee: Fee) =>
         act.run(async () => {

@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { textRefusal, type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -178,6 +178,14 @@ export function ReceiptBody({ receipt, testMode, printed }: { receipt: Receipt; 
     );
 }
 
+/// What the receipt form edits, as a stored receipt holds it: what a save compares with another workstation's change.
+const editedOf = (row: Receipt) => ({ workplaceId: row.workplaceId, issueDate: row.issueDate, paymentMethod: row.paymentMethod,
+    items: row.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), payerType: row.payerType, payerIco: row.payerIco,
+    payerDic: row.payerDic, payerName: row.payerName, payerStreet: row.payerStreet, payerZip: row.payerZip, payerCity: row.payerCity });
+type Edited = ReturnType<typeof editedOf>;
+
+const linesShown = (items: Edited['items']) => items.map((item) => `${item.purpose} ${showMoney(item.amount)} Kč`).join('; ');
+
 function ReceiptForm(props: {
     overview: Overview; stored: Receipt | null; patientId: number; testMode: (workplaceId: number) => boolean;
     onSaved: (after: Overview, saved: Receipt | null) => void;
@@ -194,7 +202,12 @@ function ReceiptForm(props: {
     const [payer, setPayer] = useState({ payerType: stored?.payerType ?? 'PATIENT', payerIco: stored?.payerIco ?? '', payerDic: stored?.payerDic ?? '',
         payerName: stored?.payerName ?? '', payerStreet: stored?.payerStreet ?? '', payerZip: stored?.payerZip ?? '', payerCity: stored?.payerCity ?? '' });
     const [payerErrors, setPayerErrors] = useState<Partial<Record<keyof typeof payer, string>>>({});
+    // Beside each field that another workstation changed too, what it stored; cleared as the person types there.
+    const [elsewhere, setElsewhere] = useState<Record<string, string>>({});
+    const basis = useBasis<Edited | null>(stored && editedOf(stored), stored);
+    const settle = (key: string) => setElsewhere(({ [key]: _, ...rest }) => rest);
     const [dirty, setDirty] = useState(false);
+    const [fee, setFee] = useState(String(props.overview.feeTemplates[0]?.id ?? ''));
     const release = useUnsaved(dirty);
     const save = useSave();
     const change = <T,>(set: (value: T) => void) => (value: T) => { set(value); setDirty(true); };
@@ -204,6 +217,7 @@ function ReceiptForm(props: {
     const editLines = (edit: (now: TypedLine[]) => TypedLine[]) => {
         setLines(edit);
         setDirty(true);
+        settle('items');
     };
     const setLine = (index: number, key: keyof TypedLine, value: string) => {
         editLines((now) => now.map((line, at) => (at === index ? { ...line, [key]: value } : line)));
@@ -231,20 +245,25 @@ function ReceiptForm(props: {
             // An unfiscalised receipt goes back whole, its EET fields included, as stored now: another workstation may
             // have changed it since the form opened, and only what the person changed goes over that.
             const now = stored ? (await invoke('get_patient_cash_receipts', { patientId: props.patientId })).receipts.find((row) => row.id === stored.id) : null;
-            const shown = (row: Receipt) => ({ workplaceId: row.workplaceId, issueDate: row.issueDate, paymentMethod: row.paymentMethod,
-                items: row.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), payerType: row.payerType, payerIco: row.payerIco,
-                payerDic: row.payerDic, payerName: row.payerName, payerStreet: row.payerStreet, payerZip: row.payerZip, payerCity: row.payerCity });
-            const mine = { workplaceId, issueDate: day.value, paymentMethod: payment,
+            const mine: Edited = { workplaceId, issueDate: day.value, paymentMethod: payment,
                 items: read.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), ...payer };
-            const typed = rebase(stored ? shown(stored) : mine, mine, now && shown(now));
+            const opened = basis.current ?? mine;
+            const typed = rebase(opened, mine, now && editedOf(now));
             const base = now ?? stored;
             const { id: _, ...kept } = base ?? ({} as Partial<Receipt>);
-            const after = await invoke('save_patient_cash_receipt', { input: {
-                ...kept, ...typed, id: stored?.id ?? null, receiptNumber: base?.receiptNumber ?? proposed, patientId: props.patientId,
+            const inputOf = (row: Edited) => ({
+                ...kept, ...row, id: stored?.id ?? null, receiptNumber: base?.receiptNumber ?? proposed, patientId: props.patientId,
                 workplaceIco: base?.workplaceIco ?? '', issueTime: base?.issueTime || clockTime(),
                 receivedByName: base?.receivedByName || session.fullName, receivedByUsername: base?.receivedByUsername || session.username,
-                payerIco: typed.payerType === 'EMPLOYER' ? typed.payerIco.trim() : typed.payerIco,
-            } });
+                payerIco: row.payerType === 'EMPLOYER' ? row.payerIco.trim() : row.payerIco,
+            });
+            const send = (was: Edited | null) => invoke('save_patient_cash_receipt', { input: inputOf(typed), read: was ? inputOf(was) : undefined });
+            // The marks show the date and the lines as the form writes them.
+            const mark = (marks: Record<string, string>) => setElsewhere({ ...marks,
+                ...(marks.issueDate && now ? { issueDate: `Jiná stanice sem mezitím uložila „${showDate(now.issueDate)}“.` } : {}),
+                ...(marks.items && now ? { items: `Jiná stanice sem mezitím uložila: ${linesShown(now.items) || 'žádné položky'}.` } : {}) });
+            setElsewhere({});
+            const after = await (now && basis.current ? saveComparing(basis as { current: Edited }, mine, editedOf(now), send, mark) : send(null));
             setDirty(false);
             release();
             const saved = stored ? after.receipts.find((row) => row.id === stored.id) ?? null
@@ -257,9 +276,9 @@ function ReceiptForm(props: {
     const payerField = (key: keyof typeof payer, label: string) => (
         <div class="cell">
             <label for={`receipt-${key}`}>{label}</label>
-            <input id={`receipt-${key}`} value={payer[key]} aria-invalid={payerErrors[key] ? true : undefined} aria-describedby={payerErrors[key] ? `receipt-${key}-note` : undefined}
-                onInput={(event) => { const value = event.currentTarget.value; setPayer((now) => ({ ...now, [key]: value })); setPayerErrors(({ [key]: _, ...rest }) => rest); setDirty(true); }} />
-            {payerErrors[key] && <span id={`receipt-${key}-note`} class="field-error">{payerErrors[key]}</span>}
+            <input id={`receipt-${key}`} value={payer[key]} aria-invalid={payerErrors[key] || elsewhere[key] ? true : undefined} aria-describedby={payerErrors[key] || elsewhere[key] ? `receipt-${key}-note` : undefined}
+                onInput={(event) => { const value = event.currentTarget.value; setPayer((now) => ({ ...now, [key]: value })); setPayerErrors(({ [key]: _, ...rest }) => rest); settle(key); setDirty(true); }} />
+            {(payerErrors[key] || elsewhere[key]) && <span id={`receipt-${key}-note`} class="field-error">{payerErrors[key] || elsewhere[key]}</span>}
         </div>
     );
     return (
@@ -273,23 +292,30 @@ function ReceiptForm(props: {
                 </div>
                 <div class="cell">
                     <label for="receipt-date">Datum vystavení *</label>
-                    <input id="receipt-date" value={date} placeholder="dd.mm.rrrr" aria-invalid={dateError ? true : undefined} onInput={(event) => { change(setDate)(event.currentTarget.value); setDateError(''); }} />
-                    {dateError && <span class="field-error">{dateError}</span>}
+                    <input id="receipt-date" value={date} placeholder="dd.mm.rrrr" aria-invalid={dateError || elsewhere.issueDate ? true : undefined} onInput={(event) => { change(setDate)(event.currentTarget.value); setDateError(''); settle('issueDate'); }} />
+                    {(dateError || elsewhere.issueDate) && <span class="field-error">{dateError || elsewhere.issueDate}</span>}
                 </div>
                 <div class="cell">
                     <label for="receipt-payment">Způsob úhrady</label>
-                    <select id="receipt-payment" value={payment} onChange={(event) => change(setPayment)(event.currentTarget.value)}>
+                    <select id="receipt-payment" value={payment} aria-invalid={elsewhere.paymentMethod ? true : undefined} onChange={(event) => { change(setPayment)(event.currentTarget.value); settle('paymentMethod'); }}>
                         {payments.map((each) => <option value={each}>{each}</option>)}
                     </select>
+                    {elsewhere.paymentMethod && <span class="field-error">{elsewhere.paymentMethod}</span>}
                 </div>
             </div>
             <p class="muted">Číslo dokladu: {proposed || 'přidělí se při uložení'}{stored ? '' : ' (návrh; je-li mezitím obsazené, přidělí se další)'}</p>
             {props.testMode(workplaceId) && <p class="warning">EET tohoto pracoviště je v testovacím prostředí: tržby se neevidují.</p>}
             {props.overview.feeTemplates.length > 0 && (
-                <div class="fee-templates" aria-label="Ceník">
-                    {props.overview.feeTemplates.map((fee) => (
-                        <button type="button" class="quiet" onClick={() => addTemplate(fee.purpose, fee.amount)}>{fee.purpose} · {showMoney(fee.amount)} Kč</button>
-                    ))}
+                // One row however long the price list, so that the form and its refusal fit a small screen.
+                <div class="fee-templates">
+                    <label for="receipt-fee">Ceník</label>
+                    <select id="receipt-fee" value={fee} onChange={(event) => setFee(event.currentTarget.value)}>
+                        {props.overview.feeTemplates.map((each) => <option value={String(each.id)}>{each.purpose} · {showMoney(each.amount)} Kč</option>)}
+                    </select>
+                    <button type="button" class="quiet" id="add-receipt-fee" onClick={() => {
+                        const chosen = props.overview.feeTemplates.find((each) => String(each.id) === fee);
+                        if (chosen) addTemplate(chosen.purpose, chosen.amount);
+                    }}>Přidat z ceníku</button>
                 </div>
             )}
             <table class="receipt-form-lines">
@@ -304,6 +330,7 @@ function ReceiptForm(props: {
                     ))}
                 </tbody>
             </table>
+            {elsewhere.items && <p class="field-error" id="receipt-lines-elsewhere">{elsewhere.items}</p>}
             <div class="actions">
                 <button type="button" class="quiet" id="add-receipt-line" onClick={() => editLines((now) => [...now, { purpose: '', amount: '' }])}>Přidat řádek</button>
                 <strong>Celkem: {'items' in read ? `${showMoney(totalOf(read.items))} Kč` : '—'}</strong>

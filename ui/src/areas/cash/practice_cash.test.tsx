@@ -102,6 +102,43 @@ describe('the price list', () => {
         await waitFor(() => expect(lastSent('save_cash_fee_template')).toBeTruthy());
         expect(lastSent('save_cash_fee_template')!.input).toEqual({ id: null, purpose: 'potvrzení', amount: 1150.5, sortOrder: 2 });
     });
+
+    it('moves a fee against its neighbour as stored, and takes the first half back where another station moved the fee meanwhile', async () => {
+        const fee = (id: number, purpose: string, sortOrder: number) => ({ id, purpose, amount: 100, sortOrder });
+        // Another station has moved B below C since this list was read.
+        let stored = [fee(1, 'A', 1), fee(3, 'C', 2), fee(2, 'B', 3)];
+        answer('get_patient_cash_receipts', () => ({ feeTemplates: stored }));
+        render(within(<FeeTemplates readOnly={false} openPatient={none} />));
+        await screen.findByText('C');
+        const saves: { input: { id: number; sortOrder: number }; read: { sortOrder: number } }[] = [];
+        answer('save_cash_fee_template', (args) => {
+            const { input, read } = args as (typeof saves)[number];
+            saves.push({ input, read });
+            const now = stored.find((row) => row.id === input.id)!;
+            if (now.sortOrder !== read.sortOrder && now.sortOrder !== input.sortOrder)
+                throw `Pole „Pořadí“ mezitím změnila jiná stanice: nyní obsahuje „${now.sortOrder}“. Nic nebylo uloženo.`;
+            stored = stored.map((row) => (row.id === input.id ? { ...row, sortOrder: input.sortOrder } : row));
+            return stored;
+        });
+        // B goes above its neighbour as stored now, C, not above A.
+        fireEvent.click(screen.getByRole('button', { name: 'Posunout B výš' }));
+        await waitFor(() => expect(saves).toHaveLength(2));
+        expect(saves.map((save) => [save.input.id, save.input.sortOrder, save.read.sortOrder])).toEqual([[3, 3, 2], [2, 2, 3]]);
+        expect(stored.map((row) => row.sortOrder)).toEqual([1, 3, 2]);
+
+        // Between the read and the second half, another station moves B again: the first half is taken back.
+        stored = [fee(1, 'A', 1), fee(2, 'B', 2), fee(3, 'C', 3)];
+        const first = fee(1, 'A', 1);
+        answer('get_patient_cash_receipts', () => {
+            const listed = stored;
+            if (saves.length === 2) stored = stored.map((row) => (row.id === 2 ? { ...row, sortOrder: 5 } : row));
+            return { feeTemplates: listed };
+        });
+        fireEvent.click(screen.getByRole('button', { name: 'Posunout B výš' }));
+        expect(await screen.findByText(/Pořadí ceníku mezitím změnila jiná stanice; nic nebylo posunuto/)).toBeTruthy();
+        expect(saves.slice(2).map((save) => [save.input.id, save.input.sortOrder, save.read.sortOrder])).toEqual([[1, 2, 1], [2, 1, 2], [1, 1, 2]]);
+        expect(stored.find((row) => row.id === 1)).toEqual(first);
+    });
 });
 
 const facility = {

@@ -3,7 +3,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { isoDate, today } from '../../common/dates';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
@@ -55,6 +55,8 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
     const fields = useMemo(() => invoiceFields(props.insurers, Boolean(stored)), [props.insurers, stored]);
     const start = stored ?? newInvoice(undefined, facility, props.maxInvoiceNumber + 1, today(), plusDays(today(), 30));
     const form = useFormState(fields, start);
+    // What the save compares with: the invoice as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Invoice | null>(stored ?? null, stored);
     const [free, setFree] = useState<Batch[] | null>(null);
     const [freeTotal, setFreeTotal] = useState(0);
     const [freeError, setFreeError] = useState('');
@@ -121,9 +123,16 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             const now = stored ? await invoke('get_billing_invoice_detail', { invoiceId: stored.id }) : null;
             const openedIds = new Set(props.detail?.batches.map((batch) => batch.id) ?? []);
             const attached = [...chosen, ...(now?.batches ?? []).filter((batch) => !openedIds.has(batch.id) && !ticked.has(batch.id))];
-            const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = rebase(start as Invoice, { ...stored, ...read } as Invoice, now?.invoice);
-            const input = { ...kept, ...invoiceAmounts(attached), id: stored?.id ?? null, invoiceNumber: Number(kept.invoiceNumber), attachedBatchIds: attached.map((batch) => batch.id) };
-            const saved = await invoke('save_billing_invoice', { input: input as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'] });
+            const opened = (basis.current ?? start) as Invoice;
+            const edited = { ...stored, ...read } as Invoice;
+            const inputOf = (row: Invoice) => {
+                const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = row;
+                return { ...kept, ...invoiceAmounts(attached), id: stored?.id ?? null, invoiceNumber: Number(kept.invoiceNumber),
+                    attachedBatchIds: attached.map((batch) => batch.id) } as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'];
+            };
+            // A field that the person changed here and another workstation too is refused, and marked with what that one stored.
+            const send = (was: Invoice | null) => invoke('save_billing_invoice', { input: inputOf(rebase(opened, edited, now?.invoice)), read: was ? inputOf(was) : undefined });
+            const saved = await (basis.current && now ? saveComparing(basis as { current: Invoice }, edited, now.invoice, send, form.showErrors) : send(null));
             form.saved();
             notify(`Faktura ${saved.invoiceNumber} uložena (${counted(saved.batchCount, nouns.batch)}, ${showMoney(saved.totalAmountKc)} Kč).`);
             props.onSaved(saved);

@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -127,8 +127,11 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
         : { date: today(), time: nowTime(), km: '', worker: props.list.workerSuggestions[0] ?? '', workplaceId: String(session.workplaceId), insuranceCode: '',
             fromStreet: props.list.clinicStreet, fromCity: props.list.clinicCity, fromZip: props.list.clinicZip, toStreet: '', toCity: '', toZip: '', billToInsurance: true, notes: '' };
     const form = useFormState(fields, start);
+    // What the save compares with: the trip as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown> | null>(stored && start, stored);
     const [patient, setPatient] = useState<{ id: number | null; label: string }>({ id: stored?.patientId ?? null, label: stored?.patientLabel ?? '' });
     const [unbill, setUnbill] = useState(false);
+    const [patientMark, setPatientMark] = useState('');
     const save = useSave();
     const billed = stored?.billingStatus === 'U';
     const batch = stored ? `${stored.batchNumber}/${stored.batchYear}` : '';
@@ -144,16 +147,27 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
                 { yes: 'Uložit', no: 'Zpět' }))) return;
             // The form's values carry the stored trip too: its billing state and batch stay out of a change.
             // Another workstation may have changed the trip since the form opened: only what the person changed goes over it.
-            const now = stored ? (await invoke('get_home_visit_trips')).trips.find((trip) => trip.id === stored.id) : null;
-            const edited = rebase(start as Record<string, unknown>, { ...stored, ...read }, now && { ...now, time: now.time.slice(0, 5), workplaceId: String(now.workplaceId) });
-            const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = edited as unknown as Trip;
-            const input = {
-                ...kept, id: stored?.id ?? null, patientId: patient.id, patientLabel: patient.label, workplaceId: Number(edited.workplaceId),
-                km: Number(edited.km), billToInsurance: Boolean(edited.billToInsurance),
-                // The billing state goes only when the person changes it: an empty one un-bills the trip.
-                ...(unbill ? { billingStatus: '' } : {}),
+            const found = stored ? (await invoke('get_home_visit_trips')).trips.find((trip) => trip.id === stored.id) : null;
+            const now = found && { ...found, time: found.time.slice(0, 5), workplaceId: String(found.workplaceId) };
+            const opened = basis.current ?? (start as Record<string, unknown>);
+            const typed = { ...stored, ...read, patientId: patient.id, patientLabel: patient.label };
+            const inputOf = (row: Record<string, unknown>) => {
+                const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = row as unknown as Trip;
+                return {
+                    ...kept, id: stored?.id ?? null, workplaceId: Number(row.workplaceId), km: Number(row.km), billToInsurance: Boolean(row.billToInsurance),
+                    // The billing state goes only when the person changes it: an empty one un-bills the trip.
+                    ...(unbill ? { billingStatus: '' } : {}),
+                } as Parameters<typeof invoke<'save_home_visit_trip'>>[1]['input'];
             };
-            const saved = await invoke('save_home_visit_trip', { input: input as Parameters<typeof invoke<'save_home_visit_trip'>>[1]['input'] });
+            const send = (was: Record<string, unknown> | null) => invoke('save_home_visit_trip', { input: inputOf(rebase(opened, typed, now)), read: was ? inputOf(was) : undefined });
+            // The trip's patient is no form field: its mark names the patient beside the picker.
+            const mark = (marks: Record<string, string>) => {
+                const { patientId, patientLabel: _p, ...rest } = marks;
+                form.showErrors(rest);
+                setPatientMark(patientId && now ? `Jiná stanice sem mezitím uložila: ${now.patientLabel || 'bez pacienta'}.` : '');
+            };
+            setPatientMark('');
+            const saved = await (basis.current && now ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
             form.saved();
             notify(`Cesta ${showDate(saved.date)} uložena.`);
             await props.onSaved(saved);
@@ -177,6 +191,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
     return (
         <Form id="trip-form" onSave={submit}>
             <PatientPick label={patient.label} readOnly={props.readOnly} onPick={pickPatient} onClear={() => setPatient({ id: null, label: '' })} />
+            {patientMark && <p class="field-error" id="trip-patient-elsewhere">{patientMark}</p>}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} columns={3} onChange={form.set} />
             {props.list.workerSuggestions.length > 0 && !props.readOnly && (
                 <div class="fee-templates" aria-label="Pracovníci">

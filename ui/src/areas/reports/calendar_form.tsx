@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { parseDate } from '../../common/dates';
-import { rebase } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
@@ -40,6 +40,9 @@ export function CalendarForm(props: {
     const { entries } = usePatientRegister();
     const [query, setQuery] = useState('');
     const save = useSave();
+    // What the save compares with: the entry as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown> | null>(stored && { ...stored }, stored);
+    const [patientMark, setPatientMark] = useState('');
 
     const hits = query.trim() && entries ? matchingPatients(entries, query).slice(0, 8).map((entry) => entry.row) : [];
     const choose = (row: Patient) => {
@@ -54,10 +57,11 @@ export function CalendarForm(props: {
             if (!read) return;
             // Another workstation may have changed the entry since the form opened: only what the person changed goes over it.
             const now = stored ? await eventNow(stored.id) : null;
-            const values = rebase<Record<string, unknown>>({ ...stored }, { ...stored, ...read }, now);
-            const input = {
+            const opened = basis.current ?? {};
+            const typed = { ...stored, ...read, patientId: patient?.id ?? null };
+            const inputOf = (values: Record<string, unknown>) => ({
                 id: stored?.id ?? null,
-                patientId: patient?.id ?? null,
+                patientId: (values.patientId as number | null | undefined) ?? null,
                 userId: stored ? Number(values.userId) : session.userId,
                 workplaceId: stored ? Number(values.workplaceId) : session.workplaceId,
                 dateStart: String(values.dateStart),
@@ -67,8 +71,16 @@ export function CalendarForm(props: {
                 summary: String(values.summary).trim(),
                 description: String(values.description ?? ''),
                 completed: Boolean(values.completed),
+            });
+            const send = (was: Record<string, unknown> | null) => invoke('save_calendar_event', { input: inputOf(rebase(opened, typed, now)), read: was ? inputOf(was) : undefined });
+            // The patient is no form field: its mark names the patient beside the picker.
+            const mark = (marks: Record<string, string>) => {
+                const { patientId, ...rest } = marks;
+                form.showErrors(rest);
+                setPatientMark(patientId && now ? `Jiná stanice sem mezitím uložila: ${now.patientName || 'bez pacienta'}.` : '');
             };
-            const saved = await invoke('save_calendar_event', { input });
+            setPatientMark('');
+            const saved = await (basis.current && now ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
             form.saved();
             notify('Událost uložena.');
             props.onSaved(saved);
@@ -93,6 +105,7 @@ export function CalendarForm(props: {
                         onInput={(event) => setQuery(event.currentTarget.value)}
                         onKeyDown={(event) => { if (event.key === 'Enter' && !event.ctrlKey && hits[0]) { event.preventDefault(); choose(hits[0]); } }} />
                 )}
+                {patientMark && <p class="field-error" id="calendar-patient-elsewhere">{patientMark}</p>}
                 {hits.length > 0 && (
                     <ul class="hits" role="listbox" aria-label="Nalezení pacienti">
                         {hits.map((row) => <li role="option" aria-selected={false} onMouseDown={(event) => event.preventDefault()}
