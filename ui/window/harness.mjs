@@ -40,6 +40,16 @@ export async function waitUntil(what, check, timeoutMs = 60_000) {
     }
 }
 
+/// An action that ends the program, which may go before the action's own acknowledgement comes back: what it did is
+/// the program's outcome, which the caller checks.
+export async function endingTheProgram(action) {
+    try {
+        await action();
+    } catch (failure) {
+        if (!/Target closed/.test(failure.message)) throw failure;
+    }
+}
+
 export async function freePort() {
     const server = net.createServer();
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
