@@ -29,14 +29,14 @@ async function openBundle() {
 // marks the field with what the other station stored, and keeps what was typed.
 describe('a procedure bundle', () => {
     it.each([
-        ['name', 'Prohlídka dospělých', { name: 'Prohlídka pro řidiče' }],
-        ['defaultDiagnosis', 'Z00.1', { defaultDiagnosis: 'Z02.4' }],
-        ['sortOrder', '5', { sortOrder: 7 }],
-    ])('sends what it read of "%s" and marks it when another station changed it', async (key, typed, elsewhere) => {
+        ['name', 'Název souboru', 'Prohlídka dospělých', { name: 'Prohlídka pro řidiče' }],
+        ['defaultDiagnosis', 'Výchozí diagnóza', 'Z00.1', { defaultDiagnosis: 'Z02.4' }],
+        ['sortOrder', 'Pořadí', '5', { sortOrder: 7 }],
+    ])('sends what it read of "%s" and marks it when another station changed it', async (key, label, typed, elsewhere) => {
         await openBundle();
         type('bundle-form', key, typed);
         answer('get_procedure_bundles', () => [{ ...bundle, ...elsewhere }]);
-        answer('save_procedure_bundle', () => { throw `Pole „${key}“ mezitím změnila jiná stanice: nyní obsahuje „${Object.values(elsewhere)[0]}“. Nic nebylo uloženo.`; });
+        answer('save_procedure_bundle', () => { throw `Pole „${label}“ mezitím změnila jiná stanice: nyní obsahuje „${Object.values(elsewhere)[0]}“. Nic nebylo uloženo.`; });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
         await waitFor(() => expect(noteOf('bundle-form', key)).toBe(`Jiná stanice sem mezitím uložila „${Object.values(elsewhere)[0]}“.`));
         expect(lastSent('save_procedure_bundle')!.read).toEqual({ id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder });
