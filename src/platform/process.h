@@ -74,8 +74,8 @@ private:
 };
 
 Outcome run_process(const Program& program, TimeLimit limit = std::nullopt);
-/// Starts a program that may outlive this one, with nothing connected to its streams.
-void start_detached(const Program& program);
+/// Starts a program that may outlive this one, with nothing connected to its streams; its process id.
+std::int64_t start_detached(const Program& program);
 std::optional<fs::path> find_program(std::string_view name);
 /// Opens a web address, a file or a folder as the desktop would on a click.
 void open_with_desktop(const std::string& target);

@@ -7,23 +7,6 @@
 namespace talvoran::test {
 namespace {
 
-/// Whether a person sees the element: inside the window and every scrolled box around it, and under nothing else.
-constexpr char in_view_helper[] = R"(
-window.inView = (selector) => {
-    const element = document.querySelector(selector);
-    if (!element) return false;
-    const shown = element.getBoundingClientRect();
-    if (shown.height === 0 || shown.top < 0 || shown.bottom > innerHeight) return false;
-    for (let box = element.parentElement; box; box = box.parentElement) {
-        if (!/(auto|scroll)/.test(getComputedStyle(box).overflowY)) continue;
-        const area = box.getBoundingClientRect();
-        if (shown.top < area.top - 1 || shown.bottom > area.bottom + 1) return false;
-    }
-    const hit = document.elementFromPoint(shown.left + Math.min(shown.width / 2, 20), shown.top + shown.height / 2);
-    return !!hit && element.contains(hit);
-};
-)";
-
 class AnswersInViewTest : public WindowTest {
 protected:
     AnswersInViewTest() { database = DatabaseServer::shared().create_empty_database(); }

@@ -58,10 +58,12 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
         from = number + 1;
         display_ = fmt::format(":{}", number);
         // Both die with the test program, even when it crashes; the screen on a signal that lets it remove its lock.
+        // Without -noreset the screen starts itself anew whenever its last client leaves, here the probe below, and
+        // refuses whoever connects meanwhile: the window manager then ends as it starts.
         server_ = std::make_unique<platform::Process>(
             platform::Program{.path = "/usr/bin/setpriv",
                               .arguments = {"--pdeathsig=TERM", "Xvfb", display_, "-screen", "0",
-                                            fmt::format("{}x{}x24", width, height), "-nolisten", "tcp"}});
+                                            fmt::format("{}x{}x24", width, height), "-nolisten", "tcp", "-noreset"}});
         wait_until("the screen is up", [&] {
             return !server_->is_running() ||
                    platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();
@@ -71,19 +73,15 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
         end_screen(*server_);
         if (attempt == 5) fail("Xvfb did not start a screen of its own: {}", server_->finish().errors);
     }
-    // A window manager that ends before it took the screen, as one may on a busy machine, is started again.
-    for (int attempt = 1;; ++attempt) {
-        window_manager_ =
-            std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
-                                                                  .arguments = {"--pdeathsig=KILL", "openbox"},
-                                                                  .environment = {{"DISPLAY", display_}}});
-        wait_until("the window manager runs", [&] {
-            return !window_manager_->is_running() ||
-                   run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        });
-        if (window_manager_->is_running()) break;
-        if (attempt == 3) fail("the window manager did not start: {}", window_manager_->finish().errors);
-    }
+    window_manager_ =
+        std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
+                                                              .arguments = {"--pdeathsig=KILL", "openbox"},
+                                                              .environment = {{"DISPLAY", display_}}});
+    wait_until("the window manager runs", [&] {
+        return !window_manager_->is_running() ||
+               run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+    });
+    if (!window_manager_->is_running()) fail("the window manager did not start: {}", window_manager_->finish().errors);
     // The first key typed on a new screen changes the keyboard that it reports, and the window manager binds its keys
     // anew: a key pressed meanwhile, such as a test's Alt+F4, reaches the window instead. So one key first, then a
     // request that the manager answers only after it has bound them again.

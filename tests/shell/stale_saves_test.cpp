@@ -24,13 +24,6 @@ window.forgetNotices = () => {
     return true;
 };
 window.noticed = (text) => noticesSeen.some((seen) => seen.startsWith(text));
-window.openRowWith = (list, text) => {
-    const row = [...document.querySelectorAll(list + ' [role=option]')].find((one) => one.textContent.includes(text));
-    if (!row) throw 'no ' + text + ' in ' + list;
-    row.click();
-    row.dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));
-    return true;
-};
 window.openRow = (selector) => {
     const row = document.querySelector(selector);
     if (!row) throw 'no ' + selector;

@@ -2,7 +2,7 @@
 // not answer at all keeps it open only for a few seconds.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { emptyHome, removeHome, sleep, startDesktop, startProgram, stopAll } from './harness.mjs';
+import { emptyHome, endingTheProgram, removeHome, sleep, startDesktop, startProgram, stopAll } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
 
@@ -56,7 +56,7 @@ describe('closing the window', () => {
         await sleep(6000);
         assert.equal(child.exitCode, null);
         assert.equal(await page.evaluate(() => window.asked), 1);
-        await page.evaluate(() => window.answer(true));
+        await endingTheProgram(() => page.evaluate(() => window.answer(true)));
         assert.deepEqual(await child.ended, { code: 0, signal: null });
     });
 

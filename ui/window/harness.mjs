@@ -40,6 +40,16 @@ export async function waitUntil(what, check, timeoutMs = 60_000) {
     }
 }
 
+/// An action that ends the program, which may go before the action's own acknowledgement comes back: what it did is
+/// the program's outcome, which the caller checks.
+export async function endingTheProgram(action) {
+    try {
+        await action();
+    } catch (failure) {
+        if (!/Target closed/.test(failure.message)) throw failure;
+    }
+}
+
 export async function freePort() {
     const server = net.createServer();
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
@@ -112,8 +122,10 @@ export async function startDesktop() {
         from = number + 1;
         display = `:${number}`;
         env = { ...process.env, DISPLAY: display, HOME: home, XDG_CACHE_HOME: path.join(home, '.cache') };
-        // Ended by a signal that lets it remove its lock file and socket from the system's temporary folder.
-        const server = startProcess('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], env,
+        // Ended by a signal that lets it remove its lock file and socket from the system's temporary folder. Without
+        // -noreset the server starts itself anew whenever its last client leaves, here the probe below, and refuses
+        // whoever connects meanwhile: the window manager then ends as it starts.
+        const server = startProcess('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], env,
             undefined, undefined, 'TERM');
         const up = await waitUntil('the screen', async () => {
             if (server.exitCode !== null) return 'ended';
@@ -126,16 +138,12 @@ export async function startDesktop() {
         if (up === 'taken') await stop(server, 1000);
         if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
     }
-    // A window manager that ends before it took the screen, as one may on a busy machine, is started again.
-    for (let attempt = 1; ; ++attempt) {
-        const manager = startProcess('openbox', [], env);
-        const up = await waitUntil('the window manager', async () => {
-            if (manager.exitCode !== null || manager.signalCode !== null) return 'ended';
-            return (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id');
-        }, 30_000);
-        if (up === true) break;
-        if (attempt === 3) throw new Error(`the window manager ended: ${manager.output}`);
-    }
+    const manager = startProcess('openbox', [], env);
+    const up = await waitUntil('the window manager', async () => {
+        if (manager.exitCode !== null || manager.signalCode !== null) return 'ended';
+        return (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id');
+    }, 30_000);
+    if (up !== true) throw new Error(`the window manager ended: ${manager.output}`);
 
     const x = async (program, args) => (await run(program, args, { env })).stdout;
     // The first key typed on a new screen changes the keyboard that it reports, and the window manager binds its keys

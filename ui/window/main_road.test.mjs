@@ -9,8 +9,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, freePort, picture, removeHome, shown, sleep, startDesktop, startProgram, stop,
-    stopAll, textOf, typeInto, valueOf, waitUntil,
+    click, emptyHome, endingTheProgram, errorsShown, freePort, picture, removeHome, shown, sleep, startDesktop, startProgram,
+    stop, stopAll, textOf, typeInto, valueOf, waitUntil,
 } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
@@ -446,11 +446,8 @@ describe("a newcomer's first day", () => {
             assert.equal(program.child.exitCode, null);
             assert.equal(await valueOf(page, '[name=dekurz]'), 'Rozepsaná zpráva');
             await desktop.close(await window());
-            // The answer ends the program, which may go before the click's own acknowledgement comes back; what it
-            // did is the program's outcome below.
-            await click(page, '#question-yes').catch((failure) => {
-                if (!/Target closed/.test(failure.message)) throw failure;
-            });
+            // What the answer did is the program's outcome below.
+            await endingTheProgram(() => click(page, '#question-yes'));
         });
         const outcome = await Promise.race([program.child.ended, sleep(30_000).then(() => null)]);
         if (!outcome) await stop(program.child);

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <thread>
 
@@ -90,6 +92,43 @@ bool takes_connections(std::uint16_t port) {
     const Descriptor socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
     return connect(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+/// Whether the process holds a socket that listens on the port: what answers there is then that process, and not
+/// another server that took the port first.
+bool listens_on(pid_t pid, std::uint16_t port) {
+    std::vector<std::string> sockets;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        const auto text = try_read_file(table);
+        if (!text) continue;
+        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+        for (const std::string_view line : split(*text, '\n')) {
+            const auto fields = split_whitespace(line);
+            if (fields.size() < 10 || fields[3] != "0A") continue;
+            const std::string_view local = fields[1].substr(fields[1].rfind(':') + 1);
+            std::uint16_t listening = 0;
+            const auto [end, failed] = std::from_chars(local.data(), local.data() + local.size(), listening, 16);
+            if (failed == std::errc() && end == local.data() + local.size() && listening == port)
+                sockets.push_back(fmt::format("socket:[{}]", fields[9]));
+        }
+    }
+    if (sockets.empty()) return false;
+    std::error_code error;
+    for (auto entry = fs::directory_iterator(fmt::format("/proc/{}/fd", pid), error);
+         !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = fs::read_symlink(entry->path(), unreadable).string();
+        if (!unreadable && std::find(sockets.begin(), sockets.end(), target) != sockets.end()) return true;
+    }
+    return false;
+}
+
+/// Still running, neither ended nor waiting to be reaped.
+bool is_alive(pid_t pid) {
+    const auto stat = try_read_file(fmt::format("/proc/{}/stat", pid));
+    if (!stat) return false;
+    const auto end_of_name = stat->rfind(')');
+    return end_of_name != std::string::npos && end_of_name + 2 < stat->size() && (*stat)[end_of_name + 2] != 'Z';
 }
 
 bool is_free(std::uint16_t port) {
@@ -198,10 +237,11 @@ void start(const Programs& programs) {
     create_folders(server_files_folder());
     std::vector<std::string> arguments = {"--defaults-file=" + configuration_file().string()};
     add_user_option(arguments);
-    start_detached({.path = programs.server, .arguments = arguments});
+    const auto server = static_cast<pid_t>(start_detached({.path = programs.server, .arguments = arguments}));
     const auto deadline = std::chrono::steady_clock::now() + start_limit;
-    while (!takes_connections(*port)) {
-        if (std::chrono::steady_clock::now() > deadline) {
+    // Another program may have taken the port since it was chosen: a server that answers there is not this one.
+    while (!listens_on(server, *port)) {
+        if (!is_alive(server) || std::chrono::steady_clock::now() > deadline) {
             const std::string log = end_of_error_log();
             if (log.empty()) fail("databázový server se do {} s nespustil", start_limit.count());
             fail("databázový server se do {} s nespustil. Jeho záznam chyb končí: {}", start_limit.count(), log);

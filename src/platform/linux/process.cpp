@@ -235,11 +235,12 @@ Outcome run_process(const Program& program, TimeLimit limit) {
     return Process(program).finish(limit);
 }
 
-void start_detached(const Program& program) {
+std::int64_t start_detached(const Program& program) {
     const Descriptor nothing = open_stream("/dev/null", O_RDWR);
     const pid_t pid = spawn(program, nothing, nothing, nothing);
     // Somebody has to wait for it, or it stays a zombie for as long as this program runs.
     std::thread([pid] { TEMP_FAILURE_RETRY(waitpid(pid, nullptr, 0)); }).detach();
+    return pid;
 }
 
 std::optional<fs::path> find_program(std::string_view name) {

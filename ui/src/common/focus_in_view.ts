@@ -32,6 +32,19 @@ export function bringIntoView(element: HTMLElement) {
     if (covered > 0) box.scrollTop += covered + 8;
 }
 
+/// Whether the element lies whole inside its scrolled box and above every sticky button bar that lies over or below it.
+export function wholeInView(element: HTMLElement) {
+    const shown = element.getBoundingClientRect();
+    let box = element.parentElement;
+    while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    const area = (box ?? document.documentElement).getBoundingClientRect();
+    const bars = box ? [...box.querySelectorAll<HTMLElement>('.actions')]
+        .filter((actions) => getComputedStyle(actions).position === 'sticky' && !actions.contains(element))
+        .map((actions) => actions.getBoundingClientRect()).filter((bar) => bar.bottom > shown.top) : [];
+    const bottom = Math.min(area.bottom, ...bars.map((bar) => bar.top));
+    return shown.top >= area.top - 1 && shown.bottom <= bottom + 1;
+}
+
 /// A ref for what answers a press: whenever `answer` changes to something, the element comes into view.
 export function useInView<T extends HTMLElement>(answer: unknown) {
     const element = useRef<T>(null);

@@ -2,12 +2,13 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
-import { bringAboveStickyBars } from './focus_in_view';
+import { bringAboveStickyBars, bringIntoView, wholeInView } from './focus_in_view';
 import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { withDetail } from './outside_causes';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
+import { isChangedElsewhere } from './fresh_row';
 import { useLater } from './later';
 import { ask } from './question';
 
@@ -273,17 +274,29 @@ const lostFocus = () => !document.activeElement || document.activeElement === do
 function showRefusal(form: HTMLFormElement | null) {
     if (!form?.isConnected) return;
     const field = form.querySelector<HTMLElement>('[aria-invalid="true"]:not([disabled])');
+    const line = form.querySelector<HTMLElement>('.error[role="alert"]');
     if (field) {
         // With its label above it and its error under it.
         const shown = field.closest<HTMLElement>('.cell, tr') ?? field;
         shown.scrollIntoView?.({ block: 'nearest' });
-        field.focus({ preventScroll: true });
         bringAboveStickyBars(shown);
+        // A field that another workstation changed: what to do and that nothing was saved stand beside the button,
+        // in view with the field where both fit, and in its stead where they do not.
+        if (line && isChangedElsewhere(line.textContent ?? '')) {
+            bringIntoView(line);
+            // A button bar that does not stay in view follows the refusal.
+            form.querySelector('button[type="submit"]')?.scrollIntoView?.({ block: 'nearest' });
+            if (!wholeInView(field)) {
+                if (lostFocus()) form.querySelector<HTMLElement>('button[type="submit"]:not([disabled])')?.focus({ preventScroll: true });
+                return;
+            }
+        }
+        field.focus({ preventScroll: true });
         return;
     }
     // A refusal of no one field, or a save done: the focus stays in the form, at its button, as the button was
     // disabled while the save ran.
-    form.querySelector('.error[role="alert"]')?.scrollIntoView?.({ block: 'nearest' });
+    line?.scrollIntoView?.({ block: 'nearest' });
     if (lostFocus()) form.querySelector<HTMLElement>('button[type="submit"]:not([disabled])')?.focus({ preventScroll: true });
 }
 

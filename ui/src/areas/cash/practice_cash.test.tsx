@@ -139,6 +139,21 @@ describe('the price list', () => {
         expect(saves.slice(2).map((save) => [save.input.id, save.input.sortOrder, save.read.sortOrder])).toEqual([[1, 2, 1], [2, 1, 2], [1, 1, 2]]);
         expect(stored.find((row) => row.id === 1)).toEqual(first);
     });
+
+    it('sends what it read of a changed fee, and marks the amount that another station changed meanwhile', async () => {
+        const fee = { id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 };
+        answer('get_patient_cash_receipts', () => ({ feeTemplates: [fee] }));
+        render(within(<FeeTemplates readOnly={false} openPatient={none} />));
+        fireEvent.dblClick(await screen.findByText('Potvrzení'));
+        const amount = await screen.findByLabelText('Částka (Kč) *') as HTMLInputElement;
+        fireEvent.input(amount, { target: { value: '150' } });
+        answer('get_patient_cash_receipts', () => ({ feeTemplates: [{ ...fee, amount: 120 }] }));
+        answer('save_cash_fee_template', () => { throw 'Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „120“. Nic nebylo uloženo.'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poplatek' }));
+        await waitFor(() => expect(document.getElementById(`${amount.id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „120“.'));
+        expect(lastSent('save_cash_fee_template')).toEqual({ input: { id: 1, purpose: 'Potvrzení', amount: 150, sortOrder: 1 }, read: { id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 } });
+        expect(amount.value).toBe('150');
+    });
 });
 
 const facility = {

@@ -201,7 +201,7 @@ export function AccountForm(props: {
                     epnSszCode: String(read.epnSszCode ?? '').trim(),
                 });
             }
-            if (!(await saveAccount(isNew ? input : await overStoredAccount(row, input, session.username), props.onGone))) return;
+            if (!(await saveAccount(isNew ? input : await overStoredAccount(row, input, session.username), props.onGone, form.showErrors))) return;
             // Typed and read secrets leave the page once stored.
             form.reset({ ...read, ...blankSecrets });
             setCa(null);

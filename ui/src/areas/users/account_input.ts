@@ -1,5 +1,5 @@
 import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
-import { isChangedElsewhere, readBasis, rebase } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, isChangedElsewhere, readBasis, rebase } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 
 export type AccountRow = Reply<'get_app_users_access'>[number];
@@ -45,15 +45,20 @@ export function accountInput(row: AccountRow, actorUsername: string): AccountInp
 export type OnGone = (text: string) => Promise<void>;
 
 /// Saves the account; false when it is gone meanwhile and `onGone` took the refusal over. `over` is what
-/// `overStoredAccount` gave: the program compares what the form read of the fields that the person changed.
-export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnGone): Promise<boolean> {
+/// `overStoredAccount` gave: the program compares what the form read of the fields that the person changed, and a
+/// refusal shows through `mark` what another station stored in each of them.
+export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnGone,
+    mark?: (errors: Record<string, string>) => void): Promise<boolean> {
     const over = 'input' in input ? input : null;
     try {
         await invoke('save_app_user_access', over ? { input: over.input, read: over.read } : { input: input as AccountInput });
         return true;
     } catch (failure) {
         // Told what the other station stored, the person may save again over it.
-        if (over?.now && isChangedElsewhere(errorText(failure))) accepted.set(over.row, over.now);
+        if (over?.now && isChangedElsewhere(errorText(failure))) {
+            mark?.(over.marks);
+            accepted.set(over.row, over.now);
+        }
         if (!onGone || !isGone(errorText(failure))) throw failure;
         await onGone(errorText(failure));
         return false;
@@ -63,7 +68,7 @@ export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnG
 /// A form's account as stored when a save was refused over it, which the next save compares with.
 const accepted = new WeakMap<AccountRow, AccountRow>();
 
-export type StoredOver = { input: AccountInput; read: AccountInput; row: AccountRow; now: AccountRow | null };
+export type StoredOver = { input: AccountInput; read: AccountInput; row: AccountRow; now: AccountRow | null; marks: Record<string, string> };
 
 /// What a form built from the account, over the account as stored now: another workstation's change stays wherever the
 /// person left the form alone.
@@ -77,5 +82,6 @@ export async function overStoredAccount(row: AccountRow, built: AccountInput, ac
     const edited = { ...opened };
     for (const [key, value] of Object.entries(built)) if (JSON.stringify(value) !== JSON.stringify(original[key])) Object.assign(edited, { [key]: value });
     const stored = now && accountInput(now, actorUsername);
-    return { input: rebase(opened, edited, stored), read: readBasis(opened, edited, stored), row, now };
+    return { input: rebase(opened, edited, stored), read: readBasis(opened, edited, stored), row, now,
+        marks: fieldsChangedElsewhere(opened, edited, stored) };
 }

@@ -265,4 +265,20 @@ describe('one\'s own settings', () => {
         expect(saved()[0]).toMatchObject({ horniZalozka: 'Recepty' });
         expect(changes[0]).toMatchObject({ horniZalozka: 'Recepty', fullName: 'MUDr. Jan Novák ml.' });
     });
+
+    it('send what they read of a changed field, and mark it when another station changed it meanwhile', async () => {
+        const own: AccountRow = { ...doctor, id: 1, username: 'talvoran' };
+        program([own]);
+        render(<LoggedIn><PersonalSettings readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await screen.findByRole('button', { name: 'Uložit' });
+        type('email', 'jan.novak@ordinace.cz');
+        answer('get_app_users_access', () => [{ ...own, email: 'ordinace@novak.cz' }]);
+        answer('save_app_user_access', () => { throw 'Chyba uložení osobních údajů: Pole „E-mail“ mezitím změnila jiná stanice: nyní obsahuje „ordinace@novak.cz“.'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(document.getElementById(`${field('email').id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „ordinace@novak.cz“.'));
+        const last = [...sent].reverse().find((call) => call.command === 'save_app_user_access')!.args;
+        expect(last.input).toMatchObject({ email: 'jan.novak@ordinace.cz', phone: own.phone });
+        expect(last.read).toMatchObject({ email: own.email, phone: own.phone });
+        expect(field('email').value).toBe('jan.novak@ordinace.cz');
+    });
 });

@@ -1,0 +1,60 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { answer, sent } from '../../../test/program';
+import { LoggedIn } from '../../../test/session';
+import type { Reply } from '../../common/bridge';
+import { ProcedureBundles } from './bundles';
+
+type Bundle = Reply<'get_procedure_bundles'>[number];
+
+const item = {
+    id: 31, bundleId: 3, itemType: 'V', groupCode: '', code: '01021', name: 'Komplexní vyšetření', quantity: '1', unitPriceKc: '',
+    codebookUnitPriceKc: '', diagnosis: '', points: 500, sortOrder: 1,
+};
+const bundle: Bundle = { id: 3, name: 'Preventivní prohlídka', defaultDiagnosis: 'Z00.0', sortOrder: 2, items: [item] };
+
+const lastSent = (command: string) => [...sent].reverse().find((call) => call.command === command)?.args;
+const field = (form: string, name: string) => document.querySelector(`#${form} [name="${name}"]`) as HTMLInputElement;
+const type = (form: string, name: string, text: string) => fireEvent.input(field(form, name), { target: { value: text } });
+const noteOf = (form: string, name: string) => document.getElementById(`${field(form, name).id}-note`)?.textContent;
+
+async function openBundle() {
+    answer('get_procedure_bundles', () => [bundle]);
+    render(<LoggedIn><ProcedureBundles readOnly={false} openPatient={() => {}} /></LoggedIn>);
+    fireEvent.dblClick(await screen.findByText('Preventivní prohlídka'));
+    await screen.findByRole('button', { name: 'Uložit soubor' });
+}
+
+// What the form opened with goes beside a save, so that the program can compare it with the row as stored; a refusal
+// marks the field with what the other station stored, and keeps what was typed.
+describe('a procedure bundle', () => {
+    it.each([
+        ['name', 'Název souboru', 'Prohlídka dospělých', { name: 'Prohlídka pro řidiče' }],
+        ['defaultDiagnosis', 'Výchozí diagnóza', 'Z00.1', { defaultDiagnosis: 'Z02.4' }],
+        ['sortOrder', 'Pořadí', '5', { sortOrder: 7 }],
+    ])('sends what it read of "%s" and marks it when another station changed it', async (key, label, typed, elsewhere) => {
+        await openBundle();
+        type('bundle-form', key, typed);
+        answer('get_procedure_bundles', () => [{ ...bundle, ...elsewhere }]);
+        answer('save_procedure_bundle', () => { throw `Pole „${label}“ mezitím změnila jiná stanice: nyní obsahuje „${Object.values(elsewhere)[0]}“. Nic nebylo uloženo.`; });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(noteOf('bundle-form', key)).toBe(`Jiná stanice sem mezitím uložila „${Object.values(elsewhere)[0]}“.`));
+        expect(lastSent('save_procedure_bundle')!.read).toEqual({ id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder });
+        expect(field('bundle-form', key).value).toBe(typed);
+        expect(screen.getByRole('alert').textContent).toContain('mezitím změnila jiná stanice');
+    });
+
+    it('sends what it read of an item and marks the field that another station changed', async () => {
+        await openBundle();
+        fireEvent.dblClick(screen.getByText('Komplexní vyšetření'));
+        await screen.findByRole('button', { name: 'Uložit položku' });
+        type('bundle-item-form', 'quantity', '2');
+        answer('get_procedure_bundles', () => [{ ...bundle, items: [{ ...item, quantity: '3' }] }]);
+        answer('save_procedure_bundle_item', () => { throw 'Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit položku' }));
+        await waitFor(() => expect(noteOf('bundle-item-form', 'quantity')).toBe('Jiná stanice sem mezitím uložila „3“.'));
+        expect(lastSent('save_procedure_bundle_item')!.read).toMatchObject({ id: 31, code: '01021', name: 'Komplexní vyšetření', quantity: '1' });
+        expect(lastSent('save_procedure_bundle_item')!.input).toMatchObject({ quantity: '2' });
+        expect(field('bundle-item-form', 'quantity').value).toBe('2');
+    });
+});
