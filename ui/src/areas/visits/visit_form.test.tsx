@@ -166,6 +166,39 @@ describe('the visit form', () => {
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }]);
     });
 
+    it('sends the lines as read beside the save, keeps care added elsewhere out of it, and marks a line that another workstation changed too', async () => {
+        open(storedVisit);
+        // Meanwhile another workstation set the procedure's count to 2, deleted the material and added a procedure.
+        const now = { ...card,
+            procedures: [{ ...card.procedures[0]!, count: 2 }, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }],
+            zulpItems: [] } as unknown as ClinicalCard;
+        answer('get_patient_clinical_card', () => now);
+        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji svou.'; });
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
+        fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '4' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+
+        expect(await screen.findByText('Počet: Jiná stanice sem mezitím uložila „2“.')).toBeTruthy();
+        expect(screen.getByText('Jiná stanice tento materiál mezitím smazala; uložením jej přidáte znovu.')).toBeTruthy();
+        expect(field('Počet výkonu 09543').value).toBe('3');
+        expect(field('Počet výkonu 09543').getAttribute('aria-invalid')).toBe('true');
+        const first = saves()[0]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
+        expect(first.input.procedures).toEqual([{ id: 11, code: '09543', count: 3, diagnosis: 'J06.9', specialty: '001' }]);
+        expect(first.input.zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
+        expect((first.read.procedures as { count: number }[]).map((line) => line.count)).toEqual([1]);
+        expect((first.read.zulpItems as { id: number }[]).map((line) => line.id)).toEqual([12]);
+
+        // Saved again, the typed count goes over the one stored now, and the deleted material goes in anew.
+        answer('create_patient_visit', ({ input }) => input);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
+        expect((second.read.procedures as { count: number }[]).map((line) => line.count)).toEqual([2]);
+        expect(second.read.zulpItems).toEqual([]);
+        expect(second.input.zulpItems).toEqual([{ id: null, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
+        expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
+    });
+
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
         open(null);
         answer('search_visit_procedures_codebook', () => hits([], 0));
