@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
-import { bringAboveStickyBars } from './focus_in_view';
+import { bringAboveStickyBars, uncoverAboveBar } from './focus_in_view';
 import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { withDetail } from './outside_causes';
@@ -279,6 +279,9 @@ function showRefusal(form: HTMLFormElement | null) {
         shown.scrollIntoView?.({ block: 'nearest' });
         field.focus({ preventScroll: true });
         bringAboveStickyBars(shown);
+        // The message beside the button too, where both fit.
+        const refusal = form.querySelector<HTMLElement>('.error[role="alert"]');
+        if (refusal) uncoverAboveBar(refusal, field);
         return;
     }
     // A refusal of no one field, or a save done: the focus stays in the form, at its button, as the button was

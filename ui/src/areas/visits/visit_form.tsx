@@ -14,7 +14,7 @@ import { cleanHtml, textAsHtml } from '../../common/sanitize';
 import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, type VisitRow } from './visit_care';
-import { isRefusedOverOthers, linesChangedElsewhere, linesToSend, type LineMark } from './visit_lines';
+import { isRefusedOverOthers, linesChangedElsewhere, linesToSend, type LineKind, type LineMark } from './visit_lines';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 import './visits.css';
 import { counted, nouns } from '../../common/plural';
@@ -122,8 +122,16 @@ const readLines = ({ procedures, materials }: StoredLines) => ({
     procedures: procedures.map((p) => ({ id: p.id, code: p.code, count: p.count, diagnosis: p.diagnosis, specialty: p.specialty, quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc })),
     zulpItems: materials.map((z) => ({ id: z.id, groupCode: z.groupCode, code: z.code, quantity: z.quantity, priceKc: z.priceKc, diagnosis: z.diagnosis, quadrant: z.quadrant, tooth: z.tooth })),
 });
-const procedureLabels = { count: 'Počet', diagnosis: 'Diagnóza' };
-const materialLabels = { quantity: 'Množství', diagnosis: 'Diagnóza' };
+const procedureLines: LineKind = {
+    labels: { count: 'Počet', diagnosis: 'Diagnóza' },
+    deleted: 'Jiná stanice tento výkon mezitím smazala; uložením jej přidáte znovu.',
+    removed: (code) => `Výkon ${code}, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.`,
+};
+const materialLines: LineKind = {
+    labels: { quantity: 'Množství', diagnosis: 'Diagnóza' },
+    deleted: 'Jiná stanice tento materiál mezitím smazala; uložením jej přidáte znovu.',
+    removed: (code) => `Materiál ${code}, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.`,
+};
 
 /// One visit: its report and vital signs, and the care that it bills.
 export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
@@ -284,8 +292,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     if (card && isRefusedOverOthers(errorText(failure))) {
                         // Each line that another workstation changed too is marked with what it holds now, and the next
                         // save compares with that, so that saving again writes what was typed.
-                        const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLabels, 'výkon');
-                        const markedMaterials = linesChangedElsewhere(materials, materialsOf(opened), materialsOf(linesNow), materialLabels, 'materiál');
+                        const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLines);
+                        const markedMaterials = linesChangedElsewhere(materials, materialsOf(opened), materialsOf(linesNow), materialLines);
                         setLineMarks({ procedures: marked.marks, materials: markedMaterials.marks, removed: [...marked.removed, ...markedMaterials.removed] });
                         const readOf = (rows: { id: number }[]) => (row: { id: number }) => rows.some((was) => was.id === row.id);
                         storedLines.current = { visit: now, procedures: linesNow.procedures.filter(readOf(opened.procedures)),
@@ -318,10 +326,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     const set = (key: keyof Item, value: string) => { const next = [...items]; next[index] = { ...item, [key]: value }; changeItems(next); };
                     const mark = item.id === null ? undefined : lineMarks.procedures[item.id];
                     const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `procedure-mark-${item.id}` } : {});
-                    return (
+                    return (<>
                         <tr>
-                            <td>{item.code}</td><td>{item.name}{markOf(item.code) && <span class="mark-outside"> – {markOf(item.code)}</span>}
-                                {mark && <span class="field-error line-mark" id={`procedure-mark-${item.id}`}>{mark.text}</span>}</td>
+                            <td>{item.code}</td><td>{item.name}{markOf(item.code) && <span class="mark-outside"> – {markOf(item.code)}</span>}</td>
                             <td><input aria-label={`Počet výkonu ${item.code}`} value={item.count} size={3} {...marked('count')} onInput={(event) => set('count', event.currentTarget.value)} /></td>
                             <td><input aria-label={`Diagnóza výkonu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} {...marked('diagnosis')} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
                             <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
@@ -330,7 +337,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                                 changeItems(items.filter((_, at) => at !== index));
                             }}>Odebrat</button></td>
                         </tr>
-                    );
+                        {mark && <tr class="line-mark"><td colSpan={6} class="field-error" id={`procedure-mark-${item.id}`}>{mark.text}</td></tr>}
+                    </>);
                 })}</tbody>
             </table>
             <CodePicker id="procedure-search" label="Přidat výkon (kód nebo název)" codebook="výkonů" search={searchProcedures} onPick={addItem} />
@@ -350,10 +358,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     const set = (key: keyof Material, value: string) => { const next = [...materials]; next[index] = { ...item, [key]: value }; changeMaterials(next); };
                     const mark = item.id === null ? undefined : lineMarks.materials[item.id];
                     const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `material-mark-${item.id}` } : {});
-                    return (
+                    return (<>
                         <tr>
-                            <td>{groupName(item.groupCode)}</td><td>{item.code}</td><td>{item.name}
-                                {mark && <span class="field-error line-mark" id={`material-mark-${item.id}`}>{mark.text}</span>}</td>
+                            <td>{groupName(item.groupCode)}</td><td>{item.code}</td><td>{item.name}</td>
                             <td><input aria-label={`Množství materiálu ${item.code}`} value={item.quantity} size={4} {...marked('quantity')} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
                             <td><input aria-label={`Diagnóza materiálu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} {...marked('diagnosis')} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
                             <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
@@ -362,7 +369,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                                 changeMaterials(materials.filter((_, at) => at !== index));
                             }}>Odebrat</button></td>
                         </tr>
-                    );
+                        {mark && <tr class="line-mark"><td colSpan={7} class="field-error" id={`material-mark-${item.id}`}>{mark.text}</td></tr>}
+                    </>);
                 })}</tbody>
             </table>
             {irregular ? <p class="warning" id="irregular-care">{irregularCareRefusal} Výkony se vykazují s počtem 1.</p> : <>

@@ -25,6 +25,15 @@ export function linesToSend<L extends Line>(lines: L[], opened: L[], now: L[]): 
 /// A refusal of a save over a line or a field that another workstation changed or deleted meanwhile.
 export const isRefusedOverOthers = (text: string) => isChangedElsewhere(text) || text.includes('mezitím smazala jiná stanice');
 
+/// How the form names a kind of lines and their fields.
+export interface LineKind {
+    labels: Record<string, string>;
+    /// Beside a line that the person changed and another workstation deleted.
+    deleted: string;
+    /// For a line that the person removed and another workstation changed.
+    removed: (code: string) => string;
+}
+
 export interface LineMark {
     text: string;
     /// The line's fields to mark.
@@ -33,21 +42,21 @@ export interface LineMark {
 
 /// Beside each line that the person changed and another workstation changed or deleted too, what that one did; and
 /// for each line that the person removed and another workstation changed, that the save removes it even so.
-export function linesChangedElsewhere<L extends Line>(lines: L[], opened: L[], now: L[], labels: Record<string, string>,
-    noun: string): { marks: Record<number, LineMark>; removed: string[] } {
+export function linesChangedElsewhere<L extends Line>(lines: L[], opened: L[], now: L[], kind: LineKind): { marks: Record<number, LineMark>; removed: string[] } {
+    const { labels } = kind;
     const marks: Record<number, LineMark> = {};
     for (const line of lines) {
         const was = byId(opened, line.id);
         if (!was || line.id === null || !changedLine(was, line)) continue;
         const is = byId(now, line.id);
         if (!is) {
-            marks[line.id] = { text: `Jiná stanice tento ${noun} mezitím smazala; uložením jej přidáte znovu.`, keys: Object.keys(labels).slice(0, 1) };
+            marks[line.id] = { text: kind.deleted, keys: Object.keys(labels).slice(0, 1) };
             continue;
         }
         const fields = Object.entries(fieldsChangedElsewhere(was, line, is)).filter(([key]) => key in labels);
         if (fields.length) marks[line.id] = { text: fields.map(([key, text]) => `${labels[key]}: ${text}`).join(' '), keys: fields.map(([key]) => key) };
     }
     const removed = opened.filter((was) => !byId(lines, was.id) && byId(now, was.id) && changedLine(was, byId(now, was.id)!))
-        .map((was) => `${noun[0]!.toUpperCase()}${noun.slice(1)} ${was.code}, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.`);
+        .map((was) => kind.removed(was.code));
     return { marks, removed };
 }
