@@ -95,7 +95,8 @@ void delete_unlisted(const Db& reads, const LineKind& kind, const VisitItems& vi
         as_read.add_params(params);
         if (reads.execute(fmt::format("DELETE {}{}", of_visit, as_read.condition()), params).rows > 0) continue;
         // Removed on both stations.
-        if (!reads.exists(fmt::format("SELECT 1 {}", of_visit), *line.id, visit.visit_id, visit.patient_id)) continue;
+        if (!reads.exists(fmt::format("SELECT 1 {} FOR UPDATE", of_visit), *line.id, visit.visit_id, visit.patient_id))
+            continue;
         as_read.refuse(reads, of_visit, key);
     }
 }
@@ -120,12 +121,12 @@ void change_line(const Db& db, const LineKind& kind, const VisitItems& visit, co
             .rows > 0)
         return;
     if (!was) db.fail(row_not_found);
-    if (!db.exists(fmt::format("SELECT 1 {}", row_source), *item.id, visit.patient_id)) {
+    if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row_source), *item.id, visit.patient_id)) {
         // Left alone here and deleted there: it stays deleted.
         if (comparison.condition().empty()) return;
         fail(
-            "{} {} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložte "
-            "znovu a přidá se jako nový, nebo jej odeberte.",
+            "{} {}: jiná stanice jej mezitím smazala. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: "
+            "uložte znovu a přidá se jako nový, nebo jej odeberte.",
             kind.noun, code);
     }
     comparison.refuse(db, row_source, key);

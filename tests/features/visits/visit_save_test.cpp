@@ -233,7 +233,7 @@ TEST_F(VisitLinesTest, ALineChangedOrRemovedHereThatAnotherStationChangedOrDelet
          "Pole „Množství materiálu 0000502“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo"},
         {[](json& v) { remove_line(v, "procedures", "09511"); },
          [](json& v) { line_of(v, "procedures", "09511")["diagnosis"] = "I10"; },
-         "Výkon 09511 mezitím smazala jiná stanice. Nic nebylo uloženo"},
+         "Výkon 09511: jiná stanice jej mezitím smazala. Nic nebylo uloženo"},
         {[](json& v) { line_of(v, "procedures", "09511")["diagnosis"] = "J06.9"; },
          [](json& v) { remove_line(v, "procedures", "09511"); },
          "Pole „Diagnóza odebraného výkonu 09511“ mezitím změnila jiná stanice: nyní obsahuje „J06.9“. Nic nebylo "

@@ -199,6 +199,28 @@ describe('the visit form', () => {
         expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
     });
 
+    it('removes a line that another workstation changed only once told, and leaves a line deleted there deleted', async () => {
+        open(storedVisit);
+        // Meanwhile another workstation gave the procedure a diagnosis of its own and deleted the material.
+        const now = { ...card, procedures: [{ ...card.procedures[0]!, diagnosis: 'I10' }], zulpItems: [] } as unknown as ClinicalCard;
+        answer('get_patient_clinical_card', () => now);
+        answer('create_patient_visit', () => { throw 'Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji svou.'; });
+        fireEvent.click(document.querySelector<HTMLButtonElement>('#visit-procedures button')!);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+
+        expect(await screen.findByText('Výkon 09543, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.')).toBeTruthy();
+        const first = saves()[0]!.args as { input: Record<string, unknown>; read: Record<string, { id: number; diagnosis: string }[]> };
+        expect([first.input.procedures, first.input.zulpItems]).toEqual([[], []]);
+        expect([first.read.procedures!.map((line) => line.id), first.read.zulpItems!.map((line) => line.id)]).toEqual([[11], [12]]);
+
+        answer('create_patient_visit', ({ input }) => input);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, { diagnosis: string }[]> };
+        expect(second.input.procedures).toEqual([]);
+        expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems]).toEqual([['I10'], []]);
+    });
+
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
         open(null);
         answer('search_visit_procedures_codebook', () => hits([], 0));

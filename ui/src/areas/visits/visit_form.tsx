@@ -255,8 +255,11 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             const linesNow = card ? linesOf(card, now) : opened;
             const procedures = linesToSend(items, proceduresOf(opened), proceduresOf(linesNow));
             const zulp = linesToSend(materials, materialsOf(opened), materialsOf(linesNow));
-            if (procedures.length) {
-                const policy = verdict(await validateCodes(workplaceId, procedures.map((item) => item.code)));
+            // The workplace's policy looks at the visit's care as it will be stored, care added elsewhere included.
+            const addedElsewhere = proceduresOf(linesNow).filter((line) => !opened.procedures.some((was) => was.id === line.id));
+            const checked = [...procedures, ...addedElsewhere];
+            if (checked.length) {
+                const policy = verdict(await validateCodes(workplaceId, checked.map((item) => item.code)));
                 if (policy.kind === 'refuse') throw policy.text;
                 if (policy.kind === 'ask' && !(await save.ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
             }

@@ -23,7 +23,7 @@ export function linesToSend<L extends Line>(lines: L[], opened: L[], now: L[]): 
 }
 
 /// A refusal of a save over a line or a field that another workstation changed or deleted meanwhile.
-export const isRefusedOverOthers = (text: string) => isChangedElsewhere(text) || text.includes('mezitím smazala jiná stanice');
+export const isRefusedOverOthers = (text: string) => isChangedElsewhere(text) || text.includes('jiná stanice jej mezitím smazala');
 
 /// How the form names a kind of lines and their fields.
 export interface LineKind {
