@@ -221,6 +221,19 @@ describe('the visit form', () => {
         expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems]).toEqual([['I10'], []]);
     });
 
+    it('shows the care of a card reloaded after it opened while nobody has touched the care, and never over what was typed', async () => {
+        answer('get_procedure_bundles', () => []);
+        const shown = (next: ClinicalCard) => <SessionContext.Provider value={session}><VisitForm card={next} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>;
+        const withLine = (count: number) => ({ ...card, procedures: [...card.procedures, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count, diagnosis: '', billingStatus: '' }] }) as unknown as ClinicalCard;
+        const { rerender } = render(shown(card));
+        rerender(shown(withLine(1)));
+        expect((await screen.findByLabelText('Počet výkonu 09511') as HTMLInputElement).value).toBe('1');
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '2' } });
+        rerender(shown(withLine(3)));
+        await new Promise((done) => setTimeout(done, 20));
+        expect([field('Počet výkonu 09543').value, field('Počet výkonu 09511').value]).toEqual(['2', '1']);
+    });
+
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
         open(null);
         answer('search_visit_procedures_codebook', () => hits([], 0));

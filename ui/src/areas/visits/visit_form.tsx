@@ -153,8 +153,18 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         { procedures: {}, materials: {}, removed: [] });
     // Under irregular care the program bills procedures only, one of each, and leaves the visit's material as stored.
     const irregular = Boolean(props.card.anamnesis.nepravidelnaPece);
-    const [storedMaterials] = useState(() => JSON.stringify(materials));
+    const storedMaterials = useRef(JSON.stringify(materials));
     const [careChanged, setCareChanged] = useState(false);
+    // The card reloaded after the form opened, as after a save just before: care that nobody touched yet shows it.
+    useEffect(() => {
+        if (careChanged) return;
+        const lines = linesOf(props.card, stored);
+        if (JSON.stringify(lines) === JSON.stringify(storedLines.current)) return;
+        storedLines.current = lines;
+        setItems(proceduresOf(lines));
+        setMaterials(materialsOf(lines));
+        storedMaterials.current = JSON.stringify(materialsOf(lines));
+    }, [props.card]);
     const releaseCare = useUnsaved(careChanged);
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const [materialGroup, setMaterialGroup] = useState('1');
@@ -230,7 +240,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 if (Object.keys(readFields(fields, form.values).errors).some((key) => moreKeys.includes(key)) && furtherBox.current) furtherBox.current.open = true;
                 throw 'Opravte označená pole.';
             }
-            if (irregular && JSON.stringify(materials) !== storedMaterials) throw irregularCareRefusal;
+            if (irregular && JSON.stringify(materials) !== storedMaterials.current) throw irregularCareRefusal;
             for (const item of items) {
                 // The program stores at most 9 of one procedure on a line.
                 const count = parseWhole(item.count, { min: 1, max: irregular ? 1 : 9 });
