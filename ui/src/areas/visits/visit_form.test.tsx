@@ -199,6 +199,26 @@ describe('the visit form', () => {
         expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
     });
 
+    it('saved again after a refusal, writes only what the person changed and sends a line left alone as stored now', async () => {
+        const two = { ...card, zulpItems: [], procedures: [...card.procedures, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }] } as unknown as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('get_patient_clinical_card', () => ({ ...two, procedures: two.procedures.map((line) => ({ ...line, count: line.id === 11 ? 2 : 5 })) }));
+        answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
+            items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
+        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo.'; });
+        render(<SessionContext.Provider value={session}><VisitForm card={two} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await screen.findByText('Počet: Jiná stanice sem mezitím uložila „2“.');
+
+        answer('create_patient_visit', ({ input }) => input);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        const second = saves()[1]!.args as { input: { procedures: { count: number }[] }; read: { procedures: { count: number }[] } };
+        // 09511, left alone here, keeps the 5 stored elsewhere.
+        expect([second.input.procedures.map((line) => line.count), second.read.procedures.map((line) => line.count)]).toEqual([[3, 5], [2, 1]]);
+    });
+
     it('removes a line that another workstation changed only once told, and leaves a line deleted there deleted', async () => {
         open(storedVisit);
         // Meanwhile another workstation gave the procedure a diagnosis of its own and deleted the material.
@@ -216,9 +236,10 @@ describe('the visit form', () => {
         answer('create_patient_visit', ({ input }) => input);
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
-        const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, { diagnosis: string }[]> };
+        const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, { id: number; diagnosis: string }[]> };
         expect(second.input.procedures).toEqual([]);
-        expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems]).toEqual([['I10'], []]);
+        // The material deleted there, as read, which the program finds gone.
+        expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems!.map((line) => line.id)]).toEqual([['I10'], [12]]);
     });
 
     it('shows the care of a card reloaded after it opened while nobody has touched the care, and never over what was typed', async () => {

@@ -14,7 +14,7 @@ import { cleanHtml, textAsHtml } from '../../common/sanitize';
 import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, type VisitRow } from './visit_care';
-import { isRefusedOverOthers, linesChangedElsewhere, linesToSend, type LineKind, type LineMark } from './visit_lines';
+import { isRefusedOverOthers, linesChangedElsewhere, linesToSend, rowsAfterRefusal, type LineKind, type LineMark } from './visit_lines';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 import './visits.css';
 import { counted, nouns } from '../../common/plural';
@@ -304,13 +304,16 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 } catch (failure) {
                     if (card && isRefusedOverOthers(errorText(failure))) {
                         // Each line that another workstation changed too is marked with what it holds now, and the next
-                        // save compares with that, so that saving again writes what was typed.
+                        // save compares the fields that the person changed with that, so that saving again writes them.
                         const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLines);
                         const markedMaterials = linesChangedElsewhere(materials, materialsOf(opened), materialsOf(linesNow), materialLines);
                         setLineMarks({ procedures: marked.marks, materials: markedMaterials.marks, removed: [...marked.removed, ...markedMaterials.removed] });
-                        const readOf = (rows: { id: number }[]) => (row: { id: number }) => rows.some((was) => was.id === row.id);
-                        storedLines.current = { visit: now, procedures: linesNow.procedures.filter(readOf(opened.procedures)),
-                            materials: linesNow.materials.filter(readOf(opened.materials)) };
+                        const one = (lines: Partial<StoredLines>) => ({ visit: opened.visit, procedures: [], materials: [], ...lines });
+                        storedLines.current = { visit: opened.visit,
+                            procedures: rowsAfterRefusal(opened.procedures, linesNow.procedures, items, (row) => proceduresOf(one({ procedures: [row] }))[0]!,
+                                Object.keys(procedureLines.labels)),
+                            materials: rowsAfterRefusal(opened.materials, linesNow.materials, materials, (row) => materialsOf(one({ materials: [row] }))[0]!,
+                                Object.keys(materialLines.labels)) };
                     }
                     throw failure;
                 }

@@ -60,3 +60,25 @@ export function linesChangedElsewhere<L extends Line>(lines: L[], opened: L[], n
         .map((was) => kind.removed(was.code));
     return { marks, removed };
 }
+
+/// What the next save compares the lines with once one was refused: each line as read, but for the fields that the
+/// person changed, which take what is stored now, so that saving again writes them and nothing left alone goes back
+/// stale; a line removed here as stored now, so that saving again removes it; and no line that the person changed and
+/// another workstation deleted, so that it goes in anew.
+export function rowsAfterRefusal<R extends { id: number }, L extends Line>(opened: R[], now: R[], lines: L[],
+    lineOf: (row: R) => L, keys: string[]): R[] {
+    return opened.flatMap((row) => {
+        const is = now.find((one) => one.id === row.id);
+        const line = byId(lines, row.id);
+        if (!line) return is ? [is] : [];
+        const was = lineOf(row);
+        if (!is) return changedLine(was, line) ? [] : [row];
+        const typed = line as unknown as Record<string, unknown>;
+        const shown = was as unknown as Record<string, unknown>;
+        const out: Record<string, unknown> = { ...row };
+        for (const key of keys) {
+            if (JSON.stringify(typed[key]) !== JSON.stringify(shown[key])) out[key] = (is as unknown as Record<string, unknown>)[key];
+        }
+        return [out as R];
+    });
+}
