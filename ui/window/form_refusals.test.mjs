@@ -86,6 +86,7 @@ describe("a form's refusal", () => {
             const patient = await talvoran.invoke('create_patient', { input: { lastName: 'Nováková', firstName: 'Jana',
                 birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } });
             await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, date: '2026-01-05', procedures: [{ code: '09543' }] } });
+            await talvoran.invoke('save_patient_procedure', { input: { patientId: patient.id, date: '2026-01-06', code: '09513', count: 1 } });
             return patient.id;
         });
         await typeInto(page, '[name=username]', 'talvoran');
@@ -155,5 +156,29 @@ describe("a form's refusal", () => {
         assert.match(shownText, /Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
         assert.match(shownText, /Počet: Jiná stanice sem mezitím uložila „5“/);
         assert.equal(await page.$eval('#visit-form [aria-label="Počet výkonu 09543"]', (input) => input.value), '3');
+    });
+
+    it("of a procedure outside a visit that another workstation changed meanwhile marks the field beside the button", async () => {
+        await click(page, '#tab-care');
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+        await see('#outside-procedures [role=option]');
+        await page.$eval('#outside-procedures [role=option]', (row) => row.dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+        await see('#procedure-form [name=count]');
+        await typeInto(page, '#procedure-form [name=count]', '3');
+        let count = 3;
+        const otherSaves = () => page.evaluate(async (patient, to) => {
+            const card = await talvoran.invoke('get_patient_clinical_card', { patientId: patient });
+            const read = { ...card.procedures.find((line) => line.code === '09513'), patientId: patient, visitId: null };
+            await talvoran.invoke('save_patient_procedure', { input: { ...read, count: to }, read });
+        }, patientId, ++count);
+        await refusedAtEachSize('#procedure-form', async () => {
+            await otherSaves();
+            await page.$eval('#save-procedure', (button) => button.click());
+        }, 'procedure-changed-elsewhere', { ofField: true });
+        const shownText = await page.$eval('#procedure-form', (form) => form.textContent);
+        assert.match(shownText, /Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
+        assert.match(shownText, /Jiná stanice sem mezitím uložila „5“/);
+        assert.equal(await page.$eval('#procedure-form [name=count]', (input) => input.value), '3');
     });
 });
