@@ -82,11 +82,12 @@ std::vector<ComparedField> compared_fields_of(std::string_view select, const Fie
     return fields;
 }
 
-void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields) {
+void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields,
+                               bool every) {
     for (const auto& field : fields) {
         const Json* was = read.find(field.key);
         const Json* now = saved.find(field.key);
-        if (!was || !now || to_json(*was) == to_json(*now)) continue;
+        if (!was || !now || (!every && to_json(*was) == to_json(*now))) continue;
         auto read_value = param_of(*was);
         auto saved_value = param_of(*now);
         if (!read_value || !saved_value) continue;

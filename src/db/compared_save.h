@@ -37,7 +37,17 @@ public:
 
     template <Record T>
     StoredComparison(const T& saved, const std::optional<T>& read, const std::vector<ComparedField>& fields) {
-        if (read) compare(parse_json(to_json(saved)), parse_json(to_json(*read)), fields);
+        if (read) compare(parse_json(to_json(saved)), parse_json(to_json(*read)), fields, false);
+    }
+
+    /// Compares every field with the value that this station read: for a row that the save removes, which another
+    /// station may have changed meanwhile.
+    template <Record T>
+    static StoredComparison all_as_read(const T& read, const std::vector<ComparedField>& fields) {
+        StoredComparison comparison;
+        const Json values = parse_json(to_json(read));
+        comparison.compare(values, values, fields, true);
+        return comparison;
     }
 
     /// " AND …" to end the statement's WHERE with, or "" where nothing is compared.
@@ -77,7 +87,7 @@ private:
     /// Whether the stored value is still as read, or already as saved.
     static std::string matches(const std::string& expression, const Compared& compared);
 
-    void compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields);
+    void compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields, bool every);
 
     std::vector<Compared> compared_;
     std::string condition_;

@@ -194,6 +194,18 @@ const std::vector<StaleSave> card_saves = {
      "v.navsteva_id WHERE v.kod_vykonu = '09513'",
      "1|Kontrola, bez obtíží",
      true},
+    // A line of the visit merges as its fields do: the count changed elsewhere stays beside the diagnosis typed here.
+    {"a visit's line keeps its count changed elsewhere",
+     "Promise.resolve(true)",
+     {"press('#tab-visits')", "press('#visit-list [data-edit]')"},
+     "!!document.querySelector('#visit-form [aria-label=\"Diagnóza výkonu 09513\"]')",
+     "UPDATE ambulantni_vykony SET pocet = 2 WHERE kod_vykonu = '09513'",
+     "type('#visit-form [aria-label=\"Diagnóza výkonu 09513\"]', 'I10')",
+     "#save-visit",
+     "noticed('Návštěva uložena.')",
+     "SELECT CONCAT(pocet, '|', vedlejsi_diagnoza) FROM ambulantni_vykony WHERE kod_vykonu = '09513'",
+     "2|I10",
+     true},
     {"a medical report keeps the data the portal check wrote elsewhere",
      "talvoran.invoke('save_patient_npez_document', {input: {patientId: PATIENT, workplaceId: 1, category: 'ELP',"
      " docSubtype: 'ELP_RP', issueDate: '2026-12-01', actorUsername: 'talvoran'}})",

@@ -24,6 +24,8 @@ function coverage(formSelector) {
     const refusals = [...form.querySelectorAll('.error[role=alert]')].map((element) => element.getBoundingClientRect());
     const covered = [];
     for (const control of form.querySelectorAll('input, textarea, select, button')) {
+        // A closed box's fields keep a place in the layout that nothing draws.
+        if (control.closest('details:not([open])')) continue;
         const rect = control.getBoundingClientRect();
         if (visible(rect) && refusals.some((refusal) => overlap(rect, refusal)))
             covered.push(control.name || control.id || control.textContent.trim());
@@ -39,6 +41,7 @@ describe("a form's refusal", () => {
     let desktop;
     let home;
     let page;
+    let patientId;
 
     before(async () => {
         desktop = await startDesktop();
@@ -79,8 +82,13 @@ describe("a form's refusal", () => {
     it('installs the server and opens a patient', async () => {
         ({ page } = await startProgram({ desktop, home, cwd: home }));
         await installServer(page, rootPassword, adminPassword);
-        await page.evaluate(() => talvoran.invoke('create_patient', { input: { lastName: 'Nováková', firstName: 'Jana',
-            birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } }));
+        patientId = await page.evaluate(async () => {
+            const patient = await talvoran.invoke('create_patient', { input: { lastName: 'Nováková', firstName: 'Jana',
+                birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } });
+            await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, date: '2026-01-05', procedures: [{ code: '09543' }] } });
+            await talvoran.invoke('save_patient_procedure', { input: { patientId: patient.id, date: '2026-01-06', code: '09513', count: 1 } });
+            return patient.id;
+        });
         await typeInto(page, '[name=username]', 'talvoran');
         await page.keyboard.press('Tab');
         await see('[name=workplaceId]');
@@ -119,6 +127,59 @@ describe("a form's refusal", () => {
         await typeInto(page, '#visit-form [name=date]', '31.2.2026');
         await refusedAtEachSize('#visit-form', () => page.$eval('#visit-form button[type=submit]', (button) => button.click()), 'visit-refused',
             { ofField: true });
+    });
+
+    it("of a visit's line that another workstation changed meanwhile stands beside the button, the line marked", async () => {
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+        await click(page, '[data-edit]');
+        const left = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (left) await left.click();
+        await see('#visit-form [aria-label="Počet výkonu 09543"]');
+        await typeInto(page, '#visit-form [aria-label="Počet výkonu 09543"]', '3');
+        let count = 3;
+        // Before each press another workstation changes the same line's count, as read from the card.
+        const otherSaves = () => page.evaluate(async (patient, to) => {
+            const card = await talvoran.invoke('get_patient_clinical_card', { patientId: patient });
+            const visit = card.visits[0];
+            const read = { ...visit, patientId: patient, procedures: card.procedures, zulpItems: card.zulpItems };
+            const input = { ...read, procedures: card.procedures.map((line) => ({ ...line, count: to })) };
+            await talvoran.invoke('create_patient_visit', { input, read });
+        }, patientId, ++count);
+        await refusedAtEachSize('#visit-form', async () => {
+            await otherSaves();
+            await page.$eval('#save-visit', (button) => button.click());
+            const policy = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+            if (policy) await policy.click();
+        }, 'visit-line-changed-elsewhere', { ofField: true });
+        const shownText = await page.$eval('#visit-form', (form) => form.textContent);
+        assert.match(shownText, /Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
+        assert.match(shownText, /Počet: Jiná stanice sem mezitím uložila „5“/);
+        assert.equal(await page.$eval('#visit-form [aria-label="Počet výkonu 09543"]', (input) => input.value), '3');
+    });
+
+    it("of a procedure outside a visit that another workstation changed meanwhile marks the field beside the button", async () => {
+        await click(page, '#tab-care');
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+        await see('#outside-procedures [role=option]');
+        await page.$eval('#outside-procedures [role=option]', (row) => row.dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+        await see('#procedure-form [name=count]');
+        await typeInto(page, '#procedure-form [name=count]', '3');
+        let count = 3;
+        const otherSaves = () => page.evaluate(async (patient, to) => {
+            const card = await talvoran.invoke('get_patient_clinical_card', { patientId: patient });
+            const read = { ...card.procedures.find((line) => line.code === '09513'), patientId: patient, visitId: null };
+            await talvoran.invoke('save_patient_procedure', { input: { ...read, count: to }, read });
+        }, patientId, ++count);
+        await refusedAtEachSize('#procedure-form', async () => {
+            await otherSaves();
+            await page.$eval('#save-procedure', (button) => button.click());
+        }, 'procedure-changed-elsewhere', { ofField: true });
+        const shownText = await page.$eval('#procedure-form', (form) => form.textContent);
+        assert.match(shownText, /Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
+        assert.match(shownText, /Jiná stanice sem mezitím uložila „5“/);
+        assert.equal(await page.$eval('#procedure-form [name=count]', (input) => input.value), '3');
     });
 
     it("of a receipt that another workstation changed meanwhile marks the field, with what is stored, and keeps what was typed", async () => {

@@ -16,7 +16,7 @@ namespace talvoran::catalogues {
 
 void add_commands(CommandTable& table) {
     table.add("get_workplace_procedures", get_workplace_procedures, {"workplaceId"});
-    table.add("save_workplace_procedure", save_workplace_procedure, {"input"});
+    table.add("save_workplace_procedure", save_workplace_procedure, {"input", "read"});
     table.add("delete_workplace_procedure", delete_workplace_procedure, {"workplaceId", "code"});
     table.add("search_visit_procedures_codebook", search_visit_procedures_codebook, {"workplaceId", "query", "limit"});
     table.add("validate_workplace_procedures", validate_workplace_procedures, {"workplaceId", "codes"});

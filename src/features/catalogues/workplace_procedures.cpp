@@ -9,6 +9,8 @@
 
 #include "core/text.h"
 #include "db/column_shape.h"
+#include "db/compared_save.h"
+#include "db/transaction.h"
 
 namespace talvoran::catalogues {
 namespace {
@@ -104,18 +106,25 @@ std::vector<WorkplaceProcedure> get_workplace_procedures(Call& call, std::option
     return procedures;
 }
 
-WorkplaceProcedure save_workplace_procedure(Call& call, const SaveWorkplaceProcedureInput& input) {
+WorkplaceProcedure save_workplace_procedure(Call& call, const SaveWorkplaceProcedureInput& input,
+                                            const std::optional<SaveWorkplaceProcedureInput>& read) {
     const Db db = call.db(procedures_not_connected);
     ensure_workplace_procedures_table(db);
     const std::string code = truncate_chars(trim(input.code), 10);
     if (code.empty()) fail("Kód výkonu nesmí být prázdný.");
     if (input.workplace_id <= 0) fail("Neplatné pracoviště.");
     const auto note = trim_non_empty(truncate_chars(trim(input.note), 255));
-    db.on_failure("Chyba uložení povoleného výkonu: ")
-        .execute(
-            "INSERT INTO `pracoviste_vykony` (`pracoviste_id`, `kod_vykonu`, `poznamka`) VALUES (?, ?, ?) "
-            "ON DUPLICATE KEY UPDATE `poznamka` = VALUES(`poznamka`)",
-            input.workplace_id, code, note);
+    const Db save = db.on_failure("Chyba uložení povoleného výkonu: ");
+    // Written whole by its key: the note is compared with the row locked, as the list reads it.
+    Transaction transaction(save);
+    StoredComparison(input, read, {{"note", "Poznámka", "COALESCE(poznamka, '')"}})
+        .check_locked(save, "FROM `pracoviste_vykony` WHERE `pracoviste_id` = ? AND TRIM(`kod_vykonu`) = ?",
+                      {input.workplace_id, code});
+    save.execute(
+        "INSERT INTO `pracoviste_vykony` (`pracoviste_id`, `kod_vykonu`, `poznamka`) VALUES (?, ?, ?) "
+        "ON DUPLICATE KEY UPDATE `poznamka` = VALUES(`poznamka`)",
+        input.workplace_id, code, note);
+    transaction.commit();
     return db.on_failure("Chyba načtení uloženého výkonu pracoviště: ")
         .one<WorkplaceProcedure>(procedure_select + "WHERE pv.pracoviste_id = ? AND TRIM(pv.kod_vykonu) = ? LIMIT 1",
                                  input.workplace_id, code);

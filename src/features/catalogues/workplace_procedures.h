@@ -96,7 +96,9 @@ void ensure_workplace_procedures_table(const Db& db);
 std::string policy_mode_of(const std::optional<std::string>& stored);
 
 std::vector<WorkplaceProcedure> get_workplace_procedures(Call& call, std::optional<std::int64_t> workplace_id);
-WorkplaceProcedure save_workplace_procedure(Call& call, const SaveWorkplaceProcedureInput& input);
+/// `read` is the entry as the station read it: a change of its note refuses where the note is stored otherwise.
+WorkplaceProcedure save_workplace_procedure(Call& call, const SaveWorkplaceProcedureInput& input,
+                                            const std::optional<SaveWorkplaceProcedureInput>& read);
 void delete_workplace_procedure(Call& call, std::int64_t workplace_id, const std::string& code);
 
 CodebookSearchResult search_visit_procedures_codebook(Call& call, std::int64_t workplace_id, const std::string& query,

@@ -10,24 +10,25 @@
 namespace talvoran::visits {
 namespace {
 
-ZulpItemRow save_zulp_command(Call& call, SavePatientZulpInput input) {
+ZulpItemRow save_zulp_command(Call& call, SavePatientZulpInput input, const std::optional<SavePatientZulpInput>& read) {
     const Db db = call.db();
     ensure_visit_columns(db);
-    return save_patient_zulp(db, std::move(input));
+    return save_patient_zulp(db, std::move(input), read);
 }
 
-VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput input) {
+VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput input,
+                                         const std::optional<SavePatientProcedureInput>& read) {
     const Db db = call.db();
     ensure_visit_columns(db);
-    return save_patient_procedure(db, std::move(input));
+    return save_patient_procedure(db, std::move(input), read);
 }
 
 }  // namespace
 
 void add_commands(CommandTable& table) {
     table.add("create_patient_visit", create_patient_visit, {"input", "read"});
-    table.add("save_patient_zulp", save_zulp_command, {"input"});
-    table.add("save_patient_procedure", save_procedure_command, {"input"});
+    table.add("save_patient_zulp", save_zulp_command, {"input", "read"});
+    table.add("save_patient_procedure", save_procedure_command, {"input", "read"});
     table.add("delete_patient_visit", delete_patient_visit, {"visitId"});
     table.add("delete_patient_procedure", delete_patient_procedure, {"procedureId"});
     table.add("delete_patient_zulp", delete_patient_zulp, {"zulpId"});

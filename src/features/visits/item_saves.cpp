@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/transaction.h"
 #include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
@@ -95,9 +96,36 @@ std::string billing_state_of_change(const Db& db, std::string_view item_table, s
     return stored && trim(*stored) == "O" ? "O" : "";
 }
 
-/// Writes a new item or changes the patient's own, and gives its id.
+/// An item as its form reads it from the card, for a change to compare. The form names a date as the list shows it;
+/// a material item's price, which the list may take from the codebook, and its insurer, which the list does not
+/// show, are not compared.
+const std::vector<ComparedField> compared_procedure_fields = {
+    {"date", "Datum", "COALESCE(DATE_FORMAT(datum, '%d.%m.%Y'), '')"},
+    {"code", "Kód výkonu", "COALESCE(kod_vykonu, '')"},
+    {"count", "Počet", "CAST(COALESCE(pocet, 1) AS SIGNED)"},
+    {"diagnosis", "Diagnóza", "COALESCE(vedlejsi_diagnoza, '')"},
+    {"priceKc", "Cena (Kč)", "COALESCE(CAST(ROUND(cena_jednodenni_kc, 2) AS CHAR), '')"},
+    {"insuranceCode", "Pojišťovna", "COALESCE(pojistovna_kod, '111')"},
+    {"quadrant", "Kvadrant", "COALESCE(kvadrant, '')"},
+    {"tooth", "Zub", "COALESCE(zub, '')"},
+};
+
+const std::vector<ComparedField> compared_material_fields = {
+    {"date", "Datum", "COALESCE(DATE_FORMAT(datum, '%d.%m.%Y'), '')"},
+    {"groupCode", "Skupina", "COALESCE(skupina, '1')"},
+    {"code", "Kód položky", "COALESCE(kod_polozky, '')"},
+    {"quantity", "Množství",
+     "COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(mnozstvi AS CHAR))), ''), '1')"},
+    {"diagnosis", "Diagnóza", "COALESCE(diagnoza_mkn10, '')"},
+    {"quadrant", "Kvadrant", "COALESCE(kvadrant, '')"},
+    {"tooth", "Zub", "COALESCE(zub, '')"},
+};
+
+/// Writes a new item or changes the patient's own, and gives its id. A change refuses where a field that `comparison`
+/// compares is stored otherwise than this station read it.
 std::int64_t write_item(const Db& db, std::string_view item_table, const std::optional<std::int64_t>& id,
-                        std::int64_t patient_id, Assignments values, const std::string& requested_state) {
+                        std::int64_t patient_id, Assignments values, const std::string& requested_state,
+                        const StoredComparison& comparison) {
     if (id && *id >= 1) {
         const std::string state = billing_state_of_change(db, item_table, *id, patient_id, requested_state);
         values.push_back({"stav_vyuctovani", trim_non_empty(state)});
@@ -107,12 +135,15 @@ std::int64_t write_item(const Db& db, std::string_view item_table, const std::op
             columns.push_back(fmt::format("{} = ?", column));
             params.push_back(value);
         }
+        params.insert(params.end(), {state, state, state, *id, patient_id});
         // The batch link stays only with a billed item.
-        db.execute_found(fmt::format("UPDATE {} SET {}, davka_rok = IF(? = 'U', davka_rok, NULL), "
-                                     "davka_cislo = IF(? = 'U', davka_cislo, NULL), "
-                                     "doklad_cislo = IF(? = 'U', doklad_cislo, NULL) WHERE id = ? AND pacient_id = ?",
-                                     item_table, join(columns, ", ")),
-                         params, state, state, state, *id, patient_id);
+        comparison.update(db,
+                          fmt::format("UPDATE {} SET {}, davka_rok = IF(? = 'U', davka_rok, NULL), "
+                                      "davka_cislo = IF(? = 'U', davka_cislo, NULL), "
+                                      "doklad_cislo = IF(? = 'U', doklad_cislo, NULL) WHERE id = ? AND pacient_id = ?",
+                                      item_table, join(columns, ", ")),
+                          std::move(params), fmt::format("FROM {} WHERE id = ? AND pacient_id = ?", item_table),
+                          {*id, patient_id});
         return *id;
     }
     values.insert(values.begin() + 1, {"pacient_id", patient_id});
@@ -123,7 +154,8 @@ std::int64_t write_item(const Db& db, std::string_view item_table, const std::op
 
 }  // namespace
 
-ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
+ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input,
+                              const std::optional<SavePatientZulpInput>& read) {
     const bool is_change = input.id && *input.id >= 1;
     const Db db =
         pool_db.on_failure(is_change ? "Chyba při úpravě položky ZULP/PZT: " : "Chyba při ukládání položky ZULP/PZT: ");
@@ -166,7 +198,7 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
                                         {"diagnoza_mkn10", trim_non_empty(diagnosis)},
                                         {"kvadrant", trim_non_empty(quadrant)},
                                         {"zub", trim_non_empty(tooth)}},
-                                       requested_state);
+                                       requested_state, StoredComparison(input, read, compared_material_fields));
     patients::count_again(db, input.patient_id);
     transaction.commit();
     return {.id = id,
@@ -183,7 +215,8 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input) {
             .billing_status = requested_state};
 }
 
-VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedureInput input) {
+VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedureInput input,
+                                         const std::optional<SavePatientProcedureInput>& read) {
     const Db db = pool_db.on_failure("Chyba při ukládání ambulantního výkonu: ");
     const std::string code = truncate_chars(trim(input.code), 5);
     if (code.empty()) fail("Zadejte 5místný kód výkonu.");
@@ -216,7 +249,8 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
                                         {"kvadrant", trim_non_empty(truncate_chars(trim(input.quadrant), 5))},
                                         {"zub", trim_non_empty(truncate_chars(trim(input.tooth), 5))},
                                         {"cena_jednodenni_kc", price}},
-                                       truncate_chars(trim(input.billing_status), 5));
+                                       truncate_chars(trim(input.billing_status), 5),
+                                       StoredComparison(input, read, compared_procedure_fields));
     auto row = db.one<VisitProcedureRow>(
         fmt::format("{} WHERE av.id = ? AND av.pacient_id = ?", visit_procedure_row_select), id, input.patient_id);
     patients::count_again(db, input.patient_id);

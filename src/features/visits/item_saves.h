@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "db/db.h"
 #include "features/visits/inputs.h"
 #include "features/visits/rows.h"
@@ -8,7 +10,11 @@
 // that a bundle can run them in its transaction; the visit columns must be ensured before that opens.
 namespace talvoran::visits {
 
-ZulpItemRow save_patient_zulp(const Db& db, SavePatientZulpInput input);
-VisitProcedureRow save_patient_procedure(const Db& db, SavePatientProcedureInput input);
+/// `read` is a stored item as the station read it: a change refuses where a field that it changes from that is
+/// stored otherwise.
+ZulpItemRow save_patient_zulp(const Db& db, SavePatientZulpInput input,
+                              const std::optional<SavePatientZulpInput>& read = std::nullopt);
+VisitProcedureRow save_patient_procedure(const Db& db, SavePatientProcedureInput input,
+                                         const std::optional<SavePatientProcedureInput>& read = std::nullopt);
 
 }  // namespace talvoran::visits

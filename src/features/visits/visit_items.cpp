@@ -7,6 +7,7 @@
 #include "core/care_codes.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "features/visits/care_rules.h"
 
 namespace talvoran::visits {
@@ -26,20 +27,116 @@ std::set<std::int64_t> kept_ids(const std::vector<Item>& items) {
     return ids;
 }
 
-void delete_unlisted(const Db& reads, std::string_view table, const VisitItems& visit,
-                     const std::set<std::int64_t>& kept) {
-    const auto stored = reads.all<std::int64_t>(
-        fmt::format("SELECT CAST(id AS SIGNED) FROM {} WHERE navsteva_id = ? AND pacient_id = ?", table),
-        visit.visit_id, visit.patient_id);
-    for (const auto id : stored) {
-        if (!kept.contains(id)) reads.execute(fmt::format("DELETE FROM {} WHERE id = ?", table), id);
+/// One kind of a visit's lines, with its fields as the card reads them.
+struct LineKind {
+    std::string_view table;
+    /// "Výkon 09511", "Počet výkonu 09511": as the form names a line and its fields.
+    std::string_view noun;
+    std::string_view of_line;
+    std::vector<ComparedField> fields;
+};
+
+const LineKind procedure_lines{"ambulantni_vykony",
+                               "Výkon",
+                               "výkonu",
+                               {{"code", "Kód", "COALESCE(kod_vykonu, '')"},
+                                {"count", "Počet", "CAST(COALESCE(pocet, 1) AS SIGNED)"},
+                                {"diagnosis", "Diagnóza", "COALESCE(vedlejsi_diagnoza, '')"},
+                                {"quadrant", "Kvadrant", "COALESCE(kvadrant, '')"},
+                                {"tooth", "Zub", "COALESCE(zub, '')"}}};
+
+const LineKind material_lines{
+    "ambulantni_zulp_zum",
+    "Materiál",
+    "materiálu",
+    {{"groupCode", "Skupina", "COALESCE(skupina, '1')"},
+     {"code", "Kód", "COALESCE(kod_polozky, '')"},
+     {"quantity", "Množství",
+      "COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(mnozstvi AS CHAR))), ''), '1')"},
+     {"diagnosis", "Diagnóza", "COALESCE(diagnoza_mkn10, '')"},
+     {"quadrant", "Kvadrant", "COALESCE(kvadrant, '')"},
+     {"tooth", "Zub", "COALESCE(zub, '')"}}};
+
+/// The kind's fields named after one line, "Počet výkonu 09511".
+std::vector<ComparedField> fields_of_line(const LineKind& kind, std::string_view of_line, std::string_view code) {
+    std::vector<ComparedField> fields = kind.fields;
+    for (auto& field : fields) field.label = fmt::format("{} {} {}", field.label, of_line, code);
+    return fields;
+}
+
+template <class Item>
+const Item* read_line(const std::optional<std::vector<Item>>& read, std::int64_t id) {
+    if (!read) return nullptr;
+    const auto found = std::ranges::find_if(*read, [&](const Item& item) { return item.id == id; });
+    return found == read->end() ? nullptr : &*found;
+}
+
+/// Deletes the visit's lines that the list no longer names. Where the station sent what it read, only the lines that
+/// it read and removed go, each as long as no other station changed it meanwhile; a line added elsewhere stays.
+template <class Item>
+void delete_unlisted(const Db& reads, const LineKind& kind, const VisitItems& visit, const std::set<std::int64_t>& kept,
+                     const std::optional<std::vector<Item>>& read) {
+    const std::string of_visit = fmt::format("FROM {} WHERE id = ? AND navsteva_id = ? AND pacient_id = ?", kind.table);
+    if (!read) {
+        const auto stored = reads.all<std::int64_t>(
+            fmt::format("SELECT CAST(id AS SIGNED) FROM {} WHERE navsteva_id = ? AND pacient_id = ?", kind.table),
+            visit.visit_id, visit.patient_id);
+        for (const auto id : stored) {
+            if (!kept.contains(id)) reads.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), id);
+        }
+        return;
+    }
+    for (const Item& line : *read) {
+        if (!line.id || *line.id < 1 || kept.contains(*line.id)) continue;
+        const Params key{*line.id, visit.visit_id, visit.patient_id};
+        const auto fields = fields_of_line(kind, fmt::format("odebraného {}", kind.of_line), trim(line.code));
+        const auto as_read = StoredComparison::all_as_read(line, fields);
+        Params params = key;
+        as_read.add_params(params);
+        if (reads.execute(fmt::format("DELETE {}{}", of_visit, as_read.condition()), params).rows > 0) continue;
+        // Removed on both stations.
+        if (!reads.exists(fmt::format("SELECT 1 {} FOR UPDATE", of_visit), *line.id, visit.visit_id, visit.patient_id))
+            continue;
+        as_read.refuse(reads, of_visit, key);
     }
 }
 
+/// Writes a listed line over its stored row. Where the station read the line, a field that it changed must still hold
+/// what it read: otherwise the save is refused, naming the line, the field and what it holds now.
+template <class Item>
+void change_line(const Db& db, const LineKind& kind, const VisitItems& visit, const Item& item, const std::string& code,
+                 const std::optional<std::vector<Item>>& read, const Assignments& values) {
+    const Item* was = read_line(read, *item.id);
+    const auto fields = fields_of_line(kind, kind.of_line, code);
+    const StoredComparison comparison(item, was ? std::optional<Item>(*was) : std::nullopt, fields);
+    Params params;
+    const std::string set = set_clause(values, params);
+    const Params key{*item.id, visit.patient_id};
+    params.insert(params.end(), key.begin(), key.end());
+    comparison.add_params(params);
+    const std::string row_source = fmt::format("FROM {} WHERE id = ? AND pacient_id = ?", kind.table);
+    if (db.execute(fmt::format("UPDATE {} SET {} WHERE id = ? AND pacient_id = ?{}", kind.table, set,
+                               comparison.condition()),
+                   params)
+            .rows > 0)
+        return;
+    if (!was) db.fail(row_not_found);
+    if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row_source), *item.id, visit.patient_id)) {
+        // Left alone here and deleted there: it stays deleted.
+        if (comparison.condition().empty()) return;
+        fail(
+            "{} {}: jiná stanice jej mezitím smazala. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: "
+            "uložte znovu a přidá se jako nový, nebo jej odeberte.",
+            kind.noun, code);
+    }
+    comparison.refuse(db, row_source, key);
+}
+
 void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
-                     const std::vector<SaveVisitProcedureItem>& procedures) {
+                     const std::vector<SaveVisitProcedureItem>& procedures,
+                     const std::optional<std::vector<SaveVisitProcedureItem>>& read) {
     const Workplace workplace = read_workplace(reads, visit.workplace_id);
-    delete_unlisted(reads, "ambulantni_vykony", visit, kept_ids(procedures));
+    delete_unlisted(reads, procedure_lines, visit, kept_ids(procedures), read);
 
     for (const auto& item : procedures) {
         const std::string code = truncate_chars(trim(item.code), 5);
@@ -65,8 +162,8 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))},
                            {"cena_jednodenni_kc", price}};
         if (item.id && *item.id >= 1) {
-            db.on_failure(fmt::format("Chyba při úpravě výkonu {} u návštěvy: ", code))
-                .update("ambulantni_vykony", values, "id = ? AND pacient_id = ?", *item.id, visit.patient_id);
+            change_line(db.on_failure(fmt::format("Chyba při úpravě výkonu {} u návštěvy: ", code)), procedure_lines,
+                        visit, item, code, read, values);
         } else {
             values.insert(values.begin() + 1, {"pacient_id", visit.patient_id});
             values.insert(values.begin() + 3, {"pojistovna_kod", patient.insurance_code});
@@ -78,8 +175,9 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
 }
 
 void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
-                     const std::vector<SaveVisitZulpItem>& items) {
-    delete_unlisted(reads, "ambulantni_zulp_zum", visit, kept_ids(items));
+                     const std::vector<SaveVisitZulpItem>& items,
+                     const std::optional<std::vector<SaveVisitZulpItem>>& read) {
+    delete_unlisted(reads, material_lines, visit, kept_ids(items), read);
 
     for (const auto& item : items) {
         const std::string code = truncate_chars(trim(item.code), 10);
@@ -106,8 +204,8 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))}};
         if (item.id && *item.id >= 1) {
-            db.on_failure(fmt::format("Chyba při úpravě položky ZULP {} u návštěvy: ", code))
-                .update("ambulantni_zulp_zum", values, "id = ? AND pacient_id = ?", *item.id, visit.patient_id);
+            change_line(db.on_failure(fmt::format("Chyba při úpravě položky ZULP {} u návštěvy: ", code)),
+                        material_lines, visit, item, code, read, values);
         } else {
             values.insert(values.begin() + 1, {"pacient_id", visit.patient_id});
             values.insert(values.begin() + 3, {"pojistovna_kod", patient.insurance_code});
@@ -148,18 +246,19 @@ void add_procedure_code(const Db& db, const std::string& code) {
     db.try_execute("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES (?, ?, 0)", code, "Výkon " + code);
 }
 
-void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
-                         const std::optional<std::vector<SaveVisitProcedureItem>>& procedures,
-                         const std::optional<std::vector<SaveVisitZulpItem>>& zulp_items) {
+void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit, const CreateVisitInput& input,
+                         const std::optional<CreateVisitInput>& read) {
     PatientBilling patient;
     if (const auto found = reads.first<std::tuple<std::string, bool>>(
             "SELECT COALESCE(pojistovna_kod, '111'), COALESCE(nepravidelna_pece, 0) != 0 FROM pacienti WHERE id = ?",
             visit.patient_id)) {
         std::tie(patient.insurance_code, patient.irregular_care) = *found;
     }
-    if (procedures) save_procedures(db, reads, visit, patient, *procedures);
+    if (input.procedures)
+        save_procedures(db, reads, visit, patient, *input.procedures, read ? read->procedures : std::nullopt);
     // Under irregular care only procedures are billed, so the visit's material items stay as they are.
-    if (zulp_items && !patient.irregular_care) save_zulp_items(db, reads, visit, patient, *zulp_items);
+    if (input.zulp_items && !patient.irregular_care)
+        save_zulp_items(db, reads, visit, patient, *input.zulp_items, read ? read->zulp_items : std::nullopt);
 }
 
 }  // namespace talvoran::visits

@@ -32,9 +32,10 @@ void apply_day_care_contract(const Db& db, const Workplace& workplace, const std
 void add_procedure_code(const Db& db, const std::string& code);
 
 /// Makes the visit's stored procedures and material items match the lists that were sent. A list that was not sent
-/// leaves its rows alone. Runs inside the visit's transaction; `reads` words the failures of its reads and deletions.
-void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
-                         const std::optional<std::vector<SaveVisitProcedureItem>>& procedures,
-                         const std::optional<std::vector<SaveVisitZulpItem>>& zulp_items);
+/// leaves its rows alone. With the lists as `read` by the station, each line is compared by its id: a line changed or
+/// removed here that another station changed or deleted meanwhile is refused, and a line that the station never read
+/// stays. Runs inside the visit's transaction; `reads` words the failures of its reads and deletions.
+void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit, const CreateVisitInput& input,
+                         const std::optional<CreateVisitInput>& read);
 
 }  // namespace talvoran::visits

@@ -178,7 +178,7 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
                          .workplace_id = workplace_id,
                          .date = date,
                          .primary_diagnosis_code = primary_code},
-                        input.procedures, input.zulp_items);
+                        input, read);
     patients::count_again(db, input.patient_id);
     transaction.commit();
 

@@ -66,6 +66,29 @@ TEST_F(WorkplaceProceduresTest, SavesListsAndDeletes) {
     EXPECT_EQ(count("pracoviste_vykony WHERE pracoviste_id = 2"), 1);
 }
 
+TEST_F(WorkplaceProceduresTest, ANoteChangedElsewhereSinceTheListWasReadIsRefused) {
+    save(2, "01022", "ráno");
+    const auto other = another_workstation();
+    const auto read_from = [&](Workstation& station) {
+        const json row = station.call("get_workplace_procedures", {{"workplaceId", 2}}).at(0);
+        return json{{"workplaceId", 2}, {"code", row["code"]}, {"note", row["note"]}};
+    };
+    const json seen_here = read_from(workstation);
+    json there = read_from(*other);
+    there["note"] = "jen ráno";
+    ASSERT_TRUE(other->run("save_workplace_procedure", {{"input", there}, {"read", read_from(*other)}}).ok);
+
+    json here = seen_here;
+    here["note"] = "odpoledne";
+    EXPECT_THAT(error_of("save_workplace_procedure", {{"input", here}, {"read", seen_here}}),
+                StartsWith("Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen ráno“."));
+    EXPECT_THAT(rows("SELECT poznamka FROM pracoviste_vykony"), ElementsAre("jen ráno"));
+    // Saved again over the note as stored now, it goes in; so does the same note as the other station's.
+    EXPECT_EQ(call("save_workplace_procedure", {{"input", there}, {"read", seen_here}})["note"], "jen ráno");
+    EXPECT_EQ(call("save_workplace_procedure", {{"input", here}, {"read", read_from(workstation)}})["note"],
+              "odpoledne");
+}
+
 TEST_F(WorkplaceProceduresTest, RefusesABadSave) {
     EXPECT_EQ(error_of("save_workplace_procedure", {{"input", {{"workplaceId", 0}, {"code", "  "}}}}),
               "Kód výkonu nesmí být prázdný.");

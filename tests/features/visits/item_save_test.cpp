@@ -135,6 +135,65 @@ TEST_F(ItemSaveTest, SavesAProcedureAndAnswersItAsTheCardReadsIt) {
               "Zadejte 5místný kód výkonu.");
 }
 
+TEST_F(ItemSaveTest, AFieldOfAnItemChangedElsewhereSinceTheCardWasReadIsRefusedAndOtherFieldsMerge) {
+    const auto other = another_workstation();
+    const struct {
+        std::string command;
+        std::string list;
+        json stored;
+        std::string field;
+        json there;
+        json here;
+        std::string refusal;
+    } cases[] = {
+        {"save_patient_procedure",
+         "procedures",
+         {{"code", "09543"}, {"date", "2024-04-02"}},
+         "count",
+         2,
+         3,
+         "Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „2“."},
+        {"save_patient_zulp",
+         "zulpItems",
+         {{"code", "0000502"}, {"date", "2024-04-02"}, {"priceKc", "5"}},
+         "quantity",
+         "2",
+         "2.5",
+         "Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „2“."},
+    };
+    for (const auto& [command, list, stored, field, there, here, refusal] : cases) {
+        json new_item = stored;
+        new_item["patientId"] = patient;
+        const std::int64_t id = call(command, {{"input", new_item}})["id"];
+        const auto read_from = [&](Workstation& station) {
+            const json card = station.call("get_patient_clinical_card", {{"patientId", patient}});
+            for (json row : card[list])
+                if (row["id"] == id) {
+                    row["patientId"] = patient;
+                    row["visitId"] = nullptr;
+                    return row;
+                }
+            throw std::runtime_error("no item");
+        };
+        const json seen_here = read_from(workstation);
+        json changed_there = read_from(*other);
+        changed_there[field] = there;
+        ASSERT_TRUE(other->run(command, {{"input", changed_there}, {"read", read_from(*other)}}).ok);
+        const auto before = checksums();
+
+        json mine = seen_here;
+        mine[field] = here;
+        mine["tooth"] = "6";
+        EXPECT_THAT(error_of(command, {{"input", mine}, {"read", seen_here}}), StartsWith(refusal));
+        EXPECT_EQ(checksums(), before) << command;
+
+        // The tooth alone, over the item as stored now, as the page sends it.
+        json tooth = read_from(workstation);
+        tooth["tooth"] = "6";
+        EXPECT_THAT(call(command, {{"input", tooth}, {"read", seen_here}}), Has({{field, there}, {"tooth", "6"}}));
+    }
+}
+
 TEST_F(ItemSaveTest, DecodesItsRecordsByKeyAndByPosition) {
     const json reply = call("save_patient_zulp", {{"input", {nullptr, patient, nullptr, nullptr, "", "", "0000502"}}});
     EXPECT_THAT(reply, Has({{"groupCode", "1"}, {"code", "0000502"}, {"visitId", 0}}));

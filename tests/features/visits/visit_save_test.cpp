@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <future>
 
 #include "support/command_test.h"
@@ -166,6 +168,110 @@ TEST_F(VisitSaveTest, AChangeOfAFieldThatAnotherStationChangedMeanwhileIsRefused
     EXPECT_TRUE(save_over(workstation, now, {{"dekurz", "Kontrola za týden"}}).ok);
     EXPECT_THAT(rows(fmt::format("SELECT CONCAT(nalez, '|', zaznam_dekurz) FROM navstevy WHERE id = {}", visit)),
                 ElementsAre("Dýchání čisté|Kontrola za týden"));
+}
+
+/// A visit with its lines as the card shows them to a station, in the shape that the save takes: the card's keys that
+/// the save does not know are passed over.
+json visit_as_read(Workstation& station, std::int64_t patient, std::int64_t visit) {
+    const json card = station.call("get_patient_clinical_card", {{"patientId", patient}});
+    json read;
+    for (const json& row : card["visits"])
+        if (row["id"] == visit) read = row;
+    read["patientId"] = patient;
+    for (const char* list : {"procedures", "zulpItems"}) {
+        read[list] = json::array();
+        for (const json& line : card[list])
+            if (line["visitId"] == visit) read[list].push_back(line);
+    }
+    return read;
+}
+
+json& line_of(json& visit, const char* list, const std::string& code) {
+    for (json& line : visit[list])
+        if (line["code"] == code) return line;
+    throw std::runtime_error("no line " + code);
+}
+
+void remove_line(json& visit, const char* list, const std::string& code) {
+    auto& lines = visit[list];
+    lines.erase(std::ranges::find_if(lines, [&](const json& line) { return line["code"] == code; }));
+}
+
+class VisitLinesTest : public VisitSaveTest {
+protected:
+    std::int64_t visit_with_lines() {
+        const json saved = save({{"procedures", {{{"code", "09543"}}, {{"code", "09511"}}, {{"code", "09513"}}}},
+                                 {"zulpItems", {{{"code", "0000502"}, {"priceKc", "10"}}}}});
+        return saved["id"];
+    }
+    Reply save_over(Workstation& station, const json& read, const std::function<void(json&)>& change) {
+        json input = read;
+        change(input);
+        return station.run("create_patient_visit", {{"input", input}, {"read", read}});
+    }
+    std::vector<std::string> procedures_of(std::int64_t visit) const {
+        return rows(
+            fmt::format("SELECT kod_vykonu, pocet, COALESCE(vedlejsi_diagnoza, '') FROM ambulantni_vykony "
+                        "WHERE navsteva_id = {} ORDER BY kod_vykonu",
+                        visit));
+    }
+
+    const std::unique_ptr<Workstation> other = another_workstation();
+};
+
+TEST_F(VisitLinesTest, ALineChangedOrRemovedHereThatAnotherStationChangedOrDeletedIsRefusedWritingNothing) {
+    const struct {
+        std::function<void(json&)> there;
+        std::function<void(json&)> here;
+        std::string refusal;
+    } cases[] = {
+        {[](json& v) { line_of(v, "procedures", "09543")["count"] = 2; },
+         [](json& v) { line_of(v, "procedures", "09543")["count"] = 3; },
+         "Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo"},
+        {[](json& v) { line_of(v, "zulpItems", "0000502")["quantity"] = "2"; },
+         [](json& v) { line_of(v, "zulpItems", "0000502")["quantity"] = "2.5"; },
+         "Pole „Množství materiálu 0000502“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo"},
+        {[](json& v) { remove_line(v, "procedures", "09511"); },
+         [](json& v) { line_of(v, "procedures", "09511")["diagnosis"] = "I10"; },
+         "Výkon 09511: jiná stanice jej mezitím smazala. Nic nebylo uloženo"},
+        {[](json& v) { line_of(v, "procedures", "09511")["diagnosis"] = "J06.9"; },
+         [](json& v) { remove_line(v, "procedures", "09511"); },
+         "Pole „Diagnóza odebraného výkonu 09511“ mezitím změnila jiná stanice: nyní obsahuje „J06.9“. Nic nebylo "
+         "uloženo"},
+    };
+    for (const auto& [there, here, refusal] : cases) {
+        const std::int64_t visit = visit_with_lines();
+        const json seen_here = visit_as_read(workstation, patient, visit);
+        ASSERT_TRUE(save_over(*other, visit_as_read(*other, patient, visit), there).ok);
+        const auto before = checksums();
+
+        const Reply refused = save_over(workstation, seen_here, [&](json& v) {
+            here(v);
+            v["finding"] = "Poslechově čisto";
+        });
+        EXPECT_THAT(refused.text, StartsWith(refusal));
+        EXPECT_EQ(checksums(), before) << refusal;
+    }
+}
+
+TEST_F(VisitLinesTest, LinesChangedOnOneStationOnlyMergeAndALineThatThisOneNeverReadStays) {
+    const std::int64_t visit = visit_with_lines();
+    const json seen_here = visit_as_read(workstation, patient, visit);
+    ASSERT_TRUE(save_over(*other, visit_as_read(*other, patient, visit), [](json& v) {
+                    line_of(v, "procedures", "09543")["count"] = 2;
+                    remove_line(v, "procedures", "09513");
+                    v["procedures"].push_back({{"code", "09515"}});
+                }).ok);
+    json now = visit_as_read(workstation, patient, visit);
+
+    // As the page sends it: a line that the person changed over its row as stored now; a line left alone here and
+    // deleted there is sent as read and stays deleted; the line removed here goes.
+    ASSERT_TRUE(save_over(workstation, seen_here, [&](json& v) {
+                    line_of(v, "procedures", "09543") = line_of(now, "procedures", "09543");
+                    line_of(v, "procedures", "09543")["diagnosis"] = "I10";
+                    remove_line(v, "procedures", "09511");
+                }).ok);
+    EXPECT_THAT(procedures_of(visit), ElementsAre("09515|1|", "09543|2|I10"));
 }
 
 TEST_F(VisitSaveTest, AnItemThatFailsLeavesNoVisitBehind) {

@@ -53,3 +53,16 @@ export function useInView<T extends HTMLElement>(answer: unknown) {
     }, [answer]);
     return element;
 }
+
+/// Scrolls a refusal out from under the sticky bar of buttons that it stands beside, as far as `kept`, the refused
+/// field, stays in view above it.
+export function uncoverAboveBar(refusal: HTMLElement, kept: HTMLElement) {
+    const body = refusal.closest<HTMLElement>('.tab-body, .workspace-body');
+    const bar = body && [...body.querySelectorAll<HTMLElement>('.actions')]
+        .find((actions) => getComputedStyle(actions).position === 'sticky' && !actions.contains(refusal));
+    if (!body || !bar) return;
+    const covered = refusal.getBoundingClientRect().bottom - bar.getBoundingClientRect().top;
+    const room = kept.getBoundingClientRect().top - body.getBoundingClientRect().top;
+    const shift = Math.min(covered + 8, room);
+    if (covered > 0 && shift > 0) body.scrollTop += shift;
+}

@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
-import { bringAboveStickyBars, bringIntoView, wholeInView } from './focus_in_view';
+import { bringAboveStickyBars, bringIntoView, uncoverAboveBar, wholeInView } from './focus_in_view';
 import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { withDetail } from './outside_causes';
@@ -290,6 +290,9 @@ function showRefusal(form: HTMLFormElement | null) {
                 if (lostFocus()) form.querySelector<HTMLElement>('button[type="submit"]:not([disabled])')?.focus({ preventScroll: true });
                 return;
             }
+        } else if (line) {
+            // Any other refusal beside the button too, where both fit.
+            uncoverAboveBar(line, field);
         }
         field.focus({ preventScroll: true });
         return;

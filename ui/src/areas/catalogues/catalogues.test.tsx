@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
+import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
 import { answer, sent } from '../../../test/program';
 import { Catalogues } from './catalogues';
@@ -19,6 +20,7 @@ function show(role = 'Správce') {
         <SessionContext.Provider value={session(role)}>
             <Catalogues readOnly={false} openPatient={() => {}} />
             <QuestionBox />
+            <Notices />
         </SessionContext.Provider>,
     );
 }
@@ -106,6 +108,31 @@ describe('the practice catalogues', () => {
         expect(calls('save_day_care_procedure')[0]!.args).toEqual({ input: {
             id: null, insuranceCode: '111', procedureCode: '06318', specialtyCode: '', priceKc: '284.50', note: '',
         } });
+    });
+
+    it('refuse a procedure\'s note that another workstation changed meanwhile, marked, and never blank a note of a code listed meanwhile', async () => {
+        const row = (note: string) => ({ id: 1, workplaceId: 2, code: '01022', officialName: 'Opakované komplexní vyšetření', points: 500, specialty: '001', restriction: '', note, inCisVykony: true });
+        show();
+        let loads = 0;
+        answer('get_workplace_procedures', () => [row(loads++ === 0 ? 'ráno' : 'jen ráno')]);
+        answer('save_workplace_procedure', () => { throw 'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen ráno“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Povolené výkony pracovišť' }));
+        fireEvent.dblClick(await screen.findByText('Opakované komplexní vyšetření'));
+        type('Poznámka', 'odpoledne');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poznámku' }));
+        expect(await screen.findByText('Jiná stanice sem mezitím uložila „jen ráno“.')).toBeTruthy();
+        expect(field('Poznámka').value).toBe('odpoledne');
+        expect(calls('save_workplace_procedure')[0]!.args).toEqual({
+            input: { workplaceId: 2, code: '01022', note: 'odpoledne' }, read: { workplaceId: 2, code: '01022', note: 'ráno' } });
+
+        // Picked again from the codebook, the listed code keeps its note.
+        answer('search_external_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 1, columns: [], rows: [{ code: '01022', name: 'Opakované komplexní vyšetření' }] }));
+        type('Přidat výkon z číselníku výkonů', '0102');
+        const hit = () => document.getElementById('workplace-procedure-search-hit-0');
+        await waitFor(() => expect(hit()).toBeTruthy());
+        fireEvent.click(hit()!);
+        expect(await screen.findByText('Výkon 01022 už v seznamu pracoviště je.')).toBeTruthy();
+        expect(calls('save_workplace_procedure')).toHaveLength(1);
     });
 
     it('confirm replacing every workplace\'s procedure list in those words, and import the file\'s text', async () => {

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
+import { saveComparing, useBasis } from '../../common/fresh_row';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -59,6 +60,12 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
     }, [workplaceId]);
     const add = (code: string) =>
         save.run(async () => {
+            // A code listed meanwhile keeps the note that it was given.
+            const listed = (await invoke('get_workplace_procedures', { workplaceId })).find((row) => row.code === code.trim());
+            if (listed) {
+                notify(`Výkon ${listed.code} už v seznamu pracoviště je.`);
+                return load();
+            }
             const row = await invoke('save_workplace_procedure', { input: { workplaceId, code, note: '' } });
             notify(`Výkon ${row.code} přidán.`);
             await load();
@@ -110,12 +117,18 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
 
 function NoteForm(props: { stored: Procedure; onDone: () => Promise<void> }) {
     const form = useFormState(noteFields, props.stored);
+    // What the save compares with: the note as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown>>({ ...props.stored }, props.stored);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
             const values = form.read();
             if (!values) return;
-            await invoke('save_workplace_procedure', { input: { workplaceId: props.stored.workplaceId, code: props.stored.code, note: String(values.note ?? '') } });
+            const key = { workplaceId: props.stored.workplaceId, code: props.stored.code };
+            const now = (await invoke('get_workplace_procedures', { workplaceId: key.workplaceId })).find((row) => row.code === key.code) ?? null;
+            const send = (opened: Record<string, unknown> | null) => invoke('save_workplace_procedure', {
+                input: { ...key, note: String(values.note ?? '') }, read: opened ? { ...key, note: String(opened.note ?? '') } : undefined });
+            await saveComparing(basis, { ...basis.current, note: values.note ?? '' }, now, send, form.showErrors);
             form.saved();
             notify('Poznámka uložena.');
             await props.onDone();

@@ -57,6 +57,27 @@ describe('a material item outside a visit', () => {
         });
     });
 
+    it('sends what it read beside a change, and marks a field that another workstation changed too, keeping what was typed', async () => {
+        const stored = { id: 12, workplaceId: 1, date: '03.12.2026', code: '09543', count: 1, diagnosis: '', specialty: '001', quadrant: '', tooth: '', priceKc: '', insuranceCode: '111', billingStatus: '' };
+        answer('get_patient_clinical_card', () => cardOf({ procedures: [{ ...stored, count: 2 } as never] }));
+        answer('save_patient_procedure', () => { throw 'Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.'; });
+        const done = vi.fn(async () => {});
+        render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} />);
+        typeIn('Počet *', '3');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Jiná stanice sem mezitím uložila „2“.')).toBeTruthy();
+        expect((screen.getByLabelText('Počet *') as HTMLInputElement).value).toBe('3');
+        const first = sent.find((call) => call.command === 'save_patient_procedure')!.args as { input: { count: number }; read: { count: number; date: string } };
+        expect([first.input.count, first.read.count, first.read.date]).toEqual([3, 1, '03.12.2026']);
+
+        // Saved again, it compares with what is stored now, and so writes what was typed.
+        answer('save_patient_procedure', () => ({}));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        const second = sent.filter((call) => call.command === 'save_patient_procedure')[1]!.args as { input: { count: number }; read: { count: number } };
+        expect([second.input.count, second.read.count]).toEqual([3, 2]);
+    });
+
     it('takes one of each procedure under irregular care, which is all the program stores', async () => {
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" irregular onDone={async () => {}}
             stored={{ date: '2026-12-03', count: 1, code: '09543' }} />);

@@ -3,7 +3,7 @@ import type { ClinicalCard, PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -145,6 +145,8 @@ export function CareItemForm(props: {
 }) {
     const fields = props.kind === 'procedure' ? procedureFields : materialFields;
     const form = useFormState(fields, props.stored);
+    // What the save compares with: the item as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Values>({ ...props.stored }, props.stored);
     const save = useSave();
     const isBilled = props.stored.billingStatus === 'U';
     const what = props.kind === 'procedure' ? 'Výkon' : 'Materiál';
@@ -171,21 +173,23 @@ export function CareItemForm(props: {
             // A batch or another workstation may have written the item since the form opened: its billing state and what
             // the person left alone go back as stored now.
             const now = await cardRowNow(props.patientId, props.kind === 'procedure' ? 'procedures' : 'zulpItems', stored.id);
-            const values = rebase(props.stored, { ...props.stored, ...read }, now);
+            const edited = { ...basis.current, ...read };
+            const values = rebase(basis.current, edited, now);
             const billedNow = String(values.billingStatus ?? '') === 'U';
             const sent = { ...stored, billingStatus: String(values.billingStatus ?? '') };
             if (billedNow && !(await save.ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
             const text = (key: string) => String(values[key] ?? '').trim();
             if (props.kind === 'procedure' && props.irregular && Number(values.count) > 1)
                 throw `U pacienta s nepravidelnou péčí se výkon ${text('code')} vykazuje jednou: počet 1.`;
-            if (props.kind === 'procedure')
-                await invoke('save_patient_procedure', { input: { ...sent, visitId: null, date: text('date'), code: text('code'), count: Number(values.count),
-                    diagnosis: text('diagnosis'), specialty, quadrant: text('quadrant'), tooth: text('tooth'), priceKc: text('priceKc'),
-                    insuranceCode: text('insuranceCode') } });
-            else
-                await invoke('save_patient_zulp', { input: { ...sent, visitId: null, date: text('date'), groupCode: group, code: text('code'),
-                    quantity: text('quantity'), priceKc: text('priceKc'), diagnosis: text('diagnosis'), quadrant: text('quadrant'),
-                    tooth: text('tooth'), insuranceCode: text('insuranceCode') } });
+            // The same record of what this station read, for the program to compare the changed fields with the stored.
+            const itemOf = (row: Values, group?: string) => ({ ...sent, visitId: null, date: String(row.date ?? '').trim(), code: String(row.code ?? '').trim(),
+                count: Number(row.count), diagnosis: String(row.diagnosis ?? '').trim(), specialty, quadrant: String(row.quadrant ?? '').trim(),
+                tooth: String(row.tooth ?? '').trim(), priceKc: String(row.priceKc ?? '').trim(), insuranceCode: String(row.insuranceCode ?? '').trim(),
+                ...(group === undefined ? {} : { groupCode: group, quantity: String(row.quantity ?? '').trim() }) });
+            const send = (opened: Values | null): Promise<unknown> => props.kind === 'procedure'
+                ? invoke('save_patient_procedure', { input: itemOf(values), read: opened ? itemOf(opened) : undefined })
+                : invoke('save_patient_zulp', { input: itemOf(values, group), read: opened ? itemOf(opened, String(opened.groupCode ?? '1')) : undefined });
+            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(`${what} uložen.`);
             await props.onDone();

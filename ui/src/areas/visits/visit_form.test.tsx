@@ -166,6 +166,95 @@ describe('the visit form', () => {
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }]);
     });
 
+    it('sends the lines as read beside the save, keeps care added elsewhere out of it, and marks a line that another workstation changed too', async () => {
+        open(storedVisit);
+        // Meanwhile another workstation set the procedure's count to 2, deleted the material and added a procedure.
+        const now = { ...card,
+            procedures: [{ ...card.procedures[0]!, count: 2 }, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }],
+            zulpItems: [] } as unknown as ClinicalCard;
+        answer('get_patient_clinical_card', () => now);
+        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji svou.'; });
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
+        fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '4' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+
+        expect(await screen.findByText('Počet: Jiná stanice sem mezitím uložila „2“.')).toBeTruthy();
+        expect(screen.getByText('Jiná stanice tento materiál mezitím smazala; uložením jej přidáte znovu.')).toBeTruthy();
+        expect(field('Počet výkonu 09543').value).toBe('3');
+        expect(field('Počet výkonu 09543').getAttribute('aria-invalid')).toBe('true');
+        const first = saves()[0]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
+        expect(first.input.procedures).toEqual([{ id: 11, code: '09543', count: 3, diagnosis: 'J06.9', specialty: '001' }]);
+        expect(first.input.zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
+        expect((first.read.procedures as { count: number }[]).map((line) => line.count)).toEqual([1]);
+        expect((first.read.zulpItems as { id: number }[]).map((line) => line.id)).toEqual([12]);
+
+        // Saved again, the typed count goes over the one stored now, and the deleted material goes in anew.
+        answer('create_patient_visit', ({ input }) => input);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
+        expect((second.read.procedures as { count: number }[]).map((line) => line.count)).toEqual([2]);
+        expect(second.read.zulpItems).toEqual([]);
+        expect(second.input.zulpItems).toEqual([{ id: null, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
+        expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
+    });
+
+    it('saved again after a refusal, writes only what the person changed and sends a line left alone as stored now', async () => {
+        const two = { ...card, zulpItems: [], procedures: [...card.procedures, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }] } as unknown as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('get_patient_clinical_card', () => ({ ...two, procedures: two.procedures.map((line) => ({ ...line, count: line.id === 11 ? 2 : 5 })) }));
+        answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
+            items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
+        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo.'; });
+        render(<SessionContext.Provider value={session}><VisitForm card={two} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await screen.findByText('Počet: Jiná stanice sem mezitím uložila „2“.');
+
+        answer('create_patient_visit', ({ input }) => input);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        const second = saves()[1]!.args as { input: { procedures: { count: number }[] }; read: { procedures: { count: number }[] } };
+        // 09511, left alone here, keeps the 5 stored elsewhere.
+        expect([second.input.procedures.map((line) => line.count), second.read.procedures.map((line) => line.count)]).toEqual([[3, 5], [2, 1]]);
+    });
+
+    it('removes a line that another workstation changed only once told, and leaves a line deleted there deleted', async () => {
+        open(storedVisit);
+        // Meanwhile another workstation gave the procedure a diagnosis of its own and deleted the material.
+        const now = { ...card, procedures: [{ ...card.procedures[0]!, diagnosis: 'I10' }], zulpItems: [] } as unknown as ClinicalCard;
+        answer('get_patient_clinical_card', () => now);
+        answer('create_patient_visit', () => { throw 'Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji svou.'; });
+        fireEvent.click(document.querySelector<HTMLButtonElement>('#visit-procedures button')!);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+
+        expect(await screen.findByText('Výkon 09543, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.')).toBeTruthy();
+        const first = saves()[0]!.args as { input: Record<string, unknown>; read: Record<string, { id: number; diagnosis: string }[]> };
+        expect([first.input.procedures, first.input.zulpItems]).toEqual([[], []]);
+        expect([first.read.procedures!.map((line) => line.id), first.read.zulpItems!.map((line) => line.id)]).toEqual([[11], [12]]);
+
+        answer('create_patient_visit', ({ input }) => input);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, { id: number; diagnosis: string }[]> };
+        expect(second.input.procedures).toEqual([]);
+        // The material deleted there, as read, which the program finds gone.
+        expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems!.map((line) => line.id)]).toEqual([['I10'], [12]]);
+    });
+
+    it('shows the care of a card reloaded after it opened while nobody has touched the care, and never over what was typed', async () => {
+        answer('get_procedure_bundles', () => []);
+        const shown = (next: ClinicalCard) => <SessionContext.Provider value={session}><VisitForm card={next} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>;
+        const withLine = (count: number) => ({ ...card, procedures: [...card.procedures, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count, diagnosis: '', billingStatus: '' }] }) as unknown as ClinicalCard;
+        const { rerender } = render(shown(card));
+        rerender(shown(withLine(1)));
+        expect((await screen.findByLabelText('Počet výkonu 09511') as HTMLInputElement).value).toBe('1');
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '2' } });
+        rerender(shown(withLine(3)));
+        await new Promise((done) => setTimeout(done, 20));
+        expect([field('Počet výkonu 09543').value, field('Počet výkonu 09511').value]).toEqual(['2', '1']);
+    });
+
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
         open(null);
         answer('search_visit_procedures_codebook', () => hits([], 0));

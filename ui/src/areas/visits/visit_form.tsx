@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { invoke, type Reply, type Args } from '../../common/bridge';
+import { errorText, invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
 import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
@@ -14,6 +14,7 @@ import { cleanHtml, textAsHtml } from '../../common/sanitize';
 import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, type VisitRow } from './visit_care';
+import { isRefusedOverOthers, linesChangedElsewhere, linesToSend, rowsAfterRefusal, type LineKind, type LineMark } from './visit_lines';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 import './visits.css';
 import { counted, nouns } from '../../common/plural';
@@ -104,12 +105,33 @@ const groupName = (code: string) => materialGroups.find(([group]) => group === c
 const irregularCareRefusal = 'U pacienta se zatrženou volbou „Nepravidelná péče“ nelze vykazovat ZULP / PZT (v dávce 05 se vykazují pouze výkony).';
 
 // A procedure billed under the visit's main diagnosis is stored without one of its own: it shows the main one.
-const proceduresOf = (card: ClinicalCard, visit: VisitRow | null): Item[] => card.procedures.filter((p) => visit && p.visitId === visit.id).map((p) => ({
+type ProcedureRow = ClinicalCard['procedures'][number];
+type MaterialRow = ClinicalCard['zulpItems'][number];
+/// The visit's lines as stored, which the form's lines are compared with.
+interface StoredLines { visit: VisitRow | null; procedures: ProcedureRow[]; materials: MaterialRow[] }
+const linesOf = (card: ClinicalCard, visit: VisitRow | null): StoredLines => ({
+    visit, procedures: card.procedures.filter((p) => visit && p.visitId === visit.id), materials: card.zulpItems.filter((z) => visit && z.visitId === visit.id) });
+const proceduresOf = ({ visit, procedures }: StoredLines): Item[] => procedures.map((p) => ({
     id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || visit!.primaryDiagnosis, billingStatus: p.billingStatus,
     kept: { quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc, specialty: p.specialty } }));
-const materialsOf = (card: ClinicalCard, visit: VisitRow | null): Material[] => card.zulpItems.filter((z) => visit && z.visitId === visit.id).map((z) => ({
+const materialsOf = ({ materials }: StoredLines): Material[] => materials.map((z) => ({
     id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
     kept: { quadrant: z.quadrant, tooth: z.tooth } }));
+/// The lines as this station read them, for the program to compare each with its row as stored.
+const readLines = ({ procedures, materials }: StoredLines) => ({
+    procedures: procedures.map((p) => ({ id: p.id, code: p.code, count: p.count, diagnosis: p.diagnosis, specialty: p.specialty, quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc })),
+    zulpItems: materials.map((z) => ({ id: z.id, groupCode: z.groupCode, code: z.code, quantity: z.quantity, priceKc: z.priceKc, diagnosis: z.diagnosis, quadrant: z.quadrant, tooth: z.tooth })),
+});
+const procedureLines: LineKind = {
+    labels: { count: 'Počet', diagnosis: 'Diagnóza' },
+    deleted: 'Jiná stanice tento výkon mezitím smazala; uložením jej přidáte znovu.',
+    removed: (code) => `Výkon ${code}, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.`,
+};
+const materialLines: LineKind = {
+    labels: { quantity: 'Množství', diagnosis: 'Diagnóza' },
+    deleted: 'Jiná stanice tento materiál mezitím smazala; uložením jej přidáte znovu.',
+    removed: (code) => `Materiál ${code}, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.`,
+};
 
 /// One visit: its report and vital signs, and the care that it bills.
 export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
@@ -123,13 +145,26 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const fields = [...visitFields, ...further];
     const form = useFormState(fields, stored ? { ...stored, visitType: storedType, seznamGraviditId: linked ? String(linked) : '' }
         : { date: today(), time: nowTime(), visitType: 'A', seznamGraviditId: '' });
-    const [items, setItems] = useState<Item[]>(() => proceduresOf(props.card, stored));
-    const [materials, setMaterials] = useState<Material[]>(() => materialsOf(props.card, stored));
-    const [openedCare] = useState(() => new Set([...items, ...materials].map((item) => item.id)));
+    // What the lines are compared with: as opened, or as stored when a save was refused over them.
+    const storedLines = useRef(linesOf(props.card, stored));
+    const [items, setItems] = useState<Item[]>(() => proceduresOf(storedLines.current));
+    const [materials, setMaterials] = useState<Material[]>(() => materialsOf(storedLines.current));
+    const [lineMarks, setLineMarks] = useState<{ procedures: Record<number, LineMark>; materials: Record<number, LineMark>; removed: string[] }>(
+        { procedures: {}, materials: {}, removed: [] });
     // Under irregular care the program bills procedures only, one of each, and leaves the visit's material as stored.
     const irregular = Boolean(props.card.anamnesis.nepravidelnaPece);
-    const [storedMaterials] = useState(() => JSON.stringify(materials));
+    const storedMaterials = useRef(JSON.stringify(materials));
     const [careChanged, setCareChanged] = useState(false);
+    // The card reloaded after the form opened, as after a save just before: care that nobody touched yet shows it.
+    useEffect(() => {
+        if (careChanged) return;
+        const lines = linesOf(props.card, stored);
+        if (JSON.stringify(lines) === JSON.stringify(storedLines.current)) return;
+        storedLines.current = lines;
+        setItems(proceduresOf(lines));
+        setMaterials(materialsOf(lines));
+        storedMaterials.current = JSON.stringify(materialsOf(lines));
+    }, [props.card]);
     const releaseCare = useUnsaved(careChanged);
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const [materialGroup, setMaterialGroup] = useState('1');
@@ -205,7 +240,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 if (Object.keys(readFields(fields, form.values).errors).some((key) => moreKeys.includes(key)) && furtherBox.current) furtherBox.current.open = true;
                 throw 'Opravte označená pole.';
             }
-            if (irregular && JSON.stringify(materials) !== storedMaterials) throw irregularCareRefusal;
+            if (irregular && JSON.stringify(materials) !== storedMaterials.current) throw irregularCareRefusal;
             for (const item of items) {
                 // The program stores at most 9 of one procedure on a line.
                 const count = parseWhole(item.count, { min: 1, max: irregular ? 1 : 9 });
@@ -220,16 +255,21 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 if (beyond) throw `Množství materiálu ${item.code}: ${beyond}`;
                 if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
             }
-            // Another workstation may have written the visit or added care to it since the form opened: only what the
-            // person changed goes over that, and care added elsewhere stays.
+            // Another workstation may have written the visit or its care since the form opened: only what the person
+            // changed goes over that, and care added elsewhere stays, as the program keeps the lines it was not sent.
             const card = stored ? await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }) : null;
             const now = card?.visits.find((row) => row.id === stored!.id) ?? null;
             const values = rebase<Record<string, unknown>>({ ...basis.current }, { ...basis.current, ...read }, now);
             const base = now ?? stored;
-            const procedures = !card ? items : careChanged ? [...items, ...proceduresOf(card, now).filter((item) => !openedCare.has(item.id))] : proceduresOf(card, now);
-            const zulp = !card ? materials : careChanged ? [...materials, ...materialsOf(card, now).filter((item) => !openedCare.has(item.id))] : materialsOf(card, now);
-            if (procedures.length) {
-                const policy = verdict(await validateCodes(workplaceId, procedures.map((item) => item.code)));
+            const opened = storedLines.current;
+            const linesNow = card ? linesOf(card, now) : opened;
+            const procedures = linesToSend(items, proceduresOf(opened), proceduresOf(linesNow));
+            const zulp = linesToSend(materials, materialsOf(opened), materialsOf(linesNow));
+            // The workplace's policy looks at the visit's care as it will be stored, care added elsewhere included.
+            const addedElsewhere = proceduresOf(linesNow).filter((line) => !opened.procedures.some((was) => was.id === line.id));
+            const checked = [...procedures, ...addedElsewhere];
+            if (checked.length) {
+                const policy = verdict(await validateCodes(workplaceId, checked.map((item) => item.code)));
                 if (policy.kind === 'refuse') throw policy.text;
                 if (policy.kind === 'ask' && !(await save.ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
             }
@@ -254,11 +294,31 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     ...item.kept, specialty: item.kept?.specialty || stored?.workplaceSpecialty || session.specialtyCode })),
                 zulpItems: zulp.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
             };
-            // The program compares what this station read of the fields that the person changed with the stored visit.
-            const send = (opened: Record<string, unknown> | null) => invoke('create_patient_visit', {
-                input: input as Args<'create_patient_visit'>['input'],
-                read: (opened && { ...opened, id: stored!.id, patientId: input.patientId }) as Args<'create_patient_visit'>['read'],
-            });
+            // The program compares what this station read of the fields and lines that the person changed with those stored.
+            const send = async (openedVisit: Record<string, unknown> | null) => {
+                try {
+                    return await invoke('create_patient_visit', {
+                        input: input as Args<'create_patient_visit'>['input'],
+                        read: (openedVisit && { ...openedVisit, id: stored!.id, patientId: input.patientId, ...readLines(opened) }) as Args<'create_patient_visit'>['read'],
+                    });
+                } catch (failure) {
+                    if (card && isRefusedOverOthers(errorText(failure))) {
+                        // Each line that another workstation changed too is marked with what it holds now, and the next
+                        // save compares the fields that the person changed with that, so that saving again writes them.
+                        const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLines);
+                        const markedMaterials = linesChangedElsewhere(materials, materialsOf(opened), materialsOf(linesNow), materialLines);
+                        setLineMarks({ procedures: marked.marks, materials: markedMaterials.marks, removed: [...marked.removed, ...markedMaterials.removed] });
+                        const one = (lines: Partial<StoredLines>) => ({ visit: opened.visit, procedures: [], materials: [], ...lines });
+                        storedLines.current = { visit: opened.visit,
+                            procedures: rowsAfterRefusal(opened.procedures, linesNow.procedures, items, (row) => proceduresOf(one({ procedures: [row] }))[0]!,
+                                Object.keys(procedureLines.labels)),
+                            materials: rowsAfterRefusal(opened.materials, linesNow.materials, materials, (row) => materialsOf(one({ materials: [row] }))[0]!,
+                                Object.keys(materialLines.labels)) };
+                    }
+                    throw failure;
+                }
+            };
+            setLineMarks({ procedures: {}, materials: {}, removed: [] });
             await (stored ? saveComparing(basis, { ...basis.current, ...read }, now, send, form.showErrors) : send(null));
             form.saved();
             setCareChanged(false);
@@ -280,18 +340,21 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 <thead><tr><th>Kód</th><th>Název</th><th>Počet</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
                 <tbody>{items.map((item, index) => {
                     const set = (key: keyof Item, value: string) => { const next = [...items]; next[index] = { ...item, [key]: value }; changeItems(next); };
-                    return (
+                    const mark = item.id === null ? undefined : lineMarks.procedures[item.id];
+                    const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `procedure-mark-${item.id}` } : {});
+                    return (<>
                         <tr>
                             <td>{item.code}</td><td>{item.name}{markOf(item.code) && <span class="mark-outside"> – {markOf(item.code)}</span>}</td>
-                            <td><input aria-label={`Počet výkonu ${item.code}`} value={item.count} size={3} onInput={(event) => set('count', event.currentTarget.value)} /></td>
-                            <td><input aria-label={`Diagnóza výkonu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Počet výkonu ${item.code}`} value={item.count} size={3} {...marked('count')} onInput={(event) => set('count', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Diagnóza výkonu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} {...marked('diagnosis')} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
                             <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
                             <td><button type="button" class="quiet" onClick={async () => {
                                 if (item.billingStatus === 'U' && !(await ask(`Výkon ${item.code} je již vyúčtován. Opravdu jej odebrat?`))) return;
                                 changeItems(items.filter((_, at) => at !== index));
                             }}>Odebrat</button></td>
                         </tr>
-                    );
+                        {mark && <tr class="line-mark"><td colSpan={6} class="field-error" id={`procedure-mark-${item.id}`}>{mark.text}</td></tr>}
+                    </>);
                 })}</tbody>
             </table>
             <CodePicker id="procedure-search" label="Přidat výkon (kód nebo název)" codebook="výkonů" search={searchProcedures} onPick={addItem} />
@@ -309,18 +372,21 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 <thead><tr><th>Skupina</th><th>Kód</th><th>Název</th><th>Množství</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
                 <tbody>{materials.map((item, index) => {
                     const set = (key: keyof Material, value: string) => { const next = [...materials]; next[index] = { ...item, [key]: value }; changeMaterials(next); };
-                    return (
+                    const mark = item.id === null ? undefined : lineMarks.materials[item.id];
+                    const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `material-mark-${item.id}` } : {});
+                    return (<>
                         <tr>
                             <td>{groupName(item.groupCode)}</td><td>{item.code}</td><td>{item.name}</td>
-                            <td><input aria-label={`Množství materiálu ${item.code}`} value={item.quantity} size={4} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
-                            <td><input aria-label={`Diagnóza materiálu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Množství materiálu ${item.code}`} value={item.quantity} size={4} {...marked('quantity')} onInput={(event) => set('quantity', event.currentTarget.value)} /></td>
+                            <td><input aria-label={`Diagnóza materiálu ${item.code}`} value={item.diagnosis} size={6} placeholder={diagnosisOf()} {...marked('diagnosis')} onInput={(event) => set('diagnosis', event.currentTarget.value)} /></td>
                             <td>{item.billingStatus === 'U' ? 'vyúčtováno' : ''}</td>
                             <td><button type="button" class="quiet" onClick={async () => {
                                 if (item.billingStatus === 'U' && !(await ask(`Materiál ${item.code} je již vyúčtován. Opravdu jej odebrat?`))) return;
                                 changeMaterials(materials.filter((_, at) => at !== index));
                             }}>Odebrat</button></td>
                         </tr>
-                    );
+                        {mark && <tr class="line-mark"><td colSpan={7} class="field-error" id={`material-mark-${item.id}`}>{mark.text}</td></tr>}
+                    </>);
                 })}</tbody>
             </table>
             {irregular ? <p class="warning" id="irregular-care">{irregularCareRefusal} Výkony se vykazují s počtem 1.</p> : <>
@@ -333,6 +399,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 {/* A new group starts a new search, so that no hit of the other codebook is taken. */}
                 <CodePicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" codebook="materiálu" search={searchMaterials} onPick={addMaterial} />
             </>}
+            {lineMarks.removed.map((text) => <p class="field-error">{text}</p>)}
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-visit" disabled={save.busy}>Uložit návštěvu</button>

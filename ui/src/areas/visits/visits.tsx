@@ -32,7 +32,8 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {open && (
                 <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
-                    <VisitForm card={card} visit={open === 'new' ? null : open}
+                    {/* Another visit opened over a form is a form of its own, never the other's typed values. */}
+                    <VisitForm key={open === 'new' ? 'new' : open.id} card={card} visit={open === 'new' ? null : open}
                         onDone={async () => { setOpen(null); await reload(); }} />
                 </Workspace>
             )}
