@@ -29,8 +29,8 @@ std::string now_holds(const std::optional<std::string>& stored) {
             ? fmt::format("Pole {} {}: {}", labels[0], changed_elsewhere, changed[0].substr(labels[0].size() + 1))
             : fmt::format("Pole {} {}: {}", join(labels, ", "), changed_elsewhere, join(changed, "; "));
     fail(
-        "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte "
-        "znovu a přepište ji svou.",
+        "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením "
+        "znovu ji přepíšete.",
         what);
 }
 

@@ -655,8 +655,7 @@ TEST_F(StaleSavesTest, TheSameFieldChangedInTwoWindowsIsRefusedWithWhatItHoldsNo
     wait_for(*second, "!!document.querySelector('#patient-details .error')");
     EXPECT_EQ(text_of(*second, "#patient-details .error"),
               "Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „PNC, latex“. Nic nebylo uloženo a co "
-              "jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji "
-              "svou.");
+              "jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.");
     EXPECT_EQ(second->evaluate(fmt::format("document.querySelector('{}').value", allergies)), "PNC, ibuprofen");
     EXPECT_EQ(db().one<std::string>("SELECT alergie FROM pacienti"), "PNC, latex");
     pictures(*second, "card-changed-elsewhere");
@@ -703,8 +702,8 @@ TEST_F(StaleSavesTest, AnItemChangedInAnotherWindowIsRefusedAtTheItemKeepingWhat
     wait_for(*page, "!!document.querySelector('#prescription-form .error')");
     EXPECT_EQ(text_of(*page, "#prescription-form .error"),
               "U položky „PARALEN 500MG“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje "
-              "„1-0-1“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo "
-              "uložte znovu a přepište ji svou.");
+              "„1-0-1“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; "
+              "uložením znovu ji přepíšete.");
     EXPECT_EQ(page->evaluate("document.getElementById('item-0-dosage').value"), "0-0-1");
     EXPECT_EQ(text_of(*page, "#item-0-fault"),
               "PARALEN 500MG: Jiná stanice sem mezitím uložila „1-0-1“. Nic nebylo uloženo; uložením znovu ji "

@@ -33,8 +33,13 @@ function coverage(formSelector) {
     const within = (rect) => rect.top >= area.top - 1 && rect.bottom <= area.bottom + 1;
     const inView = refusals.length > 0 && refusals.every(within);
     const field = form.querySelector('[aria-invalid="true"]');
-    const fieldInView = !!field && within(field.getBoundingClientRect()) && document.activeElement === field;
-    return { covered, inView, fieldInView };
+    const fieldWithin = !!field && within(field.getBoundingClientRect());
+    const fieldInView = fieldWithin && document.activeElement === field;
+    // Where the field and its refusal do not fit together, the refusal and the button stay in view, and the focus stays
+    // where the person left it, or comes to the button where the save took it away.
+    const focusedAsItFits = fieldWithin ? document.activeElement === field
+        : [field, form.querySelector('button[type="submit"]')].includes(document.activeElement);
+    return { covered, inView, fieldInView, focusedAsItFits };
 }
 
 describe("a form's refusal", () => {
@@ -61,8 +66,9 @@ describe("a form's refusal", () => {
     }
 
     /// At each size: the press refused, over nothing, and its picture. A refusal of a field brings that field into view
-    /// with the focus; any other comes into view itself.
-    async function refusedAtEachSize(formSelector, press, name, { ofField = false } = {}) {
+    /// with the focus; any other comes into view itself, and one over another workstation's change with the focus on
+    /// its field where the field fits beside it, else on the button.
+    async function refusedAtEachSize(formSelector, press, name, { ofField = false, changedElsewhere = false } = {}) {
         for (const [width, height] of sizes) {
             await page.setViewport({ width, height });
             // From the top of the form, where a person starts, so that the refusal comes below what is in view.
@@ -71,11 +77,14 @@ describe("a form's refusal", () => {
             await press();
             await page.waitForFunction((selector) => !!document.querySelector(`${selector} .error[role=alert]`), {}, formSelector);
             await new Promise((done) => setTimeout(done, 300));
-            const { covered, inView, fieldInView } = await page.evaluate(coverage, formSelector);
+            const { covered, inView, fieldInView, focusedAsItFits } = await page.evaluate(coverage, formSelector);
             await picture(page, `${name}-${width}`);
             assert.deepEqual(covered, [], `${name} at ${width} × ${height}: the refusal lies over these`);
             if (ofField) assert.ok(fieldInView, `${name} at ${width} × ${height}: the refused field is out of view or unfocused`);
             else assert.ok(inView, `${name} at ${width} × ${height}: the refusal is out of view`);
+            if (changedElsewhere) {
+                assert.ok(focusedAsItFits, `${name} at ${width} × ${height}: the focus is neither on the field in view nor on the button`);
+            }
         }
     }
 
@@ -151,7 +160,7 @@ describe("a form's refusal", () => {
             await page.$eval('#save-visit', (button) => button.click());
             const policy = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
             if (policy) await policy.click();
-        }, 'visit-line-changed-elsewhere', { ofField: true });
+        }, 'visit-line-changed-elsewhere', { changedElsewhere: true });
         const shownText = await page.$eval('#visit-form', (form) => form.textContent);
         assert.match(shownText, /Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
         assert.match(shownText, /Počet: Jiná stanice sem mezitím uložila „5“/);
@@ -175,7 +184,7 @@ describe("a form's refusal", () => {
         await refusedAtEachSize('#procedure-form', async () => {
             await otherSaves();
             await page.$eval('#save-procedure', (button) => button.click());
-        }, 'procedure-changed-elsewhere', { ofField: true });
+        }, 'procedure-changed-elsewhere', { changedElsewhere: true });
         const shownText = await page.$eval('#procedure-form', (form) => form.textContent);
         assert.match(shownText, /Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
         assert.match(shownText, /Jiná stanice sem mezitím uložila „5“/);
@@ -203,7 +212,7 @@ describe("a form's refusal", () => {
         await refusedAtEachSize('#receipt-form', async () => {
             await changeElsewhere();
             await page.$eval('#save-receipt', (button) => button.click());
-        }, 'receipt-changed-elsewhere', { ofField: true });
+        }, 'receipt-changed-elsewhere', { changedElsewhere: true });
         const { refusal, mark, typed } = await page.evaluate(() => ({
             refusal: document.querySelector('#receipt-form .error[role=alert]')?.textContent ?? '',
             mark: document.querySelector('#receipt-payment')?.parentElement?.querySelector('.field-error')?.textContent ?? '',

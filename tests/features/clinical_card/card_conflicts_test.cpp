@@ -33,8 +33,7 @@ TEST_F(CardConflicts, ASecondSaveOfTheSameFieldIsRefusedWithWhatItHoldsNow) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.text,
               "Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „PNC, latex“. Nic nebylo uloženo a co "
-              "jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji "
-              "svou.");
+              "jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.");
     EXPECT_EQ(stored("alergie"), "PNC, latex");
 
     // Saved again over what is stored now, the person's own value wins.

@@ -173,7 +173,7 @@ describe('the visit form', () => {
             procedures: [{ ...card.procedures[0]!, count: 2 }, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }],
             zulpItems: [] } as unknown as ClinicalCard;
         answer('get_patient_clinical_card', () => now);
-        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji svou.'; });
+        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.'; });
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
         fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '4' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
@@ -224,7 +224,7 @@ describe('the visit form', () => {
         // Meanwhile another workstation gave the procedure a diagnosis of its own and deleted the material.
         const now = { ...card, procedures: [{ ...card.procedures[0]!, diagnosis: 'I10' }], zulpItems: [] } as unknown as ClinicalCard;
         answer('get_patient_clinical_card', () => now);
-        answer('create_patient_visit', () => { throw 'Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: převezměte uloženou hodnotu, nebo uložte znovu a přepište ji svou.'; });
+        answer('create_patient_visit', () => { throw 'Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.'; });
         fireEvent.click(document.querySelector<HTMLButtonElement>('#visit-procedures button')!);
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
 
