@@ -90,11 +90,19 @@ TEST_F(CodebooksWindowTest, AFreshPracticeLoadsItsCodebooksFromAFolderAndAVisitP
     EXPECT_EQ(text_of(*page, "#sync-codebooks"), "Aktualizovat číselníky");
     pictures(*page, "codebooks-not-loaded");
     page->evaluate("type('#codebook-source', 'local')");
-    // While it runs, it says so and cannot be started again.
+    // While it runs, it says so and cannot be started again. Watched as the page draws it, since a short run may end
+    // before the next frame.
     EXPECT_EQ(page->evaluate(R"(new Promise((done) => {
+        const running = () => !!document.querySelector('#codebook-sync .busy') &&
+            document.getElementById('sync-codebooks').disabled;
+        const watch = new MutationObserver(() => {
+            if (running()) done(true);
+            else if (document.getElementById('sync-summary')) done(false);
+            else return;
+            watch.disconnect();
+        });
+        watch.observe(document.body, {subtree: true, childList: true, attributes: true});
         press('#sync-codebooks');
-        requestAnimationFrame(() => done(!!document.querySelector('#codebook-sync .busy') &&
-            document.getElementById('sync-codebooks').disabled));
     }))"),
               true);
     wait_for(*page, "!!document.getElementById('sync-summary')");
