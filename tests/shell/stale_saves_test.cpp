@@ -530,9 +530,9 @@ struct RefusedSave {
     const char* expected_again;
 };
 
-// A field of one of the patient's records that another workstation changed while the form was open, and that the
-// person changes too: the save is refused beside the form, the field marked, what was typed kept, the other's value
-// stored.
+// A field of one of the patient's records or of a template that another workstation changed while the form was open,
+// and that the person changes too: the save is refused beside the form, the field marked, what was typed kept, the
+// other's value stored.
 const std::vector<RefusedSave> refused_saves = {
     {{"lab-result-changed-elsewhere",
       "talvoran.invoke('save_patient_lab_result', {input: {patientId: PATIENT, category: 'OBECNE', date: '2026-12-02',"
@@ -590,6 +590,47 @@ const std::vector<RefusedSave> refused_saves = {
       "volat dopoledne"},
      "noticed('Poznámka uložena.')",
      "přijde v pondělí"},
+    {{"finding-changed-elsewhere",
+      "Promise.resolve(true)",
+      {"press('#tab-medical_reports')", "press('#open-assessment')"},
+      "!!document.querySelector('#assessment-form [name=posouzeniZsSubj]')",
+      "UPDATE pacienti SET posouzeni_zs_subj = 'Bolesti kloubů'",
+      "type('#assessment-form [name=posouzeniZsSubj]', 'Z této stanice')",
+      "#assessment-form button[type=submit]",
+      "refusedBeside('#assessment-form', '#assessment-form [name=posouzeniZsSubj]', 'Z této stanice', "
+      "'Pole „Subjektivní potíže“ mezitím změnila jiná stanice: nyní obsahuje „Bolesti kloubů“.')",
+      "SELECT posouzeni_zs_subj FROM pacienti",
+      "Bolesti kloubů"},
+     "noticed('Nález pro OSSZ uložen.')",
+     "Z této stanice"},
+    {{"report-changed-elsewhere",
+      "talvoran.invoke('save_patient_npez_document', {input: {patientId: PATIENT, workplaceId: 1, category: 'ELP',"
+      " docSubtype: 'ELP_RP', issueDate: '2026-12-01', actorUsername: 'talvoran'}})",
+      {"press('#tab-medical_reports')", "openRow('#npez-list [role=option]')"},
+      "!!document.querySelector('#npez-form [name=conditionText]')",
+      "UPDATE npez_posudky_zadanky SET podminka_text = 'Brýle'",
+      "type('#npez-form [name=conditionText]', 'Z této stanice')",
+      "#npez-form button[type=submit]",
+      "refusedBeside('#npez-form', '#npez-form [name=conditionText]', 'Z této stanice', "
+      "'Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“.')",
+      "SELECT podminka_text FROM npez_posudky_zadanky",
+      "Brýle"},
+     "noticed('Doklad uložen.')",
+     "Z této stanice"},
+    {{"template-changed-elsewhere",
+      "talvoran.invoke('save_magistraliter_template', {item: {id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. "
+      "leniens ad 100,0', dosageDs: '2x denně', quantity: '1', reimbursementType: 'Základní', notes: ''}})",
+      {"press('#tab-prescriptions')", "press('#magistraliter-templates')", "openRow('#template-list [role=option]')"},
+      "!!document.querySelector('#template-form [name=dosageDs]')",
+      "UPDATE magistraliter_sablony SET davkovani_ds = '1x denně'",
+      "type('#template-form [name=dosageDs]', 'Z této stanice')",
+      "#template-form button[type=submit]",
+      "refusedBeside('#template-form', '#template-form [name=dosageDs]', 'Z této stanice', "
+      "'Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1x denně“.')",
+      "SELECT davkovani_ds FROM magistraliter_sablony",
+      "1x denně"},
+     "noticed('Šablona uložena.')",
+     "Z této stanice"},
 };
 
 // The refusal shown in the form's own box, the field marked and holding what was typed.
@@ -718,82 +759,6 @@ TEST_F(StaleSavesTest, AnItemChangedInAnotherWindowIsRefusedAtTheItemKeepingWhat
     wait_for(*page, "noticed('Recept uložen.')");
     EXPECT_THAT(db().all<std::string>(stored), testing::ElementsAre("PARALEN 500MG|0-0-1|1.000", "IBALGIN 400||2.000"));
     close(*second_program);
-}
-
-// A form whose field another workstation changed meanwhile, typed into here too: the save refuses beside the form,
-// saying what the field holds now, the field marked and what was typed kept; saved again, it overwrites.
-TEST_F(StaleSavesTest, AReportOrTemplateFieldChangedElsewhereIsRefusedAndSavedAgainOverwrites) {
-    const struct {
-        const char* name;
-        const char* create;
-        std::vector<const char*> open;
-        const char* form;
-        const char* field;
-        const char* elsewhere;
-        const char* refusal;
-        const char* saved;
-        const char* check;
-    } cases[] = {
-        {"finding-changed-elsewhere",
-         "Promise.resolve(true)",
-         {"press('#tab-medical_reports')", "press('#open-assessment')"},
-         "#assessment-form",
-         "posouzeniZsSubj",
-         "UPDATE pacienti SET posouzeni_zs_subj = 'Bolesti kloubů'",
-         "Pole „Subjektivní potíže“ mezitím změnila jiná stanice: nyní obsahuje „Bolesti kloubů“.",
-         "noticed('Nález pro OSSZ uložen.')",
-         "SELECT posouzeni_zs_subj FROM pacienti"},
-        {"report-changed-elsewhere",
-         "talvoran.invoke('save_patient_npez_document', {input: {patientId: PATIENT, workplaceId: 1, category: 'ELP',"
-         " docSubtype: 'ELP_RP', issueDate: '2026-12-01', actorUsername: 'talvoran'}})",
-         {"press('#tab-medical_reports')", "openRow('#npez-list [role=option]')"},
-         "#npez-form",
-         "conditionText",
-         "UPDATE npez_posudky_zadanky SET podminka_text = 'Brýle'",
-         "Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“.",
-         "noticed('Doklad uložen.')",
-         "SELECT podminka_text FROM npez_posudky_zadanky"},
-        {"template-changed-elsewhere",
-         "talvoran.invoke('save_magistraliter_template', {item: {id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. "
-         "leniens ad 100,0', dosageDs: '2x denně', quantity: '1', reimbursementType: 'Základní', notes: ''}})",
-         {"press('#tab-prescriptions')", "press('#magistraliter-templates')",
-          "openRow('#template-list [role=option]')"},
-         "#template-form",
-         "dosageDs",
-         "UPDATE magistraliter_sablony SET davkovani_ds = '1x denně'",
-         "Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1x denně“.",
-         "noticed('Šablona uložena.')",
-         "SELECT davkovani_ds FROM magistraliter_sablony"},
-    };
-    const auto program = start();
-    const auto page = attach(helpers);
-    set_administrator(*page);
-    log_in(*page);
-    const auto patient = add_patient(*page);
-    for (const auto& each : cases) page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        open_card(*page);
-        for (const char* step : each.open) page->wait_for(step);
-        const std::string field = fmt::format("{} [name={}]", each.form, each.field);
-        wait_for(*page, fmt::format("!!document.querySelector('{}')", field));
-        db().execute(each.elsewhere);
-        const std::string before = db().one<std::string>(each.check);
-        const std::string save = fmt::format("{} button[type=submit]", each.form);
-        wait_for(*page, fmt::format("type('{}', 'Z této stanice') && ready('{}')", field, save));
-        page->evaluate(fmt::format("forgetNotices() && press('{}')", save));
-        wait_for(*page, fmt::format("!!document.querySelector('{} .error')", each.form));
-        EXPECT_THAT(text_of(*page, std::string(each.form) + " .error"), testing::StartsWith(each.refusal));
-        EXPECT_EQ(page->evaluate(fmt::format("document.querySelector('{}').value", field)), "Z této stanice");
-        EXPECT_EQ(page->evaluate(fmt::format("document.querySelector('{}').getAttribute('aria-invalid')", field)),
-                  "true");
-        EXPECT_EQ(db().one<std::string>(each.check), before);
-        pictures(*page, each.name);
-        page->evaluate(fmt::format("press('{}')", save));
-        wait_for(*page, each.saved);
-        EXPECT_EQ(db().one<std::string>(each.check), "Z této stanice");
-    }
-    close(*program);
 }
 
 }  // namespace
