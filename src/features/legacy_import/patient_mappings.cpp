@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <utility>
 
 #include "core/dates.h"
@@ -31,13 +33,32 @@ ColumnValue patient_by_any(std::initializer_list<std::string_view> fields) {
     };
 }
 
-/// A birth number of bare digits gets its slash after the date part; any other text stays as it is.
-std::string birth_number(const ExportRow& row) {
-    const std::string number = first_filled(row, {"RČ", "RČ10"});
+/// A birth number of digits and separators gets its slash after the date part. One with any other character is kept
+/// as written and named among the omissions: its digits alone would make another person's number.
+std::string birth_number(const ExportRow& row, ImportContext& context) {
+    const std::string_view field = trim_view(row.get("RČ")).empty() ? "RČ10" : "RČ";
+    const std::string number = trim(row.get(field));
     if (number.find('/') != std::string::npos) return number;
     std::string digits;
+    bool foreign = false;
     for (const char c : number) {
-        if (c >= '0' && c <= '9') digits += c;
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (c != ' ' && c != '\t' && c != '.' && c != '-')
+            foreign = true;
+    }
+    if (foreign) {
+        const std::string patient =
+            trim(fmt::format("{} {}", trim_view(row.get("Příjmení")), trim_view(row.get("Jméno"))));
+        const auto id = trim_view(row.get("Id"));
+        std::string example = "„" + number + "“";
+        if (!patient.empty() || !id.empty())
+            example += fmt::format(" ({}{}{})", patient, !patient.empty() && !id.empty() ? ", " : "",
+                                   id.empty() ? "" : "Id " + std::string(id));
+        context.omissions.note(context.file, field,
+                               "rodné číslo obsahuje jiné znaky než číslice a oddělovače: převzato, jak je zapsáno",
+                               example);
+        return number;
     }
     if (digits.size() != 9 && digits.size() != 10) return number;
     return digits.substr(0, 6) + "/" + digits.substr(6);
@@ -190,7 +211,9 @@ TableMapping patients() {
                 {"legacy_idnew", integer("Idnew")},
                 {"legacy_delphi_id", integer("XXXN03")},
                 {"rodne_cislo",
-                 [](const ExportRow& row, ImportContext&) { return Param(text_or(birth_number(row), "", 20)); }},
+                 [](const ExportRow& row, ImportContext& context) {
+                     return Param(text_or(birth_number(row, context), "", 20));
+                 }},
                 {"rid", text("XXXT05", 20)},
                 {"titul_pred", text("Titul", 30)},
                 {"jmeno", text_else("Jméno", "", 100)},

@@ -57,6 +57,27 @@ TEST_F(PatientMapping, PatientsAreNumberedInFileOrderAndTheirValuesNormalised) {
     EXPECT_EQ(context.id_maps.at("pacienti").find(" p4 "), 4);
 }
 
+// Blanks, dots and dashes between the digits are separators; a letter is not, and its digits alone would be another
+// person's number: the value stays as written and the summary names it with its patient.
+TEST_F(PatientMapping, ABirthNumberWithALetterIsKeptAsWrittenAndNamedWithItsPatient) {
+    write("Pacienti.xml", {"Id", "RČ", "RČ10", "Příjmení", "Jméno"},
+          {{"p1", "80010A7002", "", "Novák", "Jan"},
+           {"p2", " 780121 1234 ", "", "Malá", "Eva"},
+           {"p3", "", "78-01-21.123", "Velký", "Petr"},
+           {"p4", "", "7801211234x", "", ""}});
+    import_all();
+    EXPECT_THAT(rows("SELECT rodne_cislo FROM pacienti ORDER BY id"),
+                ElementsAre("80010A7002", "780121/1234", "780121/123", "7801211234x"));
+    ASSERT_EQ(context.omissions.list().size(), 2U);
+    const auto& letters = context.omissions.list()[0];
+    EXPECT_EQ(letters.file, "Pacienti.xml");
+    EXPECT_EQ(letters.field, "RČ");
+    EXPECT_EQ(letters.reason, "rodné číslo obsahuje jiné znaky než číslice a oddělovače: převzato, jak je zapsáno");
+    EXPECT_THAT(letters.examples, ElementsAre("„80010A7002“ (Novák Jan, Id p1)"));
+    EXPECT_EQ(context.omissions.list()[1].field, "RČ10");
+    EXPECT_THAT(context.omissions.list()[1].examples, ElementsAre("„7801211234x“ (Id p4)"));
+}
+
 TEST_F(PatientMapping, VisitsAndDiagnosesReadFirstGiveTheLatestVisitAndThePrimaryDiagnosis) {
     write("Pacienti.xml", {"Id"}, {{"a"}, {"b"}, {"c"}});
     write("Navstevy.xml", {"Id pacienta", "Datum"},
