@@ -20,4 +20,17 @@ std::string_view plural_form(std::int64_t count, const CountForms& forms);
 /// The count and its word: "1 výsledek", "3 výsledky", "5 výsledků".
 std::string counted(std::int64_t count, const CountForms& forms);
 
+/// The nouns that the program's summaries count.
+namespace nouns {
+inline constexpr CountForms patient{"pacient", "pacienti", "pacientů"};
+inline constexpr CountForms visit{"návštěva", "návštěvy", "návštěv"};
+inline constexpr CountForms procedure{"výkon", "výkony", "výkonů"};
+inline constexpr CountForms prescription{"recept", "recepty", "receptů"};
+inline constexpr CountForms document{"dokument", "dokumenty", "dokumentů"};
+inline constexpr CountForms batch{"dávka", "dávky", "dávek"};
+inline constexpr CountForms invoice{"faktura", "faktury", "faktur"};
+inline constexpr CountForms codebook{"číselník", "číselníky", "číselníků"};
+inline constexpr CountForms record{"záznam", "záznamy", "záznamů"};
+}  // namespace nouns
+
 }  // namespace talvoran

@@ -39,7 +39,7 @@ const std::set<std::string, std::less<>> unbound = {
 };
 
 // Texts whose words stay as they are for every count, as practices and their scripts know them word for word: the
-// summaries of the services, the imports and the backups, and the prescription's printed validity.
+// summaries of the services and the codebook imports, and the prescription's printed validity.
 const std::pair<std::string_view, std::string_view> kept_word_for_word[] = {
     {"vaccine_batch_sync.cpp", "staženo {} šarží, celkem {} šarží"},
     {"vaccine_codebook_sync.cpp", "načteno {} záznamů, celkem {} položek"},
@@ -49,17 +49,10 @@ const std::pair<std::string_view, std::string_view> kept_word_for_word[] = {
     {"eet_resend.cpp", "Úspěšně doodesláno všech {} pokladních dokladů"},
     {"eet_resend.cpp", "neodpověděl na žádný z {} dokladů"},
     {"eet_resend.cpp", "Doodesláno {} z {} dokladů"},
-    {"run.cpp", "V databázi je již evidováno {} pacientů"},
-    {"run.cpp", "byl úspěšně dokončen: {} pacientů"},
     {"settings_mappings.cpp", "Název pole {"},
     {"settings_mappings.cpp", "Název pole{} pobyty"},
     {"zulp_price_sync.cpp", "zkontrolováno {} položek"},
     {"medication_record.cpp", "({} měsíců)"},
-    {"restore.cpp", "byla úspěšně dokončena: načteno {} pacientů"},
-    {"backup.cpp", "MB • {} pacientů"},
-    {"codebook_sync.cpp", "Aktualizováno {} číselníků z {}"},
-    {"codebook_sync.cpp", "Všech {} externích číselníků"},
-    {"codebook_sync.cpp", "(celkem {} záznamů v MariaDB)"},
     {"legacy_diagnoses.cpp", "Zpracován soubor Jdg4.xml ({} XML řádků"},
     {"codebook_publishing.cpp", "Všech {} číselníků na {}"},
     {"codebook_publishing.cpp", "Úspěšně nahráno {} souborů"},

@@ -6,6 +6,7 @@
 #include "core/database_url.h"
 #include "core/dates.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "core/version.h"
 #include "db/named_lock.h"
@@ -171,17 +172,18 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     std::error_code size_error;
     const std::uintmax_t size = fs::file_size(target, size_error);
     const std::uint64_t bytes = size_error ? 0 : size;
-    return {.zip_path = zip_path,
-            .file_size_bytes = bytes,
-            .database_name = login.database,
-            .created_at_cz = manifest.created_at_cz,
-            .patients_count = counts.patients,
-            .visits_count = counts.visits,
-            .summary_message = fmt::format(
-                "Záloha databáze '{}' byla úspěšně uložena do souboru {} ({:.2f} MB • {} pacientů, {} návštěv, {} "
-                "výkonů, {} receptů, {} dokumentů).",
-                login.database, zip_path, static_cast<double>(bytes) / 1048576.0, counts.patients, counts.visits,
-                counts.procedures, counts.prescriptions, counts.documents)};
+    return {
+        .zip_path = zip_path,
+        .file_size_bytes = bytes,
+        .database_name = login.database,
+        .created_at_cz = manifest.created_at_cz,
+        .patients_count = counts.patients,
+        .visits_count = counts.visits,
+        .summary_message = fmt::format(
+            "Záloha databáze '{}' byla úspěšně uložena do souboru {} ({:.2f} MB • {}, {}, {}, {}, {}).", login.database,
+            zip_path, static_cast<double>(bytes) / 1048576.0, counted(counts.patients, nouns::patient),
+            counted(counts.visits, nouns::visit), counted(counts.procedures, nouns::procedure),
+            counted(counts.prescriptions, nouns::prescription), counted(counts.documents, nouns::document))};
 }
 
 }  // namespace talvoran::backup

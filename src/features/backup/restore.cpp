@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "core/encodings.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "crypto/hashes.h"
 #include "crypto/random.h"
@@ -594,10 +595,10 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
             .prescriptions_count = counts.prescriptions,
             .documents_count = counts.documents,
             .summary_message = fmt::format(
-                "Obnova dat ze zálohy ({}) do databáze '{}' byla úspěšně dokončena: načteno {} pacientů, {} návštěv, "
-                "{} výkonů, {} receptů a {} dokumentů.",
-                zip_path, login.database, counts.patients, counts.visits, counts.procedures, counts.prescriptions,
-                counts.documents)};
+                "Obnova dat ze zálohy ({}) do databáze '{}' byla úspěšně dokončena: načteno {}, {}, {}, {} a {}.",
+                zip_path, login.database, counted(counts.patients, nouns::patient),
+                counted(counts.visits, nouns::visit), counted(counts.procedures, nouns::procedure),
+                counted(counts.prescriptions, nouns::prescription), counted(counts.documents, nouns::document))};
 }
 
 std::string finish_interrupted_restore(AppState& state, const Db& db) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/code_pages.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "features/codebooks/addresses.h"
 #include "features/codebooks/codebook_import.h"
@@ -273,17 +274,24 @@ void SyncRun::run_register_step(const PublicRegister& step) {
 std::string SyncRun::summary(std::int64_t total) const {
     std::string text;
     if (updated_ > 0)
-        text = fmt::format(
-            "Aktualizováno {} číselníků z {} ({} číselníků již bylo aktuálních a přeskočeno). Celkem {} "
-            "záznamů v MariaDB.",
-            updated_, source_label_, skipped_, total);
+        text = fmt::format("{} {} z {} ({} již {}). Celkem {} v MariaDB.",
+                           plural_form(updated_, {"Aktualizován", "Aktualizovány", "Aktualizováno"}),
+                           counted(updated_, nouns::codebook), source_label_, counted(skipped_, nouns::codebook),
+                           plural_form(skipped_, {"byl aktuální a přeskočen", "byly aktuální a přeskočeny",
+                                                  "bylo aktuálních a přeskočeno"}),
+                           counted(total, nouns::record));
     else if (skipped_ > 0 && failed_.empty())
         text = fmt::format(
-            "Všech {} externích číselníků je již v nejnovější verzi (přeskočeno stahování, celkem {} "
-            "záznamů v MariaDB).",
-            skipped_, total);
+            "{} již v nejnovější verzi (přeskočeno stahování, celkem {} v MariaDB).",
+            skipped_ == 1
+                ? std::string("Jediný externí číselník je")
+                : fmt::format("{} {} {}", plural_form(skipped_, {"", "Všechny", "Všech"}),
+                              counted(skipped_, {"externí číselník", "externí číselníky", "externích číselníků"}),
+                              plural_form(skipped_, {"je", "jsou", "je"})),
+            counted(total, nouns::record));
     else
-        text = fmt::format("Kontrola externích číselníků dokončena (celkem {} záznamů v MariaDB).", total);
+        text =
+            fmt::format("Kontrola externích číselníků dokončena (celkem {} v MariaDB).", counted(total, nouns::record));
     if (!failed_.empty()) {
         std::vector<std::string> codes;
         for (const FailedCodebook& each : failed_) codes.push_back(each.code);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "db/data_generation.h"
 #include "db/named_lock.h"
@@ -218,9 +219,10 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
                                      [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM `pacienti`"); });
     if (patients > 0 && !allow_overwrite)
         fail(
-            "V databázi je již evidováno {} pacientů. Pro přepsání databáze novým importem zaškrtněte prosím "
-            "souhlas s přepsáním stávajících dat.",
-            patients);
+            "V databázi {} již {} {}. Pro přepsání databáze novým importem zaškrtněte prosím souhlas s přepsáním "
+            "stávajících dat.",
+            plural_form(patients, {"je", "jsou", "je"}), plural_form(patients, {"evidován", "evidováni", "evidováno"}),
+            counted(patients, nouns::patient));
 
     // Long rows and documents need a larger packet than servers start with. A server that allows more keeps that,
     // and an account without the right keeps what the server has.
@@ -253,11 +255,11 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     result.batches_count = count_or_zero(db, "SELECT COUNT(*) FROM `davky`");
     result.invoices_count = count_or_zero(db, "SELECT COUNT(*) FROM `faktury`");
     result.summary_message = fmt::format(
-        "Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, {} návštěv, {} výkonů, {} receptů, {} "
-        "dokumentů ({} se souborem v DB), {} dávek a {} faktur.{}{}{}",
-        result.folder_path, result.patients_count, result.visits_count, result.procedures_count,
-        result.prescriptions_count, result.documents_count, result.documents_with_binary_count, result.batches_count,
-        result.invoices_count, password,
+        "Import dat z FileMakeru ({}) byl úspěšně dokončen: {}, {}, {}, {}, {} ({} se souborem v DB), {} a {}.{}{}{}",
+        result.folder_path, counted(result.patients_count, nouns::patient), counted(result.visits_count, nouns::visit),
+        counted(result.procedures_count, nouns::procedure), counted(result.prescriptions_count, nouns::prescription),
+        counted(result.documents_count, nouns::document), result.documents_with_binary_count,
+        counted(result.batches_count, nouns::batch), counted(result.invoices_count, nouns::invoice), password,
         result.omissions.empty() ? "" : " Co nebylo převzato nebo zůstalo prázdné, uvádí přehled.", codebooks);
     return result;
 }

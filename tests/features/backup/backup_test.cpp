@@ -62,7 +62,7 @@ TEST_F(BackupTest, ARestoreGivesBackEveryByteOfTheBackup) {
     EXPECT_THAT(made["summaryMessage"].get<std::string>(),
                 AllOf(StartsWith(fmt::format("Záloha databáze '{}' byla úspěšně uložena do souboru {} (", database,
                                              archive.string())),
-                      EndsWith(" MB • 1 pacientů, 0 návštěv, 0 výkonů, 0 receptů, 1 dokumentů).")));
+                      EndsWith(" MB • 1 pacient, 0 návštěv, 0 výkonů, 0 receptů, 1 dokument).")));
     const ZipReader reader(archive);
     EXPECT_THAT(reader.names(), testing::UnorderedElementsAre("talvoranais_dump.sql", "backup_info.json"));
 
@@ -73,6 +73,10 @@ TEST_F(BackupTest, ARestoreGivesBackEveryByteOfTheBackup) {
     EXPECT_EQ(restored["zipPath"], archive.string());
     EXPECT_EQ(restored["patientsCount"], 1);
     EXPECT_EQ(restored["documentsCount"], 1);
+    EXPECT_EQ(restored["summaryMessage"],
+              fmt::format("Obnova dat ze zálohy ({}) do databáze '{}' byla úspěšně dokončena: načteno 1 pacient, 0 "
+                          "návštěv, 0 výkonů, 0 receptů a 1 dokument.",
+                          archive.string(), database));
     EXPECT_EQ(checksums(), before);
     EXPECT_THAT(rows("SELECT prijmeni, nazev FROM pacienti JOIN dokumenty ON dokumenty.pacient_id = pacienti.id"),
                 ElementsAre("Žluťoučký kůň|Zpráva – příjem"));

@@ -72,8 +72,7 @@ TEST_F(CodebookSyncTest, ALocalFolderIsDescribedAndImported) {
     // The regions and the towns hold fewer rows than a whole register, so they are taken again.
     const json second = sync(nullptr);
     EXPECT_EQ(second["updatedCount"], 2);
-    EXPECT_THAT(second["summaryMessage"].get<std::string>(),
-                HasSubstr("(3 číselníků již bylo aktuálních a přeskočeno)"));
+    EXPECT_THAT(second["summaryMessage"].get<std::string>(), HasSubstr("(3 číselníky již byly aktuální a přeskočeny)"));
 }
 
 TEST_F(CodebookSyncTest, StandingDiagnosesTakeTheNamesThatAnUpdateBrings) {
@@ -116,7 +115,7 @@ TEST_F(CodebookSyncTest, AMissingLocalFolderIsRefusedOnlyWhenAskedFor) {
               "Lokální složka GDrive s číselníky nebyla nalezena: " + local.string());
     // Without the folder and without a server address there is nothing to read a manifest from.
     const json result = sync("auto");
-    EXPECT_THAT(result["summaryMessage"].get<std::string>(), StartsWith("Aktualizováno 3 číselníků z záložních dat"));
+    EXPECT_THAT(result["summaryMessage"].get<std::string>(), StartsWith("Aktualizovány 3 číselníky z záložních dat"));
     EXPECT_THAT(result["summaryMessage"].get<std::string>(), EndsWith(" Nepodařilo se aktualizovat: manifest.json."));
     // The screen is told where the local mode would have looked, and what was missing.
     EXPECT_EQ(result["localFolder"], local.string());
@@ -190,7 +189,7 @@ TEST_F(RemoteCodebookSyncTest, ACutDownloadOrAStrayNameChangesNoCodebook) {
     const json first = sync("remote");
     EXPECT_EQ(first["vzpDataInterfaceVersion"], "6.2.55");
     EXPECT_THAT(first["summaryMessage"].get<std::string>(),
-                AllOf(StartsWith("Aktualizováno 4 číselníků z webového úložiště " + registers.url("/rudeduzevudi")),
+                AllOf(StartsWith("Aktualizovány 4 číselníky z webového úložiště " + registers.url("/rudeduzevudi")),
                       EndsWith(" Nepodařilo se aktualizovat: cizi, vzpkontrol.")));
     EXPECT_THAT(registers.requests(), Not(testing::Contains(HasSubstr("/x"))));
     EXPECT_THAT(registers.requests(), Not(testing::Contains(HasSubstr("vzpkontrol"))));
@@ -222,7 +221,7 @@ TEST_F(RemoteCodebookSyncTest, TheCheckerComesOnlyFromTheCodebookServerOverVerif
     serve_manifest(registers.url("/elsewhere"), json::array({entry("vzpkontrol", "vzpkontrol.zip", "2026.1")}));
 
     const json result = sync("remote");
-    EXPECT_THAT(result["summaryMessage"].get<std::string>(), StartsWith("Aktualizováno 4 číselníků"));
+    EXPECT_THAT(result["summaryMessage"].get<std::string>(), StartsWith("Aktualizovány 4 číselníky"));
     EXPECT_TRUE(platform::is_file(platform::program_data_dir() / "vzpkontrol/sgkontrol-gui.jar"));
     EXPECT_EQ(version("vzpkontrol"), "2026.1");
     EXPECT_THAT(registers.requests(), Not(testing::Contains(HasSubstr("elsewhere"))));

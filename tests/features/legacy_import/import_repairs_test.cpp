@@ -183,7 +183,7 @@ TEST_F(ImportRepairs, TheSummaryTellsOfThePublicCodebooksAndDiagnosesTakeTheirNa
         "'Diagnóza J06.9'), (?, 'I10', 'Vysoký tlak')",
         patient, patient);
     db.execute("INSERT INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev) VALUES (1, 'J06.9', ' J06.9 ')");
-    EXPECT_THAT(repair(), StartsWith(" Veřejné číselníky: Aktualizováno "));
+    EXPECT_THAT(repair(), StartsWith(" Veřejné číselníky: Aktualizován 1 číselník z "));
     EXPECT_THAT(rows("SELECT nazev_diagnozy FROM pacient_diagnozy ORDER BY kod_mkn10"),
                 ElementsAre("Vysoký tlak", "Akutní infekce horních cest dýchacích"));
     EXPECT_THAT(rows("SELECT vlastni_nazev FROM pracoviste_diagnozy WHERE kod_dg = 'J06.9'"),
@@ -203,7 +203,7 @@ TEST_F(ImportRepairs, AnImportFillsItsDocumentsAndSucceedsWhenTheCodebooksFail) 
     EXPECT_EQ(result.batches_count, 1);
     EXPECT_THAT(
         result.summary_message,
-        testing::AllOf(HasSubstr(" 1 dávek a 0 faktur. Správce talvoran nemá heslo a nelze se jím přihlásit: přihlaste "
+        testing::AllOf(HasSubstr(" 1 dávka a 0 faktur. Správce talvoran nemá heslo a nelze se jím přihlásit: přihlaste "
                                  "se účtem převzatým ze staršího programu. Veřejné číselníky se nepodařilo "
                                  "automaticky stáhnout z webu ("),
                        EndsWith("doesn't exist) – spusťte prosím Číselníky → Aktualizace číselníků.")));

@@ -49,10 +49,12 @@ TEST_F(ImportRun, RefusesAFolderWithoutPatientsAndAFullDatabaseWithoutConsent) {
                   "exportem z programu Talvoran 3.");
     sandbox.write("export/pacienti.xml", export_xml({"Id"}, {}));
     add_patient();
+    const std::string consent =
+        " Pro přepsání databáze novým importem zaškrtněte prosím souhlas s přepsáním "
+        "stávajících dat.";
+    EXPECT_EQ(failure_of_run(folder.string()), "V databázi je již evidován 1 pacient." + consent);
     add_patient("Svoboda", "800101/0006");
-    EXPECT_EQ(failure_of_run(folder.string()),
-              "V databázi je již evidováno 2 pacientů. Pro přepsání databáze novým importem zaškrtněte prosím "
-              "souhlas s přepsáním stávajících dat.");
+    EXPECT_EQ(failure_of_run(folder.string()), "V databázi jsou již evidováni 2 pacienti." + consent);
     EXPECT_EQ(count("pacienti"), 2);
     EXPECT_THAT(error_of("run_fm_export_import", {{"folderPath", folder.string()}}), HasSubstr("allowOverwrite"));
     workstation.disconnect();
@@ -61,6 +63,8 @@ TEST_F(ImportRun, RefusesAFolderWithoutPatientsAndAFullDatabaseWithoutConsent) {
 
 TEST_F(ImportRun, WithConsentReplacesTheCataloguesTellsItsProgressAndSumsUp) {
     write_export();
+    sandbox.write("export/Pacienti.xml", export_xml({"Id", "Příjmení"}, {{"p1", "Novák"}, {"p2", "Svoboda"}}));
+    sandbox.write("export/Navstevy.xml", export_xml({"Id", "Id pacienta", "Datum"}, {{"n1", "p1", "5.3.2024"}}));
     add_patient();
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
     const json result = run(true);
@@ -72,11 +76,11 @@ TEST_F(ImportRun, WithConsentReplacesTheCataloguesTellsItsProgressAndSumsUp) {
     EXPECT_EQ(result["patientsCount"], count("pacienti"));
     EXPECT_THAT(result["summaryMessage"].get<std::string>(),
                 StartsWith(fmt::format(
-                    "Import dat z FileMakeru ({}) byl úspěšně dokončen: {} pacientů, 0 návštěv, 0 "
+                    "Import dat z FileMakeru ({}) byl úspěšně dokončen: 2 pacienti, 1 návštěva, 0 "
                     "výkonů, 0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. Správce talvoran nemá "
                     "heslo a nelze se jím přihlásit: přihlaste se účtem převzatým ze staršího programu. Veřejné "
                     "číselníky: ",
-                    folder.string(), count("pacienti"))));
+                    folder.string())));
 
     const auto lines = progress();
     ASSERT_THAT(lines, Not(IsEmpty()));

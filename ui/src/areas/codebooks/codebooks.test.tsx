@@ -31,7 +31,7 @@ describe('the codebooks screen', () => {
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
         answer('sync_external_codebooks', () => ({
             updatedCount: 1, totalRows: 12, vzpDataInterfaceVersion: '6.2.48',
-            summaryMessage: 'Aktualizováno 1 číselníků z záložních dat (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB. Nepodařilo se aktualizovat: manifest.json.',
+            summaryMessage: 'Aktualizován 1 číselník z záložních dat (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB. Nepodařilo se aktualizovat: manifest.json.',
             versions: [version('jdg4', 12), version('vykony', 0)], localFolder: '/srv/ciselniky', fromLocalFolder: true,
             failedCodebooks: [{ code: 'manifest.json', fileName: 'manifest.json' }],
         }));
@@ -59,7 +59,7 @@ describe('the codebooks screen', () => {
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
         answer('sync_external_codebooks', () => ({
             updatedCount: 1, totalRows: 12, vzpDataInterfaceVersion: '',
-            summaryMessage: 'Aktualizováno 1 číselníků z lokální složky (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB.',
+            summaryMessage: 'Aktualizován 1 číselník z lokální složky (0 číselníků již bylo aktuálních a přeskočeno). Celkem 12 záznamů v MariaDB.',
             versions: [version('jdg4', 12), version('vykony', 0), version('obce', 0)], localFolder: '/srv/ciselniky', fromLocalFolder: true, failedCodebooks: [],
         }));
         render(<Notices />);
