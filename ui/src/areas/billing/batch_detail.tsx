@@ -84,10 +84,11 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     if (loadError) return <div class="panel"><ErrorLine text={loadError} /><button type="button" onClick={props.onClose}>Zpět na seznam dávek</button></div>;
     if (!detail) return <p class="list-state" id="batch-opening">Otevírám dávku a přepočítávám ceny jejích dokladů položek…</p>;
     const batch = detail.batch;
-    const invoiced = batch.invoiceNumber !== null || Number(batch.paidAmountKc) > 0 || Boolean(batch.paidDate);
-    const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${Number(batch.paidAmountKc) > 0 || batch.paidDate ? ' uhrazená' : ''}.` : '';
-    // What changes the batch's amounts leaves its invoice behind.
-    const warnAmounts = `${warnInvoiced}${invoiceKeepsAmounts(batch)}`;
+    const paid = Number(batch.paidAmountKc) > 0 || Boolean(batch.paidDate);
+    const invoiced = batch.invoiceNumber !== null || paid;
+    const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${paid ? `${batch.invoiceNumber ? ' a je' : ''} uhrazená` : ''}.` : '';
+    // What changes the batch's amounts leaves its invoice behind; the invoice is named once, in that sentence.
+    const warnAmounts = batch.invoiceNumber === null ? warnInvoiced : `${invoiceKeepsAmounts(batch)}${paid ? ' Dávka je už uhrazená.' : ''}`;
     const placeholders = batchPlaceholders(detail, facilities);
     const toggle = (id: number) => setTicked((now) => {
         const next = new Set(now);

@@ -296,6 +296,33 @@ describe('a batch with a fresh installation\'s stand-ins', () => {
     });
 });
 
+describe('an invoiced batch', () => {
+    it('names its invoice once in each question that changes its documents', async () => {
+        const documents = [{ id: 1, documentNumber: 1, insuredNumber: '8001010006', patientName: 'Novák Jan', icp: '12345678',
+            secondaryDiagnoses: [], procedures: [], zulpItems: [], transportRows: [], registrationRows: [] }];
+        answer('get_billing_batch_detail', () => ({ batch: { ...batch, invoiceId: 4, invoiceNumber: 2026004, paidAmountKc: '153.00' }, documents, kdavkaExportText: '' }));
+        render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        fireEvent.click(await screen.findByText('Novák Jan'));
+        const asked = async (button: string) => {
+            fireEvent.click(screen.getByRole('button', { name: button }));
+            await waitFor(() => expect(document.getElementById('question-text')).not.toBeNull());
+            const text = document.getElementById('question-text')!.textContent!;
+            fireEvent.click(document.getElementById('question-no')!);
+            await waitFor(() => expect(document.getElementById('question-text')).toBeNull());
+            return text;
+        };
+        for (const [button, says] of [
+            ['Odebrat z dávky', /přečíslují\. Dávka je na faktuře č\. 2026004: faktura si ponechá své částky .* přepočítáte\. Dávka je už uhrazená\.$/],
+            ['Uvolnit a odebrat', /další dávka\. Dávka je na faktuře č\. 2026004: faktura si ponechá/],
+            ['Uvolnit k opravě', /další dávka\. Dávka je na faktuře č\. 2026004 a je uhrazená\.$/],
+        ] as const) {
+            const text = await asked(button);
+            expect(text).toMatch(says);
+            expect(text.split('na faktuře č. 2026004')).toHaveLength(2);
+        }
+    });
+});
+
 describe('the batch list', () => {
     const page = (rows: Batch[]) => ({ rows, totalCount: 250, totalAllCount: 300, totalDocs: 40, totalPoints: 900, totalKc: 1234.5,
         availableYears: [2026, 2025], appliedYear: 2026, page: 1, pageSize: 200 });
