@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "core/dates.h"
+#include "core/decimal.h"
 #include "core/text.h"
 
 namespace talvoran {
@@ -15,6 +19,37 @@ std::optional<Param> param_of(const Json& value) {
     if (const auto* whole = value.as<std::int64_t>()) return Param(*whole);
     if (const auto* number = value.as<double>()) return Param(*number);
     return std::nullopt;
+}
+
+bool is_iso_date(std::string_view text) {
+    return text.size() == 10 && text[4] == '-' && text[7] == '-' && Date::parse_iso(text).has_value();
+}
+
+bool is_plain_number(std::string_view text) {
+    return Decimal::parse(trim_view(text)).has_value() || Decimal::parse(replace_all(trim(text), ",", ".")).has_value();
+}
+
+/// A stored value as the screens show it, where the field is a decimal or a date: without its trailing zeros and with
+/// a comma ("2.000" is "2", "1.1500" is "1,15"), or as d.m.yyyy. A field is taken for one by its column, by the
+/// field's own declaration, or by what this station saved into it.
+std::optional<std::string> as_shown(const Row& row, std::size_t column, const ComparedField& field,
+                                    const Param& saved) {
+    auto text = row.get<std::optional<std::string>>(column);
+    if (!text) return text;
+    const ColumnType::Kind kind = row.type_of_column(column).kind;
+    const auto* typed = std::get_if<std::string>(&saved.value);
+    const bool number_saved = std::holds_alternative<std::int64_t>(saved.value) ||
+                              std::holds_alternative<double>(saved.value) || (typed && is_plain_number(*typed));
+    if (field.decimal || kind == ColumnType::decimal || (number_saved && text->find('.') != std::string::npos)) {
+        if (const auto number = Decimal::parse(trim_view(*text))) {
+            std::string shown = number->to_string();
+            std::ranges::replace(shown, '.', ',');
+            return shown;
+        }
+    }
+    if (is_iso_date(*text) && (kind == ColumnType::temporal || (typed && is_iso_date(trim_view(*typed)))))
+        return iso_date_to_czech(*text);
+    return text;
 }
 
 std::string now_holds(const std::optional<std::string>& stored) {
@@ -149,7 +184,7 @@ void StoredComparison::refuse(const Db& db, std::string_view row_source, const P
     Params params;
     for (const auto& compared : compared_) {
         columns.push_back(matches(compared.field->expression, compared));
-        columns.push_back(fmt::format("CAST(({}) AS CHAR)", compared.field->expression));
+        columns.push_back(fmt::format("({})", compared.field->expression));
         params.push_back(compared.read);
         params.push_back(compared.saved);
     }
@@ -164,7 +199,8 @@ void StoredComparison::refuse(const Db& db, std::string_view row_source, const P
             if (row.get<std::int64_t>(2 * i) != 0) continue;
             const std::string& label = compared_[i].field->label;
             labels.push_back(fmt::format("„{}“", label));
-            changed.push_back(fmt::format("„{}“ {}", label, now_holds(row.get<std::optional<std::string>>(2 * i + 1))));
+            changed.push_back(fmt::format(
+                "„{}“ {}", label, now_holds(as_shown(row, 2 * i + 1, *compared_[i].field, compared_[i].saved))));
         }
     });
     if (!found) db.fail(row_not_found);

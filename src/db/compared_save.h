@@ -18,6 +18,8 @@ struct ComparedField {
     std::string key;
     std::string label;
     std::string expression;
+    /// A decimal that the expression reads as a text; one of a DECIMAL column is known by its type.
+    bool decimal = false;
 };
 
 using FieldLabels = std::map<std::string, std::string, std::less<>>;

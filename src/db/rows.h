@@ -49,6 +49,7 @@ public:
     }
 
     std::size_t size() const { return cells_.size(); }
+    const ColumnType& type_of_column(std::size_t column) const { return types_.at(column); }
 
 private:
     friend class Statement;

@@ -52,7 +52,7 @@ const LineKind material_lines{
     {{"groupCode", "Skupina", "COALESCE(skupina, '1')"},
      {"code", "Kód", "COALESCE(kod_polozky, '')"},
      {"quantity", "Množství",
-      "COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(mnozstvi AS CHAR))), ''), '1')"},
+      "COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(mnozstvi AS CHAR))), ''), '1')", true},
      {"diagnosis", "Diagnóza", "COALESCE(diagnoza_mkn10, '')"},
      {"quadrant", "Kvadrant", "COALESCE(kvadrant, '')"},
      {"tooth", "Zub", "COALESCE(zub, '')"}}};

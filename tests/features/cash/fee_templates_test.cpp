@@ -68,7 +68,7 @@ TEST_F(FeeTemplatesTest, AFeeChangedElsewhereSinceTheListWasReadIsRefused) {
     json second = read;
     second["amount"] = 260;
     EXPECT_THAT(error_of("save_cash_fee_template", {{"input", second}, {"read", read}}),
-                StartsWith("Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „250.5“."));
+                StartsWith("Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „250,5“."));
     // Another field from the same read still goes in, over the fee as stored now.
     json other = first;
     other["purpose"] = "Potvrzení";

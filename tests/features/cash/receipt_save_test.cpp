@@ -173,7 +173,7 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
           "Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Firma a.s.“."},
          {{{"issueDate", "2026-01-06"}},
           {{"issueDate", "2026-01-07"}},
-          "Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „2026-01-06“."}},
+          "Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „06.01.2026“."}},
         [&] { save(); });
 
     // Another field from the old read goes in over the receipt as stored now, as the page sends it.

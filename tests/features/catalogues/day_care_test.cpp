@@ -83,7 +83,7 @@ TEST_F(DayCareTest, APriceChangedElsewhereSinceItWasReadIsRefused) {
     json input = read;
     input["priceKc"] = "1250";
     EXPECT_THAT(error_of("save_day_care_procedure", {{"input", input}, {"read", read}}),
-                StartsWith("Pole „Cena (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „1350.00“."));
+                StartsWith("Pole „Cena (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „1350“."));
     EXPECT_EQ(db.one<std::string>("SELECT CAST(cena_kc AS CHAR) FROM jednodenni_pece"), "1350.00");
 }
 

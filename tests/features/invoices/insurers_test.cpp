@@ -113,6 +113,13 @@ TEST_F(InsurersTest, AFieldChangedElsewhereSinceTheListWasReadIsRefused) {
     other["web"] = "www.vzp.cz";
     EXPECT_EQ(call("save_insurance_company", {{"item", other}, {"read", read}}), nullptr);
     EXPECT_THAT(listed("111"), Has({{"name", "VZP A"}, {"web", "www.vzp.cz"}}));
+    // A decimal is named as its field shows it, not as the database spells it.
+    json point = listed("111");
+    point["pointValue"] = "1.15";
+    EXPECT_EQ(call("save_insurance_company", {{"item", point}, {"read", listed("111")}}), nullptr);
+    point["pointValue"] = "1,2";
+    EXPECT_THAT(error_of("save_insurance_company", {{"item", point}, {"read", other}}),
+                StartsWith("Pole „Hodnota bodu (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „1,15“."));
 }
 
 TEST(InsurerNumbers, ReadTheFormsNumbers) {

@@ -120,7 +120,7 @@ TEST_F(InvoicesTest, AFieldChangedElsewhereSinceTheInvoiceWasReadIsRefusedAndOth
          // The form gives dates back as the program takes them, the list shows them the Czech way.
          {{{"dueDate", "2027-01-04"}},
           {{"dueDate", "2027-01-11"}},
-          "Pole „Datum splatnosti“ mezitím změnila jiná stanice: nyní obsahuje „2027-01-04“."}});
+          "Pole „Datum splatnosti“ mezitím změnila jiná stanice: nyní obsahuje „04.01.2027“."}});
 
     // A date left alone, written the other way, is no change; another field from the old read goes in.
     const json seen_here = read_invoice(workstation);

@@ -63,7 +63,7 @@ TEST_F(MagistraliterTemplateTest, AFieldChangedElsewhereSinceTheListWasReadIsRef
     EXPECT_THAT(save(workstation, {{"dosageDs", "1x denně"}}).text,
                 StartsWith("Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“."));
     EXPECT_THAT(save(workstation, {{"quantity", "3"}}).text,
-                StartsWith("Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „2.50“."));
+                StartsWith("Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „2,5“."));
     EXPECT_EQ(checksums(), before);
     // The page sends the other's values of the fields that the person left alone.
     EXPECT_TRUE(save(workstation, {{"dosageDs", "3x denně"}, {"quantity", "2.50"}, {"notes", "Na noc"}}).ok);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readBasis, rebase, saveComparing } from './fresh_row';
+import { fieldsChangedElsewhere, readBasis, rebase, saveComparing } from './fresh_row';
 
 describe('a save over a row changed elsewhere', () => {
     const opened = { id: 4, note: 'ráno', log: 'založeno', items: [{ code: 'A' }], sent: false };
@@ -67,5 +67,17 @@ describe('a save saved again after a refusal', () => {
         await saveComparing(basis, edited, now, async (read) => reads.push(read));
         expect(reads).toEqual([{ id: 4, note: 'ráno', dose: '2' }, { id: 4, note: 'večer', dose: '2' }]);
         expect(rebase(basis.current, edited, now)).toEqual({ id: 4, note: 'v poledne', dose: '2' });
+    });
+});
+
+describe('the mark beside a field changed elsewhere', () => {
+    it.each([
+        ['a quantity', { quantity: '1.000' }, { quantity: '3' }, { quantity: '2.000' }, '„2“'],
+        ['a point value', { pointValue: '1.0000' }, { pointValue: '1,2' }, { pointValue: '1.1500' }, '„1,15“'],
+        ['a date', { due: '2027-01-01' }, { due: '2027-01-10' }, { due: '2027-01-04' }, '„04.01.2027“'],
+        ['a text that looks like a number where a text was typed', { note: '1.10' }, { note: 'verze' }, { note: '1.20' }, '„1.20“'],
+    ])('names %s as its field shows it', (_, opened, edited, now, shown) => {
+        const key = Object.keys(opened)[0]!;
+        expect(fieldsChangedElsewhere(opened, edited, now)[key]).toBe(`Jiná stanice sem mezitím uložila ${shown}.`);
     });
 });

@@ -54,6 +54,19 @@ export function readBasis<T extends object>(opened: T, edited: T, now: object | 
 /// the field holds now, and the next save overwrites it.
 export const isChangedElsewhere = (text: string) => text.includes('mezitím změnila jiná stanice');
 
+const typedNumber = (value: unknown) => typeof value === 'number' || (typeof value === 'string' && /^-?\d+([.,]\d+)?$/.test(value.trim()));
+const typedDate = (value: unknown) => typeof value === 'string' && (/^\d{4}-\d{2}-\d{2}$/.test(value.trim()) || czechDate.test(value.trim()));
+
+/// A stored value as the field that the person typed into shows it, not as the database spells it: a decimal without
+/// its trailing zeros and with a comma ("2.000" is "2", "1.1500" is "1,15"), a date as dd.mm.yyyy.
+export function storedAsShown(stored: unknown, typed: unknown): string {
+    const text = String(stored ?? '').trim();
+    if (/^-?\d+\.\d+$/.test(text) && typedNumber(typed)) return String(Number(text)).replace('.', ',');
+    const iso = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+    if (iso && typedDate(typed)) return `${iso[3]}.${iso[2]}.${iso[1]}`;
+    return String(stored ?? '');
+}
+
 /// Beside each field that the person changed and another workstation too: what that one stored.
 export function fieldsChangedElsewhere(opened: object, edited: object, now: object | null | undefined): Record<string, string> {
     const marks: Record<string, string> = {};
@@ -62,7 +75,7 @@ export function fieldsChangedElsewhere(opened: object, edited: object, now: obje
     const stored = now as Record<string, unknown>;
     for (const [key, value] of Object.entries(edited)) {
         if (!(key in stored) || !changed(value, before[key]) || same(stored[key], before[key]) || same(isoOf(stored[key]), isoOf(value))) continue;
-        const text = String(stored[key] ?? '');
+        const text = storedAsShown(stored[key], value);
         marks[key] = text.trim() ? `Jiná stanice sem mezitím uložila „${text}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.';
     }
     return marks;

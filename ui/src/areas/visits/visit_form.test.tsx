@@ -81,6 +81,19 @@ describe('the visit form', () => {
         });
     });
 
+    it('shows a material quantity with a decimal comma and sends it back with a point', async () => {
+        const halves = { ...card, zulpItems: [{ ...card.zulpItems[0]!, quantity: '1.5' }] } as ClinicalCard;
+        answer('get_procedure_bundles', () => []);
+        answer('get_patient_clinical_card', () => halves);
+        answer('create_patient_visit', ({ input }) => input);
+        answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
+        render(<SessionContext.Provider value={session}><VisitForm card={halves} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        expect(field('Množství materiálu 0012345').value).toBe('1,5');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '1.5', diagnosis: 'J06.9' }]);
+    });
+
     it('shows each procedure and material item with its codebook name and the diagnosis it is billed under', async () => {
         open(storedVisit);
         expect(document.getElementById('visit-procedures')!.textContent).toContain('KOMPLEXNÍ VYŠETŘENÍ');

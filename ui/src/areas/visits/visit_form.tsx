@@ -7,7 +7,7 @@ import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
 import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
-import { parseDecimal, parseWhole } from '../../common/numbers';
+import { parseDecimal, parseWhole, showDecimal } from '../../common/numbers';
 import { CodePicker, type CodebookHit } from '../../common/picker';
 import { ask } from '../../common/question';
 import { cleanHtml, textAsHtml } from '../../common/sanitize';
@@ -115,7 +115,7 @@ const proceduresOf = ({ visit, procedures }: StoredLines): Item[] => procedures.
     id: p.id, code: p.code, name: p.name, count: String(p.count), diagnosis: p.diagnosis || visit!.primaryDiagnosis, billingStatus: p.billingStatus,
     kept: { quadrant: p.quadrant, tooth: p.tooth, priceKc: p.priceKc, specialty: p.specialty } }));
 const materialsOf = ({ materials }: StoredLines): Material[] => materials.map((z) => ({
-    id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: String(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
+    id: z.id, groupCode: z.groupCode, code: z.code, name: z.name, quantity: showDecimal(z.quantity), diagnosis: z.diagnosis, billingStatus: z.billingStatus,
     kept: { quadrant: z.quadrant, tooth: z.tooth } }));
 /// The lines as this station read them, for the program to compare each with its row as stored.
 const readLines = ({ procedures, materials }: StoredLines) => ({
