@@ -43,6 +43,22 @@ const std::vector<ComparedField>& compared_document_fields() {
     return fields;
 }
 
+/// The type that a save stores: the typed one in capitals, else the file's extension.
+std::string stored_type(std::string_view typed, std::string_view file_name) {
+    if (!is_blank(typed)) return to_upper(trim_view(typed));
+    const auto dot = file_name.rfind('.');
+    return dot == std::string::npos ? "" : to_upper(file_name.substr(dot + 1));
+}
+
+/// The values as the save stores them, the type in capitals and the texts trimmed: what a station kept of its own
+/// save, as typed, is what was stored from it, and no change of another station.
+SavePatientDocumentInput as_written(SavePatientDocumentInput input) {
+    input.doc_type = stored_type(input.doc_type, last_path_part(trim(input.file_name)));
+    input.name = trim(input.name);
+    input.description = trim(input.description);
+    return input;
+}
+
 }  // namespace
 
 std::vector<PatientDocumentRow> load_patient_documents(const Db& db, std::int64_t patient_id) {
@@ -63,9 +79,7 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
         db.exists("SELECT 1 FROM dokumenty WHERE id = ? AND pacient_id = ? AND cesta_k_souboru = ?", *input.id,
                   input.patient_id, typed_file);
     const std::string file_name = keeps_stored_path ? typed_file : trim(last_path_part(typed_file));
-    const auto dot = file_name.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : to_upper(file_name.substr(dot + 1));
-    const std::string type = is_blank(input.doc_type) ? extension : to_upper(trim_view(input.doc_type));
+    const std::string type = stored_type(input.doc_type, file_name);
     const std::string name = trim_or(input.name, file_name.empty() ? "Dokument" : file_name);
     const std::string date = normalize_date_iso(input.date).value_or(local_today().iso());
     std::optional<std::string> content;
@@ -79,7 +93,8 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
     std::int64_t id = 0;
     if (is_change) {
         id = *input.id;
-        const StoredComparison compared(input, read, compared_document_fields());
+        const StoredComparison compared(as_written(input), read ? std::optional(as_written(*read)) : std::nullopt,
+                                        compared_document_fields());
         Params values = params_of(stored(type), name, trim_non_empty(input.description), date, stored(file_name));
         if (content) values.push_back(*bytes);
         values.insert(values.end(), {id, input.patient_id});

@@ -143,6 +143,34 @@ TEST_F(DocumentsTest, AFieldOrFileChangedElsewhereSinceItWasReadIsRefusedAndOthe
     EXPECT_THAT(stored(), ElementsAre("Propouštěcí zpráva|Z interny|zprava-opravena.txt|opravená"));
 }
 
+// The program writes the type in capitals and the texts trimmed: a station whose next save of those fields compares
+// with what it typed ("txt") compares with what was stored from it ("TXT"), which no other station changed. A change
+// elsewhere is still refused.
+TEST_F(DocumentsTest, AValueThatTheSaveRewroteIsNoChangeOfAnotherStation) {
+    const json typed = {{"patientId", patient},    {"docType", " txt"},    {"name", "Zpráva "},
+                        {"description", " Z RTG"}, {"date", "05.11.2026"}, {"fileName", "zprava.txt"}};
+    json first = typed;
+    first["contentBase64"] = encode_base64("obsah");
+    const std::int64_t id = call("save_patient_document", {{"input", first}})["id"];
+    EXPECT_THAT(
+        rows(fmt::format("SELECT CONCAT(typ_dokumentu, '|', nazev, '|', popis) FROM dokumenty WHERE id = {}", id)),
+        ElementsAre("TXT|Zpráva|Z RTG"));
+    json read = typed;
+    read["id"] = id;
+    json next = read;
+    next["docType"] = "pdf";
+    next["name"] = "Zpráva z RTG";
+    next["description"] = "Z RTG, snímek";
+    EXPECT_THAT(call("save_patient_document", {{"input", next}, {"read", read}}),
+                Has({{"docType", "PDF"}, {"name", "Zpráva z RTG"}, {"description", "Z RTG, snímek"}}));
+    read = next;
+
+    db.execute("UPDATE dokumenty SET typ_dokumentu = 'DOC'");
+    next["docType"] = "jpg";
+    EXPECT_THAT(error_of("save_patient_document", {{"input", next}, {"read", read}}),
+                StartsWith("Pole „Typ“ mezitím změnila jiná stanice: nyní obsahuje „DOC“."));
+}
+
 TEST_F(DocumentsTest, NeverTouchesAnotherPatientsDocument) {
     const std::int64_t other = add_patient("Svoboda", "800101/0003");
     const json theirs = save({{"patientId", other}, {"fileName", "jejich.pdf"}});
