@@ -86,7 +86,8 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const batch = detail.batch;
     const paid = Number(batch.paidAmountKc) > 0 || Boolean(batch.paidDate);
     const invoiced = batch.invoiceNumber !== null || paid;
-    const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${paid ? `${batch.invoiceNumber ? ' a je' : ''} uhrazená` : ''}.` : '';
+    const paidToo = batch.invoiceNumber ? ' a je uhrazená' : ' uhrazená';
+    const warnInvoiced = invoiced ? ` Dávka je${batch.invoiceNumber ? ` na faktuře č. ${batch.invoiceNumber}` : ''}${paid ? paidToo : ''}.` : '';
     // What changes the batch's amounts leaves its invoice behind; the invoice is named once, in that sentence.
     const warnAmounts = batch.invoiceNumber === null ? warnInvoiced : `${invoiceKeepsAmounts(batch)}${paid ? ' Dávka je už uhrazená.' : ''}`;
     const placeholders = batchPlaceholders(detail, facilities);
