@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, installServer, picture, removeHome, shown, startDesktop, startProgram, stopAll, typeInto,
+    click, emptyHome, errorsShown, installServer, picture, removeHome, shown, startDesktop, startProgram, stopAll, textOf, typeInto,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -40,6 +40,27 @@ function coverage(formSelector) {
     const focusedAsItFits = fieldWithin ? document.activeElement === field
         : [field, form.querySelector('button[type="submit"]')].includes(document.activeElement);
     return { covered, inView, fieldInView, focusedAsItFits };
+}
+
+/// Whether the form's refusal beside its button, and its first marked field with what is said under it, lie whole in
+/// view and above the sticky button bar; and where the focus is.
+function aboveBar(formSelector) {
+    const form = document.querySelector(formSelector);
+    let box = form.parentElement;
+    while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    const area = box.getBoundingClientRect();
+    const bar = form.querySelector(':scope > .actions').getBoundingClientRect();
+    const seen = (element) => {
+        const rect = element?.getBoundingClientRect();
+        return !!rect && rect.height > 0 && rect.top >= area.top - 1 && rect.bottom <= Math.min(area.bottom, bar.top) + 1;
+    };
+    const field = form.querySelector('[aria-invalid="true"]');
+    const said = field && document.getElementById(field.getAttribute('aria-describedby') ?? '');
+    return {
+        refusal: seen(form.querySelector('.error[role=alert]')),
+        field: seen(field) && seen(said),
+        focused: document.activeElement === field ? 'field' : document.activeElement?.type === 'submit' ? 'button' : document.activeElement?.tagName,
+    };
 }
 
 describe("a form's refusal", () => {
@@ -96,6 +117,11 @@ describe("a form's refusal", () => {
                 birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } });
             await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, date: '2026-01-05', procedures: [{ code: '09543' }] } });
             await talvoran.invoke('save_patient_procedure', { input: { patientId: patient.id, date: '2026-01-06', code: '09513', count: 1 } });
+            // An older visit with more care, whose last lines lie near the button bar.
+            await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, date: '2025-12-01', dekurz: 'Kontrola',
+                procedures: [{ code: '01021' }, { code: '09511' }, { code: '09523' }],
+                zulpItems: [{ groupCode: '1', code: '0012345', quantity: '2' }, { groupCode: '3', code: '0054321', quantity: '1.5' },
+                    { groupCode: '3', code: '0054329', quantity: '1' }] } });
             return patient.id;
         });
         await typeInto(page, '[name=username]', 'talvoran');
@@ -165,6 +191,68 @@ describe("a form's refusal", () => {
         assert.match(shownText, /Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
         assert.match(shownText, /Počet: Jiná stanice sem mezitím uložila „5“/);
         assert.equal(await page.$eval('#visit-form [aria-label="Počet výkonu 09543"]', (input) => input.value), '3');
+    });
+
+    it("of a visit's line refused here or deleted elsewhere stands above the button bar, the line marked in view", async () => {
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+        const older = await page.evaluate(async (patient) =>
+            (await talvoran.invoke('get_patient_clinical_card', { patientId: patient })).visits.find((visit) => visit.date === '01.12.2025').id, patientId);
+        await click(page, `[data-edit="${older}"]`);
+        const left = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (left) await left.click();
+        await see('#visit-form [aria-label="Počet výkonu 09523"]');
+        assert.equal(await page.$eval('#visit-form [aria-label="Množství materiálu 0054321"]', (input) => input.value), '1,5');
+        const pressSave = async () => {
+            await page.$eval('#save-visit', (button) => button.click());
+            const policy = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+            if (policy) await policy.click();
+        };
+        /// At each size from the top of the form: the press refused over nothing, and what `check` asks of the refusal
+        /// and the marked line.
+        const refusedAt = async (press, name, check) => {
+            for (const [width, height] of sizes) {
+                await page.setViewport({ width, height });
+                await page.$eval('#visit-form', (form) => form.scrollIntoView({ block: 'start' }));
+                await page.$$eval('#visit-form .error[role=alert]', (old) => old.forEach((line) => line.remove()));
+                await press();
+                await page.waitForFunction(() => !!document.querySelector('#visit-form .error[role=alert]'));
+                await new Promise((done) => setTimeout(done, 300));
+                await picture(page, `${name}-${width}`);
+                const { covered } = await page.evaluate(coverage, '#visit-form');
+                assert.deepEqual(covered, [], `${name} at ${width} × ${height}: the refusal lies over these`);
+                check(await page.evaluate(aboveBar, '#visit-form'), `${name} at ${width} × ${height}`);
+            }
+        };
+
+        // A count that the program does not take: the line's field is marked, and comes into view above the bar with
+        // what is said under it and the focus.
+        await typeInto(page, '#visit-form [aria-label="Počet výkonu 09523"]', '12');
+        await refusedAt(pressSave, 'visit-line-refused', (seen, at) => {
+            assert.ok(seen.field, `${at}: the line or what is said under it lies out of view or under the button bar`);
+            assert.equal(seen.focused, 'field', `${at}: the focus is not on the refused field`);
+        });
+        assert.match(await textOf(page, '#visit-form'), /Počet: celé číslo 1 až 9\..*Počet výkonu 09523 musí být celé číslo 1 až 9\./);
+        await typeInto(page, '#visit-form [aria-label="Počet výkonu 09523"]', '1');
+
+        // A material line that the person changed and another workstation deleted, another one at each size: the
+        // refusal stands beside the button, with the line in view where both fit, else the focus on the button.
+        const lines = ['0054321', '0054329'];
+        await refusedAt(async () => {
+            const code = lines.shift();
+            await typeInto(page, `#visit-form [aria-label="Množství materiálu ${code}"]`, '3');
+            await page.evaluate(async (patient, deleted) => {
+                const card = await talvoran.invoke('get_patient_clinical_card', { patientId: patient });
+                await talvoran.invoke('delete_patient_zulp', { zulpId: card.zulpItems.find((line) => line.code === deleted).id });
+            }, patientId, code);
+            await page.$eval('#visit-form', (form) => form.scrollIntoView({ block: 'start' }));
+            await pressSave();
+        }, 'visit-line-deleted-elsewhere', (seen, at) => {
+            assert.ok(seen.refusal, `${at}: the refusal lies under the button bar or out of view`);
+            assert.ok(seen.field ? seen.focused === 'field' : seen.focused === 'button', `${at}: the focus is ${seen.focused}`);
+        });
+        assert.match(await textOf(page, '#visit-form .error[role=alert]'), /^Materiál 0054329: jiná stanice jej mezitím smazala\./);
+        assert.match(await textOf(page, '#visit-form'), /Jiná stanice tento materiál mezitím smazala/);
     });
 
     it("of a procedure outside a visit that another workstation changed meanwhile marks the field beside the button", async () => {

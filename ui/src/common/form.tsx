@@ -8,7 +8,7 @@ import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { withDetail } from './outside_causes';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
-import { isChangedElsewhere } from './fresh_row';
+import { isChangedElsewhere, isDeletedElsewhere } from './fresh_row';
 import { useLater } from './later';
 import { ask } from './question';
 
@@ -276,13 +276,16 @@ function showRefusal(form: HTMLFormElement | null) {
     const field = form.querySelector<HTMLElement>('[aria-invalid="true"]:not([disabled])');
     const line = form.querySelector<HTMLElement>('.error[role="alert"]');
     if (field) {
-        // With its label above it and its error under it.
+        // With its label above it and its error under it, also where the error is a row of its own, as a line's is.
         const shown = field.closest<HTMLElement>('.cell, tr') ?? field;
+        const said = document.getElementById(field.getAttribute('aria-describedby') ?? '');
         shown.scrollIntoView?.({ block: 'nearest' });
-        bringAboveStickyBars(shown);
-        // A field that another workstation changed: what to do and that nothing was saved stand beside the button,
-        // in view with the field where both fit, and in its stead where they do not.
-        if (line && isChangedElsewhere(line.textContent ?? '')) {
+        if (said && !shown.contains(said)) said.scrollIntoView?.({ block: 'nearest' });
+        bringAboveStickyBars(said && !shown.contains(said) ? said : shown);
+        // A field that another workstation changed, or a line that it deleted: what to do and that nothing was saved
+        // stand beside the button, in view with the field where both fit, and in its stead where they do not.
+        const text = line?.textContent ?? '';
+        if (line && (isChangedElsewhere(text) || isDeletedElsewhere(text))) {
             bringIntoView(line);
             // A button bar that does not stay in view follows the refusal.
             form.querySelector('button[type="submit"]')?.scrollIntoView?.({ block: 'nearest' });

@@ -53,6 +53,8 @@ export function readBasis<T extends object>(opened: T, edited: T, now: object | 
 /// A save refused since another workstation changed one of the fields that the person changed; the refusal says what
 /// the field holds now, and the next save overwrites it.
 export const isChangedElsewhere = (text: string) => text.includes('mezitím změnila jiná stanice');
+/// A save refused since another workstation deleted a line that the person changed.
+export const isDeletedElsewhere = (text: string) => text.includes('jiná stanice jej mezitím smazala');
 
 const typedNumber = (value: unknown) => typeof value === 'number' || (typeof value === 'string' && /^-?\d+([.,]\d+)?$/.test(value.trim()));
 const typedDate = (value: unknown) => typeof value === 'string' && (/^\d{4}-\d{2}-\d{2}$/.test(value.trim()) || czechDate.test(value.trim()));

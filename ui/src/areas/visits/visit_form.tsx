@@ -151,6 +151,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [materials, setMaterials] = useState<Material[]>(() => materialsOf(storedLines.current));
     const [lineMarks, setLineMarks] = useState<{ procedures: Record<number, LineMark>; materials: Record<number, LineMark>; removed: string[] }>(
         { procedures: {}, materials: {}, removed: [] });
+    // A line that the page's own checks refused, by its place: a new line has no id yet.
+    const [lineFaults, setLineFaults] = useState<Record<string, LineMark>>({});
     // Under irregular care the program bills procedures only, one of each, and leaves the visit's material as stored.
     const irregular = Boolean(props.card.anamnesis.nepravidelnaPece);
     const storedMaterials = useRef(JSON.stringify(materials));
@@ -206,8 +208,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
         if (!irregular && materials.some((item) => follows(item.diagnosis)))
             changeMaterials(materials.map((item) => (follows(item.diagnosis) ? { ...item, diagnosis: next } : item)));
     }
-    const changeItems = (next: Item[]) => { setItems(next); setCareChanged(true); };
-    const changeMaterials = (next: Material[]) => { setMaterials(next); setCareChanged(true); };
+    // A line's own refusal goes with the next change of the lines, as a field's does.
+    const changeItems = (next: Item[]) => { setItems(next); setCareChanged(true); setLineFaults({}); };
+    const changeMaterials = (next: Material[]) => { setMaterials(next); setCareChanged(true); setLineFaults({}); };
 
     /// A bundle's items join the form like picked ones, so that they are seen and can be changed before the save.
     function addBundle(id: string) {
@@ -241,20 +244,29 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 throw 'Opravte označená pole.';
             }
             if (irregular && JSON.stringify(materials) !== storedMaterials.current) throw irregularCareRefusal;
-            for (const item of items) {
+            setLineFaults({});
+            // A refused line is marked at its field, which comes into view with the focus.
+            const refuseLine = (line: string, key: string, mark: string, text: string) => {
+                setLineFaults({ [line]: { text: mark, keys: [key] } });
+                return text;
+            };
+            items.forEach((item, index) => {
                 // The program stores at most 9 of one procedure on a line.
                 const count = parseWhole(item.count, { min: 1, max: irregular ? 1 : 9 });
-                if (!count.ok) throw irregular ? `U pacienta s nepravidelnou péčí se výkon ${item.code} vykazuje jednou: počet 1.`
-                    : `Počet výkonu ${item.code} musí být celé číslo 1 až 9.`;
-                if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza výkonu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
-            }
-            for (const item of materials) {
+                if (!count.ok) throw refuseLine(`procedure-${index}`, 'count', irregular ? 'Počet: 1.' : 'Počet: celé číslo 1 až 9.',
+                    irregular ? `U pacienta s nepravidelnou péčí se výkon ${item.code} vykazuje jednou: počet 1.`
+                        : `Počet výkonu ${item.code} musí být celé číslo 1 až 9.`);
+                const diagnosis = item.diagnosis && diagnosisCodeError(item.diagnosis);
+                if (diagnosis) throw refuseLine(`procedure-${index}`, 'diagnosis', `Diagnóza: ${diagnosis}`, `Diagnóza výkonu ${item.code}: ${diagnosis}`);
+            });
+            materials.forEach((item, index) => {
                 const quantity = parseDecimal(item.quantity, { positive: true });
-                if (!quantity.ok) throw `Množství materiálu ${item.code} musí být kladné číslo.`;
+                if (!quantity.ok) throw refuseLine(`material-${index}`, 'quantity', 'Množství: kladné číslo.', `Množství materiálu ${item.code} musí být kladné číslo.`);
                 const beyond = numberRefusal(quantity.value, 'ambulantni_zulp_zum.mnozstvi');
-                if (beyond) throw `Množství materiálu ${item.code}: ${beyond}`;
-                if (item.diagnosis && diagnosisCodeError(item.diagnosis)) throw `Diagnóza materiálu ${item.code}: ${diagnosisCodeError(item.diagnosis)}`;
-            }
+                if (beyond) throw refuseLine(`material-${index}`, 'quantity', `Množství: ${beyond}`, `Množství materiálu ${item.code}: ${beyond}`);
+                const diagnosis = item.diagnosis && diagnosisCodeError(item.diagnosis);
+                if (diagnosis) throw refuseLine(`material-${index}`, 'diagnosis', `Diagnóza: ${diagnosis}`, `Diagnóza materiálu ${item.code}: ${diagnosis}`);
+            });
             // Another workstation may have written the visit or its care since the form opened: only what the person
             // changed goes over that, and care added elsewhere stays, as the program keeps the lines it was not sent.
             const card = stored ? await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }) : null;
@@ -340,8 +352,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 <thead><tr><th>Kód</th><th>Název</th><th>Počet</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
                 <tbody>{items.map((item, index) => {
                     const set = (key: keyof Item, value: string) => { const next = [...items]; next[index] = { ...item, [key]: value }; changeItems(next); };
-                    const mark = item.id === null ? undefined : lineMarks.procedures[item.id];
-                    const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `procedure-mark-${item.id}` } : {});
+                    const mark = lineFaults[`procedure-${index}`] ?? (item.id === null ? undefined : lineMarks.procedures[item.id]);
+                    const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `procedure-mark-${index}` } : {});
                     return (<>
                         <tr>
                             <td>{item.code}</td><td>{item.name}{markOf(item.code) && <span class="mark-outside"> – {markOf(item.code)}</span>}</td>
@@ -353,7 +365,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                                 changeItems(items.filter((_, at) => at !== index));
                             }}>Odebrat</button></td>
                         </tr>
-                        {mark && <tr class="line-mark"><td colSpan={6} class="field-error" id={`procedure-mark-${item.id}`}>{mark.text}</td></tr>}
+                        {mark && <tr class="line-mark"><td colSpan={6} class="field-error" id={`procedure-mark-${index}`}>{mark.text}</td></tr>}
                     </>);
                 })}</tbody>
             </table>
@@ -372,8 +384,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 <thead><tr><th>Skupina</th><th>Kód</th><th>Název</th><th>Množství</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
                 <tbody>{materials.map((item, index) => {
                     const set = (key: keyof Material, value: string) => { const next = [...materials]; next[index] = { ...item, [key]: value }; changeMaterials(next); };
-                    const mark = item.id === null ? undefined : lineMarks.materials[item.id];
-                    const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `material-mark-${item.id}` } : {});
+                    const mark = lineFaults[`material-${index}`] ?? (item.id === null ? undefined : lineMarks.materials[item.id]);
+                    const marked = (key: string) => (mark?.keys.includes(key) ? { 'aria-invalid': true, 'aria-describedby': `material-mark-${index}` } : {});
                     return (<>
                         <tr>
                             <td>{groupName(item.groupCode)}</td><td>{item.code}</td><td>{item.name}</td>
@@ -385,7 +397,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                                 changeMaterials(materials.filter((_, at) => at !== index));
                             }}>Odebrat</button></td>
                         </tr>
-                        {mark && <tr class="line-mark"><td colSpan={7} class="field-error" id={`material-mark-${item.id}`}>{mark.text}</td></tr>}
+                        {mark && <tr class="line-mark"><td colSpan={7} class="field-error" id={`material-mark-${index}`}>{mark.text}</td></tr>}
                     </>);
                 })}</tbody>
             </table>

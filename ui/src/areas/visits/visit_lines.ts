@@ -1,4 +1,4 @@
-import { fieldsChangedElsewhere, isChangedElsewhere, rebase } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, isChangedElsewhere, isDeletedElsewhere, rebase } from '../../common/fresh_row';
 
 /// A line of a visit's procedures or material as the form holds it; a new one has no id.
 export type Line = { id: number | null; code: string };
@@ -23,7 +23,7 @@ export function linesToSend<L extends Line>(lines: L[], opened: L[], now: L[]): 
 }
 
 /// A refusal of a save over a line or a field that another workstation changed or deleted meanwhile.
-export const isRefusedOverOthers = (text: string) => isChangedElsewhere(text) || text.includes('jiná stanice jej mezitím smazala');
+export const isRefusedOverOthers = (text: string) => isChangedElsewhere(text) || isDeletedElsewhere(text);
 
 /// How the form names a kind of lines and their fields.
 export interface LineKind {
