@@ -25,7 +25,7 @@ describe('a count with its noun', () => {
 // adjective after a count must come from `counted` or `pluralForm`.
 const unbound = new Set([
     'a', 'i', 'k', 's', 'v', 'z', 'ze', 'do', 'na', 'po', 'pro', 'se', 'u', 'bez', 'beze', 'jako', 'už', 'již',
-    'je', 'má', 'musí', 'není', 'nelze', 'obsahuje', 'vykazuje', 'neodpovídá', 'nesouhlasí', 'nesly', 'neexistuje', 'uhrazeno',
+    'je', 'má', 'musí', 'není', 'nelze', 'mezitím', 'obsahuje', 'vykazuje', 'neodpovídá', 'nesouhlasí', 'nesly', 'neexistuje', 'uhrazeno',
     'byl', 'byla', 'nebyla', 'uložen', 'uložena', 'uloženo', 'smazán', 'smazána', 'založen', 'změněno', 'přidán', 'předán',
     'zrušen', 'stornován', 'uvolněn', 'verzi', 'číselníky', 'výš', 'níž',
     'Přesto', 'Datum', 'Všechny', 'Pojišťovna', 'Uložit', 'Přihlaste', 'Ostatní', 'Výkony',

@@ -21,6 +21,7 @@ export const nouns = {
     digitOf: ['číslici', 'číslice', 'číslic'],
     code: ['kód', 'kódy', 'kódů'],
     document: ['dokument', 'dokumenty', 'dokumentů'],
+    materialItem: ['položka materiálu', 'položky materiálu', 'položek materiálu'],
     patient: ['pacient', 'pacienti', 'pacientů'],
     prescription: ['recept', 'recepty', 'receptů'],
     procedure: ['výkon', 'výkony', 'výkonů'],

@@ -94,6 +94,22 @@ describe('the visit form', () => {
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '1.5', diagnosis: 'J06.9' }]);
     });
 
+    it('says that a visit deleted elsewhere while its form was open is gone, keeps what was typed, and has the list read again', async () => {
+        answer('get_procedure_bundles', () => []);
+        answer('get_patient_clinical_card', () => ({ ...card, visits: [], procedures: [], zulpItems: [] }));
+        answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
+        const gone = vi.fn(async () => {});
+        render(<SessionContext.Provider value={session}><VisitForm card={card} visit={storedVisit} onDone={vi.fn(async () => {})} onGone={gone} /></SessionContext.Provider>);
+        const form = document.getElementById('visit-form') as HTMLFormElement;
+        fireEvent.input(form.querySelector('[name=finding]')!, { target: { value: 'Bez nálezu.' } });
+        fireEvent.submit(form);
+        await waitFor(() => expect(form.querySelector('.error')?.textContent).toBe('Návštěvu ze dne 28.12.2026 mezitím smazala jiná stanice. ' +
+            'Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři; její výkony a materiál zůstaly pacientovi jako péče mimo návštěvu.'));
+        expect(gone).toHaveBeenCalled();
+        expect(saves()).toHaveLength(0);
+        expect((form.querySelector('[name=finding]') as HTMLTextAreaElement).value).toBe('Bez nálezu.');
+    });
+
     it('shows each procedure and material item with its codebook name and the diagnosis it is billed under', async () => {
         open(storedVisit);
         expect(document.getElementById('visit-procedures')!.textContent).toContain('KOMPLEXNÍ VYŠETŘENÍ');

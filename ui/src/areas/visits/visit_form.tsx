@@ -134,7 +134,7 @@ const materialLines: LineKind = {
 };
 
 /// One visit: its report and vital signs, and the care that it bills.
-export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void> }) {
+export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void>; onGone?: () => Promise<void> }) {
     const session = useSession();
     const stored = props.visit;
     const fieldNames = useFieldNames();
@@ -271,6 +271,12 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             // changed goes over that, and care added elsewhere stays, as the program keeps the lines it was not sent.
             const card = stored ? await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }) : null;
             const now = card?.visits.find((row) => row.id === stored!.id) ?? null;
+            if (stored && card && !now) {
+                // The list beside loses it; what was typed stays here.
+                void props.onGone?.();
+                throw `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři; ` +
+                    'její výkony a materiál zůstaly pacientovi jako péče mimo návštěvu.';
+            }
             const values = rebase<Record<string, unknown>>({ ...basis.current }, { ...basis.current, ...read }, now);
             const base = now ?? stored;
             const opened = storedLines.current;

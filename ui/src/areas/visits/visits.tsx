@@ -9,6 +9,20 @@ import { VisitReportPrint } from '../printing/visit_report_print';
 import { billedIn, type VisitRow } from './visit_care';
 import { VisitForm } from './visit_form';
 import { showDiagnoses, showDiagnosis } from '../../common/code_words';
+import { counted, nouns } from '../../common/plural';
+
+/// What a deletion leaves: the visit's procedures and material stay with the patient as care outside a visit.
+function careKept(card: PatientAreaProps['card'], visitId: number): string {
+    const procedures = card.procedures.filter((item) => item.visitId === visitId).length;
+    const materials = card.zulpItems.filter((item) => item.visitId === visitId).length;
+    if (!procedures && !materials) return '';
+    const what = [procedures && counted(procedures, nouns.procedure), materials && counted(materials, nouns.materialItem)].filter(Boolean).join(' a ');
+    return ` Její péče (${what}) se nesmaže: zůstane pacientovi jako péče mimo návštěvu v záložce Výkony a materiál.`;
+}
+
+/// Said where another workstation deleted the visit that this one still listed.
+export const visitGone = (date: string) =>
+    `Návštěvu ze dne ${date} mezitím smazala jiná stanice; její výkony a materiál zůstaly pacientovi jako péče mimo návštěvu. Seznam návštěv je načten znovu.`;
 
 /// The patient's visits, newest first, and the visit form in the panel beside them.
 export function Visits({ card, reload, readOnly }: PatientAreaProps) {
@@ -18,23 +32,35 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
     const remove = (row: VisitRow) =>
         save.run(async () => {
             const billed = billedIn(card, row.id) ? ' Obsahuje vyúčtované výkony.' : '';
-            if (!(await save.ask(`Smazat návštěvu ze dne ${row.date}?${billed}`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!(await save.ask(`Smazat návštěvu ze dne ${row.date}?${careKept(card, row.id)}${billed}`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_patient_visit', { visitId: row.id });
             notify(`Návštěva ze dne ${row.date} smazána.`);
             await reload();
         });
+    // Another workstation may have deleted the visit since the card was read: opening it says so, and the list loses
+    // it. The form opens at once meanwhile.
+    const openVisit = (row: VisitRow) => {
+        setOpen(row);
+        save.setError('');
+        invoke('get_patient_clinical_card', { patientId: card.anamnesis.id }).then(async (now) => {
+            if (now.visits.some((visit) => visit.id === row.id)) return;
+            setOpen((was) => (was !== 'new' && was?.id === row.id ? null : was));
+            save.setError(visitGone(row.date));
+            await reload();
+        }, () => undefined);
+    };
     return (
         <div class="area-with-panel">
             <div class="area-main">
                 {!readOnly && <div class="actions"><button type="button" id="new-visit" onClick={() => setOpen('new')}>Nová návštěva</button></div>}
                 <ErrorLine text={save.error} />
-                <VisitList card={card} readOnly={readOnly} onOpen={setOpen} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
+                <VisitList card={card} readOnly={readOnly} onOpen={openVisit} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
             </div>
             {open && (
                 <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
                     {/* Another visit opened over a form is a form of its own, never the other's typed values. */}
                     <VisitForm key={open === 'new' ? 'new' : open.id} card={card} visit={open === 'new' ? null : open}
-                        onDone={async () => { setOpen(null); await reload(); }} />
+                        onDone={async () => { setOpen(null); await reload(); }} onGone={reload} />
                 </Workspace>
             )}
             {printing && !open && (
