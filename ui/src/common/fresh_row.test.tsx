@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { fieldsChangedElsewhere, readBasis, rebase, saveComparing } from './fresh_row';
+import { describe, expect, it, vi } from 'vitest';
+import { render } from '@testing-library/preact';
+import { fieldsChangedElsewhere, readBasis, rebase, saveComparing, useReadAgainAfterRefusal } from './fresh_row';
 
 describe('a save over a row changed elsewhere', () => {
     const opened = { id: 4, note: 'ráno', log: 'založeno', items: [{ code: 'A' }], sent: false };
@@ -79,5 +80,26 @@ describe('the mark beside a field changed elsewhere', () => {
     ])('names %s as its field shows it', (_, opened, edited, now, shown) => {
         const key = Object.keys(opened)[0]!;
         expect(fieldsChangedElsewhere(opened, edited, now)[key]).toBe(`Jiná stanice sem mezitím uložila ${shown}.`);
+    });
+});
+
+describe('a list beside a form', () => {
+    function List(props: { read: () => void }) {
+        useReadAgainAfterRefusal(props.read);
+        return null;
+    }
+
+    it.each([
+        ['a field changed elsewhere', 'Pole „Popis“ mezitím změnila jiná stanice: nyní obsahuje „Z interny“.', 1],
+        ['a line deleted elsewhere', 'Materiál 0012345: jiná stanice jej mezitím smazala. Nic nebylo uloženo.', 1],
+        ['a row deleted elsewhere', 'Chyba: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)', 1],
+        ['a refusal of what was typed', 'Zadejte datum.', 0],
+    ])('reads its rows again after the refusal of %s', async (_, refusal, reads) => {
+        const read = vi.fn();
+        const { unmount } = render(<List read={read} />);
+        const opened = { id: 4, note: 'ráno' };
+        await expect(saveComparing({ current: opened }, { ...opened, note: 'večer' }, opened, async () => { throw refusal; })).rejects.toBe(refusal);
+        expect(read).toHaveBeenCalledTimes(reads);
+        unmount();
     });
 });

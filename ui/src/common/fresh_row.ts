@@ -1,4 +1,4 @@
-import { useRef } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import { errorText, invoke, type Reply } from './bridge';
 import { isGone } from './gone';
 
@@ -96,6 +96,27 @@ function basisAfterRefusal<T extends object>(opened: T, edited: T, now: object):
     return out as T;
 }
 
+// The lists beside the forms: a save refused since another workstation changed or deleted its row has each read its
+// rows again, so that the list shows what is stored rather than what it read before.
+const lists = new Set<{ current: () => unknown }>();
+
+/// Reads the list again whenever a save is refused over another workstation's change or deletion.
+export function useReadAgainAfterRefusal(read: () => unknown) {
+    const latest = useRef(read);
+    latest.current = read;
+    useEffect(() => {
+        lists.add(latest);
+        return () => void lists.delete(latest);
+    }, []);
+}
+
+/// Says to the lists that what they show may be stale.
+export function listsStale() {
+    for (const list of [...lists]) void list.current();
+}
+
+const refusedOverOthers = (text: string) => isChangedElsewhere(text) || isDeletedElsewhere(text) || isGone(text);
+
 /// Sends a save with what the station read of the fields that the person changed. Where the program refuses since
 /// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored values of the
 /// fields that the person changed become what the next save compares with, so that saving again overwrites them.
@@ -104,10 +125,12 @@ export async function saveComparing<T extends object, R>(basis: { current: T }, 
     try {
         return await send(readBasis(basis.current, edited, now));
     } catch (failure) {
-        if (now && isChangedElsewhere(errorText(failure))) {
+        const text = errorText(failure);
+        if (now && isChangedElsewhere(text)) {
             mark?.(fieldsChangedElsewhere(basis.current, edited, now));
             basis.current = basisAfterRefusal(basis.current, edited, now);
         }
+        if (refusedOverOthers(text)) listsStale();
         throw failure;
     }
 }

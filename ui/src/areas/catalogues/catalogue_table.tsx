@@ -1,7 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { errorText } from '../../common/bridge';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -52,6 +52,7 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
             (failure) => setError(errorText(failure)),
         );
     useEffect(() => void load(), [catalogue.id]);
+    useReadAgainAfterRefusal(load);
     const shown = rows && catalogue.filter ? catalogue.filter(rows) : rows;
     return (
         <div class="area-with-panel">

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { accessTo, usePatientAreas, type ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { mayLeave } from '../../common/unsaved';
 import { DeviceLaunch } from '../catalogues/device_launch';
 import { PatientBanner } from './patient_banner';
@@ -25,6 +26,8 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
             (error) => setLoadError(errorText(error)),
         );
     useEffect(() => void reload(), [props.patientId]);
+    // The card's lists show what a refused save found stored, beside the form that keeps what was typed.
+    useReadAgainAfterRefusal(reload);
 
     const area = tabs.find((each) => each.key === tab) ?? tabs[0]!;
     const Screen = area.screen;

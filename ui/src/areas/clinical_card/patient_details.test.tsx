@@ -81,4 +81,31 @@ describe('the card form', () => {
         await waitFor(() => expect(saves()).toHaveLength(2));
         expect(saves()[1]!.args.input).toMatchObject({ birthNumber: '855215/0003', birthDate: '1985-02-15', sex: 'Ž' });
     });
+
+    it("reads the card again after a refusal, and saved again sends none of the other station's values back stale", async () => {
+        // Another workstation stored the allergies and the phone; here the allergies were typed.
+        const now = { ...patient, allergies: 'latex', phone: '777000111' };
+        answer('get_patient_clinical_card', () => ({ anamnesis: now }));
+        answer('update_patient_card', () => { throw 'Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „latex“.'; });
+        const card = { anamnesis: patient } as unknown as ClinicalCard;
+        const reread = { anamnesis: now } as unknown as ClinicalCard;
+        const reload = vi.fn(async () => {});
+        const shown = (given: ClinicalCard) => (
+            <SessionContext.Provider value={session}>
+                <PatientDetails card={given} reload={reload} readOnly={false} closeCard={() => {}} />
+            </SessionContext.Provider>
+        );
+        const { rerender } = render(shown(card));
+        fireEvent.input(screen.getByLabelText('Alergie'), { target: { value: 'penicilin' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        await screen.findByRole('alert');
+        // The card as the refusal had it read again.
+        rerender(shown(reread));
+        answer('update_patient_card', () => null);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        await waitFor(() => expect(sent.filter((call) => call.command === 'update_patient_card')).toHaveLength(2));
+        const again = sent.filter((call) => call.command === 'update_patient_card')[1]!.args;
+        expect(again.input).toMatchObject({ allergies: 'penicilin', phone: '777000111' });
+        expect(again.read).toMatchObject({ allergies: 'latex', phone: '777000111' });
+    });
 });

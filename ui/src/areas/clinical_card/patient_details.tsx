@@ -1,4 +1,4 @@
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
@@ -39,8 +39,11 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const form = useFormState(allFields, patient);
     const { change, warning } = useBirthNumberFill(form, String(patient.birthNumber ?? ''));
     const save = useSave();
-    // What the form's values are compared with: the card as read, or as stored when a save was refused over it.
-    const basis = useBasis(patient);
+    // What the form's values are compared with: the card as read, or as stored when a save was refused over it. A card
+    // read again while the person types, as after a refusal, leaves it; one read after a save takes its place.
+    const source = useRef(patient);
+    if (source.current !== patient && !form.dirty) source.current = patient;
+    const basis = useBasis(patient, source.current);
     // Another command may have written the patient row: an untouched form shows the fresh card.
     useEffect(() => {
         if (!form.dirty) form.reset(patient);
@@ -60,11 +63,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             await saveComparing(basis, { ...opened, ...values }, now, (read) => invoke('update_patient_card', {
                 input: input as Args<'update_patient_card'>['input'],
                 read: read as unknown as Args<'update_patient_card'>['read'],
-            }), (marks) => {
-                form.showErrors(marks);
-                // The banner shows what the other station stored.
-                void reload();
-            });
+            }), form.showErrors);
             form.saved();
             await reload();
             notify('Karta pacienta uložena.');
