@@ -87,12 +87,14 @@ function exportFile(fields, rows) {
         '</RESULTSET></FMPXMLRESULT>';
 }
 
-/// The older program's export of two patients with visits, one of a patient it lacks, a date that no calendar has, a
-/// document without its file's extension and the administrator with the older program's password.
+/// The older program's export of three patients, one with a letter in the birth number, with visits, one of a patient it
+/// lacks, a date that no calendar has, a document without its file's extension and the administrator with the older
+/// program's password.
 function writeExport(folder) {
     fs.mkdirSync(folder, { recursive: true });
     const files = {
-        'Pacienti.xml': [['Id', 'Příjmení', 'Jméno', 'RČ'], [['p1', 'Starý', 'Karel', '5001011234'], ['p2', 'Stará', 'Marie', '5555011238']]],
+        'Pacienti.xml': [['Id', 'Příjmení', 'Jméno', 'RČ'], [['p1', 'Starý', 'Karel', '5001011234'], ['p2', 'Stará', 'Marie', '5555011238'],
+            ['p3', 'Nový', 'Petr', '80010A7002']]],
         'Navstevy.xml': [['Id', 'Id pacienta', 'Datum', 'Čas'],
             [['n1', 'p1', '31.2.2024', '25:70'], ['n2', 'p9', '5.3.2024', '8:00'], ['n3', 'p2', '3.4.24', '9:00'], ['n4', 'p2', '4.4.2024', '9:30']]],
         'Dokumenty.xml': [['Id', 'Id pacienta', 'C_Soubor'], [['k1', 'p1', 'C:\\Stara\\zprava']]],
@@ -363,7 +365,7 @@ describe("the administrator's upkeep", () => {
             await click(page, '#question-yes');
             await see('#backup-finished', 180_000);
         });
-        assert.match(await textOf(page, '#finished-summary'), /načteno 1 pacientů/);
+        assert.match(await textOf(page, '#finished-summary'), /načteno 1 pacient, 0 návštěv,/);
         // The restored database may hold other accounts and rights: the session ended with the restore.
         await see('#login');
         assert.equal(await page.$('#menu-patients'), null);
@@ -467,13 +469,14 @@ describe("the administrator's upkeep", () => {
             await click(page, '#question-yes');
             await see('#backup-finished', 180_000);
         });
-        assert.match(await textOf(page, '#finished-summary'), /^Import dat z FileMakeru .* 2 pacientů/);
+        assert.match(await textOf(page, '#finished-summary'), /^Import dat z FileMakeru .* 3 pacienti, 3 návštěvy, /);
         const lines = await page.$$eval('#import-log li', (items) => items.map((item) => item.textContent));
         assert.ok(lines.some((line) => /pacienti/.test(line)), `progress lines: ${lines.join(' | ')}`);
         assert.match(await textOf(page, '#finished-summary'), /Správce talvoran se přihlašuje dál svým dosavadním heslem/);
         const omitted = await page.$$eval('#import-omissions tbody tr', (rows) => rows.map((row) => row.textContent));
         for (const told of [/Navstevy\.xmlcelý záznamnávštěva bez pacienta .*1×n2, Id pacienta p9/, /Navstevy\.xmlDatumden, který v kalendáři není.*„31\.2\.2024“/,
-            /Navstevy\.xmlDatumrok zapsaný dvěma číslicemi.*„3\.4\.24“/, /Navstevy\.xmlČasčas mimo 0:00 až 23:59.*„25:70“/, /Dokumenty\.xmlcelý záznamdokument, jehož soubor nemá příponu/])
+            /Navstevy\.xmlDatumrok zapsaný dvěma číslicemi.*„3\.4\.24“/, /Navstevy\.xmlČasčas mimo 0:00 až 23:59.*„25:70“/, /Dokumenty\.xmlcelý záznamdokument, jehož soubor nemá příponu/,
+            /Pacienti\.xmlRČrodné číslo obsahuje jiné znaky než číslice a oddělovače: převzato, jak je zapsáno1×„80010A7002“ \(Nový Petr, Id p3\)/])
             assert.ok(omitted.some((row) => told.test(row)), `${told} among: ${omitted.join(' | ')}`);
         await see('#login');
         assert.equal(await page.$('#menu-patients'), null);

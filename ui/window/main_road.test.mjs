@@ -301,7 +301,7 @@ describe("a newcomer's first day", () => {
 
     step('loads a small codebook of diagnoses and procedures', async () => {
         const summary = await page.evaluate(() => talvoran.invoke('sync_external_codebooks', { source: 'local' }));
-        assert.match(summary.summaryMessage, /^Aktualizováno \d+ číselníků z lokální složky/);
+        assert.match(summary.summaryMessage, /^(Aktualizován 1 číselník|Aktualizovány [234] číselníky|Aktualizováno \d+ číselníků) z lokální složky/);
         assert.doesNotMatch(summary.summaryMessage, /Nepodařilo se/);
     });
 
