@@ -232,6 +232,18 @@ TEST_F(BillingWindowTest, AnInvoicedBatchSplitSaysSoAndItsInvoiceIsRecalculated)
     wait_for(*page, "ready('#open-batch')");
     page->evaluate("press('#open-batch')");
     wait_for(*page, "document.querySelectorAll('#batch-documents [data-tick]').length === 3");
+    // Removing a document of the invoiced batch names the invoice once, in what becomes of it.
+    page->evaluate("press('#batch-documents [role=option]')");
+    wait_for(*page, "ready('#remove-document')");
+    page->evaluate("press('#remove-document')");
+    wait_for(*page, "textOf('#question-text').includes('Odebrat doklad')");
+    const std::string asked = page->evaluate("textOf('#question-text')").get<std::string>();
+    EXPECT_THAT(asked,
+                HasSubstr("Dávka je na faktuře č. 1: faktura si ponechá své částky a přestane s dávkou souhlasit."));
+    EXPECT_EQ(asked.find("na faktuře č. 1"), asked.rfind("na faktuře č. 1")) << asked;
+    pictures(*page, "remove-document-invoiced-question");
+    page->evaluate("press('#question-no')");
+    wait_for(*page, "!document.getElementById('question-text')");
     page->evaluate("press('#batch-documents [data-tick]')");
     page->evaluate("press('#open-corrective')");
     wait_for(*page, "!!document.getElementById('corrective-form')");
