@@ -117,11 +117,6 @@ describe("a form's refusal", () => {
                 birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } });
             await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, date: '2026-01-05', procedures: [{ code: '09543' }] } });
             await talvoran.invoke('save_patient_procedure', { input: { patientId: patient.id, date: '2026-01-06', code: '09513', count: 1 } });
-            // An older visit with more care, whose last lines lie near the button bar.
-            await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, date: '2025-12-01', dekurz: 'Kontrola',
-                procedures: [{ code: '01021' }, { code: '09511' }, { code: '09523' }],
-                zulpItems: [{ groupCode: '1', code: '0012345', quantity: '2' }, { groupCode: '3', code: '0054321', quantity: '1.5' },
-                    { groupCode: '3', code: '0054329', quantity: '1' }] } });
             return patient.id;
         });
         await typeInto(page, '[name=username]', 'talvoran');
@@ -177,8 +172,10 @@ describe("a form's refusal", () => {
         const otherSaves = () => page.evaluate(async (patient, to) => {
             const card = await talvoran.invoke('get_patient_clinical_card', { patientId: patient });
             const visit = card.visits[0];
-            const read = { ...visit, patientId: patient, procedures: card.procedures, zulpItems: card.zulpItems };
-            const input = { ...read, procedures: card.procedures.map((line) => ({ ...line, count: to })) };
+            // The visit's own lines: the care outside it and other visits' stay where they are.
+            const own = (lines) => lines.filter((line) => line.visitId === visit.id);
+            const read = { ...visit, patientId: patient, procedures: own(card.procedures), zulpItems: own(card.zulpItems) };
+            const input = { ...read, procedures: read.procedures.map((line) => ({ ...line, count: to })) };
             await talvoran.invoke('create_patient_visit', { input, read });
         }, patientId, ++count);
         await refusedAtEachSize('#visit-form', async () => {
@@ -194,19 +191,30 @@ describe("a form's refusal", () => {
     });
 
     it("of a visit's line refused here or deleted elsewhere stands above the button bar, the line marked in view", async () => {
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
-        const older = await page.evaluate(async (patient) =>
-            (await talvoran.invoke('get_patient_clinical_card', { patientId: patient })).visits.find((visit) => visit.date === '01.12.2025').id, patientId);
+        // A question comes whenever it comes: it is answered, and then what was waited for is there.
+        const answeredOr = async (selector) => {
+            await page.waitForFunction((shown) => !!document.getElementById('question-yes') || !!document.querySelector(shown),
+                { timeout: 30_000 }, selector);
+            if (await page.$('#question-yes')) await click(page, '#question-yes');
+        };
+        // An older visit with more care, whose last lines lie near the button bar, on the card opened anew; the form
+        // left open with what was typed is left.
+        const older = await page.evaluate(async (patient) => (await talvoran.invoke('create_patient_visit', { input: { patientId: patient,
+            date: '2025-12-01', dekurz: 'Kontrola', procedures: [{ code: '01021' }, { code: '09511' }, { code: '09523' }],
+            zulpItems: [{ groupCode: '1', code: '0012345', quantity: '2' }, { groupCode: '3', code: '0054321', quantity: '1.5' },
+                { groupCode: '3', code: '0054329', quantity: '1' }] } })).id, patientId);
+        await click(page, '#back-to-list');
+        await answeredOr('[data-patient]');
+        await click(page, '[data-patient]');
+        await click(page, '#open-patient');
+        await click(page, '#tab-visits');
         await click(page, `[data-edit="${older}"]`);
-        const left = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (left) await left.click();
         await see('#visit-form [aria-label="Počet výkonu 09523"]');
         assert.equal(await page.$eval('#visit-form [aria-label="Množství materiálu 0054321"]', (input) => input.value), '1,5');
+        // The workplace's policy may ask before the save; the refusal comes after its answer.
         const pressSave = async () => {
             await page.$eval('#save-visit', (button) => button.click());
-            const policy = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-            if (policy) await policy.click();
+            await answeredOr('#visit-form .error[role=alert]');
         };
         /// At each size from the top of the form: the press refused over nothing, and what `check` asks of the refusal
         /// and the marked line.
