@@ -236,7 +236,9 @@ describe('a batch opened', () => {
         expect(calls('save_billing_export_file')[0]!.args.input).toEqual({ filename: 'KDAVKA.111', content: text, encoding: 'CP852', useDialog: false,
             targetDir: '/home/sestra/Downloads/davka_2026_11_12_111' });
         // The second save asks no more and goes into the batch's folder beneath the same place, not beneath the first one's.
-        fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
+        // The first save has ended once its button takes a press again: a press before that is not a save.
+        await waitFor(() => expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Uložit soubor' }).disabled).toBe(false));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
         await waitFor(() => expect(calls('save_billing_export_file')).toHaveLength(2));
         expect(calls('save_billing_export_file')[1]!.args.input).toMatchObject({ content: text, targetDir: '/home/sestra/Downloads/davka_2026_11_12_111' });
 
