@@ -156,6 +156,33 @@ TEST_F(DispatcherTest, AnswersEachCallWithOneValueOrOneText) {
     for (const auto& c : cases) EXPECT_EQ(run(c.command, c.arguments), c.reply) << c.command << " " << c.arguments;
 }
 
+TEST_F(DispatcherTest, WritesAListOfRecordsInRowsFormOnlyWhereAskedAndOnlyForRecords) {
+    const std::string items = R"({"items": [["A+", "A \"Rh+\"", 1], ["0-", "", 2]]})";
+    const struct {
+        std::string command;
+        std::string arguments;
+        bool rows;
+        std::string reply;
+        bool in_rows;
+    } cases[] = {
+        {"take_items", items, false,
+         R"([{"code":"A+","name":"A \"Rh+\"","sortOrder":1},{"code":"0-","name":"",)"
+         R"("sortOrder":2}])",
+         false},
+        {"take_items", items, true, R"([["code","name","sortOrder"],["A+","A \"Rh+\"",1],["0-","",2]])", true},
+        {"take_items", R"({"items": []})", true, R"([["code","name","sortOrder"]])", true},
+        // Any other reply, and an error, stay as they are.
+        {"save_blood_group", R"({"item": ["A+", "A Rh+", 1]})", true, R"("A+")", false},
+        {"get_page", R"({"page": 2})", true, R"("2:none")", false},
+        {"refuse", "{}", true, "Nelze smazat vlastní právě přihlášený účet.", false},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = dispatcher.run(c.command, c.arguments, {}, c.rows);
+        EXPECT_EQ(reply.text, c.reply) << c.command << " " << c.rows;
+        EXPECT_EQ(reply.rows, c.in_rows) << c.command << " " << c.rows;
+    }
+}
+
 TEST_F(DispatcherTest, RunsNoHandlerWhoseArgumentsCannotBeTaken) {
     saves_run = 0;
     run("save_blood_group", R"({"item": {"code": "0", "name": "0 Rh-"}})");
