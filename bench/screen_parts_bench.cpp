@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -388,6 +389,7 @@ int main(int argc, char** argv) {
                     bench::median(times.first_asked), bench::median(times.last_heard), bench::median(times.hearing),
                     static_cast<double>(times.bytes) / 1e6, bench::median(times.after_heard),
                     bench::median(times.layout), total - bench::median(times.shown) - bench::median(times.layout));
+                fmt::print("  each run: {:.0f}\n", fmt::join(times.total, ", "));
                 const json parses = page.evaluate("partsClock.parses()");
                 fmt::print(
                     "  its largest message, {:.2f} MB, read alone: the channel's envelope {:.1f} ms, the reply "
