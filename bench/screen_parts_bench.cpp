@@ -438,6 +438,23 @@ int main(int argc, char** argv) {
                 commands();
                 return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             });
+            // Each command alone, once a name, against its own reads.
+            std::map<std::string, std::size_t> first_of;
+            for (std::size_t i = 0; i < asked.size(); ++i) first_of.try_emplace(asked[i].command, i);
+            for (const auto& [command, i] : first_of) {
+                const double alone = median_of(runs, [&] {
+                    const auto began = std::chrono::steady_clock::now();
+                    run(asked[i]);
+                    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+                });
+                const double own_reads = median_of(runs, [&] {
+                    const auto began = std::chrono::steady_clock::now();
+                    for (const auto& [sql, params] : reads[i]) bare[0].each_row(sql, params, [](const Row&) {});
+                    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+                });
+                fmt::print("  {} alone: {:.1f} ms, its {} reads bare {:.1f} ms\n", command, alone, reads[i].size(),
+                           own_reads);
+            }
             std::string names;
             for (const Asked& each : asked) names += (names.empty() ? "" : ", ") + each.command;
             fmt::print(
