@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/dates.h"
@@ -70,7 +71,7 @@ window.partsClock = {
         let at = performance.now();
         const envelope = JSON.parse(text);
         const channel = performance.now() - at;
-        const inner = envelope.args.find((arg) => typeof arg === 'string' && arg.length > 1000) ?? '';
+        const inner = (envelope.args ?? []).find((arg) => typeof arg === 'string' && arg.length > 1000) ?? '';
         const rows = inner.startsWith('#');
         at = performance.now();
         const value = inner ? JSON.parse(rows ? inner.slice(1) : inner) : null;
@@ -135,6 +136,8 @@ struct Screen {
 struct Asked {
     std::string command;
     std::string arguments;
+    /// The commands of one wave are asked together, each wave once the one before has answered.
+    int wave = 0;
 };
 
 struct ScreenTimes {
@@ -154,15 +157,36 @@ ScreenTimes measure_screen(test::DevTools& page, const Screen& screen) {
             fail("{}: no content after 30 s: {}", screen.name, measured.at("what"));
         double first = 1e9, last = 0, hearing = 0;
         std::size_t bytes = 0;
-        times.asked.clear();
+        // The commands that the content waited for, those answered before it showed (or all, where it showed
+        // before any answer), in waves: a command asked once all of the wave before had answered starts the next.
+        std::vector<std::tuple<double, double, Asked>> waited;
         for (const json& call : measured.at("calls")) {
             first = std::min(first, call.at("asked").get<double>());
-            times.asked.push_back({call.at("command"), call.at("args")});
+            double answered = 0;
             for (const json& heard : call.at("heard")) {
-                last = std::max(last, heard.at(0).get<double>() + heard.at(1).get<double>());
+                answered = std::max(answered, heard.at(0).get<double>() + heard.at(1).get<double>());
                 hearing += heard.at(1).get<double>();
                 bytes += heard.at(2).get<std::size_t>();
             }
+            last = std::max(last, answered);
+            if (answered > 0 && answered <= measured.at("shown").get<double>())
+                waited.emplace_back(call.at("asked").get<double>(), answered,
+                                    Asked{call.at("command"), call.at("args")});
+        }
+        if (waited.empty()) {
+            for (const json& call : measured.at("calls"))
+                waited.emplace_back(call.at("asked").get<double>(), 1e9, Asked{call.at("command"), call.at("args")});
+        }
+        std::sort(waited.begin(), waited.end(),
+                  [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+        times.asked.clear();
+        double wave_answered = 0;
+        int wave = 0;
+        for (auto& [asked, answered, call] : waited) {
+            if (!times.asked.empty() && asked >= wave_answered) ++wave, wave_answered = 0;
+            wave_answered = std::max(wave_answered, answered);
+            call.wave = wave;
+            times.asked.push_back(std::move(call));
         }
         times.total.push_back(measured.at("ms"));
         times.shown.push_back(measured.at("shown"));
@@ -267,7 +291,10 @@ int main(int argc, char** argv) {
         for (int i = 1; i + 1 < argc; i += 2)
             if (std::string_view(argv[i]) == "--program") programs.emplace_back(argv[i + 1]);
         if (programs.empty()) programs.push_back(test::built_program("talvoran").string());
-        std::string only = std::getenv("SCREENS") ? std::getenv("SCREENS") : "";
+        // SCREENS names the first letters of the screens to measure; PICTURES a folder for a picture of the whole
+        // screen, the window's frame with it, after each.
+        const std::string only = std::getenv("SCREENS") ? std::getenv("SCREENS") : "";
+        const std::string pictures = std::getenv("PICTURES") ? std::getenv("PICTURES") : "";
 
         test::Sandbox sandbox;
         sandbox.set_variable("APPDATA", (sandbox.home() / "appdata").string());
@@ -361,6 +388,7 @@ int main(int argc, char** argv) {
 
         const test::Desktop desktop;
         std::map<std::string, std::vector<Asked>> asked_by_screen;
+        std::map<std::string, std::vector<std::pair<std::string, double>>> shown_by_screen;
         for (const std::string& program : programs) {
             fmt::print("program {}, load {}\n", program, load_now());
             bench::LoggedInWindow window(desktop, server.url(practice.database), program);
@@ -380,6 +408,11 @@ int main(int argc, char** argv) {
                 for (const Asked& each : times.asked) names += " " + each.command;
                 fmt::print("{}: asked{}\n", screen.name, names);
                 const double total = bench::median(times.total);
+                shown_by_screen[screen.name].emplace_back(program, total);
+                if (!pictures.empty()) {
+                    desktop.run("convert", {"x:root", fmt::format("{}/{}x{}-{}.png", pictures, desktop.width(),
+                                                                  desktop.height(), screen.name.substr(0, 20))});
+                }
                 fmt::print(
                     "{}: {:.0f} ms (fastest {:.0f}, slowest {:.0f}; content {})\n  the first command asked at "
                     "{:.1f} ms; the last reply heard at {:.0f} ms; hearing it {:.1f} ms, {:.2f} MB in messages; then "
@@ -396,8 +429,6 @@ int main(int argc, char** argv) {
                     "in it {:.1f} ms, its rows made objects {:.1f} ms\n",
                     parses.at(0).get<double>() / 1e6, parses.at(1).get<double>(), parses.at(2).get<double>(),
                     parses.at(3).get<double>());
-                bench::print_figure(
-                    {.name = screen.name + " on screen after the click, median of 5", .measured = total, .unit = "ms"});
             }
             fmt::print(
                 "the page's heap after the screens: {:.1f} MB; the program's peak resident size {:.0f} MB; "
@@ -415,7 +446,16 @@ int main(int argc, char** argv) {
                 if (!reply.ok) fail("{}: {}", each.command, reply.text);
                 return reply.text.size();
             };
-            const auto commands = [&] { together_ms(asked.size(), [&](std::size_t i) { run(asked[i]); }); };
+            // Wave by wave, the commands of each at once.
+            const auto in_waves = [&](const std::function<void(std::size_t)>& work) {
+                for (int wave = 0; wave <= asked.back().wave; ++wave) {
+                    std::vector<std::size_t> of_wave;
+                    for (std::size_t i = 0; i < asked.size(); ++i)
+                        if (asked[i].wave == wave) of_wave.push_back(i);
+                    together_ms(of_wave.size(), [&](std::size_t j) { work(of_wave[j]); });
+                }
+            };
+            const auto commands = [&] { in_waves([&](std::size_t i) { run(asked[i]); }); };
             commands();
             std::vector<std::vector<std::pair<std::string, Params>>> reads;
             std::size_t bytes = 0, statements = 0;
@@ -427,9 +467,11 @@ int main(int argc, char** argv) {
             }
             while (bare.size() < reads.size()) bare.push_back(server.connect(practice.database));
             const auto run_reads = [&] {
-                return together_ms(reads.size(), [&](std::size_t i) {
+                const auto began = std::chrono::steady_clock::now();
+                in_waves([&](std::size_t i) {
                     for (const auto& [sql, params] : reads[i]) bare[i].each_row(sql, params, [](const Row&) {});
                 });
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             };
             run_reads();
             const double reads_ms = median_of(runs, run_reads);
@@ -466,6 +508,16 @@ int main(int argc, char** argv) {
                                  .measured = commands_ms,
                                  .unit = "ms",
                                  .bare = reads_ms});
+            for (const auto& [program, ms] : shown_by_screen[name]) {
+                fmt::print(
+                    "summary: {}: {:.0f} ms, {:.2f} times its reads ({:.0f} ms bare), the commands {:.0f} ms; "
+                    "{}\n",
+                    name, ms, ms / reads_ms, reads_ms, commands_ms, program);
+                bench::print_figure({.name = name + " on screen, against the reads beneath it",
+                                     .measured = ms,
+                                     .unit = "ms",
+                                     .bare = reads_ms});
+            }
         }
         return 0;
     } catch (const std::exception& failure) {

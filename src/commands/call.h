@@ -58,8 +58,8 @@ public:
     /// How many elements of the reply have gone ahead, which its JSON then leaves out.
     std::size_t sent_ahead() const { return sent_ahead_; }
 
-    /// A list of records, the reply and what goes ahead of it, is written in rows form (records/writer.h), which the
-    /// page reads back into the same objects.
+    /// A list of records, the reply and what goes ahead of it, and a record's lists of records, are written in rows
+    /// form (records/writer.h), which the page reads back into the same objects.
     void write_rows() { writes_rows_ = true; }
     bool writes_rows() const { return writes_rows_; }
 

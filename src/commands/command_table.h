@@ -94,7 +94,11 @@ private:
                 }
                 return to_json(list);
             } else {
-                return to_json(std::apply(handler, std::move(values)));
+                const auto result = std::apply(handler, std::move(values));
+                if constexpr (Record<std::decay_t<Result>>) {
+                    if (call.writes_rows()) return to_json_rows(result);
+                }
+                return to_json(result);
             }
         };
         const ValueType* reply = nullptr;

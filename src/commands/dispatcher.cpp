@@ -19,9 +19,11 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         call.send_ahead_to(std::move(ahead));
         if (rows) call.write_rows();
         std::string text = found->second.run(call, arguments);
-        // Only a list of records is written in rows form; any other reply stays as it is.
-        const bool in_rows = rows && found->second.reply && found->second.reply->kind == ValueType::list &&
-                             found->second.reply->element().kind == ValueType::record;
+        // Only a list of records and a record are written in rows form; any other reply stays as it is.
+        const ValueType* reply = found->second.reply;
+        const bool in_rows = rows && reply &&
+                             (reply->kind == ValueType::record ||
+                              (reply->kind == ValueType::list && reply->element().kind == ValueType::record));
         return {true, std::move(text), in_rows};
     } catch (const Failure& failure) {
         return {false, failure.what()};

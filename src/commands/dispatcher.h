@@ -13,7 +13,7 @@ struct Reply {
     bool ok = false;
     /// The value as JSON, or the error text.
     std::string text;
-    /// The value is a list of records in rows form, as `rows` asked.
+    /// The value is a list of records or a record in rows form, as `rows` asked.
     bool rows = false;
 };
 

@@ -163,6 +163,25 @@ public:
         close(']');
     }
 
+    /// A record whose lists of records are each in rows form, as `{"#rows": rows}`.
+    void record_with_rows(const void* value, const Fields& fields) {
+        open('{');
+        for (const Field& field : fields.all()) {
+            if (field.key.empty()) continue;
+            key(field.key);
+            const ValueType& type = *field.type;
+            if (type.kind != ValueType::list || type.element().kind != ValueType::record) {
+                this->value(field.in(value), type);
+                continue;
+            }
+            open('{');
+            key("#rows");
+            rows(field.in(value), type);
+            close('}');
+        }
+        close('}');
+    }
+
 private:
     void texts_by_id(const TextsById& entries) {
         open('{');
@@ -231,9 +250,15 @@ std::string write_json(const void* value, const ValueType& type, JsonLayout layo
     return std::move(writer).finish();
 }
 
-std::string write_json_rows(const void* list, const ValueType& type) {
+std::string write_json_rows(const void* value, const ValueType& type) {
     Writer writer(JsonLayout::compact);
-    writer.rows(list, type);
+    if (type.kind == ValueType::list && type.element().kind == ValueType::record) {
+        writer.rows(value, type);
+    } else if (type.kind == ValueType::record) {
+        writer.record_with_rows(value, type.fields());
+    } else {
+        writer.value(value, type);
+    }
     return std::move(writer).finish();
 }
 

@@ -56,7 +56,7 @@ private:
     /// From the command's thread: parts of a reply, or the reply, to be sent from the window's after those before.
     /// `coming` says that more parts follow.
     void post(int id, std::deque<QString> parts, bool ok, bool coming);
-    /// A reply or a part as the page reads it: a list of records in rows form is marked by `rows_mark` before it.
+    /// A reply or a part as the page reads it: one in rows form is marked by `rows_mark` before it.
     static QString text_of(std::string_view text, bool rows);
     /// `[` run `]`, with the rows form's keys first where they are given.
     static QString array_of(std::string_view run, std::string_view keys, bool rows);

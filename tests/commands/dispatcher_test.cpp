@@ -49,6 +49,21 @@ std::vector<BloodGroup> take_items(Call&, std::vector<BloodGroup> items) {
     return items;
 }
 
+struct BloodGroups {
+    std::string title;
+    std::vector<BloodGroup> items;
+
+    template <class Fields>
+    void describe(Fields& f) {
+        f.field("title", title);
+        f.field("items", items);
+    }
+};
+
+BloodGroups group_items(Call&, std::vector<BloodGroup> items) {
+    return {"Skupiny", std::move(items)};
+}
+
 void refuse(Call&) {
     fail("Nelze smazat vlastní právě přihlášený účet.");
 }
@@ -72,6 +87,7 @@ CommandTable test_commands() {
     table.add("refresh", refresh);
     table.add("get_page", page, {"page", "forceAll"});
     table.add("take_items", take_items, {"items"});
+    table.add("group_items", group_items, {"items"});
     table.add("refuse", refuse);
     table.add("break_down", break_down);
     table.add("throw_anything", throw_anything);
@@ -156,7 +172,7 @@ TEST_F(DispatcherTest, AnswersEachCallWithOneValueOrOneText) {
     for (const auto& c : cases) EXPECT_EQ(run(c.command, c.arguments), c.reply) << c.command << " " << c.arguments;
 }
 
-TEST_F(DispatcherTest, WritesAListOfRecordsInRowsFormOnlyWhereAskedAndOnlyForRecords) {
+TEST_F(DispatcherTest, WritesAListOfRecordsAndARecordInRowsFormOnlyWhereAsked) {
     const std::string items = R"({"items": [["A+", "A \"Rh+\"", 1], ["0-", "", 2]]})";
     const struct {
         std::string command;
@@ -171,6 +187,13 @@ TEST_F(DispatcherTest, WritesAListOfRecordsInRowsFormOnlyWhereAskedAndOnlyForRec
          false},
         {"take_items", items, true, R"([["code","name","sortOrder"],["A+","A \"Rh+\"",1],["0-","",2]])", true},
         {"take_items", R"({"items": []})", true, R"([["code","name","sortOrder"]])", true},
+        {"group_items", items, false,
+         R"({"title":"Skupiny","items":[{"code":"A+","name":"A \"Rh+\"","sortOrder":1},{"code":"0-","name":"",)"
+         R"("sortOrder":2}]})",
+         false},
+        {"group_items", items, true,
+         R"({"title":"Skupiny","items":{"#rows":[["code","name","sortOrder"],["A+","A \"Rh+\"",1],["0-","",2]]}})",
+         true},
         // Any other reply, and an error, stay as they are.
         {"save_blood_group", R"({"item": ["A+", "A Rh+", 1]})", true, R"("A+")", false},
         {"get_page", R"({"page": 2})", true, R"("2:none")", false},

@@ -143,6 +143,10 @@ TEST(WriterTest, WritesAListOfRecordsAsItsKeysAndThenEachRecordsValues) {
               R"("lines","voucher","epoukaz","numbers","answer"],["",null,0,null,0,0,0,0,false,0.0,[],[],[],)"
               R"({"stavPoukazu":""},null,{},null]])");
     EXPECT_EQ(to_json_rows(std::vector<Profile>{}), R"([["name","host"]])");
+    // A record: each of its lists of records so, and every other value as it stands.
+    EXPECT_EQ(to_json_rows(configs[0]), R"({"host":"a\"b","port":1,"profiles":{"#rows":[["name","host"],["p","h"]]},)"
+                                        R"("tags":["x"]})");
+    EXPECT_EQ(to_json_rows(std::string("#")), R"("#")");
 }
 
 TEST(WriterTest, WritesTheShortestDecimalThatReadsBack) {

@@ -46,6 +46,10 @@ describe('the bridge', () => {
         expect(Object.keys(readReply(rows) as object[])).toEqual(['0', '1']);
         expect(Object.keys((readReply(rows) as object[])[1]!)).toEqual(['id', 'name', 'lines', 'note', 'done']);
         expect(readReply('#[["id","name"]]')).toEqual([]);
+        // A record's lists of records, each so; its other values as they stand.
+        const card = { id: 7, visits: records, codes: [['A'], ['B']], note: { '#rows': 'jen text' } };
+        const sent = '#' + JSON.stringify({ ...card, visits: { '#rows': JSON.parse(rows.slice(1)) } });
+        expect(readReply(sent)).toEqual(card);
         for (const text of ['[[1,2],[3]]', '[]', '"#1"', '{"id":1}', 'null']) expect(readReply(text)).toEqual(JSON.parse(text));
     });
 

@@ -38,10 +38,21 @@ let closeHandler: CloseHandler | null = null;
 let closeAsked = false;
 
 /// A reply as the program sends it. A list of records comes in rows form, marked by '#': its keys once, then each
-/// record's values in the keys' order, half the text of its objects; the objects are made again here, alike.
+/// record's values in the keys' order, half the text of its objects; the objects are made again here, alike. So
+/// does each list of records of a record, as `{"#rows": rows}`.
 export function readReply(text: string): unknown {
     if (text.charCodeAt(0) !== 35) return JSON.parse(text);
-    const rows = JSON.parse(text.slice(1)) as unknown[][];
+    const value = JSON.parse(text.slice(1)) as unknown[][] | Record<string, unknown>;
+    if (Array.isArray(value)) return recordsOf(value);
+    for (const key of Object.keys(value)) {
+        const field = value[key] as Record<string, unknown> | null;
+        if (typeof field === 'object' && field !== null && !Array.isArray(field) && Array.isArray(field['#rows']))
+            value[key] = recordsOf(field['#rows'] as unknown[][]);
+    }
+    return value;
+}
+
+function recordsOf(rows: unknown[][]): Record<string, unknown>[] {
     const keys = rows[0] as string[];
     // Copies of one object that holds every key take the shape that JSON.parse gives, as fast and as small; an
     // object that gains its keys one by one takes three times the memory.
