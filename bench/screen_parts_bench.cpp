@@ -78,7 +78,9 @@ window.partsClock = {
         const parse = performance.now() - at;
         // A list in rows form made into objects again, as the page's bridge does.
         at = performance.now();
-        if (rows) {
+        const lists = !rows ? [] : Array.isArray(value) ? [value]
+            : Object.values(value).filter((field) => field && Array.isArray(field['#rows'])).map((field) => field['#rows']);
+        for (const value of lists) {
             const keys = value[0];
             const shape = JSON.parse(`{${keys.map((key) => `${JSON.stringify(key)}:0`).join(',')}}`);
             const records = [];
@@ -410,8 +412,9 @@ int main(int argc, char** argv) {
                 const double total = bench::median(times.total);
                 shown_by_screen[screen.name].emplace_back(program, total);
                 if (!pictures.empty()) {
-                    desktop.run("convert", {"x:root", fmt::format("{}/{}x{}-{}.png", pictures, desktop.width(),
-                                                                  desktop.height(), screen.name.substr(0, 20))});
+                    desktop.run((platform::executable_path().parent_path() / "screen_picture").string(),
+                                {fmt::format("{}/{}x{}-{}.png", pictures, desktop.width(), desktop.height(),
+                                             screen.name.substr(0, 20))});
                 }
                 fmt::print(
                     "{}: {:.0f} ms (fastest {:.0f}, slowest {:.0f}; content {})\n  the first command asked at "
@@ -423,7 +426,9 @@ int main(int argc, char** argv) {
                     static_cast<double>(times.bytes) / 1e6, bench::median(times.after_heard),
                     bench::median(times.layout), total - bench::median(times.shown) - bench::median(times.layout));
                 fmt::print("  each run: {:.0f}\n", fmt::join(times.total, ", "));
-                const json parses = page.evaluate("partsClock.parses()");
+                // Only said: a message that it cannot take apart ends no measurement.
+                const json parses =
+                    page.evaluate("(() => { try { return partsClock.parses(); } catch { return [0, 0, 0, 0]; } })()");
                 fmt::print(
                     "  its largest message, {:.2f} MB, read alone: the channel's envelope {:.1f} ms, the reply "
                     "in it {:.1f} ms, its rows made objects {:.1f} ms\n",
