@@ -412,9 +412,12 @@ int main(int argc, char** argv) {
                 const double total = bench::median(times.total);
                 shown_by_screen[screen.name].emplace_back(program, total);
                 if (!pictures.empty()) {
+                    const auto name = fmt::format("{}/{}x{}-{}", pictures, desktop.width(), desktop.height(),
+                                                  screen.name.substr(0, 20));
                     desktop.run((platform::executable_path().parent_path() / "screen_picture").string(),
-                                {fmt::format("{}/{}x{}-{}.png", pictures, desktop.width(), desktop.height(),
-                                             screen.name.substr(0, 20))});
+                                {name + ".png"});
+                    // The page as the engine draws it, beside what the screen shows of it.
+                    std::ofstream(name + "-page.png", std::ios::binary) << page.screenshot();
                 }
                 fmt::print(
                     "{}: {:.0f} ms (fastest {:.0f}, slowest {:.0f}; content {})\n  the first command asked at "
