@@ -54,7 +54,7 @@ public:
         std::vector<Parameter> parameters;
         /// Null for a handler that returns nothing.
         const ValueType* reply;
-        /// Gives the reply as JSON text; a list of records in rows form where the call asks for it.
+        /// Gives the reply as JSON text; a list of records, or a record, in rows form where the call asks for it.
         std::function<std::string(Call&, Arguments&)> run;
         /// Runs outside a session too: the start and the login.
         bool outside_session = false;

@@ -24,7 +24,7 @@ public:
 
     /// Runs the command on this thread. With `ahead`, a list's first elements may go there as a JSON array before
     /// the reply, which then holds only the rest. With `rows`, a list of records is written in rows form, both the
-    /// reply and what goes ahead of it.
+    /// reply and what goes ahead of it, and so is each list of records of a record.
     Reply run(std::string_view command, std::string_view arguments_json, std::function<void(std::string)> ahead = {},
               bool rows = false) const;
     /// Returns at once; `answer` is called exactly once, and `ahead` before it if at all, on another thread.
