@@ -51,8 +51,8 @@ function publish(next: PatientRegister) {
     for (const listener of listeners) listener(register);
 }
 
-// Folding 20,000 names takes tens of milliseconds: a row whose name and birth number are those of the list held keeps its
-// folded text, and the work gives way to the next frame whenever it has run for a few milliseconds.
+// Folding 20,000 names takes tens of milliseconds: a row whose name and birth number are those of the list held keeps
+// its folded text, and the work gives way to the next frame whenever it has run for a few milliseconds.
 const foldStep = 500;
 const foldFor = 8;
 
