@@ -328,6 +328,13 @@ int main(int argc, char** argv) {
                  page.wait_for("!!document.querySelector('[name=workplaceId]')");
              },
              "press('#login-submit')", patients_shown + " && menuScreen('menu-patients')"},
+            {"Pacienti (20,000), the held list shown again",
+             [&](test::DevTools& page) {
+                 to_patients(page);
+                 page.evaluate("press('#menu-calendar')");
+                 page.wait_for("!!menuScreen('menu-calendar')");
+             },
+             "press('#menu-patients')", "document.querySelector('#patient-list [data-patient]')"},
             {"Pacienti (20,000), the rows asked anew",
              [&](test::DevTools& page) {
                  to_patients(page);
