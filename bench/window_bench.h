@@ -127,10 +127,11 @@ window.frameClock = {
 /// The program on its own screen with a debugging port, logged in as the administrator at the first workplace.
 class LoggedInWindow {
 public:
-    LoggedInWindow(const test::Desktop& desktop, const std::string& database_url)
+    /// `program` is another build's, for comparing two.
+    LoggedInWindow(const test::Desktop& desktop, const std::string& database_url, const fs::path& program = {})
         : port_(test::free_port()),
           program_(
-              platform::Program{.path = test::built_program("talvoran"),
+              platform::Program{.path = program.empty() ? test::built_program("talvoran") : program,
                                 .environment = {{"DISPLAY", desktop.display()},
                                                 {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", port_)},
                                                 {"DATABASE_URL", database_url},
@@ -143,6 +144,7 @@ public:
 
     test::DevTools& page() { return *page_; }
     std::uint16_t port() const { return port_; }
+    long process_id() const { return program_.id(); }
 
     /// After the program sent the person back to the login, as a restore or an import does.
     void log_in() {

@@ -45,12 +45,23 @@ public:
     template <class Element>
     void send_ahead(const std::vector<Element>& first) {
         if (!send_ahead_ || first.empty()) return;
-        send_ahead_(to_json(first));
+        if constexpr (Record<Element>) {
+            send_ahead_(writes_rows_ ? to_json_rows(first) : to_json(first));
+        } else {
+            // What goes ahead of a reply in rows form is in rows form too.
+            if (writes_rows_) return;
+            send_ahead_(to_json(first));
+        }
         sent_ahead_ += first.size();
     }
     bool can_send_ahead() const { return static_cast<bool>(send_ahead_); }
     /// How many elements of the reply have gone ahead, which its JSON then leaves out.
     std::size_t sent_ahead() const { return sent_ahead_; }
+
+    /// A list of records, the reply and what goes ahead of it, and a record's lists of records, are written in rows
+    /// form (records/writer.h), which the page reads back into the same objects.
+    void write_rows() { writes_rows_ = true; }
+    bool writes_rows() const { return writes_rows_; }
 
 private:
     AppState& state_;
@@ -60,6 +71,7 @@ private:
     std::function<void(std::string)> send_ahead_;
     std::size_t sent_ahead_ = 0;
     bool checks_session_ = true;
+    bool writes_rows_ = false;
 };
 
 }  // namespace talvoran

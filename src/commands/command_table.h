@@ -54,7 +54,7 @@ public:
         std::vector<Parameter> parameters;
         /// Null for a handler that returns nothing.
         const ValueType* reply;
-        /// Gives the reply as JSON text.
+        /// Gives the reply as JSON text; a list of records, or a record, in rows form where the call asks for it.
         std::function<std::string(Call&, Arguments&)> run;
         /// Runs outside a session too: the start and the login.
         bool outside_session = false;
@@ -89,9 +89,16 @@ private:
                 if (const std::size_t ahead = std::min(call.sent_ahead(), list.size()); ahead > 0) {
                     list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(ahead));
                 }
+                if constexpr (Record<typename std::decay_t<Result>::value_type>) {
+                    if (call.writes_rows()) return to_json_rows(list);
+                }
                 return to_json(list);
             } else {
-                return to_json(std::apply(handler, std::move(values)));
+                const auto result = std::apply(handler, std::move(values));
+                if constexpr (Record<std::decay_t<Result>>) {
+                    if (call.writes_rows()) return to_json_rows(result);
+                }
+                return to_json(result);
             }
         };
         const ValueType* reply = nullptr;

@@ -13,6 +13,8 @@ struct Reply {
     bool ok = false;
     /// The value as JSON, or the error text.
     std::string text;
+    /// The value is a list of records or a record in rows form, as `rows` asked.
+    bool rows = false;
 };
 
 /// The one place where a command's arguments are JSON and its failure becomes a value.
@@ -21,12 +23,13 @@ public:
     Dispatcher(CommandTable table, AppState& state, platform::Window& window);
 
     /// Runs the command on this thread. With `ahead`, a list's first elements may go there as a JSON array before
-    /// the reply, which then holds only the rest.
-    Reply run(std::string_view command, std::string_view arguments_json,
-              std::function<void(std::string)> ahead = {}) const;
+    /// the reply, which then holds only the rest. With `rows`, a list of records is written in rows form, both the
+    /// reply and what goes ahead of it, and so is each list of records of a record.
+    Reply run(std::string_view command, std::string_view arguments_json, std::function<void(std::string)> ahead = {},
+              bool rows = false) const;
     /// Returns at once; `answer` is called exactly once, and `ahead` before it if at all, on another thread.
     void dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer,
-                         std::function<void(std::string)> ahead = {});
+                         std::function<void(std::string)> ahead = {}, bool rows = false);
 
     const CommandTable& table() const { return table_; }
 

@@ -136,6 +136,53 @@ private:
         close('}');
     }
 
+public:
+    /// A list of records as its keys once and then each record's values in their order.
+    void rows(const void* value, const ValueType& type) {
+        const Fields& fields = type.element().fields();
+        open('[');
+        next_item();
+        open('[');
+        for (const Field& field : fields.all()) {
+            if (field.key.empty()) continue;
+            next_item();
+            text(field.key);
+        }
+        close(']');
+        for (std::size_t i = 0, size = type.size(value); i < size; ++i) {
+            next_item();
+            open('[');
+            const void* record = type.at(value, i);
+            for (const Field& field : fields.all()) {
+                if (field.key.empty()) continue;
+                next_item();
+                this->value(field.in(record), *field.type);
+            }
+            close(']');
+        }
+        close(']');
+    }
+
+    /// A record whose lists of records are each in rows form, as `{"#rows": rows}`.
+    void record_with_rows(const void* value, const Fields& fields) {
+        open('{');
+        for (const Field& field : fields.all()) {
+            if (field.key.empty()) continue;
+            key(field.key);
+            const ValueType& type = *field.type;
+            if (type.kind != ValueType::list || type.element().kind != ValueType::record) {
+                this->value(field.in(value), type);
+                continue;
+            }
+            open('{');
+            key("#rows");
+            rows(field.in(value), type);
+            close('}');
+        }
+        close('}');
+    }
+
+private:
     void texts_by_id(const TextsById& entries) {
         open('{');
         for (const auto& [id, entry] : entries) {
@@ -200,6 +247,18 @@ private:
 std::string write_json(const void* value, const ValueType& type, JsonLayout layout) {
     Writer writer(layout);
     writer.value(value, type);
+    return std::move(writer).finish();
+}
+
+std::string write_json_rows(const void* value, const ValueType& type) {
+    Writer writer(JsonLayout::compact);
+    if (type.kind == ValueType::list && type.element().kind == ValueType::record) {
+        writer.rows(value, type);
+    } else if (type.kind == ValueType::record) {
+        writer.record_with_rows(value, type.fields());
+    } else {
+        writer.value(value, type);
+    }
     return std::move(writer).finish();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "records/record.h"
 
@@ -14,6 +15,17 @@ enum class JsonLayout {
 };
 
 std::string write_json(const void* value, const ValueType& type, JsonLayout layout);
+
+/// A list of records in rows form, `[["id","name"],[1,"Jan"],[2,"Eva"]]`: the keys once, then each record's values
+/// in the keys' order. Half the size of a long list's objects, for the page, which makes the objects again. In a
+/// record, each of its fields that is a list of records is so, as `{"#rows": [["id"],[1]]}`; any other value is
+/// written as `write_json` writes it.
+std::string write_json_rows(const void* value, const ValueType& type);
+
+template <class T>
+std::string to_json_rows(const T& value) {
+    return write_json_rows(&value, type_of<T>());
+}
 
 /// Writes any value that a record's field can hold.
 template <class T>

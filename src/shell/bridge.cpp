@@ -14,6 +14,9 @@ namespace {
 
 // About 10 ms of the page's time to hear; a part costs a round trip, so fewer and larger ones land sooner.
 constexpr std::size_t reply_part_bytes = 1024 * 1024;
+// While the page hears one part the next is already on its way, so that the window's thread passes it on meanwhile;
+// with no more than two sent ahead of the page, the parts never queue up into one long wait for the next frame.
+constexpr int parts_in_flight = 2;
 
 }  // namespace
 
@@ -25,24 +28,40 @@ void Bridge::invoke(int id, const QString& command, const QString& arguments) {
                               ? json_array_runs(reply.text, reply_part_bytes)
                               : std::vector<std::string_view>{};
         if (runs.empty()) {
-            post(id, {QString::fromStdString(reply.text)}, reply.ok, false);
+            post(id, {text_of(reply.text, reply.rows)}, reply.ok, false);
             return;
         }
-        post(id, {array_of(runs.front())}, true, runs.size() > 1);
+        // In rows form the first run begins with the keys, which a field's name never closes early; each later part
+        // repeats them, so that every part reads alone.
+        const std::string_view keys = reply.rows ? runs.front().substr(0, runs.front().find(']') + 1) : "";
+        post(id, {array_of(runs.front(), {}, reply.rows)}, true, runs.size() > 1);
         if (runs.size() == 1) return;
         std::deque<QString> rest;
-        for (std::size_t at = 1; at < runs.size(); ++at) rest.push_back(array_of(runs[at]));
+        for (std::size_t at = 1; at < runs.size(); ++at) rest.push_back(array_of(runs[at], keys, reply.rows));
         post(id, std::move(rest), true, false);
     };
-    // A list's first rows, sent before the command has read the rest.
-    const auto ahead = [this, id](std::string first) { post(id, {QString::fromStdString(first)}, true, true); };
-    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), answer, ahead);
+    // A list's first rows, sent before the command has read the rest; in rows form, as the bridge asks for it.
+    const auto ahead = [this, id](std::string first) { post(id, {text_of(first, true)}, true, true); };
+    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), answer, ahead, true);
 }
 
-QString Bridge::array_of(std::string_view run) {
+QString Bridge::text_of(std::string_view text, bool rows) {
     QString part;
-    part.reserve(static_cast<qsizetype>(run.size() + 2));
+    part.reserve(static_cast<qsizetype>(text.size() + 1));
+    if (rows) part += rows_mark;
+    part += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return part;
+}
+
+QString Bridge::array_of(std::string_view run, std::string_view keys, bool rows) {
+    QString part;
+    part.reserve(static_cast<qsizetype>(run.size() + keys.size() + 4));
+    if (rows) part += rows_mark;
     part += u'[';
+    if (!keys.empty()) {
+        part += QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()));
+        part += u',';
+    }
     part += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size()));
     part += u']';
     return part;
@@ -57,31 +76,38 @@ void Bridge::post(int id, std::deque<QString> parts, bool ok, bool coming) {
             for (QString& part : parts) answer.parts.push_back(std::move(part));
             answer.ok = ok;
             answer.coming = coming;
-            // The first part goes at once; a later one when the page has asked for it.
-            if (first || std::exchange(answer.asked, false)) send_next(id);
+            // The first parts go at once; a later one when the page has asked for it.
+            if (first) answer.asked = parts_in_flight;
+            while (answer.asked > 0 && !answer.parts.empty()) {
+                --answer.asked;
+                if (!send_next(id)) return;
+            }
         },
         Qt::QueuedConnection);
 }
 
 void Bridge::nextPart(int id) {
-    if (pending_.contains(id)) send_next(id);
-}
-
-void Bridge::send_next(int id) {
-    Pending& answer = pending_.at(id);
-    if (answer.parts.empty()) {
-        answer.asked = true;
+    const auto found = pending_.find(id);
+    if (found == pending_.end()) return;
+    if (found->second.parts.empty()) {
+        ++found->second.asked;
         return;
     }
+    send_next(id);
+}
+
+bool Bridge::send_next(int id) {
+    Pending& answer = pending_.at(id);
     QString part = std::move(answer.parts.front());
     answer.parts.pop_front();
     if (!answer.parts.empty() || answer.coming) {
         emit reply_part(id, part);
-        return;
+        return true;
     }
     const bool ok = answer.ok;
     pending_.erase(id);
     emit replied(id, ok, part);
+    return false;
 }
 
 void Bridge::send_event(const QString& name, const QString& payload) {

@@ -14,7 +14,8 @@ class Dispatcher;
 namespace talvoran::shell {
 
 /// What the page sees of the program, through the web channel. Arguments and replies travel as JSON text, because the
-/// channel's own JSON would turn 7.0 into 7 and sort the keys.
+/// channel's own JSON would turn 7.0 into 7 and sort the keys. A list of records travels in rows form, its keys once,
+/// marked by `rows_mark`: half the text of its objects to convert, to pass on and to read.
 class Bridge : public QObject {
     Q_OBJECT
 
@@ -47,15 +48,20 @@ private:
         std::deque<QString> parts;
         /// Parts still being converted after the first.
         bool coming = false;
-        /// The page asked for the next part before it came.
-        bool asked = false;
+        /// Parts that may be sent as they come: the page asked for them, or they are the first.
+        int asked = 0;
     };
-    /// On the window's thread: the next part of the reply, or the reply itself.
-    void send_next(int id);
+    /// On the window's thread: the next part of the reply, or the reply itself; false once the reply is whole.
+    bool send_next(int id);
     /// From the command's thread: parts of a reply, or the reply, to be sent from the window's after those before.
     /// `coming` says that more parts follow.
     void post(int id, std::deque<QString> parts, bool ok, bool coming);
-    static QString array_of(std::string_view run);
+    /// A reply or a part as the page reads it: one in rows form is marked by `rows_mark` before it.
+    static QString text_of(std::string_view text, bool rows);
+    /// `[` run `]`, with the rows form's keys first where they are given.
+    static QString array_of(std::string_view run, std::string_view keys, bool rows);
+    /// No JSON text begins with it.
+    static constexpr char16_t rows_mark = u'#';
 
     Dispatcher& dispatcher_;
     std::map<int, Pending> pending_;

@@ -49,6 +49,21 @@ std::vector<BloodGroup> take_items(Call&, std::vector<BloodGroup> items) {
     return items;
 }
 
+struct BloodGroups {
+    std::string title;
+    std::vector<BloodGroup> items;
+
+    template <class Fields>
+    void describe(Fields& f) {
+        f.field("title", title);
+        f.field("items", items);
+    }
+};
+
+BloodGroups group_items(Call&, std::vector<BloodGroup> items) {
+    return {"Skupiny", std::move(items)};
+}
+
 void refuse(Call&) {
     fail("Nelze smazat vlastní právě přihlášený účet.");
 }
@@ -72,6 +87,7 @@ CommandTable test_commands() {
     table.add("refresh", refresh);
     table.add("get_page", page, {"page", "forceAll"});
     table.add("take_items", take_items, {"items"});
+    table.add("group_items", group_items, {"items"});
     table.add("refuse", refuse);
     table.add("break_down", break_down);
     table.add("throw_anything", throw_anything);
@@ -154,6 +170,40 @@ TEST_F(DispatcherTest, AnswersEachCallWithOneValueOrOneText) {
         {"ask_database", R"({"seconds": 0})", "error MariaDB databáze není připojena."},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.command, c.arguments), c.reply) << c.command << " " << c.arguments;
+}
+
+TEST_F(DispatcherTest, WritesAListOfRecordsAndARecordInRowsFormOnlyWhereAsked) {
+    const std::string items = R"({"items": [["A+", "A \"Rh+\"", 1], ["0-", "", 2]]})";
+    const struct {
+        std::string command;
+        std::string arguments;
+        bool rows;
+        std::string reply;
+        bool in_rows;
+    } cases[] = {
+        {"take_items", items, false,
+         R"([{"code":"A+","name":"A \"Rh+\"","sortOrder":1},{"code":"0-","name":"",)"
+         R"("sortOrder":2}])",
+         false},
+        {"take_items", items, true, R"([["code","name","sortOrder"],["A+","A \"Rh+\"",1],["0-","",2]])", true},
+        {"take_items", R"({"items": []})", true, R"([["code","name","sortOrder"]])", true},
+        {"group_items", items, false,
+         R"({"title":"Skupiny","items":[{"code":"A+","name":"A \"Rh+\"","sortOrder":1},{"code":"0-","name":"",)"
+         R"("sortOrder":2}]})",
+         false},
+        {"group_items", items, true,
+         R"({"title":"Skupiny","items":{"#rows":[["code","name","sortOrder"],["A+","A \"Rh+\"",1],["0-","",2]]}})",
+         true},
+        // Any other reply, and an error, stay as they are.
+        {"save_blood_group", R"({"item": ["A+", "A Rh+", 1]})", true, R"("A+")", false},
+        {"get_page", R"({"page": 2})", true, R"("2:none")", false},
+        {"refuse", "{}", true, "Nelze smazat vlastní právě přihlášený účet.", false},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = dispatcher.run(c.command, c.arguments, {}, c.rows);
+        EXPECT_EQ(reply.text, c.reply) << c.command << " " << c.rows;
+        EXPECT_EQ(reply.rows, c.in_rows) << c.command << " " << c.rows;
+    }
 }
 
 TEST_F(DispatcherTest, RunsNoHandlerWhoseArgumentsCannotBeTaken) {

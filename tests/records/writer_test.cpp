@@ -130,6 +130,25 @@ TEST(WriterTest, WritesEveryKeyInDeclarationOrder) {
               R"("answer":{"a":"x","b":[true,null,1.5]}})");
 }
 
+TEST(WriterTest, WritesAListOfRecordsAsItsKeysAndThenEachRecordsValues) {
+    const std::vector<Config> configs = {
+        {.host = "a\"b", .port = 1, .profiles = {{"p", "h"}}, .tags = {"x"}},
+        {.host = "", .port = 2, .profiles = {}, .tags = {}},
+    };
+    EXPECT_EQ(to_json_rows(configs), R"([["host","port","profiles","tags"],["a\"b",1,[{"name":"p","host":"h"}],["x"]],)"
+                                     R"(["",2,[],[]]])");
+    // A key that only a row has is left out, as an object leaves it out.
+    EXPECT_EQ(to_json_rows(std::vector<Reply>(1)),
+              R"([["name","note","id","patientId","year","port","fileSize","level","done","total","codes","ids",)"
+              R"("lines","voucher","epoukaz","numbers","answer"],["",null,0,null,0,0,0,0,false,0.0,[],[],[],)"
+              R"({"stavPoukazu":""},null,{},null]])");
+    EXPECT_EQ(to_json_rows(std::vector<Profile>{}), R"([["name","host"]])");
+    // A record: each of its lists of records so, and every other value as it stands.
+    EXPECT_EQ(to_json_rows(configs[0]), R"({"host":"a\"b","port":1,"profiles":{"#rows":[["name","host"],["p","h"]]},)"
+                                        R"("tags":["x"]})");
+    EXPECT_EQ(to_json_rows(std::string("#")), R"("#")");
+}
+
 TEST(WriterTest, WritesTheShortestDecimalThatReadsBack) {
     const std::pair<double, std::string> cases[] = {
         {100, "100.0"},

@@ -35,8 +35,10 @@ public:
     /// The text typed character by character into the focused element.
     void type_text(std::string_view text);
 
-private:
+    /// A method of the debugging protocol, such as "Runtime.getHeapUsage", and its result.
     nlohmann::json call(const std::string& method, const nlohmann::json& params);
+
+private:
     void send(const std::string& text);
     std::string receive();
     void read_exactly(char* target, std::size_t size);

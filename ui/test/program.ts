@@ -31,6 +31,16 @@ export function resetProgram() {
     closeAnswers.length = 0;
 }
 
+/// A list of records, objects of the same keys in the same order, goes in rows form as the program sends it.
+function textOf(list: unknown[]): string {
+    const isRecord = (value: unknown) => typeof value === 'object' && value !== null && !Array.isArray(value);
+    if (!list.length || !list.every(isRecord)) return JSON.stringify(list);
+    const keys = Object.keys(list[0] as object);
+    const alike = (value: object) => Object.keys(value).join('\u0000') === keys.join('\u0000');
+    if (!list.every((value) => alike(value as object))) return JSON.stringify(list);
+    return '#' + JSON.stringify([keys, ...list.map((value) => keys.map((key) => (value as Record<string, unknown>)[key]))]);
+}
+
 const program = {
     invoke(id: number, command: string, args: string) {
         const parsed = JSON.parse(args) as Record<string, unknown>;
@@ -44,8 +54,8 @@ const program = {
                 // A list of more than two comes in parts of two, as the program sends a long one, so that every
                 // test hears a list put together again.
                 const parts: string[] = [];
-                if (Array.isArray(value)) for (let at = 0; at + 2 < value.length; at += 2) parts.push(JSON.stringify(value.slice(at, at + 2)));
-                const last = JSON.stringify(Array.isArray(value) ? value.slice(parts.length * 2) : value);
+                if (Array.isArray(value)) for (let at = 0; at + 2 < value.length; at += 2) parts.push(textOf(value.slice(at, at + 2)));
+                const last = Array.isArray(value) ? textOf(value.slice(parts.length * 2)) : JSON.stringify(value);
                 unasked.set(id, { parts, last });
                 program.nextPart(id);
             };

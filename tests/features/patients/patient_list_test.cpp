@@ -128,19 +128,34 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestAfte
         if (count < static_cast<int>(whole.size())) {
             db.execute(fmt::format("DELETE FROM pacienti WHERE prijmeni > 'Pacient{:03}'", count));
         }
-        std::vector<json> ahead;
-        const Reply reply = workstation.dispatcher().run("get_patients", "{}",
-                                                         [&](std::string part) { ahead.push_back(json::parse(part)); });
-        ASSERT_TRUE(reply.ok) << reply.text;
-        ASSERT_EQ(ahead.size(), expected) << count;
-        json together = ahead.empty() ? json::array() : ahead.front();
-        if (!ahead.empty()) {
-            EXPECT_EQ(together.size(), 100u);
+        // As the driver takes it, and as the window does, in rows form: the keys, then each row's values.
+        for (const bool rows : {false, true}) {
+            const auto objects_of = [&](const std::string& text) {
+                json list = json::parse(text);
+                if (!rows) return list;
+                json objects = json::array();
+                for (std::size_t at = 1; at < list.size(); ++at) {
+                    json object = json::object();
+                    for (std::size_t key = 0; key < list[0].size(); ++key) object[list[0][key]] = list[at][key];
+                    objects.push_back(object);
+                }
+                return objects;
+            };
+            std::vector<json> ahead;
+            const Reply reply = workstation.dispatcher().run(
+                "get_patients", "{}", [&](std::string part) { ahead.push_back(objects_of(part)); }, rows);
+            ASSERT_TRUE(reply.ok) << reply.text;
+            EXPECT_EQ(reply.rows, rows);
+            ASSERT_EQ(ahead.size(), expected) << count;
+            json together = ahead.empty() ? json::array() : ahead.front();
+            if (!ahead.empty()) {
+                EXPECT_EQ(together.size(), 100u);
+            }
+            for (const json& row : objects_of(reply.text)) together.push_back(row);
+            EXPECT_EQ(together, call("get_patients")) << count << " " << rows;
+            EXPECT_EQ(together.size(), static_cast<std::size_t>(count));
+            EXPECT_EQ(together.front()["lastName"], "Pacient001");
         }
-        for (const json& row : json::parse(reply.text)) together.push_back(row);
-        EXPECT_EQ(together, call("get_patients")) << count;
-        EXPECT_EQ(together.size(), static_cast<std::size_t>(count));
-        EXPECT_EQ(together.front()["lastName"], "Pacient001");
     }
 }
 

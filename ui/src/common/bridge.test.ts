@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { invoke, invokeInParts, onCloseRequest } from './bridge';
+import { invoke, invokeInParts, onCloseRequest, readReply } from './bridge';
 import { answer, closeAnswers, sendEvent, sent } from '../../test/program';
 
 const settled = () => new Promise((done) => setTimeout(done, 0));
@@ -34,6 +34,23 @@ describe('the bridge', () => {
         answer('get_patients', () => [{ id: 9 }]);
         expect((await invokeInParts('get_patients', () => heard.push([-1]))).map((row) => row.id)).toEqual([9]);
         expect(heard).toEqual([[1, 2], [3, 4]]);
+    });
+
+    it('reads a list of records in rows form into the same objects, and any other reply as it is', () => {
+        const records = [
+            { id: 1, name: '#1 "Nováková"', lines: [{ code: 'A' }], note: null, done: true },
+            { id: 2, name: '', lines: [], note: '[]', done: false },
+        ];
+        const rows = '#' + JSON.stringify([Object.keys(records[0]!), ...records.map((record) => Object.values(record))]);
+        expect(readReply(rows)).toEqual(records);
+        expect(Object.keys(readReply(rows) as object[])).toEqual(['0', '1']);
+        expect(Object.keys((readReply(rows) as object[])[1]!)).toEqual(['id', 'name', 'lines', 'note', 'done']);
+        expect(readReply('#[["id","name"]]')).toEqual([]);
+        // A record's lists of records, each so; its other values as they stand.
+        const card = { id: 7, visits: records, codes: [['A'], ['B']], note: { '#rows': 'jen text' } };
+        const sent = '#' + JSON.stringify({ ...card, visits: { '#rows': JSON.parse(rows.slice(1)) } });
+        expect(readReply(sent)).toEqual(card);
+        for (const text of ['[[1,2],[3]]', '[]', '"#1"', '{"id":1}', 'null']) expect(readReply(text)).toEqual(JSON.parse(text));
     });
 
     it('lets the window close at once without a handler, and waits for the handler with one', async () => {

@@ -37,13 +37,43 @@ let nextId = 1;
 let closeHandler: CloseHandler | null = null;
 let closeAsked = false;
 
+/// A reply as the program sends it. A list of records comes in rows form, marked by '#': its keys once, then each
+/// record's values in the keys' order, half the text of its objects; the objects are made again here, alike. So
+/// does each list of records of a record, as `{"#rows": rows}`.
+export function readReply(text: string): unknown {
+    if (text.charCodeAt(0) !== 35) return JSON.parse(text);
+    const value = JSON.parse(text.slice(1)) as unknown[][] | Record<string, unknown>;
+    if (Array.isArray(value)) return recordsOf(value);
+    for (const key of Object.keys(value)) {
+        const field = value[key] as Record<string, unknown> | null;
+        if (typeof field === 'object' && field !== null && !Array.isArray(field) && Array.isArray(field['#rows']))
+            value[key] = recordsOf(field['#rows'] as unknown[][]);
+    }
+    return value;
+}
+
+function recordsOf(rows: unknown[][]): Record<string, unknown>[] {
+    const keys = rows[0] as string[];
+    // Copies of one object that holds every key take the shape that JSON.parse gives, as fast and as small; an
+    // object that gains its keys one by one takes three times the memory.
+    const shape = JSON.parse(`{${keys.map((key) => `${JSON.stringify(key)}:0`).join(',')}}`) as Record<string, unknown>;
+    const records: Record<string, unknown>[] = new Array(rows.length - 1);
+    for (let at = 0; at < records.length; ++at) records[at] = { ...shape };
+    // Key by key, so that each pass stores one property of the same name.
+    for (let key = 0; key < keys.length; ++key) {
+        const name = keys[key]!;
+        for (let at = 0; at < records.length; ++at) records[at]![name] = rows[at + 1]![key];
+    }
+    return records;
+}
+
 const program = new Promise<ProgramObject>((resolve) => {
     if (typeof QWebChannel === 'undefined') return; // outside the window (component tests) nothing answers
     new QWebChannel(qt.webChannelTransport, (channel) => {
         const bridge = channel.objects.talvoran;
         bridge.reply_part.connect((id, part) => {
             const heard = parts.get(id) ?? [];
-            const elements = JSON.parse(part) as unknown[];
+            const elements = readReply(part) as unknown[];
             for (const element of elements) heard.push(element);
             parts.set(id, heard);
             partHearers.get(id)?.(elements);
@@ -58,7 +88,7 @@ const program = new Promise<ProgramObject>((resolve) => {
             const heard = parts.get(id);
             parts.delete(id);
             if (!ok) return call.reject(text);
-            const value: unknown = JSON.parse(text);
+            const value = readReply(text);
             call.resolve(heard ? heard.concat(value) : value);
         });
         bridge.event.connect((name, payload) => {

@@ -47,13 +47,22 @@ function valueScales(series: Series[], horizontal = false) {
 export function BarPlot(props: { label: string; labels: string[]; series: Series[]; height?: number; horizontal?: boolean }) {
     const canvas = useRef<HTMLCanvasElement>(null);
     const chart = useRef<Chart | null>(null);
+    const dataOf = () => {
+        const { axisOf } = valueAxes(props.series);
+        return props.series.map((series, index) => ({
+            label: series.label, data: series.values, backgroundColor: colours[index % colours.length],
+            ...(props.horizontal ? { xAxisID: axisOf[index]!.replace('y', 'x') } : { yAxisID: axisOf[index] }),
+        }));
+    };
+    // Drawn once with its values at the start, and again only when they change.
+    const drawn = useRef({ labels: props.labels, series: props.series });
     useEffect(() => {
         const context = canvas.current?.getContext('2d');
         // A document without drawing (the component tests) shows the table alone.
         if (!context) return;
         chart.current = new Chart(context, {
             type: 'bar',
-            data: { labels: [], datasets: [] },
+            data: { labels: props.labels, datasets: dataOf() },
             options: {
                 animation: false,
                 responsive: true,
@@ -67,16 +76,13 @@ export function BarPlot(props: { label: string; labels: string[]; series: Series
         return () => chart.current?.destroy();
     }, []);
     useEffect(() => {
-        const drawn = chart.current;
-        if (!drawn) return;
-        drawn.data.labels = props.labels;
-        const { axisOf } = valueAxes(props.series);
-        drawn.data.datasets = props.series.map((series, index) => ({
-            label: series.label, data: series.values, backgroundColor: colours[index % colours.length],
-            ...(props.horizontal ? { xAxisID: axisOf[index]!.replace('y', 'x') } : { yAxisID: axisOf[index] }),
-        }));
-        drawn.options.scales = valueScales(props.series, props.horizontal);
-        drawn.update();
+        const shown = chart.current;
+        if (!shown || (drawn.current.labels === props.labels && drawn.current.series === props.series)) return;
+        drawn.current = { labels: props.labels, series: props.series };
+        shown.data.labels = props.labels;
+        shown.data.datasets = dataOf();
+        shown.options.scales = valueScales(props.series, props.horizontal);
+        shown.update();
     }, [props.labels, props.series]);
     return (
         <figure class="plot" style={{ height: `${props.height ?? 220}px` }}>

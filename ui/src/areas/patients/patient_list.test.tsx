@@ -146,6 +146,23 @@ describe('the list kept between its showings', () => {
         expect(sent.filter((call) => call.command === 'get_patients')).toHaveLength(2);
     });
 
+    it('finds a patient by the name and birth number that the new list brings, not by those held before', async () => {
+        showList([row(1, 'Dvořák', 'Petr'), row(2, 'Nováková', 'Jana'), row(3, 'Černá', 'Eva')]);
+        await screen.findByText('3 z 3');
+        const give = heldReply();
+        showAgain();
+        // Married meanwhile, and a number mistyped before mended, at another desk.
+        give([row(3, 'Černá', 'Eva', { birthNumber: '855101/1234' }), row(1, 'Dvořák', 'Petr'), row(2, 'Svobodová', 'Jana')]);
+        await waitFor(() => expect(document.getElementById('patient-list')!.getAttribute('aria-busy')).toBe('false'));
+        const search = (text: string) => fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: text } });
+        const found = (text: string) => (search(text), screen.getByText(/ z 3$/).textContent);
+        expect(found('svobodova')).toBe('1 z 3');
+        expect(found('novakova')).toBe('0 z 3');
+        expect(found('8551011234')).toBe('1 z 3');
+        expect(found('800103')).toBe('0 z 3');
+        expect(found('dvorak')).toBe('1 z 3');
+    });
+
     it('keeps what this desk saved while the new list was on its way, and the held list when asking fails', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
         await screen.findByText('Nováková Jana');

@@ -1,6 +1,6 @@
 // The practice's patients as the list last heard them. Kept while the person is logged in, so that the list shows at
 // once when it is opened again; each opening asks anew, and the new rows replace the old ones when they come.
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { errorText, invokeInParts, type Reply } from '../../common/bridge';
 
 export type PatientListRow = Reply<'get_patients'>[number];
@@ -51,14 +51,24 @@ function publish(next: PatientRegister) {
     for (const listener of listeners) listener(register);
 }
 
-// A few thousand rows at a time, so that folding 20,000 names holds no frame.
-const foldStep = 2500;
+// Folding 20,000 names takes tens of milliseconds: a row whose name and birth number are those of the list held keeps
+// its folded text, and the work gives way to the next frame whenever it has run for a few milliseconds.
+const foldStep = 500;
+const foldFor = 8;
 
-async function entriesOf(rows: PatientListRow[]): Promise<PatientEntry[]> {
-    const entries: PatientEntry[] = [];
-    for (let at = 0; at < rows.length; at += foldStep) {
-        if (at > 0) await new Promise((next) => setTimeout(next, 0));
-        for (const row of rows.slice(at, at + foldStep)) entries.push(entryOf(row));
+async function entriesOf(rows: PatientListRow[], held: PatientEntry[] | null): Promise<PatientEntry[]> {
+    const before = new Map(held?.map((entry) => [entry.row.id, entry]));
+    const entries: PatientEntry[] = new Array(rows.length);
+    let since = performance.now();
+    for (let at = 0; at < rows.length; ++at) {
+        if (at % foldStep === 0 && performance.now() - since > foldFor) {
+            await new Promise((next) => setTimeout(next, 0));
+            since = performance.now();
+        }
+        const row = rows[at]!;
+        const was = before.get(row.id)?.row;
+        const same = was && was.lastName === row.lastName && was.firstName === row.firstName && was.birthNumber === row.birthNumber;
+        entries[at] = same ? { row, key: before.get(row.id)!.key } : entryOf(row);
     }
     return entries;
 }
@@ -80,7 +90,7 @@ export async function refreshPatients(): Promise<void> {
     try {
         const rows = await invokeInParts('get_patients', hear);
         // The parts heard are the list's first rows, already folded.
-        const entries = heard.concat(await entriesOf(rows.slice(heard.length)));
+        const entries = heard.concat(await entriesOf(rows.slice(heard.length), register.entries));
         if (ask !== asked) return;
         publish({ entries: written.reduce((all, write) => write(all), entries), refreshing: false, partial: false, error: '' });
     } catch (failure) {
@@ -130,7 +140,8 @@ export function forgetPatients() {
 /// The register as held now, asked for anew each time a screen that shows it opens.
 export function usePatientRegister(): PatientRegister {
     const [now, setNow] = useState(register);
-    useEffect(() => {
+    // Asked for before the held list is drawn, so that the program reads while the page draws.
+    useLayoutEffect(() => {
         listeners.add(setNow);
         setNow(register);
         void refreshPatients();

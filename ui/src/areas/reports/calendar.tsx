@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { today } from '../../common/dates';
@@ -44,7 +44,8 @@ export function Calendar(props: MenuAreaProps) {
             (failure) => void (mine === asked.current && setLoadError(errorText(failure))),
         );
     };
-    useEffect(() => void load(), [days[0], days[days.length - 1]]);
+    // Asked for before the frame that shows the new days is drawn, so that the program reads while the page draws.
+    useLayoutEffect(() => void load(), [days[0], days[days.length - 1]]);
 
     const replace = (stored: CalendarEvent) => {
         ++changes.current;
@@ -58,7 +59,12 @@ export function Calendar(props: MenuAreaProps) {
             replace(await invoke('save_calendar_event', { input: { ...now, completed: !event.completed } }));
         });
 
-    const onDay = (iso: string) => (events ?? []).filter((event) => touches(event.dateStart, event.dateEnd, iso));
+    // Each shown day's entries, sought once a list or a range, not at each look of a cell.
+    const byDay = useMemo(
+        () => new Map(days.map((iso) => [iso, (events ?? []).filter((event) => touches(event.dateStart, event.dateEnd, iso))])),
+        [events, days],
+    );
+    const onDay = (iso: string) => byDay.get(iso) ?? [];
     return (
         <div class="area-with-panel" id="calendar">
             <div class="area-main">

@@ -2,6 +2,7 @@ import { useState } from 'preact/hooks';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
+import { lastStatus } from '../../session/system_status';
 import { BarPlot } from '../../common/plot';
 import { PeriodPicker } from './period_picker';
 import { monthsOf, presets, type Period } from './periods';
@@ -27,24 +28,25 @@ export function sumOf(months: Stats[]): Stats {
 export function Statistics() {
     const [whole, setWhole] = useState<Stats | null>(null);
     const [months, setMonths] = useState<{ label: string; stats: Stats }[]>([]);
-    const [connected, setConnected] = useState(true);
+    const [connected, setConnected] = useState(lastStatus()?.dbConnected ?? true);
     const save = useSave();
     const show = (period: Period) =>
         save.run(async () => {
             setMonths([]);
             setWhole(null);
-            const statusRead = invoke('get_system_status').then((status) => setConnected(status.dbConnected));
             const parts = monthsOf(period);
             if (parts.length < 2) {
                 setWhole(await invoke('get_clinic_period_stats', { dateFrom: period.from, dateTo: period.to }));
-                return void (await statusRead);
+            } else {
+                // The months are read together, as each only reads. Every figure counts each record in exactly one
+                // month (a patient by the one date of the last visit), so the period's figures are the months' sums.
+                const read = await Promise.all(parts.map((month) => invoke('get_clinic_period_stats', { dateFrom: month.from, dateTo: month.to })));
+                setMonths(read.map((stats, index) => ({ label: parts[index]!.label, stats })));
+                setWhole(sumOf(read));
             }
-            // The months are read together, as each only reads. Every figure counts each record in exactly one month
-            // (a patient by the one date of the last visit), so the period's figures are the months' sums.
-            const read = await Promise.all(parts.map((month) => invoke('get_clinic_period_stats', { dateFrom: month.from, dateTo: month.to })));
-            setMonths(read.map((stats, index) => ({ label: parts[index]!.label, stats })));
-            setWhole(sumOf(read));
-            await statusRead;
+            // Asked after the figures, not beside them: the status also counts the database's largest tables, which
+            // took the server longer than any month. Until it answers, the connection last heard of stands.
+            setConnected((await invoke('get_system_status')).dbConnected);
         });
     return (
         <section class="report" id="statistics">
