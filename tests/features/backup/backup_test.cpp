@@ -517,7 +517,10 @@ TEST_F(BackupTest, EachStatementReachesTheClientOnALineOfItsOwnWithinWhatTheServ
         "LOCK TABLES `texty` WRITE; INSERT INTO `texty` (`id`, `nazev`, `obsah`) VALUES (1, 'a', 'první\nřádek'),"
         "(2, 'b', 'druhý\\\n\r\nřádek'); UNLOCK TABLES;\n";
     call("restore_database_backup_zip",
-         {{"zipPath", zip_with_dump("DROP TABLE IF EXISTS `texty`;\nCREATE TABLE `texty` (\n`id` INT\n);\n" + texts)}});
+         {{"zipPath",
+           zip_with_dump(
+               "DROP TABLE IF EXISTS `texty`;\nCREATE TABLE `texty` (\n`id` INT, `nazev` TEXT, `obsah` TEXT\n);\n" +
+               texts)}});
     EXPECT_THAT(rows("SELECT obsah FROM texty ORDER BY id"), ElementsAre("první\nřádek", "druhý\n\r\nřádek"));
     const std::string given = platform::read_file(sandbox.home() / "bin" / "mariadb.input");
     std::vector<std::string> statements;
