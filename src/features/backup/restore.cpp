@@ -397,12 +397,14 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
     return Loader{.login = login, .made = false};
 }
 
+Db connection_to(const ClientLogin& login) {
+    return Pool::open({login.host, login.port, login.user, login.password, login.database},
+                      {.connections = 1, .wait = 10s})
+        ->acquire();
+}
+
 Db restore_connection(const ClientLogin& login) {
-    return on_failure(restore_failed, [&] {
-        return Pool::open({login.host, login.port, login.user, login.password, login.database},
-                          {.connections = 1, .wait = 10s})
-            ->acquire();
-    });
+    return on_failure(restore_failed, [&] { return connection_to(login); });
 }
 
 /// What the server takes: the reader's versioned comments and the longest statement.
@@ -596,7 +598,7 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
             // The tables are the program's, as its schema of the dump's version has them; the dump brings rows.
             ClientLogin in_loaded = login;
             in_loaded.database = names.loaded;
-            create_schema(restore_connection(in_loaded), version);
+            create_schema(connection_to(in_loaded), version);
             prepare_data_generation(db, names.loaded);
             refuse_what_the_program_lacks(db, names.loaded, survey);
         })) {

@@ -517,11 +517,14 @@ TEST_F(BackupTest, EachStatementReachesTheClientOnALineOfItsOwnWithinWhatTheServ
         "LOCK TABLES `texty` WRITE; INSERT INTO `texty` (`id`, `nazev`, `obsah`) VALUES (1, 'a', 'první\nřádek'),"
         "(2, 'b', 'druhý\\\n\r\nřádek'); UNLOCK TABLES;\n";
     call("restore_database_backup_zip",
-         {{"zipPath",
-           zip_with_dump(
-               "DROP TABLE IF EXISTS `texty`;\nCREATE TABLE `texty` (\n`id` INT, `nazev` TEXT, `obsah` TEXT\n);\n" +
-               texts)}});
+         {{"zipPath", zip_with_dump("DROP TABLE IF EXISTS `texty`;\nCREATE TABLE `texty` (\n`id` INT, `nazev` TEXT, "
+                                    "`obsah` TEXT\n) AUTO_INCREMENT=500;\n" +
+                                    texts)}});
     EXPECT_THAT(rows("SELECT obsah FROM texty ORDER BY id"), ElementsAre("první\nřádek", "druhý\n\r\nřádek"));
+    EXPECT_EQ(db.one<std::int64_t>("SELECT auto_increment FROM information_schema.tables WHERE table_schema = "
+                                   "DATABASE() AND table_name = 'texty'"),
+              500)
+        << "the dump's counter, so that no number given before comes again";
     const std::string given = platform::read_file(sandbox.home() / "bin" / "mariadb.input");
     std::vector<std::string> statements;
     const auto lines = split(given, '\n');
