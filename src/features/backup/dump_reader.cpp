@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "core/plural.h"
 
 namespace talvoran::backup {
 
@@ -819,10 +820,13 @@ void DumpReader::start_new_line() {
 
 void DumpReader::end_sent_statement() {
     if (oversized_) {
+        const auto size = static_cast<std::int64_t>(statement_size_);
+        const auto bound = static_cast<std::int64_t>(statement_bound_);
         fail(
-            "soubor SQL v záloze obsahuje na řádku {} příkaz o {} bajtech, delší, než databázový server přijme "
-            "(nejvýše {} bajtů, max_allowed_packet)",
-            statement_line_, statement_size_, statement_bound_);
+            "soubor SQL v záloze obsahuje na řádku {} {}, delší, než databázový server přijme (nejvýše {}, "
+            "max_allowed_packet)",
+            statement_line_, "příkaz o " + counted(size, {"bajtu", "bajtech", "bajtech"}),
+            counted(bound, {"bajt", "bajty", "bajtů"}));
     }
     ++statements_;
 }
@@ -1040,7 +1044,6 @@ void DumpReader::read_drop_table() {
     // The program's table stays, without the rows that it had.
     for (const std::string& table : tables) {
         replaced(table);
-        seen(table, statement_line_).defined = true;
         send_statement(fmt::format("DELETE FROM {};", quoted_name(table)));
     }
 }

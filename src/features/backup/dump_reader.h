@@ -40,7 +40,7 @@ struct DumpTable {
     std::size_t line = 0;
     /// Whether the dump drops or creates it.
     bool defined = false;
-    /// The columns of its last definition, in order.
+    /// The columns of its last definition, or else of the table as `columns_of` gave them, in order.
     std::vector<std::string> columns;
     /// Every column that the dump names, in a definition or a list of an INSERT, with the line where it first does.
     std::map<std::string, std::size_t, std::less<>> named;
