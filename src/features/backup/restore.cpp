@@ -548,15 +548,20 @@ LoadOutcome load_rows(const Db& db, const std::string& database, const ZipReader
     return outcome;
 }
 
-/// The counter of a table as the dump had it, so that no number given before comes again.
+/// The counter of a table as the dump had it, so that no number given before comes again. The rows have already
+/// moved most counters there.
 void keep_counters(const Db& db, const std::string& loaded, const DumpSurvey& survey) {
-    for (const auto& [table, held] : survey.tables) {
-        const std::string& counter = held.auto_increment;
-        if (counter.empty() ||
-            !std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    for (const auto& [table, counter] : db.all<std::tuple<std::string, std::optional<std::int64_t>>>(
+             "SELECT table_name, auto_increment FROM information_schema.tables WHERE table_schema = ?", loaded)) {
+        const auto held = survey.tables.find(table);
+        if (held == survey.tables.end() || held->second.auto_increment.empty()) continue;
+        std::int64_t wanted = 0;
+        const std::string& given = held->second.auto_increment;
+        if (std::from_chars(given.data(), given.data() + given.size(), wanted).ptr != given.data() + given.size())
             continue;
-        db.execute(
-            fmt::format("ALTER TABLE {}.{} AUTO_INCREMENT = {}", backticked(loaded), backticked(table), counter));
+        if (counter && wanted > *counter)
+            db.execute(
+                fmt::format("ALTER TABLE {}.{} AUTO_INCREMENT = {}", backticked(loaded), backticked(table), wanted));
     }
 }
 
