@@ -787,7 +787,8 @@ void DumpReader::send(std::string_view text) {
         oversized_ = true;
         return;
     }
-    if (text.empty()) return;
+    // A reading that sends nothing only judges the statements and their sizes.
+    if (text.empty() || !sink_.write) return;
     out_line_ += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     out_ += text;
     line_open_ = text.back() != '\n';
@@ -799,7 +800,9 @@ void DumpReader::send(std::string_view text) {
 
 void DumpReader::start_statement_output() {
     // Each statement on the line where the dump has it, so that the server's "at line" is the dump's.
-    if (out_line_ < statement_line_) {
+    if (!sink_.write) {
+        statement_size_ = 0;
+    } else if (out_line_ < statement_line_) {
         out_.append(statement_line_ - out_line_, '\n');
         out_line_ = statement_line_;
         line_open_ = false;
@@ -854,7 +857,7 @@ void DumpReader::meet(const std::string& table) {
     seen(table, statement_line_);
     // What came before has reached the client, its line ended since the client runs only whole lines, so that none
     // of its locks waits for the text still held here.
-    if (!out_.empty() || statements_ > 0) {
+    if (sink_.write && (!out_.empty() || statements_ > 0)) {
         start_new_line();
         sink_.write(out_);
         out_.clear();

@@ -21,7 +21,8 @@
 namespace talvoran::backup {
 
 struct DumpSink {
-    /// The text for the server, in pieces; a statement is whole once its ";" has come.
+    /// The text for the server, in pieces; a statement is whole once its ";" has come. Without it, the dump is only
+    /// judged.
     std::function<void(std::string_view)> write;
     /// Before the first statement on a table that the dump has neither dropped nor created before.
     std::function<void(const std::string& table)> meets_table;

@@ -455,8 +455,7 @@ struct DumpSurvey {
 DumpSurvey survey_dump(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
                        const ReadingBounds& bounds) {
     DumpSurvey survey;
-    DumpReader reader({.write = [](std::string_view) {},
-                       .columns_of = [&](const std::string& table) { return columns_of(db, database, table); },
+    DumpReader reader({.columns_of = [&](const std::string& table) { return columns_of(db, database, table); },
                        .watched_table = "db_migrace",
                        .watched_column = "verze",
                        .watched_value =
