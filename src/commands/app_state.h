@@ -53,6 +53,8 @@ public:
     std::vector<std::string> arguments;
     /// Brings a newly connected database up to date and gives the number of migrations that it took.
     std::function<std::size_t(const Db&)> prepare_database;
+    /// Makes in an empty database the program's tables of a schema version, as a restore loads a backup of it.
+    std::function<void(const Db&, unsigned version)> create_schema;
     /// Before that: finishes work that a killed program left in the database, and says what became of it, or "".
     std::function<std::string(AppState&, const Db&)> finish_interrupted_work;
     /// After the connection is in place and the first screens may use it: upkeep that they need soon but should not

@@ -48,6 +48,29 @@ constexpr unsigned settings_conversion = 6;
 
 }  // namespace
 
+void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
+    db.execute(journal_definition);
+    db.execute("SET @codebook_url = ?, @register_url = ?, @today = ?", installation::codebook_url(),
+               installation::register_url(), local_today().iso());
+    for (const SchemaMigration& migration : schema_migrations()) {
+        if (migration.version > version) break;
+        try {
+            execute_sql_script(db, migration_script(migration.code));
+        } catch (const DbError& error) {
+            throw DbError(fmt::format("migrace {}: {}", migration.code, error.what()), error.code());
+        }
+        db.execute(
+            "REPLACE INTO `db_migrace` (`verze`, `kod_migrace`, `popis`, `verze_aplikace`, `aplikovano`) "
+            "VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)",
+            migration.version, migration.code, migration.description, schema_application_version);
+    }
+    // No sample patient: the rows are those of the backup.
+    AreaUpkeep without_sample = areas;
+    without_sample.seed_demo = nullptr;
+    run_full_upkeep(db, without_sample);
+    for (const UpkeepStep& step : areas.at_connect) failure_of([&] { step(db); });
+}
+
 MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     // Held to the end of the upkeep: two workstations starting on one database must not migrate it twice.
     const NamedLock lock(db, "schema migrations", std::chrono::minutes(10));

@@ -31,4 +31,8 @@ struct MigrationSummary {
 
 MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas);
 
+/// Makes in an empty database the program's tables as its schema `version` had them, with the upkeep's tables and
+/// columns and every default row, and journals that version: what a backup of that version is loaded into.
+void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas);
+
 }  // namespace talvoran

@@ -48,6 +48,21 @@ void fail_unless_dumped(const platform::Outcome& outcome) {
 
 }  // namespace
 
+std::optional<std::string> dump_entry_of(const std::vector<std::string>& entry_names) {
+    std::vector<std::string> found;
+    for (const auto& name : entry_names) {
+        if (!contains(name, "/") && name.size() > 4 && to_lower(name).ends_with(".sql")) found.push_back(name);
+    }
+    if (found.size() > 1) {
+        fail(
+            "archiv je poškozený: obsahuje více databázových souborů (.sql), „{}“ a „{}“, a nelze určit, který je "
+            "záloha",
+            found[0], found[1]);
+    }
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
 ClientLogin client_login(const AppState& state) {
     const auto config = connection::parse_database_url(state.database.get().url);
     return {.host = trim_or(config.host, "localhost"),

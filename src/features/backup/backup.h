@@ -17,6 +17,10 @@ namespace talvoran::backup {
 
 inline constexpr std::string_view dump_entry = "talvoranais_dump.sql";
 inline constexpr std::string_view manifest_entry = "backup_info.json";
+/// The archive's dump, as the inspection and the restore both take it: the one file at its top level whose name ends
+/// in ".sql", or nothing when it has none. An archive with two is damaged, and fails so, in Czech.
+std::optional<std::string> dump_entry_of(const std::vector<std::string>& entry_names);
+
 /// Backup, restore and import each rewrite or read the whole database, so only one of them runs at a time.
 inline constexpr std::string_view whole_database_lock = "talvoran_backup_restore_import";
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "core/plural.h"
 
 namespace talvoran::backup {
 
@@ -274,6 +275,9 @@ private:
     std::size_t end_line_;
 };
 
+/// Words that begin a key or a check of a table's definition, rather than a column.
+constexpr std::string_view key_words = " CHECK CONSTRAINT FOREIGN FULLTEXT INDEX KEY PERIOD PRIMARY SPATIAL UNIQUE ";
+
 /// Whether a name may stand before "(": only that of an index or of the table that a key refers to.
 bool names_a_key(const Token* before) {
     if (!before || before->kind != Kind::word) return false;
@@ -285,8 +289,8 @@ bool names_a_key(const Token* before) {
 
 }  // namespace
 
-DumpReader::DumpReader(DumpSink sink, unsigned long server_version)
-    : sink_(std::move(sink)), server_version_(server_version) {}
+DumpReader::DumpReader(DumpSink sink, unsigned long server_version, std::size_t statement_bound)
+    : sink_(std::move(sink)), server_version_(server_version), statement_bound_(statement_bound) {}
 
 void DumpReader::refuse(std::string_view what, std::string_view word) const {
     fail("soubor SQL v záloze obsahuje na řádku {} {} „{}“", line_, what, shown(word));
@@ -402,16 +406,19 @@ void DumpReader::step(const char*& at, const char* end) {
         }
         case State::text: {
             const char* piece = at;
-            while (at < end && *at != quote_ && *at != '\\' && *at != '\0') {
-                if (*at == '\n') ++line_;
-                ++at;
-            }
+            while (at < end && *at != quote_ && *at != '\\' && *at != '\0' && *at != '\n' && *at != '\r') ++at;
             literal_bytes(std::string_view(piece, static_cast<std::size_t>(at - piece)));
             if (at == end) return;
             const char c = *at++;
             if (c == '\0') {
                 // The client takes a zero byte for the line's end: the server reads the same as an escape.
                 literal_bytes("\\0");
+            } else if (c == '\n') {
+                // A line break as its escape, so that the statement stays on its one line.
+                ++line_;
+                literal_bytes("\\n");
+            } else if (c == '\r') {
+                literal_bytes("\\r");
             } else {
                 state_ = c == '\\' ? State::text_escape : State::text_quote;
             }
@@ -421,10 +428,10 @@ void DumpReader::step(const char*& at, const char* end) {
             const char c = *at++;
             if (c == '\0') {
                 literal_bytes("\\0");
-            } else if (c == '\n') {
-                // An escaped line break is a line break; the client would drop the backslash before it.
-                ++line_;
-                literal_bytes("\n");
+            } else if (c == '\n' || c == '\r') {
+                // An escaped line break is a line break, sent as its escape.
+                if (c == '\n') ++line_;
+                literal_bytes(c == '\n' ? "\\n" : "\\r");
             } else {
                 const char escaped[2] = {'\\', c};
                 literal_bytes(std::string_view(escaped, 2));
@@ -775,8 +782,16 @@ void DumpReader::choose_reading() {
 }
 
 void DumpReader::send(std::string_view text) {
+    statement_size_ += text.size();
+    if (statement_size_ > statement_bound_) {
+        oversized_ = true;
+        return;
+    }
+    // A reading that sends nothing only judges the statements and their sizes.
+    if (text.empty() || !sink_.write) return;
     out_line_ += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     out_ += text;
+    line_open_ = text.back() != '\n';
     if (out_.size() >= flush_size) {
         sink_.write(out_);
         out_.clear();
@@ -785,18 +800,53 @@ void DumpReader::send(std::string_view text) {
 
 void DumpReader::start_statement_output() {
     // Each statement on the line where the dump has it, so that the server's "at line" is the dump's.
-    if (out_line_ < statement_line_) {
+    if (!sink_.write) {
+        statement_size_ = 0;
+    } else if (out_line_ < statement_line_) {
         out_.append(statement_line_ - out_line_, '\n');
         out_line_ = statement_line_;
-    } else if (!out_.empty() || statements_ > 0) {
-        out_ += ' ';
+        line_open_ = false;
+    } else {
+        start_new_line();
     }
+    statement_size_ = 0;
+}
+
+void DumpReader::start_new_line() {
+    if (line_open_) {
+        out_ += '\n';
+        ++out_line_;
+        line_open_ = false;
+    }
+    statement_size_ = 0;
+}
+
+void DumpReader::end_sent_statement() {
+    if (oversized_) {
+        const auto size = static_cast<std::int64_t>(statement_size_);
+        const auto bound = static_cast<std::int64_t>(statement_bound_);
+        fail(
+            "soubor SQL v záloze obsahuje na řádku {} {}, delší, než databázový server přijme (nejvýše {}, "
+            "max_allowed_packet)",
+            statement_line_, "příkaz o " + counted(size, {"bajtu", "bajtech", "bajtech"}),
+            counted(bound, {"bajt", "bajty", "bajtů"}));
+    }
+    ++statements_;
 }
 
 void DumpReader::send_statement(std::string_view text) {
     start_statement_output();
     send(text);
-    ++statements_;
+    end_sent_statement();
+}
+
+DumpTable& DumpReader::seen(const std::string& table, std::size_t line) {
+    auto [found, added] = tables_.try_emplace(table);
+    if (added) {
+        if (tables_.size() > table_limit) refuse("více tabulek, než má databáze praxe:", table);
+        found->second.line = line;
+    }
+    return found->second;
 }
 
 void DumpReader::meet(const std::string& table) {
@@ -804,10 +854,11 @@ void DumpReader::meet(const std::string& table) {
     if (met_tables_.size() + replaced_tables_.size() >= table_limit)
         refuse("více tabulek, než má databáze praxe:", table);
     met_tables_.insert(table);
+    seen(table, statement_line_);
     // What came before has reached the client, its line ended since the client runs only whole lines, so that none
     // of its locks waits for the text still held here.
-    if (!out_.empty() || statements_ > 0) {
-        if (out_.empty() || out_.back() != '\n') send("\n");
+    if (sink_.write && (!out_.empty() || statements_ > 0)) {
+        start_new_line();
         sink_.write(out_);
         out_.clear();
     }
@@ -815,6 +866,7 @@ void DumpReader::meet(const std::string& table) {
 }
 
 void DumpReader::replaced(const std::string& table) {
+    seen(table, statement_line_).defined = true;
     if (replaced_tables_.contains(table)) return;
     if (met_tables_.size() + replaced_tables_.size() >= table_limit)
         refuse("více tabulek, než má databáze praxe:", table);
@@ -827,7 +879,7 @@ void DumpReader::end_statement() {
         if (row_ != Row::after_row) refuse_here("neúplný příkaz INSERT");
         send(";");
         streaming_ = false;
-        ++statements_;
+        end_sent_statement();
     } else if (!tokens_.empty()) {
         if (!reading_chosen_) Cursor(tokens_, tokens_.size(), line_).unexpected();
         switch (reading_) {
@@ -878,9 +930,11 @@ void DumpReader::stream_token(const Token& token) {
             if (!is_mark("(")) refused();
             send("(");
             row_ = Row::value;
+            value_index_ = 0;
             return;
         case Row::value:
             if (token.kind == Kind::number) {
+                if (value_index_ == watched_index_) sink_.watched_value(token.text);
                 send(token.text);
                 row_ = Row::after_value;
             } else if (is_mark("-") || is_mark("+")) {
@@ -914,6 +968,7 @@ void DumpReader::stream_token(const Token& token) {
             if (is_mark(",")) {
                 send(",");
                 row_ = Row::value;
+                ++value_index_;
             } else if (is_mark(")")) {
                 send(")");
                 row_ = Row::after_row;
@@ -985,67 +1040,63 @@ void DumpReader::finish() {
 
 void DumpReader::read_drop_table() {
     Cursor c(tokens_, 2, line_);
-    Text text("DROP TABLE");
-    if (c.word("IF")) {
-        c.expect_word("EXISTS");
-        text.add("IF EXISTS");
-    }
-    c.each_of_list(text, [&] {
-        const std::string table = c.name();
+    if (c.word("IF")) c.expect_word("EXISTS");
+    Text commas("");
+    std::vector<std::string> tables;
+    c.each_of_list(commas, [&] { tables.push_back(c.name()); });
+    // The program's table stays, without the rows that it had.
+    for (const std::string& table : tables) {
         replaced(table);
-        text.add(quoted_name(table));
-    });
-    send_statement(text.done());
+        send_statement(fmt::format("DELETE FROM {};", quoted_name(table)));
+    }
 }
 
 void DumpReader::read_create_table() {
     Cursor c(tokens_, 2, line_);
-    Text text("CREATE TABLE");
     if (c.word("IF")) {
         c.expect_word("NOT");
         c.expect_word("EXISTS");
-        text.add("IF NOT EXISTS");
     }
     const std::string table = c.name();
-    text.add(quoted_name(table));
+    DumpTable& seen_table = seen(table, statement_line_);
+    seen_table.defined = true;
+    seen_table.columns.clear();
     c.expect_mark("(");
-    text.add("(");
+    bool item_begins = true;
     for (int depth = 1; depth > 0;) {
         const Token& token = c.next();
         const Token* after = c.peek();
         const bool called = after && after->kind == Kind::mark && after->text == "(";
+        if (item_begins &&
+            (token.kind == Kind::name || (token.kind == Kind::word && !listed(key_words, upper(token.text))))) {
+            seen_table.columns.push_back(token.text);
+            seen_table.named.try_emplace(token.text, token.line);
+        }
+        item_begins = false;
         switch (token.kind) {
             case Kind::mark:
                 if (token.text == "(") ++depth;
                 if (token.text == ")") --depth;
+                if (token.text == "," && depth == 1) item_begins = true;
                 if (token.text == ".")
                     Cursor::refuse_token(token, "jméno s databází, které by sahalo mimo databázi praxe:");
-                text.add(token.text);
                 break;
             case Kind::word: {
                 const std::string word = upper(token.text);
-                if (listed(definition_words, word) || (called && listed(functions, word))) {
-                    text.add(word);
-                    break;
-                }
-                if (listed_ignoring_case(introducers, token.text)) {
-                    text.add(token.text);
-                    break;
-                }
+                if (listed(definition_words, word) || (called && listed(functions, word))) break;
+                if (listed_ignoring_case(introducers, token.text)) break;
                 if (called && !names_a_key(c.previous()))
                     Cursor::refuse_token(token, "funkci, kterou záloha tabulek nepoužívá:");
-                text.add(quoted_name(token.text));
                 break;
             }
             case Kind::name:
                 if (called && !names_a_key(c.previous()))
                     Cursor::refuse_token(token, "funkci, kterou záloha tabulek nepoužívá:");
-                text.add(quoted_name(token.text));
                 break;
             case Kind::variable:
                 Cursor::refuse_token(token, "proměnnou, jakou záloha tabulek nepoužívá:");
             default:
-                text.add(token.text);
+                break;
         }
     }
     while (!c.at_end()) {
@@ -1054,7 +1105,6 @@ void DumpReader::read_create_table() {
         if (option.kind != Kind::word) Cursor::refuse_token(option, "volbu tabulky, kterou záloha tabulek nepíše:");
         std::string name = upper(option.text);
         if (name == "DEFAULT") {
-            text.add("DEFAULT");
             const Token& next = c.next();
             name = upper(next.text);
             if (next.kind != Kind::word) Cursor::refuse_token(next, "volbu tabulky, kterou záloha tabulek nepíše:");
@@ -1067,45 +1117,36 @@ void DumpReader::read_create_table() {
                                          [&](const TableOption& known) { return known.name == name; });
         if (found == std::end(table_options))
             Cursor::refuse_token(option, "volbu tabulky, kterou záloha tabulek nepíše:");
-        const bool equals = c.mark("=");
+        c.mark("=");
         const Token& value = c.next();
-        std::string written;
         switch (found->value) {
-            case OptionValue::engine: {
-                const auto* engine = listed_ignoring_case(engines, value.text);
-                if (value.kind != Kind::word || !engine)
+            case OptionValue::engine:
+                if (value.kind != Kind::word || !listed_ignoring_case(engines, value.text))
                     Cursor::refuse_token(value, "úložiště tabulky, které obnova nepřijímá:");
-                written = *engine;
                 break;
-            }
             case OptionValue::number:
                 if (value.kind == Kind::number) {
-                    written = value.text;
-                } else if (value.kind == Kind::word && equal_ascii(value.text, "DEFAULT")) {
-                    written = "DEFAULT";
-                } else {
+                    if (name == "AUTO_INCREMENT") seen_table.auto_increment = value.text;
+                } else if (value.kind != Kind::word || !equal_ascii(value.text, "DEFAULT")) {
                     Cursor::refuse_token(value, "hodnotu volby tabulky, která není číslem:");
                 }
                 break;
             case OptionValue::name:
                 if (value.kind != Kind::word && value.kind != Kind::name && value.kind != Kind::text)
                     Cursor::refuse_token(value, "znakovou sadu, jakou SQL nezná:");
-                written = value.kind == Kind::text ? value.text : quoted_name(value.text);
                 break;
             case OptionValue::row_format:
-                written = upper(value.text);
-                if (value.kind != Kind::word || !listed(row_formats, written))
+                if (value.kind != Kind::word || !listed(row_formats, upper(value.text)))
                     Cursor::refuse_token(value, "formát řádků, jaký SQL nezná:");
                 break;
             case OptionValue::text:
                 if (value.kind != Kind::text) Cursor::refuse_token(value, "popis tabulky, který není textem:");
-                written = value.text;
                 break;
         }
-        text.add(fmt::format("{}{}{}", name, equals ? "=" : " ", written));
     }
     replaced(table);
-    send_statement(text.done());
+    // The definition is the program's: the table is made by the restore, and here emptied of its default rows.
+    send_statement(fmt::format("DELETE FROM {};", quoted_name(table)));
 }
 
 void DumpReader::read_insert_head() {
@@ -1116,19 +1157,40 @@ void DumpReader::read_insert_head() {
     text.add("INTO");
     const std::string table = c.name();
     text.add(quoted_name(table));
+    DumpTable& seen_table = seen(table, statement_line_);
+    std::vector<std::string> listed_columns;
     if (c.mark("(")) {
-        text.add("(");
         do {
-            text.add(quoted_name(c.name()));
+            const Token& named = *c.peek();
+            listed_columns.push_back(c.name());
+            seen_table.named.try_emplace(listed_columns.back(), named.line);
             if (c.mark(")")) break;
             c.expect_mark(",");
-            text.add(",");
         } while (true);
-        text.add(")");
     }
     c.expect_word("VALUES");
     if (!c.at_end()) c.unexpected();
     meet(table);
+    // Without its columns, the row's values stand in the order of the table that the dump was made of, which may be
+    // another than that of the table made here.
+    if (listed_columns.empty() && seen_table.columns.empty() && sink_.columns_of) {
+        seen_table.columns = sink_.columns_of(table);
+        for (const std::string& column : seen_table.columns) seen_table.named.try_emplace(column, statement_line_);
+    }
+    const std::vector<std::string>& columns = listed_columns.empty() ? seen_table.columns : listed_columns;
+    if (!columns.empty()) {
+        text.add("(");
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0) text.add(",");
+            text.add(quoted_name(columns[i]));
+        }
+        text.add(")");
+    }
+    watched_index_ = SIZE_MAX;
+    if (sink_.watched_value && table == sink_.watched_table) {
+        const auto watched = std::find(columns.begin(), columns.end(), sink_.watched_column);
+        if (watched != columns.end()) watched_index_ = static_cast<std::size_t>(watched - columns.begin());
+    }
     start_statement_output();
     send(text.add("VALUES ").str());
 }

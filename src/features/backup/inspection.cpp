@@ -58,13 +58,9 @@ DbBackupInspection inspect_backup_zip(const AppState& state, const std::string& 
         reader->check_all();
     });
     const auto names = reader->names();
-    for (const auto& name : names) {
-        const std::string base = base_name(name);
-        if (base.size() > 4 && to_lower(base).ends_with(".sql")) {
-            inspection.sql_entry_name = name;
-            break;
-        }
-    }
+    // As the restore takes it, so that both judge the same dump.
+    const auto entry = on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] { return dump_entry_of(names); });
+    inspection.sql_entry_name = entry.value_or("");
     if (inspection.sql_entry_name.empty()) {
         fail("Nelze otevřít ZIP soubor zálohy: Vybraný ZIP archiv neobsahuje žádný databázový soubor (.sql).");
     }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "core/database_url.h"
@@ -29,6 +31,7 @@
 #include "platform/process.h"
 #include "records/reader.h"
 #include "records/writer.h"
+#include "schema/schema.h"
 
 namespace talvoran::backup {
 namespace {
@@ -47,17 +50,6 @@ std::string sentence(std::string cause) {
 
 std::string backticked(std::string_view name) {
     return fmt::format("`{}`", replace_all(name, "`", "``"));
-}
-
-/// The dump at the archive's top level: ours by its fixed name, or else the first file ending in ".sql".
-std::optional<std::string> dump_entry_of(const std::vector<std::string>& names) {
-    for (const auto& name : names) {
-        if (name == dump_entry) return name;
-    }
-    for (const auto& name : names) {
-        if (!contains(name, "/") && to_lower(name).ends_with(".sql") && name.size() > 4) return name;
-    }
-    return std::nullopt;
 }
 
 /// The server's version as versioned comments count it: 10.11.6 is 101106.
@@ -106,8 +98,9 @@ platform::Program loading_client(const ClientLogin& login, const fs::path& clien
     platform::Program load{
         .path = client,
         .arguments = {"--no-defaults", "--host=" + address_of_host(login.host), fmt::format("--port={}", login.port),
-                      "--user=" + login.user, "--default-character-set=utf8mb4", "--max-allowed-packet=512M",
-                      "--sandbox", "--binary-mode", "--local-infile=0",
+                      "--user=" + login.user, "--default-character-set=utf8mb4",
+                      // Its line buffer ends here: longer than any statement that the server takes, none is cut.
+                      "--max-allowed-packet=1G", "--sandbox", "--binary-mode", "--local-infile=0",
                       "--init-command=SET FOREIGN_KEY_CHECKS = 0, UNIQUE_CHECKS = 0, "
                       "SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO', time_zone = '+00:00'",
                       "--", database},
@@ -182,50 +175,28 @@ void drop_restore_databases(const Db& db, const RestoreDatabases& names) {
     db.execute("DROP DATABASE IF EXISTS " + backticked(names.earlier));
 }
 
-/// Copies a table of the practice into `loaded` with its rows and keys, so that the dump meets it as in the
-/// practice's database, and keys between it and the loaded tables still find each other after the swap. A sequence,
-/// or a table whose definition names a database of the restore, is what an earlier restore brought and the program
-/// never made: it stays behind and goes with the practice's earlier tables.
-void copy_table(const Db& db, const std::string& database, const RestoreDatabases& names, const std::string& table) {
-    if (db.exists("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ? AND "
-                  "table_type = 'SEQUENCE'",
-                  database, table))
-        return;
-    const auto shape = db.one<std::tuple<std::string, std::string>>(
-        fmt::format("SHOW CREATE TABLE {}.{}", backticked(database), backticked(table)));
-    const std::string& created = std::get<1>(shape);
-    if (contains(created, backticked(names.loaded)) || contains(created, backticked(names.earlier))) return;
-    const auto columns = db.one<std::string>(
-        "SELECT GROUP_CONCAT(CONCAT('`', REPLACE(column_name, '`', '``'), '`') ORDER BY ordinal_position) "
-        "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? AND is_generated = 'NEVER'",
+/// Gives a table that the restore made the rows of the practice's table of that name, in the columns that both
+/// have, in place of the program's default rows: the dump does not hold it, or fills it without making it.
+void take_practice_rows(const Db& db, const std::string& database, const RestoreDatabases& names,
+                        const std::string& table) {
+    const auto columns = db.one<std::optional<std::string>>(
+        "SELECT GROUP_CONCAT(CONCAT('`', REPLACE(p.column_name, '`', '``'), '`') ORDER BY p.ordinal_position) "
+        "FROM information_schema.columns p JOIN information_schema.columns r ON r.table_schema = ? AND "
+        "r.table_name = p.table_name AND r.column_name = p.column_name AND r.is_generated = 'NEVER' "
+        "WHERE p.table_schema = ? AND p.table_name = ? AND p.is_generated = 'NEVER'",
+        names.loaded, database, table);
+    db.execute(fmt::format("DELETE FROM {}.{}", backticked(names.loaded), backticked(table)));
+    if (!columns) return;
+    db.execute(fmt::format("INSERT INTO {0}.{1} ({2}) SELECT {2} FROM {3}.{1}", backticked(names.loaded),
+                           backticked(table), *columns, backticked(database)));
+}
+
+/// The columns of a table, in order.
+std::vector<std::string> columns_of(const Db& db, const std::string& database, const std::string& table) {
+    return db.all<std::string>(
+        "SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
+        "ORDER BY ordinal_position",
         database, table);
-    db.execute("USE " + backticked(names.loaded));
-    db.execute(created);
-    db.execute(
-        fmt::format("INSERT INTO {0} ({1}) SELECT {1} FROM {2}.{0}", backticked(table), columns, backticked(database)));
-    db.execute("USE " + backticked(database));
-}
-
-/// Copies each table of the practice that the loaded dump lacks.
-void copy_other_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
-    const std::vector<std::string> loaded = tables_of(db, names.loaded);
-    for (const std::string& table : tables_of(db, database)) {
-        if (!contains_name(loaded, table)) copy_table(db, database, names, table);
-    }
-}
-
-/// A key of a loaded table to a table that neither the dump nor the practice has would name the database of the
-/// restore after the swap.
-void refuse_keys_beyond(const Db& db, const std::string& loaded) {
-    const auto beyond = db.first<std::tuple<std::string, std::string>>(
-        "SELECT table_name, referenced_table_name FROM information_schema.referential_constraints WHERE "
-        "constraint_schema = ? AND (unique_constraint_schema <> constraint_schema OR referenced_table_name NOT IN "
-        "(SELECT table_name FROM information_schema.tables WHERE table_schema = ?))",
-        loaded, loaded);
-    if (beyond) {
-        fail("cizí klíč tabulky `{}` odkazuje na tabulku `{}`, kterou nemá záloha ani databáze praxe",
-             std::get<0>(*beyond), std::get<1>(*beyond));
-    }
 }
 
 /// Views, triggers, routines and events: the program makes none, so each is what an earlier restore brought. A
@@ -427,18 +398,135 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
     return Loader{.login = login, .made = false};
 }
 
-/// Reads the dump as it is unpacked and hands the program's text of it to the loading client. Gives what stopped
-/// it: a damaged archive first, whatever its garbage made the reader or the client say.
-struct LoadOutcome {
+Db connection_to(const ClientLogin& login) {
+    return Pool::open({login.host, login.port, login.user, login.password, login.database},
+                      {.connections = 1, .wait = 10s})
+        ->acquire();
+}
+
+Db restore_connection(const ClientLogin& login) {
+    return on_failure(restore_failed, [&] { return connection_to(login); });
+}
+
+/// What the server takes: the reader's versioned comments and the longest statement.
+struct ReadingBounds {
+    unsigned long server_version = 0;
+    std::size_t statement_bound = 0;
+};
+
+ReadingBounds reading_bounds(const Db& db) {
+    // Less what a packet adds to its statement.
+    constexpr std::size_t packet_head = 1024;
+    const auto packet = db.one<std::int64_t>("SELECT @@GLOBAL.max_allowed_packet");
+    return {.server_version = server_version(db),
+            .statement_bound = static_cast<std::size_t>(std::max<std::int64_t>(packet, 2 * packet_head)) - packet_head};
+}
+
+/// What stopped a reading of the dump.
+struct ReadOutcome {
     std::optional<std::string> damage;
     std::optional<std::string> refusal;
+};
+
+/// Reads the dump as it is unpacked, until the reader refuses it or `stopped` says so; the rest is read for its
+/// checksum only, so that a damaged archive is called so, whatever its garbage made the reader or the client say.
+ReadOutcome read_dump(const ZipReader& archive, const std::string& entry, DumpReader& reader,
+                      const std::function<bool()>& stopped, const std::function<void()>& on_refusal) {
+    ReadOutcome outcome;
+    outcome.damage = failure_of([&] {
+        archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
+            if (!outcome.refusal && !stopped()) {
+                outcome.refusal = failure_of([&] { reader.feed(piece); });
+                if (outcome.refusal) on_refusal();
+            }
+            return true;
+        });
+    });
+    if (!outcome.damage && !outcome.refusal && !stopped()) outcome.refusal = failure_of([&] { reader.finish(); });
+    return outcome;
+}
+
+/// What the first reading found: every table that the dump names, and the schema version that its journal reaches.
+struct DumpSurvey {
+    std::map<std::string, DumpTable, std::less<>> tables;
+    std::optional<std::int64_t> schema_version;
+};
+
+/// The first reading, before anything changes: every statement is judged, and the archive's checksum checked.
+DumpSurvey survey_dump(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
+                       const ReadingBounds& bounds) {
+    DumpSurvey survey;
+    DumpReader reader({.columns_of = [&](const std::string& table) { return columns_of(db, database, table); },
+                       .watched_table = "db_migrace",
+                       .watched_column = "verze",
+                       .watched_value =
+                           [&](std::string_view number) {
+                               std::int64_t version = 0;
+                               const char* end = number.data() + number.size();
+                               if (std::from_chars(number.data(), end, version).ptr == end)
+                                   survey.schema_version = std::max(survey.schema_version.value_or(0), version);
+                           }},
+                      bounds.server_version, bounds.statement_bound);
+    const ReadOutcome read = read_dump(
+        archive, entry, reader, [] { return false; }, [] {});
+    if (read.damage) fail("{}{} {}", unpacking_failed, sentence(*read.damage), left_unchanged);
+    if (read.refusal) fail("{}{} {}", restore_failed, sentence(*read.refusal), left_unchanged);
+    survey.tables = reader.tables();
+    return survey;
+}
+
+/// The schema version that the dump's rows were written at: its journal's, or the practice's where it has none.
+unsigned dump_schema_version(const Db& db, const std::string& database, const DumpSurvey& survey) {
+    std::optional<std::int64_t> version = survey.schema_version;
+    if (!version) {
+        failure_of([&] {
+            version = db.one<std::optional<std::int64_t>>(
+                fmt::format("SELECT MAX(`verze`) FROM {}.`db_migrace`", backticked(database)));
+        });
+    }
+    if (!version || *version <= 0) return newest_schema_version;
+    if (*version > newest_schema_version) {
+        fail(
+            "{}záloha je ze schématu databáze v{}, které tento program nezná (zná nejvýše v{}); obnovte ji novější "
+            "verzí programu. {}",
+            restore_failed, *version, newest_schema_version, left_unchanged);
+    }
+    return static_cast<unsigned>(*version);
+}
+
+/// A dump may name only the program's own tables and their columns, as the schema of its version has them.
+void refuse_what_the_program_lacks(const Db& db, const std::string& loaded, const DumpSurvey& survey) {
+    const std::vector<std::string> own = tables_of(db, loaded);
+    std::optional<std::pair<std::size_t, std::string>> first;
+    const auto refused = [&](std::size_t line, std::string what) {
+        if (!first || line < first->first) first.emplace(line, std::move(what));
+    };
+    for (const auto& [table, held] : survey.tables) {
+        if (!contains_name(own, table)) {
+            refused(held.line, fmt::format("tabulku, kterou program nezakládá: „{}“", table));
+            continue;
+        }
+        const std::vector<std::string> columns = columns_of(db, loaded, table);
+        for (const auto& [column, line] : held.named) {
+            const bool known = std::any_of(columns.begin(), columns.end(), [&](const std::string& own_column) {
+                return equals_ignore_case(own_column, column);
+            });
+            if (!known) refused(line, fmt::format("sloupec, který tabulka `{}` programu nemá: „{}“", table, column));
+        }
+    }
+    if (first) fail("soubor SQL v záloze obsahuje na řádku {} {}", first->first, first->second);
+}
+
+/// The second reading hands the program's text of the dump's rows to the loading client.
+struct LoadOutcome {
+    ReadOutcome read;
     platform::Outcome client;
     bool client_ended_early = false;
 };
 
-LoadOutcome load_dump(const Db& db, const ClientLogin& login, const ZipReader& archive, const std::string& entry,
-                      platform::Process& client, const RestoreDatabases& names) {
-    const std::vector<std::string> practice_tables = tables_of(db, login.database);
+LoadOutcome load_rows(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
+                      platform::Process& client, const RestoreDatabases& names, const ReadingBounds& bounds) {
+    const std::vector<std::string> practice_tables = tables_of(db, database);
     LoadOutcome outcome;
     DumpReader reader({.write =
                            [&](std::string_view text) {
@@ -447,32 +535,44 @@ LoadOutcome load_dump(const Db& db, const ClientLogin& login, const ZipReader& a
                            },
                        .meets_table =
                            [&](const std::string& table) {
-                               if (contains_name(practice_tables, table)) copy_table(db, login.database, names, table);
-                           }},
-                      server_version(db));
-    outcome.damage = failure_of([&] {
-        archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
-            if (!outcome.refusal && !outcome.client_ended_early) {
-                outcome.refusal = failure_of([&] { reader.feed(piece); });
-                // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
-                if (outcome.refusal) client.kill();
-            }
-            // The rest is read for its checksum only: a damaged archive is called so, whatever its garbage made the
-            // reader or the client say.
-            return true;
-        });
-    });
-    if (!outcome.damage && !outcome.refusal && !outcome.client_ended_early)
-        outcome.refusal = failure_of([&] { reader.finish(); });
-    if (outcome.damage || outcome.refusal) client.kill();
+                               if (contains_name(practice_tables, table))
+                                   take_practice_rows(db, database, names, table);
+                           },
+                       .columns_of = [&](const std::string& table) { return columns_of(db, database, table); }},
+                      bounds.server_version, bounds.statement_bound);
+    // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
+    outcome.read = read_dump(
+        archive, entry, reader, [&] { return outcome.client_ended_early; }, [&] { client.kill(); });
+    if (outcome.read.damage || outcome.read.refusal) client.kill();
     outcome.client = client.finish();
     return outcome;
 }
 
-/// Gives the practice's database the dump's tables, or fails with the database as it was.
+/// The counter of a table as the dump had it, so that no number given before comes again. The rows have already
+/// moved most counters there.
+void keep_counters(const Db& db, const std::string& loaded, const DumpSurvey& survey) {
+    for (const auto& [table, counter] : db.all<std::tuple<std::string, std::optional<std::int64_t>>>(
+             "SELECT table_name, auto_increment FROM information_schema.tables WHERE table_schema = ?", loaded)) {
+        const auto held = survey.tables.find(table);
+        if (held == survey.tables.end() || held->second.auto_increment.empty()) continue;
+        std::int64_t wanted = 0;
+        const std::string& given = held->second.auto_increment;
+        if (std::from_chars(given.data(), given.data() + given.size(), wanted).ptr != given.data() + given.size())
+            continue;
+        if (counter && wanted > *counter)
+            db.execute(
+                fmt::format("ALTER TABLE {}.{} AUTO_INCREMENT = {}", backticked(loaded), backticked(table), wanted));
+    }
+}
+
+/// Gives the practice's database the program's tables with the dump's rows, or fails with the database as it was.
 void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const ZipReader& archive,
-                    const std::string& entry, const std::string& zip_path) {
+                    const std::string& entry, const std::string& zip_path,
+                    const std::function<void(const Db&, unsigned)>& create_schema) {
     const RestoreDatabases names = restore_databases(login.database);
+    const ReadingBounds bounds = on_failure(restore_failed, [&] { return reading_bounds(db); });
+    const DumpSurvey survey = survey_dump(db, login.database, archive, entry, bounds);
+    const unsigned version = dump_schema_version(db, login.database, survey);
     RestoreUnderWay marker{.host = login.host,
                            .port = login.port,
                            .database = login.database,
@@ -500,6 +600,12 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
             db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
             drop_restore_databases(db, names);
             db.execute("CREATE DATABASE " + backticked(names.loaded) + created);
+            // The tables are the program's, as its schema of the dump's version has them; the dump brings rows.
+            ClientLogin in_loaded = login;
+            in_loaded.database = names.loaded;
+            create_schema(connection_to(in_loaded), version);
+            prepare_data_generation(db, names.loaded);
+            refuse_what_the_program_lacks(db, names.loaded, survey);
         })) {
         undo();
         fail("{}{} {}", restore_failed, sentence(*begun), left_unchanged);
@@ -512,28 +618,38 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         fail("Chyba při spuštění obnovy databáze (mariadb): {} {}", sentence(*not_started), left_unchanged);
     }
     std::optional<LoadOutcome> loaded;
-    const auto broken = failure_of([&] { loaded = load_dump(db, login, archive, entry, *loading, names); });
+    const auto broken =
+        failure_of([&] { loaded = load_rows(db, login.database, archive, entry, *loading, names, bounds); });
     loading.reset();
     if (loader.made) drop_loading_account(db, login.database);
     if (broken) {
         undo();
         fail("{}{} {}", restore_failed, sentence(*broken), left_unchanged);
     }
-    if (loaded->damage) {
+    if (loaded->read.damage) {
         undo();
-        fail("{}{} {}", unpacking_failed, sentence(*loaded->damage), left_unchanged);
+        fail("{}{} {}", unpacking_failed, sentence(*loaded->read.damage), left_unchanged);
     }
-    if (loaded->refusal) {
+    if (loaded->read.refusal) {
         undo();
-        fail("{}{} {}", restore_failed, sentence(*loaded->refusal), left_unchanged);
+        fail("{}{} {}", restore_failed, sentence(*loaded->read.refusal), left_unchanged);
     }
     if (!loaded->client.succeeded() || loaded->client_ended_early) {
         undo();
         fail("{}{} {}", restore_failed, sentence(client_errors(loaded->client)), left_unchanged);
     }
     const auto swapped = failure_of([&] {
-        copy_other_tables(db, login.database, names);
-        refuse_keys_beyond(db, names.loaded);
+        const std::vector<std::string> practice_tables = tables_of(db, login.database);
+        for (const std::string& table : tables_of(db, names.loaded)) {
+            if (survey.tables.contains(table)) continue;
+            if (contains_name(practice_tables, table)) {
+                take_practice_rows(db, login.database, names, table);
+            } else {
+                // One that the program makes at its first use, as it will again.
+                db.execute(fmt::format("DROP TABLE {}.{}", backticked(names.loaded), backticked(table)));
+            }
+        }
+        keep_counters(db, names.loaded, survey);
         // With the data in one statement: no station sees the new data under the mark of the old.
         prepare_data_generation(db, names.loaded);
         renew_data_generation(db, names.loaded);
@@ -548,14 +664,6 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         fail("{}{} {}", restore_failed, sentence(*swapped), left_unchanged);
     }
     undo();
-}
-
-Db restore_connection(const ClientLogin& login) {
-    return on_failure(restore_failed, [&] {
-        return Pool::open({login.host, login.port, login.user, login.password, login.database},
-                          {.connections = 1, .wait = 10s})
-            ->acquire();
-    });
 }
 
 }  // namespace
@@ -574,11 +682,13 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         // The archive's structure is checked as it opens, each entry's checksum as it is read.
         std::optional<ZipReader> archive;
         on_failure(unpacking_failed, [&] { archive.emplace(zip_path); });
-        const auto entry = dump_entry_of(archive->names());
+        std::optional<std::string> entry;
+        if (const auto damaged = failure_of([&] { entry = dump_entry_of(archive->names()); }))
+            fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
         if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock));
-        replace_tables(db, login, *client, *archive, *entry, zip_path);
+        replace_tables(db, login, *client, *archive, *entry, zip_path, call.state().create_schema);
         // Columns and tables that upkeep added may be missing from the dump.
         if (own) own->forget_upkeep();
     }

@@ -151,8 +151,8 @@ TEST_F(BackupTest, AnArchiveMadeElsewhereIsInspectedByWhatItHolds) {
     const fs::path source = sandbox.write("d.sql", "SELECT 1;");
     const fs::path archive = sandbox.home() / "jina.zip";
     const auto inspect = [&] { return call("inspect_database_backup_zip", {{"zipPath", archive}}); };
-    backup::write_zip(archive, {{"export/Praxe.SQL", source}}, {{"backup_info.json", R"({"appName": "x"})"}});
-    EXPECT_THAT(inspect(), Has({{"sqlEntryName", "export/Praxe.SQL"}, {"hasManifest", false}, {"manifest", nullptr}}));
+    backup::write_zip(archive, {{"Praxe.SQL", source}}, {{"backup_info.json", R"({"appName": "x"})"}});
+    EXPECT_THAT(inspect(), Has({{"sqlEntryName", "Praxe.SQL"}, {"hasManifest", false}, {"manifest", nullptr}}));
 
     platform::remove_quietly(archive);
     backup::write_zip(archive, {{"readme.txt", source}}, {});
@@ -378,8 +378,9 @@ TEST_F(BackupTest, SideDatabasesOfPracticesWhoseNamesAgreeFarBelongToEachOne) {
     root.execute("CREATE TABLE `" + their_side + "`.pacienti (id INT)");
     Workstation ours_station(server, ours);
     ours_station.call("restore_database_backup_zip",
-                      {{"zipPath", zip_with_dump("CREATE TABLE `t` (`id` INT);\nINSERT INTO `t` VALUES (1);\n")}});
-    EXPECT_EQ(server.connect(ours).one<std::int64_t>("SELECT COUNT(*) FROM t"), 1);
+                      {{"zipPath", zip_with_dump("CREATE TABLE `texty` (`id` INT);\nINSERT INTO `texty` (`id`, "
+                                                 "`nazev`, `obsah`) VALUES (1, 'Náš', '');\n")}});
+    EXPECT_EQ(server.connect(ours).one<std::string>("SELECT GROUP_CONCAT(nazev) FROM texty"), "Náš");
     EXPECT_EQ(server.connect().one<std::int64_t>(
                   "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", their_side),
               1)
@@ -418,12 +419,168 @@ TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBacku
     // Its later backups restore.
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 1);
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+}
 
-    // A key to a table that neither the dump nor the practice has would name the restore's database after the swap.
-    EXPECT_EQ(restore_error(zip_with_dump("CREATE TABLE `k` (`id` INT, CONSTRAINT `fk` FOREIGN KEY (`id`) "
-                                          "REFERENCES `neni` (`id`)) ENGINE=InnoDB;\n")),
-              "Chyba při obnově databáze ze zálohy: cizí klíč tabulky `k` odkazuje na tabulku `neni`, kterou nemá "
-              "záloha ani databáze praxe. Databáze zůstala beze změny.");
+TEST_F(BackupTest, ADumpDefinesNoTableAndLeavesNothingThatALaterRestoreTripsOn) {
+    add_practice_data();
+    std::string forty_texts = "INSERT INTO `texty` (`id`, `nazev`) VALUES ";
+    for (int i = 1; i <= 40; ++i) forty_texts += fmt::format("{}({}, 't{}')", i > 1 ? "," : "", i, i);
+    forty_texts += ";\n";
+    const std::string header = "-- MariaDB dump 10.19\n";
+    const std::string footer = "-- Dump completed on 2026-01-02\n";
+    struct Case {
+        std::string name;
+        std::string dump;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"a table of no program, with a key that the server cannot make again",
+         header +
+             "DROP TABLE IF EXISTS `y`;\nCREATE TABLE y (a int, KEY (a), CONSTRAINT f2 FOREIGN KEY (a) REFERENCES "
+             "pacienti (id) ON DELETE CASCADE);\nINSERT INTO y VALUES (1);\n" +
+             footer,
+         "na řádku 2 tabulku, kterou program nezakládá: „y“"},
+        {"a table of no program", header + "CREATE TABLE `cizi_tabulka` (`id` INT);\n" + footer,
+         "na řádku 2 tabulku, kterou program nezakládá: „cizi_tabulka“"},
+        {"one filled only", header + "INSERT INTO `cizi_tabulka` VALUES (1);\n" + footer,
+         "na řádku 2 tabulku, kterou program nezakládá: „cizi_tabulka“"},
+        {"a column of no program, computed",
+         header +
+             "CREATE TABLE `texty` (`id` INT, `nazev` VARCHAR(100),\n`x` LONGTEXT AS (REPEAT(CONCAT('a', id), "
+             "7000000)) PERSISTENT);\n" +
+             forty_texts + footer,
+         "na řádku 3 sloupec, který tabulka `texty` programu nemá: „x“"},
+        {"a column of no program, filled",
+         header + "INSERT INTO `texty` (`id`, `nazev`, `navic`) VALUES (1, 'a', 'b');\n" + footer,
+         "na řádku 2 sloupec, který tabulka `texty` programu nemá: „navic“"},
+        {"the program's table with a key that the server cannot make again",
+         header +
+             "CREATE TABLE texty (id int, nazev VARCHAR(100), KEY (id), CONSTRAINT f2 FOREIGN KEY (id) "
+             "REFERENCES pacienti (id) ON DELETE CASCADE);\n" +
+             forty_texts + footer,
+         ""},
+        {"a default that makes data",
+         header +
+             "CREATE TABLE `texty` (`id` INT, `nazev` VARCHAR(100), `obsah` LONGTEXT DEFAULT (REPEAT('a', "
+             "15000000)));\n" +
+             forty_texts + footer,
+         ""},
+        {"a generated column that makes data",
+         header +
+             "CREATE TABLE `texty` (`id` INT, `nazev` VARCHAR(100), `obsah` LONGTEXT AS (REPEAT(CONCAT('a', "
+             "id), 7000000)) PERSISTENT, CHECK (LENGTH(REPEAT(obsah, 1000)) > 0));\n" +
+             forty_texts + footer,
+         ""},
+    };
+    const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = checksums();
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(restore_error(zip_with_dump(c.dump)), refused + c.refusal + ". Databáze zůstala beze změny.");
+            EXPECT_EQ(checksums(), before);
+            continue;
+        }
+        EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", zip_with_dump(c.dump)}})["patientsCount"], 1);
+        EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM texty"), 40);
+        EXPECT_EQ(db.one<std::int64_t>("SELECT SUM(LENGTH(obsah)) FROM texty"), 0) << "the program's default";
+        EXPECT_EQ(count("information_schema.columns WHERE table_schema = DATABASE() AND (column_default LIKE "
+                        "'%repeat%' OR generation_expression LIKE '%repeat%')"),
+                  0);
+        EXPECT_EQ(count("information_schema.check_constraints WHERE constraint_schema = DATABASE() AND "
+                        "check_clause LIKE '%repeat%'"),
+                  0);
+        EXPECT_EQ(count("information_schema.referential_constraints WHERE constraint_schema = DATABASE() AND "
+                        "constraint_name = 'f2'"),
+                  0);
+        // What the restore left, the program's own backup restores.
+        EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["documentsCount"], 1);
+        EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+    }
+
+    // What an earlier restore left in the practice does not stop the next.
+    const fs::path archive = make_backup();
+    db.execute(
+        "CREATE TABLE y (a BIGINT UNSIGNED, KEY (a), CONSTRAINT f2 FOREIGN KEY (a) REFERENCES pacienti (id) ON "
+        "DELETE CASCADE)");
+    db.execute("CREATE TABLE cizi_tabulka (a LONGTEXT DEFAULT (REPEAT('a', 1000)))");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["documentsCount"], 1);
+    EXPECT_EQ(count("information_schema.tables WHERE table_schema = DATABASE() AND table_name IN ('y', "
+                    "'cizi_tabulka')"),
+              0);
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["documentsCount"], 1);
+}
+
+TEST_F(BackupTest, EachStatementReachesTheClientOnALineOfItsOwnWithinWhatTheServerTakes) {
+    add_practice_data();
+    // The client as it starts keeps what it is given.
+    const auto client = platform::find_program("mariadb");
+    ASSERT_TRUE(client);
+    sandbox.stand_in("mariadb", fmt::format("tee \"$0.input\" | {} \"$@\"", client->string()));
+    const std::string texts =
+        "LOCK TABLES `texty` WRITE; INSERT INTO `texty` (`id`, `nazev`, `obsah`) VALUES (1, 'a', 'první\nřádek'),"
+        "(2, 'b', 'druhý\\\n\r\nřádek'); UNLOCK TABLES;\n";
+    call("restore_database_backup_zip",
+         {{"zipPath", zip_with_dump("DROP TABLE IF EXISTS `texty`;\nCREATE TABLE `texty` (\n`id` INT, `nazev` TEXT, "
+                                    "`obsah` TEXT\n) AUTO_INCREMENT=500;\n" +
+                                    texts)}});
+    EXPECT_THAT(rows("SELECT obsah FROM texty ORDER BY id"), ElementsAre("první\nřádek", "druhý\n\r\nřádek"));
+    EXPECT_EQ(db.one<std::int64_t>("SELECT auto_increment FROM information_schema.tables WHERE table_schema = "
+                                   "DATABASE() AND table_name = 'texty'"),
+              500)
+        << "the dump's counter, so that no number given before comes again";
+    const std::string given = platform::read_file(sandbox.home() / "bin" / "mariadb.input");
+    std::vector<std::string> statements;
+    const auto lines = split(given, '\n');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.empty()) continue;
+        EXPECT_EQ(line.find(';'), line.size() - 1) << line;
+        statements.push_back(fmt::format("{} {}", i + 1, line.substr(0, line.find(' ', 7))));
+    }
+    // Each on the line where the dump has it, or else on the next.
+    EXPECT_THAT(statements,
+                ElementsAre("1 DELETE FROM", "2 DELETE FROM", "5 LOCK TABLES", "6 INSERT INTO", "8 UNLOCK TABLES;"));
+
+    // A statement longer than the server takes is refused before anything changes.
+    const Db root = server.connect();
+    const auto packet = root.one<std::int64_t>("SELECT @@GLOBAL.max_allowed_packet");
+    root.execute("SET GLOBAL max_allowed_packet = 1048576");
+    const auto before = checksums();
+    const std::string error =
+        restore_error(zip_with_dump("-- dlouhý řádek\nINSERT INTO `texty` (`id`, `nazev`, `obsah`) VALUES (3, 'c', '" +
+                                    std::string(1100000, 'x') + "');\n"));
+    root.execute(fmt::format("SET GLOBAL max_allowed_packet = {}", packet));
+    EXPECT_THAT(error, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje na řádku 2 "
+                                        "příkaz o 11000"),
+                             EndsWith(" bajtech, delší, než databázový server přijme (nejvýše 1047552 bajtů, "
+                                      "max_allowed_packet). Databáze zůstala beze změny.")));
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
+    add_practice_data();
+    const std::string ours = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    const fs::path dump = sandbox.write("dump.sql", ours);
+    const fs::path other = sandbox.write("jiny.sql", "DROP DATABASE praxe;\n");
+    const fs::path archive = sandbox.home() / "dve.zip";
+    backup::write_zip(archive, {{"talvoranais_dump.sql", dump}, {"Jiny.SQL", other}}, {});
+    const std::string damaged =
+        "archiv je poškozený: obsahuje více databázových souborů (.sql), "
+        "„talvoranais_dump.sql“ a „Jiny.SQL“, a nelze určit, který je záloha";
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+              "Nelze otevřít ZIP soubor zálohy: " + damaged);
+    const auto before = checksums();
+    EXPECT_EQ(restore_error(archive),
+              "Nelze rozbalit ZIP soubor zálohy: " + damaged + ". Databáze zůstala beze změny.");
+    EXPECT_EQ(checksums(), before);
+
+    // A dump in a folder is none, for both.
+    platform::remove_quietly(archive);
+    backup::write_zip(archive, {{"zaloha/talvoranais_dump.sql", dump}}, {});
+    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+              "Nelze otevřít ZIP soubor zálohy: Vybraný ZIP archiv neobsahuje žádný databázový soubor (.sql).");
+    EXPECT_EQ(restore_error(archive), "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
 }
 
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
@@ -506,8 +663,8 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
                                       "serveru je přidá příkazy: GRANT ALL PRIVILEGES ON ",
                                       database)));
     root.execute(std::string(statements[1]));
-    EXPECT_THAT(restore_error(zip_with_dump(workplace_row + "INSERT INTO `neni` VALUES (1);\n")),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"),
+    EXPECT_THAT(restore_error(zip_with_dump(workplace_row + workplace_row)),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"),
                       EndsWith(" Databáze zůstala beze změny.")));
     EXPECT_EQ(checksums(), before);
     // This account reaches the practice's database too: what it loads names no other.
@@ -547,22 +704,34 @@ TEST_F(BackupTest, ADumpOfAnOlderDumpToolRestores) {
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", zip_with_dump(older)}})["documentsCount"], 1);
 }
 
-TEST_F(BackupTest, TablesThatTheDumpDoesNotHoldKeepTheirRowsAndTheirKeys) {
+TEST_F(BackupTest, TheProgramsTablesThatTheDumpDoesNotHoldKeepTheirRowsAndTheirKeysAndNoOtherTableStays) {
     add_practice_data();
-    const fs::path archive = make_backup();
-    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    const auto patient = db.one<std::int64_t>("SELECT id FROM pacienti");
     db.execute(
-        "CREATE TABLE poznamky_navic (id INT PRIMARY KEY, pacient_id BIGINT UNSIGNED, "
-        "CONSTRAINT fk_poznamky_pacient FOREIGN KEY (pacient_id) REFERENCES pacienti (id))");
-    db.execute("INSERT INTO poznamky_navic SELECT 1, id FROM pacienti");
+        "CREATE TABLE cizi_tabulka (id INT PRIMARY KEY, pacient_id BIGINT UNSIGNED, "
+        "CONSTRAINT fk_cizi_pacient FOREIGN KEY (pacient_id) REFERENCES pacienti (id))");
+    db.execute("INSERT INTO cizi_tabulka SELECT 1, id FROM pacienti");
+    // The patients alone, renamed.
+    const std::string dump = fmt::format(
+        "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (`id` BIGINT UNSIGNED NOT NULL, `jmeno` "
+        "VARCHAR(60), `prijmeni` VARCHAR(60), `rodne_cislo` VARCHAR(12), PRIMARY KEY (`id`));\nINSERT INTO "
+        "`pacienti` VALUES ({}, 'Jan', 'Jiný', '7801211234');\n",
+        patient);
 
-    call("restore_database_backup_zip", {{"zipPath", archive}});
-    EXPECT_THAT(rows("SELECT prijmeni FROM pacienti JOIN poznamky_navic ON pacient_id = pacienti.id"),
-                ElementsAre("Žluťoučký kůň"));
+    call("restore_database_backup_zip", {{"zipPath", zip_with_dump(dump)}});
+    EXPECT_THAT(rows("SELECT CONCAT(prijmeni, ' ', d.nazev) FROM pacienti JOIN dokumenty d ON pacient_id = "
+                     "pacienti.id"),
+                ElementsAre("Jiný Zpráva – příjem"));
+    EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
     EXPECT_THAT(rows("SELECT CONCAT(unique_constraint_schema, '.', referenced_table_name) FROM "
                      "information_schema.referential_constraints WHERE constraint_schema = DATABASE() AND "
-                     "table_name = 'poznamky_navic'"),
+                     "table_name = 'dokumenty' AND referenced_table_name = 'pacienti'"),
                 ElementsAre(database + ".pacienti"));
+    EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name = "
+                                "'cizi_tabulka'",
+                                database)),
+              0)
+        << "a table of no program is not carried into the next backup";
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
@@ -586,9 +755,9 @@ TEST_F(BackupTest, ADumpThatFillsTablesItDoesNotCreateMeetsThePracticesTables) {
 
     // One that fails midway changes nothing.
     EXPECT_THAT(restore_error(zip_with_dump("INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, "
-                                            "`nazev`) VALUES (9998, '1', '1', '001', 'Jinde');\n"
-                                            "INSERT INTO `neni_tabulka` VALUES (1);\n")),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1146"), HasSubstr("at line 2"),
+                                            "`nazev`) VALUES (9998, '1', '1', '001', 'Jinde');\n" +
+                                            workplace_row)),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"), HasSubstr("at line 2"),
                       EndsWith(" Databáze zůstala beze změny.")));
     EXPECT_EQ(count("pracoviste"), workplaces + 1);
 }

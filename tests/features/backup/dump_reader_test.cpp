@@ -103,32 +103,58 @@ UNLOCK TABLES;
     for (const std::string_view line : split(result.text, '\n')) {
         if (!line.empty()) statements += std::string(line) + '\n';
     }
+    // The definition is read for its columns, and the table emptied of the program's rows in its place.
     EXPECT_EQ(statements,
-              "DROP TABLE IF EXISTS `navstevy`;\n"
-              "CREATE TABLE `navstevy`(`id` BIGINT(20) UNSIGNED NOT NULL AUTO_INCREMENT, `pacient_id` INT(10) "
-              "UNSIGNED DEFAULT NULL, `vaha_kg` DECIMAL(5, 1) DEFAULT - 72.5, `zprava` TEXT CHARACTER SET `utf8mb4` "
-              "COLLATE `utf8mb4_czech_ci` DEFAULT 'it''s', `vytvoreno` DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP() "
-              "ON UPDATE CURRENT_TIMESTAMP(), `rc` VARCHAR(12) GENERATED ALWAYS AS(REPLACE(`zprava`, '/', '')) "
-              "STORED, `data` LONGTEXT DEFAULT NULL CHECK(JSON_VALID(`data`)), PRIMARY KEY(`id`), KEY "
-              "`idx_pacient`(`pacient_id`), CONSTRAINT `fk_navstevy_pacient` FOREIGN KEY(`pacient_id`) REFERENCES "
-              "`pacienti`(`id`) ON DELETE CASCADE) ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARSET=`utf8mb4` "
-              "COLLATE=`utf8mb4_czech_ci` COMMENT='Návštěvy';\n"
+              "DELETE FROM `navstevy`;\n"
+              "DELETE FROM `navstevy`;\n"
               "LOCK TABLES `navstevy` WRITE;\n"
               "ALTER TABLE `navstevy` DISABLE KEYS;\n"
-              "INSERT INTO `navstevy` VALUES (1,2,-1.5e3,'GRANT ALL ON *.* TO x; -- it\\'s `jina`.`tabulka`',_binary "
-              "0x4142,X'00ff',NULL),(2,NULL,0.5,\"INTO OUTFILE '/x'\",b'101',0b11,'a\nb');\n"
+              "INSERT INTO `navstevy`(`id`, `pacient_id`, `vaha_kg`, `zprava`, `vytvoreno`, `rc`, `data`) VALUES "
+              "(1,2,-1.5e3,'GRANT ALL ON *.* TO x; -- it\\'s `jina`.`tabulka`',_binary 0x4142,X'00ff',NULL),"
+              "(2,NULL,0.5,\"INTO OUTFILE '/x'\",b'101',0b11,'a\\nb');\n"
               "ALTER TABLE `navstevy` ENABLE KEYS;\n"
               "UNLOCK TABLES;\n");
     // Each statement stands on the line where the dump has it, so that the server's "at line" is the dump's.
     const auto line_of = [](const std::string& text, std::string_view what) {
         return std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(what)), '\n') + 1;
     };
-    for (const std::string_view statement : {"CREATE TABLE `navstevy`", "ENABLE KEYS", "UNLOCK TABLES"})
+    EXPECT_EQ(line_of(result.text, "DELETE"), line_of(dump, "DROP TABLE"));
+    for (const std::string_view statement : {"LOCK TABLES", "DISABLE KEYS", "INSERT INTO", "UNLOCK TABLES"})
         EXPECT_EQ(line_of(result.text, statement), line_of(dump, statement)) << statement;
     EXPECT_TRUE(result.met.empty()) << "the dump makes the table it fills";
-    const Read again = read(result.text);
-    EXPECT_EQ(again.refusal, std::nullopt);
-    EXPECT_EQ(again.text, result.text) << "the program's text is a dump that reads as it stands";
+}
+
+TEST(DumpReaderTest, TheReaderSaysWhichTablesAndColumnsTheDumpNamesAndWatchesOneColumn) {
+    std::vector<std::string> versions;
+    DumpReader reader({.write = [](std::string_view) {},
+                       .columns_of =
+                           [](const std::string& table) {
+                               return table == "db_migrace" ? std::vector<std::string>{"verze", "kod_migrace"}
+                                                            : std::vector<std::string>{};
+                           },
+                       .watched_table = "db_migrace",
+                       .watched_column = "verze",
+                       .watched_value = [&](std::string_view number) { versions.emplace_back(number); }},
+                      server_version);
+    reader.feed(
+        "CREATE TABLE `pacienti` (\n`id` INT,\n`jmeno` VARCHAR(20),\nPRIMARY KEY (`id`), KEY `k` (`jmeno`),\n"
+        "CONSTRAINT `f` FOREIGN KEY (`id`) REFERENCES `jine` (`id`)\n) AUTO_INCREMENT=17;\n"
+        "INSERT INTO `db_migrace` VALUES (43,'a'),(44,'b');\nINSERT INTO `db_migrace` (`kod_migrace`, `verze`) "
+        "VALUES ('c',45);\nLOCK TABLES `navstevy` WRITE;\nINSERT INTO `navstevy` (`navic`) VALUES (1);\n");
+    reader.finish();
+    EXPECT_THAT(versions, testing::ElementsAre("43", "44", "45"));
+    const auto& tables = reader.tables();
+    ASSERT_EQ(tables.size(), 3u);
+    const auto& patients = tables.at("pacienti");
+    EXPECT_TRUE(patients.defined);
+    EXPECT_EQ(patients.line, 1u);
+    EXPECT_THAT(patients.columns, testing::ElementsAre("id", "jmeno"));
+    EXPECT_EQ(patients.named.at("jmeno"), 3u);
+    EXPECT_EQ(patients.auto_increment, "17");
+    EXPECT_FALSE(tables.at("db_migrace").defined);
+    EXPECT_THAT(tables.at("db_migrace").columns, testing::ElementsAre("verze", "kod_migrace"));
+    EXPECT_EQ(tables.at("navstevy").line, 9u);
+    EXPECT_EQ(tables.at("navstevy").named.at("navic"), 10u);
 }
 
 TEST(DumpReaderTest, WhatTheDumpToolsWriteWithTheirOptionsIsAccepted) {
@@ -155,7 +181,7 @@ TEST(DumpReaderTest, WhatTheDumpToolsWriteWithTheirOptionsIsAccepted) {
         SCOPED_TRACE(dump.substr(0, 60));
         const Read result = read(dump);
         EXPECT_EQ(result.refusal, std::nullopt);
-        EXPECT_THAT(result.text, HasSubstr("CREATE TABLE `pacienti`(`id` INT(11) NOT NULL, PRIMARY KEY(`id`))"));
+        EXPECT_THAT(result.text, HasSubstr("DELETE FROM `pacienti`;\n"));
     }
     // --no-create-info fills the practice's own tables, which the restore brings in first.
     const Read filled = read(

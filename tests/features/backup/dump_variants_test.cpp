@@ -106,5 +106,12 @@ TEST_F(DumpVariantsTest, TheProgramsBackupsOfEveryEarlierSchemaVersionRestore) {
     }
 }
 
+TEST_F(DumpVariantsTest, ABackupThatTheProgramWroteAtSchemaVersion22Restores) {
+    const json restored = call("restore_database_backup_zip", {{"zipPath", TALVORAN_OLD_BACKUP}});
+    EXPECT_EQ(restored["patientsCount"], 1);
+    EXPECT_THAT(rows("SELECT CONCAT(prijmeni, ' ', rc_bez_lomitka) FROM pacienti"), ElementsAre("Starý 7801211234"));
+    EXPECT_EQ(db.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), schema_migrations().back().version);
+}
+
 }  // namespace
 }  // namespace talvoran::test

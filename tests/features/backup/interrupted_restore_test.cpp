@@ -263,9 +263,11 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
         const std::string now = state();
         EXPECT_THAT(now, AnyOf(before, changed)) << "never half of each";
         // The server finishes a statement of the dead program before it lets its lock go: the next start comes after.
+        // The program copies the practice's rows from a session in the practice's database.
         wait_until("the dead program's statement ends", [&] {
             return server.connect().one<std::int64_t>(
-                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ?", database + "__obnova") == 0;
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db IN (?, ?)", database,
+                       database + "__obnova") == 0;
         });
 
         auto next = start_driver();
