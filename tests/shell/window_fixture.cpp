@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "support/child_programs.h"
 #include "support/database_server.h"
 #include "support/loopback.h"
 #include "support/timing.h"
@@ -31,7 +32,7 @@ WindowTest::~WindowTest() {
     }
     for (const pid_t server : servers) {
         kill(server, SIGTERM);
-        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(server)); });
+        wait_until("the server stops", [&] { return has_ended(server); });
     }
 }
 
