@@ -45,6 +45,7 @@ std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::
                                     : DatabaseServer::shared().url(database);
     environment.try_emplace("DATABASE_URL", address);
     environment["DISPLAY"] = desktop->display();
+    environment["DBUS_SESSION_BUS_ADDRESS"] = desktop->session_bus();
     environment["QTWEBENGINE_REMOTE_DEBUGGING"] = fmt::format("127.0.0.1:{}", debugging_port);
     environment["ASAN_OPTIONS"] =
         platform::environment_variable("ASAN_OPTIONS").value_or("") + ":new_delete_type_mismatch=0:detect_leaks=0";

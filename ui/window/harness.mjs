@@ -141,6 +141,12 @@ export async function startDesktop() {
         if (up === 'taken') await stop(server, 1000);
         if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
     }
+    // Without a session bus the program's bus library starts one itself, by forking in a program with threads.
+    const bus = `unix:path=${path.join(home, 'bus')}`;
+    const busDaemon = startProcess('/usr/bin/dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=${bus}`], env);
+    const listens = await waitUntil('the session bus', () =>
+        busDaemon.exitCode !== null || busDaemon.signalCode !== null ? 'ended' : fs.existsSync(path.join(home, 'bus')), 30_000);
+    if (listens !== true) throw new Error(`the session bus ended: ${busDaemon.output}`);
     const manager = startProcess('openbox', [], env);
     const up = await waitUntil('the window manager', async () => {
         if (manager.exitCode !== null || manager.signalCode !== null) return 'ended';
@@ -161,6 +167,7 @@ export async function startDesktop() {
     }
     return {
         display,
+        bus,
         x,
         /// The visible window whose title begins so.
         window: (title) =>
@@ -232,6 +239,7 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     for (const name of withheld) delete environment[name];
     Object.assign(environment, {
         DISPLAY: desktop.display,
+        DBUS_SESSION_BUS_ADDRESS: desktop.bus,
         HOME: home,
         TMPDIR: path.join(home, 'tmp'),
         XDG_RUNTIME_DIR: path.join(home, 'runtime'),
