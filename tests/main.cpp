@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
 #include "platform/environment.h"
+#include "support/child_programs.h"
 #include "support/sandbox.h"
 
 int main(int argc, char** argv) {
     talvoran::platform::prepare_process();
     testing::InitGoogleMock(&argc, argv);
+    talvoran::test::watch_child_programs();
     // What a test does outside a sandbox of its own (a workstation that makes its key, say) stays in this one and
     // never reaches the home of whoever runs the tests. Static, so that it outlasts the shared database server.
     static const talvoran::test::Sandbox whole_program;

@@ -8,7 +8,7 @@
 namespace talvoran {
 
 /// Leads every failure of the client's side, so that the page knows a lost connection by it.
-inline constexpr std::string_view client_failure = "error communicating with database: ";
+inline constexpr std::string_view client_failure = "chyba spojení s databází: ";
 
 /// Said in Czech, as it ends the command's refusal: the row is mostly one that another workstation deleted meanwhile.
 inline constexpr std::string_view row_not_found = "záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";

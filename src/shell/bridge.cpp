@@ -5,6 +5,7 @@
 
 #include "commands/dispatcher.h"
 #include "core/json_slices.h"
+#include "shell/queued_call.h"
 
 namespace talvoran::shell {
 
@@ -68,22 +69,19 @@ QString Bridge::array_of(std::string_view run, std::string_view keys, bool rows)
 }
 
 void Bridge::post(int id, std::deque<QString> parts, bool ok, bool coming) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, parts = std::move(parts), ok, coming]() mutable {
-            const auto [at, first] = pending_.try_emplace(id);
-            Pending& answer = at->second;
-            for (QString& part : parts) answer.parts.push_back(std::move(part));
-            answer.ok = ok;
-            answer.coming = coming;
-            // The first parts go at once; a later one when the page has asked for it.
-            if (first) answer.asked = parts_in_flight;
-            while (answer.asked > 0 && !answer.parts.empty()) {
-                --answer.asked;
-                if (!send_next(id)) return;
-            }
-        },
-        Qt::QueuedConnection);
+    queue_call(this, [this, id, parts = std::move(parts), ok, coming]() mutable {
+        const auto [at, first] = pending_.try_emplace(id);
+        Pending& answer = at->second;
+        for (QString& part : parts) answer.parts.push_back(std::move(part));
+        answer.ok = ok;
+        answer.coming = coming;
+        // The first parts go at once; a later one when the page has asked for it.
+        if (first) answer.asked = parts_in_flight;
+        while (answer.asked > 0 && !answer.parts.empty()) {
+            --answer.asked;
+            if (!send_next(id)) return;
+        }
+    });
 }
 
 void Bridge::nextPart(int id) {
@@ -111,8 +109,7 @@ bool Bridge::send_next(int id) {
 }
 
 void Bridge::send_event(const QString& name, const QString& payload) {
-    QMetaObject::invokeMethod(
-        this, [this, name, payload] { emit event(name, payload); }, Qt::QueuedConnection);
+    queue_call(this, [this, name, payload] { emit event(name, payload); });
 }
 
 void Bridge::holdClose() {

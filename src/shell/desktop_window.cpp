@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 
 #include "shell/bridge.h"
+#include "shell/queued_call.h"
 
 namespace talvoran::shell {
 namespace {
@@ -80,8 +81,7 @@ void DesktopWindow::draw_next_pdf() {
 }
 
 void DesktopWindow::quit() {
-    QMetaObject::invokeMethod(
-        qApp, [] { QTimer::singleShot(quit_delay_ms, qApp, &QCoreApplication::quit); }, Qt::QueuedConnection);
+    queue_call(qApp, [] { QTimer::singleShot(quit_delay_ms, qApp, &QCoreApplication::quit); });
 }
 
 }  // namespace talvoran::shell

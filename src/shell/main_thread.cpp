@@ -1,7 +1,6 @@
 #include "shell/main_thread.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include "shell/queued_call.h"
 
 namespace talvoran::shell {
 
@@ -14,16 +13,13 @@ void MainThread::close() {
 }
 
 void MainThread::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(
-        &context_,
-        [this, work = std::move(work)] {
-            {
-                const std::lock_guard lock(mutex_);
-                if (is_closed_) return;
-            }
-            work();
-        },
-        Qt::QueuedConnection);
+    queue_call(&context_, [this, work = std::move(work)] {
+        {
+            const std::lock_guard lock(mutex_);
+            if (is_closed_) return;
+        }
+        work();
+    });
 }
 
 }  // namespace talvoran::shell

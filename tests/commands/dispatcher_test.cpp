@@ -240,9 +240,9 @@ TEST_F(DispatcherTest, AServerThatDiesMidCommandGivesOneTextAndTheNextCommandWor
     ASSERT_EQ(dying.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     const Reply lost = dying.get();
     EXPECT_FALSE(lost.ok);
-    EXPECT_THAT(lost.text, StartsWith("Chyba dotazu do MariaDB (test): error communicating with database: "));
+    EXPECT_THAT(lost.text, StartsWith("Chyba dotazu do MariaDB (test): chyba spojení s databází: "));
     EXPECT_THAT(run("ask_database", R"({"seconds": 0})"),
-                StartsWith("error Spojení s databází MariaDB selhalo: error communicating with database: "));
+                StartsWith("error Spojení s databází MariaDB selhalo: chyba spojení s databází: "));
 
     server.start();
     EXPECT_EQ(run("ask_database", R"({"seconds": 0})"), "ok 0");

@@ -73,6 +73,14 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
         end_screen(*server_);
         if (attempt == 5) fail("Xvfb did not start a screen of its own: {}", server_->finish().errors);
     }
+    bus_ = std::make_unique<platform::Process>(
+        platform::Program{.path = "/usr/bin/setpriv",
+                          .arguments = {"--pdeathsig=KILL", "/usr/bin/dbus-daemon", "--session", "--nofork",
+                                        "--nopidfile", "--address=" + session_bus()}});
+    wait_until("the session bus listens", [&] {
+        if (!bus_->is_running()) fail("the session bus did not start: {}", bus_->finish().errors);
+        return platform::path_exists(bus_folder_.path() / "bus");
+    });
     window_manager_ =
         std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
                                                               .arguments = {"--pdeathsig=KILL", "openbox"},
@@ -97,6 +105,7 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
 
 Desktop::~Desktop() {
     window_manager_.reset();
+    bus_.reset();
     end_screen(*server_);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace talvoran::test {
@@ -18,7 +19,7 @@ struct WindowGeometry {
     bool operator==(const WindowGeometry&) const = default;
 };
 
-/// A screen of its own, under a window manager, as a person's desktop has one.
+/// A screen of its own, under a window manager, and a session bus, as a person's desktop has them.
 class Desktop {
 public:
     /// A screen of the size that `TALVORAN_SCREEN` names ("1024x640"), else a large one.
@@ -31,6 +32,8 @@ public:
     int height() const { return height_; }
 
     const std::string& display() const { return display_; }
+    /// Without one a program's bus library starts one itself, by forking in a program with threads.
+    std::string session_bus() const { return "unix:path=" + (bus_folder_.path() / "bus").string(); }
     /// Runs an X client such as xdotool on this screen and gives its output.
     std::string run(const std::string& program, const std::vector<std::string>& arguments) const;
 
@@ -47,6 +50,8 @@ private:
     std::string display_;
     std::unique_ptr<platform::Process> server_;
     std::unique_ptr<platform::Process> window_manager_;
+    platform::TemporaryFolder bus_folder_{"talvoran-bus-"};
+    std::unique_ptr<platform::Process> bus_;
 };
 
 }  // namespace talvoran::test

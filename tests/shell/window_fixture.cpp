@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "support/child_programs.h"
 #include "support/database_server.h"
 #include "support/loopback.h"
 #include "support/timing.h"
@@ -31,7 +32,7 @@ WindowTest::~WindowTest() {
     }
     for (const pid_t server : servers) {
         kill(server, SIGTERM);
-        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(server)); });
+        wait_until("the server stops", [&] { return has_ended(server); });
     }
 }
 
@@ -44,6 +45,7 @@ std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::
                                     : DatabaseServer::shared().url(database);
     environment.try_emplace("DATABASE_URL", address);
     environment["DISPLAY"] = desktop->display();
+    environment["DBUS_SESSION_BUS_ADDRESS"] = desktop->session_bus();
     environment["QTWEBENGINE_REMOTE_DEBUGGING"] = fmt::format("127.0.0.1:{}", debugging_port);
     environment["ASAN_OPTIONS"] =
         platform::environment_variable("ASAN_OPTIONS").value_or("") + ":new_delete_type_mismatch=0:detect_leaks=0";

@@ -1,6 +1,7 @@
 #include "support/database_server.h"
 
 #include "platform/environment.h"
+#include "support/child_programs.h"
 #include "support/loopback.h"
 #include "support/timing.h"
 
@@ -49,7 +50,12 @@ DatabaseServer::DatabaseServer(Tuning tuning) : tuning_(tuning), folder_("talvor
 }
 
 DatabaseServer& DatabaseServer::shared() {
-    static DatabaseServer server;
+    static DatabaseServer& server = []() -> DatabaseServer& {
+        static DatabaseServer made;
+        made.shared_ = true;
+        lives_across_tests(made.process_->id());
+        return made;
+    }();
     return server;
 }
 
@@ -75,6 +81,7 @@ void DatabaseServer::start() {
                       "--collation-server=utf8mb4_czech_ci", "--init-file=" + (folder_.path() / "init.sql").string()});
     process_ =
         std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv", .arguments = arguments});
+    if (shared_) lives_across_tests(process_->id());
     wait_until("the server answers", [&] {
         if (!process_->is_running()) fail("mariadbd ended: {}", process_->finish().errors);
         return !failure_of([&] {

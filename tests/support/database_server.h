@@ -57,6 +57,7 @@ private:
     std::uint16_t port_ = 0;
     std::unique_ptr<platform::Process> process_;
     int databases_ = 0;
+    bool shared_ = false;
 };
 
 }  // namespace talvoran::test

@@ -47,6 +47,8 @@ void DriverProcess::finish() {
     close_input();
     const auto outcome = process_->finish(std::chrono::seconds(120));
     EXPECT_FALSE(outcome.timed_out) << pipe_;
+    // A sanitizer's report ends it with a code of its own too.
+    EXPECT_EQ(outcome.exit_code, 0) << pipe_ << ": " << outcome.errors;
 }
 
 std::map<long, json> DriverProcess::replies() const {

@@ -72,10 +72,16 @@ async function startPrintScheduler(root) {
     const daemon = spawn('/usr/bin/setpriv', ['--pdeathsig=KILL', '/usr/sbin/cupsd', '-f', '-c', path.join(root, 'etc/cupsd.conf'),
         '-s', path.join(root, 'etc/cups-files.conf')], { stdio: 'ignore' });
     daemon.ended = new Promise((done) => daemon.on('exit', done));
-    await waitUntil('the print scheduler', () => execFileSync('lpstat', ['-h', address, '-r']).toString().includes('is running'), 10_000);
-    execFileSync('lpadmin', ['-h', address, '-p', 'pdf', '-E', '-v', `file://${root}/out/page.pdf`, '-P',
-        '/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd']);
-    execFileSync('lpadmin', ['-h', address, '-d', 'pdf']);
+    // A scheduler that never got its queue is ended here, as nobody else knows of it.
+    try {
+        await waitUntil('the print scheduler', () => execFileSync('lpstat', ['-h', address, '-r']).toString().includes('is running'), 10_000);
+        execFileSync('/usr/sbin/lpadmin', ['-h', address, '-p', 'pdf', '-E', '-v', `file://${root}/out/page.pdf`, '-P',
+            '/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd']);
+        execFileSync('/usr/sbin/lpadmin', ['-h', address, '-d', 'pdf']);
+    } catch (failure) {
+        await stop(daemon);
+        throw failure;
+    }
     return { daemon, address };
 }
 

@@ -2,7 +2,7 @@
 // not answer at all keeps it open only for a few seconds.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { emptyHome, endingTheProgram, removeHome, sleep, startDesktop, startProgram, stopAll } from './harness.mjs';
+import { emptyHome, endingTheProgram, removeHome, shown, sleep, startDesktop, startProgram, stopAll } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
 
@@ -18,9 +18,11 @@ describe('closing the window', () => {
         await removeHome(home);
     });
 
-    /// The program with a close handler of the page's own, counting how often it was asked.
+    /// The program with a close handler of the page's own, counting how often it was asked. Set once the start screen
+    /// shows, since the page's own handler, set as it first draws, would otherwise replace it.
     async function withHandler(answer) {
         const program = await startProgram({ desktop, home });
+        await shown(program.page, '#not-connected', { timeout: 60_000 });
         await program.page.evaluate(`window.asked = 0; talvoran.onCloseRequest(() => { window.asked++; return ${answer}; })`);
         return program;
     }

@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { after } from 'node:test';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
 
@@ -13,6 +14,8 @@ const pageUrl = 'talvoran://app/index.html';
 
 /// Every process that a test started, so that each is ended by its id, whatever happened.
 const started = new Set();
+/// Every start of the program, whose sanitizer would report into its output.
+const programs = [];
 
 // The developer's own settings must not reach the program.
 const withheld = [
@@ -138,6 +141,12 @@ export async function startDesktop() {
         if (up === 'taken') await stop(server, 1000);
         if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
     }
+    // Without a session bus the program's bus library starts one itself, by forking in a program with threads.
+    const bus = `unix:path=${path.join(home, 'bus')}`;
+    const busDaemon = startProcess('/usr/bin/dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=${bus}`], env);
+    const listens = await waitUntil('the session bus', () =>
+        busDaemon.exitCode !== null || busDaemon.signalCode !== null ? 'ended' : fs.existsSync(path.join(home, 'bus')), 30_000);
+    if (listens !== true) throw new Error(`the session bus ended: ${busDaemon.output}`);
     const manager = startProcess('openbox', [], env);
     const up = await waitUntil('the window manager', async () => {
         if (manager.exitCode !== null || manager.signalCode !== null) return 'ended';
@@ -158,6 +167,7 @@ export async function startDesktop() {
     }
     return {
         display,
+        bus,
         x,
         /// The visible window whose title begins so.
         window: (title) =>
@@ -168,12 +178,38 @@ export async function startDesktop() {
     };
 }
 
+const sanitizerReport = /^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|SUMMARY: \w+Sanitizer|.*: runtime error: )/m;
+
+// After the file's last test: a report of the program's sanitizer fails the file, whichever test it came in. Only
+// under the test runner, since the pictures' script shares this file.
+if (process.env.NODE_TEST_CONTEXT) after(async () => {
+    await stopAll();
+    const reports = programs.filter((child) => sanitizerReport.test(child.output));
+    if (reports.length > 0) {
+        const first = reports[0].output;
+        const at = first.search(sanitizerReport);
+        throw new Error(`the program's sanitizer reported in ${reports.length} of ${programs.length} runs:\n${first.slice(at, at + 6000)}`);
+    }
+});
+
 /// A fresh temporary folder as the home of a person who has never run the program.
 export function emptyHome() {
     const home = fs.mkdtempSync(path.join(os.tmpdir(), 'talvoran-window-'));
     for (const folder of ['tmp', 'runtime', '.config', '.local/share', '.cache'])
         fs.mkdirSync(path.join(home, folder), { recursive: true, mode: 0o700 });
     return home;
+}
+
+/// Gone, or ended with nobody to collect its exit: a server that outlived the program which started it is adopted by
+/// the system's first process, which in a container may never collect it.
+function hasEnded(pid) {
+    let stat;
+    try {
+        stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    } catch {
+        return true;
+    }
+    return /^[ZX]/.test(stat.slice(stat.lastIndexOf(')') + 2));
 }
 
 /// Removes the home folder, after ending the database server that the program installed there: it outlives the
@@ -185,7 +221,7 @@ export async function removeHome(home) {
         if (pid > 0) {
             try {
                 process.kill(pid, 'SIGTERM');
-                await waitUntil('the database server ends', () => !fs.existsSync(`/proc/${pid}`), 30_000);
+                await waitUntil('the database server ends', () => hasEnded(pid), 30_000);
             } catch (failure) {
                 if (failure.code !== 'ESRCH') throw failure;
             }
@@ -203,6 +239,7 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     for (const name of withheld) delete environment[name];
     Object.assign(environment, {
         DISPLAY: desktop.display,
+        DBUS_SESSION_BUS_ADDRESS: desktop.bus,
         HOME: home,
         TMPDIR: path.join(home, 'tmp'),
         XDG_RUNTIME_DIR: path.join(home, 'runtime'),
@@ -220,6 +257,7 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     const program = process.env.TALVORAN_PROGRAM;
     if (!program) throw new Error('TALVORAN_PROGRAM names no program');
     const child = startProcess(program, [], environment, path.join(home, 'program.log'), cwd);
+    programs.push(child);
 
     const browser = await waitUntil('the debugging port', async () => {
         if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);

@@ -1296,6 +1296,7 @@ void DumpReader::read_own_database() {
         c.expect_word("NOT");
         c.expect_word("EXISTS");
     }
+    if (c.at_end()) c.incomplete();
     const Token& named = *c.peek();
     const std::string database = c.name();
     if (own_database_.empty()) own_database_ = database;

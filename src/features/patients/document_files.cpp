@@ -139,7 +139,8 @@ LoadedDocument load_patient_document(const Db& db, std::int64_t document_id) {
         document.bytes = on_failure(reading_document_file(*file), [&] { return platform::read_file(*file); });
         if (!document.bytes.empty()) {
             // The content is answered even when it cannot be kept; the next load looks again.
-            failure_of([&] { keep_found_content(db, document_id, path, document.bytes); });
+            // Named again, as clang 14 captures no structured binding.
+            failure_of([&, &path = path] { keep_found_content(db, document_id, path, document.bytes); });
         }
     }
 

@@ -270,6 +270,9 @@ TEST(DumpReaderTest, ACutDumpIsRefusedAsIncomplete) {
         "INSERT INTO `pacienti` VALUES (1,2",
         "/*!40101 SET NAMES utf8mb4",
         "/* komentář",
+        "USE;",
+        "CREATE DATABASE",
+        "CREATE DATABASE IF NOT EXISTS;",
     };
     for (const auto& dump : dumps) {
         SCOPED_TRACE(dump);

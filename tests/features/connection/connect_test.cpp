@@ -128,7 +128,7 @@ TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
 
     auto [message, waited] = save("databaze-ordinace", "files dns");
     EXPECT_EQ(message,
-              "Nepřipojeno k MariaDB (error communicating with database: Název „databaze-ordinace“ se nepodařilo "
+              "Nepřipojeno k MariaDB (chyba spojení s databází: Název „databaze-ordinace“ se nepodařilo "
               "přeložit na adresu do 20 s, jmenný server (DNS) neodpovídá; zadejte adresu IP serveru nebo "
               "zkontrolujte připojení k síti.)");
     // The connect's own time-out, once, and not the name server's.
@@ -137,7 +137,7 @@ TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
     // Without the name server, as a computer that knows only its own names.
     std::tie(message, waited) = save("databaze-ordinace", "files");
     EXPECT_EQ(message,
-              "Nepřipojeno k MariaDB (error communicating with database: Počítač s názvem „databaze-ordinace“ se v "
+              "Nepřipojeno k MariaDB (chyba spojení s databází: Počítač s názvem „databaze-ordinace“ se v "
               "síti nenašel; zkontrolujte adresu serveru.)");
     EXPECT_LT(waited, std::chrono::seconds(10));
 
@@ -146,7 +146,7 @@ TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
     EXPECT_THAT(
         message.get<std::string>(),
         StartsWith("Nepřipojeno k MariaDB (Počítač 192.0.2.1 není v síti dosažitelný: adresa je zapsána špatně, "
-                   "nebo počítač není připojen k síti; error communicating with database: "));
+                   "nebo počítač není připojen k síti; chyba spojení s databází: "));
 }
 
 // The address of a service that is not set lies in the domain that never exists: nobody is asked for it.
@@ -168,12 +168,12 @@ TEST_F(ConnectTest, SaysWhyNoServerTookTheConnection) {
     };
     EXPECT_THAT(status_of("127.0.0.2"),
                 StartsWith(fmt::format("Nepřipojeno k MariaDB (Na adrese 127.0.0.2:{} nepřijímá spojení žádný "
-                                       "databázový server: neběží, nebo naslouchá na jiném portu; error communicating "
-                                       "with database: Can't connect to server on '127.0.0.2'",
+                                       "databázový server: neběží, nebo naslouchá na jiném portu; chyba spojení "
+                                       "s databází: Can't connect to server on '127.0.0.2'",
                                        closed)));
     EXPECT_THAT(status_of("127.0.0.1"),
-                StartsWith("Nepřipojeno k MariaDB (Na tomto počítači zatím není nainstalován databázový server; error "
-                           "communicating with database: Can't connect to server on '127.0.0.1'"));
+                StartsWith("Nepřipojeno k MariaDB (Na tomto počítači zatím není nainstalován databázový server; chyba "
+                           "spojení s databází: Can't connect to server on '127.0.0.1'"));
 }
 
 TEST_F(ConnectTest, AFailedSchemaUpdateLeavesNoPool) {

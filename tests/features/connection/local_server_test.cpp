@@ -9,6 +9,7 @@
 #include "features/connection/db_config.h"
 #include "features/connection/local_server.h"
 #include "platform/files.h"
+#include "support/child_programs.h"
 #include "support/sandbox.h"
 #include "support/timing.h"
 #include "support/workstation.h"
@@ -34,7 +35,7 @@ protected:
     }
     static void stop_by_pid(pid_t pid) {
         kill(pid, SIGTERM);
-        wait_until("the server stops", [&] { return !platform::path_exists("/proc/" + std::to_string(pid)); });
+        wait_until("the server stops", [&] { return has_ended(pid); });
     }
     std::vector<int> percents_sent() {
         std::vector<int> percents;

@@ -23,6 +23,7 @@ protected:
             .path = built_program("talvoran"),
             .environment = {
                 {"DISPLAY", desktop->display()},
+                {"DBUS_SESSION_BUS_ADDRESS", desktop->session_bus()},
                 {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
                 {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
                 {"CUPS_SERVER", scheduler.address()},

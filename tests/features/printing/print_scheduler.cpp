@@ -62,10 +62,10 @@ Allow all
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!with_queue) return;
-    checked_output({.path = "lpadmin",
+    checked_output({.path = "/usr/sbin/lpadmin",
                     .arguments = {"-h", address_, "-p", queue, "-E", "-v", "file://" + (root / "out/page.pdf").string(),
                                   "-P", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}});
-    checked_output({.path = "lpadmin", .arguments = {"-h", address_, "-d", queue}});
+    checked_output({.path = "/usr/sbin/lpadmin", .arguments = {"-h", address_, "-d", queue}});
 }
 
 PrintScheduler::~PrintScheduler() {

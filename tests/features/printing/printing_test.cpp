@@ -114,7 +114,8 @@ TEST_F(PrintingTest, RefusesAnUnknownPrinterAndAFormThatDoesNotFit) {
 
     // A queue that takes no jobs refuses the print; it does not go anywhere else.
     ASSERT_TRUE(
-        platform::run_process({.path = "cupsreject", .arguments = {"-h", scheduler_.address(), "pdf"}}).succeeded());
+        platform::run_process({.path = "/usr/sbin/cupsreject", .arguments = {"-h", scheduler_.address(), "pdf"}})
+            .succeeded());
     const auto rejected = failure_of([&] { print_prescription(prescription("Nováková Růžena")); });
     ASSERT_TRUE(rejected);
     EXPECT_THAT(*rejected, HasSubstr("Tiskárna „pdf“ odmítla tiskovou úlohu"));

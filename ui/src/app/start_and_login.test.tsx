@@ -59,7 +59,7 @@ describe('the start screen', () => {
     });
 
     it("says first in Czech what a missing database server means and what to do, with the client's words below", async () => {
-        const message = "Nepřipojeno k MariaDB (error communicating with database: Can't connect to server on 'localhost' (115))";
+        const message = "Nepřipojeno k MariaDB (chyba spojení s databází: Can't connect to server on 'localhost' (115))";
         answer('get_system_status', () => status({ dbConnected: false, dbMessage: message }));
         render(<Start onReady={vi.fn()} />);
         const shown = await screen.findByText(/Na tomto počítači neběží databázový server/);

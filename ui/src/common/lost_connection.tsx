@@ -4,7 +4,7 @@ import './lost_connection.css';
 
 // The database client's own words for a connection that broke off, or that could not be made again.
 const lostConnection =
-    /error communicating with database|server has gone away|lost connection to|can't connect to|connection was killed|server shutdown in progress/i;
+    /chyba spojení s databází|server has gone away|lost connection to|can't connect to|connection was killed|server shutdown in progress/i;
 
 export const isLostConnection = (text: string) => lostConnection.test(text);
 

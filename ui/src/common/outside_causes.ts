@@ -17,13 +17,13 @@ const nameTodo = 'Opravte níže adresu serveru; bez jmenného serveru zadejte j
 
 /// The cause that the program itself names in Czech where it could tell it, before or after the client's prefix.
 function toldByProgram(text: string): Meaning | null {
-    const before = /(?:^|\()([^();]+); error communicating with database:/.exec(text)?.[1];
+    const before = /(?:^|\()([^();]+); chyba spojení s databází:/.exec(text)?.[1];
     if (before && /[^\x00-\x7f]/.test(before)) {
         const here = /^(Na tomto počítači|Databázový server na tomto počítači)/.test(before)
             || /^Na adrese (localhost|127(\.\d+){3}|::1):/i.test(before);
         return { cause: `${before}.`, todo: here ? localTodo : remoteTodo };
     }
-    const name = /error communicating with database: ((?:Počítač s názvem|Název) „[^“]*“[^;]*)/.exec(text)?.[1];
+    const name = /chyba spojení s databází: ((?:Počítač s názvem|Název) „[^“]*“[^;]*)/.exec(text)?.[1];
     return name ? { cause: `${name}.`, todo: nameTodo } : null;
 }
 
@@ -67,7 +67,7 @@ export function connectionTrouble(text: string): Meaning | null {
     const database = quoted(/unknown database '([^']*)'/i, text);
     if (database)
         return { cause: `Databáze ${database} na serveru neexistuje.`, todo: 'Opravte níže název databáze v adrese.' };
-    if (/error communicating with database|error returned from database/i.test(text))
+    if (/chyba spojení s databází|databáze vrátila chybu/i.test(text))
         return {
             cause: 'Program se k databázovému serveru nepřipojil.',
             todo: 'Zkontrolujte níže adresu serveru, nebo nainstalujte databázový server na tento počítač.',

@@ -129,7 +129,7 @@ describe('a restore', () => {
 
 describe('a backup', () => {
     it('cut off by the database says in Czech what failed and what stays, with the program\'s words below', async () => {
-        answer('create_database_backup_zip', () => { throw 'Chyba při vytváření zálohy: error communicating with database: Lost connection to server during query'; });
+        answer('create_database_backup_zip', () => { throw 'Chyba při vytváření zálohy: chyba spojení s databází: Lost connection to server during query'; });
         open();
         type('#backup-form [name=targetZipPath]', '/zalohy/nova.zip');
         fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));

@@ -135,6 +135,8 @@ describe('a document edited while another workstation changed it', () => {
             throw 'Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „01.12.2026 09513 3×“. Nic nebylo uloženo.';
         });
         fireEvent.input(field('procedures.0.count'), { target: { value: '4' } });
+        // The first save has ended once its button takes a press again: a press before that is not a save.
+        await waitFor(() => expect(screen.getByRole<HTMLButtonElement>('button', { name: /Uložit doklad/ }).disabled).toBe(false));
         save();
         expect(await screen.findByText(/^Řádky výkonů mezitím změnila jiná stanice/)).toBeTruthy();
         expect(saves()[1]!.read).toMatchObject({ procedures: [{ count: 2, points: 150 }] });

@@ -111,14 +111,14 @@ describe('the codebooks screen', () => {
         answer('get_external_codebook_versions', () => []);
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
         answer('sync_external_codebooks', () => {
-            throw 'error communicating with database: Server has gone away';
+            throw 'chyba spojení s databází: Server has gone away';
         });
         show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
         const refusal = await screen.findByRole('alert');
         expect(refusal.querySelector('.work-refusal-cause')?.textContent).toBe(
             'Aktualizace číselníků se nedokončila. Spojení s databází se přerušilo. Platí dosavadní číselníky: každý číselník se načítá celý, nebo vůbec.');
-        expect(refusal.querySelector('.work-refusal-detail')?.textContent).toBe('Podrobnosti: error communicating with database: Server has gone away');
+        expect(refusal.querySelector('.work-refusal-detail')?.textContent).toBe('Podrobnosti: chyba spojení s databází: Server has gone away');
     });
 
     it('sends a version back with its stored source unless that was edited, after asking', async () => {

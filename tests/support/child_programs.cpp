@@ -1,0 +1,147 @@
+#include "support/child_programs.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/text.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+
+namespace talvoran::test {
+namespace {
+
+std::mutex shared_mutex;
+std::set<long>& shared_programs() {
+    static std::set<long> programs;
+    return programs;
+}
+
+struct ProcessState {
+    char state = 0;
+    long parent = 0;
+};
+
+/// From /proc/<pid>/stat, "pid (command) state ppid ...": the command may hold spaces and parentheses.
+std::optional<ProcessState> state_of(const fs::path& folder) {
+    const auto stat = platform::try_read_file(folder / "stat");
+    const auto end = stat ? stat->rfind(')') : std::string::npos;
+    if (end == std::string::npos || end + 4 >= stat->size()) return std::nullopt;
+    return ProcessState{(*stat)[end + 2], std::strtol(stat->c_str() + end + 4, nullptr, 10)};
+}
+
+bool is_zombie(const ProcessState& process) {
+    return process.state == 'Z' || process.state == 'X';
+}
+
+/// This process's descendants that still run, from the system's table of processes.
+std::set<long> running_descendants() {
+    std::map<long, long> parents;
+    std::error_code gone;
+    for (const auto& entry : fs::directory_iterator("/proc", gone)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto process = state_of(entry.path());
+        if (process && !is_zombie(*process)) parents[std::stol(name)] = process->parent;
+    }
+    std::set<long> descendants;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents) {
+            if ((parent == getpid() || descendants.contains(parent)) && descendants.insert(pid).second) grew = true;
+        }
+    }
+    return descendants;
+}
+
+/// Reports that programs started by the tests left in the folder: each fails whatever is running now.
+void take_reports(const fs::path& folder) {
+    std::error_code absent;
+    for (const auto& entry : fs::directory_iterator(folder, absent)) {
+        const std::string report = platform::try_read_file(entry.path()).value_or("");
+        ADD_FAILURE() << "a program that the test started reported (" << entry.path().filename().string() << "):\n"
+                      << report;
+        fs::remove(entry.path(), absent);
+    }
+}
+
+class ChildWatch : public testing::EmptyTestEventListener {
+public:
+    explicit ChildWatch(fs::path folder) : folder_(std::move(folder)) {}
+
+    void OnTestStart(const testing::TestInfo&) override { before_ = running_descendants(); }
+
+    void OnTestEnd(const testing::TestInfo&) override {
+        take_reports(folder_);
+        std::set<long> left;
+        {
+            std::lock_guard lock(shared_mutex);
+            for (const long pid : running_descendants()) {
+                if (!before_.contains(pid) && !shared_programs().contains(pid)) left.insert(pid);
+            }
+        }
+        for (const long pid : left) {
+            std::string command =
+                platform::try_read_file(fs::path("/proc") / std::to_string(pid) / "cmdline").value_or("");
+            for (char& c : command) c = c == '\0' ? ' ' : c;
+            ADD_FAILURE() << "a program that the test started still runs after it: " << pid << ' ' << trim(command);
+        }
+    }
+
+private:
+    fs::path folder_;
+    std::set<long> before_;
+};
+
+/// What a program that ended after the last test reported, where no test is left to fail.
+class LastReports : public testing::Environment {
+public:
+    explicit LastReports(fs::path folder) : folder_(std::move(folder)) {}
+
+    void TearDown() override {
+        take_reports(folder_);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+private:
+    fs::path folder_;
+};
+
+/// Adds the option to the variable for the programs started from now on; this one read its own at its start.
+void add_option(const char* variable, const std::string& option) {
+    const std::string value = platform::environment_variable(variable).value_or("");
+    setenv(variable, (value.empty() ? option : value + ':' + option).c_str(), 1);
+}
+
+}  // namespace
+
+void watch_child_programs() {
+    std::string pattern = (fs::temp_directory_path() / "talvoran-reports-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern);
+    const fs::path folder = pattern;
+    // Each writes "report.<its process id>" there instead of to its standard error, which a test may not read.
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+        add_option(variable, "log_path=" + (folder / "report").string());
+    testing::UnitTest::GetInstance()->listeners().Append(new ChildWatch(folder));
+    testing::AddGlobalTestEnvironment(new LastReports(folder));
+}
+
+bool has_ended(long process_id) {
+    const auto process = state_of(fs::path("/proc") / std::to_string(process_id));
+    return !process || is_zombie(*process);
+}
+
+void lives_across_tests(long process_id) {
+    std::lock_guard lock(shared_mutex);
+    shared_programs().insert(process_id);
+}
+
+}  // namespace talvoran::test

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace talvoran::test {
+
+/// Call in `main` before the tests: every program that a test starts writes its sanitizer's report into a folder of
+/// this test program's, and a report there fails the test that was running, as does a program that it started and
+/// left running.
+void watch_child_programs();
+
+/// Gone, or ended with nobody to collect its exit: a server that outlived the program which started it is adopted by
+/// the system's first process, which in a container may never collect it.
+bool has_ended(long process_id);
+
+/// A program that the tests share, such as their database server, which outlives each of them by design.
+void lives_across_tests(long process_id);
+
+}  // namespace talvoran::test
