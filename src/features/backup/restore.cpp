@@ -508,9 +508,10 @@ void refuse_what_the_program_lacks(const Db& db, const std::string& loaded, cons
         }
         const std::vector<std::string> columns = columns_of(db, loaded, table);
         for (const auto& [column, line] : held.named) {
-            const bool known = std::any_of(columns.begin(), columns.end(), [&](const std::string& own_column) {
-                return equals_ignore_case(own_column, column);
-            });
+            const bool known =
+                std::any_of(columns.begin(), columns.end(), [&, &column = column](const std::string& own_column) {
+                    return equals_ignore_case(own_column, column);
+                });
             if (!known) refused(line, fmt::format("sloupec, který tabulka `{}` programu nemá: „{}“", table, column));
         }
     }
