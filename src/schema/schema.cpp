@@ -46,23 +46,36 @@ bool settings_already_converted(const Db& db) {
 
 constexpr unsigned settings_conversion = 6;
 
+// The scripts name the sources of the codebooks that they register, and the practice's own date, through these.
+void set_script_variables(const Db& db) {
+    db.execute("SET @codebook_url = ?, @register_url = ?, @today = ?", installation::codebook_url(),
+               installation::register_url(), local_today().iso());
+}
+
+void run_migration_script(const Db& db, const SchemaMigration& migration) {
+    try {
+        execute_sql_script(db, migration_script(migration.code));
+    } catch (const DbError& error) {
+        throw DbError(fmt::format("migrace {}: {}", migration.code, error.what()), error.code());
+    }
+}
+
+void record_migration(const Db& db, const SchemaMigration& migration) {
+    db.execute(
+        "REPLACE INTO `db_migrace` (`verze`, `kod_migrace`, `popis`, `verze_aplikace`, `aplikovano`) "
+        "VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)",
+        migration.version, migration.code, migration.description, schema_application_version);
+}
+
 }  // namespace
 
 void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
     db.execute(journal_definition);
-    db.execute("SET @codebook_url = ?, @register_url = ?, @today = ?", installation::codebook_url(),
-               installation::register_url(), local_today().iso());
+    set_script_variables(db);
     for (const SchemaMigration& migration : schema_migrations()) {
         if (migration.version > version) break;
-        try {
-            execute_sql_script(db, migration_script(migration.code));
-        } catch (const DbError& error) {
-            throw DbError(fmt::format("migrace {}: {}", migration.code, error.what()), error.code());
-        }
-        db.execute(
-            "REPLACE INTO `db_migrace` (`verze`, `kod_migrace`, `popis`, `verze_aplikace`, `aplikovano`) "
-            "VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)",
-            migration.version, migration.code, migration.description, schema_application_version);
+        run_migration_script(db, migration);
+        record_migration(db, migration);
     }
     // No sample patient: the rows are those of the backup.
     AreaUpkeep without_sample = areas;
@@ -77,9 +90,7 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     db.execute(journal_definition);
     const unsigned start = starting_version(db);
 
-    // The scripts name the sources of the codebooks that they register, and the practice's own date, through these.
-    db.execute("SET @codebook_url = ?, @register_url = ?, @today = ?", installation::codebook_url(),
-               installation::register_url(), local_today().iso());
+    set_script_variables(db);
     if (start < newest_schema_version) {
         db.try_execute(
             "ALTER TABLE `recepty` ADD COLUMN IF NOT EXISTS `epoukaz_json` LONGTEXT NULL "
@@ -92,17 +103,9 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     MigrationSummary summary;
     for (const SchemaMigration& migration : schema_migrations()) {
         if (migration.version <= start) continue;
-        try {
-            if (migration.version != settings_conversion || !settings_already_converted(db)) {
-                execute_sql_script(db, migration_script(migration.code));
-            }
-        } catch (const DbError& error) {
-            throw DbError(fmt::format("migrace {}: {}", migration.code, error.what()), error.code());
-        }
-        db.execute(
-            "REPLACE INTO `db_migrace` (`verze`, `kod_migrace`, `popis`, `verze_aplikace`, `aplikovano`) "
-            "VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)",
-            migration.version, migration.code, migration.description, schema_application_version);
+        if (migration.version != settings_conversion || !settings_already_converted(db))
+            run_migration_script(db, migration);
+        record_migration(db, migration);
         ++summary.applied_count;
     }
 
