@@ -117,6 +117,11 @@ export function listsStale() {
 
 const refusedOverOthers = (text: string) => isChangedElsewhere(text) || isDeletedElsewhere(text) || isGone(text);
 
+/// Has the lists read again where a save was refused over another workstation's change or deletion.
+export function listsStaleAfter(failure: unknown) {
+    if (refusedOverOthers(errorText(failure))) listsStale();
+}
+
 /// Sends a save with what the station read of the fields that the person changed. Where the program refuses since
 /// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored values of the
 /// fields that the person changed become what the next save compares with, so that saving again overwrites them.
@@ -130,7 +135,7 @@ export async function saveComparing<T extends object, R>(basis: { current: T }, 
             mark?.(fieldsChangedElsewhere(basis.current, edited, now));
             basis.current = basisAfterRefusal(basis.current, edited, now);
         }
-        if (refusedOverOthers(text)) listsStale();
+        listsStaleAfter(failure);
         throw failure;
     }
 }

@@ -4,7 +4,7 @@ import { useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -85,6 +85,9 @@ export function Facilities({ readOnly, item }: MenuAreaProps) {
     const load = () => invoke('get_clinic_facilities').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load().then((found) => item && setOpen(found?.find((row) => String(row.id) === item) ?? null)), []);
+    useReadAgainAfterRefusal(load);
+    // The form keeps the workplace that it opened, which it compares with, while the list beside it is read again.
+    const choose = (row: Facility) => setOpen((was) => (was && was !== 'new' && was.id === row.id ? was : row));
     const columns: Column<Facility>[] = [
         { key: 'id', label: 'Č.', width: '40px', align: 'right', value: (row) => row.id },
         { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
@@ -95,7 +98,7 @@ export function Facilities({ readOnly, item }: MenuAreaProps) {
         { key: 'eet', label: 'EET', width: '1.4fr', value: (row) => (row.eetEnabled ? row.eetMode : ''),
             render: (row) => (row.eetEnabled ? `${row.eetMode === 'PROD' ? 'ostrý provoz' : 'testovací'}${row.eetCertPresent ? ' · certifikát' : ' · bez certifikátu'}` : 'vypnuto') },
     ];
-    const current = open && open !== 'new' ? rows?.find((row) => row.id === open.id) ?? null : open;
+    const current = open && open !== 'new' ? rows?.find((row) => row.id === open.id) ?? open : open;
     return (
         <div class="area-with-panel" id="facilities">
             <div class="area-main">
@@ -103,11 +106,11 @@ export function Facilities({ readOnly, item }: MenuAreaProps) {
                     {!readOnly && <button type="button" id="new-facility" disabled={!rows} onClick={() => setOpen('new')}>Nové pracoviště</button>}
                 </div>
                 <DataList id="facility-list" label="Pracoviště" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['id', 'name', 'icz', 'eet'].includes(column.key)) : columns} rowKey={(row) => row.id}
-                    empty="Ambulance nemá zapsané žádné pracoviště." selected={current === 'new' ? null : current} onSelect={setOpen} onOpen={setOpen} />
+                    empty="Ambulance nemá zapsané žádné pracoviště." selected={current === 'new' ? null : current} onSelect={choose} onOpen={choose} />
             </div>
             {current && rows && (
                 <Workspace id="facility-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nové pracoviště' : current.name || `Pracoviště ${current.id}`} onClose={() => setOpen(null)}>
-                    <FacilityForm stored={current === 'new' ? null : current} all={rows} readOnly={readOnly}
+                    <FacilityForm stored={open === 'new' || !open ? null : open} all={rows} readOnly={readOnly}
                         onSaved={async (id) => { const found = await load(); setOpen(found?.find((row) => row.id === id) ?? null); }} />
                 </Workspace>
             )}

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { isChangedElsewhere, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -29,9 +29,12 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
     const [loadError, setLoadError] = useState('');
     const [open, setOpen] = useState<Fee | 'new' | null>(null);
     const act = useSave();
-    useEffect(() => {
-        invoke('get_patient_cash_receipts', { patientId: 0 }).then((found) => setFees(found.feeTemplates), (failure) => setLoadError(errorText(failure)));
-    }, []);
+    const load = () => invoke('get_patient_cash_receipts', { patientId: 0 })
+        .then((found) => { setFees(found.feeTemplates); setLoadError(''); }, (failure) => setLoadError(errorText(failure)));
+    useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
+    // The form keeps the fee that it opened, which it compares with, while the list beside it is read again.
+    const choose = (row: Fee) => setOpen((was) => (was && was !== 'new' && was.id === row.id ? was : row));
     const feesNow = async () => (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates;
     // A row moves one place from where it is stored now, whatever the list showed: it trades places with its neighbour
     // as stored now. Each half compares the place it read, so that a move made elsewhere meanwhile is neither
@@ -91,7 +94,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
             </span>
         ) }]),
     ];
-    const current = open === 'new' ? 'new' : open && fees?.find((fee) => fee.id === open.id);
+    const current = open === 'new' ? 'new' : open && (fees?.find((fee) => fee.id === open.id) ?? open);
     return (
         <div class="area-with-panel" id="fee-templates">
             <div class="area-main">
@@ -101,11 +104,11 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
                 </div>
                 <ErrorLine text={act.error} />
                 <DataList id="fee-list" label="Ceník poplatků" rows={fees} error={loadError} columns={columns} rowKey={(row) => row.id}
-                    empty="Ceník je prázdný." selected={current === 'new' ? null : current ?? null} onSelect={setOpen} onOpen={setOpen} />
+                    empty="Ceník je prázdný." selected={current === 'new' ? null : current ?? null} onSelect={choose} onOpen={choose} />
             </div>
             {current && fees && (
                 <Workspace id="fee-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nový poplatek' : current.purpose} onClose={() => setOpen(null)}>
-                    <FeeForm stored={current === 'new' ? null : current} fees={fees} readOnly={readOnly}
+                    <FeeForm stored={open === 'new' || !open ? null : open} fees={fees} readOnly={readOnly}
                         onSaved={(after, purpose) => { setFees(after); setOpen(after.find((fee) => fee.purpose === purpose) ?? null); }}
                         onDelete={() => current !== 'new' && void remove(current)} />
                 </Workspace>

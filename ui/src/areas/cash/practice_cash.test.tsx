@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
+import { refusedBesideList, type ListBesideForm } from '../../../test/refused_list';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { isoDate, showDate, today } from '../../common/dates';
@@ -220,5 +221,31 @@ describe('a workplace\'s EET', () => {
         const item = lastSent('save_clinic_facility')!.item as Record<string, unknown>;
         expect(item).toMatchObject({ id: 1, eetDicPoplatnika: 'CZ00000019', eetMode: 'PLAYGROUND', eetCertBase64: 'TUlJ', eetCertPassword: 'zwxq7350', includeInCapitation: true });
         expect(Object.keys(item).sort()).toEqual(Object.keys(facility).sort());
+    });
+});
+
+describe('a list beside a form, once a save is refused over another workstation\'s change', () => {
+    const input = (label: string) => () => screen.getByLabelText(label) as HTMLInputElement;
+    const fee = { id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 };
+    const quiet = { ...facility, eetEnabled: false };
+    it.each<[string, ListBesideForm]>([
+        ['the fees', {
+            list: 'get_patient_cash_receipts', reply: (stored) => ({ feeTemplates: [stored] }), row: fee, elsewhere: { amount: 120, purpose: 'Potvrzení o zdravotním stavu' },
+            show: () => render(within(<FeeTemplates readOnly={false} openPatient={none} />)),
+            open: async () => fireEvent.dblClick(await screen.findByText('Potvrzení')), field: input('Částka (Kč) *'), typed: '150', save: 'Uložit poplatek',
+            command: 'save_cash_fee_template', refusal: 'Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „120“. Nic nebylo uloženo.',
+            saved: (args) => [args.input], listed: () => document.getElementById('fee-list')!, shows: 'Potvrzení o zdravotním stavu',
+            untouched: (args) => (args.input as typeof fee).purpose, untouchedNow: 'Potvrzení o zdravotním stavu',
+        }],
+        ['the workplaces', {
+            list: 'get_clinic_facilities', reply: (stored) => [stored], row: quiet, elsewhere: { name: 'Ordinace Brno', icz: '87654321' },
+            show: () => { answer('get_clinic_facility_certificate', () => null); render(within(<Facilities readOnly={false} openPatient={none} />)); },
+            open: async () => fireEvent.click(await screen.findByText('Ordinace')), field: input('Název *'), typed: 'Ordinace Praha', save: 'Uložit pracoviště',
+            command: 'save_clinic_facility', refusal: 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Ordinace Brno“.',
+            saved: () => null, listed: () => document.getElementById('facility-list')!, shows: '87654321',
+            untouched: (args) => (args.item as typeof facility).icz, untouchedNow: '87654321',
+        }],
+    ])('%s: the list shows the row as stored, and the form still compares with the row it opened', async (_, screenCase) => {
+        await refusedBesideList(screenCase);
     });
 });

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -51,6 +51,9 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
         void load().then((found) => item && setOpen(found?.find((row) => row.code.trim() === item) ?? null));
         invoke('get_transport_codes').then(setCodes, () => setCodes([]));
     }, []);
+    useReadAgainAfterRefusal(load);
+    // The form keeps the insurer that it opened, which it compares with, while the list beside it is read again.
+    const choose = (row: Insurer) => setOpen((was) => (was && was !== 'new' && was.code === row.code ? was : row));
     const columns: Column<Insurer>[] = [
         { key: 'code', label: 'Kód', width: '60px', value: (row) => row.code },
         { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
@@ -69,11 +72,11 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
                     {!readOnly && <button type="button" id="new-insurer" onClick={() => setOpen('new')}>Nová pojišťovna</button>}
                 </div>
                 <DataList id="insurer-list" label="Pojišťovny" rows={rows} error={loadError} columns={current ? columns.filter((column) => ['code', 'name', 'point'].includes(column.key)) : columns} rowKey={(row) => row.code}
-                    empty="Žádná pojišťovna není zapsána." onOpen={setOpen} onSelect={setOpen} selected={current === 'new' ? null : current} />
+                    empty="Žádná pojišťovna není zapsána." onOpen={choose} onSelect={choose} selected={current === 'new' ? null : current} />
             </div>
             {current && (
                 <Workspace id="insurer-panel" key={current === 'new' ? 'new' : current.code} title={current === 'new' ? 'Nová pojišťovna' : `Pojišťovna ${current.code}`} onClose={() => setOpen(null)}>
-                    <InsurerForm stored={current === 'new' ? null : current} codes={codes} readOnly={readOnly}
+                    <InsurerForm stored={open === 'new' || !open ? null : open} codes={codes} readOnly={readOnly}
                         onSaved={async (code) => { const found = await load(); setOpen(found?.find((row) => row.code === code) ?? null); }}
                         onDeleted={async () => { setOpen(null); await load(); }} />
                 </Workspace>

@@ -8,7 +8,9 @@ import { Insurers } from './insurers';
 import { InvoiceForm } from './invoice_form';
 import { invoiceAmounts, invoiceFileIcz, invoicePeriod, missingIssuerData, type Batch, type Insurer } from './invoice_values';
 import { listenAreaOpen } from '../../common/app_events';
-import { Trips } from './trips';
+import { Trips, type Trip } from './trips';
+import { showDate } from '../../common/dates';
+import { refusedBesideList, type ListBesideForm } from '../../../test/refused_list';
 import { Invoices } from './invoices';
 
 const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
@@ -267,5 +269,29 @@ describe('the trips', () => {
         const input = lastSent('save_home_visit_trip')!.input as Record<string, unknown>;
         expect(input).toMatchObject({ id: 3, patientId: 7, date: '2026-12-02', time: '10:15', km: 12, workplaceId: 1, billToInsurance: true, worker: 'Marie' });
         expect('billingStatus' in input).toBe(false);
+    });
+});
+
+describe('a list beside a form, once a save is refused over another workstation\'s change', () => {
+    const open = (text: string) => async () => fireEvent.click(await screen.findByText(text));
+    const input = (label: string) => () => screen.getByLabelText(label) as HTMLInputElement;
+    const unbilled = { ...trip, billingStatus: '', batchYear: '', batchNumber: '' };
+    it.each<[string, ListBesideForm]>([
+        ['the insurers', {
+            list: 'get_insurance_companies', reply: (stored) => [stored], row: insurer as never, elsewhere: { pointValue: '1.1500', name: 'VZP ČR' },
+            show: () => { answer('get_transport_codes', () => []); render(within(<Insurers readOnly={false} openPatient={() => {}} />)); },
+            open: open('VZP'), field: input('Hodnota bodu (Kč) *'), typed: '1,12', save: 'Uložit pojišťovnu', command: 'save_insurance_company',
+            refusal: 'Pole „Hodnota bodu (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „1,15“.', saved: () => null,
+            listed: () => document.getElementById('insurer-list')!, shows: 'VZP ČR', untouched: (args) => (args.item as Insurer).name, untouchedNow: 'VZP ČR',
+        }],
+        ['the trips', {
+            list: 'get_home_visit_trips', reply: (stored) => ({ ...tripList, trips: [stored] }), row: unbilled, elsewhere: { km: 20, date: '2026-12-02' },
+            show: () => { answer('get_patients', () => []); render(within(<Trips readOnly={false} openPatient={() => {}} />)); },
+            open: open('Lipová 1, Brno'), field: input('Km *'), typed: '15', save: 'Uložit cestu', command: 'save_home_visit_trip',
+            refusal: 'Pole „Km“ mezitím změnila jiná stanice: nyní obsahuje „20“.', saved: (args) => ({ ...unbilled, ...(args.input as object) }),
+            listed: () => document.getElementById('trip-list')!, shows: showDate('2026-12-02'), untouched: (args) => (args.input as Trip).date, untouchedNow: '2026-12-02',
+        }],
+    ])('%s: the list shows the row as stored, and the form still compares with the row it opened', async (_, screenCase) => {
+        await refusedBesideList(screenCase);
     });
 });

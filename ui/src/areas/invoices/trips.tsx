@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -45,6 +45,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
     const load = () => invoke('get_home_visit_trips').then((found) => { setList(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
     const months = useMemo(() => [...new Set((list?.trips ?? []).map((trip) => trip.date.slice(0, 7)).filter(Boolean))].sort().reverse(), [list]);
     const workers = useMemo(() => [...new Set((list?.trips ?? []).map((trip) => trip.worker.trim()).filter(Boolean))].sort(), [list]);
     const rows = useMemo(() => {
@@ -67,7 +68,9 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
         { key: 'state', label: 'Vyúčtování', width: '1.2fr', value: (row) => row.billingStatus,
             render: (row) => `${states[row.billingStatus] ?? row.billingStatus}${row.batchNumber ? ` (dávka ${row.batchNumber}/${row.batchYear})` : ''}${row.billToInsurance ? '' : ' · neúčtovat'}` },
     ];
-    const current = open && open !== 'new' ? list?.trips.find((trip) => trip.id === open.id) ?? null : open;
+    // The list shows the trip as read last; the form keeps the trip that it opened, which it compares with, even once
+    // another workstation deleted it.
+    const current = open && open !== 'new' ? list?.trips.find((trip) => trip.id === open.id) ?? open : open;
     // Another trip or a new one in place of a form with typed changes asks first; the list's filters never do.
     const show = async (next: Trip | 'new') => {
         const same = next === 'new' ? current === 'new' : current !== 'new' && current?.id === next.id;
@@ -110,7 +113,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
             </div>
             {current && list && (
                 <Workspace id="trip-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nová cesta' : `Cesta ${showDate(current.date)}`} onClose={() => setOpen(null)}>
-                    <TripForm stored={current === 'new' ? null : current} list={list} readOnly={readOnly}
+                    <TripForm stored={open === 'new' || !open ? null : open} list={list} readOnly={readOnly}
                         onSaved={async (trip) => { await load(); setOpen(trip); }} onDeleted={async () => { setOpen(null); await load(); }} />
                 </Workspace>
             )}

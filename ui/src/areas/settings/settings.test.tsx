@@ -4,6 +4,7 @@ import { answer, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { parameterField } from './parameter_editor';
 import { SystemSettings } from './settings';
+import { refusedBesideList } from '../../../test/refused_list';
 
 const parameters = [
     { key: 'db_schema_verze', value: '43', dataType: 'INT', description: 'Verze schématu' },
@@ -83,5 +84,23 @@ describe('a system parameter', () => {
         fireEvent.input(valueField(), { target: { value: 'Ordinace Pod Lipami' } });
         save();
         await waitFor(() => expect(sent.some((call) => call.command === 'get_system_status')).toBe(true));
+    });
+});
+
+describe('the list beside a parameter\'s form', () => {
+    it('shows the value as stored once a save is refused over another workstation\'s change, and saving again overwrites it', async () => {
+        const days = parameters.find((each) => each.key === 'pocet_dni')!;
+        await refusedBesideList({
+            list: 'get_system_parameters', reply: (stored) => [stored], row: days, elsewhere: { value: '9' },
+            show: () => render(<LoggedIn><SystemSettings readOnly={false} openPatient={() => {}} /></LoggedIn>),
+            open: async () => {
+                fireEvent.click(await screen.findByText('pocet_dni', { selector: '.list-row span span' }));
+                await waitFor(() => expect(valueField()).toBeTruthy());
+            },
+            field: valueField, typed: '12',
+            save: 'Uložit', command: 'update_system_parameter', refusal: 'Pole „Hodnota“ mezitím změnila jiná stanice: nyní obsahuje „9“.',
+            saved: (args) => ({ ...days, ...(args.input as object) }), listed: () => document.getElementById('parameters')!, shows: '9',
+            untouched: (args) => (args.read as typeof days).value, untouchedNow: '9',
+        });
     });
 });

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { statusChanged } from '../../common/app_events';
 import { errorText, invoke } from '../../common/bridge';
-import { saveComparing, useBasis } from '../../common/fresh_row';
+import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -25,9 +25,10 @@ export function SystemSettings(_props: MenuAreaProps) {
     const [error, setError] = useState('');
     const [selected, setSelected] = useState<Parameter | null>(null);
     const [open, setOpen] = useState<Parameter | null>(null);
-    useEffect(() => {
-        invoke('get_system_parameters').then(setRows, (failure) => setError(errorText(failure)));
-    }, []);
+    const load = () => invoke('get_system_parameters').then((found) => { setRows(found); setError(''); }, (failure) => setError(errorText(failure)));
+    useEffect(() => void load(), []);
+    // The open form keeps the parameter that it opened, which it compares with.
+    useReadAgainAfterRefusal(load);
     const edit = async (row: Parameter) => {
         if (await mayLeave()) {
             setSelected(row);
