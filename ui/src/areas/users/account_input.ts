@@ -1,5 +1,5 @@
 import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
-import { fieldsChangedElsewhere, isChangedElsewhere, readBasis, rebase } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, isChangedElsewhere, listsStaleAfter, readBasis, rebase } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 
 export type AccountRow = Reply<'get_app_users_access'>[number];
@@ -59,6 +59,7 @@ export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnG
             mark?.(over.marks);
             accepted.set(over.row, over.now);
         }
+        listsStaleAfter(failure);
         if (!onGone || !isGone(errorText(failure))) throw failure;
         await onGone(errorText(failure));
         return false;

@@ -9,6 +9,7 @@ import type { AccountRow } from './account_input';
 import { listenApp } from '../../common/app_events';
 import { PersonalSettings } from './personal_settings';
 import { Users } from './users';
+import { refusedBesideList } from '../../../test/refused_list';
 
 const admin: AccountRow = { ...blankAccount(1), id: 1, username: 'talvoran', fullName: 'Správce systému', role: 'Správce' };
 const doctor: AccountRow = {
@@ -280,5 +281,23 @@ describe('one\'s own settings', () => {
         expect(last.input).toMatchObject({ email: 'jan.novak@ordinace.cz', phone: own.phone });
         expect(last.read).toMatchObject({ email: own.email, phone: own.phone });
         expect(field('email').value).toBe('jan.novak@ordinace.cz');
+    });
+});
+
+describe('the list beside an account\'s form', () => {
+    it('shows the account as stored once a save is refused over another workstation\'s change, and the form still compares with the account it opened', async () => {
+        program([admin, doctor]);
+        await refusedBesideList({
+            list: 'get_app_users_access', reply: (stored) => [admin, stored], row: doctor, elsewhere: { fullName: 'MUDr. Jan Novák st.', role: 'Sestra' },
+            show: () => render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>),
+            open: async () => {
+                fireEvent.dblClick(await screen.findByText('mudr.novak'));
+                await waitFor(() => expect(field('fullName')).toBeTruthy());
+            },
+            field: () => field('fullName'), typed: 'MUDr. Jan Novák, Ph.D.', save: 'Uložit', command: 'save_app_user_access',
+            refusal: 'Pole „Celé jméno“ mezitím změnila jiná stanice: nyní obsahuje „MUDr. Jan Novák st.“.', saved: () => null,
+            listed: () => document.getElementById('users-list')!, shows: 'MUDr. Jan Novák st.',
+            untouched: (args) => (args.input as AccountRow).role, untouchedNow: 'Sestra',
+        });
     });
 });

@@ -1,8 +1,9 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { usePatientAreas, type MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave, useUnsaved } from '../../common/unsaved';
@@ -55,6 +56,8 @@ export function Users(props: MenuAreaProps) {
             return [];
         }
     };
+    useReadAgainAfterRefusal(load);
+    const held = useRef<{ panel: Panel | null; row?: AccountRow }>({ panel: null });
     useEffect(() => {
         void load().then((loaded) => {
             // Sent here for one account: it opens at once.
@@ -66,9 +69,16 @@ export function Users(props: MenuAreaProps) {
     }, []);
 
     const open = async (next: Panel | null) => {
+        // The panel already open stays as it is, with what it compares with.
+        if (next && panel && next.kind === panel.kind && next.kind !== 'new' && panel.kind !== 'new' && next.id === panel.id) return;
         if (await mayLeave()) setPanel(next);
     };
-    const panelRow = panel && panel.kind !== 'new' ? rows?.find((row) => row.id === panel.id) : undefined;
+    // The account that the panel's form opened, which it compares with, kept while the list beside it is read again
+    // and given up when another panel opens or the form's own save stored it.
+    const panelId = panel && panel.kind !== 'new' ? panel.id : null;
+    if (held.current.panel !== panel || !held.current.row)
+        held.current = { panel, row: panelId === null ? undefined : rows?.find((row) => row.id === panelId) };
+    const panelRow = held.current.row;
     const workplaceName = (id: number) => workplaces.find((workplace) => workplace.id === id)?.name ?? String(id);
     const columns: Column<AccountRow>[] = [
         { key: 'username', label: 'Login', width: 'minmax(100px, 1fr)', value: (row) => row.username },
@@ -101,7 +111,7 @@ export function Users(props: MenuAreaProps) {
         if (saved) {
             setSelected(saved);
             // A new account opens as stored, so that its connection test can follow.
-            setPanel(panel?.kind === 'new' ? { kind: 'edit', id: saved.id } : panel);
+            setPanel(panel?.kind === 'new' ? { kind: 'edit', id: saved.id } : panel && { ...panel });
         }
     };
 
