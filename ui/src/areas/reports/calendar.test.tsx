@@ -5,6 +5,7 @@ import { LoggedIn } from '../../../test/session';
 import { today } from '../../common/dates';
 import { Calendar } from './calendar';
 import { addDays } from './calendar_days';
+import { refusedBesideList } from '../../../test/refused_list';
 
 describe('the diary', () => {
     it('keeps an entry marked done when a list asked for before the mark answers after it', async () => {
@@ -49,5 +50,24 @@ describe('the diary', () => {
         });
         expect(patient.textContent).toBe('Nováková Jana 8555011234 · 777 123 456 · poj. 111');
         expect(patient.getAttribute('title')).toBe('Nováková Jana · 8555011234 · 777 123 456 · poj. 111');
+    });
+});
+
+describe('the diary beside an entry\'s form', () => {
+    it('shows the entry as stored once a save is refused over another workstation\'s change, and the form still compares with the entry it opened', async () => {
+        const entry = {
+            id: 5, legacyId: '', patientId: null, patientName: '', patientBirthNumber: '', patientPhone: '', patientInsuranceCode: '', userId: 1,
+            workplaceId: 1, dateStart: today(), timeStart: '09:30', dateEnd: '', timeEnd: '', summary: 'Odběr krve', description: '', completed: false,
+        };
+        answer('get_patients', () => []);
+        await refusedBesideList({
+            list: 'get_calendar_events', reply: (stored) => [stored], row: entry, elsewhere: { summary: 'Odběr krve nalačno', timeStart: '10:00' },
+            show: () => render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>),
+            open: async () => fireEvent.click(await screen.findByRole('button', { name: /Odběr krve/ })),
+            field: () => screen.getByLabelText('Předmět *') as HTMLInputElement, typed: 'Odběr krve a moči', save: 'Uložit událost', command: 'save_calendar_event',
+            refusal: 'Pole „Předmět“ mezitím změnila jiná stanice: nyní obsahuje „Odběr krve nalačno“.', saved: (args) => ({ ...entry, ...(args.input as object) }),
+            listed: () => document.querySelector('.calendar-grid') as HTMLElement, shows: '10:00',
+            untouched: (args) => (args.input as typeof entry).timeStart, untouchedNow: '10:00',
+        });
     });
 });

@@ -3,6 +3,7 @@ import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { today } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { Workspace } from '../../common/workspace';
 import { CalendarForm, eventNow } from './calendar_form';
 import { margin, addDays, step, title, touches, visibleDays, weekday, type View } from './calendar_days';
@@ -46,6 +47,9 @@ export function Calendar(props: MenuAreaProps) {
     };
     // Asked for before the frame that shows the new days is drawn, so that the program reads while the page draws.
     useLayoutEffect(() => void load(), [days[0], days[days.length - 1]]);
+    useReadAgainAfterRefusal(load);
+    // The form keeps the entry that it opened, which it compares with, while the days beside it are read again.
+    const show = (event: CalendarEvent) => setOpen((was) => (was && 'id' in was && was.id === event.id ? was : event));
 
     const replace = (stored: CalendarEvent) => {
         ++changes.current;
@@ -94,7 +98,7 @@ export function Calendar(props: MenuAreaProps) {
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
-                                        <button type="button" class="quiet event-open" onClick={() => setOpen(event)}>
+                                        <button type="button" class="quiet event-open" onClick={() => show(event)}>
                                             {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
                                         </button>
                                         {event.patientId !== null && (
