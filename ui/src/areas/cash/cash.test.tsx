@@ -7,6 +7,7 @@ import { QuestionBox } from '../../common/question';
 import { Notices } from '../../common/notices';
 import { PatientReceipts } from './patient_receipts';
 import { readLines } from './receipt_lines';
+import { refusedBesideList } from '../../../test/refused_list';
 
 describe('the lines of a receipt', () => {
     it.each([
@@ -218,5 +219,28 @@ describe('the patient\'s receipts', () => {
         expect(input).toMatchObject({ items: [{ purpose: 'Potvrzení', amount: 100 }], receiptNumber: '2026/0008', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', workplaceId: 1 });
         expect(input.issueTime).toMatch(/^\d\d:\d\d:\d\d$/);
         expect((screen.getByLabelText('Účel, řádek 1') as HTMLInputElement).value).toBe('Potvrzení');
+    });
+});
+
+describe('the receipts beside a receipt\'s form', () => {
+    beforeAll(() => {
+        HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+    });
+
+    it('show the receipt as stored once a save is refused over another workstation\'s change, and the form still compares with the receipt it opened', async () => {
+        const open = { ...receipt, fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET' };
+        answer('get_clinic_facilities', () => []);
+        await refusedBesideList({
+            list: 'get_patient_cash_receipts', reply: (stored) => overview([stored]), row: open, elsewhere: { issueDate: '2026-12-03', paymentMethod: 'Kartou' },
+            show: () => render(<Tab />),
+            open: async () => {
+                fireEvent.click(await screen.findByText('2026/0007'));
+                fireEvent.click(screen.getByRole('button', { name: 'Upravit' }));
+            },
+            field: () => screen.getByLabelText('Datum vystavení *') as HTMLInputElement, typed: '02.12.2026', save: 'Vystavit doklad', command: 'save_patient_cash_receipt',
+            refusal: 'Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „03.12.2026“.', saved: (args) => overview([{ ...open, ...(args.input as object), id: 40 }]),
+            listed: () => document.getElementById('receipt-list')!, shows: '03.12.2026',
+            untouched: (args) => (args.input as typeof receipt).paymentMethod, untouchedNow: 'Kartou',
+        });
     });
 });

@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { textRefusal, type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -48,10 +48,14 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
     const [printing, setPrinting] = useState<Receipt | null>(null);
     const act = useSave();
     const patientId = card.anamnesis.id;
+    const load = () => invoke('get_patient_cash_receipts', { patientId }).then((found) => { setOverview(found); setLoadError(''); },
+        (failure) => setLoadError(errorText(failure)));
     useEffect(() => {
-        invoke('get_patient_cash_receipts', { patientId }).then(setOverview, (failure) => setLoadError(errorText(failure)));
+        void load();
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
     }, [patientId]);
+    // The open form keeps the receipt that it opened, which it compares with.
+    useReadAgainAfterRefusal(load);
     const receipts = overview?.receipts ?? null;
     const current = chosen && receipts?.find((row) => row.id === chosen.id);
     const testMode = (workplaceId: number) => {
