@@ -6,7 +6,7 @@ import { showDate } from '../../common/dates';
 import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
 import { PatientList } from './patient_list';
-import { forgetPatients } from './patient_register';
+import { forgetPatients, refreshPatients } from './patient_register';
 
 const row = (id: number, lastName: string, firstName: string, more: object = {}) => ({
     id, lastName, firstName, titleBefore: '', birthNumber: `80010${id}/0000`, insuranceCode: '111', inWaitingRoom: false,
@@ -97,6 +97,20 @@ describe('the patient list', () => {
         expect(await screen.findByText('Poznámka uložena.')).toBeTruthy();
         expect(sent.filter((call) => call.command === 'update_patient_list_note').pop()!.args).toEqual({ patientId: 1, note: 'přijde v pondělí', read: 'volat dopoledne' });
         expect(cellsOf('Nováková Jana')[4]).toBe('přijde v pondělí');
+    });
+
+    it('compares a note with the one it opened with, though a newer list came meanwhile with another workstation\'s note', async () => {
+        showList([row(1, 'Nováková', 'Jana', { note: 'volat po 14h' })]);
+        answer('update_patient_list_note', () => null);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'přijde v pondělí' } });
+        answer('get_patients', () => [row(1, 'Nováková', 'Jana', { note: 'volat dopoledne' })]);
+        await refreshPatients();
+        await waitFor(() => expect(cellsOf('Nováková Jana')[4]).toBe('volat dopoledne'));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(sent.some((call) => call.command === 'update_patient_list_note')).toBe(true));
+        expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'přijde v pondělí', read: 'volat po 14h' });
     });
 
     it('refuses beside the field a note longer than the list keeps, and keeps it as typed', async () => {

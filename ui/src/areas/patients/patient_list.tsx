@@ -42,6 +42,9 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     const [bulk, setBulk] = useState(false);
     const [note, setNote] = useState<string | null>(null);
     const [noteError, setNoteError] = useState('');
+    // The patient and the note that the form opened with, which its save compares with, whatever list comes meanwhile;
+    // once a save was refused over another workstation's note, that note, so that saving again overwrites it.
+    const noteRead = useRef<{ patientId: number; note: string } | null>(null);
     const save = useSave();
     const viewport = useRef<HTMLDivElement>(null);
     const hasList = entries !== null;
@@ -97,20 +100,23 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             return;
         }
         return save.run(async () => {
-            const patient = current!;
+            const read = noteRead.current ?? { patientId: current!.id, note: current!.note };
             const typed = note ?? '';
-            // The program writes the note only where it still holds what the list shows.
+            // The program writes the note only where it still holds what the form opened with.
             try {
-                await invoke('update_patient_list_note', { patientId: patient.id, note: typed, read: patient.note });
+                await invoke('update_patient_list_note', { patientId: read.patientId, note: typed, read: read.note });
             } catch (failure) {
                 if (isChangedElsewhere(errorText(failure))) {
-                    // The list shows the note stored now, so that saving again overwrites it; what was typed stays.
+                    // The list shows the note stored now; what was typed stays.
                     await refreshPatients();
-                    setNoteError(fieldsChangedElsewhere({ note: patient.note }, { note: typed.trim() }, heldPatient(patient.id)).note ?? '');
+                    const stored = heldPatient(read.patientId);
+                    setNoteError(fieldsChangedElsewhere({ note: read.note }, { note: typed.trim() }, stored).note ?? '');
+                    if (stored) noteRead.current = { patientId: read.patientId, note: stored.note };
                 }
                 throw failure;
             }
-            changePatient(patient.id, { note: typed });
+            changePatient(read.patientId, { note: typed });
+            noteRead.current = null;
             setNote(null);
             notify('Poznámka uložena.');
         });
@@ -181,7 +187,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                         {current.inWaitingRoom ? 'Odebrat z čekárny' : 'Do čekárny'}
                     </button>
                     {note === null ? (
-                        <button type="button" class="quiet" id="edit-list-note" onClick={() => editNote(current.note)}>Poznámka v seznamu…</button>
+                        <button type="button" class="quiet" id="edit-list-note" onClick={() => { noteRead.current = { patientId: current.id, note: current.note }; editNote(current.note); }}>Poznámka v seznamu…</button>
                     ) : (
                         <form class="inline" noValidate onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
                             <label for="list-note">Poznámka</label>
