@@ -7,6 +7,8 @@ export interface ListBesideForm {
     /// The list's command and its reply over the rows stored now.
     list: string;
     reply: (stored: Record<string, unknown>) => unknown;
+    /// Other commands that answer over the same row, such as its detail.
+    alsoReplying?: Record<string, (stored: Record<string, unknown>) => unknown>;
     /// The row as the form opens it, and what another workstation stores over it meanwhile: the field that the person
     /// types too, and one that the person leaves alone.
     row: Record<string, unknown>;
@@ -35,6 +37,7 @@ export interface ListBesideForm {
 export async function refusedBesideList(screenCase: ListBesideForm) {
     let stored = screenCase.row;
     answer(screenCase.list, () => screenCase.reply(stored));
+    for (const [command, reply] of Object.entries(screenCase.alsoReplying ?? {})) answer(command, () => reply(stored));
     screenCase.show();
     await screenCase.open();
     fireEvent.input(screenCase.field(), { target: { value: screenCase.typed } });

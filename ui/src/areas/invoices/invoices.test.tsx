@@ -291,6 +291,26 @@ describe('a list beside a form, once a save is refused over another workstation\
             refusal: 'Pole „Km“ mezitím změnila jiná stanice: nyní obsahuje „20“.', saved: (args) => ({ ...unbilled, ...(args.input as object) }),
             listed: () => document.getElementById('trip-list')!, shows: showDate('2026-12-02'), untouched: (args) => (args.input as Trip).date, untouchedNow: '2026-12-02',
         }],
+        ['the invoices', {
+            list: 'get_billing_invoices_page', reply: (stored) => ({ rows: [stored], totalCount: 1, totalAllCount: 1, totalAmountKc: 300, maxInvoiceNumber: 12, availableYears: [2027], appliedYear: 2027, page: 1, pageSize: 200 }),
+            alsoReplying: { get_billing_invoice_detail: (stored) => ({ invoice: stored, batches: [batch(1, '98', '300.00', 12)], fdavkaExportText: '', bankName: 'Banka', accountNumber: '123456',
+                bankCode: '0100', specificSymbol: '', exportFolder: '/tmp', batchesSumKc: '300.00', matchesBatches: true }) },
+            row: storedInvoice(), elsewhere: { insurerNote: 'Prosinec 2026', issueDate: '06.01.2027' },
+            show: () => {
+                answer('get_insurance_companies', () => [insurer]);
+                answer('get_clinic_facilities', () => [facility]);
+                answer('get_billing_batches_page', () => ({ rows: [], totalCount: 0 }));
+                render(within(<Invoices readOnly={false} openPatient={() => {}} />));
+            },
+            open: async () => {
+                fireEvent.click(await screen.findByText('12'));
+                fireEvent.click(await screen.findByRole('button', { name: 'Upravit' }));
+            },
+            field: input('Poznámka pro pojišťovnu'), typed: 'Prosinec, opravená', save: 'Uložit fakturu', command: 'save_billing_invoice',
+            refusal: 'Pole „Poznámka pro pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Prosinec 2026“.',
+            saved: (args) => ({ ...storedInvoice(), ...(args.input as object) }), listed: () => document.getElementById('invoice-list')!, shows: '06.01.2027',
+            untouched: (args) => (args.input as { issueDate: string }).issueDate, untouchedNow: '2027-01-06',
+        }],
     ])('%s: the list shows the row as stored, and the form still compares with the row it opened', async (_, screenCase) => {
         await refusedBesideList(screenCase);
     });

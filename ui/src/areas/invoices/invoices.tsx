@@ -5,6 +5,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
@@ -44,6 +45,8 @@ export function Invoices({ readOnly }: MenuAreaProps) {
         setRows(null);
         load().catch((failure) => setLoadError(errorText(failure)));
     }, [filter.insurerCode, filter.year, filter.search]);
+    // The open form keeps the invoice detail that it opened, which it compares with.
+    useReadAgainAfterRefusal(() => load().catch((failure) => setLoadError(errorText(failure))));
     useEffect(() => {
         invoke('get_insurance_companies').then(setInsurers, () => setInsurers([]));
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
