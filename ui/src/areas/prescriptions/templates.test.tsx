@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { answer, sent } from '../../../test/program';
 import { Templates } from './templates';
+import { refusedBesideList } from '../../../test/refused_list';
 
 const read = { id: 3, name: 'Mast', formula: 'Rp.', dosageDs: '2x denně', quantity: '1.00', reimbursementType: 'Základní', notes: '' };
 const saves = () => sent.filter((call) => call.command === 'save_magistraliter_template').map((call) => call.args);
@@ -24,5 +25,18 @@ describe('a compounded-medicine template', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit šablonu' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
         expect(saves()[1]).toMatchObject({ item: { dosageDs: '1x denně', notes: 'Na noc' }, read: { dosageDs: '3x denně' } });
+    });
+});
+
+describe('the templates beside a template\'s form', () => {
+    it('show the template as stored once a save is refused over another workstation\'s change, and the form still compares with the one it opened', async () => {
+        await refusedBesideList({
+            list: 'get_magistraliter_templates', reply: (stored) => [stored], row: read, elsewhere: { dosageDs: '3x denně', name: 'Mast na noc' },
+            show: () => render(<Templates readOnly={false} />), open: async () => fireEvent.dblClick(await screen.findByText('Mast')),
+            field: () => screen.getByLabelText('Dávkování (D.S.)') as HTMLInputElement, typed: '1x denně', save: 'Uložit šablonu', command: 'save_magistraliter_template',
+            refusal: 'Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“. Nic nebylo uloženo.', saved: () => null,
+            listed: () => screen.getByRole('listbox', { name: 'Šablony magistraliter' }),
+            shows: 'Mast na noc', untouched: (args) => (args.item as typeof read).name, untouchedNow: 'Mast na noc',
+        });
     });
 });

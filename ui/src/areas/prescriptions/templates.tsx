@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -66,13 +66,16 @@ export function Templates(props: { readOnly: boolean }) {
     const [open, setOpen] = useState<Template | null>(null);
     const load = () => invoke('get_magistraliter_templates').then((list) => { setRows(list); setError(''); }, (failure) => setError(errorText(failure)));
     useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
+    // The form keeps the template that it opened, which it compares with, while the list beside it is read again.
+    const choose = (row: Template) => !props.readOnly && setOpen((was) => (was && was.id && was.id === row.id ? was : row));
     return (
         <div id="template-list">
             {!props.readOnly && <div class="actions"><button type="button" id="new-template" onClick={() => setOpen({ ...blank })}>Nová šablona</button></div>}
             <DataList label="Šablony magistraliter" rows={rows} error={error} empty="Ordinace nemá žádnou šablonu." rowKey={(row) => row.id}
                 columns={[{ key: 'name', label: 'Název', width: '2fr', value: (row) => row.name }, { key: 'dosageDs', label: 'D.S.', value: (row) => row.dosageDs },
                     { key: 'quantity', label: 'Množství', width: '70px', value: (row) => row.quantity.replace('.', ',') }]}
-                onOpen={(row) => !props.readOnly && setOpen(row)} onSelect={(row) => !props.readOnly && setOpen(row)} selected={open} />
+                onOpen={choose} onSelect={choose} selected={open} />
             {open && <TemplateForm key={open.id || 'new'} template={open} onDone={async () => { setOpen(null); await load(); }} />}
         </div>
     );
