@@ -4,6 +4,7 @@ import { answer, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import type { Reply } from '../../common/bridge';
 import { ProcedureBundles } from './bundles';
+import { refusedBesideList } from '../../../test/refused_list';
 
 type Bundle = Reply<'get_procedure_bundles'>[number];
 
@@ -56,5 +57,22 @@ describe('a procedure bundle', () => {
         expect(lastSent('save_procedure_bundle_item')!.read).toMatchObject({ id: 31, code: '01021', name: 'Komplexní vyšetření', quantity: '1' });
         expect(lastSent('save_procedure_bundle_item')!.input).toMatchObject({ quantity: '2' });
         expect(field('bundle-item-form', 'quantity').value).toBe('2');
+    });
+});
+
+describe('the bundles beside a bundle\'s form', () => {
+    it('show the bundle as stored once a save is refused over another workstation\'s change, and the form still compares with the one it opened', async () => {
+        await refusedBesideList({
+            list: 'get_procedure_bundles', reply: (stored) => [stored], row: bundle, elsewhere: { name: 'Prohlídka pro řidiče', defaultDiagnosis: 'Z02.4' },
+            show: () => render(<LoggedIn><ProcedureBundles readOnly={false} openPatient={() => {}} /></LoggedIn>),
+            open: async () => {
+                fireEvent.dblClick(await screen.findByText('Preventivní prohlídka'));
+                await screen.findByRole('button', { name: 'Uložit soubor' });
+            },
+            field: () => field('bundle-form', 'name'), typed: 'Prohlídka dospělých', save: 'Uložit soubor', command: 'save_procedure_bundle',
+            refusal: 'Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „Prohlídka pro řidiče“. Nic nebylo uloženo.',
+            saved: (args) => ({ ...bundle, ...(args.input as object) }), listed: () => screen.getByRole('listbox', { name: 'Soubory výkonů' }), shows: 'Prohlídka pro řidiče',
+            untouched: (args) => (args.input as Bundle).defaultDiagnosis, untouchedNow: 'Z02.4',
+        });
     });
 });

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -48,6 +48,9 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     const load = () => invoke('get_procedure_bundles').then((found) => { setBundles(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
+    // The editor keeps the bundle that it opened, which it compares with, while the list beside it is read again.
+    const choose = (row: Bundle) => setOpen((was) => (was && was !== 'new' && was.id === row.id ? was : row));
     // A save answers the bundle as stored: the panel shows that one, and the list is read again.
     const saved = async (bundle: Bundle) => {
         setOpen(bundle);
@@ -58,7 +61,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
             <div class="area-main">
                 {editable && <div class="actions"><button type="button" id="new-bundle" onClick={() => setOpen('new')}>Nový soubor</button></div>}
                 <DataList label="Soubory výkonů" rows={bundles} error={loadError} columns={bundleColumns} rowKey={(row) => row.id}
-                    empty="Ambulance nemá žádné soubory výkonů." onOpen={setOpen} />
+                    empty="Ambulance nemá žádné soubory výkonů." onOpen={choose} />
             </div>
             {open && (
                 <Workspace id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${open.name}`} onClose={() => setOpen(null)}>
