@@ -110,6 +110,22 @@ describe('the practice catalogues', () => {
         } });
     });
 
+    it('open another procedure\'s note with its own note, never with what was typed for the one before', async () => {
+        const row = (code: string, officialName: string, note: string) => ({ id: 1, workplaceId: 2, code, officialName, points: 500, specialty: '001', restriction: '', note, inCisVykony: true });
+        show();
+        answer('get_workplace_procedures', () => [row('01022', 'Opakované komplexní vyšetření', 'ráno'), row('01021', 'Komplexní vyšetření', 'večer')]);
+        answer('save_workplace_procedure', () => null);
+        fireEvent.click(screen.getByRole('button', { name: 'Povolené výkony pracovišť' }));
+        fireEvent.dblClick(await screen.findByText('Opakované komplexní vyšetření'));
+        type('Poznámka', 'odpoledne');
+        fireEvent.dblClick(screen.getByText('Komplexní vyšetření'));
+        await waitFor(() => expect(field('Poznámka').value).toBe('večer'));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit poznámku' }));
+        await waitFor(() => expect(calls('save_workplace_procedure')).toHaveLength(1));
+        expect(calls('save_workplace_procedure')[0]!.args).toEqual({
+            input: { workplaceId: 2, code: '01021', note: 'večer' }, read: { workplaceId: 2, code: '01021', note: 'večer' } });
+    });
+
     it('refuse a procedure\'s note that another workstation changed meanwhile, marked, and never blank a note of a code listed meanwhile', async () => {
         const row = (note: string) => ({ id: 1, workplaceId: 2, code: '01022', officialName: 'Opakované komplexní vyšetření', points: 500, specialty: '001', restriction: '', note, inCisVykony: true });
         show();
@@ -124,6 +140,8 @@ describe('the practice catalogues', () => {
         expect(field('Poznámka').value).toBe('odpoledne');
         expect(calls('save_workplace_procedure')[0]!.args).toEqual({
             input: { workplaceId: 2, code: '01022', note: 'odpoledne' }, read: { workplaceId: 2, code: '01022', note: 'ráno' } });
+        // The list beside the form shows the note as stored, without being opened again.
+        await waitFor(() => expect(document.getElementById('workplace-procedures-list')!.textContent).toContain('jen ráno'));
 
         // Picked again from the codebook, the listed code keeps its note.
         answer('search_external_codebook', () => ({ codebookKey: 'cis_vykony', totalCount: 1, columns: [], rows: [{ code: '01022', name: 'Opakované komplexní vyšetření' }] }));

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { saveComparing, useBasis } from '../../common/fresh_row';
+import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -58,6 +58,8 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
         setEditing(null);
         void load(workplaceId);
     }, [workplaceId]);
+    // The note's form keeps the procedure that it opened, which it compares with.
+    useReadAgainAfterRefusal(() => load());
     const add = (code: string) =>
         save.run(async () => {
             // A code listed meanwhile keeps the note that it was given.
@@ -96,7 +98,7 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
                 <ErrorLine text={save.error} />
                 <DataList id="workplace-procedures-list" label="Povolené výkony pracoviště" rows={rows} error={error} columns={columnsShown}
                     rowKey={(row) => row.code} empty="Pracoviště nemá seznam povolených výkonů: kontrola se na ně nevztahuje."
-                    onOpen={props.readOnly ? undefined : setEditing} />
+                    onOpen={props.readOnly ? undefined : (row) => setEditing((was) => (was?.code === row.code ? was : row))} />
                 {!props.readOnly && (
                     <details class="advanced" id="procedure-bulk">
                         <summary>Hromadné doplnění a import výkonů</summary>
@@ -108,7 +110,7 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
             </div>
             {editing && (
                 <Workspace id="workplace-procedure-panel" title={`Výkon ${editing.code}`} onClose={() => setEditing(null)}>
-                    <NoteForm stored={editing} onDone={async () => { setEditing(null); await load(); }} />
+                    <NoteForm key={editing.code} stored={editing} onDone={async () => { setEditing(null); await load(); }} />
                 </Workspace>
             )}
         </div>
