@@ -1,9 +1,10 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { BusyMark } from '../../common/busy';
 import { errorText, invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
@@ -73,6 +74,9 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         void load();
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
     }, []);
+    useReadAgainAfterRefusal(load);
+    // The document that the editor opened, which it compares with, kept while the list beside it is read again.
+    const held = useRef<{ documentId: number | null; document?: BatchDocument }>({ documentId: null });
 
     /// Every change answers the whole detail, its file text included: the screen takes it whole.
     function show(next: BatchDetail) {
@@ -166,7 +170,10 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         });
     };
 
-    const editing = panel?.kind === 'edit' ? detail.documents.find((d) => d.id === panel.documentId) : undefined;
+    const editedId = panel?.kind === 'edit' ? panel.documentId : null;
+    if (held.current.documentId !== editedId || !held.current.document)
+        held.current = { documentId: editedId, document: editedId === null ? undefined : detail.documents.find((d) => d.id === editedId) };
+    const editing = held.current.document;
     const chosen = detail.documents.filter((d) => ticked.has(d.id));
     return (
         <div class="area-with-panel" id="batch-detail">

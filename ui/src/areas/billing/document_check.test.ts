@@ -7,6 +7,8 @@ import type { BatchDocument } from './billing_values';
 import { billingError } from './billing_values';
 import { documentText, readDocument, recomputedPoints, secondaryDiagnoses, type DocumentInput, type DocumentText } from './document_check';
 import { DocumentEditor } from './document_editor';
+import { BatchDetailScreen } from './batch_detail';
+import { refusedBesideList } from '../../../test/refused_list';
 
 function document(changes: Partial<BatchDocument> = {}): BatchDocument {
     return {
@@ -141,5 +143,34 @@ describe('a document edited while another workstation changed it', () => {
         expect(await screen.findByText(/^Řádky výkonů mezitím změnila jiná stanice/)).toBeTruthy();
         expect(saves()[1]!.read).toMatchObject({ procedures: [{ count: 2, points: 150 }] });
         expect(field('procedures.0.count').value).toBe('4');
+    });
+});
+
+describe('a batch\'s documents beside a document\'s editor', () => {
+    it('show the document as stored once a save is refused over another workstation\'s change, and the editor still compares with the one it opened', async () => {
+        const batch = {
+            id: 7, legacyId: '', invoiceId: null, invoiceNumber: null, facilityCode: '1', insuranceCode: '111', insuranceName: 'VZP', sentenceType: 'A',
+            batchCharacter: 'P', batchType: '98', icz: '77777001', branchCode: '7700', year: 2026, month: 11, batchNumber: 12, documentCount: 1,
+            totalPoints: 150, totalAmountKc: '153.00', insuranceKind: '1', vzpDrVersion: '6.2.48', periodFrom: '01.11.2026', periodTo: '30.11.2026',
+            pointValue: '1.0200', paidAmountKc: '0.00', paidDate: '', submittedInfo: '', notes: '', excludeFromInvoicing: false,
+        };
+        HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+        answer('get_clinic_facilities', () => []);
+        await refusedBesideList({
+            list: 'get_billing_batch_detail', reply: (stored) => ({ batch, documents: [stored], kdavkaExportText: '' }), row: document() as never,
+            elsewhere: { variableSymbol: '789', primaryDiagnosis: 'J20', patientName: 'Nováková Jana ml.' },
+            show: () => render(h(SessionContext.Provider, { value: { workplaceId: 1, availableWorkplaces: [] } as unknown as Session },
+                h(BatchDetailScreen, { batchId: 7, readOnly: false, onOpen: () => {}, onClose: () => {} }))),
+            open: async () => {
+                fireEvent.click(await screen.findByText('Nováková Jana'));
+                fireEvent.click(screen.getByRole('button', { name: 'Upravit doklad' }));
+                await screen.findByRole('button', { name: 'Uložit doklad' });
+            },
+            field: () => window.document.querySelector<HTMLInputElement>('[name="header.variableSymbol"]')!, typed: '456', save: 'Uložit doklad',
+            command: 'update_billing_document', refusal: 'Pole „Variabilní symbol“ mezitím změnila jiná stanice: nyní obsahuje „789“. Nic nebylo uloženo.',
+            saved: (args) => ({ batch, documents: [{ ...document(), ...(args.input as object) }], kdavkaExportText: '' }),
+            listed: () => window.document.getElementById('batch-documents')!, shows: 'Nováková Jana ml.',
+            untouched: (args) => (args.input as DocumentInput).primaryDiagnosis, untouchedNow: 'J20',
+        });
     });
 });
