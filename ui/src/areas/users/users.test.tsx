@@ -288,7 +288,7 @@ describe('the list beside an account\'s form', () => {
     it('shows the account as stored once a save is refused over another workstation\'s change, and the form still compares with the account it opened', async () => {
         program([admin, doctor]);
         await refusedBesideList({
-            list: 'get_app_users_access', reply: (stored) => [admin, stored], row: doctor, elsewhere: { fullName: 'MUDr. Jan Novák st.', role: 'Sestra' },
+            list: 'get_app_users_access', reply: (stored) => [admin, stored], row: doctor as never, elsewhere: { fullName: 'MUDr. Jan Novák st.', role: 'Sestra' },
             show: () => render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>),
             open: async () => {
                 fireEvent.dblClick(await screen.findByText('mudr.novak'));

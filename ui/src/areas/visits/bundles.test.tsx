@@ -63,7 +63,7 @@ describe('a procedure bundle', () => {
 describe('the bundles beside a bundle\'s form', () => {
     it('show the bundle as stored once a save is refused over another workstation\'s change, and the form still compares with the one it opened', async () => {
         await refusedBesideList({
-            list: 'get_procedure_bundles', reply: (stored) => [stored], row: bundle, elsewhere: { name: 'Prohlídka pro řidiče', defaultDiagnosis: 'Z02.4' },
+            list: 'get_procedure_bundles', reply: (stored) => [stored], row: bundle as never, elsewhere: { name: 'Prohlídka pro řidiče', defaultDiagnosis: 'Z02.4' },
             show: () => render(<LoggedIn><ProcedureBundles readOnly={false} openPatient={() => {}} /></LoggedIn>),
             open: async () => {
                 fireEvent.dblClick(await screen.findByText('Preventivní prohlídka'));
