@@ -41,9 +41,6 @@ const std::set<std::string, std::less<>> unbound = {
 // Texts whose words stay as they are for every count, as practices and their scripts know them word for word: the
 // summaries of the services and the codebook imports, and the prescription's printed validity.
 const std::pair<std::string_view, std::string_view> kept_word_for_word[] = {
-    {"vaccine_batch_sync.cpp", "staženo {} šarží, celkem {} šarží"},
-    {"vaccine_codebook_sync.cpp", "načteno {} záznamů, celkem {} položek"},
-    {"vaccine_codebook_sync.cpp", "{} záznamů, celkem {} položek v databázi."},
     {"register_patient_services.cpp", "Číselník SÚKL Šarže vakcín: {} položek"},
     {"service_actions.cpp", "Číselník Kódy SSZ: {} položek"},
     {"eet_resend.cpp", "Úspěšně doodesláno všech {} pokladních dokladů"},
@@ -54,8 +51,6 @@ const std::pair<std::string_view, std::string_view> kept_word_for_word[] = {
     {"zulp_price_sync.cpp", "zkontrolováno {} položek"},
     {"medication_record.cpp", "({} měsíců)"},
     {"legacy_diagnoses.cpp", "Zpracován soubor Jdg4.xml ({} XML řádků"},
-    {"codebook_publishing.cpp", "Všech {} číselníků na {}"},
-    {"codebook_publishing.cpp", "Úspěšně nahráno {} souborů"},
     {"bulk_extension.cpp", "Hromadně prodlouženo {} neschopenek"},
     {"prescription_form.cpp", " dnů"},
 };

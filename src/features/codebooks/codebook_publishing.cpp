@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/plural.h"
 #include "core/text.h"
 #include "features/codebooks/addresses.h"
 #include "features/codebooks/codebook_sync.h"
@@ -96,15 +97,24 @@ FtpPublishResult publish_codebooks_to_ftp(const std::optional<Db>& db, bool forc
     curl_ftp_upload(server, built, "manifest.json");
     result.uploaded_files.push_back("manifest.json");
 
-    if (result.uploaded_files.size() == 1 && result.skipped_count > 0)
+    const auto skipped = static_cast<std::int64_t>(result.skipped_count);
+    const auto uploaded = static_cast<std::int64_t>(result.uploaded_files.size());
+    if (uploaded == 1 && skipped > 0)
         result.summary_message = fmt::format(
-            "Všech {} číselníků na {} již mělo aktuální verzi (aktualizován manifest.json včetně Verze DR VZP {}).",
-            result.skipped_count, config.web_base_url, version);
+            "{} na {} již {} (aktualizován manifest.json včetně Verze DR VZP {}).",
+            skipped == 1 ? std::string("Jediný číselník")
+                         : fmt::format("{} {}", plural_form(skipped, {"", "Všechny", "Všech"}),
+                                       counted(skipped, nouns::codebook)),
+            config.web_base_url,
+            plural_form(skipped, {"měl aktuální verzi", "měly aktuální verzi", "mělo aktuální verzi"}), version);
     else
-        result.summary_message =
-            fmt::format("Úspěšně nahráno {} souborů na FTP ({} -> {}, Verze DR VZP {}, {} beze změny přeskočeno): {}",
-                        result.uploaded_files.size(), config.host, config.web_base_url, version, result.skipped_count,
-                        join(result.uploaded_files, ", "));
+        result.summary_message = fmt::format(
+            "Úspěšně {} {} na FTP ({} -> {}, Verze DR VZP {}, {} {}): {}",
+            plural_form(uploaded, {"nahrán", "nahrány", "nahráno"}),
+            counted(uploaded, {"soubor", "soubory", "souborů"}), config.host, config.web_base_url, version,
+            counted(skipped, nouns::codebook),
+            plural_form(skipped, {"beze změny přeskočen", "beze změny přeskočeny", "beze změny přeskočeno"}),
+            join(result.uploaded_files, ", "));
     return result;
 }
 

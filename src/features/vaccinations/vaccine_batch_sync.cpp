@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "db/parameters.h"
 #include "features/codebooks/table_upkeep.h"
@@ -80,10 +81,12 @@ VaccineCodebookSyncResult sync_sukl_vaccine_batches(Call& call, std::optional<st
 
     result.endpoint_url = codes.empty() ? base : base + join(codes, ",");
     const std::string scope = code_text.empty() ? "všechny vakcíny" : fmt::format("kód SÚKL {}", code_text);
+    constexpr CountForms batch_noun{"šarže", "šarže", "šarží"};
+    const auto fetched = static_cast<std::int64_t>(result.fetched_count);
     result.message = fmt::format(
-        "Číselník Šarže vakcín SÚKL ({}) byl aktualizován z {} (režim {}): staženo {} šarží, celkem {} šarží v "
-        "databázi.",
-        scope, result.endpoint_url, result.erp_mode, result.fetched_count, result.total_in_db);
+        "Číselník Šarže vakcín SÚKL ({}) byl aktualizován z {} (režim {}): {} {}, celkem {} v databázi.", scope,
+        result.endpoint_url, result.erp_mode, plural_form(fetched, {"stažena", "staženy", "staženo"}),
+        counted(fetched, batch_noun), counted(result.total_in_db, batch_noun));
     return result;
 }
 

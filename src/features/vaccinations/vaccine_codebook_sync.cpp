@@ -5,6 +5,7 @@
 #include "core/code_pages.h"
 #include "core/dates.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "db/parameters.h"
 #include "db/transaction.h"
@@ -144,15 +145,19 @@ VaccineCodebookSyncResult sync_uzis_ockovaci_latka(Call& call, std::optional<std
             fmt::format("{} ({})", local_today().iso(), settings.mode), local_today().iso(), result.endpoint_url);
     }
     failure_of([&] { result.total_in_db = db.one<std::int64_t>("SELECT COUNT(*) FROM cis_uzis_ockovaci_latka"); });
-    result.message =
-        fallback ? fmt::format(
-                       "Aktualizace číselníku Očkovací látky ISIN z {} selhala: {}. Použita uložená kopie {}: "
-                       "načteno {} záznamů, celkem {} položek v databázi.",
-                       result.endpoint_url, fallback->first, fallback->second, result.fetched_count, result.total_in_db)
-                 : fmt::format(
-                       "Číselník Očkovací látky ISIN byl úspěšně aktualizován z {} (režim {}): načteno {} "
-                       "záznamů, celkem {} položek v databázi.",
-                       result.endpoint_url, result.erp_mode, result.fetched_count, result.total_in_db);
+    const auto fetched = static_cast<std::int64_t>(result.fetched_count);
+    const std::string read =
+        fmt::format("{} {}", plural_form(fetched, {"načten", "načteny", "načteno"}), counted(fetched, nouns::record));
+    const std::string items = counted(result.total_in_db, {"položka", "položky", "položek"});
+    result.message = fallback
+                         ? fmt::format(
+                               "Aktualizace číselníku Očkovací látky ISIN z {} selhala: {}. Použita uložená kopie {}: "
+                               "{}, celkem {} v databázi.",
+                               result.endpoint_url, fallback->first, fallback->second, read, items)
+                         : fmt::format(
+                               "Číselník Očkovací látky ISIN byl úspěšně aktualizován z {} (režim {}): {}, celkem {} v "
+                               "databázi.",
+                               result.endpoint_url, result.erp_mode, read, items);
     return result;
 }
 

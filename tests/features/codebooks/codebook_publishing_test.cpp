@@ -68,16 +68,17 @@ TEST_F(CodebookPublishingTest, OnlyWhatChangedIsUploadedAndTheManifestLast) {
     const json first = publish();
     EXPECT_EQ(first["uploadedFiles"], json::array({"UHRADY.3", "Stav.xml", "manifest.json"}));
     EXPECT_EQ(first["skippedCount"], 0);
-    EXPECT_THAT(first["summaryMessage"].get<std::string>(),
-                StartsWith("Úspěšně nahráno 3 souborů na FTP (127.0.0.1 -> " + web.url("/ciselniky/") +
-                           ", Verze DR VZP 6.2.48, 0 beze změny přeskočeno): UHRADY.3, Stav.xml, manifest.json"));
+    EXPECT_THAT(
+        first["summaryMessage"].get<std::string>(),
+        StartsWith("Úspěšně nahrány 3 soubory na FTP (127.0.0.1 -> " + web.url("/ciselniky/") +
+                   ", Verze DR VZP 6.2.48, 0 číselníků beze změny přeskočeno): UHRADY.3, Stav.xml, manifest.json"));
     EXPECT_EQ(platform::read_file(ftp_root / "ciselniky/UHRADY.3"), "U1,Úhrada\n");
     EXPECT_EQ(json::parse(platform::read_file(ftp_root / "ciselniky/manifest.json"))["codebooks"].size(), 2u);
 
     const json second = publish();
     EXPECT_EQ(second["uploadedFiles"], json::array({"manifest.json"}));
-    EXPECT_EQ(second["summaryMessage"], "Všech 2 číselníků na " + web.url("/ciselniky/") +
-                                            " již mělo aktuální verzi (aktualizován manifest.json včetně Verze DR VZP "
+    EXPECT_EQ(second["summaryMessage"], "Všechny 2 číselníky na " + web.url("/ciselniky/") +
+                                            " již měly aktuální verzi (aktualizován manifest.json včetně Verze DR VZP "
                                             "6.2.48).");
 
     sandbox.write(local / "UHRADY.4", "U1,Nová\n");

@@ -315,7 +315,7 @@ TEST_F(VaccinationTest, MergesTheRegistersVaccineCodebook) {
                             {"fetchedCount", 2}}));
     EXPECT_THAT(reply["message"].get<std::string>(),
                 StartsWith(fmt::format("Číselník Očkovací látky ISIN byl úspěšně aktualizován z {} (režim Test): "
-                                       "načteno 2 záznamů, celkem ",
+                                       "načteny 2 záznamy, celkem ",
                                        address)));
     EXPECT_EQ(register_peer.requests().at(0).client_name, "MUDr. Jana Nováková");
     EXPECT_THAT(rows("SELECT kod, nazev, kod_sukl, COALESCE(kod_dg, 'NULL'), COALESCE(nemoci_nazev, 'NULL'), "
@@ -363,7 +363,7 @@ TEST_F(VaccinationTest, AFailedDownloadMergesTheSavedCopyAndSaysSo) {
     const auto reply = call("sync_uzis_ockovaci_latka", {{"modeOverride", "provoz"}});
     EXPECT_THAT(reply, Has({{"erpMode", "Provoz"}, {"endpointUrl", unreachable}, {"fetchedCount", 1}}));
     EXPECT_THAT(reply["message"].get<std::string>(),
-                HasSubstr(fmt::format(". Použita uložená kopie {}: načteno 1 záznamů, celkem ", saved.string())));
+                HasSubstr(fmt::format(". Použita uložená kopie {}: načten 1 záznam, celkem ", saved.string())));
     EXPECT_THAT(rows("SELECT nazev FROM cis_uzis_ockovaci_latka WHERE kod = 'ZKC'"), ElementsAre("Žloutenková"));
     EXPECT_EQ(rows("SELECT verze FROM cis_verze WHERE ciselnik_kod = 'ockolatka'"), before)
         << "a saved copy is no new version";

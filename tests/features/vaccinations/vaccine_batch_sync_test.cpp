@@ -55,7 +55,7 @@ TEST_F(VaccineBatchSyncTest, FetchesTheAgencysCodesOfARegisterVaccine) {
                             {"totalInDb", 2}}));
     EXPECT_EQ(reply["message"],
               fmt::format("Číselník Šarže vakcín SÚKL (kód SÚKL ZKVAK,0000222,) byl aktualizován z {} "
-                          "(režim Test): staženo 2 šarží, celkem 2 šarží v databázi.",
+                          "(režim Test): staženy 2 šarže, celkem 2 šarže v databázi.",
                           agency.url("/vakciny/sarze/0000222,0000111")));
     EXPECT_THAT(rows("SELECT kod_sukl, sarze, nazev, COALESCE(propusteno_dne, 'NULL'), COALESCE(expirace, 'NULL') "
                      "FROM cis_sukl_sarze ORDER BY sarze"),
