@@ -113,13 +113,27 @@ void change_line(const Db& db, const LineKind& kind, const VisitItems& visit, co
     const std::string set = set_clause(values, params);
     const Params key{*item.id, visit.patient_id};
     params.insert(params.end(), key.begin(), key.end());
+    // A line joins this visit from care outside a visit or stays in it; one that another visit holds stays there.
+    params.push_back(visit.visit_id);
     comparison.add_params(params);
     const std::string row_source = fmt::format("FROM {} WHERE id = ? AND pacient_id = ?", kind.table);
-    if (db.execute(fmt::format("UPDATE {} SET {} WHERE id = ? AND pacient_id = ?{}", kind.table, set,
-                               comparison.condition()),
-                   params)
+    if (db.execute(
+              fmt::format("UPDATE {0} SET {1} WHERE id = ? AND pacient_id = ? AND (navsteva_id IS NULL OR "
+                          "navsteva_id = ? OR NOT EXISTS (SELECT 1 FROM navstevy n WHERE n.id = {0}.navsteva_id)){2}",
+                          kind.table, set, comparison.condition()),
+              params)
             .rows > 0)
         return;
+    if (const auto other_visit = db.first<std::string>(
+            fmt::format("SELECT COALESCE(DATE_FORMAT(n.datum, '%d.%m.%Y'), '') FROM {} line JOIN navstevy n ON "
+                        "n.id = line.navsteva_id WHERE line.id = ? AND line.pacient_id = ? AND n.id <> ? FOR UPDATE",
+                        kind.table),
+            *item.id, visit.patient_id, visit.visit_id)) {
+        fail(
+            "{} {}: jiná stanice jej mezitím zapsala k {}. Nic nebylo uloženo a co jste zapsali, zůstalo ve "
+            "formuláři: načtěte kartu znovu.",
+            kind.noun, code, other_visit->empty() ? std::string("jiné návštěvě") : "návštěvě ze dne " + *other_visit);
+    }
     if (!was) db.fail(row_not_found);
     if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row_source), *item.id, visit.patient_id)) {
         // Left alone here and deleted there: it stays deleted.

@@ -274,6 +274,47 @@ TEST_F(VisitLinesTest, LinesChangedOnOneStationOnlyMergeAndALineThatThisOneNever
     EXPECT_THAT(procedures_of(visit), ElementsAre("09515|1|", "09543|2|I10"));
 }
 
+TEST_F(VisitLinesTest, CareOutsideAVisitThatAnotherStationPutIntoItsVisitStaysThere) {
+    for (const char* code : {"09543", "09511"})
+        db.insert("ambulantni_vykony", {{"pacient_id", patient}, {"kod_vykonu", code}, {"datum", "2024-03-05"}});
+    const auto outside = [&](Workstation& station) {
+        const json card = station.call("get_patient_clinical_card", {{"patientId", patient}});
+        json lines = json::array();
+        for (const json& line : card["procedures"])
+            if (line["visitId"] == 0) lines.push_back(line);
+        return lines;
+    };
+    const json seen_here = outside(workstation);
+    ASSERT_EQ(seen_here.size(), 2u);
+
+    // The other station puts the first of them into its visit, as a request may.
+    const std::int64_t theirs = add_visit(patient, "2024-03-04");
+    ASSERT_TRUE(save_over(*other, visit_as_read(*other, patient, theirs), [&](json& v) {
+                    json there = {{"procedures", outside(*other)}};
+                    v["procedures"].push_back(line_of(there, "procedures", "09543"));
+                }).ok);
+    const auto before = checksums();
+
+    // This one makes a visit of the care outside a visit as it read it.
+    const auto made_here = [&](const json& lines) {
+        return workstation.run("create_patient_visit",
+                               {{"input", {{"patientId", patient}, {"date", "2024-03-05"}, {"procedures", lines}}}});
+    };
+    EXPECT_THAT(made_here(seen_here).text,
+                StartsWith("Výkon 09543: jiná stanice jej mezitím zapsala k návštěvě ze dne 04.03.2024. Nic nebylo "
+                           "uloženo"));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_THAT(procedures_of(theirs), ElementsAre("09543|1|"));
+
+    // Care still outside a visit joins the new one.
+    json still_outside = {{"procedures", seen_here}};
+    remove_line(still_outside, "procedures", "09543");
+    const Reply made = made_here(still_outside["procedures"]);
+    ASSERT_TRUE(made.ok) << made.text;
+    EXPECT_THAT(procedures_of(json::parse(made.text)["id"].get<std::int64_t>()), ElementsAre("09511|1|"));
+    EXPECT_THAT(procedures_of(theirs), ElementsAre("09543|1|"));
+}
+
 TEST_F(VisitSaveTest, AnItemThatFailsLeavesNoVisitBehind) {
     const auto own_visit = add_visit(patient);
     db.insert("ambulantni_vykony", {{"pacient_id", patient}, {"navsteva_id", own_visit}, {"kod_vykonu", "09543"}});
