@@ -50,7 +50,6 @@ const std::pair<std::string_view, std::string_view> kept_word_for_word[] = {
     {"settings_mappings.cpp", "Název pole{} pobyty"},
     {"zulp_price_sync.cpp", "zkontrolováno {} položek"},
     {"medication_record.cpp", "({} měsíců)"},
-    {"legacy_diagnoses.cpp", "Zpracován soubor Jdg4.xml ({} XML řádků"},
     {"bulk_extension.cpp", "Hromadně prodlouženo {} neschopenek"},
     {"prescription_form.cpp", " dnů"},
 };

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/plural.h"
 #include "core/text.h"
 #include "db/transaction.h"
 #include "features/codebooks/table_upkeep.h"
@@ -82,9 +83,11 @@ std::string import_legacy_diagnoses(const Db& db) {
     db.try_execute(R"(UPDATE pacient_diagnozy p JOIN cis_mkn10 c ON c.kod = p.kod_mkn10 SET p.nazev_diagnozy = c.nazev
         WHERE p.nazev_diagnozy IS NULL OR p.nazev_diagnozy = '' OR p.nazev_diagnozy = p.kod_mkn10)");
     const std::int64_t total = try_count(db, "SELECT COUNT(*) FROM cis_mkn10").value_or(0);
-    return fmt::format(
-        "Zpracován soubor Jdg4.xml ({} XML řádků, {} vyplněných diagnóz). Celkem v cis_mkn10: {} diagnóz.", xml_rows,
-        records.size(), total);
+    return fmt::format("Zpracován soubor Jdg4.xml ({}, {}). Celkem v cis_mkn10: {}.",
+                       counted(static_cast<std::int64_t>(xml_rows), {"XML řádek", "XML řádky", "XML řádků"}),
+                       counted(static_cast<std::int64_t>(records.size()),
+                               {"vyplněná diagnóza", "vyplněné diagnózy", "vyplněných diagnóz"}),
+                       counted(total, {"diagnóza", "diagnózy", "diagnóz"}));
 }
 
 }  // namespace talvoran::codebooks

@@ -116,7 +116,7 @@ TEST_F(CodebookUpkeepTest, TheLegacyDiagnosisExportFillsTheCodebookAndTheOwnName
         "INSERT INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev) VALUES (1, 'E11.9', 'E11.9'), "
         "(1, 'X1', 'Vlastní')");
     const json summary = call("import_jdg4_xml");
-    EXPECT_THAT(summary.get<std::string>(), StartsWith("Zpracován soubor Jdg4.xml (3 XML řádků, 4 vyplněných diagnóz). "
+    EXPECT_THAT(summary.get<std::string>(), StartsWith("Zpracován soubor Jdg4.xml (3 XML řádky, 4 vyplněné diagnózy). "
                                                        "Celkem v cis_mkn10: "));
     EXPECT_THAT(rows("SELECT kod, nazev, COALESCE(znak_hvezdicka, 'NULL') FROM cis_mkn10 "
                      "WHERE kod IN ('E11.9', 'X1', 'X2', 'ABCDEFGHIJ') ORDER BY kod"),
@@ -137,7 +137,7 @@ TEST_F(CodebookUpkeepTest, TheLegacyDiagnosisExportIsReadAsWritten) {
         <ROW><col><DATA>A03</DATA></col><COL><data>A04</data></COL></ROW>
         </RESULTSET></FMPXMLRESULT>)");
     EXPECT_THAT(call("import_jdg4_xml").get<std::string>(),
-                StartsWith("Zpracován soubor Jdg4.xml (2 XML řádků, 1 vyplněných diagnóz)."));
+                StartsWith("Zpracován soubor Jdg4.xml (2 XML řádky, 1 vyplněná diagnóza)."));
     EXPECT_THAT(rows("SELECT kod, nazev, COALESCE(znak_hvezdicka, 'NULL'), COALESCE(pohlavi_omezeni, 'NULL') "
                      "FROM cis_mkn10 WHERE kod LIKE 'A0_' ORDER BY kod"),
                 ElementsAre("A01|M|NULL|NULL"));
