@@ -50,7 +50,7 @@ Db Pool::hand_out(std::unique_ptr<Connection> connection) {
 std::unique_ptr<Connection> Pool::take_place(bool reuse) {
     std::unique_lock lock(mutex_);
     if (!place_freed_.wait_for(lock, limits_.wait, [&] { return in_use_ < limits_.connections; })) {
-        throw DbError("pool timed out while waiting for an open connection");
+        throw DbError("vypršel čas čekání na volné spojení s databází");
     }
     ++in_use_;
     close_stale_idle();

@@ -182,7 +182,7 @@ void throw_db_error(unsigned code, const char* state, const char* message) {
     // The server's words stay as the detail of what is said in Czech.
     if (code == ER_NO_REFERENCED_ROW_2 || code == ER_NO_REFERENCED_ROW)
         throw DbError(fmt::format("{}; databáze: {} ({}): {}", parent_row_not_found, code, state, message), code);
-    throw DbError(fmt::format("databáze vrátila chybu {} ({}): {}", code, state, message), code);
+    throw DbError(fmt::format("error returned from database: {} ({}): {}", code, state, message), code);
 }
 
 Statement::Statement(MYSQL* connection, std::string_view sql)

@@ -51,7 +51,8 @@ TEST_F(PoolTest, OpensANewConnectionWhenAskedEvenWithOneIdle) {
 TEST_F(PoolTest, WaitsForAFreePlaceAndThenGivesUp) {
     const auto pool = Pool::open(server.login(database), {.connections = 1, .wait = 1s});
     const Db taken = pool->acquire();
-    EXPECT_THAT(failure_of([&] { pool->acquire(); }).value_or(""), testing::HasSubstr("timed out"));
+    EXPECT_THAT(failure_of([&] { pool->acquire(); }).value_or(""),
+                testing::HasSubstr("vypršel čas čekání na volné spojení s databází"));
 }
 
 }  // namespace

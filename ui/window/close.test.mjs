@@ -2,7 +2,9 @@
 // not answer at all keeps it open only for a few seconds.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { emptyHome, endingTheProgram, removeHome, shown, sleep, startDesktop, startProgram, stopAll } from './harness.mjs';
+import {
+    emptyHome, endingTheProgram, heardBack, removeHome, shown, sleep, startDesktop, startProgram, stopAll,
+} from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
 
@@ -19,13 +21,30 @@ describe('closing the window', () => {
     });
 
     /// The program with a close handler of the page's own, counting how often it was asked. Set once the start screen
-    /// shows, since the page's own handler, set as it first draws, would otherwise replace it.
+    /// shows, since the page's own handler, set as it first draws, would otherwise replace it. `window.requests` counts
+    /// the window's requests as they reach the page: the window starts its bound for a silent page before it sends one.
     async function withHandler(answer) {
         const program = await startProgram({ desktop, home });
         await shown(program.page, '#not-connected', { timeout: 60_000 });
         await program.page.evaluate(`window.asked = 0; talvoran.onCloseRequest(() => { window.asked++; return ${answer}; })`);
+        await program.page.evaluate(() => {
+            window.requests = 0;
+            const transport = qt.webChannelTransport;
+            const heard = transport.onmessage;
+            transport.onmessage = (message) => {
+                const text = typeof message.data === 'string' ? message.data : JSON.stringify(message.data);
+                if (text.includes('"close-requested"')) window.requests++;
+                heard.call(transport, message);
+            };
+        });
         return program;
     }
+    /// Past the window's bound for a silent page, counted from the request that the page last heard, and past the
+    /// moment that the window's thread had its timer's turn.
+    const pastTheBound = async (page) => {
+        await sleep(6000);
+        await heardBack(page);
+    };
 
     // The view gives the window a new native window once the page draws: looked up when needed.
     const close = async () => desktop.close(await desktop.window(title));
@@ -33,10 +52,11 @@ describe('closing the window', () => {
     it('stays open while the page says no, and closes once it says yes', async (t) => {
         const { child, page } = await withHandler('Promise.resolve(window.mayClose === true)');
         await close();
-        await page.waitForFunction(() => window.asked === 1);
+        await page.waitForFunction(() => window.asked === 1 && window.requests === 1);
         // Past the bound for a silent page: a page that answered keeps its say.
-        await sleep(6000);
+        await pastTheBound(page);
         assert.equal(child.exitCode, null);
+        assert.ok(await desktop.window(title), 'the window was closed');
         assert.equal(await page.evaluate(() => window.asked), 1);
 
         await page.evaluate(() => (window.mayClose = true));
@@ -55,8 +75,10 @@ describe('closing the window', () => {
         await page.waitForFunction(() => typeof window.answer === 'function');
         // Asked again meanwhile, the page only says again that it is asking.
         await close();
-        await sleep(6000);
+        await page.waitForFunction(() => window.requests === 2);
+        await pastTheBound(page);
         assert.equal(child.exitCode, null);
+        assert.ok(await desktop.window(title), 'the window was closed');
         assert.equal(await page.evaluate(() => window.asked), 1);
         await endingTheProgram(() => page.evaluate(() => window.answer(true)));
         assert.deepEqual(await child.ended, { code: 0, signal: null });

@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, installServer, picture, removeHome, shown, startDesktop, startProgram, stopAll, textOf, typeInto,
+    click, emptyHome, errorsShown, installServer, pageTimersRun, picture, removeHome, shown, startDesktop, startProgram, stopAll,
+    textOf, typeInto,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -97,7 +98,8 @@ describe("a form's refusal", () => {
             await page.$$eval(`${formSelector} .error[role=alert]`, (old) => old.forEach((line) => line.remove()));
             await press();
             await page.waitForFunction((selector) => !!document.querySelector(`${selector} .error[role=alert]`), {}, formSelector);
-            await new Promise((done) => setTimeout(done, 300));
+            // The form brings the refusal into view in a timer that it sets as it draws the refusal.
+            await pageTimersRun(page);
             const { covered, inView, fieldInView, focusedAsItFits } = await page.evaluate(coverage, formSelector);
             await picture(page, `${name}-${width}`);
             assert.deepEqual(covered, [], `${name} at ${width} × ${height}: the refusal lies over these`);
@@ -225,7 +227,7 @@ describe("a form's refusal", () => {
                 await page.$$eval('#visit-form .error[role=alert]', (old) => old.forEach((line) => line.remove()));
                 await press();
                 await page.waitForFunction(() => !!document.querySelector('#visit-form .error[role=alert]'));
-                await new Promise((done) => setTimeout(done, 300));
+                await pageTimersRun(page);
                 await picture(page, `${name}-${width}`);
                 const { covered } = await page.evaluate(coverage, '#visit-form');
                 assert.deepEqual(covered, [], `${name} at ${width} × ${height}: the refusal lies over these`);

@@ -16,6 +16,9 @@ const pageUrl = 'talvoran://app/index.html';
 const started = new Set();
 /// Every start of the program, whose sanitizer would report into its output.
 const programs = [];
+/// Under the test runner, where the program and each program that it starts (the print program) write their sanitizer
+/// reports, one file each: a report of a program that the program started reaches no output that a test reads.
+const reportFolder = process.env.NODE_TEST_CONTEXT ? fs.mkdtempSync(path.join(os.tmpdir(), 'talvoran-reports-')) : null;
 
 // The developer's own settings must not reach the program.
 const withheld = [
@@ -41,6 +44,24 @@ export async function waitUntil(what, check, timeoutMs = 60_000) {
         if (Date.now() > end) throw new Error(`waited in vain for ${what}${last ? `: ${last}` : ''}`);
         await sleep(50);
     }
+}
+
+/// An answer of the program that it sends from the window's thread, asked for now: whatever that thread had due
+/// before, such as a timer that had run out, it has done by then, however busy the machine.
+export async function heardBack(page) {
+    await page.evaluate(() => window.talvoran.invoke('get_system_status').then(() => true, () => true));
+}
+
+/// Once the page has drawn twice more: what an event that it handled before set in motion is drawn by then, as is a
+/// new size of the view.
+export async function drawn(page) {
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+/// Once every timer that the page set before, of at most the few milliseconds to which a browser stretches a short
+/// one, has run: one set later for longer runs after them.
+export async function pageTimersRun(page) {
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 10)));
 }
 
 /// An action that ends the program, which may go before the action's own acknowledgement comes back: what it did is
@@ -182,7 +203,7 @@ const sanitizerReport = /^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|S
 
 // After the file's last test: a report of the program's sanitizer fails the file, whichever test it came in. Only
 // under the test runner, since the pictures' script shares this file.
-if (process.env.NODE_TEST_CONTEXT) after(async () => {
+if (reportFolder) after(async () => {
     await stopAll();
     const reports = programs.filter((child) => sanitizerReport.test(child.output));
     if (reports.length > 0) {
@@ -190,6 +211,11 @@ if (process.env.NODE_TEST_CONTEXT) after(async () => {
         const at = first.search(sanitizerReport);
         throw new Error(`the program's sanitizer reported in ${reports.length} of ${programs.length} runs:\n${first.slice(at, at + 6000)}`);
     }
+    const files = fs.readdirSync(reportFolder).map((name) => path.join(reportFolder, name));
+    const texts = files.map((file) => fs.readFileSync(file, 'utf8'));
+    fs.rmSync(reportFolder, { recursive: true, force: true });
+    if (files.length > 0)
+        throw new Error(`a sanitizer reported in ${files.length} of the programs started (${files.map((file) => path.basename(file)).join(', ')}):\n${texts[0].slice(0, 6000)}`);
 });
 
 /// A fresh temporary folder as the home of a person who has never run the program.
@@ -252,6 +278,10 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ''}:new_delete_type_mismatch=0:detect_leaks=0`,
         ...env,
     });
+    if (reportFolder) {
+        for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'TSAN_OPTIONS'])
+            environment[name] = `${environment[name] ?? ''}:log_path=${path.join(reportFolder, 'report')}`;
+    }
     // The engine's own sandbox refuses to run for the superuser.
     if (process.getuid?.() === 0) environment.QTWEBENGINE_DISABLE_SANDBOX = '1';
     const program = process.env.TALVORAN_PROGRAM;

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, picture, removeHome, shown, sleep, startDesktop, startProgram, stopAll, typeInto, waitUntil,
+    click, drawn, emptyHome, errorsShown, picture, removeHome, shown, startDesktop, startProgram, stopAll, typeInto, waitUntil,
 } from './harness.mjs';
 
 const initialPassword = 'Vychozi-heslo-1';
@@ -38,7 +38,7 @@ describe('keys and focus', () => {
         if (!process.env.TALVORAN_SCREENSHOTS) return;
         for (const [width, height] of [[1016, 604], [1440, 880]]) {
             await page.setViewport({ width, height });
-            await sleep(300);
+            await drawn(page);
             await picture(page, `${name}-${width}`);
         }
         await page.setViewport(null);
@@ -158,8 +158,8 @@ describe('keys and focus', () => {
         await waitUntil('the new name stored', async () => (await invoke('get_app_users_access', { actorUsername: 'talvoran' }))
             .some((row) => row.fullName === 'Jana Nová'), 15_000);
         await click(page, '#new-user');
-        await sleep(500);
-        assert.equal(await page.$('#question-text'), null, 'a form just saved asks about unsaved changes');
+        // A question would come before the new form, which it holds back.
         await shown(page, '#account-form [name=username]:not([disabled])');
+        assert.equal(await page.$('#question-text'), null, 'a form just saved asks about unsaved changes');
     });
 });

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, picture, removeHome, shown, sleep, startDesktop, startProgram, stop, stopAll, textOf, typeInto,
+    click, drawn, emptyHome, errorsShown, picture, removeHome, shown, startDesktop, startProgram, stop, stopAll, textOf, typeInto,
     waitUntil,
 } from './harness.mjs';
 
@@ -62,7 +62,7 @@ describe('the first login and the main road', () => {
         await waitUntil('the notices faded', async () => (await page.$('.notice')) === null, 15_000);
         for (const [width, height] of [[1016, 604], [1440, 880]]) {
             await page.setViewport({ width, height });
-            await sleep(300);
+            await drawn(page);
             await picture(page, `${name}-${width}`);
         }
         await page.setViewport(null);
@@ -243,7 +243,7 @@ describe('the first login and the main road', () => {
         await click(page, '#print-prescription-open');
         await shown(page, '#print-template');
         await page.setViewport({ width: 1016, height: 604 });
-        await sleep(300);
+        await drawn(page);
         // Each choice's longest text, with the box's padding and its arrow, against the width that the box is drawn.
         const cut = await page.$$eval('#prescription-print select', (selects) => selects.flatMap((select) => {
             const style = getComputedStyle(select);

@@ -9,8 +9,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, endingTheProgram, errorsShown, freePort, picture, removeHome, shown, sleep, startDesktop, startProgram,
-    stop, stopAll, textOf, typeInto, valueOf, waitUntil,
+    click, drawn, emptyHome, endingTheProgram, errorsShown, freePort, heardBack, picture, removeHome, shown, sleep, startDesktop,
+    startProgram, stop, stopAll, textOf, typeInto, valueOf, waitUntil,
 } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
@@ -277,8 +277,11 @@ describe("a newcomer's first day", () => {
         await known('main road 1: Enter in "Přidat výkon" saves the whole visit, empty', async () => {
             await typeInto(page, '#procedure-search', '0951');
             await page.keyboard.press('Enter');
-            await sleep(1000);
+            // The key has been handled once the press returns: a save that it started is busy, refused or done by the
+            // next frames.
+            await drawn(page);
             assert.ok(await page.$('#visit-form'), 'the form was closed');
+            assert.equal(await page.$eval('#save-visit', (button) => button.disabled), false, 'Enter started a save');
             const visits = await page.evaluate(async () => {
                 const patients = await talvoran.invoke('get_patients');
                 const dvorak = patients.find((patient) => patient.lastName === 'Dvořák');
@@ -325,7 +328,7 @@ describe("a newcomer's first day", () => {
         await known('main road 6: "abc" as blood pressure is saved', async () => {
             await typeInto(page, '[name=bloodPressure]', 'abc');
             await click(page, '#save-visit');
-            await sleep(1000);
+            await page.waitForFunction(() => /Krevní tlak zadejte/.test(document.querySelector('#visit-form')?.textContent ?? ''), { timeout: 10_000 });
             assert.ok(await page.$('#visit-form'), 'the visit was saved with "abc" as blood pressure');
             assert.equal(await valueOf(page, '[name=bloodPressure]'), 'abc');
         });
@@ -442,7 +445,10 @@ describe("a newcomer's first day", () => {
             await see('#question-text', 3000);
             await picture(page, 'close-asked');
             await click(page, '#question-no');
-            await sleep(500);
+            // The page answers the window as the question goes, before anything that it asks of the program after.
+            await page.waitForFunction(() => !document.querySelector('#question-text'));
+            await heardBack(page);
+            assert.ok(await window(), 'the window was closed');
             assert.equal(program.child.exitCode, null);
             assert.equal(await valueOf(page, '[name=dekurz]'), 'Rozepsaná zpráva');
             await desktop.close(await window());

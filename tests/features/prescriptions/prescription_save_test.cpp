@@ -478,8 +478,8 @@ TEST_F(PrescriptionSaveTest, LoadsStoredRowsWithTheirDefaults) {
     EXPECT_THAT(
         failure_of([&] { prescriptions::load_prescription_with_items(db, id); }),
         testing::Optional(StartsWith(fmt::format("Položky receptu #{} se nepodařilo přečíst, recept proto nelze "
-                                                 "zobrazit ani odeslat. Podrobnosti: databáze vrátila "
-                                                 "chybu 1054 (42S22): Unknown column",
+                                                 "zobrazit ani odeslat. Podrobnosti: error returned from "
+                                                 "database: 1054 (42S22): Unknown column",
                                                  id))));
     db.execute("ALTER TABLE recept_polozky RENAME COLUMN iplp_json_old TO iplp_json");
 }

@@ -7,7 +7,7 @@ describe('a long task that lost its connection', () => {
         ['chyba spojení s databází: Server has gone away', true],
         ['Chyba při obnově databáze ze zálohy: ERROR 2013 (HY000) at line 9: Lost connection to server during query. Databáze zůstala beze změny.', true],
         ["chyba spojení s databází: Can't connect to server on '127.0.0.1' (111)", true],
-        ['Chyba SQL při importu (INSERT INTO `uzivatele`...): databáze vrátila chybu 1927 (70100): Connection was killed', true],
+        ['Chyba SQL při importu (INSERT INTO `uzivatele`...): error returned from database: 1927 (70100): Connection was killed', true],
         ['MariaDB databáze není připojena.', false],
         ['Lokální složka GDrive s číselníky nebyla nalezena: /srv/ciselniky', false],
     ])('%s', (text, lost) => expect(isLostConnection(text)).toBe(lost));

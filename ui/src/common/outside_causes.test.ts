@@ -8,9 +8,9 @@ describe("the database client's words", () => {
         ["Nepřipojeno k MariaDB (chyba spojení s databází: Can't connect to server on '192.168.1.20' (113))", /na počítači 192\.168\.1\.20 neodpovídá/, /přístup ze sítě/],
         ["Nepřipojeno k MariaDB (chyba spojení s databází: Unknown server host 'ordinace-server' (-3))", /„ordinace-server“ se nepodařilo najít/, /IP adresu/],
         ["Nepřipojeno k MariaDB (chyba spojení s databází: Lost connection to server at 'handshake: reading initial communication packet', system error: 104)", /neodpověděl databázový server/, /port/],
-        ["Nepřipojeno k MariaDB (databáze vrátila chybu 1045 (28000): Access denied for user 'talvoran'@'localhost' (using password: YES))", /odmítl přihlášení účtu talvoran/, /heslem/],
-        ["Nepřipojeno k MariaDB (databáze vrátila chybu 1049 (42000): Unknown database 'praxe2')", /Databáze praxe2 na serveru neexistuje/, /název databáze/],
-        ['Připojeno k MariaDB, ale selhala aktualizace schématu DB: databáze vrátila chybu 1005 (HY000): Can\'t create table', /nepodařilo se ji připravit/, /správce/],
+        ["Nepřipojeno k MariaDB (error returned from database: 1045 (28000): Access denied for user 'talvoran'@'localhost' (using password: YES))", /odmítl přihlášení účtu talvoran/, /heslem/],
+        ["Nepřipojeno k MariaDB (error returned from database: 1049 (42000): Unknown database 'praxe2')", /Databáze praxe2 na serveru neexistuje/, /název databáze/],
+        ['Připojeno k MariaDB, ale selhala aktualizace schématu DB: error returned from database: 1005 (HY000): Can\'t create table', /nepodařilo se ji připravit/, /správce/],
         ['Nepřipojeno k MariaDB (chyba spojení s databází: Too many connections)', /nepřipojil/, /adresu/],
         // Where the program could tell the cause, its own Czech words come first.
         ["Nepřipojeno k MariaDB (Na tomto počítači zatím není nainstalován databázový server; chyba spojení s databází: Can't connect to server on 'localhost' (115))", /^Na tomto počítači zatím není nainstalován databázový server\.$/, /nainstalujte/],

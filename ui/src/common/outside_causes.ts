@@ -67,7 +67,7 @@ export function connectionTrouble(text: string): Meaning | null {
     const database = quoted(/unknown database '([^']*)'/i, text);
     if (database)
         return { cause: `Databáze ${database} na serveru neexistuje.`, todo: 'Opravte níže název databáze v adrese.' };
-    if (/chyba spojení s databází|databáze vrátila chybu/i.test(text))
+    if (/chyba spojení s databází|error returned from database/i.test(text))
         return {
             cause: 'Program se k databázovému serveru nepřipojil.',
             todo: 'Zkontrolujte níže adresu serveru, nebo nainstalujte databázový server na tento počítač.',

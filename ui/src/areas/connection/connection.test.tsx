@@ -101,7 +101,7 @@ describe('the database connection', () => {
     });
 
     it("says first in Czech why a database it switched to cannot be reached, the client's words below", async () => {
-        const message = "Nepřipojeno k MariaDB (databáze vrátila chybu 1049 (42000): Unknown database 'archiv2024')";
+        const message = "Nepřipojeno k MariaDB (error returned from database: 1049 (42000): Unknown database 'archiv2024')";
         await open();
         answer('save_db_config', () => ({ ...status(false), dbMessage: message }));
         fireEvent.click(screen.getByRole('button', { name: 'Přepnout' }));
