@@ -24,20 +24,6 @@ namespace {
 
 constexpr int receipts = 100'000;
 
-/// Receipts of some years at the practice's workplace, spread over its patients, a few waiting for their code.
-void add_receipts(const Db& db) {
-    db.execute(fmt::format(
-        "INSERT INTO pokladni_doklady (cislo_dokladu, pacient_id, pracoviste_id, ico_pracoviste, datum_vystaveni, "
-        "cas_vystaveni, castka_celkem, ucel_souhrn, polozky_json, zpusob_uhrady, bkp, eet_stav) SELECT "
-        "CONCAT(2020 + seq % 7, '-1-', LPAD(seq, 6, '0')), p.id, 1, '12345678', CURDATE() - INTERVAL (seq * 7 % 2500) "
-        "DAY, '10:20', 300, 'Výpis ze zdravotní dokumentace', "
-        "'[{{\"purpose\":\"Výpis ze zdravotní dokumentace\",\"amount\":300.0}}]', IF(seq % 3 = 0, 'Platební kartou', "
-        "'Hotově'), IF(seq % 500 = 0, 'B', ''), IF(seq % 500 = 0, 'OFFLINE_BKP', 'MIMO_EET') FROM seq_1_to_{} s "
-        "JOIN (SELECT id, ROW_NUMBER() OVER (ORDER BY id) - 1 AS n, COUNT(*) OVER () AS total FROM pacienti) p "
-        "ON p.n = s.seq % p.total",
-        receipts));
-}
-
 // The page measures itself: from the click until the frame after the list is drawn.
 constexpr char measure[] = R"((selector, action) => new Promise((done) => {
     const began = performance.now();
@@ -60,7 +46,7 @@ int main() {
         test::Workstation workstation(server, practice.database);
         bench::set_administrator_password(workstation);
         workstation.call("get_patient_cash_receipts", {{"patientId", 0}});  // the receipt tables
-        add_receipts(server.connect(practice.database));
+        bench::add_receipts(server.connect(practice.database), receipts);
 
         const test::Desktop desktop;
         bench::LoggedInWindow window(desktop, server.url(practice.database));

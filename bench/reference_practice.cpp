@@ -637,4 +637,17 @@ ReferencePractice generate_reference_practice(test::DatabaseServer& server, cons
     return practice;
 }
 
+void add_receipts(const Db& db, int receipts) {
+    db.execute(fmt::format(
+        "INSERT INTO pokladni_doklady (cislo_dokladu, pacient_id, pracoviste_id, ico_pracoviste, datum_vystaveni, "
+        "cas_vystaveni, castka_celkem, ucel_souhrn, polozky_json, zpusob_uhrady, bkp, eet_stav) SELECT "
+        "CONCAT(2020 + seq % 7, '-1-', LPAD(seq, 6, '0')), p.id, 1, '12345678', CURDATE() - INTERVAL (seq * 7 % 2500) "
+        "DAY, '10:20', 300, 'Výpis ze zdravotní dokumentace', "
+        "'[{{\"purpose\":\"Výpis ze zdravotní dokumentace\",\"amount\":300.0}}]', IF(seq % 3 = 0, 'Platební kartou', "
+        "'Hotově'), IF(seq % 500 = 0, 'B', ''), IF(seq % 500 = 0, 'OFFLINE_BKP', 'MIMO_EET') FROM seq_1_to_{} s "
+        "JOIN (SELECT id, ROW_NUMBER() OVER (ORDER BY id) - 1 AS n, COUNT(*) OVER () AS total FROM pacienti) p "
+        "ON p.n = s.seq % p.total",
+        receipts));
+}
+
 }  // namespace talvoran::bench

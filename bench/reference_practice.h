@@ -40,4 +40,8 @@ struct ReferencePractice {
 /// around today. The same size on the same day gives the same rows every time.
 ReferencePractice generate_reference_practice(test::DatabaseServer& server, const PracticeSize& size = {});
 
+/// Receipts of some years at the practice's workplace, spread over its patients, a few waiting for their code. The
+/// receipt tables must exist.
+void add_receipts(const Db& db, int receipts);
+
 }  // namespace talvoran::bench

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -304,6 +305,11 @@ int main(int argc, char** argv) {
         const auto practice = bench::generate_reference_practice(server);
         test::Workstation workstation(server, practice.database);
         bench::set_administrator_password(workstation);
+        // RECEIPTS gives the practice that many receipts, which it otherwise lacks, so that Pokladna lists some.
+        if (const char* receipts = std::getenv("RECEIPTS"); receipts && std::atoi(receipts) > 0) {
+            workstation.call("get_patient_cash_receipts", {{"patientId", 0}});  // the receipt tables
+            bench::add_receipts(server.connect(practice.database), std::atoi(receipts));
+        }
         const auto number = server.connect(practice.database)
                                 .one<std::string>("SELECT REPLACE(rodne_cislo, '/', '') FROM pacienti WHERE id = ?",
                                                   practice.busiest_patient_id);

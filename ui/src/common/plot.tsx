@@ -47,33 +47,44 @@ function valueScales(series: Series[], horizontal = false) {
 export function BarPlot(props: { label: string; labels: string[]; series: Series[]; height?: number; horizontal?: boolean }) {
     const canvas = useRef<HTMLCanvasElement>(null);
     const chart = useRef<Chart | null>(null);
-    const dataOf = () => {
-        const { axisOf } = valueAxes(props.series);
-        return props.series.map((series, index) => ({
+    const dataOf = (shown = props) => {
+        const { axisOf } = valueAxes(shown.series);
+        return shown.series.map((series, index) => ({
             label: series.label, data: series.values, backgroundColor: colours[index % colours.length],
-            ...(props.horizontal ? { xAxisID: axisOf[index]!.replace('y', 'x') } : { yAxisID: axisOf[index] }),
+            ...(shown.horizontal ? { xAxisID: axisOf[index]!.replace('y', 'x') } : { yAxisID: axisOf[index] }),
         }));
     };
+    const latest = useRef(props);
+    latest.current = props;
     // Drawn once with its values at the start, and again only when they change.
     const drawn = useRef({ labels: props.labels, series: props.series });
     useEffect(() => {
         const context = canvas.current?.getContext('2d');
         // A document without drawing (the component tests) shows the table alone.
         if (!context) return;
-        chart.current = new Chart(context, {
-            type: 'bar',
-            data: { labels: props.labels, datasets: dataOf() },
-            options: {
-                animation: false,
-                responsive: true,
-                maintainAspectRatio: false,
-                indexAxis: props.horizontal ? 'y' : 'x',
-                plugins: { legend: { display: props.series.length > 1, position: 'bottom' } },
-                scales: valueScales(props.series, props.horizontal),
-                locale: 'cs-CZ',
-            },
+        // Made in the frame after the one that shows the numbers beside it, which its drawing would hold back; with
+        // the values that it has by then.
+        const made = requestAnimationFrame(() => {
+            const shown = latest.current;
+            drawn.current = { labels: shown.labels, series: shown.series };
+            chart.current = new Chart(context, {
+                type: 'bar',
+                data: { labels: shown.labels, datasets: dataOf(shown) },
+                options: {
+                    animation: false,
+                    responsive: true,
+                    maintainAspectRatio: false,
+                    indexAxis: shown.horizontal ? 'y' : 'x',
+                    plugins: { legend: { display: shown.series.length > 1, position: 'bottom' } },
+                    scales: valueScales(shown.series, shown.horizontal),
+                    locale: 'cs-CZ',
+                },
+            });
         });
-        return () => chart.current?.destroy();
+        return () => {
+            cancelAnimationFrame(made);
+            chart.current?.destroy();
+        };
     }, []);
     useEffect(() => {
         const shown = chart.current;

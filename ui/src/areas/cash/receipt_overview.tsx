@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
@@ -29,7 +29,8 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
     const [resent, setResent] = useState<Resent | null>(null);
     const [ico, setIco] = useState('');
     const send = useSave();
-    useEffect(() => {
+    // Asked for before the frame that draws the screen's frame, so that the program reads while the page draws.
+    useLayoutEffect(() => {
         invoke('get_patient_cash_receipts', { patientId: 0 }).then(setOverview, (failure) => setLoadError(errorText(failure)));
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
     }, []);

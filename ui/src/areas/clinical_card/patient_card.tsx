@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { accessTo, usePatientAreas, type ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
@@ -25,7 +25,8 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
             },
             (error) => setLoadError(errorText(error)),
         );
-    useEffect(() => void reload(), [props.patientId]);
+    // Asked for before the frame that draws the card's frame, so that the program reads while the page draws.
+    useLayoutEffect(() => void reload(), [props.patientId]);
     // The card's lists show what a refused save found stored, beside the form that keeps what was typed.
     useReadAgainAfterRefusal(reload);
 

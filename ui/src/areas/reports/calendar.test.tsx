@@ -51,6 +51,19 @@ describe('the diary', () => {
         expect(patient.textContent).toBe('Nováková Jana 8555011234 · 777 123 456 · poj. 111');
         expect(patient.getAttribute('title')).toBe('Nováková Jana · 8555011234 · 777 123 456 · poj. 111');
     });
+
+    it('draws every entry of a busy day, those beyond the first screen a frame later', async () => {
+        const entries = Array.from({ length: 40 }, (_, at) => ({
+            id: 100 + at, legacyId: '', patientId: null, patientName: '', patientBirthNumber: '', patientPhone: '', patientInsuranceCode: '',
+            userId: 1, workplaceId: 1, dateStart: today(), timeStart: `${String(7 + Math.floor(at / 4)).padStart(2, '0')}:${String((at % 4) * 15).padStart(2, '0')}`,
+            dateEnd: '', timeEnd: '', summary: `Objednání ${at + 1}`, description: '', completed: false,
+        }));
+        answer('get_calendar_events', () => entries);
+        render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await waitFor(() => expect(document.querySelectorAll(`[data-day="${today()}"] [data-event]`)).toHaveLength(40));
+        expect([...document.querySelectorAll(`[data-day="${today()}"] [data-event]`)].map((shown) => Number(shown.getAttribute('data-event'))))
+            .toEqual(entries.map((entry) => entry.id));
+    });
 });
 
 describe('the diary beside an entry\'s form', () => {

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { today } from '../../common/dates';
@@ -17,6 +17,9 @@ const patientLine = (event: CalendarEvent) => `${event.patientName} · ${patient
 
 // A month's cell shows its first entries; the rest are a click away in the day.
 const monthShown = 4;
+// A busy week holds some 350 entries. A list that comes draws more of each day's first entries than a screen shows,
+// and the rest in the frame after, so that the days show without waiting for what is out of sight.
+const drawnFirst = 25;
 
 /// The practice's diary by day, week or month. Only the shown days (and a margin before them) are loaded.
 export function Calendar(props: MenuAreaProps) {
@@ -24,6 +27,7 @@ export function Calendar(props: MenuAreaProps) {
     const [day, setDay] = useState(today());
     const [events, setEvents] = useState<CalendarEvent[] | null>(null);
     const [loadError, setLoadError] = useState('');
+    const [drawnWhole, setDrawnWhole] = useState(true);
     const [open, setOpen] = useState<CalendarEvent | { dateStart: string } | null>(null);
     const save = useSave();
     const days = useMemo(() => visibleDays(view, day), [view, day]);
@@ -40,6 +44,7 @@ export function Calendar(props: MenuAreaProps) {
                 if (mine !== asked.current) return;
                 if (before !== changes.current) return load();
                 setEvents(found);
+                setDrawnWhole(false);
                 setLoadError('');
             },
             (failure) => void (mine === asked.current && setLoadError(errorText(failure))),
@@ -69,6 +74,12 @@ export function Calendar(props: MenuAreaProps) {
         [events, days],
     );
     const onDay = (iso: string) => byDay.get(iso) ?? [];
+    useEffect(() => {
+        if (drawnWhole) return;
+        const next = requestAnimationFrame(() => setDrawnWhole(true));
+        return () => cancelAnimationFrame(next);
+    }, [drawnWhole]);
+    const drawnOf = (iso: string) => (view === 'month' ? onDay(iso).slice(0, monthShown) : drawnWhole ? onDay(iso) : onDay(iso).slice(0, drawnFirst));
     return (
         <div class="area-with-panel" id="calendar">
             <div class="area-main">
@@ -94,7 +105,7 @@ export function Calendar(props: MenuAreaProps) {
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
                                 data-day={iso} onDblClick={() => !props.readOnly && setOpen({ dateStart: iso })}>
                                 <div class="calendar-date">{weekday(iso)} {Number(iso.slice(8))}.{Number(iso.slice(5, 7))}.</div>
-                                {(view === 'month' ? onDay(iso).slice(0, monthShown) : onDay(iso)).map((event) => (
+                                {drawnOf(iso).map((event) => (
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />

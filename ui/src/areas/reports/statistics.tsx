@@ -36,18 +36,26 @@ export function Statistics() {
             setWhole(null);
             const parts = monthsOf(period);
             if (parts.length < 2) {
-                setWhole(await invoke('get_clinic_period_stats', { dateFrom: period.from, dateTo: period.to }));
+                const read = await invoke('get_clinic_period_stats', { dateFrom: period.from, dateTo: period.to });
+                setWhole(read);
+                await checkConnection(read);
             } else {
                 // The months are read together, as each only reads. Every figure counts each record in exactly one
                 // month (a patient by the one date of the last visit), so the period's figures are the months' sums.
                 const read = await Promise.all(parts.map((month) => invoke('get_clinic_period_stats', { dateFrom: month.from, dateTo: month.to })));
                 setMonths(read.map((stats, index) => ({ label: parts[index]!.label, stats })));
-                setWhole(sumOf(read));
+                const sums = sumOf(read);
+                setWhole(sums);
+                await checkConnection(sums);
             }
-            // Asked after the figures, not beside them: the status also counts the database's largest tables, which
-            // took the server longer than any month. Until it answers, the connection last heard of stands.
-            setConnected((await invoke('get_system_status')).dbConnected);
         });
+    // Figures come only from a connected database, and without one every figure is zero. So only zeros ask whether it
+    // is connected, after the figures: the status also counts the database's largest tables, which takes the server
+    // longer than any month. Until it answers, the connection last heard of stands.
+    const checkConnection = async (shown: Stats) => {
+        if (counted.some((key) => shown[key] > 0)) return setConnected(true);
+        setConnected((await invoke('get_system_status')).dbConnected);
+    };
     return (
         <section class="report" id="statistics">
             <PeriodPicker id="statistics-period" initial={presets()[0]![1]} busy={save.busy} onShow={(period) => void show(period)} />
