@@ -36,23 +36,25 @@ export function Calendar(props: MenuAreaProps) {
     // asked for again; an older range's list never replaces a newer one's.
     const asked = useRef(0);
     const changes = useRef(0);
-    const load = (): Promise<void> => {
+    // Only a new range is drawn in two frames: a list read again over the same days keeps every entry drawn, and with
+    // it the focus that one of them may hold.
+    const load = (newRange = false): Promise<void> => {
         const mine = ++asked.current;
         const before = changes.current;
         return invoke('get_calendar_events', { fromDate: addDays(days[0]!, -margin), toDate: days[days.length - 1]! }).then(
             (found) => {
                 if (mine !== asked.current) return;
-                if (before !== changes.current) return load();
+                if (before !== changes.current) return load(newRange);
                 setEvents(found);
-                setDrawnWhole(false);
+                if (newRange) setDrawnWhole(false);
                 setLoadError('');
             },
             (failure) => void (mine === asked.current && setLoadError(errorText(failure))),
         );
     };
     // Asked for before the frame that shows the new days is drawn, so that the program reads while the page draws.
-    useLayoutEffect(() => void load(), [days[0], days[days.length - 1]]);
-    useReadAgainAfterRefusal(load);
+    useLayoutEffect(() => void load(true), [days[0], days[days.length - 1]]);
+    useReadAgainAfterRefusal(() => load());
     // The form keeps the entry that it opened, which it compares with, while the days beside it are read again.
     const show = (event: CalendarEvent) => setOpen((was) => (was && 'id' in was && was.id === event.id ? was : event));
 
