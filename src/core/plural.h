@@ -31,6 +31,7 @@ inline constexpr CountForms batch{"dávka", "dávky", "dávek"};
 inline constexpr CountForms invoice{"faktura", "faktury", "faktur"};
 inline constexpr CountForms codebook{"číselník", "číselníky", "číselníků"};
 inline constexpr CountForms record{"záznam", "záznamy", "záznamů"};
+inline constexpr CountForms item{"položka", "položky", "položek"};
 }  // namespace nouns
 
 }  // namespace talvoran

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "core/plural.h"
 #include "core/text.h"
 #include "print_program/barcode.h"
 
@@ -16,6 +19,14 @@ bool blank(const std::string& text) {
 
 std::string or_default(const std::string& text, const char* fallback) {
     return blank(text) ? fallback : text;
+}
+
+/// The validity in days, the word agreeing with a count typed in digits; anything else is printed as it was typed.
+std::string validity_days(const std::string& typed) {
+    const std::string_view days = trim_view(typed);
+    const CountForms forms{"den", "dny", "dnů"};
+    if (!days.empty() && days.size() <= 9 && is_all_digits(days)) return counted(std::stoll(std::string(days)), forms);
+    return fmt::format("{} {}", days, forms.many);
 }
 
 /// A measured height is whole millimetres.
@@ -273,8 +284,8 @@ void draw_modern(Surface& s, const DirectPrintPrescriptionInput& job, const Rect
         s.text_at(ux + uw + 3.0, mt, "Dg: " + job.primary_diagnosis, f_sub);
     }
     const std::string validity =
-        "Platnost: " + (blank(job.validity_days) ? std::string(job.is_poukaz ? "30" : "14") : job.validity_days) +
-        " dnů" + (job.is_poukaz ? std::string() : " • Opakování: " + std::to_string(job.repeats) + "×");
+        "Platnost: " + validity_days(blank(job.validity_days) ? (job.is_poukaz ? "30" : "14") : job.validity_days) +
+        (job.is_poukaz ? std::string() : " • Opakování: " + std::to_string(job.repeats) + "×");
     s.text_in({IX + 20, mt, IW - 21.6, 4.0}, validity, f_sub, Align::right);
     y += mh + m(1.3, 2.2);
 

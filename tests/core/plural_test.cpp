@@ -30,28 +30,18 @@ TEST(Plural, TheWordAgreesWithTheCount) {
 // not decline), and the English of the argument decoder's messages. A noun or an adjective after a count comes from
 // `counted` or `plural_form`.
 const std::set<std::string, std::less<>> unbound = {
-    "a",        "i",         "k",        "s",           "v",       "z",    "ze",         "ve",
-    "do",       "na",        "po",       "pro",         "se",      "u",    "až",         "již",
-    "aktuálně", "je",        "má",       "nemá",        "není",    "běží", "obsahuje",   "neobsahuje",
-    "neuvádí",  "nepřijímá", "nepřijal", "neodpověděl", "byl",     "byla", "bylo",       "nebyl",
-    "nebyla",   "proběhla",  "selhal",   "selhala",     "selhalo", "dokl", "at",         "cannot",
-    "column",   "elements",  "has",      "is",          "missing", "not",  "parameters", "with",
+    "a",        "i",           "k",          "ke",   "s",      "v",        "z",          "ze",       "ve",
+    "do",       "na",          "po",         "pro",  "se",     "u",        "až",         "již",      "aktuálně",
+    "je",       "má",          "nemá",       "není", "běží",   "obsahuje", "neobsahuje", "neuvádí",  "nepřijímá",
+    "nepřijal", "neodpověděl", "byl",        "byla", "bylo",   "nebyl",    "nebyla",     "proběhla", "selhal",
+    "selhala",  "selhalo",     "dokl",       "at",   "cannot", "column",   "elements",   "has",      "is",
+    "missing",  "not",         "parameters", "with",
 };
 
-// Texts whose words stay as they are for every count, as practices and their scripts know them word for word: the
-// summaries of the services and the codebook imports, and the prescription's printed validity.
+// Texts where what follows a placeholder is no count: the older program's numbered field names.
 const std::pair<std::string_view, std::string_view> kept_word_for_word[] = {
-    {"register_patient_services.cpp", "Číselník SÚKL Šarže vakcín: {} položek"},
-    {"service_actions.cpp", "Číselník Kódy SSZ: {} položek"},
-    {"eet_resend.cpp", "Úspěšně doodesláno všech {} pokladních dokladů"},
-    {"eet_resend.cpp", "neodpověděl na žádný z {} dokladů"},
-    {"eet_resend.cpp", "Doodesláno {} z {} dokladů"},
     {"settings_mappings.cpp", "Název pole {"},
     {"settings_mappings.cpp", "Název pole{} pobyty"},
-    {"zulp_price_sync.cpp", "zkontrolováno {} položek"},
-    {"medication_record.cpp", "({} měsíců)"},
-    {"bulk_extension.cpp", "Hromadně prodlouženo {} neschopenek"},
-    {"prescription_form.cpp", " dnů"},
 };
 
 struct Literal {

@@ -133,7 +133,7 @@ TEST_F(PatientServicesTest, ASickLeaveIsNumberedSavedRecordedAsNotSentAndConfirm
     wait_for("!!document.getElementById('question-yes')");
     page->evaluate("press('#question-yes')");
     wait_for("!!document.getElementById('bulk-result')");
-    EXPECT_THAT(text_of("#bulk-result"), HasSubstr("Hromadně prodlouženo 1 neschopenek"));
+    EXPECT_THAT(text_of("#bulk-result"), HasSubstr("Hromadně prodloužena 1 neschopenka"));
     EXPECT_THAT(text_of("#bulk-result"), HasSubstr("do ČSSZ nebylo nic odesláno"));
     EXPECT_THAT(db().one<std::string>("SELECT komunikacni_log FROM neschopenky"), HasSubstr("Potvrzení o trvání DPN"));
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM neschopenky WHERE datum_potvrzeni_trvani IS NOT NULL"), 1);

@@ -224,7 +224,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     pictures(*page, "receipt-overview");
     page->evaluate("press('#resend-eet')");
     EXPECT_THAT(confirm(*page), testing::HasSubstr("testovací server"));
-    wait_for(*page, "shows('#resend-result', 'Úspěšně doodesláno všech 1')");
+    wait_for(*page, "shows('#resend-result', 'Úspěšně doodeslán 1 pokladní doklad')");
     wait_for(*page, "shows('#practice-receipt-list', 'FIK fik-z-okna')");
     pictures(*page, "receipt-resent");
     EXPECT_EQ(db().one<std::string>("SELECT fik FROM pokladni_doklady"), "fik-z-okna");

@@ -6,6 +6,7 @@
 
 #include "core/decimal.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "db/transaction.h"
 #include "features/billing/billing_lock.h"
@@ -138,20 +139,33 @@ SyncStomagPricesResult sync_stomag_prices_for_billing(Call& call, const SyncStom
         input.only_corrections ? "u opravných položek (O)" : fmt::format("za období {:02}/{}", input.month, input.year);
     if (result.checked_count == 0) {
         result.message = fmt::format("Nebyla nalezena žádná nevyúčtovaná položka ({}) {}.", group_text, period);
-    } else if (!cap_only) {
-        result.message = fmt::format(
-            "Kontrola {} {} (aktualizace na aktuální číselník): zkontrolováno {} položek, aktualizováno {} (úhrada VZP "
-            "× množství), {} již odpovídalo a {} položek s nulovou cenou v číselníku bylo ponecháno s ruční cenou "
-            "lékaře.",
-            group_text, period, result.checked_count, result.updated_count, result.unchanged_count,
-            result.skipped_zero_in_codebook_count);
     } else {
-        result.message = fmt::format(
-            "Kontrola {} {} (snížení cen nad nové maximum): zkontrolováno {} položek, sníženo {} položek přesahujících "
-            "maximum VZP, {} bylo v limitu (ponecháno beze změny) a {} položek s nulovou cenou v číselníku bylo "
-            "přeskočeno.",
-            group_text, period, result.checked_count, result.updated_count, result.unchanged_count,
-            result.skipped_zero_in_codebook_count);
+        const auto checked = static_cast<std::int64_t>(result.checked_count);
+        const auto updated = static_cast<std::int64_t>(result.updated_count);
+        const auto unchanged = static_cast<std::int64_t>(result.unchanged_count);
+        const auto skipped = static_cast<std::int64_t>(result.skipped_zero_in_codebook_count);
+        const std::string checked_text =
+            fmt::format("{} {}", plural_form(checked, {"zkontrolována", "zkontrolovány", "zkontrolováno"}),
+                        counted(checked, nouns::item));
+        const std::string zero_priced = fmt::format("{} s nulovou cenou v číselníku", counted(skipped, nouns::item));
+        if (!cap_only)
+            result.message = fmt::format(
+                "Kontrola {} {} (aktualizace na aktuální číselník): {}, {} {} (úhrada VZP × množství), {} již {} a {} "
+                "{} s ruční cenou lékaře.",
+                group_text, period, checked_text,
+                plural_form(updated, {"aktualizována", "aktualizovány", "aktualizováno"}), updated, unchanged,
+                plural_form(unchanged, {"odpovídala", "odpovídaly", "odpovídalo"}), zero_priced,
+                plural_form(skipped, {"byla ponechána", "byly ponechány", "bylo ponecháno"}));
+        else
+            result.message = fmt::format(
+                "Kontrola {} {} (snížení cen nad nové maximum): {}, {} {} {}, {} {} a {} {}.", group_text, period,
+                checked_text, plural_form(updated, {"snížena", "sníženy", "sníženo"}), counted(updated, nouns::item),
+                plural_form(updated,
+                            {"přesahující maximum VZP", "přesahující maximum VZP", "přesahujících maximum VZP"}),
+                unchanged,
+                plural_form(unchanged, {"byla v limitu (ponechána beze změny)", "byly v limitu (ponechány beze změny)",
+                                        "bylo v limitu (ponecháno beze změny)"}),
+                zero_priced, plural_form(skipped, {"byla přeskočena", "byly přeskočeny", "bylo přeskočeno"}));
     }
     return result;
 }

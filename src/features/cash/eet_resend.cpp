@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/dates.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "db/named_lock.h"
 #include "features/cash/eet_registration.h"
@@ -80,16 +81,25 @@ std::vector<PendingReceipt> select_pending(const Db& db, const ResendPendingEetI
 
 std::string summary(const EetResendResult& result) {
     if (result.attempted_count == 0) return "Žádné neodeslané EET pokladní doklady nečekají ve frontě.";
-    if (result.sent_count == result.attempted_count)
-        return fmt::format("Úspěšně doodesláno všech {} pokladních dokladů na Finanční správu (přidělen FIK).",
-                           result.sent_count);
-    if (result.sent_count == 0)
+    const std::int64_t sent = result.sent_count;
+    const std::int64_t attempted = result.attempted_count;
+    const std::int64_t remaining = result.remaining_offline_count;
+    // "z" asks for the genitive: z 1 dokladu, z 3 dokladů.
+    const CountForms of_receipts{"dokladu", "dokladů", "dokladů"};
+    if (sent == attempted)
+        return fmt::format("Úspěšně {} {} na Finanční správu (přidělen FIK).",
+                           plural_form(sent, {"doodeslán", "doodeslány všechny", "doodesláno všech"}),
+                           counted(sent, {"pokladní doklad", "pokladní doklady", "pokladních dokladů"}));
+    if (sent == 0)
         return fmt::format(
-            "Server Finanční správy zatím neodpověděl na žádný z {} dokladů ({}). Doklady zůstávají bezpečně "
-            "uložené s BKP/PKP k pozdějšímu doodeslání.",
-            result.attempted_count, result.last_error.empty() ? "server EET je nedostupný" : result.last_error);
-    return fmt::format("Doodesláno {} z {} dokladů. Zbývá {} v režimu Offline ({}).", result.sent_count,
-                       result.attempted_count, result.remaining_offline_count, result.last_error);
+            "Server Finanční správy zatím neodpověděl na žádný z {} ({}). {} s BKP/PKP k pozdějšímu doodeslání.",
+            counted(attempted, of_receipts), result.last_error.empty() ? "server EET je nedostupný" : result.last_error,
+            plural_form(attempted, {"Doklad zůstává bezpečně uložený", "Doklady zůstávají bezpečně uložené",
+                                    "Doklady zůstávají bezpečně uložené"}));
+    return fmt::format("{} {} z {}. {} {} v režimu Offline ({}).",
+                       plural_form(sent, {"Doodeslán", "Doodeslány", "Doodesláno"}), sent,
+                       counted(attempted, of_receipts), plural_form(remaining, {"Zbývá", "Zbývají", "Zbývá"}),
+                       remaining, result.last_error);
 }
 
 class Pass {

@@ -14,6 +14,7 @@
 
 #include "core/dates.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "core/xml_text.h"
 #include "features/drug_agency/atc_codes.h"
@@ -637,11 +638,11 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
         status += "\n--- SOAP RESPONSE ZE SERVERU SÚKL ---\n" + exchange.response_xml + "\n";
     result.soap_log = fmt::format(
         "=== [{}] NAČTENÍ LÉKOVÉHO ZÁZNAMU PACIENTA ZE SÚKL CÚER ===\nPřihlášený účet lékaře: {} ({})\n"
-        "Endpoint: {} (režim {})\nZtotožnění v ROB ({}): {}\nObdobí: {} až {} ({} měsíců)\n"
+        "Endpoint: {} (režim {})\nZtotožnění v ROB ({}): {}\nObdobí: {} až {} ({})\n"
         "Načteno záznamů celkem: {} (data nejsou ukládána do lokální databáze)\n\n--- SOAP REQUEST ---\n{}\n\n{}",
         result.queried_at, settings.full_name, settings.username, result.endpoint_url, settings.erp_mode, mode,
-        result.identification_summary, result.date_from, result.date_to, result.months_back, result.items.size(),
-        request, status);
+        result.identification_summary, result.date_from, result.date_to,
+        counted(result.months_back, {"měsíc", "měsíce", "měsíců"}), result.items.size(), request, status);
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "db/transaction.h"
 #include "features/sick_leave/epn_settings.h"
@@ -57,10 +58,13 @@ BulkExtendSickLeavesResult bulk_extend_sick_leaves(Call& call, const BulkExtendS
         transaction.commit();
     }
 
+    const auto extended = static_cast<std::int64_t>(selected.size());
     return {
         selected.size(),
-        fmt::format("Hromadně prodlouženo {} neschopenek ke dni {} (režim {}, {}).", selected.size(), shown,
-                    settings.mode, settings.endpoint),
+        fmt::format("Hromadně {} {} ke dni {} (režim {}, {}).",
+                    plural_form(extended, {"prodloužena", "prodlouženy", "prodlouženo"}),
+                    counted(extended, {"neschopenka", "neschopenky", "neschopenek"}), shown, settings.mode,
+                    settings.endpoint),
         load_active_sick_leaves(db),
     };
 }

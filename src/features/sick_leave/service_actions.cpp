@@ -4,6 +4,7 @@
 
 #include "core/dates.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "core/xml_text.h"
 #include "db/named_lock.h"
@@ -124,9 +125,9 @@ CsszEpnServiceResult configuration_report(const Db& db, const std::string& actio
     const std::string message = fmt::format(
         "Informace o konfiguraci ČSSZ eNeschopenka (APEP / B2B):\n• Režim komunikace: {}\n• Endpoint ČSSZ B2B: {}\n"
         "• IČPE ošetřujícího lékaře: {}\n• Výchozí kód OSSZ/PSSZ/MSSZ: {}\n• Lékař: {}\n"
-        "• Klientský SSL a podpisový certifikát: {}\n• Číselník Kódy SSZ: {} položek",
+        "• Klientský SSL a podpisový certifikát: {}\n• Číselník Kódy SSZ: {}",
         settings.mode, settings.endpoint, settings.icpe, settings.ssz_code, settings.doctor_name,
-        inspect_pfx_certificate(settings.ssl_cert_data, settings.ssl_cert_password), offices);
+        inspect_pfx_certificate(settings.ssl_cert_data, settings.ssl_cert_password), counted(offices, nouns::item));
     return {.action = action, .message = message};
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/encodings.h"
 #include "core/failure.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "features/vaccinations/register_settings.h"
 #include "features/vaccinations/register_transport.h"
@@ -261,10 +262,11 @@ IsinServiceResult probe(const Db& db, const std::string& action, const RegisterS
     result.rid = stored_rid;
     result.message = fmt::format(
         "Informace o verzích a konfiguraci ÚZIS ISIN:\n• Režim komunikace: {}\n• Endpoint ÚZIS API: {}\n• Pracoviště "
-        "IČP / PČZ: {} / {}\n• Klientský SSL certifikát: {}\n• Číselník Očkovací látky ISIN: {} ({} položek)\n• "
-        "Číselník SÚKL Šarže vakcín: {} položek\n• Stav serveru ÚZIS (Probe): {}{}",
+        "IČP / PČZ: {} / {}\n• Klientský SSL certifikát: {}\n• Číselník Očkovací látky ISIN: {} ({})\n• "
+        "Číselník SÚKL Šarže vakcín: {}\n• Stav serveru ÚZIS (Probe): {}{}",
         settings.mode, settings.base_address, settings.workplace_code.empty() ? "nenastaveno" : settings.workplace_code,
-        settings.pcz, certificate, version, vaccines, batches, state, details);
+        settings.pcz, certificate, version, counted(vaccines, nouns::item), counted(batches, nouns::item), state,
+        details);
     result.raw_response = state;
     return result;
 }

@@ -49,15 +49,21 @@ TEST_F(ZulpPriceSyncTest, UpdatesOrCapsTheMonthsUnbilledItems) {
                             {"skippedZeroInCodebookCount", 0},
                             {"message",
                              "Kontrola PZT, STOMAG za období 03/2026 (snížení cen nad nové maximum): "
-                             "zkontrolováno 2 položek, sníženo 1 položek přesahujících maximum VZP, 1 bylo "
-                             "v limitu (ponecháno beze změny) a 0 položek s nulovou cenou v číselníku bylo "
+                             "zkontrolovány 2 položky, snížena 1 položka přesahující maximum VZP, 1 byla "
+                             "v limitu (ponechána beze změny) a 0 položek s nulovou cenou v číselníku bylo "
                              "přeskočeno."}}));
     EXPECT_EQ(price_of(dear), "28.35");
     EXPECT_EQ(price_of(cheap), "10.00");
 
+    const json all_groups = sync({{"mode", "cap-only"}});
     EXPECT_THAT(
-        sync({{"mode", "cap-only"}}),
+        all_groups,
         Has({{"checkedCount", 4}, {"updatedCount", 2}, {"unchangedCount", 1}, {"skippedZeroInCodebookCount", 1}}));
+    // An unknown mode updates.
+    EXPECT_THAT(all_groups["message"].get<std::string>(),
+                HasSubstr("(aktualizace na aktuální číselník): zkontrolovány 4 položky, aktualizovány 2 (úhrada VZP × "
+                          "množství), 1 již odpovídala a 1 položka s nulovou cenou v číselníku byla ponechána s ruční "
+                          "cenou lékaře."));
     EXPECT_EQ(price_of(cheap), "28.35");
     EXPECT_EQ(price_of(drug), "4.00");
     EXPECT_EQ(price_of(unknown), "7.00");

@@ -262,7 +262,7 @@ TEST_F(EetTest, AStoredSaleIsResentExactlyOnceWhenTheServiceAnswersAgain) {
                              {"remainingOfflineCount", 0},
                              {"lastError", ""},
                              {"message",
-                              "Úspěšně doodesláno všech 2 pokladních dokladů na Finanční správu (přidělen "
+                              "Úspěšně doodeslány všechny 2 pokladní doklady na Finanční správu (přidělen "
                               "FIK)."},
                              {"bundle", {{"receipts", {{{"id", cancelling}}, {{"id", waiting}}}}}}}));
     EXPECT_EQ(stored(waiting, "CONCAT_WS('|', eet_stav, fik, eet_odeslano_kdy IS NOT NULL)"), "ODESLANO|fik-2|1");
@@ -343,9 +343,12 @@ TEST_F(EetTest, TellsWhyAPassSentNothing) {
         EXPECT_EQ(result.at("remainingOfflineCount"), 3);
         EXPECT_EQ(result.at("lastError"), last_error) << input.dump();
         EXPECT_EQ(result.at("message"),
-                  fmt::format("Server Finanční správy zatím neodpověděl na žádný z {} dokladů ({}). Doklady zůstávají "
-                              "bezpečně uložené s BKP/PKP k pozdějšímu doodeslání.",
-                              attempted, last_error));
+                  attempted == 1 ? fmt::format("Server Finanční správy zatím neodpověděl na žádný z 1 dokladu ({}). "
+                                               "Doklad zůstává bezpečně uložený s BKP/PKP k pozdějšímu doodeslání.",
+                                               last_error)
+                                 : fmt::format("Server Finanční správy zatím neodpověděl na žádný z 3 dokladů ({}). "
+                                               "Doklady zůstávají bezpečně uložené s BKP/PKP k pozdějšímu doodeslání.",
+                                               last_error));
     }
     Workstation offline;
     EXPECT_EQ(offline.error_of("resend_pending_eet_cash_receipts", {{"input", json::object()}}),

@@ -120,6 +120,22 @@ TEST(ModernLayoutTest, UsesTheSmallMetricsOnA6AndTheNormalOnesOtherwise) {
     EXPECT_TRUE(a5.text(""));  // the title the interface left empty
 }
 
+TEST(ModernLayoutTest, PrintsTheValidityWithItsDaysAsCzechCountsThem) {
+    for (const auto& [typed, printed] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"1", "Platnost: 1 den"},
+                                                                    {" 3 ", "Platnost: 3 dny"},
+                                                                    {"7", "Platnost: 7 dnů"},
+                                                                    {"21", "Platnost: 21 dnů"},
+                                                                    {"7-10", "Platnost: 7-10 dnů"}}) {
+        auto voucher = one_item_job("MODERN_CLEAN", "A5_PORTRAIT");
+        voucher.is_poukaz = true;
+        voucher.validity_days = typed;
+        RecordingSurface page;
+        draw_modern(page, voucher, {4.5, 4.5, 139, 200}, false);
+        EXPECT_TRUE(page.text(printed)) << typed;
+    }
+}
+
 TEST(ReportFrameTest, KeepsTheContentOnTheSheetWhateverTheMargins) {
     struct Case {
         PageArea area;

@@ -81,7 +81,7 @@ TEST_F(ActiveSickLeavesTest, ConfirmsTheChosenCertificatesAndPutsTheEntryOnTop) 
     const json reply = bulk({{"sickLeaveIds", {b, a, a, ended, 999}}, {"confirmedDate", "5.3.2025"}});
     EXPECT_EQ(reply["extendedCount"], 2);
     EXPECT_EQ(reply["message"],
-              "Hromadně prodlouženo 2 neschopenek ke dni 05.03.2025 (režim Test, "
+              "Hromadně prodlouženy 2 neschopenky ke dni 05.03.2025 (režim Test, "
               "https://nenastaveno.invalid/B2B/).");
     EXPECT_THAT(reply["items"], Has({{{"id", c}, {"confirmedDate", ""}},
                                      {{"id", b}, {"confirmedDate", "05.03.2025"}, {"confirmedAsOfDate", "05.03.2025"}},

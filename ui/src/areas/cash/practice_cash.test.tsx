@@ -43,7 +43,7 @@ describe('the receipts of a period', () => {
         answer('get_patient_cash_receipts', () => overview([waiting, receipt(5, '2026-12-03', 10)], 1));
         answer('get_clinic_facilities', () => [{ id: 1, name: 'Ordinace', ico: '12345678', eetEnabled: true, eetMode: 'PLAYGROUND' }]);
         answer('resend_pending_eet_cash_receipts', () => ({ attemptedCount: 1, sentCount: 1, remainingOfflineCount: 0, lastError: '',
-            message: 'Úspěšně doodesláno všech 1 pokladních dokladů na Finanční správu (přidělen FIK).',
+            message: 'Úspěšně doodeslán 1 pokladní doklad na Finanční správu (přidělen FIK).',
             bundle: overview([{ ...waiting, fik: 'F-4', eetStatus: 'ODESLANO', eetSentAt: '03.12.2026 10:00:00' }], 0) }));
         render(within(<ReceiptOverview readOnly={false} openPatient={none} />));
         expect(await screen.findByText('Čeká na EET: 1')).toBeTruthy();
@@ -54,7 +54,7 @@ describe('the receipts of a period', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Doodeslat označené (1)' }));
         expect((await screen.findByRole('dialog')).textContent).toContain('testovací server');
         fireEvent.click(screen.getByRole('button', { name: 'Doodeslat' }));
-        expect(await screen.findByText(/Úspěšně doodesláno všech 1/)).toBeTruthy();
+        expect(await screen.findByText(/Úspěšně doodeslán 1 pokladní doklad/)).toBeTruthy();
         expect(lastSent('resend_pending_eet_cash_receipts')!.input).toEqual({ receiptIds: [4], workplaceIco: null, patientId: 0 });
         expect(screen.getByText('FIK F-4')).toBeTruthy();
         expect(screen.queryByText('Čeká na EET: 1')).toBeNull();
