@@ -2,8 +2,11 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/pre
 import { describe, expect, it, vi } from 'vitest';
 import { cardOf, Doctor } from '../../../test/card';
 import { answer, sent } from '../../../test/program';
+import { refusedBesideList } from '../../../test/refused_list';
+import { LoggedIn } from '../../../test/session';
 import { QuestionBox } from '../../common/question';
 import { DocumentForm, DocumentView } from './documents';
+import { PatientCard } from './patient_card';
 import { PregnancyForm } from './pregnancies';
 import { RegistrationForm, Registrations } from './registrations';
 
@@ -24,6 +27,30 @@ describe('a document', () => {
         saveButton('Uložit');
         await waitFor(() => expect(done).toHaveBeenCalled());
         expect(saves()[0]!.args.input).toMatchObject({ id: 3, fileName: 'export/dokumenty/12_zprava.pdf', contentBase64: null, date: '2026-11-05', description: 'Z interny' });
+    });
+
+    it('refused over another workstation\'s change shows the stored document in its own row of the list', async () => {
+        const mine = { id: 3, name: 'Zpráva', docType: 'PDF', description: '', date: '05.11.2026', filePath: 'zprava.pdf', fileSize: 2048, hasBinary: true };
+        // Another document of the same day and type, listed first: the stored name goes to the row of its own id.
+        const other = { ...mine, id: 2, name: 'Snímek', filePath: 'snimek.pdf' };
+        const row = (id: number) => document.querySelector(`#document-list [data-key="${id}"]`) as HTMLElement;
+        await refusedBesideList({
+            list: 'get_patient_clinical_card', reply: (stored) => cardOf({ documents: [other, stored] as never }),
+            row: mine, elsewhere: { name: 'Zpráva z interny', docType: 'JPG' },
+            show: () => render(<LoggedIn><PatientCard patientId={7} tab="documents" onClose={() => {}} /></LoggedIn>),
+            open: async () => {
+                fireEvent.click(await screen.findByText('Zpráva'));
+                fireEvent.click(await screen.findByRole('button', { name: 'Upravit' }));
+                await screen.findByRole('button', { name: 'Uložit' });
+            },
+            field: () => screen.getByLabelText('Název *') as HTMLInputElement, typed: 'Zpráva z chirurgie', save: 'Uložit',
+            command: 'save_patient_document',
+            refusal: 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Zpráva z interny“. Nic nebylo uloženo.',
+            saved: () => ({}), listed: () => row(3), shows: 'Zpráva z interny',
+            untouched: (args) => (args.input as { docType: string }).docType, untouchedNow: 'JPG',
+        });
+        expect(row(2).textContent).toContain('Snímek');
+        expect(row(3).textContent).toContain('JPG');
     });
 
     it('is not uploaded without a file', async () => {

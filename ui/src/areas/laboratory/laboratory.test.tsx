@@ -1,6 +1,9 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { answer, sent } from '../../../test/program';
+import { refusedBesideList } from '../../../test/refused_list';
+import { LoggedIn } from '../../../test/session';
+import { PatientCard } from '../clinical_card/patient_card';
 import { cardOf, Doctor } from '../../../test/card';
 import { ImportOutcome } from './lab_import';
 import { LabResultForm, Laboratory } from './laboratory';
@@ -32,6 +35,32 @@ describe('a manual laboratory result', () => {
         expect(sent[0]).toEqual({ command: 'save_patient_lab_result', args: { input: {
             id: null, patientId: 7, category: 'BIOCHEMIE', date: '2026-03-01', time: '07:05', resultText: 'CRP 4 mg/l', senderName: '',
         } } });
+    });
+});
+
+describe('a manual laboratory result refused over another workstation\'s change', () => {
+    it('shows the stored result in its own row of the list', async () => {
+        const mine = { id: 5, category: 'OBECNE', date: '02.12.2026', time: '08:00', resultText: 'CRP 4 mg/l', dastaVersion: 'RUCNI',
+            senderName: 'Ruční zápis', fileName: '', valuesJson: '' };
+        // Another manual result at the same moment: the stored text goes to the row of its own id.
+        const other = { ...mine, id: 4, resultText: 'Glykémie 5,1' };
+        const row = (id: number) => document.querySelector(`#lab-results [data-key="${id}"]`) as HTMLElement;
+        await refusedBesideList({
+            list: 'get_patient_clinical_card', reply: (stored) => cardOf({ labResults: [other, stored] as never }),
+            row: mine, elsewhere: { resultText: 'CRP 12 mg/l', senderName: 'OKB Brno' },
+            show: () => render(<LoggedIn><PatientCard patientId={7} tab="laboratory" onClose={() => {}} /></LoggedIn>),
+            open: async () => {
+                fireEvent.dblClick(await screen.findByText('CRP 4 mg/l'));
+                await screen.findByRole('button', { name: 'Uložit výsledek' });
+            },
+            field: () => screen.getByLabelText(/^Výsledek/) as HTMLInputElement, typed: 'CRP 6 mg/l', save: 'Uložit výsledek',
+            command: 'save_patient_lab_result',
+            refusal: 'Pole „Výsledek“ mezitím změnila jiná stanice: nyní obsahuje „CRP 12 mg/l“. Nic nebylo uloženo.',
+            saved: () => ({}), listed: () => row(5), shows: 'CRP 12 mg/l',
+            untouched: (args) => (args.input as { senderName: string }).senderName, untouchedNow: 'OKB Brno',
+        });
+        expect(row(4).textContent).toContain('Glykémie 5,1');
+        expect(row(5).textContent).toContain('OKB Brno');
     });
 });
 
