@@ -7,6 +7,7 @@ import { ProcedureBundles } from './bundles';
 import { refusedBesideList } from '../../../test/refused_list';
 
 type Bundle = Reply<'get_procedure_bundles'>[number];
+type Item = Bundle['items'][number];
 
 const item = {
     id: 31, bundleId: 3, itemType: 'V', groupCode: '', code: '01021', name: 'Komplexní vyšetření', quantity: '1', unitPriceKc: '',
@@ -73,6 +74,24 @@ describe('the bundles beside a bundle\'s form', () => {
             refusal: 'Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „Prohlídka pro řidiče“. Nic nebylo uloženo.',
             saved: (args) => ({ ...bundle, ...(args.input as object) }), listed: () => screen.getByRole('listbox', { name: 'Soubory výkonů' }), shows: 'Prohlídka pro řidiče',
             untouched: (args) => (args.input as Bundle).defaultDiagnosis, untouchedNow: 'Z02.4',
+        });
+    });
+
+    it('show the items as stored once an item\'s save is refused over another workstation\'s change', async () => {
+        const row = () => document.querySelector('#bundle-items [data-key="31"]') as HTMLElement;
+        await refusedBesideList({
+            list: 'get_procedure_bundles', reply: (stored) => [{ ...bundle, items: [stored] }], row: item as never,
+            elsewhere: { quantity: '3', name: 'Vyšetření dospělého' },
+            show: () => render(<LoggedIn><ProcedureBundles readOnly={false} openPatient={() => {}} /></LoggedIn>),
+            open: async () => {
+                fireEvent.dblClick(await screen.findByText('Preventivní prohlídka'));
+                fireEvent.dblClick(await screen.findByText('Komplexní vyšetření'));
+                await screen.findByRole('button', { name: 'Uložit položku' });
+            },
+            field: () => field('bundle-item-form', 'quantity'), typed: '2', save: 'Uložit položku', command: 'save_procedure_bundle_item',
+            refusal: 'Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.',
+            saved: (args) => ({ ...bundle, items: [{ ...item, ...(args.input as object) }] }), listed: row, shows: 'Vyšetření dospělého',
+            untouched: (args) => (args.input as Item).name, untouchedNow: 'Vyšetření dospělého',
         });
     });
 });

@@ -49,11 +49,14 @@ export function ProcedureBundles(_props: MenuAreaProps) {
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
     useReadAgainAfterRefusal(load);
-    // The editor keeps the bundle that it opened, which it compares with, while the list beside it is read again.
+    // The editor keeps the bundle that it opened, which it compares with, while the list beside it is read again; its
+    // items are listed as last read.
+    const listed = open && open !== 'new' ? bundles?.find((one) => one.id === open.id) ?? open : null;
     const choose = (row: Bundle) => setOpen((was) => (was && was !== 'new' && was.id === row.id ? was : row));
     // A save answers the bundle as stored: the panel shows that one, and the list is read again.
     const saved = async (bundle: Bundle) => {
         setOpen(bundle);
+        setBundles((all) => all?.map((one) => (one.id === bundle.id ? bundle : one)) ?? all);
         await load();
     };
     return (
@@ -65,7 +68,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
             </div>
             {open && (
                 <Workspace id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${open.name}`} onClose={() => setOpen(null)}>
-                    <BundleEditor key={open === 'new' ? 'new' : open.id} stored={open === 'new' ? null : open} editable={editable}
+                    <BundleEditor key={open === 'new' ? 'new' : open.id} stored={open === 'new' ? null : open} items={listed?.items ?? []} editable={editable}
                         onSaved={saved} onDeleted={async () => { setOpen(null); await load(); }} />
                 </Workspace>
             )}
@@ -73,7 +76,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     );
 }
 
-function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved: (bundle: Bundle) => Promise<void>; onDeleted: () => Promise<void> }) {
+function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: boolean; onSaved: (bundle: Bundle) => Promise<void>; onDeleted: () => Promise<void> }) {
     const stored = props.stored;
     const fields = props.editable ? bundleFields : bundleFields.map((field) => ({ ...field, readOnly: true }));
     const form = useFormState(fields, stored ?? { name: '', defaultDiagnosis: '', sortOrder: '' });
@@ -100,7 +103,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
         });
     const remove = () =>
         save.run(async () => {
-            if (!stored || !(await save.ask(`Smazat soubor „${stored.name}“ ${pluralForm(stored.items.length, ['s 1 položkou', `se všemi ${stored.items.length} položkami`, `se všemi ${stored.items.length} položkami`])}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
+            if (!stored || !(await save.ask(`Smazat soubor „${stored.name}“ ${pluralForm(props.items.length, ['s 1 položkou', `se všemi ${props.items.length} položkami`, `se všemi ${props.items.length} položkami`])}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             await invoke('delete_procedure_bundle', { bundleId: stored.id });
             form.saved();
             notify('Soubor výkonů smazán.');
@@ -110,7 +113,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
         save.run(async () => {
             if (!stored || !(await save.ask(`Odebrat ${row.code} ${row.name} ze souboru?`, { yes: 'Odebrat', no: 'Ponechat' }))) return;
             await invoke('delete_procedure_bundle_item', { itemId: row.id });
-            await props.onSaved({ ...stored, items: stored.items.filter((other) => other.id !== row.id) });
+            await props.onSaved({ ...stored, items: props.items.filter((other) => other.id !== row.id) });
         });
     const columns: Column<Item>[] = [
         { key: 'type', label: 'Druh', width: '60px', value: (row) => (row.itemType === 'Z' ? 'ZULP' : 'výkon') },
@@ -137,7 +140,7 @@ function BundleEditor(props: { stored: Bundle | null; editable: boolean; onSaved
                 <>
                     <h3>Položky</h3>
                     {props.editable && !item && <div class="actions"><button type="button" id="add-bundle-item" onClick={() => setItem('new')}>Přidat položku</button></div>}
-                    <DataList id="bundle-items" label="Položky souboru" rows={stored.items} columns={columns} rowKey={(row) => row.id}
+                    <DataList id="bundle-items" label="Položky souboru" rows={props.items} columns={columns} rowKey={(row) => row.id}
                         empty="Soubor zatím nemá žádnou položku." onOpen={(row) => props.editable && setItem(row)} />
                     {item && (
                         <ItemForm key={item === 'new' ? 'new' : item.id} bundleId={stored.id} stored={item === 'new' ? null : item}
