@@ -202,6 +202,20 @@ protected:
         wait_for(*page, "!!document.getElementById('user-panel')");
         expect_whole(*page, "#users-list", {"Login", "Jméno", "Role"});
         pictures(*page, "users-with-panel");
+
+        // A workplace's allowed procedures, beside a procedure's note too: the note is read whole.
+        page->evaluate(R"(talvoran.invoke('save_workplace_procedure', {input: {workplaceId: 1, code: '09543',
+            note: 'jen dospělí'}}).then(() => true))");
+        open_administration(*page, "catalogues");
+        wait_for(*page, "!!document.querySelector('#workplace-procedures-list .list-row')");
+        const std::vector<std::string> procedure = {"Kód", "Poznámka"};
+        expect_whole(*page, "#workplace-procedures-list", procedure);
+        page->evaluate(
+            "document.querySelector('#workplace-procedures-list .list-row').dispatchEvent(new MouseEvent('dblclick', "
+            "{bubbles: true})); true");
+        wait_for(*page, "!!document.getElementById('workplace-procedure-form')");
+        expect_whole(*page, "#workplace-procedures-list", procedure);
+        pictures(*page, "workplace-procedures-with-panel");
         close(*program);
     }
 };

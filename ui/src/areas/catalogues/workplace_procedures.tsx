@@ -27,10 +27,11 @@ const columns: Column<Procedure>[] = [
     { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
     { key: 'name', label: 'Název výkonu', width: '3fr', value: (row) => row.officialName,
         render: (row) => (row.inCisVykony ? row.officialName : <span class="not-in-codebook">není v číselníku</span>) },
-    { key: 'points', label: 'Body', width: '60px', align: 'right', value: (row) => row.points },
-    { key: 'specialty', label: 'Odb.', width: '50px', value: (row) => row.specialty },
-    { key: 'restriction', label: 'Omezení', width: '1fr', value: (row) => row.restriction },
-    { key: 'note', label: 'Poznámka', width: '1.3fr', value: (row) => row.note },
+    // Beside a note's panel the codebook's own columns give way to the note, which is the workplace's.
+    { key: 'points', label: 'Body', width: '60px', align: 'right', givesWay: 1, value: (row) => row.points },
+    { key: 'specialty', label: 'Odb.', width: '50px', givesWay: 2, value: (row) => row.specialty },
+    { key: 'restriction', label: 'Omezení', width: '1fr', givesWay: 3, value: (row) => row.restriction },
+    { key: 'note', label: 'Poznámka', width: 'minmax(110px, 1.3fr)', value: (row) => row.note },
 ];
 const noteFields: Field[] = [
     { key: 'code', label: 'Kód výkonu', readOnly: true },
