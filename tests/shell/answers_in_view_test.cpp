@@ -12,6 +12,7 @@ protected:
     AnswersInViewTest() { database = DatabaseServer::shared().create_empty_database(); }
 
     void month_end_and_single_batch();
+    void template_refused_beside_its_list();
 };
 
 class SmallScreenAnswersTest : public AnswersInViewTest {
@@ -67,6 +68,67 @@ TEST_F(SmallScreenAnswersTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyN
 
 TEST_F(LargeScreenAnswersTest, TheMonthsEndAndASingleBatchShowWhatTheyMadeOrWhyNot) {
     month_end_and_single_batch();
+}
+
+TEST_F(SmallScreenAnswersTest, ATemplatesRefusalAndItsListAsStoredAreSeenTogether) {
+    template_refused_beside_its_list();
+}
+
+TEST_F(LargeScreenAnswersTest, ATemplatesRefusalAndItsListAsStoredAreSeenTogether) {
+    template_refused_beside_its_list();
+}
+
+// A compounded template's save refused over another workstation's change: the refusal beside the button and the
+// list above the form, which shows what is stored, are in view at once.
+void AnswersInViewTest::template_refused_beside_its_list() {
+    const auto program = start();
+    const auto page = attach(in_view_helper);
+    set_administrator(*page);
+    log_in(*page);
+    page->evaluate(R"(Promise.all([talvoran.invoke('create_patient', {input: {lastName: 'Nováková', firstName: 'Jana',
+        birthNumber: '8555011234', insuranceCode: '111', phone: '', email: '', allergies: ''}}),
+        ...['Mast na ekzém', 'Pasta na opruzeniny', 'Roztok na kloktání'].map((name) =>
+            talvoran.invoke('save_magistraliter_template', {item: {id: 0, name, formula: 'Rp. Ung. leniens ad 100,0',
+                dosageDs: '2x denně', quantity: '1', reimbursementType: 'Základní', notes: ''}}))]).then(() => true))");
+    // The patient list read again, with the patient.
+    page->evaluate("press('#menu-running_sick_leaves')");
+    wait_for(*page, "!!document.getElementById('running-sick-leaves')");
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "!!document.querySelector('[data-patient]')");
+    page->evaluate("press('[data-patient]') && press('#open-patient')");
+    wait_for(*page, "ready('#tab-prescriptions')");
+    page->evaluate("press('#tab-prescriptions')");
+    wait_for(*page, "ready('#magistraliter-templates')");
+    page->evaluate("press('#magistraliter-templates')");
+    wait_for(*page, "!!document.querySelector('#template-list [role=option]')");
+    page->evaluate(
+        "[...document.querySelectorAll('#template-list [role=option]')].find((row) => row.textContent.includes("
+        "'Pasta')).dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); true");
+    wait_for(*page, "!!document.querySelector('#template-form [name=dosageDs]')");
+    db().execute("UPDATE magistraliter_sablony SET davkovani_ds = '1x denně' WHERE nazev = 'Pasta na opruzeniny'");
+    page->evaluate("type('#template-form [name=dosageDs]', '3x denně')");
+    // Pressed where a person reaches the button: scrolled just far enough to see it.
+    page->evaluate("document.getElementById('save-template').scrollIntoView({block: 'end'}); press('#save-template')");
+    wait_for(*page, "!!document.querySelector('#template-form .error')");
+    EXPECT_THAT(text_of(*page, "#template-form .error"),
+                testing::HasSubstr("Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1x denně“."));
+    wait_for(*page, "inView('#template-form .error')");
+    const std::string stored_row =
+        "[...document.querySelectorAll('#template-list [role=option]')].find((row) => row.textContent.includes("
+        "'Pasta'))";
+    wait_for(*page, stored_row + ".textContent.includes('1x denně')");
+    EXPECT_EQ(page->evaluate("(() => { const row = " + stored_row +
+                             "; row.id = 'refused-template-row'; return inView('#refused-template-row'); })()"),
+              true)
+        << "the list beside the refused template is out of view";
+    EXPECT_EQ(page->evaluate("inView('#template-form .error')"), true);
+    pictures(*page, "template-refused-beside-list");
+    page->evaluate("press('#save-template')");
+    wait_for(*page, "!document.getElementById('template-form')");
+    EXPECT_EQ(
+        db().one<std::string>("SELECT davkovani_ds FROM magistraliter_sablony WHERE nazev = 'Pasta na opruzeniny'"),
+        "3x denně");
+    close(*program);
 }
 
 void AnswersInViewTest::month_end_and_single_batch() {

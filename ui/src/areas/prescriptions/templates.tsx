@@ -69,14 +69,20 @@ export function Templates(props: { readOnly: boolean }) {
     useReadAgainAfterRefusal(load);
     // The form keeps the template that it opened, which it compares with, while the list beside it is read again.
     const choose = (row: Template) => !props.readOnly && setOpen((was) => (was && was.id && was.id === row.id ? was : row));
+    // The list stays in view above the form, which scrolls in a box of its own, so that what a refused save has the
+    // list read again is seen beside the refusal.
     return (
-        <div id="template-list">
+        <div id="template-list" class={open ? 'with-form' : ''}>
             {!props.readOnly && <div class="actions"><button type="button" id="new-template" onClick={() => setOpen({ ...blank })}>Nová šablona</button></div>}
             <DataList label="Šablony magistraliter" rows={rows} error={error} empty="Ordinace nemá žádnou šablonu." rowKey={(row) => row.id}
                 columns={[{ key: 'name', label: 'Název', width: '2fr', value: (row) => row.name }, { key: 'dosageDs', label: 'D.S.', value: (row) => row.dosageDs },
                     { key: 'quantity', label: 'Množství', width: '70px', value: (row) => row.quantity.replace('.', ',') }]}
                 onOpen={choose} onSelect={choose} selected={open} />
-            {open && <TemplateForm key={open.id || 'new'} template={open} onDone={async () => { setOpen(null); await load(); }} />}
+            {open && (
+                <div class="workspace-body template-form-box">
+                    <TemplateForm key={open.id || 'new'} template={open} onDone={async () => { setOpen(null); await load(); }} />
+                </div>
+            )}
         </div>
     );
 }
