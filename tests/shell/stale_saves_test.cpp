@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/database_server.h"
+#include "support/timing.h"
 #include "window_fixture.h"
 
 namespace talvoran::test {
@@ -631,6 +632,44 @@ const std::vector<RefusedSave> refused_saves = {
       "1x denně"},
      "noticed('Šablona uložena.')",
      "Z této stanice"},
+    {{"invoice-changed-elsewhere",
+      "talvoran.invoke('save_billing_invoice', {input: {invoiceNumber: 7, invoiceType: 'Faktura ZP', insuranceCode: "
+      "'111', icz: '12345678', ico: '11223344', recipientIco: '41197518', issueDate: '2027-01-05', dueDate: "
+      "'2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', batchesTotalKc: '0', capitationTotalKc: '0', "
+      "totalAmountKc: '0', careType: '01', paymentType: '1', addressName: 'VZP ČR', addressStreet: 'Orlická 4', "
+      "addressZip: '13000', addressCity: 'Praha', headerText: '', footerText: '', signatureText: '', insurerNote: '', "
+      "internalNotes: '', attachedBatchIds: []}})",
+      {"press('#menu-invoices')", "press('#invoice-list [role=option]')",
+       "ready('#edit-invoice') && press('#edit-invoice')"},
+      "!!document.querySelector('#invoice-form [name=insurerNote]')",
+      "UPDATE faktury SET poznamka_pro_zp = 'Za listopad'",
+      "type('#invoice-form [name=insurerNote]', 'Vyúčtování za prosinec')",
+      "#save-invoice",
+      "refusedBeside('#invoice-form', '#invoice-form [name=insurerNote]', 'Vyúčtování za prosinec', "
+      "'Pole „Poznámka pro pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Za listopad“.')",
+      "SELECT poznamka_pro_zp FROM faktury",
+      "Za listopad",
+      true},
+     // The invoice without batches asks again before it is saved.
+     "(document.getElementById('question-yes')?.click(), noticed('Faktura 7'))",
+     "Vyúčtování za prosinec"},
+    {{"batch-document-changed-elsewhere",
+      "talvoran.invoke('save_patient_procedure', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-11-05', "
+      "code: '09543', count: 1, specialty: '001', insuranceCode: '111'}}).then(() => "
+      "talvoran.invoke('create_billing_batch', {input: {insuranceCode: '111', batchType: '98', batchCharacter: 'P', "
+      "year: 2026, month: 11, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: ''}}))",
+      {"press('#menu-billing')", "press('#batch-list [role=option]')", "ready('#open-batch') && press('#open-batch')",
+       "press('#batch-documents [role=option]')", "ready('#edit-document') && press('#edit-document')"},
+      "!!document.querySelector('[name=\"header.variableSymbol\"]')",
+      "UPDATE davka_doklady SET variabilni_symbol = '789'",
+      "type('[name=\"header.variableSymbol\"]', '456')",
+      "#save-document",
+      "refusedBeside('#document-form', '[name=\"header.variableSymbol\"]', '456', "
+      "'Pole „Variabilní symbol“ mezitím změnila jiná stanice: nyní obsahuje „789“.')",
+      "SELECT variabilni_symbol FROM davka_doklady",
+      "789"},
+     "!document.getElementById('document-form')",
+     "456"},
 };
 
 // The refusal shown in the form's own box, the field marked and holding what was typed.
@@ -643,27 +682,45 @@ window.refusedBeside = (box, field, typed, refusal) => {
 };
 true)";
 
-TEST_F(StaleSavesTest, AFieldChangedElsewhereInAPatientsFormIsRefusedBesideItMarkedAndKeptAsTyped) {
-    const auto program = start();
-    const auto page = attach(helpers);
-    add_helpers(*page, refusal_helpers);
-    set_administrator(*page);
-    log_in(*page);
-    const auto patient = add_patient(*page);
-    for (const auto& [each, _, __] : refused_saves)
-        page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
-    for (const auto& [each, saved_again, expected_again] : refused_saves) {
-        open_card(*page);
+/// The refused saves in a window whose page has the size given, a picture of each as a person sees it there.
+class RefusedSavesTest : public StaleSavesTest {
+protected:
+    void refused_at(int width, int height) {
+        const auto program = start();
+        const auto page = attach(helpers);
+        desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), std::to_string(width),
+                                 std::to_string(height)});
+        wait_until("the page has its size", [&] {
+            return page->evaluate(fmt::format("innerWidth === {} && innerHeight === {}", width, height)) == true;
+        });
         add_helpers(*page, refusal_helpers);
-        run(*page, each);
-        pictures(*page, each.name);
-        page->evaluate(fmt::format("forgetNotices() && press({})", nlohmann::json(each.save).dump()));
-        wait_for(*page, saved_again);
-        EXPECT_EQ(db().one<std::string>(each.check), expected_again) << each.name;
+        set_administrator(*page);
+        log_in(*page);
+        const auto patient = add_patient(*page);
+        for (const auto& [each, _, __] : refused_saves)
+            page->evaluate(with_patient(each.create, patient) + ".then(() => true)");
+        for (const auto& [each, saved_again, expected_again] : refused_saves) {
+            open_card(*page);
+            add_helpers(*page, refusal_helpers);
+            run(*page, each);
+            picture(*page, fmt::format("{}-{}x{}", each.name, width, height));
+            page->evaluate(fmt::format("forgetNotices() && press({})", nlohmann::json(each.save).dump()));
+            wait_for(*page, saved_again);
+            EXPECT_EQ(db().one<std::string>(each.check), expected_again) << each.name;
+        }
+        // The last form still holds what was typed: the page starts anew before the window closes.
+        open_card(*page);
+        close(*program);
     }
-    // The last form still holds what was typed: the page starts anew before the window closes.
-    open_card(*page);
-    close(*program);
+};
+
+// As a 1024 x 640 screen leaves the page of a framed window, and on a large screen.
+TEST_F(RefusedSavesTest, AFieldChangedElsewhereInAFormIsRefusedBesideItMarkedAndKeptAsTypedAt1016x604) {
+    refused_at(1016, 604);
+}
+
+TEST_F(RefusedSavesTest, AFieldChangedElsewhereInAFormIsRefusedBesideItMarkedAndKeptAsTypedAt1440x880) {
+    refused_at(1440, 880);
 }
 
 // Two windows of one practice change the same field of one card: the second save is refused, says what the field
