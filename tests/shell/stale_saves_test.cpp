@@ -670,6 +670,27 @@ const std::vector<RefusedSave> refused_saves = {
       "789"},
      "!document.getElementById('document-form')",
      "456"},
+    {{"bundle-item-changed-elsewhere",
+      "talvoran.invoke('save_procedure_bundle', {input: {name: 'Prohlídka pro řidiče', defaultDiagnosis: 'Z00.0', "
+      "sortOrder: null}}).then((bundle) => talvoran.invoke('save_procedure_bundle_item', {input: {bundleId: "
+      "bundle.id, itemType: 'V', groupCode: '', code: '01021', name: 'Komplexní vyšetření', quantity: '1', "
+      "unitPriceKc: '', diagnosis: '', sortOrder: null}}))",
+      {"press('#menu-administration')", "press('#menu-bundles')",
+       "openRowWith('#procedure-bundles', 'Prohlídka pro řidiče')", "openRow('#bundle-items [role=option]')"},
+      "!!document.querySelector('#bundle-item-form [name=quantity]')",
+      "UPDATE soubory_vykonu_polozky SET nazev = 'Vyšetření při prohlídce', mnozstvi = 3 WHERE soubor_id = "
+      "(SELECT id FROM soubory_vykonu WHERE nazev = 'Prohlídka pro řidiče')",
+      "type('#bundle-item-form [name=quantity]', '2')",
+      "#save-bundle-item",
+      // The items beside the form show the item as stored.
+      "refusedBeside('#bundle-item-form', '#bundle-item-form [name=quantity]', '2', "
+      "'Pole „Množství“ mezitím změnila jiná stanice') && "
+      "textOf('#bundle-items').includes('Vyšetření při prohlídce')",
+      "SELECT CONCAT(nazev, '|', CAST(mnozstvi AS SIGNED)) FROM soubory_vykonu_polozky WHERE soubor_id = "
+      "(SELECT id FROM soubory_vykonu WHERE nazev = 'Prohlídka pro řidiče')",
+      "Vyšetření při prohlídce|3"},
+     "noticed('Položka uložena.')",
+     "Vyšetření při prohlídce|2"},
 };
 
 // The refusal shown in the form's own box, the field marked and holding what was typed.
