@@ -216,6 +216,24 @@ protected:
         wait_for(*page, "!!document.getElementById('workplace-procedure-form')");
         expect_whole(*page, "#workplace-procedures-list", procedure);
         pictures(*page, "workplace-procedures-with-panel");
+
+        // A bundle's items in its panel, with one of them open: the item is read by its code, name and quantity.
+        page->evaluate(R"(talvoran.invoke('save_procedure_bundle', {input: {name: 'Prohlídka pro řidiče',
+            defaultDiagnosis: 'Z00.0', sortOrder: null}}).then((bundle) => talvoran.invoke('save_procedure_bundle_item',
+            {input: {bundleId: bundle.id, itemType: 'V', groupCode: '', code: '01021', name: 'Komplexní vyšetření',
+            quantity: '1', unitPriceKc: '', diagnosis: 'Z00.0', sortOrder: null}})).then(() => true))");
+        open_administration(*page, "bundles");
+        wait_for(*page, "shows('#procedure-bundles', 'Prohlídka pro řidiče')");
+        page->evaluate("openRowWith('#procedure-bundles', 'Prohlídka pro řidiče')");
+        wait_for(*page, "!!document.querySelector('#bundle-items .list-row')");
+        const std::vector<std::string> item = {"Kód", "Název", "Množství"};
+        expect_whole(*page, "#bundle-items", item);
+        page->evaluate(
+            "document.querySelector('#bundle-items .list-row').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+            "true})); true");
+        wait_for(*page, "!!document.getElementById('bundle-item-form')");
+        expect_whole(*page, "#bundle-items", item);
+        pictures(*page, "bundle-items");
         close(*program);
     }
 };

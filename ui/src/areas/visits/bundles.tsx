@@ -116,12 +116,13 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
             await props.onSaved({ ...stored, items: props.items.filter((other) => other.id !== row.id) });
         });
     const columns: Column<Item>[] = [
-        { key: 'type', label: 'Druh', width: '60px', value: (row) => (row.itemType === 'Z' ? 'ZULP' : 'výkon') },
-        { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
-        { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
-        { key: 'quantity', label: 'Množství', width: '70px', align: 'right', value: (row) => showDecimal(row.quantity) },
-        { key: 'dg', label: 'Dg.', width: '60px', value: (row) => showDiagnosis(row.diagnosis) },
-        ...(props.editable ? [{ key: 'remove', label: '', width: '80px', value: () => '',
+        // An item is read by its code, name and quantity; in the panel's width its diagnosis and then its kind give way.
+        { key: 'type', label: 'Druh', width: '50px', givesWay: 1, value: (row) => (row.itemType === 'Z' ? 'ZULP' : 'výkon') },
+        { key: 'code', label: 'Kód', width: '64px', value: (row) => row.code },
+        { key: 'name', label: 'Název', width: 'minmax(140px, 2fr)', value: (row) => row.name },
+        { key: 'quantity', label: 'Množství', width: '64px', align: 'right', value: (row) => showDecimal(row.quantity) },
+        { key: 'dg', label: 'Dg.', width: '56px', givesWay: 2, value: (row) => showDiagnosis(row.diagnosis) },
+        ...(props.editable ? [{ key: 'remove', label: '', width: '72px', value: () => '',
             render: (row: Item) => <button type="button" class="quiet" onClick={(event) => { event.stopPropagation(); void removeItem(row); }}>Odebrat</button> }] : []),
     ];
     return (
