@@ -691,6 +691,21 @@ const std::vector<RefusedSave> refused_saves = {
       "Vyšetření při prohlídce|3"},
      "noticed('Položka uložena.')",
      "Vyšetření při prohlídce|2"},
+    {{"workplace-procedure-changed-elsewhere",
+      "talvoran.invoke('save_workplace_procedure', {input: {workplaceId: 1, code: '09543', note: 'jen dospělí'}})",
+      {"press('#menu-administration')", "press('#menu-catalogues')",
+       "openRowWith('#workplace-procedures-list', '09543')"},
+      "!!document.querySelector('#workplace-procedure-form [name=note]')",
+      "UPDATE pracoviste_vykony SET poznamka = 'jen děti' WHERE TRIM(kod_vykonu) = '09543'",
+      "type('#workplace-procedure-form [name=note]', 'jen ráno')",
+      "#save-workplace-procedure",
+      "refusedBeside('#workplace-procedure-form', '#workplace-procedure-form [name=note]', 'jen ráno', "
+      "'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen děti“.') && "
+      "textOf('#workplace-procedures-list').includes('jen děti')",
+      "SELECT poznamka FROM pracoviste_vykony WHERE TRIM(kod_vykonu) = '09543'",
+      "jen děti"},
+     "noticed('Poznámka uložena.')",
+     "jen ráno"},
 };
 
 // The refusal shown in the form's own box, the field marked and holding what was typed.
