@@ -159,7 +159,7 @@ describe('the running certificates', () => {
     it('confirms only the chosen ones, never an empty selection, and asks before all, sending their ids', async () => {
         answer('get_active_sick_leaves', () => [running(1, 'Adam'), running(2, 'Bárta'), running(3, 'Cibulka')]);
         answer('bulk_extend_sick_leaves', (args) => ({ extendedCount: ((args.input as { sickLeaveIds: number[] }).sickLeaveIds).length,
-            message: 'Hromadně prodlouženo 1 neschopenek ke dni 29.12.2026 (režim Test, https://test/B2B/).', items: [running(1, 'Adam'), running(2, 'Bárta'), running(3, 'Cibulka')] }));
+            message: 'Hromadně prodloužena 1 neschopenka ke dni 29.12.2026 (režim Test, https://test/B2B/).', items: [running(1, 'Adam'), running(2, 'Bárta'), running(3, 'Cibulka')] }));
         render(<Doctor><RunningSickLeaves readOnly={false} openPatient={() => {}} /></Doctor>);
         await screen.findByText('Bárta Jan');
         // Stored as the sick-leave service takes it, shown as the visit shows it.
@@ -172,7 +172,7 @@ describe('the running certificates', () => {
         expect((screen.getByLabelText('Vybrat Bárta Jan') as HTMLInputElement).checked).toBe(true);
         fireEvent.click(screen.getByRole('button', { name: 'Potvrdit trvání vybraných (1)' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Potvrdit' }));
-        await screen.findByText(/Hromadně prodlouženo/);
+        await screen.findByText(/Hromadně prodloužena/);
         expect(screen.getByText(/do ČSSZ nebylo nic odesláno/)).toBeTruthy();
         expect((lastSent('bulk_extend_sick_leaves')!.input as { sickLeaveIds: number[] }).sickLeaveIds).toEqual([2]);
 
@@ -193,7 +193,7 @@ describe('the running certificates', () => {
         answer('get_active_sick_leaves', () => [running(1, 'Adam')]);
         answer('bulk_extend_sick_leaves', (args) => {
             const input = args.input as { confirmedAsOfDate: string };
-            return { extendedCount: 1, message: `Hromadně prodlouženo 1 neschopenek ke dni ${input.confirmedAsOfDate} (režim Test, https://test/B2B/).`, items: [running(1, 'Adam')] };
+            return { extendedCount: 1, message: `Hromadně prodloužena 1 neschopenka ke dni ${input.confirmedAsOfDate} (režim Test, https://test/B2B/).`, items: [running(1, 'Adam')] };
         });
         render(<Doctor><RunningSickLeaves readOnly={false} openPatient={() => {}} /></Doctor>);
         fireEvent.click(await screen.findByLabelText('Vybrat Adam Jan'));
@@ -204,7 +204,7 @@ describe('the running certificates', () => {
         fireEvent.input(screen.getByLabelText('Potvrzeno dne *'), { target: { value: '29.12.2026' } });
         fireEvent.click(screen.getByRole('button', { name: 'Potvrdit trvání vybraných (1)' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Potvrdit' }));
-        expect((await screen.findByText(/Hromadně prodlouženo/)).textContent).toContain('ke dni 28.12.2026 (režim Test');
+        expect((await screen.findByText(/Hromadně prodloužena/)).textContent).toContain('ke dni 28.12.2026 (režim Test');
         expect(lastSent('bulk_extend_sick_leaves')!.input).toMatchObject({ sickLeaveIds: [1], confirmedDate: '2026-12-29', confirmedAsOfDate: '28.12.2026' });
     });
 });
