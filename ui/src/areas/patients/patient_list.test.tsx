@@ -41,6 +41,17 @@ describe('the patient list', () => {
         expect(screen.getByText('Žádný pacient neodpovídá hledání „svoboda“.')).toBeTruthy();
     });
 
+    it('finds repeated names and plain ones by any case and accents, and a birth number with or without its slash', async () => {
+        showList([row(1, 'Novák', 'Jan'), row(2, 'Nováková', 'Jana'), row(3, 'Novák', 'Petr'), row(4, 'NOVAK', 'Adam'),
+            row(5, 'Šťastný', 'Jan')]);
+        await screen.findByText('Šťastný Jan');
+        for (const [query, found] of [['novak', 4], ['NOVÁK jan', 2], ['novak petr', 1], ['adam', 1], ['stastny', 1],
+            ['ŠŤASTNÝ', 1], ['jan', 3], ['800105', 1], ['800105/0000', 1]] as const) {
+            fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: query } });
+            expect(screen.getByText(`${found} z 5`), query).toBeTruthy();
+        }
+    });
+
     it('puts a patient into the waiting room and out again, sending the anamnesis back as the card holds it', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
         const anamnesis = { id: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM', faFarmakologicka: 'Prestarium',
