@@ -55,19 +55,26 @@ const entryOf = (row: PatientListRow, names: FoldedNames = new Map()): PatientEn
 /// and birth number lends its folded text.
 class Folding {
     private readonly names: FoldedNames = new Map();
-    private readonly held: PatientEntry[] | null;
-    private before: Map<number, PatientEntry> | null = null;
+    private readonly held: PatientEntry[];
+    /// Where the held list goes on: the new list holds its rows in the same order, but for those added or gone since.
+    private next = 0;
+    private placeOf: Map<number, number> | null = null;
 
     constructor(held: PatientEntry[] | null) {
-        this.held = held;
+        this.held = held ?? [];
     }
 
     entry(row: PatientListRow): PatientEntry {
-        // Made at the first row, not while the asking leaves.
-        this.before ??= new Map(this.held?.map((entry) => [entry.row.id, entry]));
-        const was = this.before.get(row.id);
-        const same = was && was.row.lastName === row.lastName && was.row.firstName === row.firstName &&
-            was.row.birthNumber === row.birthNumber;
+        if (this.held[this.next]?.row.id !== row.id) {
+            // Made only once the two lists part, not while the held one is being drawn.
+            this.placeOf ??= new Map(this.held.map((entry, at) => [entry.row.id, at]));
+            const at = this.placeOf.get(row.id);
+            this.next = at === undefined ? this.next : at;
+        }
+        const was = this.held[this.next];
+        if (was?.row.id !== row.id) return entryOf(row, this.names);
+        ++this.next;
+        const same = was.row.lastName === row.lastName && was.row.firstName === row.firstName && was.row.birthNumber === row.birthNumber;
         return same ? { row, key: was.key } : entryOf(row, this.names);
     }
 }
