@@ -160,19 +160,29 @@ ScreenTimes measure_screen(test::DevTools& page, const Screen& screen) {
             fail("{}: no content after 30 s: {}", screen.name, measured.at("what"));
         double first = 1e9, last = 0, hearing = 0;
         std::size_t bytes = 0;
-        // The commands that the content waited for, those answered before it showed (or all, where it showed
+        // The commands that the content waited for, those heard from before it showed (or all, where it showed
         // before any answer), in waves: a command asked once all of the wave before had answered starts the next.
         std::vector<std::tuple<double, double, Asked>> waited;
         for (const json& call : measured.at("calls")) {
             first = std::min(first, call.at("asked").get<double>());
-            double answered = 0;
+            double answered = 0, began = 1e9;
             for (const json& heard : call.at("heard")) {
+                began = std::min(began, heard.at(0).get<double>());
                 answered = std::max(answered, heard.at(0).get<double>() + heard.at(1).get<double>());
                 hearing += heard.at(1).get<double>();
                 bytes += heard.at(2).get<std::size_t>();
             }
             last = std::max(last, answered);
-            if (answered > 0 && answered <= measured.at("shown").get<double>())
+            // The last run's messages, each as when it came + how long the page took to hear it, and its size.
+            if (run == runs - 1 && !call.at("heard").empty()) {
+                std::string line;
+                for (const json& heard : call.at("heard"))
+                    line += fmt::format(" {:.0f}+{:.1f} ms {:.2f} MB;", heard.at(0).get<double>(),
+                                        heard.at(1).get<double>(), heard.at(2).get<double>() / 1e6);
+                fmt::print("  {} asked at {:.0f} ms, heard at{}\n", call.at("command").get<std::string>(),
+                           call.at("asked").get<double>(), line);
+            }
+            if (answered > 0 && began <= measured.at("shown").get<double>())
                 waited.emplace_back(call.at("asked").get<double>(), answered,
                                     Asked{call.at("command"), call.at("args")});
         }
@@ -451,6 +461,26 @@ int main(int argc, char** argv) {
                     parses.at(0).get<double>() / 1e6, parses.at(1).get<double>(), parses.at(2).get<double>(),
                     parses.at(3).get<double>());
             }
+            if (only.empty() || only.find("Pacien") != std::string::npos) {
+                // A keystroke in the list's search, from the input until the frame after the list has changed.
+                if (page.evaluate("!!document.getElementById('back-to-list')") == true)
+                    page.evaluate("press('#back-to-list')");
+                to_patients(page);
+                std::vector<double> keystrokes;
+                for (const char* text : {"n", "no", "nov", "nova", "nov", "no", "n", "", "8", "85", "855", ""}) {
+                    keystrokes.push_back(page.evaluate(fmt::format(
+                        R"((() => new Promise((done) => {{
+                            const e = document.getElementById('search'), began = performance.now();
+                            Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, '{}');
+                            e.dispatchEvent(new Event('input', {{bubbles: true}}));
+                            requestAnimationFrame(() => setTimeout(() => done(performance.now() - began), 0));
+                        }}))())",
+                        text)));
+                }
+                fmt::print("a keystroke in the list's search: median {:.1f} ms, slowest {:.1f} ms; load {}\n",
+                           bench::median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
+                           load_now());
+            }
             fmt::print(
                 "the page's heap after the screens: {:.1f} MB; the program's peak resident size {:.0f} MB; "
                 "load {}\n",
@@ -462,10 +492,13 @@ int main(int argc, char** argv) {
         const auto order = server.connect(practice.database).all<std::int64_t>(patients::patient_order_query);
         std::vector<Db> bare;
         for (const auto& [name, asked] : asked_by_screen) {
+            // As the window asks: in rows form, with the parts that go ahead of the reply.
             const auto run = [&](const Asked& each) {
-                const Reply reply = workstation.dispatcher().run(each.command, each.arguments);
+                std::size_t ahead = 0;
+                const Reply reply = workstation.dispatcher().run(
+                    each.command, each.arguments, [&](const std::string& part) { ahead += part.size(); }, true);
                 if (!reply.ok) fail("{}: {}", each.command, reply.text);
-                return reply.text.size();
+                return ahead + reply.text.size();
             };
             // Wave by wave, the commands of each at once.
             const auto in_waves = [&](const std::function<void(std::size_t)>& work) {

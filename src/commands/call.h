@@ -40,22 +40,23 @@ public:
     /// Where a list reply's first elements may go before the rest is read: the page draws them at once. Without it,
     /// as for the driver and the tests, the reply comes whole.
     void send_ahead_to(std::function<void(std::string)> send) { send_ahead_ = std::move(send); }
-    /// Sends the first elements of the list that the handler will return, which must begin with them, so that the
-    /// parts put together are the reply.
+    /// Sends the list's next elements before the rest is read, and says whether they went. The handler returns only
+    /// the elements that did not go, so that the parts put together, in the order sent, are the reply.
     template <class Element>
-    void send_ahead(const std::vector<Element>& first) {
-        if (!send_ahead_ || first.empty()) return;
+    bool send_ahead(const std::vector<Element>& first) {
+        if (!send_ahead_ || first.empty()) return false;
         if constexpr (Record<Element>) {
             send_ahead_(writes_rows_ ? to_json_rows(first) : to_json(first));
         } else {
             // What goes ahead of a reply in rows form is in rows form too.
-            if (writes_rows_) return;
+            if (writes_rows_) return false;
             send_ahead_(to_json(first));
         }
         sent_ahead_ += first.size();
+        return true;
     }
     bool can_send_ahead() const { return static_cast<bool>(send_ahead_); }
-    /// How many elements of the reply have gone ahead, which its JSON then leaves out.
+    /// How many elements of the reply have gone ahead.
     std::size_t sent_ahead() const { return sent_ahead_; }
 
     /// A list of records, the reply and what goes ahead of it, and a record's lists of records, are written in rows

@@ -85,10 +85,8 @@ private:
                 std::apply(handler, std::move(values));
                 return "null";
             } else if constexpr (is_list<std::decay_t<Result>>) {
-                auto list = std::apply(handler, std::move(values));
-                if (const std::size_t ahead = std::min(call.sent_ahead(), list.size()); ahead > 0) {
-                    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(ahead));
-                }
+                // Without the elements sent ahead, which the handler keeps no longer.
+                const auto list = std::apply(handler, std::move(values));
                 if constexpr (Record<typename std::decay_t<Result>::value_type>) {
                     if (call.writes_rows()) return to_json_rows(list);
                 }

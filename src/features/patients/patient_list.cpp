@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -69,6 +70,15 @@ namespace {
 
 /// More than the tallest screen shows; a list no longer than this comes whole.
 constexpr std::size_t rows_sent_ahead = 100;
+/// The rest goes in parts of about half a megabyte.
+constexpr std::size_t rows_per_part = 2000;
+
+/// "?,?,?" for `count` values.
+std::string marks_for(std::size_t count) {
+    std::string marks(2 * count - 1, ',');
+    for (std::size_t i = 0; i < count; ++i) marks[2 * i] = '?';
+    return marks;
+}
 
 /// A patient's kept counts: visits, latest visit, highest workplace, procedures, material, prescriptions,
 /// vaccinations and certificates.
@@ -110,14 +120,12 @@ std::vector<PatientListRow> get_patients(Call& call) {
     std::vector<PatientListRow> rows(order.size());
     std::vector<bool> filled(order.size(), false);
     std::vector<PatientListRow> unplaced;
-    // The rows that the screen shows first are read and sent before the others, which they would otherwise wait for.
-    const std::size_t ahead = call.can_send_ahead() && order.size() > rows_sent_ahead ? rows_sent_ahead : 0;
     const auto read_rows = [&](std::string_view sql, const Params& params) {
         db.each_row(sql, params, [&](const Row& row) {
             auto patient = row.as<PatientListRow>();
             const auto at = place.find(patient.id);
             // Read already with the first rows.
-            if (at != place.end() && at->second < ahead && filled[at->second]) return;
+            if (at != place.end() && at->second < rows_sent_ahead && filled[at->second]) return;
             patient.active_card = is_card_active(patient.card_state);
             patient.card_state.clear();
             if (const auto counts = kept.find(patient.id); counts != kept.end()) {
@@ -143,20 +151,38 @@ std::vector<PatientListRow> get_patients(Call& call) {
             }
         });
     };
-    if (ahead > 0) {
-        const Params first(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(ahead));
-        std::string marks(2 * ahead - 1, ',');
-        for (std::size_t i = 0; i < ahead; ++i) marks[2 * i] = '?';
+    // The rows that the screen shows first are read and sent before the others, which they would otherwise wait for.
+    // The rest, once read, go in parts, each sent while the next is written, so that the page takes one in meanwhile;
+    // the last is the reply. Without a page to send them to, or for a short list, the reply is the whole list.
+    std::size_t sent = 0;
+    const auto send_up_to = [&](std::size_t to) {
+        const auto at = [&](auto& list, std::size_t i) { return list.begin() + static_cast<std::ptrdiff_t>(i); };
+        // Only while every row up to there is in its place, so that the parts put together begin the list.
+        if (!std::all_of(at(filled, sent), at(filled, to), std::identity{})) return false;
+        std::vector<PatientListRow> part(std::make_move_iterator(at(rows, sent)),
+                                         std::make_move_iterator(at(rows, to)));
+        if (!call.send_ahead(part)) {
+            std::move(part.begin(), part.end(), at(rows, sent));
+            return false;
+        }
+        sent = to;
+        return true;
+    };
+    const bool in_parts = call.can_send_ahead() && order.size() > rows_sent_ahead;
+    if (in_parts) {
+        const Params first(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(rows_sent_ahead));
+        const std::string marks = marks_for(rows_sent_ahead);
         read_counts(fmt::format("{} WHERE pacient_id IN ({})", kept_counts_query, marks), first);
         read_rows(fmt::format("{} WHERE p.id IN ({})", patient_list_query, marks), first);
-        // Every row before the last sent is in its place, so the rows returned begin with those sent.
-        if (std::all_of(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(ahead), std::identity{}))
-            call.send_ahead(
-                std::vector<PatientListRow>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(ahead)));
+        send_up_to(rows_sent_ahead);
     }
     read_counts(kept_counts_query, {});
     read_rows(patient_list_query, {});
+    while (in_parts && sent > 0 && sent + rows_per_part < rows.size() && send_up_to(sent + rows_per_part)) continue;
     snapshot.commit();
+    // What went ahead is the page's now; the reply is the rest.
+    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(sent));
+    filled.erase(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(sent));
     if (std::find(filled.begin(), filled.end(), false) != filled.end()) {
         std::vector<PatientListRow> present;
         for (std::size_t i = 0; i < rows.size(); ++i)

@@ -112,7 +112,7 @@ TEST_F(PatientListTest, AnEmptyRegisterIsAnEmptyList) {
     EXPECT_EQ(call("get_patients"), json::array());
 }
 
-TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestAfter) {
+TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPartsAfterThem) {
     // Written in the reverse of their order, with counts and running certificates for some.
     for (int i = 150; i > 0; --i) {
         const std::int64_t patient = add_patient(fmt::format("Pacient{:03}", i), "");
@@ -121,13 +121,9 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestAfte
             call("save_patient_prescription",
                  {{"input", {{"patientId", patient}, {"items", {{{"name", "Paralen"}}}}}}});
     }
-    const json whole = call("get_patients");
-    ASSERT_EQ(whole.size(), 150u);
-    for (const auto& [count, expected] :
-         std::initializer_list<std::pair<int, std::size_t>>{{150, 1}, {101, 1}, {100, 0}}) {
-        if (count < static_cast<int>(whole.size())) {
-            db.execute(fmt::format("DELETE FROM pacienti WHERE prijmeni > 'Pacient{:03}'", count));
-        }
+    ASSERT_EQ(call("get_patients").size(), 150u);
+    // The sizes of the parts sent ahead, for the list cut to `count` patients; the rest of the list is the reply.
+    const auto check = [&](int count, const std::vector<std::size_t>& parts) {
         // As the driver takes it, and as the window does, in rows form: the keys, then each row's values.
         for (const bool rows : {false, true}) {
             const auto objects_of = [&](const std::string& text) {
@@ -146,17 +142,31 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestAfte
                 "get_patients", "{}", [&](std::string part) { ahead.push_back(objects_of(part)); }, rows);
             ASSERT_TRUE(reply.ok) << reply.text;
             EXPECT_EQ(reply.rows, rows);
-            ASSERT_EQ(ahead.size(), expected) << count;
-            json together = ahead.empty() ? json::array() : ahead.front();
-            if (!ahead.empty()) {
-                EXPECT_EQ(together.size(), 100u);
+            std::vector<std::size_t> sizes;
+            json together = json::array();
+            for (const json& part : ahead) {
+                sizes.push_back(part.size());
+                for (const json& row : part) together.push_back(row);
             }
+            EXPECT_EQ(sizes, parts) << count;
             for (const json& row : objects_of(reply.text)) together.push_back(row);
             EXPECT_EQ(together, call("get_patients")) << count << " " << rows;
             EXPECT_EQ(together.size(), static_cast<std::size_t>(count));
             EXPECT_EQ(together.front()["lastName"], "Pacient001");
         }
+    };
+    for (const auto& [count, parts] :
+         std::initializer_list<std::pair<int, std::vector<std::size_t>>>{{150, {100}}, {101, {100}}, {100, {}}}) {
+        if (count < 150) db.execute(fmt::format("DELETE FROM pacienti WHERE prijmeni > 'Pacient{:03}'", count));
+        check(count, parts);
     }
+    // Parts of 2,000 after the first hundred, and the rest in the reply; their names again in the reverse of their ids.
+    db.execute("SET SESSION max_recursive_iterations = 5000");
+    db.execute(
+        "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod) "
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4250) "
+        "SELECT CONCAT('Pacient', LPAD(5000 - i, 5, '0')), 'Jan', '', '111' FROM n");
+    check(4350, {100, 2000, 2000});
 }
 
 TEST_F(PatientListTest, AFailedQueryAnswersNoPartOfTheList) {

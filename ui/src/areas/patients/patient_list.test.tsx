@@ -41,6 +41,17 @@ describe('the patient list', () => {
         expect(screen.getByText('Žádný pacient neodpovídá hledání „svoboda“.')).toBeTruthy();
     });
 
+    it('finds repeated names and plain ones by any case and accents, and a birth number with or without its slash', async () => {
+        showList([row(1, 'Novák', 'Jan'), row(2, 'Nováková', 'Jana'), row(3, 'Novák', 'Petr'), row(4, 'NOVAK', 'Adam'),
+            row(5, 'Šťastný', 'Jan')]);
+        await screen.findByText('Šťastný Jan');
+        for (const [query, found] of [['novak', 4], ['NOVÁK jan', 2], ['novak petr', 1], ['adam', 1], ['stastny', 1],
+            ['ŠŤASTNÝ', 1], ['jan', 3], ['800105', 1], ['800105/0000', 1]] as const) {
+            fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: query } });
+            expect(screen.getByText(`${found} z 5`), query).toBeTruthy();
+        }
+    });
+
     it('puts a patient into the waiting room and out again, sending the anamnesis back as the card holds it', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
         const anamnesis = { id: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM', faFarmakologicka: 'Prestarium',
@@ -161,20 +172,21 @@ describe('the list kept between its showings', () => {
     });
 
     it('finds a patient by the name and birth number that the new list brings, not by those held before', async () => {
-        showList([row(1, 'Dvořák', 'Petr'), row(2, 'Nováková', 'Jana'), row(3, 'Černá', 'Eva')]);
-        await screen.findByText('3 z 3');
+        showList([row(1, 'Dvořák', 'Petr'), row(2, 'Nováková', 'Jana'), row(3, 'Černá', 'Eva'), row(4, 'Horák', 'Jan'),
+            row(5, 'Malý', 'Karel')]);
+        await screen.findByText('5 z 5');
         const give = heldReply();
         showAgain();
-        // Married meanwhile, and a number mistyped before mended, at another desk.
-        give([row(3, 'Černá', 'Eva', { birthNumber: '855101/1234' }), row(1, 'Dvořák', 'Petr'), row(2, 'Svobodová', 'Jana')]);
+        // Married meanwhile, a number mistyped before mended, one patient gone and one new, at another desk.
+        give([row(3, 'Černá', 'Eva', { birthNumber: '855101/1234' }), row(1, 'Dvořák', 'Petr'), row(6, 'Nový', 'Adam'),
+            row(2, 'Svobodová', 'Jana'), row(5, 'Malý', 'Karel')]);
         await waitFor(() => expect(document.getElementById('patient-list')!.getAttribute('aria-busy')).toBe('false'));
         const search = (text: string) => fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: text } });
-        const found = (text: string) => (search(text), screen.getByText(/ z 3$/).textContent);
-        expect(found('svobodova')).toBe('1 z 3');
-        expect(found('novakova')).toBe('0 z 3');
-        expect(found('8551011234')).toBe('1 z 3');
-        expect(found('800103')).toBe('0 z 3');
-        expect(found('dvorak')).toBe('1 z 3');
+        const found = (text: string) => (search(text), screen.getByText(/ z 5$/).textContent);
+        for (const [text, count] of [['svobodova', 1], ['novakova', 0], ['8551011234', 1], ['800103', 0], ['dvorak', 1],
+            ['novy adam', 1], ['horak', 0], ['maly karel', 1], ['800105', 1]] as const) {
+            expect(found(text), text).toBe(`${count} z 5`);
+        }
     });
 
     it('keeps what this desk saved while the new list was on its way, and the held list when asking fails', async () => {

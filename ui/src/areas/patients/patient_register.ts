@@ -24,6 +24,8 @@ export interface PatientRegister {
 
 /// Lower case without accents, so that "novak" finds "Novák".
 export function folded(text: string): string {
+    // Plain ASCII has no accents to take away.
+    if (/^[\x00-\x7f]*$/.test(text)) return text.toLowerCase();
     return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
 }
 
@@ -33,10 +35,49 @@ export function matchingPatients(entries: PatientEntry[], query: string): Patien
     return words.length ? entries.filter((entry) => words.every((word) => entry.key.includes(word))) : entries;
 }
 
-const entryOf = (row: PatientListRow): PatientEntry => ({
+/// The names folded while one list comes in: a practice's surnames and first names repeat, so each is folded once.
+type FoldedNames = Map<string, string>;
+
+function foldedName(text: string, names: FoldedNames): string {
+    let found = names.get(text);
+    if (found === undefined) names.set(text, (found = folded(text)));
+    return found;
+}
+
+const entryOf = (row: PatientListRow, names: FoldedNames = new Map()): PatientEntry => ({
     row,
-    key: folded(`${row.lastName} ${row.firstName}|${row.birthNumber.replace('/', '')}`),
+    // Joined, not added: the key is then one flat text, not a chain of its pieces, which takes more memory.
+    key: [foldedName(row.lastName, names), ' ', foldedName(row.firstName, names), '|',
+        folded(row.birthNumber.replace('/', ''))].join(''),
 });
+
+/// What one asking folds with: the names folded so far, and the list held when it asked, whose row of the same name
+/// and birth number lends its folded text.
+class Folding {
+    private readonly names: FoldedNames = new Map();
+    private readonly held: PatientEntry[];
+    /// Where the held list goes on: the new list holds its rows in the same order, but for those added or gone since.
+    private next = 0;
+    private placeOf: Map<number, number> | null = null;
+
+    constructor(held: PatientEntry[] | null) {
+        this.held = held ?? [];
+    }
+
+    entry(row: PatientListRow): PatientEntry {
+        if (this.held[this.next]?.row.id !== row.id) {
+            // Made only once the two lists part, not while the held one is being drawn.
+            this.placeOf ??= new Map(this.held.map((entry, at) => [entry.row.id, at]));
+            const at = this.placeOf.get(row.id);
+            this.next = at === undefined ? this.next : at;
+        }
+        const was = this.held[this.next];
+        if (was?.row.id !== row.id) return entryOf(row, this.names);
+        ++this.next;
+        const same = was.row.lastName === row.lastName && was.row.firstName === row.firstName && was.row.birthNumber === row.birthNumber;
+        return same ? { row, key: was.key } : entryOf(row, this.names);
+    }
+}
 
 const nothingHeard: PatientRegister = { entries: null, refreshing: false, partial: false, error: '' };
 let register = nothingHeard;
@@ -56,8 +97,7 @@ function publish(next: PatientRegister) {
 const foldStep = 500;
 const foldFor = 8;
 
-async function entriesOf(rows: PatientListRow[], held: PatientEntry[] | null): Promise<PatientEntry[]> {
-    const before = new Map(held?.map((entry) => [entry.row.id, entry]));
+async function entriesOf(rows: PatientListRow[], folding: Folding): Promise<PatientEntry[]> {
     const entries: PatientEntry[] = new Array(rows.length);
     let since = performance.now();
     for (let at = 0; at < rows.length; ++at) {
@@ -65,10 +105,7 @@ async function entriesOf(rows: PatientListRow[], held: PatientEntry[] | null): P
             await new Promise((next) => setTimeout(next, 0));
             since = performance.now();
         }
-        const row = rows[at]!;
-        const was = before.get(row.id)?.row;
-        const same = was && was.lastName === row.lastName && was.firstName === row.firstName && was.birthNumber === row.birthNumber;
-        entries[at] = same ? { row, key: before.get(row.id)!.key } : entryOf(row);
+        entries[at] = folding.entry(rows[at]!);
     }
     return entries;
 }
@@ -81,16 +118,18 @@ export async function refreshPatients(): Promise<void> {
     publish({ ...register, refreshing: true });
     // With no list held yet, the rows show as their parts come; a list held stays until the whole new one is here.
     const first = register.entries === null;
+    const folding = new Folding(register.entries);
     let heard: PatientEntry[] = [];
+    // Each part is folded as it comes, a list held or not, so that little is left to do once the last is here.
     const hear = (rows: PatientListRow[]) => {
-        if (ask !== asked || !first || rows.length === 0) return;
-        heard = heard.concat(rows.map(entryOf));
-        publish({ entries: written.reduce((all, write) => write(all), heard), refreshing: true, partial: true, error: '' });
+        if (ask !== asked || rows.length === 0) return;
+        heard = heard.concat(rows.map((row) => folding.entry(row)));
+        if (first) publish({ entries: written.reduce((all, write) => write(all), heard), refreshing: true, partial: true, error: '' });
     };
     try {
         const rows = await invokeInParts('get_patients', hear);
         // The parts heard are the list's first rows, already folded.
-        const entries = heard.concat(await entriesOf(rows.slice(heard.length), register.entries));
+        const entries = heard.concat(await entriesOf(rows.slice(heard.length), folding));
         if (ask !== asked) return;
         publish({ entries: written.reduce((all, write) => write(all), entries), refreshing: false, partial: false, error: '' });
     } catch (failure) {
