@@ -263,5 +263,44 @@ TEST_F(FramedWindowListColumnsTest, ReadByColumnsStayWholeAt1016x604) {
     walk_the_lists(std::pair{1016, 604});
 }
 
+// The patient list's bar keeps to one line while a practice's list is read anew, so that the rows under it stay where
+// the person is about to click.
+TEST_F(FramedWindowListColumnsTest, ThePatientListsBarKeepsItsLineWhileTheListIsReadAgain) {
+    const auto program = start();
+    const auto page = attach(column_helpers);
+    desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), "1016", "604"});
+    wait_until("the page has its size", [&] { return page->evaluate("innerWidth === 1016 && innerHeight === 604") == true; });
+    set_administrator(*page);
+    log_in(*page);
+    db().execute(
+        "SET STATEMENT max_recursive_iterations = 30000 FOR INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod) "
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
+        "SELECT CONCAT('Pacientová', LPAD(i, 5, '0')), 'Marie', '', '111' FROM n");
+    page->evaluate("press('#menu-calendar')");
+    wait_for(*page, "!!document.getElementById('calendar')");
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "document.getElementById('patient-count')?.textContent === '25000 z 25000'");
+    // The bar's height whenever the mark of a list being read shows, measured as the mark comes.
+    page->evaluate(R"((() => {
+        const bar = document.querySelector('#patient-list .toolbar');
+        window.barHeights = { before: bar.getBoundingClientRect().height, reading: [] };
+        new MutationObserver(() => {
+            const now = document.querySelector('#patient-list .toolbar');
+            if (now && document.getElementById('patient-list-refreshing'))
+                window.barHeights.reading.push(now.getBoundingClientRect().height);
+        }).observe(document.body, { childList: true, subtree: true, characterData: true });
+        return true;
+    })())");
+    page->evaluate("press('#menu-calendar')");
+    wait_for(*page, "!!document.getElementById('calendar')");
+    page->evaluate("press('#menu-patients')");
+    wait_for(*page, "window.barHeights.reading.length > 0 && !document.getElementById('patient-list-refreshing')");
+    const auto heights = page->evaluate("window.barHeights");
+    for (const auto& height : heights["reading"])
+        EXPECT_LE(height.get<double>(), heights["before"].get<double>() + 0.5) << "the bar while the list is read again";
+    pictures(*page, "patient-list-read-again");
+    close(*program);
+}
+
 }  // namespace
 }  // namespace talvoran::test
