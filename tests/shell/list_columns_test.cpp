@@ -269,11 +269,13 @@ TEST_F(FramedWindowListColumnsTest, ThePatientListsBarKeepsItsLineWhileTheListIs
     const auto program = start();
     const auto page = attach(column_helpers);
     desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), "1016", "604"});
-    wait_until("the page has its size", [&] { return page->evaluate("innerWidth === 1016 && innerHeight === 604") == true; });
+    wait_until("the page has its size",
+               [&] { return page->evaluate("innerWidth === 1016 && innerHeight === 604") == true; });
     set_administrator(*page);
     log_in(*page);
     db().execute(
-        "SET STATEMENT max_recursive_iterations = 30000 FOR INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod) "
+        "SET STATEMENT max_recursive_iterations = 30000 FOR INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, "
+        "pojistovna_kod) "
         "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
         "SELECT CONCAT('Pacientová', LPAD(i, 5, '0')), 'Marie', '', '111' FROM n");
     page->evaluate("press('#menu-calendar')");
@@ -297,7 +299,8 @@ TEST_F(FramedWindowListColumnsTest, ThePatientListsBarKeepsItsLineWhileTheListIs
     wait_for(*page, "window.barHeights.reading.length > 0 && !document.getElementById('patient-list-refreshing')");
     const auto heights = page->evaluate("window.barHeights");
     for (const auto& height : heights["reading"])
-        EXPECT_LE(height.get<double>(), heights["before"].get<double>() + 0.5) << "the bar while the list is read again";
+        EXPECT_LE(height.get<double>(), heights["before"].get<double>() + 0.5)
+            << "the bar while the list is read again";
     pictures(*page, "patient-list-read-again");
     close(*program);
 }
