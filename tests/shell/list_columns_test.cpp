@@ -62,13 +62,29 @@ window.wrappedVisitParts = () => [...document.querySelectorAll('#visit-list .vis
     const cut = part.scrollWidth > part.clientWidth + 1 && part.title !== part.textContent;
     return lines > 1 || cut ? [`${part.textContent}: ${lines} lines${cut ? ', cut' : ''}`] : [];
 });
+// The cells of a column that are cut without their whole text in a title.
+window.cutWithoutTitle = (list, label) => {
+    const at = [...document.querySelectorAll(list + ' .head-cell')].map((head) => head.textContent).indexOf(label);
+    if (at < 0) return ['no column ' + label];
+    return [...document.querySelectorAll(list + ' .list-row')].map((row) => row.children[at])
+        .filter((cell) => cell.scrollWidth > cell.clientWidth + 1 && cell.querySelector('[title]')?.title !== cell.textContent)
+        .map((cell) => label + ': ' + cell.textContent);
+};
+// The boxes that scroll sideways.
+window.scrollSideways = (boxes) => boxes.filter((box) => {
+    const element = document.querySelector(box);
+    return !element || element.scrollWidth > element.clientWidth + 1;
+});
+// The fields of a form whose value does not show whole.
+window.cutFields = (form) => [...document.querySelectorAll(form + ' input')]
+    .filter((field) => field.scrollWidth > field.clientWidth + 1).map((field) => field.name + ': ' + field.value);
 // Heads of a table whose words run into each other.
 window.joinedHeads = (table) => {
     const words = [...document.querySelectorAll(table + ' th')].map((head) => {
         const range = document.createRange();
         range.selectNodeContents(head);
         return [head.textContent, range.getBoundingClientRect()];
-    });
+    }).filter(([text]) => text.trim());
     return words.slice(1).filter(([, box], at) => box.left - words[at][1].right < 8).map(([text]) => text);
 };
 )";
@@ -144,6 +160,12 @@ protected:
             "zakladni_diagnoza, celkem_body, celkem_cena_kc) VALUES (?, 'A', 1234567, '111', '8555011234', 'J06.9', "
             "123456, 123456.50)",
             batch);
+        db().execute(
+            "INSERT INTO davka_vykony (doklad_id, davka_id, datum_vykonu, kod_vykonu, pocet, odbornost, body, "
+            "diagnoza, "
+            "cislo_pojistence) SELECT id, davka_id, '2026-11-05', '09543', 1, '001', 123456, 'J06.9', '8555011234' "
+            "FROM davka_doklady WHERE davka_id = ?",
+            batch);
         page->evaluate("press('#batch-list [role=option]')");
         wait_for(*page, "ready('#open-batch')");
         page->evaluate("press('#open-batch')");
@@ -158,6 +180,30 @@ protected:
                   true)
             << "the batch beside its text scrolls sideways";
         pictures(*page, "batch-documents-with-text");
+        // Beside the document's editor too: a long name is cut, whole in its title, and the editor's lines fit.
+        page->evaluate("press('#batch-documents [role=option]')");
+        wait_for(*page, "ready('#edit-document')");
+        page->evaluate("press('#edit-document')");
+        wait_for(*page, "!!document.querySelector('#document-form-procedures input')");
+        expect_whole(*page, "#batch-documents", {"Dokl.", "Body", "Kč"});
+        EXPECT_THAT(page->evaluate("cutWithoutTitle('#batch-documents', 'Pacient')").get<std::vector<std::string>>(),
+                    IsEmpty());
+        EXPECT_THAT(page->evaluate("scrollSideways(['#batch-detail .area-main', '#document-lines', "
+                                   "'#batch-edit-panel .workspace-body', '#document-form-procedures'])")
+                        .get<std::vector<std::string>>(),
+                    IsEmpty())
+            << "the batch beside its document at " << page->evaluate("innerWidth").dump();
+        EXPECT_THAT(page->evaluate("cutFields('#document-form')").get<std::vector<std::string>>(), IsEmpty())
+            << "the document's editor at " << page->evaluate("innerWidth").dump();
+        EXPECT_THAT(page->evaluate("joinedHeads('#document-form-procedures')").get<std::vector<std::string>>(),
+                    IsEmpty());
+        // The selected document's lines below the list keep their height: the column scrolls to them.
+        EXPECT_EQ(page->evaluate("(({scrollHeight, clientHeight}) => scrollHeight <= clientHeight + 1)(document."
+                                 "getElementById('document-lines'))"),
+                  true);
+        pictures(*page, "batch-documents-with-editor");
+        page->evaluate("document.getElementById('document-lines').scrollIntoView({block: 'end'}); true");
+        pictures(*page, "batch-documents-with-editor-lines");
         page->evaluate("press('#back-to-batches')");
         wait_for(*page, "!!document.querySelector('#batch-list .list-row')");
 

@@ -37,13 +37,14 @@ function documentColumns(ticked: Set<number>, toggle: (id: number) => void, sele
         { key: 'number', label: 'Dokl.', width: '52px', value: (d) => d.documentNumber, align: 'right' },
         { key: 'type', label: 'Typ', width: '36px', value: (d) => d.sentenceType, givesWay: 4 },
         { key: 'insured', label: 'Č. pojištěnce', width: '104px', value: (d) => d.insuredNumber, givesWay: 2 },
-        { key: 'patient', label: 'Pacient', width: 'minmax(160px, 1.4fr)', value: (d) => d.patientName,
-            render: (d) => (d.patientName ? d.patientName : <span class="flag">žádný pacient s tímto číslem</span>) },
+        // Beside the document editor a long name is cut; its whole text stays in the title.
+        { key: 'patient', label: 'Pacient', width: 'minmax(120px, 1.4fr)', value: (d) => d.patientName,
+            render: (d) => (d.patientName ? <span title={d.patientName}>{d.patientName}</span> : <span class="flag">žádný pacient s tímto číslem</span>) },
         { key: 'diagnosis', label: 'Dg.', width: '56px', value: (d) => showDiagnosis(d.primaryDiagnosis), givesWay: 1 },
         { key: 'diagnosisName', label: 'Diagnóza', width: 'minmax(90px, 1.2fr)', value: (d) => d.primaryDiagnosisName, givesWay: 3,
             render: (d) => (d.primaryDiagnosisName || !d.primaryDiagnosis ? d.primaryDiagnosisName : <span class="flag">neznámý kód</span>) },
-        { key: 'points', label: 'Body', width: '64px', value: (d) => d.totalPoints, align: 'right' },
-        { key: 'kc', label: 'Kč', width: '88px', value: (d) => Number(d.totalPriceKc), render: (d) => showMoney(d.totalPriceKc), align: 'right' },
+        { key: 'points', label: 'Body', width: '56px', value: (d) => d.totalPoints, align: 'right' },
+        { key: 'kc', label: 'Kč', width: '80px', value: (d) => Number(d.totalPriceKc), render: (d) => showMoney(d.totalPriceKc), align: 'right' },
     ];
 }
 

@@ -17,12 +17,12 @@ const headerFields: [keyof HeaderText, string][] = [
     ['requestDate', 'Datum požadavku'],
 ];
 const procedureFields: [keyof ProcedureText, string, string][] = [
-    ['date', 'Datum', '88px'], ['code', 'Kód', '60px'], ['count', 'Počet', '40px'], ['points', 'Body', '60px'], ['diagnosis', 'Dg.', '56px'],
-    ['specialty', 'Odb.', '40px'], ['insuredNumber', 'Č. pojištěnce', '96px'], ['quadrant', 'Kv.', '28px'], ['tooth', 'Zub', '28px'],
+    ['date', 'Datum', '80px'], ['code', 'Kód', '52px'], ['count', 'Počet', '40px'], ['points', 'Body', '56px'], ['diagnosis', 'Dg.', '48px'],
+    ['specialty', 'Odb.', '36px'], ['insuredNumber', 'Č. pojištěnce', '92px'], ['quadrant', 'Kv.', '28px'], ['tooth', 'Zub', '28px'],
 ];
 const itemFields: [keyof ItemText, string, string][] = [
-    ['date', 'Datum', '88px'], ['groupCode', 'Sk.', '28px'], ['itemCode', 'Kód', '70px'], ['quantity', 'Množství', '60px'],
-    ['reimbursementKc', 'Kč', '70px'], ['increasedReimbursement', 'Zvýš.', '32px'], ['diagnosis', 'Dg.', '56px'], ['quadrant', 'Kv.', '28px'], ['tooth', 'Zub', '28px'],
+    ['date', 'Datum', '80px'], ['groupCode', 'Sk.', '28px'], ['itemCode', 'Kód', '70px'], ['quantity', 'Množství', '60px'],
+    ['reimbursementKc', 'Kč', '70px'], ['increasedReimbursement', 'Zvýš.', '32px'], ['diagnosis', 'Dg.', '48px'], ['quadrant', 'Kv.', '28px'], ['tooth', 'Zub', '28px'],
 ];
 
 /// A stored document as the editor sends it back; none where it does not pass the editor's own checks.
@@ -171,13 +171,14 @@ function LineTable<T extends object>(props: {
 }) {
     return (
         <table class="data line-table">
-            <thead><tr>{props.fields.map(([, label, width]) => <th style={{ width }}>{label}</th>)}<th /></tr></thead>
+            <thead><tr>{props.fields.map(([, label, width]) => <th style={{ width }}>{label}</th>)}<th style={{ width: '28px' }} /></tr></thead>
             <tbody>
                 {props.rows.map((row, index) => (
                     <tr>
-                        {props.fields.map(([key, label]) => (
+                        {/* A narrow panel scrolls the lines in their box; it never cuts a value short. */}
+                        {props.fields.map(([key, label, width]) => (
                             <td>{props.field(`${props.prefix}.${index}.${key}`, `${label}, řádek ${index + 1}`, String(row[key] ?? ''),
-                                (value) => props.onInput(index, key, value), { onBlur: () => props.onBlur?.(index, key) })}</td>
+                                (value) => props.onInput(index, key, value), { onBlur: () => props.onBlur?.(index, key), style: { minWidth: `calc(${width} - 4px)` } })}</td>
                         ))}
                         <td><button type="button" class="quiet" aria-label={`Smazat řádek ${index + 1}`} onClick={() => props.onDelete(index)}>✕</button></td>
                     </tr>

@@ -12,7 +12,7 @@ export function DocumentLines({ document: d }: { document: BatchDocument }) {
             {d.secondaryDiagnoses.length > 0 && <p>Vedlejší diagnózy: {d.secondaryDiagnoses.map(showDiagnosis).join(', ')}</p>}
             {d.procedures.length > 0 && (
                 <table class="data" id="document-procedures">
-                    <thead><tr><th>Datum</th><th>Kód</th><th>Výkon</th><th>Počet</th><th>Body</th><th>Dg.</th><th>Odb.</th><th>Kv./zub</th></tr></thead>
+                    <thead><tr><th>Datum</th><th>Kód</th><th>Výkon</th><th>Počet</th><th>Body</th><th>Dg.</th><th>Odb.</th><th>Kv./<wbr />zub</th></tr></thead>
                     <tbody>{d.procedures.map((p) => (
                         <tr><td>{showDate(p.date)}</td><td>{p.code}</td><td>{p.name}</td><td>{p.count}</td><td>{p.points}</td><td>{showDiagnosis(p.diagnosis)}</td>
                             <td>{p.specialty}</td><td>{p.quadrant}{p.tooth}</td></tr>
