@@ -100,18 +100,26 @@ protected:
             << list << " at " << page.evaluate("innerWidth").dump();
     }
 
+    /// The window sized so that its page is `width` × `height`.
+    static void give_page_size(DevTools& page, int width, int height) {
+        desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), std::to_string(width),
+                                 std::to_string(height)});
+        wait_until("the page has its size", [&] {
+            return page.evaluate(fmt::format("innerWidth === {} && innerHeight === {}", width, height)) == true;
+        });
+    }
+
+    /// Opens a list's first row as a double click does.
+    static void open_first_row(DevTools& page, const std::string& list) {
+        page.evaluate("document.querySelector(" + nlohmann::json(list + " .list-row").dump() +
+                      ").dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); true");
+    }
+
     /// `page_size` is the page of a window that the window manager's frame leaves on a screen of that size.
     void walk_the_lists(std::optional<std::pair<int, int>> page_size = {}) {
         const auto program = start();
         const auto page = attach(column_helpers);
-        if (page_size) {
-            const auto [width, height] = *page_size;
-            desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), std::to_string(width),
-                                     std::to_string(height)});
-            wait_until("the page has its size", [&] {
-                return page->evaluate(fmt::format("innerWidth === {} && innerHeight === {}", width, height)) == true;
-            });
-        }
+        if (page_size) give_page_size(*page, page_size->first, page_size->second);
         set_administrator(*page);
         // A workplace named as practices name theirs: the head bar and the visits show it beside the user's name.
         db().execute("UPDATE pracoviste SET nazev = 'Praktický lékař MUDr. Marie Nováková' WHERE id = 1");
@@ -256,9 +264,7 @@ protected:
         wait_for(*page, "!!document.querySelector('#workplace-procedures-list .list-row')");
         const std::vector<std::string> procedure = {"Kód", "Poznámka"};
         expect_whole(*page, "#workplace-procedures-list", procedure);
-        page->evaluate(
-            "document.querySelector('#workplace-procedures-list .list-row').dispatchEvent(new MouseEvent('dblclick', "
-            "{bubbles: true})); true");
+        open_first_row(*page, "#workplace-procedures-list");
         wait_for(*page, "!!document.getElementById('workplace-procedure-form')");
         expect_whole(*page, "#workplace-procedures-list", procedure);
         pictures(*page, "workplace-procedures-with-panel");
@@ -274,9 +280,7 @@ protected:
         wait_for(*page, "!!document.querySelector('#bundle-items .list-row')");
         const std::vector<std::string> item = {"Kód", "Název", "Množství"};
         expect_whole(*page, "#bundle-items", item);
-        page->evaluate(
-            "document.querySelector('#bundle-items .list-row').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
-            "true})); true");
+        open_first_row(*page, "#bundle-items");
         wait_for(*page, "!!document.getElementById('bundle-item-form')");
         expect_whole(*page, "#bundle-items", item);
         pictures(*page, "bundle-items");
@@ -314,9 +318,7 @@ TEST_F(FramedWindowListColumnsTest, ReadByColumnsStayWholeAt1016x604) {
 TEST_F(FramedWindowListColumnsTest, ThePatientListsBarKeepsItsLineWhileTheListIsReadAgain) {
     const auto program = start();
     const auto page = attach(column_helpers);
-    desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), "1016", "604"});
-    wait_until("the page has its size",
-               [&] { return page->evaluate("innerWidth === 1016 && innerHeight === 604") == true; });
+    give_page_size(*page, 1016, 604);
     set_administrator(*page);
     log_in(*page);
     db().execute(

@@ -41,6 +41,15 @@ protected:
     std::string restore_error(const fs::path& archive) {
         return error_of("restore_database_backup_zip", {{"zipPath", archive}});
     }
+    /// A damaged archive is refused for its reason both when inspected and when restored, and changes nothing.
+    void expect_damaged(const fs::path& archive, const std::string& reason) {
+        EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+                  "Nelze otevřít ZIP soubor zálohy: " + reason);
+        const auto before = checksums();
+        EXPECT_EQ(restore_error(archive),
+                  "Nelze rozbalit ZIP soubor zálohy: " + reason + ". Databáze zůstala beze změny.");
+        EXPECT_EQ(checksums(), before);
+    }
     fs::path zip_with_dump(const std::string& dump, const std::string& name = "talvoranais_dump.sql") const {
         const fs::path source = sandbox.write("dump-source.sql", dump);
         const fs::path archive = sandbox.home() / "vyrobena.zip";
@@ -328,13 +337,7 @@ TEST_F(BackupTest, ADamagedArchiveIsCalledDamagedBeforeItsStatementsAreJudged) {
     bytes[drop] = static_cast<char>(bytes[drop] ^ 0x01);  // "EROP TABLE", which the reader would refuse
     platform::write_file(archive, bytes);
 
-    const std::string damaged = "soubor v archivu je poškozený (nesouhlasí kontrolní součet)";
-    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
-              "Nelze otevřít ZIP soubor zálohy: " + damaged);
-    const auto before = checksums();
-    EXPECT_EQ(restore_error(archive),
-              "Nelze rozbalit ZIP soubor zálohy: " + damaged + ". Databáze zůstala beze změny.");
-    EXPECT_EQ(checksums(), before);
+    expect_damaged(archive, "soubor v archivu je poškozený (nesouhlasí kontrolní součet)");
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
@@ -565,15 +568,9 @@ TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
     const fs::path other = sandbox.write("jiny.sql", "DROP DATABASE praxe;\n");
     const fs::path archive = sandbox.home() / "dve.zip";
     backup::write_zip(archive, {{"talvoranais_dump.sql", dump}, {"Jiny.SQL", other}}, {});
-    const std::string damaged =
-        "archiv je poškozený: obsahuje více databázových souborů (.sql), "
-        "„talvoranais_dump.sql“ a „Jiny.SQL“, a nelze určit, který je záloha";
-    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
-              "Nelze otevřít ZIP soubor zálohy: " + damaged);
-    const auto before = checksums();
-    EXPECT_EQ(restore_error(archive),
-              "Nelze rozbalit ZIP soubor zálohy: " + damaged + ". Databáze zůstala beze změny.");
-    EXPECT_EQ(checksums(), before);
+    expect_damaged(archive,
+                   "archiv je poškozený: obsahuje více databázových souborů (.sql), "
+                   "„talvoranais_dump.sql“ a „Jiny.SQL“, a nelze určit, který je záloha");
 
     // A dump in a folder is none, for both.
     platform::remove_quietly(archive);
