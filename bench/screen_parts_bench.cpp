@@ -150,12 +150,50 @@ struct ScreenTimes {
     std::string what;
 };
 
+/// Where the page's thread spent a sampled profile: each function's own time, the longest first.
+void print_page_profile(const json& profile) {
+    std::map<int, std::string> name_of;
+    for (const json& node : profile.at("nodes")) {
+        const json& frame = node.at("callFrame");
+        std::string name = frame.at("functionName").get<std::string>();
+        const std::string url = frame.at("url").get<std::string>();
+        if (name.empty()) name = "(anonymous)";
+        if (!url.empty())
+            name += fmt::format(" {}:{}", url.substr(url.find_last_of('/') + 1), frame.at("lineNumber").get<int>() + 1);
+        name_of[node.at("id").get<int>()] = name;
+    }
+    std::map<std::string, double> own;
+    const json& samples = profile.at("samples");
+    const json& deltas = profile.at("timeDeltas");
+    // Each delta is the time before its sample; the sample's function had the thread for the next delta.
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i)
+        own[name_of[samples[i].get<int>()]] += deltas[i + 1].get<double>() / 1000;
+    std::vector<std::pair<double, std::string>> longest;
+    for (const auto& [name, ms] : own) longest.emplace_back(ms, name);
+    std::sort(longest.rbegin(), longest.rend());
+    if (longest.size() > 25) longest.resize(25);
+    fmt::print("  the page's thread in its last run, sampled:\n");
+    for (const auto& [ms, name] : longest) fmt::print("    {:7.1f} ms  {}\n", ms, name);
+}
+
 ScreenTimes measure_screen(test::DevTools& page, const Screen& screen) {
     ScreenTimes times;
+    // PROFILE=1 samples the page's thread through the last run of each screen.
+    const bool profile = std::getenv("PROFILE") != nullptr;
     for (int run = 0; run < runs; ++run) {
         screen.before(page);
+        const bool profiled = profile && run == runs - 1;
+        if (profiled) {
+            page.call("Profiler.enable", json::object());
+            page.call("Profiler.setSamplingInterval", {{"interval", 100}});
+            page.call("Profiler.start", json::object());
+        }
         const json measured =
             page.evaluate(fmt::format("measureParts(() => {{ {} }}, () => {})", screen.click, screen.content));
+        if (profiled) {
+            print_page_profile(page.call("Profiler.stop", json::object()).at("profile"));
+            page.call("Profiler.disable", json::object());
+        }
         if (measured.at("ms").get<double>() < 0)
             fail("{}: no content after 30 s: {}", screen.name, measured.at("what"));
         double first = 1e9, last = 0, hearing = 0;
