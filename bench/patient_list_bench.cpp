@@ -39,15 +39,14 @@ int measure(std::uint16_t port, const std::string& database) {
     const ServerLogin login{"127.0.0.1", port, "root", test::DatabaseServer::root_password, database};
     workstation.state().database.change([&](DatabaseState& state) { state.pool = Pool::open(login); });
     const Db bare = Pool::open(login)->acquire();
-    // The list's four statements as the command reads them: the order, the kept counts, the running certificates
-    // and the rows.
+    const std::string in_order = fmt::format("{}{}", patients::patient_list_query, patients::in_list_order);
+    // The list's three statements as the command reads them: the running certificates, the kept counts and the rows
+    // in the list's order.
     const auto bare_query = [&] {
         std::size_t rows = 0;
-        for (const std::string_view sql : {patients::patient_order_query, patients::kept_counts_query}) {
-            bare.each_row(sql, {}, [&](const Row&) {});
-        }
         bare.each_row(patients::running_sick_leaves_query, params_of(local_today()), [&](const Row&) {});
-        bare.each_row(patients::patient_list_query, {}, [&](const Row&) { ++rows; });
+        bare.each_row(patients::kept_counts_query, {}, [&](const Row&) {});
+        bare.each_row(in_order, {}, [&](const Row&) { ++rows; });
         return rows;
     };
     std::size_t reply_size = 0;
@@ -71,11 +70,11 @@ int measure(std::uint16_t port, const std::string& database) {
     fmt::print("bare statements {:.3f} s, command {:.3f} s (medians of 7): {:.2f} times the bare ones (at most 1.25)\n",
                bare_s, command_s, command_s / bare_s);
     fmt::print("memory: {:.0f} MB before the calls, {:.0f} MB at the peak (under 150)\n", idle_mb, status_mb("VmHWM"));
-    // Where the statements' time goes: the order alone, the patients sorted by the server instead, each grouped count
-    // alone, and the counts that the list keeps as they are made anew.
+    // Where the statements' time goes: the rows in the table's order and in the index's, the patients sorted by the
+    // server instead, each grouped count alone, and the counts that the list keeps as they are made anew.
     const std::vector<std::pair<std::string, std::string>> parts = {
-        {"the order from the names' index", std::string(patients::patient_order_query)},
-        {"the rows alone", std::string(patients::patient_list_query)},
+        {"the rows in the table's order", std::string(patients::patient_list_query)},
+        {"the rows in the list's order, from the names' index", in_order},
         {"the kept counts", std::string(patients::kept_counts_query)},
         {"the patients, sorted by the server",
          "SELECT id, jmeno, prijmeni, rodne_cislo, ulice, obec, telefon, email FROM pacienti "

@@ -527,7 +527,9 @@ int main(int argc, char** argv) {
 
         // The program's side of each screen's commands, without the window: all of a screen's commands at once, as
         // the page asks for them, against their reads run bare, each command's on a connection of its own.
-        const auto order = server.connect(practice.database).all<std::int64_t>(patients::patient_order_query);
+        const auto order = server.connect(practice.database)
+                               .all<std::int64_t>(fmt::format("SELECT CAST(p.id AS SIGNED) FROM pacienti p{}",
+                                                              patients::in_list_order));
         std::vector<Db> bare;
         for (const auto& [name, asked] : asked_by_screen) {
             // As the window asks: in rows form, with the parts that go ahead of the reply.

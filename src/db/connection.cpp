@@ -83,6 +83,17 @@ Written Connection::run(std::string_view sql, const Params& params, const RowVis
     }
 }
 
+void Connection::stream(std::string_view sql, const Params& params, const RowVisitor& visit) {
+    if (transaction_lost_) throw *transaction_lost_;
+    try {
+        run_prepared(sql, params, visit, true);
+    } catch (const DbError& error) {
+        if (error.is_connection_lost()) close_after_use();
+        if (error.ended_transaction() && in_transaction() && !transaction_lost_) transaction_lost_ = error;
+        throw;
+    }
+}
+
 Written Connection::run_text(std::string_view sql) {
     MYSQL* handle = handle_.get();
     check(mysql_real_query(handle, sql.data(), sql.size()) == 0);
@@ -91,15 +102,20 @@ Written Connection::run_text(std::string_view sql) {
     return {static_cast<std::int64_t>(mysql_affected_rows(handle)), static_cast<std::int64_t>(mysql_insert_id(handle))};
 }
 
-Written Connection::run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit) {
+Written Connection::run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit, bool streamed) {
     auto kept = statements_.find(sql);
     if (kept == statements_.end()) {
         if (statements_.size() >= max_kept_statements) statements_.clear();
         kept = statements_.try_emplace(std::string(sql), handle_.get(), sql).first;
     }
-    // Taken out while it runs: the visitor may run statements of its own, and one that failed is not kept.
+    // Taken out while it runs: the visitor may run statements of its own, and one that failed is not kept (closing it
+    // reads what is left of its rows, so that the connection answers the next statement).
     auto running = statements_.extract(kept);
-    const Written written = running.mapped().run(params, visit);
+    Written written;
+    if (streamed)
+        running.mapped().stream(params, visit);
+    else
+        written = running.mapped().run(params, visit);
     statements_.insert(std::move(running));
     return written;
 }

@@ -23,6 +23,8 @@ public:
     Connection(const ServerLogin& login, std::chrono::seconds time_limit);
 
     Written run(std::string_view sql, const Params& params = {}, const RowVisitor& visit = {});
+    /// Visits each row as it arrives; the visitor must not use this connection (statement.h).
+    void stream(std::string_view sql, const Params& params, const RowVisitor& visit);
 
     /// A transaction inside another is a savepoint.
     void begin();
@@ -37,7 +39,7 @@ public:
 
 private:
     Written run_text(std::string_view sql);
-    Written run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit);
+    Written run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit, bool streamed = false);
     void check(bool succeeded) const;
 
     std::unique_ptr<st_mysql, void (*)(st_mysql*)> handle_;

@@ -45,6 +45,14 @@ Written Db::run(std::string_view sql, const Params& params, const RowVisitor& vi
     }
 }
 
+void Db::each_row_as_read(std::string_view sql, const Params& params, const RowVisitor& visit) const {
+    try {
+        connection_->stream(sql, params, visit);
+    } catch (const DbError& cause) {
+        throw_described(cause);
+    }
+}
+
 bool Db::try_run(std::string_view sql, const Params& params) const {
     try {
         run(sql, params, {});

@@ -87,6 +87,9 @@ public:
     void each_row(std::string_view sql, const Params& params, const RowVisitor& visit) const {
         run(sql, params, visit);
     }
+    /// As `each_row`, but each row is visited as it arrives, while the server sends the rest, so that a long result
+    /// is worked on while it is read. The visitor must not use this connection.
+    void each_row_as_read(std::string_view sql, const Params& params, const RowVisitor& visit) const;
 
     /// Fails as a statement would: with this handle's description and then the cause.
     [[noreturn]] void fail(std::string_view cause) const;

@@ -210,6 +210,14 @@ Written Statement::run(const Params& params, const RowVisitor& visit) {
     return {};
 }
 
+void Statement::stream(const Params& params, const RowVisitor& visit) {
+    MYSQL_STMT* handle = handle_.get();
+    execute(params);
+    if (mysql_stmt_field_count(handle) == 0) return;
+    fetch_rows(visit);
+    mysql_stmt_free_result(handle);
+}
+
 void Statement::execute(const Params& params) {
     if (const auto expected = mysql_stmt_param_count(handle_.get()); expected != params.size()) {
         throw std::logic_error(fmt::format("a statement with {} parameters was given {}", expected, params.size()));

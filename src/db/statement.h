@@ -28,6 +28,9 @@ public:
 
     /// The whole result has arrived before the first row is visited, so the visitor may use the connection.
     Written run(const Params& params, const RowVisitor& visit);
+    /// Each row is visited as it arrives, while the server is still sending the rest: the visitor must not use the
+    /// connection. Should it throw, closing the statement reads and drops the rows not yet read.
+    void stream(const Params& params, const RowVisitor& visit);
 
 private:
     void execute(const Params& params);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "db/transaction.h"
 #include "records/writer.h"
 #include "support/database_server.h"
 
@@ -155,6 +156,44 @@ TEST_F(RowsTest, PlainValuesByPositionConvertFromAnyColumn) {
     EXPECT_EQ(weight, Decimal::parse("12.5"));
     EXPECT_TRUE(db.one<bool>("SELECT priznak FROM polozky"));
     EXPECT_EQ(db.one<std::optional<std::string>>("SELECT text FROM polozky"), std::nullopt);
+}
+
+TEST_F(RowsTest, RowsReadAsTheyArriveAreTheRowsReadWhole) {
+    std::string document;
+    while (document.size() < 3'000'000) document += "Příliš žluťoučký kůň úpěl ďábelské ódy. ";
+    db.execute("UPDATE polozky SET text = ?", document);
+    db.execute(
+        "INSERT INTO polozky (prijmeni, text) SELECT CONCAT('Novák ', seq), REPEAT('x', seq) FROM seq_1_to_3000");
+    const std::string select = "SELECT id, prijmeni, castka, text FROM polozky ORDER BY id";
+    using Item =
+        std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::string>, std::optional<std::string>>;
+    std::vector<Item> whole, as_read;
+    db.each_row(select, {}, [&](const Row& row) { whole.push_back(row.as<Item>()); });
+    db.each_row_as_read(select, {}, [&](const Row& row) { as_read.push_back(row.as<Item>()); });
+    ASSERT_EQ(as_read.size(), 3001U);
+    EXPECT_EQ(as_read, whole);
+    EXPECT_EQ(std::get<3>(as_read.front()), document);
+}
+
+TEST_F(RowsTest, AVisitorThatFailsHalfwayLeavesTheConnectionReady) {
+    db.execute("INSERT INTO polozky (prijmeni) SELECT CONCAT('Novák ', seq) FROM seq_1_to_20000");
+    int seen = 0;
+    const auto fail_at_100 = [&](const Row&) {
+        if (++seen == 100) throw std::runtime_error("the visitor gave up");
+    };
+    EXPECT_EQ(failure_of([&] { db.each_row_as_read("SELECT id, prijmeni FROM polozky", {}, fail_at_100); }),
+              "the visitor gave up");
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM polozky"), 20001);
+    // Within a transaction, which then rolls back on the same connection.
+    const auto failure = failure_of([&] {
+        Transaction transaction(db);
+        db.execute("DELETE FROM polozky WHERE prijmeni IS NULL");
+        seen = 0;
+        db.each_row_as_read("SELECT id, prijmeni FROM polozky", {}, fail_at_100);
+        transaction.commit();
+    });
+    EXPECT_EQ(failure, "the visitor gave up");
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM polozky"), 20001);
 }
 
 }  // namespace

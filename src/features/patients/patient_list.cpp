@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -18,10 +15,10 @@
 
 namespace talvoran::patients {
 
-// The list is read in four statements of one moment and put together here: the patients in the table's order, their
-// order from the names' index, the counts kept beside them (record_counts.h) and the running certificates, which depend
-// on the day, from an index of their own. Sorting 20,000 patients by name in the Czech collation, and joining each to
-// its counts, took the server longer than reading them. The first rows of the order are read before the rest, by id.
+// The list is read in one moment of the database, in the order of the names' index, each row as the server sends it,
+// so that its parts go to the page while the rest is still being read. The counts kept beside the patients
+// (record_counts.h) and the running certificates, which depend on the day, are read before, whole. Sorting 20,000
+// patients by name in the Czech collation, or joining each to its counts, took the server longer than this.
 const std::string_view patient_list_query = R"(SELECT
     CAST(p.id AS SIGNED) AS id,
     COALESCE(p.jmeno, '') AS first_name,
@@ -49,8 +46,7 @@ const std::string_view patient_list_query = R"(SELECT
     0 AS sick_leave_count, 0 AS active_sick_leave_count
 FROM pacienti p)";
 
-const std::string_view patient_order_query =
-    "SELECT CAST(id AS SIGNED) FROM pacienti FORCE INDEX (idx_pacienti_prijmeni_jmeno) ORDER BY prijmeni, jmeno";
+const std::string_view in_list_order = " FORCE INDEX (idx_pacienti_prijmeni_jmeno) ORDER BY p.prijmeni, p.jmeno, p.id";
 
 const std::string_view kept_counts_query = R"(SELECT CAST(pacient_id AS SIGNED), navstevy,
     DATE_FORMAT(posledni_navsteva, '%d.%m.%Y'), CAST(nejvyssi_pracoviste_id AS SIGNED), vykony, zulp, recepty,
@@ -98,98 +94,66 @@ std::vector<PatientListRow> get_patients(Call& call) {
     ensure_record_counts(db);
     // All read one moment of the database.
     Transaction snapshot(db);
-    const auto order = db.all<std::int64_t>(patient_order_query);
-    std::unordered_map<std::int64_t, std::size_t> place;
-    place.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) place.emplace(order[i], i);
     std::unordered_map<std::int64_t, std::int64_t> running;
     for (const auto& [patient, count] :
          db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query, local_today()))
         running.emplace(patient, count);
     std::unordered_map<std::int64_t, KeptCounts> kept;
-    kept.reserve(order.size());
     const auto read_counts = [&](std::string_view sql, const Params& params) {
         db.each_row(sql, params, [&](const Row& row) {
             const auto counts = row.as<KeptCounts>();
             kept.emplace(std::get<0>(counts), counts);
         });
     };
-
-    // Each row goes straight to its place; one that the order did not name, which one moment of the database cannot
-    // give, would come last.
-    std::vector<PatientListRow> rows(order.size());
-    std::vector<bool> filled(order.size(), false);
-    std::vector<PatientListRow> unplaced;
-    const auto read_rows = [&](std::string_view sql, const Params& params) {
-        db.each_row(sql, params, [&](const Row& row) {
-            auto patient = row.as<PatientListRow>();
-            const auto at = place.find(patient.id);
-            // Read already with the first rows.
-            if (at != place.end() && at->second < rows_sent_ahead && filled[at->second]) return;
-            patient.active_card = is_card_active(patient.card_state);
-            patient.card_state.clear();
-            if (const auto counts = kept.find(patient.id); counts != kept.end()) {
-                const auto& [id, visits, latest, workplace, procedures, material, prescriptions, vaccinations,
-                             sick_leaves] = counts->second;
-                // The latest visit and the highest workplace of the visits come before the patient's own.
-                if (latest) patient.last_visit = *latest;
-                if (workplace) patient.workplace_id = *workplace;
-                patient.visit_count = visits;
-                patient.procedure_count = procedures;
-                patient.zulp_count = material;
-                patient.prescription_count = prescriptions;
-                patient.vaccination_count = vaccinations;
-                patient.sick_leave_count = sick_leaves;
-            }
-            if (const auto count = running.find(patient.id); count != running.end())
-                patient.active_sick_leave_count = count->second;
-            if (at != place.end() && !filled[at->second]) {
-                filled[at->second] = true;
-                rows[at->second] = std::move(patient);
-            } else {
-                unplaced.push_back(std::move(patient));
-            }
-        });
-    };
-    // The rows that the screen shows first are read and sent before the others, which they would otherwise wait for.
-    // The rest, once read, go in parts, each sent while the next is written, so that the page takes one in meanwhile;
-    // the last is the reply. Without a page to send them to, or for a short list, the reply is the whole list.
-    std::size_t sent = 0;
-    const auto send_up_to = [&](std::size_t to) {
-        const auto at = [&](auto& list, std::size_t i) { return list.begin() + static_cast<std::ptrdiff_t>(i); };
-        // Only while every row up to there is in its place, so that the parts put together begin the list.
-        if (!std::all_of(at(filled, sent), at(filled, to), std::identity{})) return false;
-        std::vector<PatientListRow> part(std::make_move_iterator(at(rows, sent)),
-                                         std::make_move_iterator(at(rows, to)));
-        if (!call.send_ahead(part)) {
-            std::move(part.begin(), part.end(), at(rows, sent));
-            return false;
+    const auto with_counts = [&](PatientListRow& patient) {
+        patient.active_card = is_card_active(patient.card_state);
+        patient.card_state.clear();
+        if (const auto counts = kept.find(patient.id); counts != kept.end()) {
+            const auto& [id, visits, latest, workplace, procedures, material, prescriptions, vaccinations,
+                         sick_leaves] = counts->second;
+            // The latest visit and the highest workplace of the visits come before the patient's own.
+            if (latest) patient.last_visit = *latest;
+            if (workplace) patient.workplace_id = *workplace;
+            patient.visit_count = visits;
+            patient.procedure_count = procedures;
+            patient.zulp_count = material;
+            patient.prescription_count = prescriptions;
+            patient.vaccination_count = vaccinations;
+            patient.sick_leave_count = sick_leaves;
         }
-        sent = to;
-        return true;
+        if (const auto count = running.find(patient.id); count != running.end())
+            patient.active_sick_leave_count = count->second;
     };
-    const bool in_parts = call.can_send_ahead() && order.size() > rows_sent_ahead;
-    if (in_parts) {
-        const Params first(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(rows_sent_ahead));
-        const std::string marks = marks_for(rows_sent_ahead);
-        read_counts(fmt::format("{} WHERE pacient_id IN ({})", kept_counts_query, marks), first);
-        read_rows(fmt::format("{} WHERE p.id IN ({})", patient_list_query, marks), first);
-        send_up_to(rows_sent_ahead);
+    const std::string in_order = fmt::format("{}{}", patient_list_query, in_list_order);
+
+    // The rows that the screen shows first are read and sent before the others' counts, which they would otherwise
+    // wait for. Without a page to send them to, or for a short list, the reply is the whole list.
+    std::string rest = in_order;
+    if (call.can_send_ahead()) {
+        // One more than go ahead, to know whether the list is longer.
+        auto first = db.all<PatientListRow>(fmt::format("{} LIMIT {}", in_order, rows_sent_ahead + 1));
+        if (first.size() <= rows_sent_ahead) {
+            read_counts(kept_counts_query, {});
+            for (auto& patient : first) with_counts(patient);
+            snapshot.commit();
+            return first;
+        }
+        first.pop_back();
+        Params ids;
+        for (const auto& patient : first) ids.emplace_back(patient.id);
+        read_counts(fmt::format("{} WHERE pacient_id IN ({})", kept_counts_query, marks_for(ids.size())), ids);
+        for (auto& patient : first) with_counts(patient);
+        call.send_ahead(first);
+        rest = fmt::format("{} LIMIT 18446744073709551615 OFFSET {}", in_order, rows_sent_ahead);
     }
     read_counts(kept_counts_query, {});
-    read_rows(patient_list_query, {});
-    while (in_parts && sent > 0 && sent + rows_per_part < rows.size() && send_up_to(sent + rows_per_part)) continue;
+    // The rest goes in parts as it is read, each sent while the server sends the next; the last is the reply.
+    std::vector<PatientListRow> rows;
+    db.each_row_as_read(rest, {}, [&](const Row& row) {
+        if (rows.size() == rows_per_part && call.send_ahead(rows)) rows.clear();
+        with_counts(rows.emplace_back(row.as<PatientListRow>()));
+    });
     snapshot.commit();
-    // What went ahead is the page's now; the reply is the rest.
-    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(sent));
-    filled.erase(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(sent));
-    if (std::find(filled.begin(), filled.end(), false) != filled.end()) {
-        std::vector<PatientListRow> present;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (filled[i]) present.push_back(std::move(rows[i]));
-        rows = std::move(present);
-    }
-    for (auto& patient : unplaced) rows.push_back(std::move(patient));
     return rows;
 }
 

@@ -8,11 +8,11 @@
 
 namespace talvoran::patients {
 
-/// The list's statements, for measurements: the patients as `PatientListRow`s without their counts, in no order; their
-/// ids in the list's order (by surname, then first name, in the Czech collation); the kept counts; the running
-/// sick-leave certificates.
+/// The list's statements, for measurements: the patients as `PatientListRow`s without their counts, in no order, and
+/// what puts them in the list's order (by surname, then first name, in the Czech collation, then by id); the kept
+/// counts; the running sick-leave certificates.
 extern const std::string_view patient_list_query;
-extern const std::string_view patient_order_query;
+extern const std::string_view in_list_order;
 extern const std::string_view kept_counts_query;
 extern const std::string_view running_sick_leaves_query;
 
