@@ -41,12 +41,12 @@ int measure(std::uint16_t port, const std::string& database) {
     const Db bare = Pool::open(login)->acquire();
     const std::string in_order = fmt::format("{}{}", patients::patient_list_query, patients::in_list_order);
     // The list's three statements as the command reads them: the running certificates, the kept counts and the rows
-    // in the list's order.
+    // in the list's order, each row as it arrives.
     const auto bare_query = [&] {
         std::size_t rows = 0;
         bare.each_row(patients::running_sick_leaves_query, params_of(local_today()), [&](const Row&) {});
         bare.each_row(patients::kept_counts_query, {}, [&](const Row&) {});
-        bare.each_row(in_order, {}, [&](const Row&) { ++rows; });
+        bare.each_row_as_read(in_order, {}, [&](const Row&) { ++rows; });
         return rows;
     };
     std::size_t reply_size = 0;
