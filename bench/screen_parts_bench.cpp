@@ -100,8 +100,11 @@ window.measureParts = (click, content) => new Promise((done) => {
         const shownAt = performance.now();
         void document.body.offsetHeight;
         const laidOut = performance.now();
-        requestAnimationFrame(() => setTimeout(() => done({ms: performance.now() - began, shown: shownAt - began,
-            layout: laidOut - shownAt, calls: partsClock.stop(), what: describe(found)}), 0));
+        requestAnimationFrame(() => {
+            const framed = performance.now();
+            setTimeout(() => done({ms: performance.now() - began, shown: shownAt - began, layout: laidOut - shownAt,
+                framed: framed - began, calls: partsClock.stop(), what: describe(found)}), 0);
+        });
     };
     const look = () => {
         if (found) return;
@@ -144,7 +147,7 @@ struct Asked {
 };
 
 struct ScreenTimes {
-    std::vector<double> total, shown, layout, first_asked, last_heard, hearing, after_heard;
+    std::vector<double> total, shown, layout, framed, first_asked, last_heard, hearing, after_heard;
     std::size_t bytes = 0;
     std::vector<Asked> asked;
     std::string what;
@@ -242,6 +245,7 @@ ScreenTimes measure_screen(test::DevTools& page, const Screen& screen) {
         times.total.push_back(measured.at("ms"));
         times.shown.push_back(measured.at("shown"));
         times.layout.push_back(measured.at("layout"));
+        times.framed.push_back(measured.at("framed"));
         times.first_asked.push_back(times.asked.empty() ? 0 : first);
         times.last_heard.push_back(last);
         times.hearing.push_back(hearing);
@@ -480,15 +484,21 @@ int main(int argc, char** argv) {
                     // The page as the engine draws it, beside what the screen shows of it.
                     std::ofstream(name + "-page.png", std::ios::binary) << page.screenshot();
                 }
+                // The frame's wait for its start (the screen's refresh, or the frame before it being drawn).
+                std::vector<double> until_frame;
+                for (std::size_t i = 0; i < times.total.size(); ++i)
+                    until_frame.push_back(times.framed[i] - times.shown[i] - times.layout[i]);
                 fmt::print(
                     "{}: {:.0f} ms (fastest {:.0f}, slowest {:.0f}; content {})\n  the first command asked at "
                     "{:.1f} ms; the last reply heard at {:.0f} ms; hearing it {:.1f} ms, {:.2f} MB in messages; then "
-                    "the page until the content {:.0f} ms; layout {:.1f} ms; the frame {:.0f} ms\n",
+                    "the page until the content {:.0f} ms; layout {:.1f} ms; the frame {:.0f} ms, {:.0f} ms of it "
+                    "until the frame began\n",
                     screen.name, total, *std::min_element(times.total.begin(), times.total.end()),
                     *std::max_element(times.total.begin(), times.total.end()), times.what,
                     bench::median(times.first_asked), bench::median(times.last_heard), bench::median(times.hearing),
                     static_cast<double>(times.bytes) / 1e6, bench::median(times.after_heard),
-                    bench::median(times.layout), total - bench::median(times.shown) - bench::median(times.layout));
+                    bench::median(times.layout), total - bench::median(times.shown) - bench::median(times.layout),
+                    bench::median(until_frame));
                 fmt::print("  each run: {:.0f}\n", fmt::join(times.total, ", "));
                 // Only said: a message that it cannot take apart ends no measurement.
                 const json parses =
