@@ -12,9 +12,11 @@ export function BusyMark(props: { busy: boolean; startedAt: number; label?: stri
     }, [running]);
     if (!running) return null;
     const seconds = Math.max(0, Math.floor((Date.now() - props.startedAt) / 1000));
+    // The ring turns from the first second on. Each frame of it is drawn again by the window's thread, which the
+    // program's answers to the page wait behind, and most work ends within that second.
     return (
         <span class="busy" role="status">
-            <span class="spinner" aria-hidden="true" />
+            <span class={seconds > 0 ? 'spinner turning' : 'spinner'} aria-hidden="true" />
             {props.label ?? 'Probíhá'}… {seconds} s
         </span>
     );
