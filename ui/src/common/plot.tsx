@@ -62,9 +62,10 @@ export function BarPlot(props: { label: string; labels: string[]; series: Series
         const context = canvas.current?.getContext('2d');
         // A document without drawing (the component tests) shows the table alone.
         if (!context) return;
-        // Made in the frame after the one that shows the numbers beside it, which its drawing would hold back; with
-        // the values that it has by then.
-        const made = requestAnimationFrame(() => {
+        // Made after the frame that first shows the numbers beside it has been drawn, which its making would hold
+        // back, with the values that it has by then. This runs before that frame when the screen is drawn again at
+        // once, and a frame's callbacks run before its drawing: so a task, set from the frame's callback.
+        const make = () => {
             const shown = latest.current;
             drawn.current = { labels: shown.labels, series: shown.series };
             chart.current = new Chart(context, {
@@ -80,9 +81,12 @@ export function BarPlot(props: { label: string; labels: string[]; series: Series
                     locale: 'cs-CZ',
                 },
             });
-        });
+        };
+        let made = 0;
+        const frame = requestAnimationFrame(() => (made = window.setTimeout(make, 0)));
         return () => {
-            cancelAnimationFrame(made);
+            cancelAnimationFrame(frame);
+            clearTimeout(made);
             chart.current?.destroy();
         };
     }, []);
