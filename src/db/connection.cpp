@@ -73,20 +73,17 @@ bool Connection::answers() {
 }
 
 Written Connection::run(std::string_view sql, const Params& params, const RowVisitor& visit) {
-    if (transaction_lost_) throw *transaction_lost_;
-    try {
-        return params.empty() && !visit ? run_text(sql) : run_prepared(sql, params, visit);
-    } catch (const DbError& error) {
-        if (error.is_connection_lost()) close_after_use();
-        if (error.ended_transaction() && in_transaction() && !transaction_lost_) transaction_lost_ = error;
-        throw;
-    }
+    return guarded([&] { return params.empty() && !visit ? run_text(sql) : run_prepared(sql, params, visit); });
 }
 
 void Connection::stream(std::string_view sql, const Params& params, const RowVisitor& visit) {
+    guarded([&] { return run_prepared(sql, params, visit, true); });
+}
+
+Written Connection::guarded(const std::function<Written()>& statement) {
     if (transaction_lost_) throw *transaction_lost_;
     try {
-        run_prepared(sql, params, visit, true);
+        return statement();
     } catch (const DbError& error) {
         if (error.is_connection_lost()) close_after_use();
         if (error.ended_transaction() && in_transaction() && !transaction_lost_) transaction_lost_ = error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     std::chrono::steady_clock::time_point opened_at() const { return opened_at_; }
 
 private:
+    /// Runs a statement; a failure that lost the connection or ended the transaction is remembered before it is
+    /// thrown.
+    Written guarded(const std::function<Written()>& statement);
     Written run_text(std::string_view sql);
     Written run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit, bool streamed = false);
     void check(bool succeeded) const;
