@@ -25,13 +25,18 @@ bool is_iso_date(std::string_view text) {
     return text.size() == 10 && text[4] == '-' && text[7] == '-' && Date::parse_iso(text).has_value();
 }
 
+/// "11:00:00", as the database writes a time.
+bool is_stored_time(std::string_view text) {
+    return text.size() == 8 && text[2] == ':' && text[5] == ':' && parse_time_hms(text).has_value();
+}
+
 bool is_plain_number(std::string_view text) {
     return Decimal::parse(trim_view(text)).has_value() || Decimal::parse(replace_all(trim(text), ",", ".")).has_value();
 }
 
 /// A stored value as the screens show it, where the field is a decimal or a date: without its trailing zeros and with
-/// a comma ("2.000" is "2", "1.1500" is "1,15"), or as d.m.yyyy. A field is taken for one by its column, by the
-/// field's own declaration, or by what this station saved into it.
+/// a comma ("2.000" is "2", "1.1500" is "1,15"), as d.m.yyyy, or a time as hours and minutes ("11:00:00" is "11:00").
+/// A field is taken for one by its column, by the field's own declaration, or by what this station saved into it.
 std::optional<std::string> as_shown(const Row& row, std::size_t column, const ComparedField& field,
                                     const Param& saved) {
     auto text = row.get<std::optional<std::string>>(column);
@@ -49,6 +54,8 @@ std::optional<std::string> as_shown(const Row& row, std::size_t column, const Co
     }
     if (is_iso_date(*text) && (kind == ColumnType::temporal || (typed && is_iso_date(trim_view(*typed)))))
         return iso_date_to_czech(*text);
+    if (is_stored_time(*text) && (kind == ColumnType::temporal || (typed && parse_time_hms(*typed))))
+        return parse_time_hms(*text)->short_form;
     return text;
 }
 

@@ -98,9 +98,7 @@ TEST_F(TripsTest, AFieldChangedElsewhereSinceTheTripWasReadIsRefusedAndOtherFiel
           {{"worker", "Petr Malý"}},
           "Pole „Pracovník“ mezitím změnila jiná stanice: nyní obsahuje „Eva Nová“."},
          // The form shows the time without seconds.
-         {{{"time", "9:00"}},
-          {{"time", "09:30"}},
-          "Pole „Čas“ mezitím změnila jiná stanice: nyní obsahuje „09:00:00“."}});
+         {{{"time", "9:00"}}, {{"time", "09:30"}}, "Pole „Čas“ mezitím změnila jiná stanice: nyní obsahuje „09:00“."}});
 
     // Another field from an old read goes in; a time left alone but written without seconds is no change.
     const json seen_here = read_trip(workstation);

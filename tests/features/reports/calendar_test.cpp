@@ -73,7 +73,7 @@ TEST_F(CalendarTest, AFieldChangedElsewhereSinceTheEntryWasReadIsRefusedAndOther
           "Pole „Předmět“ mezitím změnila jiná stanice: nyní obsahuje „Kontrola tlaku“."},
          {{{"timeStart", "9:15"}},
           {{"timeStart", "10:00"}},
-          "Pole „Od (čas)“ mezitím změnila jiná stanice: nyní obsahuje „09:15:00“."}});
+          "Pole „Od (čas)“ mezitím změnila jiná stanice: nyní obsahuje „09:15“."}});
 
     // Another field from an old read goes in over the entry as stored now, as the page sends it.
     const json seen_here = read_entry(workstation);
