@@ -1,11 +1,8 @@
 #include "features/patients/anamnesis.h"
 
-#include <algorithm>
-
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "features/patients/patient_card_fields.h"
-#include "features/patients/sample_patient.h"
 
 namespace talvoran::patients {
 namespace {
@@ -51,14 +48,7 @@ void update_patient_anamnesis(Call& call, const UpdatePatientAnamnesisInput& inp
 
 void update_patient_list_note(Call& call, std::int64_t patient_id, const std::string& note,
                               const std::optional<std::string>& read) {
-    std::string trimmed = trim(note);
-    if (!call.has_database()) {
-        call.state().shared<PatientsWithoutDatabase>().rows.change([&](std::vector<PatientListRow>& rows) {
-            const auto row = std::ranges::find(rows, patient_id, &PatientListRow::id);
-            if (row != rows.end()) row->note = std::move(trimmed);
-        });
-        return;
-    }
+    const std::string trimmed = trim(note);
     static const std::vector<ComparedField> fields = {{"note", "Poznámka", "COALESCE(poznamka_seznam, '')"}};
     const auto was = read ? std::optional(ListNote{trim(*read)}) : std::nullopt;
     StoredComparison(ListNote{trimmed}, was, fields)

@@ -1,13 +1,10 @@
 #include "features/patients/new_patient.h"
 
-#include <algorithm>
-
 #include "core/birth_number.h"
 #include "core/care_codes.h"
 #include "core/dates.h"
 #include "core/text.h"
 #include "db/named_lock.h"
-#include "features/patients/sample_patient.h"
 
 namespace talvoran::patients {
 namespace {
@@ -43,12 +40,6 @@ NewPatient derive(const CreatePatientInput& input) {
     if (!patient.sex) patient.sex = facts.sex;
     patient.insurance_kind = insurance_kind_code(input.insurer_type.value_or("1"));
     return patient;
-}
-
-/// Stored numbers may carry blanks or lack the slash; a foreign one with letters is matched as typed.
-bool is_same_birth_number(const NewPatient& patient, std::string_view stored) {
-    if (trim(stored) == patient.birth_number) return true;
-    return !patient.birth_number_digits.empty() && keep_ascii_digits(stored) == patient.birth_number_digits;
 }
 
 [[noreturn]] void refuse_duplicate(const NewPatient& patient, std::string_view last_name, std::string_view first_name,
@@ -109,21 +100,6 @@ PatientListRow create_in_database(const Db& db, const CreatePatientInput& input,
     return row_of(input, patient, written.insert_id);
 }
 
-PatientListRow create_in_memory(Call& call, const CreatePatientInput& input, const NewPatient& patient) {
-    return call.state().shared<PatientsWithoutDatabase>().rows.change([&](std::vector<PatientListRow>& rows) {
-        if (!is_placeholder_birth_number(patient.birth_number)) {
-            for (const PatientListRow& row : rows) {
-                if (is_same_birth_number(patient, row.birth_number)) {
-                    refuse_duplicate(patient, row.last_name, row.first_name, row.birth_number);
-                }
-            }
-        }
-        const std::int64_t id = rows.empty() ? 1 : std::ranges::max(rows, {}, &PatientListRow::id).id + 1;
-        rows.insert(rows.begin(), row_of(input, patient, id));
-        return rows.front();
-    });
-}
-
 }  // namespace
 
 std::optional<std::string> normalize_sex(const std::optional<std::string>& typed) {
@@ -139,9 +115,8 @@ PatientListRow create_patient(Call& call, const CreatePatientInput& input) {
     if (is_blank(input.first_name) || is_blank(input.last_name)) {
         fail("Jméno a příjmení pacienta jsou povinné údaje.");
     }
-    const NewPatient patient = derive(input);
-    if (!call.has_database()) return create_in_memory(call, input, patient);
-    return create_in_database(call.db(), input, patient);
+    // Without a database the patient would live only in this run's memory and be lost: refused as the card's saves are.
+    return create_in_database(call.db(), input, derive(input));
 }
 
 }  // namespace talvoran::patients

@@ -1,11 +1,9 @@
 #include "features/patients/patient_deletion.h"
 
-#include <algorithm>
 #include <array>
 
 #include "core/text.h"
 #include "db/transaction.h"
-#include "features/patients/sample_patient.h"
 #include "features/users/acting_user.h"
 
 namespace talvoran::patients {
@@ -36,12 +34,6 @@ constexpr std::array<std::string_view, 12> patient_tables{
 void delete_patient(Call& call, std::int64_t patient_id, const std::optional<std::string>& actor_username) {
     const std::string actor = trim(actor_username.value_or(""));
     if (actor.empty()) fail("Přístup odepřen: chybí identifikace přihlášeného uživatele pro ověření role Správce.");
-    if (!call.has_database()) {
-        call.state().shared<PatientsWithoutDatabase>().rows.change([&](std::vector<PatientListRow>& rows) {
-            std::erase_if(rows, [&](auto& row) { return row.id == patient_id; });
-        });
-        return;
-    }
     const Db db = call.db();
     if (!users::may_delete_patients(db.on_failure("Chyba při ověřování oprávnění uživatele: "), actor)) {
         fail("Přístup odepřen: nemáte oprávnění smazat pacienta z ambulance (-- Smazat pacienta z amb.).");

@@ -11,7 +11,8 @@ namespace talvoran::patients {
 /// The program's one built-in patient, a fictitious woman, in a list of its own.
 std::vector<PatientListRow> build_sample_patient();
 
-/// The patient list of a workstation that has no database yet. It lives only as long as the program.
+/// The patient list that a workstation without a database shows. Nothing is written into it: a patient saved there
+/// would be lost with the program.
 struct PatientsWithoutDatabase {
     Guarded<std::vector<PatientListRow>> rows{build_sample_patient()};
 };

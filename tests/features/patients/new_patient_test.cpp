@@ -142,17 +142,19 @@ TEST_F(NewPatientTest, TwoWorkstationsRegisteringOneBirthNumberAdmitOne) {
     EXPECT_EQ(count("pacienti"), 5);
 }
 
-TEST(NewPatientWithoutDatabase, JoinsTheFrontOfTheListInMemory) {
+// Without a database a patient would live in this run's memory only and be lost with it: the save is refused as the
+// card's are, and the list keeps its sample patient alone.
+TEST(NewPatientWithoutDatabase, IsRefusedAndNothingJoinsTheList) {
     Workstation offline;
-    const json row = offline.call("create_patient", new_patient({{"birthNumber", "9001011235"}}));
-    EXPECT_THAT(row, Has({{"id", 2}, {"birthNumber", "900101/1235"}, {"birthDate", "01.01.1990"}, {"sex", "M"}}));
-    const json list = offline.call("get_patients");
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0], row);
-    EXPECT_THAT(offline.error_of("create_patient", new_patient({{"birthNumber", " 900101 1235"}})),
-                HasSubstr("Nelze založit duplicitní kartu."));
-    EXPECT_THAT(offline.error_of("create_patient", new_patient({{"birthNumber", "835712/0002"}})),
-                HasSubstr("Vzorová Alena (RČ 835712/0002)"));
+    const json sample = offline.call("get_patients");
+    EXPECT_EQ(
+        offline.error_of("create_patient",
+                         new_patient({{"firstName", "Eva"}, {"lastName", "Ztracená"}, {"birthNumber", "9001011235"}})),
+        "MariaDB databáze není připojena.");
+    EXPECT_EQ(offline.call("get_patients"), sample);
+    // The names are checked first, as with a database.
+    EXPECT_EQ(offline.error_of("create_patient", new_patient({{"lastName", " "}})),
+              "Jméno a příjmení pacienta jsou povinné údaje.");
 }
 
 }  // namespace

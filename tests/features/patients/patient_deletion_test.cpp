@@ -107,12 +107,14 @@ TEST_F(PatientDeletionTest, AFailedDeletionKeepsAllOfThePatientsRecords) {
     EXPECT_EQ(checksums(), before);
 }
 
-TEST(PatientDeletionWithoutDatabase, EmptiesTheListInMemory) {
+// Without a database there is nothing to delete: the sample patient shown is no stored patient.
+TEST(PatientDeletionWithoutDatabase, IsRefusedAndTheSampleStays) {
     Workstation offline;
     EXPECT_EQ(offline.error_of("delete_patient", {{"patientId", 1}}),
               "Přístup odepřen: chybí identifikace přihlášeného uživatele pro ověření role Správce.");
-    EXPECT_EQ(offline.call("delete_patient", {{"patientId", 1}, {"actorUsername", "kdokoli"}}), nullptr);
-    EXPECT_EQ(offline.call("get_patients"), json::array());
+    EXPECT_EQ(offline.error_of("delete_patient", {{"patientId", 1}, {"actorUsername", "kdokoli"}}),
+              "MariaDB databáze není připojena.");
+    EXPECT_EQ(offline.call("get_patients").size(), 1u);
 }
 
 }  // namespace

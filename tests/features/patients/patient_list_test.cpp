@@ -179,16 +179,14 @@ TEST_F(PatientListTest, AFailedQueryAnswersNoPartOfTheList) {
     EXPECT_FALSE(ahead);
 }
 
-TEST(PatientListWithoutDatabase, IsTheWorkstationsOwnListUntilItIsEmptied) {
+// Without a database the list shows the sample patient, and a note, which would be lost with the program, is refused.
+TEST(PatientListWithoutDatabase, ShowsTheSamplePatientAndRefusesANote) {
     Workstation offline;
     const json list = offline.call("get_patients");
-    ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list, json::parse(to_json(patients::build_sample_patient())));
-
-    EXPECT_EQ(offline.call("update_patient_list_note", {{"patientId", 1}, {"note", "  zavolat zítra "}}), nullptr);
-    EXPECT_EQ(offline.call("update_patient_list_note", {{"patientId", 99}, {"note", "nikdo"}}), nullptr);
-    EXPECT_EQ(offline.call("get_patients")[0]["note"], "zavolat zítra");
-    EXPECT_EQ(Workstation().call("get_patients")[0]["note"], "");
+    EXPECT_EQ(offline.error_of("update_patient_list_note", {{"patientId", 1}, {"note", "zavolat zítra"}}),
+              "MariaDB databáze není připojena.");
+    EXPECT_EQ(offline.call("get_patients"), list);
 }
 
 }  // namespace
