@@ -94,9 +94,13 @@ describe('the visit form', () => {
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '1.5', diagnosis: 'J06.9' }]);
     });
 
-    it('says that a visit deleted elsewhere while its form was open is gone, keeps what was typed, and has the list read again', async () => {
+    it.each([
+        ['its care left outside a visit', { procedures: card.procedures.map((item) => ({ ...item, visitId: 0 })), zulpItems: card.zulpItems.map((item) => ({ ...item, visitId: 0 })) },
+            '; její péče (1 výkon a 1 položka materiálu) zůstala pacientovi jako péče mimo návštěvu v záložce Výkony a materiál.'],
+        ['no care left', { procedures: [], zulpItems: [] }, '.'],
+    ])('says that a visit deleted elsewhere while its form was open is gone, %s, keeps what was typed, and has the list read again', async (_, now, care) => {
         answer('get_procedure_bundles', () => []);
-        answer('get_patient_clinical_card', () => ({ ...card, visits: [], procedures: [], zulpItems: [] }));
+        answer('get_patient_clinical_card', () => ({ ...card, visits: [], ...now }) as ClinicalCard);
         answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
         const gone = vi.fn(async () => {});
         render(<SessionContext.Provider value={session}><VisitForm card={card} visit={storedVisit} onDone={vi.fn(async () => {})} onGone={gone} /></SessionContext.Provider>);
@@ -104,7 +108,7 @@ describe('the visit form', () => {
         fireEvent.input(form.querySelector('[name=finding]')!, { target: { value: 'Bez nálezu.' } });
         fireEvent.submit(form);
         await waitFor(() => expect(form.querySelector('.error')?.textContent).toBe('Návštěvu ze dne 28.12.2026 mezitím smazala jiná stanice. ' +
-            'Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři; její výkony a materiál zůstaly pacientovi jako péče mimo návštěvu.'));
+            `Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři${care}`));
         expect(gone).toHaveBeenCalled();
         expect(saves()).toHaveLength(0);
         expect((form.querySelector('[name=finding]') as HTMLTextAreaElement).value).toBe('Bez nálezu.');

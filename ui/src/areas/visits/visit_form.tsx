@@ -13,7 +13,7 @@ import { ask } from '../../common/question';
 import { cleanHtml, textAsHtml } from '../../common/sanitize';
 import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
-import { billedIn, type VisitRow } from './visit_care';
+import { billedIn, careLeftBy, type VisitRow } from './visit_care';
 import { isRefusedOverOthers, linesChangedElsewhere, linesToSend, rowsAfterRefusal, type LineKind, type LineMark } from './visit_lines';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 import './visits.css';
@@ -274,8 +274,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             if (stored && card && !now) {
                 // The list beside loses it; what was typed stays here.
                 void props.onGone?.();
-                throw `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři; ` +
-                    'její výkony a materiál zůstaly pacientovi jako péče mimo návštěvu.';
+                const careLeft = careLeftBy(props.card, card, stored.id);
+                throw `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři` +
+                    (careLeft ? `; ${careLeft}` : '.');
             }
             const values = rebase<Record<string, unknown>>({ ...basis.current }, { ...basis.current, ...read }, now);
             const base = now ?? stored;

@@ -27,17 +27,22 @@ describe("a patient's visits", () => {
         await waitFor(() => expect(sent.some((call) => call.command === 'delete_patient_visit')).toBe(true));
     });
 
-    it('says in Czech that a visit opened here was deleted elsewhere, and reads the list again', async () => {
-        // As stored now: another workstation deleted the visit, and its care stays outside a visit.
-        answer('get_patient_clinical_card', () => cardOf({ procedures: card.procedures.map((item) => ({ ...item, visitId: 0 })) }));
+    // As stored now: another workstation deleted the visit, and what care it had stays outside a visit.
+    it.each([
+        ['with its care left outside a visit', cardOf({ procedures: card.procedures.map((item) => ({ ...item, visitId: 0 })), zulpItems: card.zulpItems.map((item) => ({ ...item, visitId: 0 })) }),
+            card, '; její péče (2 výkony a 1 položka materiálu) zůstala pacientovi jako péče mimo návštěvu v záložce Výkony a materiál.'],
+        ['with one procedure deleted before it', cardOf({ procedures: [{ ...card.procedures[1]!, visitId: 0 }] }), card,
+            '; její péče (1 výkon) zůstala pacientovi jako péče mimo návštěvu v záložce Výkony a materiál.'],
+        ['without care', cardOf({}), cardOf({ visits: [visit as never] }), '.'],
+    ])('says in Czech that a visit opened here was deleted elsewhere %s, and reads the list again', async (_, now, shown, care) => {
+        answer('get_patient_clinical_card', () => now);
         answer('get_procedure_bundles', () => []);
         answer('get_system_parameters', () => []);
         answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
         const reload = vi.fn(async () => {});
-        render(<Doctor><Visits card={card} reload={reload} closeCard={() => {}} readOnly={false} /><QuestionBox /></Doctor>);
+        render(<Doctor><Visits card={shown} reload={reload} closeCard={() => {}} readOnly={false} /><QuestionBox /></Doctor>);
         fireEvent.click(screen.getByRole('button', { name: 'Upravit' }));
-        expect(await screen.findByText('Návštěvu ze dne 28.12.2026 mezitím smazala jiná stanice; její výkony a materiál zůstaly pacientovi ' +
-            'jako péče mimo návštěvu. Seznam návštěv je načten znovu.')).toBeTruthy();
+        expect(await screen.findByText(`Návštěvu ze dne 28.12.2026 mezitím smazala jiná stanice${care} Seznam návštěv je načten znovu.`)).toBeTruthy();
         expect(document.getElementById('visit-form')).toBeNull();
         expect(reload).toHaveBeenCalled();
     });

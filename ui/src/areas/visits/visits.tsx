@@ -6,7 +6,7 @@ import { notify } from '../../common/notices';
 import { cleanHtml } from '../../common/sanitize';
 import { Workspace } from '../../common/workspace';
 import { VisitReportPrint } from '../printing/visit_report_print';
-import { billedIn, type VisitRow } from './visit_care';
+import { billedIn, careLeftBy, type VisitRow } from './visit_care';
 import { VisitForm } from './visit_form';
 import { showDiagnoses, showDiagnosis } from '../../common/code_words';
 import { counted, nouns } from '../../common/plural';
@@ -20,9 +20,9 @@ function careKept(card: PatientAreaProps['card'], visitId: number): string {
     return ` Její péče (${what}) se nesmaže: zůstane pacientovi jako péče mimo návštěvu v záložce Výkony a materiál.`;
 }
 
-/// Said where another workstation deleted the visit that this one still listed.
-export const visitGone = (date: string) =>
-    `Návštěvu ze dne ${date} mezitím smazala jiná stanice; její výkony a materiál zůstaly pacientovi jako péče mimo návštěvu. Seznam návštěv je načten znovu.`;
+/// Said where another workstation deleted the visit that this one still listed, with the care it left, where it left any.
+export const visitGone = (date: string, careLeft: string) =>
+    `Návštěvu ze dne ${date} mezitím smazala jiná stanice${careLeft ? `; ${careLeft}` : '.'}` + ' Seznam návštěv je načten znovu.';
 
 /// The patient's visits, newest first, and the visit form in the panel beside them.
 export function Visits({ card, reload, readOnly }: PatientAreaProps) {
@@ -45,7 +45,7 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
         invoke('get_patient_clinical_card', { patientId: card.anamnesis.id }).then(async (now) => {
             if (now.visits.some((visit) => visit.id === row.id)) return;
             setOpen((was) => (was !== 'new' && was?.id === row.id ? null : was));
-            save.setError(visitGone(row.date));
+            save.setError(visitGone(row.date, careLeftBy(card, now, row.id)));
             await reload();
         }, () => undefined);
     };
