@@ -200,7 +200,7 @@ describe('the first login and the main road', () => {
         assert.deepEqual(
             { date: await field('date'), time: await field('time'), primaryDiagnosis: await field('primaryDiagnosis'), weightKg: await field('weightKg'),
               bloodPressure: await field('bloodPressure'), glycemic: await field('glycemic'), dekurz: await field('dekurz'), finding: await field('finding') },
-            { date: '28.12.2026', time: '08:30', primaryDiagnosis: 'J06.9', weightKg: '64,5', bloodPressure: '125/80', glycemic: '5,20',
+            { date: '28.12.2026', time: '08:30', primaryDiagnosis: 'J06.9', weightKg: '64,5', bloodPressure: '125/80', glycemic: '5,2',
               dekurz: 'Kašel tři dny, bez teplot.', finding: 'Hrdlo zarudlé, plíce čisté.' });
         assert.equal(await page.$$eval('input[type=date], input[type=number], [required]', (found) => found.length), 0);
         await pictures(page, 'visit');

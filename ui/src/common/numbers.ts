@@ -29,5 +29,12 @@ export function showMoney(value: number | string | null | undefined): string {
     return Number.isFinite(number) ? money.format(number) : String(value);
 }
 
-/// A stored decimal shown with a comma for editing.
-export const showDecimal = (value: number | string | null | undefined) => (value === null || value === undefined ? '' : String(value).replace('.', ','));
+/// A stored decimal as every field and list shows it: with a comma and without the places the database pads it with
+/// ("1.2000" is "1,2", "3.00" is "3").
+export function showDecimal(value: number | string | null | undefined): string {
+    if (value === null || value === undefined) return '';
+    const text = String(value);
+    const padded = /^(-?\d+)\.(\d*?)0+$/.exec(text.trim());
+    const plain = padded ? (padded[2] ? `${padded[1]}.${padded[2]}` : padded[1]!) : text;
+    return plain.replace('.', ',');
+}

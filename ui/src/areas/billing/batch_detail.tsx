@@ -7,7 +7,7 @@ import { ErrorLine, useSave } from '../../common/form';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { showMoney } from '../../common/numbers';
+import { showDecimal, showMoney } from '../../common/numbers';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
@@ -268,7 +268,7 @@ function BatchHeader({ batch }: { batch: Batch }) {
             {item('Pojišťovna', `${batch.insuranceCode} ${batch.insuranceName}`)}
             {item('Typ / charakter / druh', `${batch.batchType} / ${batch.batchCharacter} / ${batch.insuranceKind || '–'}`)}
             {item('IČZ / pobočka', `${batch.icz} / ${batch.branchCode}`)}
-            {item('Hodnota bodu', batch.pointValue.replace('.', ','))}
+            {item('Hodnota bodu', showDecimal(batch.pointValue))}
             {item('Verze rozhraní', batch.vzpDrVersion)}
             {item('Doklady / body', `${batch.documentCount} / ${batch.totalPoints}`)}
             {item('Celkem Kč', showMoney(batch.totalAmountKc), 'batch-total')}

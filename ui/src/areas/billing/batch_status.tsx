@@ -2,6 +2,7 @@ import { invoke, type Args } from '../../common/bridge';
 import { rebase } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { defaultVzpDrVersion, type Batch } from './billing_values';
+import { showDecimal } from '../../common/numbers';
 
 type StatusInput = Args<'update_billing_batch_status'>['input'];
 
@@ -54,7 +55,7 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; repricin
             const now = (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch;
             const values = rebase<Record<string, unknown>>({ ...props.batch }, { ...props.batch, ...read }, now);
             const { input, repriced } = statusInput(props.batch, values);
-            if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${props.batch.pointValue.replace('.', ',')} na ${input.pointValue!.replace('.', ',')}? ` +
+            if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${showDecimal(props.batch.pointValue)} na ${showDecimal(input.pointValue as string)}? ` +
                 `Celá dávka se přecení.${props.repricing ?? props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;
             await invoke('update_billing_batch_status', { input });
             form.saved();

@@ -71,7 +71,7 @@ describe('the batch status', () => {
         type('paidDate', '');
         type('pointValue', '1,15');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
-        await confirm(/z 1,0200 na 1,15\? Celá dávka se přecení/);
+        await confirm(/z 1,02 na 1,15\? Celá dávka se přecení/);
         await waitFor(() => expect(calls('update_billing_batch_status')).toHaveLength(1));
         expect(calls('update_billing_batch_status')[0]!.args.input).toMatchObject({ pointValue: '1.15', paidDate: '', notes: 'Jednodenní péče listopad' });
     });

@@ -1,6 +1,6 @@
 import { showDate } from '../../common/dates';
 import { showDiagnosis } from '../../common/code_words';
-import { showMoney } from '../../common/numbers';
+import { showDecimal, showMoney } from '../../common/numbers';
 import type { BatchDocument } from './billing_values';
 
 /// The lines of one document as the batch holds them.
@@ -24,7 +24,7 @@ export function DocumentLines({ document: d }: { document: BatchDocument }) {
                     <thead><tr><th>Datum</th><th>Sk.</th><th>Kód</th><th>Položka</th><th>Množství</th><th>Kč</th><th>Zvýš.</th><th>Dg.</th></tr></thead>
                     <tbody>{d.zulpItems.map((z) => (
                         <tr><td>{showDate(z.date)}</td><td>{z.groupCode}</td><td>{z.itemCode}</td><td>{z.itemName}</td>
-                            <td>{z.quantity.replace('.', ',')}</td><td>{showMoney(z.reimbursementKc)}</td><td>{z.increasedReimbursement}</td><td>{showDiagnosis(z.diagnosis)}</td></tr>
+                            <td>{showDecimal(z.quantity)}</td><td>{showMoney(z.reimbursementKc)}</td><td>{z.increasedReimbursement}</td><td>{showDiagnosis(z.diagnosis)}</td></tr>
                     ))}</tbody>
                 </table>
             )}

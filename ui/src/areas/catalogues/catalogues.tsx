@@ -11,6 +11,7 @@ import { clinicDiagnoses, dayCarePrices } from './priced_catalogues';
 import { bloodGroups, dentalMarks, preparedTexts, referringDoctors, scopesOf, type PreparedText } from './small_catalogues';
 import { WorkplaceProcedures } from './workplace_procedures';
 import './catalogues.css';
+import { showDecimal } from '../../common/numbers';
 
 type Insurer = Reply<'get_insurance_companies'>[number];
 
@@ -124,8 +125,8 @@ type Marital = Reply<'get_marital_statuses'>[number];
 const transportColumns: Column<Transport>[] = [
     { key: 'code', label: 'Kód', width: '70px', value: (row) => row.code },
     { key: 'name', label: 'Název', width: '3fr', value: (row) => row.name },
-    { key: 'points', label: 'Body', width: '80px', align: 'right', value: (row) => row.points.replace('.', ',') },
-    { key: 'priceKc', label: 'Cena Kč', width: '90px', align: 'right', value: (row) => row.priceKc.replace('.', ',') },
+    { key: 'points', label: 'Body', width: '80px', align: 'right', value: (row) => showDecimal(row.points) },
+    { key: 'priceKc', label: 'Cena Kč', width: '90px', align: 'right', value: (row) => showDecimal(row.priceKc) },
     { key: 'documentNumber', label: 'Doklad', width: '70px', align: 'right', value: (row) => row.documentNumber },
     { key: 'maxKm', label: 'Max. km', width: '70px', align: 'right', value: (row) => row.maxKm || '' },
 ];

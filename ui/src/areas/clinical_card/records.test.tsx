@@ -93,7 +93,7 @@ describe('a pregnancy', () => {
         typeIn('Krevní obraz (datum)', '15.6.2026');
         saveButton('Uložit těhotenství');
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(saves()[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.50', leu: '6.2', ukonceni: '', ko: '2026-06-15' });
+        expect(saves()[0]!.args.input).toMatchObject({ id: 4, poradi: 2, patientId: 7, zahajeni: '2026-06-01', hb: '120.5', leu: '6.2', ukonceni: '', ko: '2026-06-15' });
     });
 });
 

@@ -9,6 +9,7 @@ import { notify } from '../../common/notices';
 import { Workspace } from '../../common/workspace';
 import type { Insurer } from './invoice_values';
 import './invoices.css';
+import { showDecimal } from '../../common/numbers';
 
 type TransportCode = Reply<'get_transport_codes'>[number];
 
@@ -58,11 +59,11 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
         { key: 'code', label: 'Kód', width: '60px', value: (row) => row.code },
         { key: 'name', label: 'Název', width: '2fr', value: (row) => row.name },
         { key: 'icz', label: 'Smluvní IČZ', width: '100px', value: (row) => row.contractIcz },
-        { key: 'point', label: 'Hodnota bodu', width: '100px', align: 'right', value: (row) => row.pointValue, render: (row) => row.pointValue.replace('.', ',') },
-        { key: 'ns', label: 'Bod NS', width: '80px', align: 'right', value: (row) => row.pointValueNs, render: (row) => row.pointValueNs.replace('.', ',') },
-        { key: 'cap', label: 'Kapitace', width: '80px', align: 'right', value: (row) => row.capitationFee, render: (row) => row.capitationFee.replace('.', ',') },
+        { key: 'point', label: 'Hodnota bodu', width: '100px', align: 'right', value: (row) => row.pointValue, render: (row) => showDecimal(row.pointValue) },
+        { key: 'ns', label: 'Bod NS', width: '80px', align: 'right', value: (row) => row.pointValueNs, render: (row) => showDecimal(row.pointValueNs) },
+        { key: 'cap', label: 'Kapitace', width: '80px', align: 'right', value: (row) => row.capitationFee, render: (row) => showDecimal(row.capitationFee) },
         { key: 'transport', label: 'Doprava', width: '1.4fr', value: (row) => row.transportCode,
-            render: (row) => (row.transportCode ? `${row.transportCode} · ${row.transportPoints.replace('.', ',')} b. · ${row.transportKc.replace('.', ',')} Kč/km` : '—') },
+            render: (row) => (row.transportCode ? `${row.transportCode} · ${showDecimal(row.transportPoints)} b. · ${showDecimal(row.transportKc)} Kč/km` : '—') },
     ];
     const current = open && open !== 'new' ? rows?.find((row) => row.code === open.code) ?? open : open;
     return (

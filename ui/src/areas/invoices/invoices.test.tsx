@@ -213,6 +213,20 @@ describe('the insurers', () => {
         expect(lastSent('save_insurance_company')!.read).toMatchObject({ pointValue: insurer.pointValue, capitationFee: insurer.capitationFee });
         expect((screen.getByLabelText('Hodnota bodu (Kč) *') as HTMLInputElement).value).toBe('1,12');
     });
+
+    it('lists the stored point value and fee as their fields show them, without the places the database pads them with', async () => {
+        answer('get_insurance_companies', () => [{ ...insurer, pointValue: '1.2000', capitationFee: '62.00' }]);
+        answer('get_transport_codes', () => []);
+        render(within(<Insurers readOnly={false} openPatient={() => {}} />));
+        const row = (await screen.findByText('VZP')).closest('[role=option]')!;
+        expect(row.textContent).toContain('1,2');
+        expect(row.textContent).not.toContain('1,2000');
+        expect(row.textContent).toContain('62');
+        expect(row.textContent).not.toContain('62,00');
+        fireEvent.click(screen.getByText('VZP'));
+        expect((screen.getByLabelText('Hodnota bodu (Kč) *') as HTMLInputElement).value).toBe('1,2');
+        expect((screen.getByLabelText('Kapitační platba (Kč)') as HTMLInputElement).value).toBe('62');
+    });
 });
 
 const trip = {

@@ -8,6 +8,16 @@ const read = { id: 3, name: 'Mast', formula: 'Rp.', dosageDs: '2x denně', quant
 const saves = () => sent.filter((call) => call.command === 'save_magistraliter_template').map((call) => call.args);
 
 describe('a compounded-medicine template', () => {
+    it('is listed with its quantity as the field shows it', async () => {
+        answer('get_magistraliter_templates', () => [{ ...read, quantity: '3.00' }]);
+        render(<Templates readOnly={false} />);
+        fireEvent.dblClick(await screen.findByText('Mast'));
+        expect((await screen.findByLabelText('Množství *') as HTMLInputElement).value).toBe('3');
+        const row = screen.getByText('Mast').closest('[role=option]')!;
+        expect(row.textContent).not.toContain('3,00');
+        expect(row.textContent).toContain('3');
+    });
+
     it('sends what it read of a changed field, keeps and marks what was typed over another workstation\'s change, and then overwrites it', async () => {
         answer('get_magistraliter_templates', () => [read]);
         render(<Templates readOnly={false} />);
@@ -18,7 +28,8 @@ describe('a compounded-medicine template', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit šablonu' }));
         expect(await screen.findByText('Jiná stanice sem mezitím uložila „3x denně“.')).toBeTruthy();
         expect((screen.getByLabelText('Dávkování (D.S.)') as HTMLInputElement).value).toBe('1x denně');
-        expect(saves()[0]).toEqual({ item: { ...read, dosageDs: '1x denně', notes: 'Na noc' },
+        // The quantity goes as its field shows it, the same number as read.
+        expect(saves()[0]).toEqual({ item: { ...read, dosageDs: '1x denně', notes: 'Na noc', quantity: '1' },
             read: { ...read, notes: 'Na noc' } });
 
         answer('save_magistraliter_template', () => null);

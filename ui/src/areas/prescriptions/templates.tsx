@@ -4,6 +4,7 @@ import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../..
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList } from '../../common/list';
 import { notify } from '../../common/notices';
+import { showDecimal } from '../../common/numbers';
 
 type Template = Reply<'get_magistraliter_templates'>[number];
 
@@ -76,7 +77,7 @@ export function Templates(props: { readOnly: boolean }) {
             {!props.readOnly && <div class="actions"><button type="button" id="new-template" onClick={() => setOpen({ ...blank })}>Nová šablona</button></div>}
             <DataList label="Šablony magistraliter" rows={rows} error={error} empty="Ordinace nemá žádnou šablonu." rowKey={(row) => row.id}
                 columns={[{ key: 'name', label: 'Název', width: '2fr', value: (row) => row.name }, { key: 'dosageDs', label: 'D.S.', value: (row) => row.dosageDs },
-                    { key: 'quantity', label: 'Množství', width: '70px', value: (row) => row.quantity.replace('.', ',') }]}
+                    { key: 'quantity', label: 'Množství', width: '70px', value: (row) => showDecimal(row.quantity) }]}
                 onOpen={choose} onSelect={choose} selected={open} />
             {open && (
                 <div class="workspace-body template-form-box">

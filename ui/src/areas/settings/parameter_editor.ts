@@ -1,5 +1,6 @@
 import type { Reply } from '../../common/bridge';
 import type { Field } from '../../common/form';
+import { showDecimal } from '../../common/numbers';
 
 export type Parameter = Reply<'get_system_parameters'>[number];
 
@@ -48,9 +49,15 @@ export function parameterField(parameter: Parameter): Field {
 export function shownValue(parameter: Parameter): unknown {
     const type = parameter.dataType.trim().toUpperCase();
     if (type === 'BOOL') return ['1', 'true', 'ano', 'yes'].includes(parameter.value.trim().toLowerCase());
-    if (type === 'DECIMAL') return parameter.value.replace('.', ',');
+    if (type === 'DECIMAL') return showDecimal(parameter.value);
     return parameter.value;
 }
+
+/// The stored text as the list beside the editor shows it: a decimal as its field does.
+export const listedValue = (parameter: Parameter) => {
+    const shown = shownValue(parameter);
+    return typeof shown === 'string' ? shown : parameter.value;
+};
 
 /// The edited value as the command takes it: a tick as "1" or "0", everything else as typed.
 export function sentValue(parameter: Parameter, value: unknown): string {

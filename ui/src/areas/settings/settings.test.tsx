@@ -11,6 +11,7 @@ const parameters = [
     { key: 'kontrola_vykonu_pri_opusteni_karty', value: '1', dataType: 'BOOL', description: 'Kontrolovat výkony' },
     { key: 'pocet_dni', value: '7', dataType: 'INT', description: 'Počet dní' },
     { key: 'sazba', value: '1.5', dataType: 'DECIMAL', description: 'Sazba' },
+    { key: 'koeficient', value: '5.20', dataType: 'DECIMAL', description: 'Koeficient' },
     { key: 'titulek_programu', value: 'Ambulance', dataType: 'VARCHAR', description: 'Titulek' },
     { key: 'vykony_kontrola_pracoviste', value: 'VAROVAT', dataType: 'VARCHAR', description: 'Kontrola výkonů pracoviště' },
 ];
@@ -29,6 +30,14 @@ const valueField = () => document.querySelector('#parameter-form [name=value]') 
 const save = () => fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
 
 describe('a system parameter', () => {
+    it('of a decimal is listed as its field shows it, with a comma and without padding', async () => {
+        await open('Koeficient');
+        expect(valueField().value).toBe('5,2');
+        const row = screen.getByText('Koeficient', { selector: '.list-row span span' }).closest('.list-row')!;
+        expect(row.textContent).toContain('5,2');
+        expect(row.textContent).not.toContain('5.2');
+    });
+
     it.each([
         ['Filtrovat čekárnu podle pracoviště (0 = Ne, 1 = Ano)', 'Filtrovat čekárnu podle pracoviště'],
         ['Kontrolovat při opuštění karty pacienta, zda je u poslední návštěvy zadán alespoň jeden výkon (1 = Ano, 0 = Ne)',

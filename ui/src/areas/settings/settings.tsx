@@ -8,13 +8,17 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
-import { parameterField, readOnlyKeys, sentValue, shownValue, type Parameter } from './parameter_editor';
+import { listedValue, parameterField, readOnlyKeys, sentValue, shownValue, type Parameter } from './parameter_editor';
 
 // A parameter is read by its Czech description; its key, which the database and the support know it by, beside it.
 const columns: Column<Parameter>[] = [
     { key: 'description', label: 'Parametr', width: '2fr', value: (row) => row.description || row.key,
         render: (row) => <span title={row.description || row.key}>{row.description || row.key}</span> },
-    { key: 'value', label: 'Hodnota', width: '1.2fr', value: (row) => row.value, render: (row) => <span title={row.value}>{row.value}</span> },
+    // A decimal as its field shows it; a yes/no as it is stored, the field's tick having no text.
+    { key: 'value', label: 'Hodnota', width: '1.2fr', value: (row) => row.value, render: (row) => {
+        const shown = listedValue(row);
+        return <span title={shown}>{shown}</span>;
+    } },
     { key: 'key', label: 'Klíč', width: '1.4fr', value: (row) => row.key, render: (row) => <span title={row.key}>{row.key}</span> },
     { key: 'type', label: 'Typ', width: '70px', value: (row) => row.dataType },
 ];

@@ -7,7 +7,7 @@ import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { showMoney } from '../../common/numbers';
+import { showDecimal, showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
@@ -98,7 +98,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
         { key: 'date', label: 'Datum', width: '100px', value: (row) => showDate(row.date) },
         { key: 'code', label: 'Kód', width: '80px', value: (row) => row.code },
         { key: 'name', label: 'Název', width: nameWidth, value: (row) => row.name },
-        { key: 'quantity', label: 'Množství', width: '80px', align: 'right', givesWay: 2, value: (row) => row.quantity.replace('.', ',') },
+        { key: 'quantity', label: 'Množství', width: '80px', align: 'right', givesWay: 2, value: (row) => showDecimal(row.quantity) },
         { key: 'price', label: 'Cena', width: '90px', align: 'right', givesWay: 3, value: (row) => showMoney(row.priceKc) },
         { key: 'where', label: 'Zapsáno', width: whereWidth, givesWay: 4, value: (row) => where(row.visitId) },
         { key: 'billed', label: 'Stav', width: '90px', value: (row) => billedText(row.billingStatus) },
@@ -263,7 +263,7 @@ function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty:
             </div>
             {bundle && (
                 <ul class="muted">
-                    {bundle.items.map((item) => <li>{item.itemType} {item.code} {item.name} × {item.quantity.replace('.', ',')}</li>)}
+                    {bundle.items.map((item) => <li>{item.itemType} {item.code} {item.name} × {showDecimal(item.quantity)}</li>)}
                 </ul>
             )}
             <FieldGrid fields={bundleFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />

@@ -66,7 +66,7 @@ describe('the visit form', () => {
         const done = open(storedVisit);
         const shown = {
             'Datum *': '28.12.2026', 'Čas': '08:30', 'Hlavní diagnóza (MKN-10)': 'J06.9', 'Další diagnózy': 'R05',
-            'Zpráva (dekurz)': 'Kašel tři dny.', 'Nález': 'Hrdlo zarudlé.', 'Hmotnost (kg)': '72,50', 'Krevní tlak': '120/80',
+            'Zpráva (dekurz)': 'Kašel tři dny.', 'Nález': 'Hrdlo zarudlé.', 'Hmotnost (kg)': '72,5', 'Krevní tlak': '120/80',
             'Glykémie (mmol/l)': '5,4',
         };
         for (const [label, value] of Object.entries(shown)) expect([label, field(label).value]).toEqual([label, value]);
@@ -77,7 +77,7 @@ describe('the visit form', () => {
         await waitFor(() => expect(done).toHaveBeenCalled());
         expect(lastSave()).toMatchObject({
             id: 7, patientId: 3, date: '2026-12-28', time: '08:30', primaryDiagnosis: 'J06.9', secondaryDiagnoses: 'R05',
-            dekurz: 'Kašel tři dny.', finding: 'Hrdlo zarudlé.', weightKg: '72.50', bloodPressure: '120/80', glycemic: '5.4',
+            dekurz: 'Kašel tři dny.', finding: 'Hrdlo zarudlé.', weightKg: '72.5', bloodPressure: '120/80', glycemic: '5.4',
         });
     });
 
