@@ -78,6 +78,36 @@ window.scrollSideways = (boxes) => boxes.filter((box) => {
 // The fields of a form whose value does not show whole.
 window.cutFields = (form) => [...document.querySelectorAll(form + ' input')]
     .filter((field) => field.scrollWidth > field.clientWidth + 1).map((field) => field.name + ': ' + field.value);
+// The lines that a text takes, and whether the box that clips it cuts it.
+const textLines = (range) => new Set([...range.getClientRects()].filter((box) => box.width > 0).map((box) => Math.round(box.top))).size;
+const clipOf = (element) => {
+    for (let box = element.parentElement; box; box = box.parentElement)
+        if (getComputedStyle(box).overflowX !== 'visible') return box.getBoundingClientRect();
+    return document.documentElement.getBoundingClientRect();
+};
+// Each place under `root` where `text` takes more than one line or runs beyond the box that clips it.
+window.splitTexts = (root, text) => {
+    const faults = [];
+    const walker = document.createTreeWalker(document.querySelector(root), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.data.indexOf(text);
+        if (at < 0) continue;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + text.length);
+        const lines = textLines(range);
+        const cut = range.getBoundingClientRect().right > clipOf(node.parentElement).right + 0.5;
+        if (lines > 1 || cut) faults.push(`${text}: ${lines} lines${cut ? ', cut' : ''}`);
+    }
+    return faults;
+};
+// The buttons shown under `root` whose label takes more than one line or does not show whole.
+window.wrappedButtons = (root) => [...document.querySelectorAll(root + ' button')].filter((button) => button.offsetWidth > 0)
+    .filter((button) => {
+        const range = document.createRange();
+        range.selectNodeContents(button);
+        return textLines(range) > 1 || button.scrollWidth > button.clientWidth + 1;
+    }).map((button) => button.textContent);
 // Heads of a table whose words run into each other.
 window.joinedHeads = (table) => {
     const words = [...document.querySelectorAll(table + ' th')].map((head) => {
@@ -311,6 +341,77 @@ using FramedWindowListColumnsTest = ListColumnsTest;
 
 TEST_F(FramedWindowListColumnsTest, ReadByColumnsStayWholeAt1016x604) {
     walk_the_lists(std::pair{1016, 604});
+}
+
+// The diary's week keeps a patient's birth number whole and its bar's buttons on one line, as the patient list's bar
+// below the list does, on the page of a framed 1024 x 640 screen and on a large one, beside a form too.
+TEST_F(FramedWindowListColumnsTest, TheDiarysWeekAndThePatientListsBarHoldTheirTexts) {
+    const auto program = start();
+    const auto page = attach(column_helpers);
+    set_administrator(*page);
+    log_in(*page);
+    db().execute(
+        "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, telefon, poznamka_seznam) VALUES "
+        "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456', 'volat dopoledne')");
+    const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
+    for (const char* summary : {"Kontrola tlaku a cukru", "Odběr krve"})
+        page->evaluate(fmt::format(
+            "talvoran.invoke('save_calendar_event', {{input: {{patientId: {}, dateStart: "
+            "new Date().toISOString().slice(0, 10), timeStart: '08:00', summary: '{}', completed: false}}}})"
+            ".then(() => true)",
+            patient, summary));
+    const auto expect_held = [&](const std::string& where) {
+        const auto at = " at " + page->evaluate("innerWidth").dump() + " " + where;
+        EXPECT_THAT(page->evaluate("splitTexts('#calendar', '530718/1234')").get<std::vector<std::string>>(), IsEmpty())
+            << at;
+        EXPECT_THAT(page->evaluate("wrappedButtons('.calendar-toolbar')").get<std::vector<std::string>>(), IsEmpty())
+            << at;
+        EXPECT_THAT(page->evaluate("scrollSideways(['#calendar .area-main', '.calendar-grid'])")
+                        .get<std::vector<std::string>>(),
+                    IsEmpty())
+            << at;
+    };
+    const auto expect_bar_held = [&](const std::string& where) {
+        const auto at = " at " + page->evaluate("innerWidth").dump() + " " + where;
+        EXPECT_THAT(page->evaluate("wrappedButtons('#patient-list .footer')").get<std::vector<std::string>>(),
+                    IsEmpty())
+            << at;
+        EXPECT_THAT(page->evaluate("scrollSideways(['#patient-list .footer'])").get<std::vector<std::string>>(),
+                    IsEmpty())
+            << at;
+    };
+    for (const auto& [width, height] : {std::pair{1016, 604}, std::pair{1440, 880}}) {
+        give_page_size(*page, width, height);
+        page->evaluate("press('#menu-calendar')");
+        wait_for(*page, "press('#calendar-week')");
+        wait_for(*page, "document.querySelectorAll('#calendar [data-event]').length === 2");
+        page->evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+        expect_held("in the week");
+        picture(*page, fmt::format("diary-week-{}x{}", width, height));
+        page->evaluate("press('#calendar [data-event] .event-open')");
+        wait_for(*page, "!!document.getElementById('calendar-panel')");
+        expect_held("beside an entry");
+        picture(*page, fmt::format("diary-week-with-entry-{}x{}", width, height));
+        page->evaluate("document.querySelector('#calendar-panel [aria-label=\"Zavřít panel\"]').click(); true");
+
+        page->evaluate("press('#menu-patients')");
+        wait_for(*page, "press('[data-patient]') && !!document.getElementById('toggle-waiting')");
+        expect_bar_held("with a patient chosen");
+        picture(*page, fmt::format("patient-list-bar-{}x{}", width, height));
+        page->evaluate("press('#edit-list-note')");
+        wait_for(*page, "!!document.getElementById('list-note')");
+        expect_bar_held("with the note open");
+        picture(*page, fmt::format("patient-list-bar-note-{}x{}", width, height));
+        // Refused since another workstation changed the note meanwhile: the refusal stands in the bar beside them.
+        db().execute("UPDATE pacienti SET poznamka_seznam = ? WHERE id = ?", fmt::format("volat v {}", width), patient);
+        page->evaluate("type('#list-note', 'volat večer')");
+        page->evaluate("press('#save-list-note')");
+        wait_for(*page, "!!document.querySelector('#patient-list .error')");
+        expect_bar_held("after a refusal");
+        picture(*page, fmt::format("patient-list-bar-refused-{}x{}", width, height));
+        page->evaluate("press('#patient-list .footer form button.quiet')");
+    }
+    close(*program);
 }
 
 // The patient list's bar keeps to one line while a practice's list is read anew, so that the rows under it stay where

@@ -12,8 +12,11 @@ import './calendar.css';
 
 export type CalendarEvent = Reply<'get_calendar_events'>[number];
 
-const patientDetails = (event: CalendarEvent) => `${event.patientBirthNumber} · ${event.patientPhone || 'bez telefonu'} · poj. ${event.patientInsuranceCode}`;
-const patientLine = (event: CalendarEvent) => `${event.patientName} · ${patientDetails(event)}`;
+const detailParts = (event: CalendarEvent) => [event.patientBirthNumber, event.patientPhone || 'bez telefonu', `poj. ${event.patientInsuranceCode}`];
+const patientLine = (event: CalendarEvent) => [event.patientName, ...detailParts(event)].join(' · ');
+// A narrow day breaks the line between its parts, never inside a birth number or a phone number.
+const patientDetails = (event: CalendarEvent) =>
+    detailParts(event).flatMap((part, at) => [...(at ? [' · '] : []), <span class="detail">{part}</span>]);
 
 // A month's cell shows its first entries; the rest are a click away in the day.
 const monthShown = 4;
@@ -102,7 +105,7 @@ export function Calendar(props: MenuAreaProps) {
                 <ErrorLine text={save.error} />
                 {!events && !loadError && <p class="list-state">Načítám…</p>}
                 {events && (
-                    <div class={`calendar-grid ${view}`} role="grid" aria-label={title(view, day)}>
+                    <div class={`calendar-grid ${view}${open ? ' beside' : ''}`} role="grid" aria-label={title(view, day)}>
                         {days.map((iso) => (
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
                                 data-day={iso} onDblClick={() => !props.readOnly && setOpen({ dateStart: iso })}>
