@@ -79,6 +79,16 @@ const std::vector<Refusal> refusals = {
      "#save-bundle-item",
      "Množství",
      "3"},
+    // A time, which the database writes with its seconds, named as the field shows it.
+    {"diary",
+     {"press('#menu-calendar')", "press('#calendar [data-event] .event-open')"},
+     "#calendar-form",
+     "UPDATE kalendar_udalosti SET cas_od = '11:00:00' WHERE predmet = 'Kontrola tlaku'",
+     "timeStart",
+     "11:30",
+     "#save-calendar-event",
+     "Od (čas)",
+     "11:00"},
     // A nurse's own settings, which the users' list does not reach.
     {"personal",
      {"press('#menu-administration')", "press('#menu-personal')"},
@@ -129,6 +139,8 @@ void ChangedElsewhereTest::each_refusal_in_view() {
             sortOrder: null}}).then((bundle) => talvoran.invoke('save_procedure_bundle_item', {input: {
             bundleId: bundle.id, itemType: 'V', groupCode: '', code: '01021', name: 'Komplexní vyšetření',
             quantity: '1', unitPriceKc: '', diagnosis: '', sortOrder: null}})),
+        talvoran.invoke('save_calendar_event', {input: {dateStart: new Date().toISOString().slice(0, 10),
+            timeStart: '10:00', summary: 'Kontrola tlaku', completed: false}}),
         talvoran.invoke('save_app_user_access', {input: {actorUsername: 'talvoran', userId: 0, username: 'sestra',
             newPassword: 'Sestra-heslo-1', fullName: 'Eva Malá', role: 'Sestra', defaultWorkplaceId: 1,
             allowedWorkplaceIds: [1], prava: ''}}),
