@@ -288,6 +288,50 @@ TEST_F(CardRecordsTest, RegistrationsPregnanciesContactsAndTheDentalCrossKeepWha
     close(*program);
 }
 
+// Another workstation deletes a visit that this one has listed: opening it says so, and says that its care stayed with
+// the patient only where it had care.
+TEST_F(CardRecordsTest, AVisitDeletedElsewhereTellsOfTheCareItLeftOnlyWhereItHadCare) {
+    start();
+    const auto patient = create_patient("Dvořák", "Petr", "7001011234", "M");
+    WindowTest::db().execute("INSERT INTO cis_vykony (kod, nazev) VALUES ('09513', 'TELEFONICKÁ KONZULTACE')");
+    const auto add_visit = [&](const std::string& date, const json& procedures) {
+        const json input = {{"patientId", patient},
+                            {"workplaceId", 1},
+                            {"date", date},
+                            {"time", "08:30"},
+                            {"primaryDiagnosis", "J06.9"},
+                            {"dekurz", "Kontrola"},
+                            {"procedures", procedures}};
+        return page
+            ->evaluate("talvoran.invoke('create_patient_visit', {input: " + input.dump() + "}).then((v) => v.id)")
+            .get<std::int64_t>();
+    };
+    const auto with_care = add_visit("2026-12-01", json::array({{{"code", "09513"}, {"count", 1}}}));
+    const auto without_care = add_visit("2026-12-02", json::array());
+    open_patient_on("dvorak", "visits");
+    wait_for("document.querySelectorAll('#visit-list [data-visit]').length === 2");
+
+    const auto deleted_elsewhere = [&](std::int64_t visit) {
+        page->evaluate(fmt::format("talvoran.invoke('delete_patient_visit', {{visitId: {}}}).then(() => true)", visit));
+        page->evaluate(fmt::format("press('[data-edit=\"{}\"]')", visit));
+        wait_for(
+            fmt::format("!document.querySelector('[data-visit=\"{}\"]') && "
+                        "!!document.querySelector('#patient-card .area-main > .error')",
+                        visit));
+        return text_of("#patient-card .area-main > .error");
+    };
+    EXPECT_EQ(deleted_elsewhere(without_care),
+              "Návštěvu ze dne 02.12.2026 mezitím smazala jiná stanice. Seznam návštěv je načten znovu.");
+    pictures("visit-deleted-elsewhere-without-care");
+    EXPECT_EQ(deleted_elsewhere(with_care),
+              "Návštěvu ze dne 01.12.2026 mezitím smazala jiná stanice; její péče (1 výkon) zůstala pacientovi jako "
+              "péče mimo návštěvu v záložce Výkony a materiál. Seznam návštěv je načten znovu.");
+    pictures("visit-deleted-elsewhere-with-care");
+    EXPECT_EQ(WindowTest::db().one<std::int64_t>("SELECT COUNT(*) FROM ambulantni_vykony WHERE navsteva_id IS NULL"),
+              1);
+    close(*program);
+}
+
 TEST_F(CardRecordsTest, CareOutsideAVisitAndTheAssessmentsAddressees) {
     start();
     const auto patient = create_patient("Dvořák", "Petr", "7001011234", "M");
