@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "core/dates.h"
+#include "core/decimal.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/compared_save.h"
@@ -220,6 +221,16 @@ constexpr ItemField item_fields[] = {
     {"iplpJson", "Složení IPLP", "iplp_json", "COALESCE(iplp_json, '')"},
 };
 
+/// A stored value as the item's field shows it: a quantity, which the row keeps with three places, as "2,5".
+std::string shown_as_field(const ItemField& field, const std::string& text) {
+    if (field.key != "quantity" && field.key != "priceUnit") return text;
+    const auto number = Decimal::parse(trim_view(text));
+    if (!number) return text;
+    std::string shown = number->to_string();
+    std::ranges::replace(shown, '.', ',');
+    return shown;
+}
+
 const std::vector<ComparedField>& compared_item_fields() {
     static const std::vector<ComparedField> fields = [] {
         std::vector<ComparedField> all;
@@ -329,9 +340,10 @@ public:
         std::vector<std::string> changed;
         for (const ItemField* field : differing_fields(now, read->second)) {
             const auto* text = now_json.find(field->key)->as<std::string>();
-            changed.push_back(text && !trim_view(*text).empty()
-                                  ? fmt::format("pole „{}“ nyní obsahuje „{}“", field->label, *text)
-                                  : fmt::format("pole „{}“ je nyní prázdné", field->label));
+            changed.push_back(
+                text && !trim_view(*text).empty()
+                    ? fmt::format("pole „{}“ nyní obsahuje „{}“", field->label, shown_as_field(*field, *text))
+                    : fmt::format("pole „{}“ je nyní prázdné", field->label));
         }
         fail("Položku „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", now.name, join(changed, "; "),
              nothing_saved);

@@ -356,6 +356,13 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
          "Položku „Ibalgin“, kterou jste odebrali, mezitím změnila jiná stanice: pole „Dávkování (D.S.)“ nyní "
          "obsahuje „při bolesti“. Nic nebylo uloženo",
          {"Paralen|1-0-0|1.000", "Ibalgin|při bolesti|1.000"}},
+        // The quantity as its field shows it, not as the row keeps it.
+        {"deleted here, its quantity changed elsewhere",
+         [](json& input) { input["items"][1]["quantity"] = "2,5"; },
+         [](json& input) { input["items"].erase(1); },
+         "Položku „Ibalgin“, kterou jste odebrali, mezitím změnila jiná stanice: pole „Množství“ nyní obsahuje „2,5“. "
+         "Nic nebylo uloženo",
+         {"Paralen|1-0-0|1.000", "Ibalgin||2.500"}},
         {"one added elsewhere, one added here: three on a prescription",
          [](json& input) {
              input["items"].erase(1);
