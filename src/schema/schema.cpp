@@ -46,6 +46,9 @@ bool settings_already_converted(const Db& db) {
 
 constexpr unsigned settings_conversion = 6;
 
+/// Makes what the programs before it added at first use or in their upkeep; their backups may hold it.
+constexpr unsigned first_use_schema = 45;
+
 // The scripts name the sources of the codebooks that they register, and the practice's own date, through these.
 void set_script_variables(const Db& db) {
     db.execute("SET @codebook_url = ?, @register_url = ?, @today = ?", installation::codebook_url(),
@@ -76,6 +79,14 @@ void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
         if (migration.version > version) break;
         run_migration_script(db, migration);
         record_migration(db, migration);
+    }
+    if (version < first_use_schema) {
+        // On a table that this version lacks a statement fails and is passed over, as the older upkeep's did.
+        for (const SchemaMigration& migration : schema_migrations()) {
+            if (migration.version != first_use_schema) continue;
+            for (const std::string& statement : split_sql_script(migration_script(migration.code)))
+                db.try_execute(statement);
+        }
     }
     // No sample patient: the rows are those of the backup.
     AreaUpkeep without_sample = areas;

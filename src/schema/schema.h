@@ -8,7 +8,7 @@
 
 namespace talvoran {
 
-inline constexpr unsigned newest_schema_version = 44;
+inline constexpr unsigned newest_schema_version = 45;
 
 using UpkeepStep = std::function<void(const Db&)>;
 

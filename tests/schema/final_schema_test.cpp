@@ -560,16 +560,16 @@ const ExpectedTable expected_tables[] = {
             obec                   VARCHAR(100)
             telefon                VARCHAR(50)
             id_pracoviste_ext      VARCHAR(50)
-            ?zahrnout_do_kapitace  TINYINT(1)    NOT NULL  = 0
-            ?eet_aktivni           TINYINT(1)    NOT NULL  = 0
-            ?eet_rezim             VARCHAR(20)   NOT NULL  = 'PLAYGROUND'
-            ?eet_dic_poplatnika    VARCHAR(20)   NOT NULL  = ''
-            ?eet_id_provozovny     VARCHAR(20)   NOT NULL  = '11'
-            ?eet_id_pokladny       VARCHAR(30)   NOT NULL  = 'AMBULANCE-1'
-            ?eet_cert_nazev        VARCHAR(120)  NOT NULL  = ''
-            ?eet_cert_base64       MEDIUMTEXT
-            ?eet_cert_heslo        TEXT          NOT NULL  = ''
-            ?ucetni_hlavicka       TEXT
+             zahrnout_do_kapitace  TINYINT(1)    NOT NULL  = 0
+             eet_aktivni           TINYINT(1)    NOT NULL  = 0
+             eet_rezim             VARCHAR(20)   NOT NULL  = 'PLAYGROUND'
+             eet_dic_poplatnika    VARCHAR(20)   NOT NULL  = ''
+             eet_id_provozovny     VARCHAR(20)   NOT NULL  = '11'
+             eet_id_pokladny       VARCHAR(30)   NOT NULL  = 'AMBULANCE-1'
+             eet_cert_nazev        VARCHAR(120)  NOT NULL  = ''
+             eet_cert_base64       MEDIUMTEXT
+             eet_cert_heslo        TEXT          NOT NULL  = ''
+             ucetni_hlavicka       TEXT
 )",
      {"PRIMARY KEY (id)",
       "KEY idx_pracoviste_icz (icz)",
@@ -719,7 +719,7 @@ const ExpectedTable expected_tables[] = {
             kde          TEXT
             preneseno    VARCHAR(50)
             poradi       INT              NOT NULL  = 1
-            ?obsah_html  MEDIUMTEXT
+             obsah_html  MEDIUMTEXT
 )",
      {"PRIMARY KEY (id)",
       "UNIQUE uq_texty_nazev (nazev)",
@@ -973,7 +973,7 @@ const ExpectedTable expected_tables[] = {
             prohlidka_mrtveho_nesnimatelne_nahrady   TEXT
             lpz_odeslano_uzis                        DATE
             lpz_oprava                               VARCHAR(50)
-            ?rich_text_map                           LONGTEXT
+             rich_text_map                           LONGTEXT
 )",
      {"PRIMARY KEY (id)",
       "UNIQUE legacy_id (legacy_id)",
@@ -1167,8 +1167,8 @@ const ExpectedTable expected_tables[] = {
             moc_b                      VARCHAR(50)
             moc_c                      VARCHAR(50)
             vytvoreno                  DATETIME         NOT NULL  = current_timestamp()
-            ?zaznam_dekurz_html        MEDIUMTEXT
-            ?nalez_html                MEDIUMTEXT
+             zaznam_dekurz_html        MEDIUMTEXT
+             nalez_html                MEDIUMTEXT
 )",
      {"PRIMARY KEY (id)",
       "UNIQUE legacy_id (legacy_id)",
@@ -1384,7 +1384,7 @@ const ExpectedTable expected_tables[] = {
             id                BIGINT UNSIGNED  NOT NULL
             legacy_id         VARCHAR(64)
             faktura_id        BIGINT UNSIGNED
-            ?nefakturovat     TINYINT(1)       NOT NULL  = 0
+             nefakturovat     TINYINT(1)       NOT NULL  = 0
             pracoviste_kod    VARCHAR(20)
             pojistovna_kod    VARCHAR(4)       NOT NULL
             typ_vety          CHAR(1)          NOT NULL  = 'D'
@@ -1591,13 +1591,13 @@ const ExpectedTable expected_tables[] = {
             eet_stav           VARCHAR(30)      NOT NULL  = 'MIMO_EET'
             eet_odeslano_kdy   DATETIME
             created_at         DATETIME         NOT NULL  = current_timestamp()
-            ?platce_typ        VARCHAR(20)      NOT NULL  = 'PATIENT'
-            ?platce_ico        VARCHAR(20)      NOT NULL  = ''
-            ?platce_dic        VARCHAR(20)      NOT NULL  = ''
-            ?platce_nazev      VARCHAR(255)     NOT NULL  = ''
-            ?platce_ulice      VARCHAR(255)     NOT NULL  = ''
-            ?platce_psc        VARCHAR(20)      NOT NULL  = ''
-            ?platce_obec       VARCHAR(120)     NOT NULL  = ''
+             platce_typ        VARCHAR(20)      NOT NULL  = 'PATIENT'
+             platce_ico        VARCHAR(20)      NOT NULL  = ''
+             platce_dic        VARCHAR(20)      NOT NULL  = ''
+             platce_nazev      VARCHAR(255)     NOT NULL  = ''
+             platce_ulice      VARCHAR(255)     NOT NULL  = ''
+             platce_psc        VARCHAR(20)      NOT NULL  = ''
+             platce_obec       VARCHAR(120)     NOT NULL  = ''
 )",
      {"PRIMARY KEY (id)",
       "KEY idx_pokladni_doklady_pacient (pacient_id, datum_vystaveni DESC, id DESC)",

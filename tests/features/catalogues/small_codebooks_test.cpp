@@ -168,7 +168,6 @@ TEST_F(SmallCodebooksTest, AnEntryWrittenWholeByItsKeyIsRefusedOverAChangeElsewh
 
 TEST_F(SmallCodebooksTest, KeepsPreparedTexts) {
     db.execute("DELETE FROM texty");
-    db.execute("ALTER TABLE texty DROP COLUMN IF EXISTS obsah_html");
     const auto computer = another_workstation();
     json texts = computer->call("get_prepared_texts");
     EXPECT_THAT(values_of(texts, "name"), ElementsAre("acyl", "baba", "tab", "aaa"));
