@@ -10,7 +10,8 @@ CREATE TABLE IF NOT EXISTS `sifrovaci_klic` (
 CREATE TABLE IF NOT EXISTS `stav_dat` (
   `id` TINYINT UNSIGNED NOT NULL PRIMARY KEY,
   `generace` CHAR(36) NOT NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci COMMENT 'Mění se s každou obnovou a převzetím dat';
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci
+  COMMENT 'Mění se s každou obnovou a převzetím dat';
 
 CREATE TABLE IF NOT EXISTS `ciselniky_razitka` (
   `tabulka` VARCHAR(64) NOT NULL,
@@ -39,8 +40,10 @@ ALTER TABLE `texty` ADD COLUMN IF NOT EXISTS `obsah_html` MEDIUMTEXT NULL
 ALTER TABLE `pacienti` ADD COLUMN IF NOT EXISTS `rich_text_map` LONGTEXT NULL
   COMMENT 'JSON mapa sanitizovaného formátovaného HTML pro textová pole karty';
 ALTER TABLE `navstevy`
-  ADD COLUMN IF NOT EXISTS `zaznam_dekurz_html` MEDIUMTEXT NULL COMMENT 'Sanitizované formátované HTML záznamu (dekurzu)',
-  ADD COLUMN IF NOT EXISTS `nalez_html` MEDIUMTEXT NULL COMMENT 'Sanitizované formátované HTML objektivního nálezu';
+  ADD COLUMN IF NOT EXISTS `zaznam_dekurz_html` MEDIUMTEXT NULL
+    COMMENT 'Sanitizované formátované HTML záznamu (dekurzu)',
+  ADD COLUMN IF NOT EXISTS `nalez_html` MEDIUMTEXT NULL
+    COMMENT 'Sanitizované formátované HTML objektivního nálezu';
 
 ALTER TABLE `davky` ADD COLUMN IF NOT EXISTS `nefakturovat` TINYINT(1) NOT NULL DEFAULT 0 AFTER `faktura_id`;
 

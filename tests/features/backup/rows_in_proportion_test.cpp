@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 #include "features/backup/zip_archive.h"
@@ -81,6 +82,39 @@ TEST_F(RowsInProportionTest, AdministratorsAndWorkplacesOfAnOlderBackupGetLinksI
               users);
     EXPECT_EQ(count("uzivatele_pracoviste u JOIN uzivatele z ON z.id = u.uzivatel_id WHERE z.username = 'talvoran'"),
               workplaces);
+}
+
+TEST_F(RowsInProportionTest, OneLongInsertOfASmallArchiveReachesTheServerInPartsOfBoundedMemory) {
+    // Half a million rows of a few bytes in one statement of 6 MB; its archive has some 20 KB.
+    constexpr int rows = 500'000;
+    std::string dump = "INSERT INTO `uzivatele_pracoviste` VALUES ";
+    // Users from 2 on: the practice's administrator 1 may keep its row.
+    for (int i = 1; i <= rows; ++i) dump += fmt::format("{}({},1,0)", i == 1 ? "" : ",", i + 1);
+    dump += ";\n";
+    const fs::path file = sandbox.write("dump.sql", dump);
+    const fs::path archive = packed(file);
+
+    // The most memory that a session of the restore's own loading account has held, as the server counts it.
+    std::atomic<bool> done = false;
+    std::int64_t peak = 0;
+    std::thread watch([&] {
+        const Db watching = server.connect();
+        while (!done) {
+            peak = std::max(peak, watching.one<std::int64_t>(
+                                      "SELECT CAST(COALESCE(MAX(MAX_MEMORY_USED), 0) AS SIGNED) FROM "
+                                      "information_schema.PROCESSLIST WHERE USER LIKE 'talvoran\\_obnova\\_%'"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto restored = failure_of([&] { call("restore_database_backup_zip", {{"zipPath", archive}}); });
+    done = true;
+    watch.join();
+    ASSERT_EQ(restored, std::nullopt);
+    EXPECT_GE(count("uzivatele_pracoviste"), rows);
+    std::cout << fmt::format("a statement of {:.1f} MB with {} rows: the loading session held at most {:.1f} MB\n",
+                             static_cast<double>(dump.size()) / (1 << 20), rows, static_cast<double>(peak) / (1 << 20));
+    EXPECT_GT(peak, 0) << "the loading session was seen";
+    EXPECT_LT(peak, 32 << 20);
 }
 
 }  // namespace
