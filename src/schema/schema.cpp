@@ -1,6 +1,8 @@
 #include "schema/schema.h"
 
 #include <algorithm>
+#include <regex>
+#include <set>
 
 #include "core/dates.h"
 #include "core/failure.h"
@@ -71,6 +73,31 @@ void record_migration(const Db& db, const SchemaMigration& migration) {
 }
 
 }  // namespace
+
+std::vector<std::string> program_tables() {
+    static const std::vector<std::string> tables = [] {
+        // The scripts name every table in backticks.
+        static const std::regex made("^CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?`([^`]+)`", std::regex::icase);
+        static const std::regex dropped("^DROP\\s+TABLE\\s+(IF\\s+EXISTS\\s+)?`([^`]+)`", std::regex::icase);
+        static const std::regex renamed("^RENAME\\s+TABLE\\s+`([^`]+)`\\s+TO\\s+`([^`]+)`", std::regex::icase);
+        std::set<std::string> names = {"db_migrace"};
+        for (const SchemaMigration& migration : schema_migrations()) {
+            for (const std::string& statement : split_sql_script(migration_script(migration.code))) {
+                std::smatch found;
+                if (std::regex_search(statement, found, made)) {
+                    names.insert(found[2]);
+                } else if (std::regex_search(statement, found, dropped)) {
+                    names.erase(found[2]);
+                } else if (std::regex_search(statement, found, renamed)) {
+                    names.erase(found[1]);
+                    names.insert(found[2]);
+                }
+            }
+        }
+        return std::vector<std::string>(names.begin(), names.end());
+    }();
+    return tables;
+}
 
 void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
     db.execute(journal_definition);

@@ -838,8 +838,13 @@ TEST_F(BackupTest, TheNewArchiveReplacesTheOldOnlyWhenWhole) {
     EXPECT_EQ(platform::read_file(archive), "stará záloha");
     const auto arguments = sandbox.arguments_of("mariadb-dump");
     EXPECT_EQ(arguments.front(), "--no-defaults");
-    EXPECT_EQ(arguments.at(arguments.size() - 2), "--");
-    EXPECT_EQ(arguments.back(), database);
+    // The database, then its tables: the program's own.
+    const auto end_of_options = std::find(arguments.begin(), arguments.end(), "--");
+    ASSERT_NE(end_of_options, arguments.end());
+    EXPECT_EQ(*std::next(end_of_options), database);
+    EXPECT_EQ(std::vector<std::string>(std::next(end_of_options, 2), arguments.end()),
+              db.all<std::string>("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                  "ORDER BY table_name"));
     for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
 
     EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", "   "}}),
