@@ -1,6 +1,5 @@
 #include "app/assembly.h"
 
-#include "db/stored_secrets.h"
 #include "features/backup/restore.h"
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_preferences.h"
@@ -56,13 +55,7 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
         db.run_once("schema", [&] { applied = run_schema_migrations(db, area_upkeep()).applied_count; });
         return applied;
     };
-    state->create_schema = [](const Db& db, unsigned version) {
-        create_schema(db, version, area_upkeep());
-        // And the tables that the program makes at their first use, which a backup holds too.
-        ensure_secret_key(db);
-        patients::ensure_record_counts(db);
-        codebooks::ensure_codebook_stamps(db);
-    };
+    state->create_schema = [](const Db& db, unsigned version) { create_schema(db, version, area_upkeep()); };
     state->finish_interrupted_work = backup::finish_interrupted_restore;
     // Counting every patient's records takes a while on a large practice: the login screen does not wait for it.
     state->after_connect = patients::ensure_record_counts;

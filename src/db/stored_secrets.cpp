@@ -14,11 +14,6 @@ constexpr std::string_view select_key = "SELECT klic FROM sifrovaci_klic WHERE i
 
 void ensure_secret_key(const Db& db) {
     db.run_once("secret key", [&] {
-        db.execute(R"(
-            CREATE TABLE IF NOT EXISTS sifrovaci_klic (
-                id TINYINT UNSIGNED NOT NULL PRIMARY KEY,
-                klic VARBINARY(32) NOT NULL
-            ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_czech_ci)");
         db.execute("INSERT IGNORE INTO sifrovaci_klic VALUES (1, ?)", Blob{random_bytes(sealing_key_size)});
     });
 }

@@ -92,6 +92,10 @@ constexpr SchemaMigration catalogue[] = {
      "(eZdraví)"},
     {44, "044_sifrovana_hesla_sluzeb",
      "Širší sloupce zašifrovaných hesel služeb (eRecept, EET), aby se vešlo zašifrované heslo v plné délce"},
+    {45, "045_tabulky_a_sloupce_prvniho_pouziti",
+     "Tabulky a sloupce, které dosud přidávala údržba nebo příkaz při prvním použití (šifrovací klíč, stav dat, "
+     "počty záznamů pacientů, razítka číselníků, HTML textů a karty, EET pracovišť, plátce dokladu, neschopenky, "
+     "laboratoř)"},
 };
 
 }  // namespace

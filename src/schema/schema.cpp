@@ -1,6 +1,8 @@
 #include "schema/schema.h"
 
 #include <algorithm>
+#include <regex>
+#include <set>
 
 #include "core/dates.h"
 #include "core/failure.h"
@@ -46,6 +48,9 @@ bool settings_already_converted(const Db& db) {
 
 constexpr unsigned settings_conversion = 6;
 
+/// Makes what the programs before it added at first use or in their upkeep; their backups may hold it.
+constexpr unsigned first_use_schema = 45;
+
 // The scripts name the sources of the codebooks that they register, and the practice's own date, through these.
 void set_script_variables(const Db& db) {
     db.execute("SET @codebook_url = ?, @register_url = ?, @today = ?", installation::codebook_url(),
@@ -69,6 +74,31 @@ void record_migration(const Db& db, const SchemaMigration& migration) {
 
 }  // namespace
 
+std::vector<std::string> program_tables() {
+    static const std::vector<std::string> tables = [] {
+        // The scripts name every table in backticks.
+        static const std::regex made("^CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?`([^`]+)`", std::regex::icase);
+        static const std::regex dropped("^DROP\\s+TABLE\\s+(IF\\s+EXISTS\\s+)?`([^`]+)`", std::regex::icase);
+        static const std::regex renamed("^RENAME\\s+TABLE\\s+`([^`]+)`\\s+TO\\s+`([^`]+)`", std::regex::icase);
+        std::set<std::string> names = {"db_migrace"};
+        for (const SchemaMigration& migration : schema_migrations()) {
+            for (const std::string& statement : split_sql_script(migration_script(migration.code))) {
+                std::smatch found;
+                if (std::regex_search(statement, found, made)) {
+                    names.insert(found[2]);
+                } else if (std::regex_search(statement, found, dropped)) {
+                    names.erase(found[2]);
+                } else if (std::regex_search(statement, found, renamed)) {
+                    names.erase(found[1]);
+                    names.insert(found[2]);
+                }
+            }
+        }
+        return std::vector<std::string>(names.begin(), names.end());
+    }();
+    return tables;
+}
+
 void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
     db.execute(journal_definition);
     set_script_variables(db);
@@ -76,6 +106,14 @@ void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
         if (migration.version > version) break;
         run_migration_script(db, migration);
         record_migration(db, migration);
+    }
+    if (version < first_use_schema) {
+        // On a table that this version lacks a statement fails and is passed over, as the older upkeep's did.
+        for (const SchemaMigration& migration : schema_migrations()) {
+            if (migration.version != first_use_schema) continue;
+            for (const std::string& statement : split_sql_script(migration_script(migration.code)))
+                db.try_execute(statement);
+        }
     }
     // No sample patient: the rows are those of the backup.
     AreaUpkeep without_sample = areas;

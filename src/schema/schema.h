@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "db/db.h"
 
 namespace talvoran {
 
-inline constexpr unsigned newest_schema_version = 44;
+inline constexpr unsigned newest_schema_version = 45;
 
 using UpkeepStep = std::function<void(const Db&)>;
 
@@ -30,6 +31,10 @@ struct MigrationSummary {
 };
 
 MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas);
+
+/// The tables that the migrations make, as the newest of them leaves them, and the journal: every table of the
+/// program's own, by name in ascending order.
+std::vector<std::string> program_tables();
 
 /// Makes in an empty database the program's tables as its schema `version` had them, with the upkeep's tables and
 /// columns and every default row, and journals that version: what a backup of that version is loaded into.

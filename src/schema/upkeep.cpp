@@ -94,10 +94,13 @@ constexpr std::string_view own_workplaces =
     "INSERT IGNORE INTO `uzivatele_pracoviste` (`uzivatel_id`, `pracoviste_id`, `je_vychozi`) "
     "SELECT `id`, `pracoviste_id`, TRUE FROM `uzivatele` WHERE `pracoviste_id` IS NOT NULL";
 
+// The built-in administrator, one account, works at every workplace. Every administrator by role at every workplace
+// would grow with the product of the two, a million rows from a thousand of each in a restored backup; they have
+// their own workplace, and one without any logs in at the first.
 constexpr std::string_view administrators_workplaces =
     "INSERT IGNORE INTO `uzivatele_pracoviste` (`uzivatel_id`, `pracoviste_id`, `je_vychozi`) "
     "SELECT u.`id`, p.`id`, COALESCE(p.`id` = u.`pracoviste_id`, FALSE) FROM `uzivatele` u CROSS JOIN `pracoviste` p "
-    "WHERE LOWER(u.`kategorie_role`) IN ('správce', 'spravce', 'admin') OR LOWER(u.`username`) = 'talvoran'";
+    "WHERE LOWER(u.`username`) = 'talvoran'";
 
 /// A count, or nothing when the query failed.
 std::optional<std::int64_t> count_of(const Db& db, std::string_view sql) {

@@ -19,8 +19,7 @@ using testing::IsSupersetOf;
 using testing::UnorderedElementsAreArray;
 
 /// A table as an up-to-date database holds it. Each line of `columns` is one column: its name, its type as declared,
-/// "NOT NULL" where it refuses NULL, and "= " with its default where it has one. A name marked "?" is a column that
-/// the feature using it adds when it first runs, so a fresh database may still lack it.
+/// "NOT NULL" where it refuses NULL, and "= " with its default where it has one.
 struct ExpectedTable {
     std::string_view name;
     std::string_view columns;
@@ -40,6 +39,41 @@ const ExpectedTable expected_tables[] = {
 )",
      {"PRIMARY KEY (verze)",
       "UNIQUE kod_migrace (kod_migrace)"},
+     {}},
+    {"sifrovaci_klic",
+     R"(
+            id     TINYINT(3) UNSIGNED  NOT NULL
+            klic   VARBINARY(32)     NOT NULL
+)",
+     {"PRIMARY KEY (id)"},
+     {}},
+    {"stav_dat",
+     R"(
+            id         TINYINT(3) UNSIGNED  NOT NULL
+            generace   CHAR(36)          NOT NULL
+)",
+     {"PRIMARY KEY (id)"},
+     {}},
+    {"ciselniky_razitka",
+     R"(
+            tabulka   VARCHAR(64)  NOT NULL
+            razitko   CHAR(36)     NOT NULL
+)",
+     {"PRIMARY KEY (tabulka)"},
+     {}},
+    {"pacienti_pocty",
+     R"(
+            pacient_id               BIGINT UNSIGNED  NOT NULL
+            navstevy                 BIGINT           NOT NULL  = 0
+            posledni_navsteva        DATE
+            nejvyssi_pracoviste_id   INT UNSIGNED
+            vykony                   BIGINT           NOT NULL  = 0
+            recepty                  BIGINT           NOT NULL  = 0
+            zulp                     BIGINT           NOT NULL  = 0
+            ockovani                 BIGINT           NOT NULL  = 0
+            neschopenky              BIGINT           NOT NULL  = 0
+)",
+     {"PRIMARY KEY (pacient_id)"},
      {}},
     {"cis_verze",
      R"(
@@ -560,16 +594,16 @@ const ExpectedTable expected_tables[] = {
             obec                   VARCHAR(100)
             telefon                VARCHAR(50)
             id_pracoviste_ext      VARCHAR(50)
-            ?zahrnout_do_kapitace  TINYINT(1)    NOT NULL  = 0
-            ?eet_aktivni           TINYINT(1)    NOT NULL  = 0
-            ?eet_rezim             VARCHAR(20)   NOT NULL  = 'PLAYGROUND'
-            ?eet_dic_poplatnika    VARCHAR(20)   NOT NULL  = ''
-            ?eet_id_provozovny     VARCHAR(20)   NOT NULL  = '11'
-            ?eet_id_pokladny       VARCHAR(30)   NOT NULL  = 'AMBULANCE-1'
-            ?eet_cert_nazev        VARCHAR(120)  NOT NULL  = ''
-            ?eet_cert_base64       MEDIUMTEXT
-            ?eet_cert_heslo        TEXT          NOT NULL  = ''
-            ?ucetni_hlavicka       TEXT
+             zahrnout_do_kapitace  TINYINT(1)    NOT NULL  = 0
+             eet_aktivni           TINYINT(1)    NOT NULL  = 0
+             eet_rezim             VARCHAR(20)   NOT NULL  = 'PLAYGROUND'
+             eet_dic_poplatnika    VARCHAR(20)   NOT NULL  = ''
+             eet_id_provozovny     VARCHAR(20)   NOT NULL  = '11'
+             eet_id_pokladny       VARCHAR(30)   NOT NULL  = 'AMBULANCE-1'
+             eet_cert_nazev        VARCHAR(120)  NOT NULL  = ''
+             eet_cert_base64       MEDIUMTEXT
+             eet_cert_heslo        TEXT          NOT NULL  = ''
+             ucetni_hlavicka       TEXT
 )",
      {"PRIMARY KEY (id)",
       "KEY idx_pracoviste_icz (icz)",
@@ -719,7 +753,7 @@ const ExpectedTable expected_tables[] = {
             kde          TEXT
             preneseno    VARCHAR(50)
             poradi       INT              NOT NULL  = 1
-            ?obsah_html  MEDIUMTEXT
+             obsah_html  MEDIUMTEXT
 )",
      {"PRIMARY KEY (id)",
       "UNIQUE uq_texty_nazev (nazev)",
@@ -973,7 +1007,7 @@ const ExpectedTable expected_tables[] = {
             prohlidka_mrtveho_nesnimatelne_nahrady   TEXT
             lpz_odeslano_uzis                        DATE
             lpz_oprava                               VARCHAR(50)
-            ?rich_text_map                           LONGTEXT
+             rich_text_map                           LONGTEXT
 )",
      {"PRIMARY KEY (id)",
       "UNIQUE legacy_id (legacy_id)",
@@ -1167,8 +1201,8 @@ const ExpectedTable expected_tables[] = {
             moc_b                      VARCHAR(50)
             moc_c                      VARCHAR(50)
             vytvoreno                  DATETIME         NOT NULL  = current_timestamp()
-            ?zaznam_dekurz_html        MEDIUMTEXT
-            ?nalez_html                MEDIUMTEXT
+             zaznam_dekurz_html        MEDIUMTEXT
+             nalez_html                MEDIUMTEXT
 )",
      {"PRIMARY KEY (id)",
       "UNIQUE legacy_id (legacy_id)",
@@ -1384,7 +1418,7 @@ const ExpectedTable expected_tables[] = {
             id                BIGINT UNSIGNED  NOT NULL
             legacy_id         VARCHAR(64)
             faktura_id        BIGINT UNSIGNED
-            ?nefakturovat     TINYINT(1)       NOT NULL  = 0
+             nefakturovat     TINYINT(1)       NOT NULL  = 0
             pracoviste_kod    VARCHAR(20)
             pojistovna_kod    VARCHAR(4)       NOT NULL
             typ_vety          CHAR(1)          NOT NULL  = 'D'
@@ -1591,13 +1625,13 @@ const ExpectedTable expected_tables[] = {
             eet_stav           VARCHAR(30)      NOT NULL  = 'MIMO_EET'
             eet_odeslano_kdy   DATETIME
             created_at         DATETIME         NOT NULL  = current_timestamp()
-            ?platce_typ        VARCHAR(20)      NOT NULL  = 'PATIENT'
-            ?platce_ico        VARCHAR(20)      NOT NULL  = ''
-            ?platce_dic        VARCHAR(20)      NOT NULL  = ''
-            ?platce_nazev      VARCHAR(255)     NOT NULL  = ''
-            ?platce_ulice      VARCHAR(255)     NOT NULL  = ''
-            ?platce_psc        VARCHAR(20)      NOT NULL  = ''
-            ?platce_obec       VARCHAR(120)     NOT NULL  = ''
+             platce_typ        VARCHAR(20)      NOT NULL  = 'PATIENT'
+             platce_ico        VARCHAR(20)      NOT NULL  = ''
+             platce_dic        VARCHAR(20)      NOT NULL  = ''
+             platce_nazev      VARCHAR(255)     NOT NULL  = ''
+             platce_ulice      VARCHAR(255)     NOT NULL  = ''
+             platce_psc        VARCHAR(20)      NOT NULL  = ''
+             platce_obec       VARCHAR(120)     NOT NULL  = ''
 )",
      {"PRIMARY KEY (id)",
       "KEY idx_pokladni_doklady_pacient (pacient_id, datum_vystaveni DESC, id DESC)",
@@ -1858,13 +1892,9 @@ std::string column_line(std::string_view name, std::string_view type, bool not_n
     return line;
 }
 
-struct ExpectedColumn {
-    std::string line;
-    bool added_later = false;
-};
-
-std::map<std::string, ExpectedColumn> expected_columns(const ExpectedTable& table) {
-    std::map<std::string, ExpectedColumn> columns;
+/// Each as `column_line` writes it, by name.
+std::map<std::string, std::string> expected_columns(const ExpectedTable& table) {
+    std::map<std::string, std::string> columns;
     std::string_view rest = table.columns;
     while (!rest.empty()) {
         const auto end = rest.find('\n');
@@ -1872,8 +1902,6 @@ std::map<std::string, ExpectedColumn> expected_columns(const ExpectedTable& tabl
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (line.empty()) continue;
 
-        const bool added_later = line.front() == '?';
-        if (added_later) line.erase(0, 1);
         const auto name_end = line.find(' ');
         const std::string name = line.substr(0, name_end);
         std::string type = line.substr(name_end + 1);
@@ -1884,7 +1912,7 @@ std::map<std::string, ExpectedColumn> expected_columns(const ExpectedTable& tabl
         }
         const auto not_null = type.find(" NOT NULL");
         if (not_null != std::string::npos) type.resize(not_null);
-        columns[name] = {column_line(name, reported_type(type), not_null != std::string::npos, dflt), added_later};
+        columns[name] = column_line(name, reported_type(type), not_null != std::string::npos, dflt);
     }
     return columns;
 }
@@ -1965,9 +1993,7 @@ TEST_F(FinalSchemaTest, EveryTableHasItsColumns) {
         }
 
         std::vector<std::string> expected;
-        for (const auto& [name, column] : expected_columns(table)) {
-            if (!column.added_later || actual.contains(name)) expected.push_back(column.line);
-        }
+        for (const auto& [name, line] : expected_columns(table)) expected.push_back(line);
         std::vector<std::string> found;
         for (const auto& [name, line] : actual) found.push_back(line);
         EXPECT_THAT(found, UnorderedElementsAreArray(expected));

@@ -15,7 +15,7 @@ namespace {
 class UpkeepTest : public CommandTest {
 protected:
     MigrationSummary migrate_again(const AreaUpkeep& areas = {}) const {
-        db.execute("DELETE FROM db_migrace WHERE verze = 44");
+        db.execute("DELETE FROM db_migrace WHERE verze = ?", newest_schema_version);
         return run_schema_migrations(db, areas);
     }
     std::string administrator_hash() const {

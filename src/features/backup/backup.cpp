@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "commands/outside_failures.h"
 #include "core/database_url.h"
 #include "core/dates.h"
@@ -15,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "records/writer.h"
+#include "schema/schema.h"
 
 namespace talvoran::backup {
 namespace {
@@ -29,17 +32,32 @@ std::string tool_errors(const platform::Outcome& outcome) {
     return trim(bytes_to_text_lossy(outcome.errors));
 }
 
-platform::Program dump_program(const ClientLogin& login, const fs::path& tool, const std::vector<std::string>& output) {
+/// `tables` of the database, or all of them where it names none.
+platform::Program dump_program(const ClientLogin& login, const fs::path& tool, const std::vector<std::string>& output,
+                               const std::vector<std::string>& tables = {}) {
     platform::Program dump{
         .path = tool,
         // An option file read first could replace the password or the server.
         .arguments = {"--no-defaults", "--host=" + address_of_host(login.host), fmt::format("--port={}", login.port),
                       "--user=" + login.user, "--default-character-set=utf8mb4", "--single-transaction", "--quick",
-                      "--hex-blob", "--routines", "--triggers", "--add-drop-table", "--max-allowed-packet=512M"}};
+                      "--hex-blob", "--skip-triggers", "--add-drop-table", "--max-allowed-packet=512M"}};
     dump.arguments.insert(dump.arguments.end(), output.begin(), output.end());
     dump.arguments.insert(dump.arguments.end(), {"--", login.database});
+    dump.arguments.insert(dump.arguments.end(), tables.begin(), tables.end());
     if (!login.password.empty()) dump.environment["MYSQL_PWD"] = login.password;
     return dump;
+}
+
+/// The program's own tables that the practice's database holds. A table, view, trigger or routine that the
+/// practice's administrator made there is not the program's: the restore would refuse it, so the backup leaves it out.
+std::vector<std::string> own_tables(const Db& db) {
+    const std::vector<std::string> program = program_tables();
+    std::vector<std::string> held;
+    for (auto& table : db.all<std::string>("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                           "DATABASE() AND table_type = 'BASE TABLE' ORDER BY table_name")) {
+        if (std::binary_search(program.begin(), program.end(), table)) held.push_back(std::move(table));
+    }
+    return held;
 }
 
 void fail_unless_dumped(const platform::Outcome& outcome) {
@@ -145,7 +163,7 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     if (platform::is_folder(target)) fail("{}{}", overwriting_backup_zip(target), std::strerror(EISDIR));
 
     // The dump goes into the archive as it comes, and the earlier archive stays until the new one is whole.
-    auto program = dump_program(login, *tool, {});
+    auto program = dump_program(login, *tool, {}, own_tables(db));
     program.streams_output = true;
     std::optional<platform::Process> dump;
     on_failure(starting_mariadb_dump, [&] { dump.emplace(program); });

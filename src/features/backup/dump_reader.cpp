@@ -119,6 +119,9 @@ constexpr std::size_t word_limit = 256;
 constexpr std::size_t statement_limit = 1 << 20;
 constexpr std::size_t table_limit = 10000;
 constexpr std::size_t flush_size = 1 << 20;
+/// The rows of one INSERT go to the server in statements of about this size: the server holds the whole statement
+/// parsed, many times its text, and a dump's list of rows may be as long as it likes. A row is never split.
+constexpr std::size_t insert_part_size = 256 << 10;
 
 constexpr std::string_view not_a_dump_statement = "příkaz, který do zálohy tabulek nepatří:";
 
@@ -978,7 +981,15 @@ void DumpReader::stream_token(const Token& token) {
             return;
         case Row::after_row:
             if (!is_mark(",")) refused();
-            send(",");
+            if (statement_size_ >= insert_part_size) {
+                // The rows so far end as a statement of their own, and the rest follow under the same head.
+                send(";");
+                end_sent_statement();
+                start_new_line();
+                send(insert_head_);
+            } else {
+                send(",");
+            }
             row_ = Row::open;
             return;
     }
@@ -1192,7 +1203,8 @@ void DumpReader::read_insert_head() {
         if (watched != columns.end()) watched_index_ = static_cast<std::size_t>(watched - columns.begin());
     }
     start_statement_output();
-    send(text.add("VALUES ").str());
+    insert_head_ = text.add("VALUES ").str();
+    send(insert_head_);
 }
 
 void DumpReader::read_lock_tables() {

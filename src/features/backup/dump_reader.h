@@ -16,8 +16,9 @@
 // definition is read for its columns and never sent: the restore makes the program's own tables, and a table that the
 // dump drops or creates is emptied of the program's default rows instead. Each statement stands on a line of its own,
 // on the line where it began in the dump where that line is still free, and no longer than the server takes, so that
-// the client never cuts a line; the dump's settings are read and never sent. Memory stays small on any line: a
-// literal passes through in pieces, and every other statement is bounded.
+// the client never cuts a line; the rows of a long INSERT go in parts of a bounded size, each a statement of its own,
+// since the server holds a statement parsed at many times its size. The dump's settings are read and never sent. Memory
+// stays small on any line: a literal passes through in pieces, and every other statement is bounded.
 namespace talvoran::backup {
 
 struct DumpSink {
@@ -170,6 +171,8 @@ private:
     /// The bytes of the statement being sent; past the bound it is counted to its end and sent no further.
     std::size_t statement_size_ = 0;
     bool oversized_ = false;
+    /// The program's text of the INSERT being streamed, up to its rows, which begins each of its parts.
+    std::string insert_head_;
 
     std::string out_;
     std::size_t out_line_ = 1;

@@ -76,9 +76,6 @@ void repair_billing_batch_headers(const Db& db) {
         db.run_once("billing.batch_headers", [&] {
             ensure_billing_composite_keys(db);
             if (upkeep_is_done(db, batch_headers_flag)) return;
-            db.try_execute(
-                "ALTER TABLE davky ADD COLUMN IF NOT EXISTS verze_dr VARCHAR(20) NULL DEFAULT '6.2.48' AFTER "
-                "doplnek_typu");
             Transaction transaction(db);
             for (const std::string_view statement : {batch_icz, branch_code, point_value}) db.execute(statement);
             db.execute(ordinary_prices);

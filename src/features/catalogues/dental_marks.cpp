@@ -7,18 +7,7 @@
 namespace talvoran::catalogues {
 namespace {
 
-void ensure_dental_marks_table(const Db& db) {
-    db.ensure_once(
-        "dental_marks",
-        {"CREATE TABLE IF NOT EXISTS `stom_znacky` (`klic` VARCHAR(10) NOT NULL "
-         "COMMENT 'Klíč stomatologické značky (Key ze Stom_znacky.xml, 01..20)', "
-         "`znak` VARCHAR(16) NOT NULL DEFAULT '' COMMENT 'Textová značka (Znak ze Stom_znacky.xml, např. PL, ░░, ┌┐)', "
-         "`nazev` VARCHAR(100) NOT NULL DEFAULT '' COMMENT 'Název stomatologického stavu (Název ze Stom_znacky.xml)', "
-         "`ikona` VARCHAR(40) NOT NULL DEFAULT '' "
-         "COMMENT 'Identifikátor grafického zobrazení (ikony) zubu v zubním kříži', "
-         "`poradi` INT NOT NULL DEFAULT 1 COMMENT 'Pořadí zobrazení v číselníku', "
-         "`preneseno` VARCHAR(20) NULL COMMENT 'Přeneseno', PRIMARY KEY (`klic`)) "
-         "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci"});
+void seed_dental_marks(const Db& db) {
     std::int64_t count = 0;
     failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM `stom_znacky`"); });
     if (count != 0) return;
@@ -39,7 +28,7 @@ void ensure_dental_marks_table(const Db& db) {
 
 std::vector<StomZnackaItem> get_stom_znacky(Call& call) {
     const Db db = call.db();
-    ensure_dental_marks_table(db);
+    seed_dental_marks(db);
     return db.on_failure("Chyba při načítání číselníku stomatologických značek: ")
         .all<StomZnackaItem>(
             "SELECT klic AS `key`, COALESCE(znak, '') AS mark, COALESCE(nazev, '') AS name, "
@@ -54,7 +43,7 @@ void save_stom_znacka(Call& call, const StomZnackaItem& item, const std::optiona
         {"icon", "Ikona", "COALESCE(NULLIF(ikona, ''), 'custom')"},
         {"sortOrder", "Pořadí", "CAST(COALESCE(poradi, 1) AS SIGNED)"}};
     const Db db = call.db();
-    ensure_dental_marks_table(db);
+    seed_dental_marks(db);
     const std::string key = trim(item.key);
     if (key.empty()) fail("Zadejte klíč stomatologické značky (např. 01 až 20).");
     const Db saving = db.on_failure("Chyba při ukládání stomatologické značky: ");

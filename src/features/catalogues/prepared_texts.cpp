@@ -12,19 +12,7 @@ constexpr std::string_view all_screens =
     "'Ambulantní karta\\nTisk žádanky obecné\\nTisk Poukaz na pomůcku\\nTisk Poukaz FT\\nTisk Poukaz Z\\n"
     "Tisk Poukaz K\\nTisk Žádanka laboratoř\\nTisk Lékařské zprávy\\nCesty\\nNepravidelná péče'";
 
-void ensure_prepared_texts_table(const Db& db) {
-    db.ensure_once("prepared_texts",
-                   {"CREATE TABLE IF NOT EXISTS `texty` (`id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT, "
-                    "`nazev` VARCHAR(100) NOT NULL COMMENT 'Zkratka / název předpřipraveného textu (Název)', "
-                    "`obsah` TEXT NOT NULL COMMENT 'Vlastní text k převzetí do textového pole (Obsah)', "
-                    "`obsah_html` MEDIUMTEXT NULL COMMENT 'Sanitizované formátované HTML předpřipraveného textu', "
-                    "`kde` TEXT NULL COMMENT 'Určení / oblast použití (Kde)', "
-                    "`preneseno` VARCHAR(50) NULL COMMENT 'Přeneseno', "
-                    "`poradi` INT NOT NULL DEFAULT 1 COMMENT 'Pořadí zobrazení', PRIMARY KEY (`id`), "
-                    "UNIQUE KEY `uq_texty_nazev` (`nazev`), INDEX `idx_texty_poradi` (`poradi`, `nazev`)) "
-                    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci",
-                    "ALTER TABLE `texty` ADD COLUMN IF NOT EXISTS `obsah_html` MEDIUMTEXT NULL "
-                    "COMMENT 'Sanitizované formátované HTML předpřipraveného textu'"});
+void seed_prepared_texts(const Db& db) {
     std::int64_t count = 0;
     failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM `texty`"); });
     if (count != 0) return;
@@ -61,14 +49,14 @@ const std::vector<ComparedField>& compared_text_fields() {
 
 std::vector<PreparedTextItem> get_prepared_texts(Call& call) {
     const Db db = call.db();
-    ensure_prepared_texts_table(db);
+    seed_prepared_texts(db);
     return db.on_failure("Chyba při načítání číselníku předpřipravených textů: ")
         .all<PreparedTextItem>(fmt::format("{} ORDER BY poradi ASC, nazev ASC, id ASC", text_select));
 }
 
 void save_prepared_text(Call& call, const PreparedTextItem& item, const std::optional<PreparedTextItem>& read) {
     const Db db = call.db();
-    ensure_prepared_texts_table(db);
+    seed_prepared_texts(db);
     const std::string name = trim(item.name);
     if (name.empty()) fail("Zadejte název / zkratku předpřipraveného textu (např. acyl, obj...).");
     const auto html = trim_non_empty(item.content_html);

@@ -23,11 +23,6 @@ std::vector<TransportCode> get_transport_codes(Call& call) {
 
 std::vector<MaritalStatus> get_marital_statuses(Call& call) {
     const Db db = call.db();
-    db.ensure_once("marital_statuses",
-                   {"CREATE TABLE IF NOT EXISTS `cis_uzis_stav` (`kod` VARCHAR(10) NOT NULL, "
-                    "`popis` VARCHAR(150) NOT NULL, `zkraceny` VARCHAR(60) NULL, `poradi` INT NULL DEFAULT 0, "
-                    "`platnost_od` VARCHAR(30) NULL, `platnost_do` VARCHAR(30) NULL, PRIMARY KEY (`kod`)) "
-                    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci"});
     std::int64_t count = 0;
     failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM cis_uzis_stav"); });
     if (count == 0) {

@@ -85,33 +85,6 @@ void seed_register_rows(const Db& db) {
         register_address("Obec.xml"), today, codebook_file_address("vzpkontrol.zip"));
 }
 
-void ensure_register_tables(const Db& db) {
-    db.ensure_once("codebook register tables", {R"(CREATE TABLE IF NOT EXISTS cis_vzp_ambuleky (
-                        kod VARCHAR(7) NOT NULL PRIMARY KEY, nazev VARCHAR(255) NOT NULL, doplnek VARCHAR(255) NULL,
-                        sila VARCHAR(40) NULL, jednotka VARCHAR(20) NULL, drzitel VARCHAR(30) NULL,
-                        zeme_drzitele VARCHAR(10) NULL, orientacni_cena DECIMAL(12,2) NULL, limit_1 VARCHAR(5) NULL,
-                        omezeni_1 VARCHAR(60) NULL, indikace_1 VARCHAR(5) NULL, dnc VARCHAR(5) NULL,
-                        atc VARCHAR(15) NULL, zapocitatelny_doplatek_1 DECIMAL(12,2) NULL, uhrada_2 DECIMAL(12,2) NULL,
-                        zapocitatelny_doplatek_2 DECIMAL(12,2) NULL, limit_2 VARCHAR(5) NULL,
-                        omezeni_2 VARCHAR(60) NULL, indikace_2 VARCHAR(5) NULL, ekv_uhrada_2 DECIMAL(12,2) NULL,
-                        lekova_forma VARCHAR(20) NULL, uhrada_vzp DECIMAL(12,2) NULL, ekvivalent_t DECIMAL(12,2) NULL,
-                        pozitivni_list VARCHAR(5) NULL, kategorie VARCHAR(5) NULL, kategorie_pocet INT NULL,
-                        KEY idx_cis_vzp_ambuleky_nazev (nazev), KEY idx_cis_vzp_ambuleky_atc (atc)
-                    ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)",
-                                                R"(CREATE TABLE IF NOT EXISTS cis_uzis_stav (
-                        kod VARCHAR(10) NOT NULL PRIMARY KEY, popis VARCHAR(150) NOT NULL, zkraceny VARCHAR(60) NULL,
-                        poradi INT NULL DEFAULT 0, platnost_od VARCHAR(30) NULL, platnost_do VARCHAR(30) NULL
-                    ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)",
-                                                R"(CREATE TABLE IF NOT EXISTS cis_kraj_okres (
-                        kod VARCHAR(15) NOT NULL PRIMARY KEY, nazev VARCHAR(150) NOT NULL,
-                        nazev_zkraceny VARCHAR(20) NULL, oblast VARCHAR(10) NULL, kraj_v_oblasti VARCHAR(10) NULL,
-                        okres_v_kraji VARCHAR(10) NULL, kraj VARCHAR(10) NULL, kraj1960 VARCHAR(10) NULL,
-                        okres VARCHAR(10) NULL, okres1960 VARCHAR(10) NULL, plati_od VARCHAR(30) NULL,
-                        plati_do VARCHAR(30) NULL, KEY idx_cis_kraj_okres_kraj_okres (kraj, okres),
-                        KEY idx_cis_kraj_okres_nazev (nazev)
-                    ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)"});
-}
-
 void seed_marital_states(const Db& db) {
     db.try_execute(R"(INSERT IGNORE INTO cis_uzis_stav (kod, popis, zkraceny, poradi) VALUES
         ('0', 'nezjištěno', 'nezjišt.', 0), ('1', 'svobodný, svobodná', 'svobodný/á', 1),
@@ -136,7 +109,6 @@ fs::path checker_folder() {
 std::vector<CodebookVersion> list_external_codebook_versions(const Db& db) {
     ensure_valid_icp_codebook(db);
     ensure_transport_codebook(db);
-    ensure_register_tables(db);
     seed_register_rows(db);
     seed_marital_states(db);
     ensure_vaccination_codebooks(db);

@@ -18,12 +18,6 @@
 namespace talvoran::codebooks {
 namespace {
 
-constexpr std::string_view stamps_table = R"(CREATE TABLE IF NOT EXISTS ciselniky_razitka (
-    tabulka VARCHAR(64) NOT NULL,
-    razitko CHAR(36) NOT NULL,
-    PRIMARY KEY (tabulka)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
-
 /// A character as the collation tells it apart from others: LIKE takes two characters for one when their weights
 /// are equal, and never looks at two together.
 using Letter = std::uint32_t;
@@ -191,7 +185,6 @@ bool contains(std::span<const Letter> text, std::span<const Letter> word) {
 
 void ensure_codebook_stamps(const Db& db) {
     db.run_once("codebooks.stamps", [&] {
-        db.execute(stamps_table);
         db.execute(
             "INSERT IGNORE INTO ciselniky_razitka (tabulka, razitko) VALUES ('cis_sukl_lp', UUID()), "
             "('cis_vzp_leky', UUID())");
@@ -204,9 +197,7 @@ void ensure_codebook_stamps(const Db& db) {
 
 void hold_agency_drugs(const Db& db) {
     // A database whose lists the program never loaded nor searched is left as it is.
-    if (!db.exists("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                   "AND TABLE_NAME = 'ciselniky_razitka'"))
-        return;
+    if (!db.exists("SELECT 1 FROM ciselniky_razitka")) return;
     ensure_codebook_stamps(db);
     Transaction snapshot(db);
     if (const auto stamps = db.first<std::string>(stamps_query)) current_list(db, *stamps);

@@ -33,19 +33,6 @@ LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
 
 namespace {
 
-constexpr std::string_view counts_table = R"(CREATE TABLE IF NOT EXISTS pacienti_pocty (
-    pacient_id BIGINT UNSIGNED NOT NULL,
-    navstevy BIGINT NOT NULL DEFAULT 0,
-    posledni_navsteva DATE NULL,
-    nejvyssi_pracoviste_id INT UNSIGNED NULL,
-    vykony BIGINT NOT NULL DEFAULT 0,
-    recepty BIGINT NOT NULL DEFAULT 0,
-    zulp BIGINT NOT NULL DEFAULT 0,
-    ockovani BIGINT NOT NULL DEFAULT 0,
-    neschopenky BIGINT NOT NULL DEFAULT 0,
-    PRIMARY KEY (pacient_id)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
-
 constexpr char counts_lock[] = "patients.record_counts";
 
 /// The counts of one patient: visits, latest visit, highest workplace, procedures, prescriptions, material,
@@ -70,12 +57,6 @@ Params row_of(std::int64_t patient_id, const Counts& counts) {
 
 void ensure_record_counts(const Db& db) {
     db.run_once("patients.record_counts", [&] {
-        db.execute(counts_table);
-        // A table that an older version made counts only the visits, the procedures and the prescriptions.
-        db.execute(
-            "ALTER TABLE pacienti_pocty ADD COLUMN IF NOT EXISTS zulp BIGINT NOT NULL DEFAULT 0, "
-            "ADD COLUMN IF NOT EXISTS ockovani BIGINT NOT NULL DEFAULT 0, "
-            "ADD COLUMN IF NOT EXISTS neschopenky BIGINT NOT NULL DEFAULT 0");
         // The visits' counts, latest date and highest workplace are then read from the index alone.
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "

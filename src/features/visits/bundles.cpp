@@ -81,7 +81,7 @@ constexpr std::string_view bundle_item_order = " ORDER BY p.soubor_id ASC, p.por
 
 /// All bundles, or only the one asked for, with their items.
 std::vector<ProcedureBundleRow> list_procedure_bundles(const Db& db, std::optional<std::int64_t> only = std::nullopt) {
-    ensure_procedure_bundle_tables(db);
+    seed_procedure_bundles(db);
     const Params only_params = only ? params_of(*only) : Params{};
     std::vector<ProcedureBundleRow> bundles;
     db.on_failure("Chyba při načítání číselníku souborů výkonů a ZULP: ")
@@ -125,7 +125,7 @@ std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call) {
 ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input,
                                          const std::optional<SaveProcedureBundleInput>& read) {
     const Db db = call.db();
-    ensure_procedure_bundle_tables(db);
+    seed_procedure_bundles(db);
     const std::string name = trim(input.name);
     if (name.empty()) fail("Zadejte název souboru výkonů a ZULP.");
     const auto default_diagnosis = trim_non_empty(truncate_chars(to_upper(trim(input.default_diagnosis)), 10));
@@ -171,7 +171,7 @@ void delete_procedure_bundle(Call& call, std::int64_t bundle_id) {
 ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,
                                               const std::optional<SaveProcedureBundleItemInput>& read) {
     const Db db = call.db();
-    ensure_procedure_bundle_tables(db);
+    seed_procedure_bundles(db);
     if (input.bundle_id < 1) fail("Nejprve vyberte soubor výkonů a ZULP.");
     const bool is_material = equals_ignoring_ascii_case(trim(input.item_type), "z");
     const std::string code = truncate_chars(trim(input.code), is_material ? 10 : 5);

@@ -25,31 +25,6 @@ constexpr std::string_view visit_columns = R"(ALTER TABLE navstevy
     ADD COLUMN IF NOT EXISTS moc_b VARCHAR(50) NULL,
     ADD COLUMN IF NOT EXISTS moc_c VARCHAR(50) NULL)";
 
-constexpr std::string_view bundle_table = R"(CREATE TABLE IF NOT EXISTS soubory_vykonu (
-    id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
-    legacy_id VARCHAR(64) NULL COMMENT 'Původní Id souboru z FileMakeru (Soubory_vykonu.xml)',
-    nazev VARCHAR(150) NOT NULL COMMENT 'Název souboru výkonů a ZULP',
-    diagnoza_vychozi VARCHAR(10) NULL COMMENT 'Výchozí diagnóza souboru (XXXT1 ze Soubory_vykonu.xml)',
-    poradi INT NOT NULL DEFAULT 1 COMMENT 'Pořadí zobrazení v číselníku',
-    UNIQUE KEY uq_soubory_vykonu_legacy_id (legacy_id),
-    INDEX idx_soubory_vykonu_nazev (nazev)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
-
-constexpr std::string_view bundle_item_table = R"(CREATE TABLE IF NOT EXISTS soubory_vykonu_polozky (
-    id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
-    soubor_id BIGINT UNSIGNED NOT NULL COMMENT 'Vazba na soubory_vykonu.id',
-    typ CHAR(1) NOT NULL DEFAULT 'V' COMMENT 'Typ položky: V = Výkon, Z = ZULP',
-    skupina VARCHAR(2) NULL COMMENT 'Skupina ZULP: 1 = Léky, 2 = IVLP, 3 = PZT, 4 = Stomag (u Výkonů NULL)',
-    kod VARCHAR(20) NOT NULL COMMENT 'Kód výkonu (5 znaků) nebo kód ZULP/PZT (7 znaků)',
-    nazev VARCHAR(255) NULL COMMENT 'Volitelný uložený název výkonu nebo ZULP (jinak se dotahuje z číselníku VZP)',
-    mnozstvi DECIMAL(12, 3) NOT NULL DEFAULT 1.000 COMMENT 'Počet u výkonu nebo množství u ZULP',
-    cena_mj DECIMAL(12, 2) NULL COMMENT 'Cena za měrnou jednotku (Cena/mj) u ZULP v Kč',
-    diagnoza VARCHAR(10) NULL COMMENT 'Diagnóza MKN-10 položky (Dg)',
-    poradi INT NOT NULL DEFAULT 1 COMMENT 'Pořadové číslo položky (Pč)',
-    INDEX idx_svp_soubor_typ (soubor_id, typ, poradi),
-    CONSTRAINT fk_svp_soubor FOREIGN KEY (soubor_id) REFERENCES soubory_vykonu (id) ON DELETE CASCADE
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci)";
-
 constexpr std::string_view default_bundles = R"(INSERT IGNORE INTO soubory_vykonu
     (id, legacy_id, nazev, diagnoza_vychozi, poradi) VALUES
     (1, '20141124-153743-53215483156964183000', 'cílené vyšetření', NULL, 1),
@@ -93,8 +68,7 @@ void ensure_visit_columns(const Db& db) {
                                      "COMMENT 'Sanitizované formátované HTML objektivního nálezu'"});
 }
 
-void ensure_procedure_bundle_tables(const Db& db) {
-    db.ensure_once("procedure bundle tables", {bundle_table, bundle_item_table});
+void seed_procedure_bundles(const Db& db) {
     // Only a count of 0 seeds, and only the call whose insert took the bundles adds their items, so that neither a
     // failed count nor two first listings at once double the default items.
     const auto seed = [&] {

@@ -8,10 +8,13 @@
 #include "features/connection/database_url.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "schema/schema.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
 namespace {
+
+const std::string newest_version = std::to_string(newest_schema_version);
 
 using backup::ZipReader;
 
@@ -796,8 +799,8 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas
                                  .dump());
         return connection::connect_database(workstation.state()).status;
     };
-    const std::string told = "Připojeno k MariaDB " + database +
-                             " (schéma v44). Obnova dat ze zálohy (/zalohy/praxe.zip) "
+    const std::string told = "Připojeno k MariaDB " + database + " (schéma v" + newest_version +
+                             "). Obnova dat ze zálohy (/zalohy/praxe.zip) "
                              "spuštěná 02.01.2026 10:00:00 ";
     EXPECT_EQ(killed_while("loading", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
     EXPECT_EQ(killed_while("swapping", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
@@ -806,7 +809,7 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
     EXPECT_EQ(connection::connect_database(workstation.state()).status,
-              "Připojeno k MariaDB " + database + " (schéma v44)")
+              "Připojeno k MariaDB " + database + " (schéma v" + newest_version + ")")
         << "said once";
 }
 
@@ -835,8 +838,13 @@ TEST_F(BackupTest, TheNewArchiveReplacesTheOldOnlyWhenWhole) {
     EXPECT_EQ(platform::read_file(archive), "stará záloha");
     const auto arguments = sandbox.arguments_of("mariadb-dump");
     EXPECT_EQ(arguments.front(), "--no-defaults");
-    EXPECT_EQ(arguments.at(arguments.size() - 2), "--");
-    EXPECT_EQ(arguments.back(), database);
+    // The database, then its tables: the program's own.
+    const auto end_of_options = std::find(arguments.begin(), arguments.end(), "--");
+    ASSERT_NE(end_of_options, arguments.end());
+    EXPECT_EQ(*std::next(end_of_options), database);
+    EXPECT_EQ(std::vector<std::string>(std::next(end_of_options, 2), arguments.end()),
+              db.all<std::string>("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                  "ORDER BY table_name"));
     for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
 
     EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", "   "}}),

@@ -280,6 +280,33 @@ TEST(DumpReaderTest, ACutDumpIsRefusedAsIncomplete) {
     }
 }
 
+TEST(DumpReaderTest, TheRowsOfALongInsertReachTheServerInPartsOfBoundedSizeThatNeverSplitARow) {
+    constexpr std::size_t part = 256 << 10;
+    const std::string head = "INSERT IGNORE INTO `t` VALUES ";
+    const std::string large_row = "(30000,'" + std::string(700 << 10, 'x') + "')";
+    std::vector<std::string> rows;
+    for (int i = 0; i < 60000; ++i) rows.push_back(i == 30000 ? large_row : fmt::format("({},'jméno {}')", i, i));
+    const Read got = read("INSERT IGNORE INTO t VALUES " + join(rows, ",") + ";\n");
+    ASSERT_EQ(got.refusal, std::nullopt);
+
+    std::vector<std::string> parts;
+    for (const auto line : split(got.text, '\n')) {
+        if (!line.empty()) parts.emplace_back(line);
+    }
+    EXPECT_GE(parts.size(), 5u);
+    std::vector<std::string> sent_rows;
+    for (const std::string& statement : parts) {
+        ASSERT_THAT(statement, StartsWith(head));
+        ASSERT_TRUE(statement.ends_with(");"));
+        const bool holds_large_row = statement.find(large_row) != std::string::npos;
+        // Ended after the row that reached the size, so never much larger than it and the largest row together.
+        EXPECT_LE(statement.size(), part + (holds_large_row ? large_row.size() : 64) + head.size());
+        sent_rows.push_back(statement.substr(head.size(), statement.size() - head.size() - 1));
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) EXPECT_GE(parts[i].size(), part);
+    EXPECT_EQ(join(sent_rows, ","), join(rows, ",")) << "every row whole, in its order, once";
+}
+
 TEST(DumpReaderTest, ALiteralPassesInPiecesAndEveryOtherStatementHasABound) {
     // A document of 48 MB in one line passes without the reader holding it.
     const std::string huge = std::string(48 << 20, 'a');

@@ -40,7 +40,7 @@ TEST_F(SmallCodebooksTest, AnEmptiedTransportCodebookGetsItsBasicRowsBack) {
 }
 
 TEST_F(SmallCodebooksTest, SeedsTheMaritalStatusesOfAnEmptyTable) {
-    db.execute("DROP TABLE cis_uzis_stav");
+    db.execute("DELETE FROM cis_uzis_stav");
     const auto computer = another_workstation();
     json statuses = computer->call("get_marital_statuses");
     EXPECT_THAT(values_of(statuses, "code"), ElementsAre("0", "1", "2", "3", "4", "5", "6"));
@@ -168,7 +168,6 @@ TEST_F(SmallCodebooksTest, AnEntryWrittenWholeByItsKeyIsRefusedOverAChangeElsewh
 
 TEST_F(SmallCodebooksTest, KeepsPreparedTexts) {
     db.execute("DELETE FROM texty");
-    db.execute("ALTER TABLE texty DROP COLUMN IF EXISTS obsah_html");
     const auto computer = another_workstation();
     json texts = computer->call("get_prepared_texts");
     EXPECT_THAT(values_of(texts, "name"), ElementsAre("acyl", "baba", "tab", "aaa"));

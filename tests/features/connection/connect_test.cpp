@@ -9,6 +9,7 @@
 #include "features/connection/db_config.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "schema/schema.h"
 #include "support/database_server.h"
 #include "support/loopback.h"
 #include "support/namespaces.h"
@@ -18,6 +19,8 @@
 
 namespace talvoran::test {
 namespace {
+
+const std::string newest_version = std::to_string(newest_schema_version);
 
 using connection::connect_database;
 using nlohmann::json;
@@ -45,7 +48,7 @@ protected:
 TEST_F(ConnectTest, AWorkingAccountCreatesTheDatabaseAndWritesNoConfiguration) {
     const auto outcome = connect_database(computer->state(), url("root", DatabaseServer::root_password, "nova_praxe"));
     EXPECT_TRUE(outcome.connected);
-    EXPECT_EQ(outcome.status, "Připojeno k MariaDB nova_praxe (aktualizována na v44)");
+    EXPECT_EQ(outcome.status, "Připojeno k MariaDB nova_praxe (aktualizována na v" + newest_version + ")");
     EXPECT_EQ(database_state().status, outcome.status);
     EXPECT_TRUE(database_exists("nova_praxe"));
     EXPECT_EQ(database_state().pool->acquire().one<std::string>("SELECT DATABASE()"), "nova_praxe");
@@ -56,7 +59,7 @@ TEST_F(ConnectTest, AWorkingAccountCreatesTheDatabaseAndWritesNoConfiguration) {
 TEST_F(ConnectTest, SetsUpTheProgramsAccountWhenTheConfiguredOneCannotLogIn) {
     const std::string password = "nov'e\\heslo";
     const auto outcome = connect_database(computer->state(), url("talvoran", password, "pr`axe_ucet"));
-    EXPECT_EQ(outcome.status, "Připojeno k MariaDB praxe_ucet (aktualizována na v44)");
+    EXPECT_EQ(outcome.status, "Připojeno k MariaDB praxe_ucet (aktualizována na v" + newest_version + ")");
     EXPECT_TRUE(database_exists("praxe_ucet"));
 
     // The account has exactly the configured password, and the saved configuration uses it.
@@ -187,7 +190,8 @@ TEST_F(ConnectTest, AFailedSchemaUpdateLeavesNoPool) {
     EXPECT_FALSE(database_state().pool);
 
     computer->state().prepare_database = [](const Db&) -> std::size_t { return 3; };
-    EXPECT_EQ(connect_database(computer->state()).status, "Připojeno k MariaDB praxe_schema (aktualizována na v44)");
+    EXPECT_EQ(connect_database(computer->state()).status,
+              "Připojeno k MariaDB praxe_schema (aktualizována na v" + newest_version + ")");
 }
 
 TEST_F(ConnectTest, ConnectsOneAtATime) {

@@ -9,6 +9,7 @@
 #include "features/connection/db_config.h"
 #include "features/connection/local_server.h"
 #include "platform/files.h"
+#include "schema/schema.h"
 #include "support/child_programs.h"
 #include "support/sandbox.h"
 #include "support/timing.h"
@@ -16,6 +17,8 @@
 
 namespace talvoran::test {
 namespace {
+
+const std::string newest_version = std::to_string(newest_schema_version);
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -67,9 +70,9 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     EXPECT_THAT(settings, HasSubstr("\nbind-address=127.0.0.1\n"));
     EXPECT_THAT(settings, HasSubstr(fmt::format("\nport={}\n", saved.port)));
     EXPECT_EQ(computer->call("get_system_status")["dbMessage"],
-              "Připojeno k MariaDB talvoranais (aktualizována na v44)");
+              "Připojeno k MariaDB talvoranais (aktualizována na v" + newest_version + ")");
     const Db practice = computer->state().database.get().pool->acquire();
-    EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), 44);
+    EXPECT_EQ(practice.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), newest_schema_version);
     // The backup's tools reach "localhost" at its address as the program does, also where the name is unknown.
     const fs::path archive = sandbox.home() / "zaloha.zip";
     computer->call("create_database_backup_zip", {{"targetZipPath", archive}});
@@ -110,7 +113,8 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
     EXPECT_EQ(status["serviceRunning"], false);
     EXPECT_EQ(status["detail"], "MariaDB je nainstalována (" + status["binaryPath"].get<std::string>() +
                                     "), ale služba MariaDB aktuálně neběží.");
-    EXPECT_EQ(connection::connect_database(computer->state()).status, "Připojeno k MariaDB talvoranais (schéma v44)");
+    EXPECT_EQ(connection::connect_database(computer->state()).status,
+              "Připojeno k MariaDB talvoranais (schéma v" + newest_version + ")");
     EXPECT_NE(server_pid().value(), first_pid);
     EXPECT_THAT(platform::read_file(server_folder() / "my.cnf"), HasSubstr("\nsecure-file-priv="));
     EXPECT_EQ(Pool::open({"127.0.0.1", saved.port, "root", password, ""})
@@ -172,7 +176,7 @@ exec /usr/sbin/mariadbd "$@")",
     const auto port = connection::load_db_config({}).port;
     EXPECT_THAT(platform::read_file(server_folder() / "my.cnf"), HasSubstr(fmt::format("\nport={}\n", port)));
     EXPECT_EQ(computer->call("get_system_status")["dbMessage"],
-              "Připojeno k MariaDB talvoranais (aktualizována na v44)");
+              "Připojeno k MariaDB talvoranais (aktualizována na v" + newest_version + ")");
 }
 
 TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {
@@ -190,7 +194,8 @@ TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {
 
     EXPECT_EQ(computer->call("install_mariadb_silent", {{"rootPassword", "spravne"}}),
               "MariaDB je připravena a databáze talvoranais byla inicializována (Připojeno k MariaDB talvoranais "
-              "(schéma v44)).");
+              "(schéma v" +
+                  newest_version + ")).");
     saved = connection::load_db_config({});
     EXPECT_EQ(saved.username, "talvoran");
     EXPECT_EQ(saved.password, "spravne");

@@ -3,10 +3,13 @@
 #include "crypto/passwords.h"
 #include "features/connection/db_config.h"
 #include "platform/files.h"
+#include "schema/schema.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
 namespace {
+
+const std::string newest_version = std::to_string(newest_schema_version);
 
 class SettingsCommandsTest : public CommandTest {
 protected:
@@ -40,7 +43,7 @@ TEST_F(SettingsCommandsTest, StatusCountsRunningSickLeaveAndTakesTheTitleAsStore
     db.execute("UPDATE parametry SET hodnota = '  Ambulance Nová  ' WHERE klic = 'titulek_programu'");
     json reply = computer->call("reconnect_database", {{"databaseUrl", url()}});
     EXPECT_EQ(reply["dbConnected"], true);
-    EXPECT_EQ(reply["dbMessage"], "Připojeno k MariaDB " + database + " (schéma v44)");
+    EXPECT_EQ(reply["dbMessage"], "Připojeno k MariaDB " + database + " (schéma v" + newest_version + ")");
     EXPECT_EQ(reply["dbUrlMasked"], fmt::format("mysql://****:****@127.0.0.1:{}/{}", server.port(), database));
     EXPECT_EQ(reply["totalVisits"], 2);
     EXPECT_EQ(reply["totalSickLeaves"], 6);
