@@ -197,5 +197,35 @@ TEST_F(DeletedElsewhere, ASaveIsRefusedAndWritesNothingAndADeleteSaysItWasGone) 
     }
 }
 
+// Every list's delete of a record that is gone already: the person is told that another station deleted it.
+TEST_F(DeletedElsewhere, ADeleteOfARecordGoneAlreadySaysSoAndChangesNothing) {
+    const json gone = 987654;
+    const std::pair<const char*, json> deletes[] = {
+        {"delete_cash_fee_template", {{"templateId", gone}}},
+        {"delete_magistraliter_template", {{"id", gone}}},
+        {"delete_insurance_company", {{"code", "987"}}},
+        {"delete_billing_invoice", {{"invoiceId", gone}}},
+        {"delete_home_visit_trip", {{"tripId", gone}}},
+        {"delete_calendar_event", {{"eventId", gone}}},
+        {"delete_procedure_bundle", {{"bundleId", gone}}},
+        {"delete_procedure_bundle_item", {{"itemId", gone}}},
+        {"delete_medical_device", {{"id", gone}}},
+        {"delete_referring_doctor", {{"id", gone}}},
+        {"delete_prepared_text", {{"id", gone}}},
+        {"delete_blood_group", {{"code", "Z Rh+"}}},
+        {"delete_stom_znacka", {{"key", "99"}}},
+        {"delete_day_care_procedure", {{"id", gone}}},
+        {"delete_patient_contact", {{"contactId", gone}}},
+        {"delete_patient_visit", {{"visitId", gone}}},
+        {"delete_patient_procedure", {{"procedureId", gone}}},
+        {"delete_patient_zulp", {{"zulpId", gone}}},
+        {"delete_patient_prescription", {{"prescriptionId", gone}}},
+    };
+    call("get_patient_cash_receipts", {{"patientId", 0}});  // which fills the price list first
+    const auto before = checksums();
+    for (const auto& [command, arguments] : deletes) EXPECT_EQ(error_of(command, arguments), deleted_before) << command;
+    EXPECT_EQ(checksums(), before);
+}
+
 }  // namespace
 }  // namespace talvoran::test

@@ -47,7 +47,8 @@ TEST_F(ContactsTest, StoresTheTrimmedContactAndAnswersWhatWasWritten) {
     EXPECT_EQ(count("pacient_kontakty"), 1);
 
     EXPECT_EQ(call("delete_patient_contact", {{"contactId", saved["id"]}}), nullptr);
-    EXPECT_EQ(call("delete_patient_contact", {{"contactId", saved["id"]}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_contact", {{"contactId", saved["id"]}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("pacient_kontakty"), 0);
 }
 

@@ -329,10 +329,9 @@ export function useSave(list?: string) {
             return await action();
         } catch (failure) {
             const text = errorText(failure);
-            if (list && isGone(text)) {
-                setError(goneRefusal(text, list));
-                listsStale();
-            } else setError(text);
+            setError(list && isGone(text) ? goneRefusal(text, list) : text);
+            // The lists beside may still show the record gone.
+            if (isGone(text)) listsStale();
             return undefined;
         } finally {
             running.current = false;
