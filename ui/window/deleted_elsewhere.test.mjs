@@ -71,7 +71,7 @@ describe('a record deleted at another workstation', () => {
     const cases = [
         {
             name: 'fee', form: '#fee-form', button: '#save-fee', field: '[name=amount]', typed: '450', list: '#fee-list [role=option]',
-            row: 'Výpis ze zdravotní dokumentace', said: 'Seznam poplatků',
+            row: 'Výpis ze zdravotní dokumentace', said: 'Seznam poplatků', deleteSaid: '#fee-templates .area-main .error[role=alert]',
             open: async () => {
                 await go('#menu-practice-cash');
                 await see('#cash-fees');
@@ -87,7 +87,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'template', form: '#template-form', button: '#save-template', field: '[name=dosageDs]', typed: '3x denně', list: '#template-list [role=option]',
-            row: 'Mast na ekzém', said: 'Seznam šablon',
+            row: 'Mast na ekzém', said: 'Seznam šablon', deleteSaid: 'form',
             open: async () => {
                 await invoke('save_magistraliter_template', { item: { id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. emolliens 100,0', dosageDs: '2x denně',
                     quantity: '1', reimbursementType: 'Základní', notes: '' } });
@@ -105,7 +105,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'trip', form: '#trip-form', button: '#save-trip', field: '[name=km]', typed: '14', list: '#trip-list [role=option]',
-            row: 'Cestovní', said: 'Seznam cest',
+            row: 'Cestovní', said: 'Seznam cest', deleteSaid: 'form',
             open: async () => {
                 const trip = await invoke('save_home_visit_trip', { input: { patientId, workplaceId: 1, insuranceCode: '111', date: today(), time: '08:05', km: 12,
                     worker: 'Jana Malá', fromCity: 'Brno', fromStreet: 'Hlavní 1', fromZip: '60200', toCity: 'Brno', toStreet: 'Dlouhá 2', toZip: '60300', notes: '', billToInsurance: true } });
@@ -119,7 +119,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'diary', form: '#calendar-form', button: '#save-calendar-event', field: '[name=summary]', typed: 'Převaz po operaci', list: '#calendar .event-open',
-            row: 'Kontrola tlaku', said: 'Diář',
+            row: 'Kontrola tlaku', said: 'Diář', deleteSaid: 'form',
             open: async () => {
                 const entry = await invoke('save_calendar_event', { input: { dateStart: today(), timeStart: '09:30', summary: 'Kontrola tlaku' } });
                 await go('#menu-calendar');
@@ -148,7 +148,7 @@ describe('a record deleted at another workstation', () => {
         {
             // Last: the patient's insurer goes with it.
             name: 'insurer', form: '#insurer-form', button: '#save-insurer', field: '[name=name]', typed: 'VZP ČR Praha', list: '#insurer-list [role=option]',
-            row: '111', said: 'Seznam pojišťoven',
+            row: '111', said: 'Seznam pojišťoven', deleteSaid: 'form',
             open: async () => {
                 await go('#menu-insurers');
                 await see('#insurer-list [role=option]');
@@ -197,6 +197,15 @@ describe('a record deleted at another workstation', () => {
                 assert.ok(await page.evaluate(refusalInView, each.form), `${each.name} at ${width} × ${height}: the refusal is out of view`);
                 await picture(page, `deleted-elsewhere-${each.name}-${width}`);
             }
+            // Deleting it now says that it is gone already, rather than that this station deleted it.
+            if (!each.deleteSaid) return;
+            await click(page, `${each.form} button.danger`);
+            await click(page, '#question-yes');
+            const said = each.deleteSaid === 'form' ? `${each.form} .error[role=alert]` : each.deleteSaid;
+            const told = `Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. ${each.said} je načten znovu.`;
+            await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
+                .catch(async () => assert.fail(`${each.name}: the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
+            await picture(page, `deleted-elsewhere-${each.name}-delete-${sizes[1][0]}`);
         });
     }
 });
