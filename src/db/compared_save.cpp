@@ -157,10 +157,10 @@ void StoredComparison::add_params(Params& params) const {
 }
 
 void StoredComparison::update(const Db& db, std::string_view update, Params params, std::string_view row_source,
-                              const Params& row_key, Gone gone) const {
+                              const Params& row_key) const {
     add_params(params);
     if (db.execute(std::string(update) + condition_, params).rows > 0) return;
-    if (gone == Gone::refused || !compared_.empty()) refuse(db, row_source, row_key);
+    refuse(db, row_source, row_key);
 }
 
 void StoredComparison::update(const Db& db, std::string_view table, const Assignments& assignments,
@@ -173,20 +173,29 @@ void StoredComparison::update(const Db& db, std::string_view table, const Assign
 }
 
 void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
-    if (compared_.empty()) return;
-    std::vector<std::string> all;
+    if (!opened_) return;
+    std::vector<std::string> all{"1"};
     Params params;
     for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
     add_params(params);
     params.insert(params.end(), row_key.begin(), row_key.end());
+    bool found = false;
     bool still_as_read = true;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params,
-                [&](const Row& row) { still_as_read = row.get<std::int64_t>(0) != 0; });
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params, [&](const Row& row) {
+        found = true;
+        still_as_read = row.get<std::int64_t>(0) != 0;
+    });
+    if (!found) fail(deleted_elsewhere);
     if (!still_as_read) refuse(db, row_source, row_key);
 }
 
 void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
-    if (compared_.empty()) db.fail(row_not_found);
+    if (compared_.empty()) {
+        bool found = false;
+        db.each_row(fmt::format("SELECT 1 {}", row_source), row_key, [&](const Row&) { found = true; });
+        if (!found) fail(deleted_elsewhere);
+        db.fail(row_not_found);
+    }
     std::vector<std::string> columns;
     Params params;
     for (const auto& compared : compared_) {
@@ -210,7 +219,7 @@ void StoredComparison::refuse(const Db& db, std::string_view row_source, const P
                 "„{}“ {}", label, now_holds(as_shown(row, 2 * i + 1, *compared_[i].field, compared_[i].saved))));
         }
     });
-    if (!found) db.fail(row_not_found);
+    if (!found) fail(deleted_elsewhere);
     if (changed.empty())
         fail("Záznam {} a znovu se vrátil; nic nebylo uloženo. Uložte jej prosím znovu.", changed_elsewhere);
     fail_changed_elsewhere(labels, changed);

@@ -37,8 +37,11 @@ public:
     /// Compares nothing: a save from a caller that sends no values read writes as before.
     StoredComparison() = default;
 
+    /// A save sent with what this station read is of a record that it opened as stored: one gone meanwhile is
+    /// refused, never written anew.
     template <Record T>
-    StoredComparison(const T& saved, const std::optional<T>& read, const std::vector<ComparedField>& fields) {
+    StoredComparison(const T& saved, const std::optional<T>& read, const std::vector<ComparedField>& fields)
+        : opened_(read.has_value()) {
         if (read) compare(parse_json(to_json(saved)), parse_json(to_json(*read)), fields, false);
     }
 
@@ -47,6 +50,7 @@ public:
     template <Record T>
     static StoredComparison all_as_read(const T& read, const std::vector<ComparedField>& fields) {
         StoredComparison comparison;
+        comparison.opened_ = true;
         const Json values = parse_json(to_json(read));
         comparison.compare(values, values, fields, true);
         return comparison;
@@ -57,25 +61,22 @@ public:
     /// The condition's values, which follow the statement's own.
     void add_params(Params& params) const;
 
-    /// Where a save finds its row gone. Some saves have always passed over it in silence, as long as nothing was
-    /// compared.
-    enum class Gone { refused, passed_if_not_compared };
-
-    /// Runs `update`, whose WHERE ends where the condition goes, and refuses as `refuse` does where no row matched.
+    /// Runs `update`, whose WHERE ends where the condition goes, and refuses as `refuse` does where no row matched:
+    /// a row saved by its id was opened as stored, so one gone meanwhile stays gone.
     void update(const Db& db, std::string_view update, Params params, std::string_view row_source,
-                const Params& row_key, Gone gone = Gone::refused) const;
+                const Params& row_key) const;
 
     /// The same for `UPDATE table SET assignments WHERE condition`, whose values are `key`.
     void update(const Db& db, std::string_view table, const Assignments& assignments, std::string_view condition,
                 const Params& key) const;
 
     /// For a save that writes its row whole by its key, as REPLACE does, inside the caller's transaction: locks the
-    /// row, and refuses as `refuse` does where a compared field is stored otherwise. A row gone meanwhile passes, to
-    /// be written anew as such saves always did.
+    /// row, and refuses as `refuse` does where a compared field is stored otherwise, or where the row that this
+    /// station opened is gone. Without what was read the save is of a new row, and one stored by the key passes.
     void check_locked(const Db& db, std::string_view row_source, const Params& row_key) const;
 
     /// For a compared save that matched no row. `row_source` is "FROM … WHERE …" of the saved row, with `row_key`
-    /// its values. Fails as `row_not_found` where the row is gone, and otherwise names each field that another
+    /// its values. Fails as `deleted_elsewhere` where the row is gone, and otherwise names each field that another
     /// station changed and what it holds now.
     [[noreturn]] void refuse(const Db& db, std::string_view row_source, const Params& row_key) const;
 
@@ -93,6 +94,7 @@ private:
 
     std::vector<Compared> compared_;
     std::string condition_;
+    bool opened_ = false;
 };
 
 /// The refusal of a field that a save compares itself, under the row's lock, where no statement's expression reads

@@ -33,7 +33,7 @@ void Db::fail(std::string_view cause) const {
 }
 
 void Db::fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const {
-    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id)) fail(row_not_found);
+    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id)) talvoran::fail(deleted_elsewhere);
     fail(fmt::format("{} {}", what, another_patients_row));
 }
 

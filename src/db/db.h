@@ -37,6 +37,13 @@ public:
         if (execute(sql, values...).rows == 0) fail(row_not_found);
     }
 
+    /// Deletes a record that the person was shown: where none matched, another station deleted it first, and the
+    /// person is told so rather than that this one did.
+    template <class... Values>
+    void delete_shown(std::string_view sql, const Values&... values) const {
+        if (execute(sql, values...).rows == 0) talvoran::fail(deleted_before);
+    }
+
     /// For a step that may fail without harm. A failure that cost the connection or the transaction is still thrown.
     template <class... Values>
     bool try_execute(std::string_view sql, const Values&... values) const {
@@ -93,8 +100,8 @@ public:
 
     /// Fails as a statement would: with this handle's description and then the cause.
     [[noreturn]] void fail(std::string_view cause) const;
-    /// After a write for one patient's row matched none: fails with `row_not_found` where the table has no row of the
-    /// id, else says that `what` is another patient's.
+    /// After a write for one patient's row matched none: fails with `deleted_elsewhere` where the table has no row of
+    /// the id, else says that `what` is another patient's.
     [[noreturn]] void fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const;
 
     /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again

@@ -12,6 +12,11 @@ inline constexpr std::string_view client_failure = "chyba spojení s databází:
 
 /// Said in Czech, as it ends the command's refusal: the row is mostly one that another workstation deleted meanwhile.
 inline constexpr std::string_view row_not_found = "záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
+/// A save of a record that this station opened as stored, which is gone: whole, as the page shows it, and nothing
+/// was written, so that the record stays deleted.
+inline constexpr std::string_view deleted_elsewhere = "Záznam mezitím smazala jiná stanice; nic se neuložilo.";
+/// A delete of a record that is gone already.
+inline constexpr std::string_view deleted_before = "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.";
 /// The same of the row that a written one belongs to (a patient's, for a visit), which the server names by its key.
 inline constexpr std::string_view parent_row_not_found =
     "záznam, ke kterému se ukládá, už v databázi není (mezitím jej mohl smazat jiný uživatel)";

@@ -492,7 +492,7 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     db().execute(
         "INSERT INTO uzivatele (username, password_hash, cele_jmeno, kategorie_role, pracoviste_id) "
         "VALUES ('sestra', '', 'Marie Nová', 'Sestra', 1)");
-    const std::string gone = "záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
+    const std::string gone = "Záznam mezitím smazala jiná stanice; nic se neuložilo.";
 
     open_card(*page);
     page->wait_for("press('#tab-details')");
@@ -501,7 +501,7 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     wait_for(*page, "type('#patient-details [name=allergies]', 'penicilin') && ready('#save-card')");
     page->evaluate("press('#save-card')");
     wait_for(*page, "!!document.getElementById('leave-gone-patient')");
-    EXPECT_EQ(text_of(*page, "#patient-details .error"), "Chyba při ukládání kompletní karty pacienta: " + gone);
+    EXPECT_EQ(text_of(*page, "#patient-details .error"), gone);
     pictures(*page, "card-patient-gone");
     page->evaluate("press('#leave-gone-patient')");
     wait_for(*page, "!document.getElementById('patient-card') && !!document.getElementById('patient-list')");
@@ -518,8 +518,7 @@ TEST_F(StaleSavesTest, ARowDeletedMeanwhileIsSaidInCzechAndTheScreenOffersItsLis
     wait_for(*page,
              "!document.getElementById('user-panel') && "
              "!document.querySelector('#users-list').textContent.includes('sestra')");
-    EXPECT_EQ(text_of(*page, "#users-screen .error"),
-              "Chyba uložení uživatele: " + gone + ". Seznam uživatelů je načten znovu.");
+    EXPECT_EQ(text_of(*page, "#users-screen .error"), gone + " Seznam uživatelů je načten znovu.");
     pictures(*page, "users-account-gone");
     close(*program);
 }

@@ -38,7 +38,7 @@ std::vector<CashFeeTemplate> save_cash_fee_template(Call& call, SaveCashFeeTempl
             .update(db.on_failure("Chyba při úpravě šablony poplatku: "),
                     "UPDATE pokladni_cenik SET nazev = ?, castka = ?, poradi = ? WHERE id = ?",
                     {purpose, input.amount, input.sort_order, *input.id}, "FROM pokladni_cenik WHERE id = ?",
-                    {*input.id}, StoredComparison::Gone::passed_if_not_compared);
+                    {*input.id});
     } else {
         db.on_failure("Chyba při ukládání šablony poplatku: ")
             .execute("INSERT INTO pokladni_cenik (nazev, castka, poradi) VALUES (?, ?, ?)", purpose, input.amount,
@@ -51,7 +51,7 @@ std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t t
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
     db.on_failure("Chyba při mazání šablony poplatku: ")
-        .execute("DELETE FROM pokladni_cenik WHERE id = ?", template_id);
+        .delete_shown("DELETE FROM pokladni_cenik WHERE id = ?", template_id);
     return list_cash_fee_templates(db);
 }
 

@@ -30,7 +30,7 @@ void save_blood_group(Call& call, const BloodGroupItem& item, const std::optiona
 void delete_blood_group(Call& call, const std::string& code) {
     call.db()
         .on_failure("Chyba při mazání krevní skupiny: ")
-        .execute("DELETE FROM cis_krevni_skupiny WHERE kod = ?", trim(code));
+        .delete_shown("DELETE FROM cis_krevni_skupiny WHERE kod = ?", trim(code));
 }
 
 }  // namespace talvoran::catalogues

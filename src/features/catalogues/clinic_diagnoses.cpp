@@ -54,8 +54,8 @@ void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
 void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code) {
     call.db()
         .on_failure("Chyba při mazání vlastní diagnózy pracoviště: ")
-        .execute("DELETE FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?", workplace_of(facility_id),
-                 trim(code));
+        .delete_shown("DELETE FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?",
+                      workplace_of(facility_id), trim(code));
 }
 
 }  // namespace talvoran::catalogues

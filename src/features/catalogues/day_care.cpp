@@ -98,8 +98,7 @@ DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureI
                     "UPDATE `jednodenni_pece` SET `pojistovna_kod` = ?, `kod_vykonu` = ?, `odbornost_kod` = ?, "
                     "`cena_kc` = ?, `poznamka` = ? WHERE `id` = ?",
                     {insurer, procedure, specialty_code, price, cut_note, *input.id},
-                    "FROM `jednodenni_pece` WHERE `id` = ?", {*input.id},
-                    StoredComparison::Gone::passed_if_not_compared);
+                    "FROM `jednodenni_pece` WHERE `id` = ?", {*input.id});
         id = *input.id;
     } else {
         db.on_failure("Chyba při ukládání položky Jednodenní péče: ")
@@ -123,7 +122,7 @@ DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureI
 void delete_day_care_procedure(Call& call, std::int64_t id) {
     call.db()
         .on_failure("Chyba při mazání položky Jednodenní péče: ")
-        .execute("DELETE FROM jednodenni_pece WHERE id = ?", id);
+        .delete_shown("DELETE FROM jednodenni_pece WHERE id = ?", id);
 }
 
 }  // namespace talvoran::catalogues

@@ -57,7 +57,7 @@ void save_stom_znacka(Call& call, const StomZnackaItem& item, const std::optiona
 void delete_stom_znacka(Call& call, const std::string& key) {
     call.db()
         .on_failure("Chyba při mazání stomatologické značky: ")
-        .execute("DELETE FROM stom_znacky WHERE klic = ?", trim(key));
+        .delete_shown("DELETE FROM stom_znacky WHERE klic = ?", trim(key));
 }
 
 }  // namespace talvoran::catalogues

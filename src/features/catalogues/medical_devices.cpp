@@ -119,7 +119,7 @@ void save_medical_device(Call& call, const MedicalDeviceItem& item, const std::o
                     "UPDATE pristroje SET nazev = ?, cesta = ?, spustit_v = ?, parametry = ?, kodovani = ?, "
                     "poznamky = ? WHERE id = ?",
                     {name, path, working_dir, parameters, encoding, notes, item.id}, "FROM pristroje WHERE id = ?",
-                    {item.id}, StoredComparison::Gone::passed_if_not_compared);
+                    {item.id});
     } else {
         db.on_failure("Chyba při ukládání přístroje: ")
             .execute(
@@ -130,7 +130,7 @@ void save_medical_device(Call& call, const MedicalDeviceItem& item, const std::o
 }
 
 void delete_medical_device(Call& call, std::int64_t id) {
-    call.db().on_failure("Chyba při mazání přístroje: ").execute("DELETE FROM pristroje WHERE id = ?", id);
+    call.db().on_failure("Chyba při mazání přístroje: ").delete_shown("DELETE FROM pristroje WHERE id = ?", id);
 }
 
 }  // namespace talvoran::catalogues

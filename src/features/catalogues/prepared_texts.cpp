@@ -65,8 +65,7 @@ void save_prepared_text(Call& call, const PreparedTextItem& item, const std::opt
         StoredComparison(item, read, compared_text_fields())
             .update(db.on_failure("Chyba při aktualizaci předpřipraveného textu: "),
                     "UPDATE texty SET nazev = ?, obsah = ?, obsah_html = ?, kde = ?, poradi = ? WHERE id = ?",
-                    {name, item.content, html, scope, item.sort_order, item.id}, "FROM texty WHERE id = ?", {item.id},
-                    StoredComparison::Gone::passed_if_not_compared);
+                    {name, item.content, html, scope, item.sort_order, item.id}, "FROM texty WHERE id = ?", {item.id});
     } else {
         db.on_failure("Chyba při ukládání předpřipraveného textu: ")
             .execute(
@@ -78,7 +77,9 @@ void save_prepared_text(Call& call, const PreparedTextItem& item, const std::opt
 }
 
 void delete_prepared_text(Call& call, std::int64_t id) {
-    call.db().on_failure("Chyba při mazání předpřipraveného textu: ").execute("DELETE FROM texty WHERE id = ?", id);
+    call.db()
+        .on_failure("Chyba při mazání předpřipraveného textu: ")
+        .delete_shown("DELETE FROM texty WHERE id = ?", id);
 }
 
 }  // namespace talvoran::catalogues

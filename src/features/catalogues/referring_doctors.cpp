@@ -54,8 +54,7 @@ void save_referring_doctor(Call& call, const ReferringDoctor& item, const std::o
                     .update(db.on_failure("Chyba při aktualizaci lékaře: "),
                             "UPDATE osetrujici_lekari SET oznaceni = ?, jmeno = ?, icz = ?, odbornost = ?, ulice = ?, "
                             "psc = ?, obec = ?, telefon = ?, mobil = ?, email = ?, poznamky = ? WHERE id = ?",
-                            {values..., item.id}, "FROM osetrujici_lekari WHERE id = ?", {item.id},
-                            StoredComparison::Gone::passed_if_not_compared);
+                            {values..., item.id}, "FROM osetrujici_lekari WHERE id = ?", {item.id});
             },
             texts);
     } else {
@@ -72,7 +71,7 @@ void save_referring_doctor(Call& call, const ReferringDoctor& item, const std::o
 }
 
 void delete_referring_doctor(Call& call, std::int64_t id) {
-    call.db().on_failure("Chyba při mazání lékaře: ").execute("DELETE FROM osetrujici_lekari WHERE id = ?", id);
+    call.db().on_failure("Chyba při mazání lékaře: ").delete_shown("DELETE FROM osetrujici_lekari WHERE id = ?", id);
 }
 
 }  // namespace talvoran::catalogues

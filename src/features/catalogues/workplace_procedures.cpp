@@ -134,8 +134,8 @@ void delete_workplace_procedure(Call& call, std::int64_t workplace_id, const std
     const Db db = call.db(procedures_not_connected);
     ensure_workplace_procedures_table(db);
     db.on_failure("Chyba smazání povoleného výkonu: ")
-        .execute("DELETE FROM `pracoviste_vykony` WHERE `pracoviste_id` = ? AND TRIM(`kod_vykonu`) = ?", workplace_id,
-                 trim(code));
+        .delete_shown("DELETE FROM `pracoviste_vykony` WHERE `pracoviste_id` = ? AND TRIM(`kod_vykonu`) = ?",
+                      workplace_id, trim(code));
 }
 
 CodebookSearchResult search_visit_procedures_codebook(Call& call, std::int64_t workplace_id, const std::string& query,

@@ -134,7 +134,9 @@ void save_insurance_company(Call& call, const InsuranceCompany& item, const std:
 }
 
 void delete_insurance_company(Call& call, const std::string& code) {
-    call.db().on_failure("Chyba při mazání pojišťovny: ").execute("DELETE FROM pojistovny WHERE kod = ?", trim(code));
+    call.db()
+        .on_failure("Chyba při mazání pojišťovny: ")
+        .delete_shown("DELETE FROM pojistovny WHERE kod = ?", trim(code));
 }
 
 }  // namespace talvoran::invoices

@@ -206,7 +206,7 @@ void delete_billing_invoice(Call& call, std::int64_t invoice_id) {
     // The foreign key frees the invoice's batches with the row, so they are never left pointing nowhere.
     call.db(invoices_not_connected)
         .on_failure("Chyba při mazání faktury: ")
-        .execute("DELETE FROM faktury WHERE id = ?", invoice_id);
+        .delete_shown("DELETE FROM faktury WHERE id = ?", invoice_id);
 }
 
 InvoiceIssuerSettings load_invoice_issuer_settings(const Db& db, std::string_view invoice_icz) {
@@ -343,9 +343,7 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
             invoice_id = writing.insert("faktury", columns);
         } else {
             // A change of an invoice that is gone writes nothing, batches included.
-            if (!writing.exists("SELECT id FROM faktury WHERE id = ? FOR UPDATE", invoice_id)) {
-                fail("Nepodařilo se načíst uloženou fakturu.");
-            }
+            if (!writing.exists("SELECT id FROM faktury WHERE id = ? FOR UPDATE", invoice_id)) fail(deleted_elsewhere);
             const auto read_dates = read ? std::optional(with_stored_dates(*read)) : std::nullopt;
             StoredComparison(with_stored_dates(input), read_dates, compared_invoice_fields())
                 .update(writing, "faktury", columns, "id = ?", {invoice_id});

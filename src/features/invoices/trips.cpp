@@ -215,7 +215,7 @@ HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& inp
                      status,
                      second,
                      id},
-                    "FROM cesty WHERE id = ?", {id}, StoredComparison::Gone::passed_if_not_compared);
+                    "FROM cesty WHERE id = ?", {id});
     } else {
         id = db.on_failure("Chyba při vytváření cesty v návštěvní službě: ")
                  .insert("cesty", {{"pacient_id", input.patient_id},
@@ -247,7 +247,7 @@ HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& inp
 bool delete_home_visit_trip(Call& call, std::int64_t trip_id) {
     call.db(invoices_not_connected)
         .on_failure("Chyba při mazání cesty v návštěvní službě: ")
-        .execute("DELETE FROM cesty WHERE id = ?", trip_id);
+        .delete_shown("DELETE FROM cesty WHERE id = ?", trip_id);
     return true;
 }
 

@@ -76,7 +76,7 @@ PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput
 void delete_patient_contact(Call& call, std::int64_t contact_id) {
     call.db()
         .on_failure("Chyba při odstraňování kontaktní osoby: ")
-        .execute("DELETE FROM pacient_kontakty WHERE id = ?", contact_id);
+        .delete_shown("DELETE FROM pacient_kontakty WHERE id = ?", contact_id);
 }
 
 }  // namespace talvoran::patients

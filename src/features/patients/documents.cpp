@@ -111,7 +111,7 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
             if (db.exists(fmt::format("SELECT 1 {}", row), id, input.patient_id))
                 compared.refuse(db, row, {id, input.patient_id});
             // Another patient's document is neither changed nor answered.
-            db.on_failure("Chyba při čtení uloženého dokumentu: ").fail_unmatched("dokumenty", id, "dokument");
+            db.on_failure("Chyba při ukládání dokumentu: ").fail_unmatched("dokumenty", id, "dokument");
         }
     } else {
         id = db.on_failure("Chyba při ukládání nového dokumentu: ")

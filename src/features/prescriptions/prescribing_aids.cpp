@@ -58,15 +58,14 @@ void save_magistraliter_template(Call& call, MagistraliterTemplate item,
                     "UPDATE magistraliter_sablony SET nazev = ?, rozpis = ?, davkovani_ds = ?, mnozstvi = ?, "
                     "typ_uhrady = ?, poznamky = ? WHERE id = ?",
                     {name, formula, dosage, quantity, reimbursement, notes, item.id},
-                    "FROM magistraliter_sablony WHERE id = ?", {item.id},
-                    StoredComparison::Gone::passed_if_not_compared);
+                    "FROM magistraliter_sablony WHERE id = ?", {item.id});
     }
 }
 
 void delete_magistraliter_template(Call& call, std::int64_t id) {
     call.db()
         .on_failure("Chyba při mazání Magistraliter šablony: ")
-        .execute("DELETE FROM magistraliter_sablony WHERE id = ?", id);
+        .delete_shown("DELETE FROM magistraliter_sablony WHERE id = ?", id);
 }
 
 std::vector<FrequentPrescriptionItem> get_clinic_frequent_prescriptions(Call& call, std::optional<std::int64_t> limit) {

@@ -114,7 +114,7 @@ CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& inpu
                     "cas_od = ?, datum_do = ?, cas_do = ?, predmet = ?, popis = ?, splneno = ? WHERE id = ?",
                     {input.patient_id, input.user_id, input.workplace_id, start, time_start, end, time_end, summary,
                      description, input.completed, id},
-                    "FROM kalendar_udalosti WHERE id = ?", {id}, StoredComparison::Gone::passed_if_not_compared);
+                    "FROM kalendar_udalosti WHERE id = ?", {id});
     } else {
         id = db.on_failure("Chyba při ukládání události do diáře: ")
                  .insert("kalendar_udalosti", {{"pacient_id", input.patient_id},
@@ -141,7 +141,7 @@ CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& inpu
 bool delete_calendar_event(Call& call, std::int64_t event_id) {
     call.db()
         .on_failure("Chyba při mazání události z diáře: ")
-        .execute("DELETE FROM kalendar_udalosti WHERE id = ?", event_id);
+        .delete_shown("DELETE FROM kalendar_udalosti WHERE id = ?", event_id);
     return true;
 }
 

@@ -112,6 +112,8 @@ SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterI
                                FROM parametry WHERE klic = ? LIMIT 1)",
                                                                                      key);
     if (!found) {
+        // One that this station opened is gone, and a save does not bring it back.
+        if (read) fail(deleted_elsewhere);
         fail("Parametr '{}' v tabulce parametry neexistuje. Přidávání nových parametrů se provádí přímo v MariaDB.",
              key);
     }

@@ -135,14 +135,13 @@ ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput in
         id = *input.id;
         const Db change = db.on_failure("Chyba při úpravě souboru výkonů: ");
         const StoredComparison comparison(input, read, compared_bundle_fields());
-        constexpr auto gone = StoredComparison::Gone::passed_if_not_compared;
         if (input.sort_order) {
             comparison.update(
                 change, "UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ?, poradi = ? WHERE id = ?",
-                {name, default_diagnosis, *input.sort_order, id}, "FROM soubory_vykonu WHERE id = ?", {id}, gone);
+                {name, default_diagnosis, *input.sort_order, id}, "FROM soubory_vykonu WHERE id = ?", {id});
         } else {
             comparison.update(change, "UPDATE soubory_vykonu SET nazev = ?, diagnoza_vychozi = ? WHERE id = ?",
-                              {name, default_diagnosis, id}, "FROM soubory_vykonu WHERE id = ?", {id}, gone);
+                              {name, default_diagnosis, id}, "FROM soubory_vykonu WHERE id = ?", {id});
         }
     } else {
         std::int64_t order = input.sort_order.value_or(0);
@@ -165,7 +164,8 @@ ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput in
 void delete_procedure_bundle(Call& call, std::int64_t bundle_id) {
     const Db db = call.db();
     db.try_execute("DELETE FROM soubory_vykonu_polozky WHERE soubor_id = ?", bundle_id);
-    db.on_failure("Chyba při mazání souboru výkonů: ").execute("DELETE FROM soubory_vykonu WHERE id = ?", bundle_id);
+    db.on_failure("Chyba při mazání souboru výkonů: ")
+        .delete_shown("DELETE FROM soubory_vykonu WHERE id = ?", bundle_id);
 }
 
 ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,
@@ -233,7 +233,7 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
 void delete_procedure_bundle_item(Call& call, std::int64_t item_id) {
     call.db()
         .on_failure("Chyba při mazání položky ze souboru výkonů: ")
-        .execute("DELETE FROM soubory_vykonu_polozky WHERE id = ?", item_id);
+        .delete_shown("DELETE FROM soubory_vykonu_polozky WHERE id = ?", item_id);
 }
 
 ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyProcedureBundleInput input) {

@@ -119,7 +119,8 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     if (!is_change) visit_db.exists("SELECT 1 FROM pacienti WHERE id = ? FOR UPDATE", input.patient_id);
     if (pregnancy_id && !visit_db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", *pregnancy_id,
                                          input.patient_id)) {
-        visit_db.fail_unmatched("seznam_gravidit", *pregnancy_id, "zvolená gravidita");
+        if (!visit_db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ?", *pregnancy_id)) visit_db.fail(row_not_found);
+        visit_db.fail(fmt::format("zvolená gravidita {}", another_patients_row));
     }
 
     Assignments values{{"pracoviste_id", workplace_id},

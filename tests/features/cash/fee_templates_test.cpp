@@ -30,7 +30,7 @@ TEST_F(FeeTemplatesTest, DuplicatesByTrimmedNameAndAmountLoseTheirLaterCopies) {
     db.execute(
         "INSERT INTO pokladni_cenik (id, nazev, castka, poradi) VALUES (20, 'Výpis ze zdravotní dokumentace', 300, 20),"
         " (21, ' výpis ze zdravotní dokumentace ', 300, 21), (22, 'Výpis ze zdravotní dokumentace', 350, 22)");
-    const json templates = call("delete_cash_fee_template", {{"templateId", 999}});
+    const json templates = call("get_patient_cash_receipts", {{"patientId", 0}})["feeTemplates"];
     EXPECT_EQ(db.all<std::int64_t>("SELECT CAST(id AS SIGNED) FROM pokladni_cenik WHERE castka IN (300, 350) AND "
                                    "nazev LIKE '%dokumentace%' ORDER BY id"),
               (std::vector<std::int64_t>{3, 22}));
@@ -51,14 +51,16 @@ TEST_F(FeeTemplatesTest, SavesNewAndChangedTemplatesInTheirOrder) {
                                         "Výpis ze zdravotní dokumentace"}));
     EXPECT_EQ(rows("SELECT nazev, castka, poradi FROM pokladni_cenik WHERE id = 7"),
               std::vector<std::string>{"Potvrzení|99.50|2"});
-    EXPECT_EQ(call("save_cash_fee_template", {{"input", {{"id", 999}, {"purpose", "Nic"}, {"amount", 1}}}}).size(),
-              16u);
+    // A fee gone meanwhile stays gone.
+    EXPECT_EQ(error_of("save_cash_fee_template", {{"input", {{"id", 999}, {"purpose", "Nic"}, {"amount", 1}}}}),
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_EQ(call("delete_cash_fee_template", {{"templateId", 7}}).size(), 15u);
 }
 
 TEST_F(FeeTemplatesTest, AFeeChangedElsewhereSinceTheListWasReadIsRefused) {
     json read;
-    for (const json& fee : call("delete_cash_fee_template", {{"templateId", 0}}))
+    const json fees = call("get_patient_cash_receipts", {{"patientId", 0}})["feeTemplates"];
+    for (const json& fee : fees)
         if (fee["id"] == 7) read = fee;
     ASSERT_TRUE(read.is_object());
     json first = read;
@@ -78,7 +80,7 @@ TEST_F(FeeTemplatesTest, AFeeChangedElsewhereSinceTheListWasReadIsRefused) {
 }
 
 TEST_F(FeeTemplatesTest, AMoveFromAStaleOrderIsRefusedWhereAnotherStationMovedTheFee) {
-    const json seen_here = call("delete_cash_fee_template", {{"templateId", 0}});
+    const json seen_here = call("get_patient_cash_receipts", {{"patientId", 0}})["feeTemplates"];
     const auto other = another_workstation();
     // The other station moves fee 2 below fee 3.
     const json two = with_id(seen_here, 2);

@@ -60,7 +60,7 @@ TEST_F(DayCareTest, SavesByIdOrByInsurerAndCode) {
     EXPECT_EQ(save({nullptr, "207", "1", " ", ""})["specialtyCode"], "");
 
     EXPECT_EQ(error_of("save_day_care_procedure", {{"input", {999999, "111", "1", "", "1"}}}),
-              "Položka Jednodenní péče nebyla po uložení nalezena.");
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_THAT(error_of("save_day_care_procedure", {{"input", {saved["id"], "201", "06318", "", "1"}}}),
                 StartsWith("Chyba při úpravě položky Jednodenní péče: "));
     EXPECT_EQ(error_of("save_day_care_procedure",
@@ -71,7 +71,8 @@ TEST_F(DayCareTest, SavesByIdOrByInsurerAndCode) {
                 StartsWith("invalid args `input` for command `save_day_care_procedure`: invalid type"));
 
     EXPECT_EQ(call("delete_day_care_procedure", {{"id", saved["id"]}}), nullptr);
-    EXPECT_EQ(call("delete_day_care_procedure", {{"id", saved["id"]}}), nullptr);
+    EXPECT_EQ(error_of("delete_day_care_procedure", {{"id", saved["id"]}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("jednodenni_pece WHERE id = " + saved["id"].dump()), 0);
 }
 

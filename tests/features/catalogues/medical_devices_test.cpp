@@ -100,7 +100,11 @@ TEST_F(MedicalDevicesTest, SavesTrimmedAndDeletes) {
     save({{"id", id}, {"name", "EKG 2"}, {"encoding", " cp1250"}});
     db.execute("UPDATE pristroje SET kodovani = 'latin2' WHERE nazev = 'Ultrazvuk'");
     EXPECT_THAT(listed(), ElementsAre("EKG 2|/opt/ekg|||CP1250|", "Ultrazvuk|/opt/ekg||<RC>|UTF-8|pozn."));
-    EXPECT_EQ(save({{"id", 9999}, {"name", "Nikdo"}}), nullptr);
+    const json gone = {{"id", 9999},       {"name", "Nikdo"},  {"programPath", "/opt/ekg"},
+                       {"workingDir", ""}, {"parameters", ""}, {"encoding", ""},
+                       {"notes", ""}};
+    EXPECT_EQ(error_of("save_medical_device", {{"item", gone}}),
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_EQ(count("pristroje"), 2);
 
     EXPECT_EQ(error_of("save_medical_device", {{"item", {0, " ", " ", "", "", "", ""}}}),
@@ -117,7 +121,8 @@ TEST_F(MedicalDevicesTest, SavesTrimmedAndDeletes) {
                 HasSubstr("missing field `notes`"));
 
     EXPECT_EQ(call("delete_medical_device", {{"id", id}}), nullptr);
-    EXPECT_EQ(call("delete_medical_device", {{"id", id}}), nullptr);
+    EXPECT_EQ(error_of("delete_medical_device", {{"id", id}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("pristroje"), 1);
 }
 

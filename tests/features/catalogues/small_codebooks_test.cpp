@@ -74,7 +74,8 @@ TEST_F(SmallCodebooksTest, KeepsReferringDoctors) {
     changed[2] = "Zelenka";
     call("save_referring_doctor", {{"item", changed}});
     changed[0] = 999999;
-    EXPECT_EQ(call("save_referring_doctor", {{"item", changed}}), nullptr);
+    EXPECT_EQ(error_of("save_referring_doctor", {{"item", changed}}),
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_THAT(values_of(call("get_referring_doctors"), "name"), ElementsAre("Adam", "Novák", "Zelenka"));
     EXPECT_THAT(error_of("save_referring_doctor", {{"item", {{"id", 0}, {"name", "X"}}}}), HasSubstr("missing field"));
     EXPECT_EQ(call("delete_referring_doctor", {{"id", listed[0]["id"]}}), nullptr);
@@ -120,7 +121,7 @@ TEST_F(SmallCodebooksTest, ACatalogueEntryChangedElsewhereSinceItWasReadIsRefuse
     }
 }
 
-TEST_F(SmallCodebooksTest, AnEntryWrittenWholeByItsKeyIsRefusedOverAChangeElsewhereAndWrittenAnewWhenGone) {
+TEST_F(SmallCodebooksTest, AnEntryWrittenWholeByItsKeyIsRefusedOverAChangeElsewhereAndStaysGoneWhenDeleted) {
     db.execute("DELETE FROM cis_krevni_skupiny");
     db.execute("INSERT INTO cis_krevni_skupiny (kod, nazev, poradi) VALUES ('A+', 'A Rh+', 1)");
     db.execute("INSERT INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev) VALUES (1, 'J06.9', 'Rýma')");
@@ -159,10 +160,14 @@ TEST_F(SmallCodebooksTest, AnEntryWrittenWholeByItsKeyIsRefusedOverAChangeElsewh
         EXPECT_EQ(rows(stored).at(0), now) << save;
         EXPECT_NE(now, before);
     }
-    // Deleted elsewhere, the entry is written anew, as it always was.
+    // Deleted elsewhere, the entry that this station read stays deleted; one typed anew, without a read, is added.
     db.execute("DELETE FROM cis_krevni_skupiny");
-    call("save_blood_group", {{"item", {{"code", "A+"}, {"name", "A pozitivní"}, {"sortOrder", 1}}},
-                              {"read", {{"code", "A+"}, {"name", "A Rh+"}, {"sortOrder", 1}}}});
+    const json typed = {{"code", "A+"}, {"name", "A pozitivní"}, {"sortOrder", 1}};
+    EXPECT_EQ(error_of("save_blood_group",
+                       {{"item", typed}, {"read", {{"code", "A+"}, {"name", "A Rh+"}, {"sortOrder", 1}}}}),
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
+    EXPECT_EQ(count("cis_krevni_skupiny"), 0);
+    call("save_blood_group", {{"item", typed}});
     EXPECT_THAT(rows("SELECT nazev FROM cis_krevni_skupiny"), ElementsAre("A pozitivní"));
 }
 
@@ -239,7 +244,8 @@ TEST_F(SmallCodebooksTest, KeepsWorkplaceDiagnoses) {
     EXPECT_EQ(error_of("save_clinic_diagnosis", {{"input", {1, "  ", "název", ""}}}),
               "Kód diagnózy MKN-10 nesmí být prázdný.");
     EXPECT_EQ(call("delete_clinic_diagnosis", {{"facilityId", 0}, {"code", " e11.9 "}}), nullptr);
-    EXPECT_EQ(call("delete_clinic_diagnosis", {{"facilityId", 0}, {"code", "nic"}}), nullptr);
+    EXPECT_EQ(error_of("delete_clinic_diagnosis", {{"facilityId", 0}, {"code", "nic"}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("pracoviste_diagnozy"), 2);
 }
 
@@ -260,7 +266,8 @@ TEST_F(SmallCodebooksTest, KeepsDentalMarks) {
     EXPECT_EQ(error_of("save_stom_znacka", {{"item", {" ", "", "", "", 1}}}),
               "Zadejte klíč stomatologické značky (např. 01 až 20).");
     EXPECT_EQ(call("delete_stom_znacka", {{"key", " 21 "}}), nullptr);
-    EXPECT_EQ(call("delete_stom_znacka", {{"key", ""}}), nullptr);
+    EXPECT_EQ(error_of("delete_stom_znacka", {{"key", ""}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("stom_znacky"), 20);
 }
 
@@ -280,7 +287,8 @@ TEST_F(SmallCodebooksTest, KeepsBloodGroups) {
               "Zadejte označení krevní skupiny (např. A Rh+).");
     EXPECT_THAT(error_of("save_blood_group", {{"item", {"x", "y", "1"}}}), HasSubstr("invalid type"));
     EXPECT_EQ(call("delete_blood_group", {{"code", " x rh+ "}}), nullptr);
-    EXPECT_EQ(call("delete_blood_group", {{"code", ""}}), nullptr);
+    EXPECT_EQ(error_of("delete_blood_group", {{"code", ""}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("cis_krevni_skupiny"), 8);
 
     workstation.disconnect();

@@ -62,7 +62,8 @@ TEST_F(WorkplaceProceduresTest, SavesListsAndDeletes) {
     EXPECT_EQ(call("get_workplace_procedures", {{"workplaceId", 7}}), json::array());
 
     EXPECT_EQ(call("delete_workplace_procedure", {{"workplaceId", 2}, {"code", " 01021 "}}), nullptr);
-    EXPECT_EQ(call("delete_workplace_procedure", {{"workplaceId", 2}, {"code", "nic"}}), nullptr);
+    EXPECT_EQ(error_of("delete_workplace_procedure", {{"workplaceId", 2}, {"code", "nic"}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("pracoviste_vykony WHERE pracoviste_id = 2"), 1);
 }
 

@@ -92,7 +92,7 @@ TEST_F(CardConflicts, AGonePatientIsSaidToBeGone) {
     const json seen = read_card(workstation);
     db.execute("DELETE FROM pacienti");
     const Reply refused = save(workstation, edited(seen, {{"allergies", "PNC, latex"}}), seen);
-    EXPECT_THAT(refused.text, EndsWith(row_not_found));
+    EXPECT_EQ(refused.text, deleted_elsewhere);
 }
 
 }  // namespace

@@ -274,9 +274,7 @@ TEST_F(PatientCardSave, ProbesTheBirthNumberUnderTheLockThatEveryWorkstationTake
 
 TEST_F(PatientCardSave, FailsForAPatientWhoNoLongerExists) {
     const auto before = checksums();
-    EXPECT_EQ(save(card_of(patient + 100)),
-              "error: Chyba při ukládání kompletní karty pacienta: záznam už v databázi není (mezitím jej mohl smazat "
-              "jiný uživatel)");
+    EXPECT_EQ(save(card_of(patient + 100)), "error: Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_EQ(checksums(), before);
     // An unchanged card still saves.
     ASSERT_EQ(save(card_of(patient)), "null");

@@ -91,7 +91,8 @@ TEST_F(InsurersTest, SavesInPlaceAndDeletes) {
                 HasSubstr("invalid type"));
 
     EXPECT_EQ(call("delete_insurance_company", {{"code", " 111 "}}), nullptr);
-    EXPECT_EQ(call("delete_insurance_company", {{"code", "999"}}), nullptr);
+    EXPECT_EQ(error_of("delete_insurance_company", {{"code", "999"}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(listed("111"), nullptr);
     EXPECT_EQ(count("limity_pojistoven"), 0);
 }

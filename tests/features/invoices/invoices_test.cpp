@@ -89,7 +89,7 @@ TEST_F(InvoicesTest, SavesAnInvoiceAndTheBatchesItCovers) {
 
     const auto before = checksums();
     EXPECT_EQ(error_of("save_billing_invoice", {{"input", invoice({{"id", 999999}, {"attachedBatchIds", {first}}})}}),
-              "Nepodařilo se načíst uloženou fakturu.");
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_THAT(error_of("save_billing_invoice", {{"input", invoice({{"invoiceNumber", "15"}})}}),
                 StartsWith("invalid args `input` for command `save_billing_invoice`: invalid type"));
     json incomplete = invoice();
@@ -154,7 +154,8 @@ TEST_F(InvoicesTest, AFailedAttachLeavesNothingBehind) {
     stop_failing();
 
     EXPECT_EQ(call("delete_billing_invoice", {{"invoiceId", id}}), nullptr);
-    EXPECT_EQ(call("delete_billing_invoice", {{"invoiceId", id}}), nullptr);
+    EXPECT_EQ(error_of("delete_billing_invoice", {{"invoiceId", id}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_THAT(invoice_of_batches(), ElementsAre(fmt::format("{}|0", batch), fmt::format("{}|0", kept)));
 }
 

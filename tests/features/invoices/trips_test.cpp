@@ -63,7 +63,7 @@ TEST_F(TripsTest, SavesATripAndAnswersItAsListed) {
     EXPECT_EQ(stored(bare_id, "vykon_legacy_id"), "V1");
 
     EXPECT_EQ(error_of("save_home_visit_trip", {{"input", trip({{"id", 999999}})}}),
-              "Nepodařilo se načíst uloženou cestu v návštěvní službě.");
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_THAT(error_of("save_home_visit_trip", {{"input", trip({{"patientId", 999999}})}}),
                 StartsWith("Chyba při vytváření cesty v návštěvní službě: "));
     EXPECT_THAT(error_of("save_home_visit_trip", {{"input", trip({{"id", id}, {"patientId", 999999}})}}),
@@ -140,7 +140,8 @@ TEST_F(TripsTest, ChangesTheBillingStateOnlyWhenAsked) {
     db.execute("UPDATE cesty SET davka_rok = NULL, davka_cislo = 7, stav_vyuctovani = 'U' WHERE id = ?", id);
     EXPECT_THAT(call("get_home_visit_trips")["trips"][0], Has({{"batchYear", "2024"}, {"batchNumber", "7"}}));
     EXPECT_EQ(call("delete_home_visit_trip", {{"tripId", id}}), true);
-    EXPECT_EQ(call("delete_home_visit_trip", {{"tripId", id}}), true);
+    EXPECT_EQ(error_of("delete_home_visit_trip", {{"tripId", id}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("cesty"), 0);
     EXPECT_THAT(call("get_home_visit_trips")["trips"], IsEmpty());
 }

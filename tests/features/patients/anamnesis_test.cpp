@@ -34,10 +34,9 @@ TEST_F(AnamnesisTest, AMissingPatientFailsAndChangesNothing) {
     add_patient();
     const auto before = checksums();
     EXPECT_EQ(error_of("update_patient_anamnesis", anamnesis(999)),
-              "Nepodařilo se uložit změny anamnézy: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
-    EXPECT_EQ(
-        error_of("update_patient_list_note", {{"patientId", 999}, {"note", "x"}}),
-        "Chyba uložení poznámky v seznamu pacientů: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
+    EXPECT_EQ(error_of("update_patient_list_note", {{"patientId", 999}, {"note", "x"}}),
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_EQ(checksums(), before);
 }
 

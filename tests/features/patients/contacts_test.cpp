@@ -47,7 +47,8 @@ TEST_F(ContactsTest, StoresTheTrimmedContactAndAnswersWhatWasWritten) {
     EXPECT_EQ(count("pacient_kontakty"), 1);
 
     EXPECT_EQ(call("delete_patient_contact", {{"contactId", saved["id"]}}), nullptr);
-    EXPECT_EQ(call("delete_patient_contact", {{"contactId", saved["id"]}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_contact", {{"contactId", saved["id"]}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("pacient_kontakty"), 0);
 }
 
@@ -61,7 +62,7 @@ TEST_F(ContactsTest, NeverOverwritesAnotherPatientsContact) {
     EXPECT_EQ(error_of("save_patient_contact", contact({{"id", theirs["id"]}, {"patientId", patient}})),
               "Chyba při aktualizaci kontaktní osoby: kontaktní osoba patří jinému pacientovi, proto se nic "
               "neuložilo");
-    EXPECT_EQ(error_of("save_patient_contact", contact({{"id", 999}, {"patientId", patient}})), not_found);
+    EXPECT_EQ(error_of("save_patient_contact", contact({{"id", 999}, {"patientId", patient}})), deleted_elsewhere);
     // A patient deleted meanwhile, said in Czech with the server's words as the detail.
     EXPECT_THAT(error_of("save_patient_contact", contact({{"patientId", 999}})),
                 StartsWith("Chyba při vkládání kontaktní osoby: záznam, ke kterému se ukládá, už v databázi není "

@@ -176,9 +176,9 @@ TEST_F(DocumentsTest, NeverTouchesAnotherPatientsDocument) {
     const json theirs = save({{"patientId", other}, {"fileName", "jejich.pdf"}});
     const auto before = checksums();
     EXPECT_EQ(error_of("save_patient_document", {{"input", {theirs["id"], patient, "", "", "", "", "x.pdf", "AA=="}}}),
-              "Chyba při čtení uloženého dokumentu: dokument patří jinému pacientovi, proto se nic neuložilo");
+              "Chyba při ukládání dokumentu: dokument patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(error_of("save_patient_document", {{"input", {999, patient, "", "", "", "", "x.pdf", nullptr}}}),
-              "Chyba při čtení uloženého dokumentu: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_EQ(call("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", patient}}), false);
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(call("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", other}}), true);

@@ -96,7 +96,8 @@ TEST_F(PregnanciesTest, NeverTouchesAnotherPatientsPregnancy) {
     EXPECT_EQ(error_of("save_patient_gravidita",
                        {{"input", {{"id", theirs["id"]}, {"patientId", patient}, {"zahajeni", "2023-06-01"}}}}),
               "Chyba při načtení uložené gravidity: gravidita patří jinému pacientovi, proto se nic neuložilo");
-    EXPECT_EQ(error_of("save_patient_gravidita", {{"input", {{"id", 999}, {"patientId", patient}}}}), not_found);
+    EXPECT_EQ(error_of("save_patient_gravidita", {{"input", {{"id", 999}, {"patientId", patient}}}}),
+              deleted_elsewhere);
     EXPECT_EQ(call("delete_patient_gravidita", {{"graviditaId", theirs["id"]}, {"patientId", patient}}), nullptr);
     EXPECT_EQ(checksums(), before);
     EXPECT_THAT(error_of("save_patient_gravidita", {{"input", {{"patientId", 999}}}}),

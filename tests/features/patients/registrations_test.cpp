@@ -82,7 +82,7 @@ TEST_F(RegistrationsTest, NeverTouchesAnotherPatientsRegistration) {
         error_of("save_patient_registration", {{"input", {theirs["id"], patient, 1, "2000-01-01", "", "", "", ""}}}),
         "Chyba při načtení uložené registrace: registrace patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(error_of("save_patient_registration", {{"input", {999, patient, 1, "2000-01-01", "", "", "", ""}}}),
-              not_found);
+              deleted_elsewhere);
     EXPECT_EQ(call("delete_patient_registration", {{"registrationId", theirs["id"]}, {"patientId", patient}}), nullptr);
     EXPECT_EQ(checksums(), before);
 }

@@ -39,13 +39,15 @@ TEST_F(MagistraliterTemplateTest, KeepsTemplatesTrimmedWithTheirQuantityAsTyped)
 
     const auto id = listed[1]["id"].get<std::int64_t>();
     call("save_magistraliter_template", {{"item", template_of(id, "Mast nová", "1e1")}});
-    call("save_magistraliter_template", {{"item", template_of(9999, "Nikdo", "1")}});
+    EXPECT_EQ(error_of("save_magistraliter_template", {{"item", template_of(9999, "Nikdo", "1")}}),
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_THAT(rows(fmt::format("SELECT nazev, mnozstvi FROM magistraliter_sablony WHERE id = {}", id)),
                 ElementsAre("Mast nová|10.00"));
     EXPECT_EQ(count("magistraliter_sablony"), 5);
 
     EXPECT_EQ(call("delete_magistraliter_template", {{"id", id}}), nullptr);
-    EXPECT_EQ(call("delete_magistraliter_template", {{"id", id}}), nullptr);
+    EXPECT_EQ(error_of("delete_magistraliter_template", {{"id", id}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("magistraliter_sablony"), 4);
 }
 

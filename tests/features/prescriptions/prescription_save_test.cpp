@@ -442,7 +442,8 @@ TEST_F(PrescriptionSaveTest, DeletesAPrescriptionWithItsLines) {
     EXPECT_EQ(count(fmt::format("recepty WHERE id = {}", id)), 0);
     EXPECT_EQ(count(fmt::format("recept_polozky WHERE recept_id = {}", id)), 0);
     EXPECT_EQ(count(fmt::format("recept_polozky WHERE recept_id = {}", kept)), 1);
-    EXPECT_EQ(call("delete_patient_prescription", {{"prescriptionId", id}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_prescription", {{"prescriptionId", id}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_THAT(error_of("delete_patient_prescription", {{"prescriptionId", "1"}}),
                 StartsWith("invalid args `prescriptionId` for command `delete_patient_prescription`: "));
 

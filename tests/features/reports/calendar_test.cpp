@@ -89,7 +89,7 @@ TEST_F(CalendarTest, RefusesWhatCannotBeSaved) {
     EXPECT_EQ(save_error({{"dateStart", "2024-03-05"}, {"summary", " "}, {"patientId", add_patient()}}),
               "Zadejte název události nebo vyberte pacienta.");
     EXPECT_EQ(save_error({{"id", 999}, {"dateStart", "2024-03-05"}, {"summary", "Nikde"}}),
-              "Uložená událost nebyla nalezena v databázi.");
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_THAT(save_error({{"patientId", 999}, {"dateStart", "2024-03-05"}, {"summary", "Cizí"}}),
                 StartsWith("Chyba při ukládání události do diáře: "));
     EXPECT_THAT(save_error({{"dateStart", "2024-03-05"}, {"summary", nullptr}}), HasSubstr("invalid type: null"));
@@ -121,7 +121,8 @@ TEST_F(CalendarTest, DeletesAndKeepsEntriesOfADeletedPatient) {
     const json kept = save({{"dateStart", "2024-03-05"}, {"summary", "Pacient"}, {"patientId", patient}});
     const json gone = save({{"dateStart", "2024-03-05"}, {"summary", "Smazat"}});
     EXPECT_EQ(call("delete_calendar_event", {{"eventId", gone["id"]}}), true);
-    EXPECT_EQ(call("delete_calendar_event", {{"eventId", 12345}}), true);
+    EXPECT_EQ(error_of("delete_calendar_event", {{"eventId", 12345}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     db.execute("DELETE FROM pacienti WHERE id = ?", patient);
     EXPECT_THAT(list(), ElementsAre(Has({{"id", kept["id"]}, {"patientId", nullptr}, {"patientName", ""}})));
 

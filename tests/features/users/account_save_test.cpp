@@ -292,9 +292,8 @@ TEST_F(AccountSaveTest, AnUpdateThatFailsOrFindsNoAccountLeavesNothing) {
 
     json missing = input;
     missing["userId"] = id + 100;
-    // Said in Czech, as the page knows it by: the account is gone, most likely deleted by another workstation.
-    EXPECT_EQ(save_error(missing),
-              "Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)");
+    // Said in Czech, as the page knows it by: the account is gone, deleted by another workstation.
+    EXPECT_EQ(save_error(missing), "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     json nowhere = input;
     nowhere["defaultWorkplaceId"] = 9;
     EXPECT_THAT(save_error(nowhere), StartsWith("Chyba uložení uživatele: "));

@@ -75,14 +75,15 @@ TEST_F(BundlesTest, SavesABundleAndAnswersItWithItsItems) {
                    {{"input", {{"id", added["id"]}, {"name", "Alfa"}, {"sortOrder", 0}}}})["sortOrder"],
               0);
     EXPECT_EQ(error_of("save_procedure_bundle", {{"input", {{"id", 999}, {"name", "X"}}}}),
-              "Uložený soubor výkonů nebyl nalezen.");
+              "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_EQ(error_of("save_procedure_bundle", {{"input", {{"name", "  "}}}}), "Zadejte název souboru výkonů a ZULP.");
     EXPECT_EQ(error_of("save_procedure_bundle", {{"input", {{"name", "A"}, {"defaultDiagnosis", nullptr}}}}),
               "invalid args `input` for command `save_procedure_bundle`: invalid type: null, expected a string");
     EXPECT_EQ(count("soubory_vykonu"), 8);
 
     EXPECT_EQ(call("delete_procedure_bundle", {{"bundleId", added["id"]}}), nullptr);
-    EXPECT_EQ(call("delete_procedure_bundle", {{"bundleId", 999}}), nullptr);
+    EXPECT_EQ(error_of("delete_procedure_bundle", {{"bundleId", 999}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(count("soubory_vykonu"), 7);
 }
 

@@ -31,7 +31,8 @@ TEST_F(DeletionsTest, AVisitGoesAndItsItemsStayWithThePatient) {
         const std::string key = command == std::string("delete_patient_visit")       ? "visitId"
                                 : command == std::string("delete_patient_procedure") ? "procedureId"
                                                                                      : "zulpId";
-        EXPECT_EQ(call(command, {{key, -1}}), nullptr);
+        EXPECT_EQ(error_of(command, {{key, -1}}), "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.")
+            << command;
         EXPECT_EQ(
             error_of(command, {{key, "1"}}),
             fmt::format("invalid args `{}` for command `{}`: invalid type: string \"1\", expected i64", key, command));

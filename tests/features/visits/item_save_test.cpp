@@ -84,13 +84,12 @@ TEST_F(ItemSaveTest, RefusesMaterialUnderIrregularCareAndAnotherPatientsRows) {
     const std::string not_found(row_not_found);
 
     EXPECT_EQ(zulp_error({{"code", " "}}), "Kód položky ZULP / PZT je povinný.");
-    EXPECT_EQ(zulp_error({{"id", foreign_item}, {"code", "0000502"}, {"priceKc", "1"}}),
-              "Chyba při úpravě položky ZULP/PZT: " + not_found);
+    EXPECT_EQ(zulp_error({{"id", foreign_item}, {"code", "0000502"}, {"priceKc", "1"}}), deleted_elsewhere);
     EXPECT_EQ(zulp_error({{"visitId", foreign_visit}, {"code", "0000502"}}),
               "Chyba při ukládání položky ZULP/PZT: " + not_found);
     EXPECT_EQ(
         error_of("save_patient_procedure", {{"input", {{"patientId", patient}, {"id", 999999}, {"code", "09543"}}}}),
-        "Chyba při ukládání ambulantního výkonu: " + not_found);
+        deleted_elsewhere);
     // Keeping `upraveno` as it was, so that the row's checksum does not depend on the clock.
     db.execute("UPDATE pacienti SET nepravidelna_pece = 1, upraveno = upraveno WHERE id = ?", patient);
     EXPECT_EQ(zulp_error({{"code", ""}}),

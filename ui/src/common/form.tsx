@@ -8,7 +8,8 @@ import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { withDetail } from './outside_causes';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
-import { isChangedElsewhere, isDeletedElsewhere } from './fresh_row';
+import { isChangedElsewhere, isDeletedElsewhere, listsStale } from './fresh_row';
+import { goneRefusal, isGone } from './gone';
 import { useLater } from './later';
 import { ask } from './question';
 
@@ -310,7 +311,10 @@ function showRefusal(form: HTMLFormElement | null) {
 /// A question asked on behalf of a run.
 export type Asker = (text: string, labels?: { yes?: string; no?: string }) => Promise<boolean>;
 
-export function useSave() {
+/// `list` names what shows the saved record („Seznam poplatků“, „Diář“): where the record was deleted at
+/// another workstation, the refusal says so and the lists are read again without it, while the form keeps what was
+/// typed.
+export function useSave(list?: string) {
     const [busy, setBusy] = useState(false);
     const [error, setError] = useState('');
     const [startedAt, setStartedAt] = useState(0);
@@ -324,7 +328,10 @@ export function useSave() {
         try {
             return await action();
         } catch (failure) {
-            setError(errorText(failure));
+            const text = errorText(failure);
+            setError(list && isGone(text) ? goneRefusal(text, list) : text);
+            // The lists beside may still show the record gone.
+            if (isGone(text)) listsStale();
             return undefined;
         } finally {
             running.current = false;

@@ -43,7 +43,7 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
     const [errors, setErrors] = useState<DocumentErrors>({});
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
-    const save = useSave();
+    const save = useSave('Seznam dokladů dávky');
     // What the save compares with: the document as opened, or as stored when a save was refused over it.
     const basis = useBasis<DocumentInput | null>(inputOf(props.document), props.document);
     // Every change builds on the latest text, not on the one drawn last: keys typed faster than the page draws count.
@@ -91,7 +91,7 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
             const send = (read: DocumentInput | null) => invoke('update_billing_document', {
                 input: opened ? rebase(opened, edited, now) : edited, read: read ?? undefined });
             const mark = (marks: Record<string, string>) => setErrors(Object.fromEntries(Object.entries(marks).map(([key, text]) => [markPlace(key), listMark[key] ?? text])));
-            const detail = await (opened && now ? saveComparing(basis as { current: DocumentInput }, edited, now, send, mark) : send(null));
+            const detail = await (opened ? saveComparing(basis as { current: DocumentInput }, edited, now, send, mark) : send(null));
             setDirty(false);
             release();
             props.onSaved(detail);

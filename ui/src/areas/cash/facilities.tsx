@@ -130,7 +130,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
     const [check, setCheck] = useState<CertificateCheck | null>(null);
     const [message, setMessage] = useState('');
     const session = useSession();
-    const save = useSave();
+    const save = useSave('Seznam pracovišť');
     const certAct = useSave();
     const ico = String(form.values.ico ?? '');
     const icz = String(form.values.icz ?? '');
@@ -195,7 +195,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             // The certificate is never read back, so it is no field to compare.
             const certificate = { eetCertBase64: item.eetCertBase64, eetCertName: item.eetCertName, eetCertPassword: item.eetCertPassword };
             const send = (opened: Facility | null) => invoke('save_clinic_facility', { item, read: opened ? { ...opened, ...certificate } : undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            await (stored.id > 0 ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             const renamed = renamedIn(session, item);
             if (renamed) sessionChanged(renamed);

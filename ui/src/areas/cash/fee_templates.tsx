@@ -28,7 +28,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
     const [fees, setFees] = useState<Fee[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [open, setOpen] = useState<Fee | 'new' | null>(null);
-    const act = useSave();
+    const act = useSave('Seznam poplatků');
     const load = () => invoke('get_patient_cash_receipts', { patientId: 0 })
         .then((found) => { setFees(found.feeTemplates); setLoadError(''); }, (failure) => setLoadError(errorText(failure)));
     useEffect(() => void load(), []);
@@ -123,7 +123,7 @@ function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; on
     const form = useFormState(fields, props.stored ? { ...props.stored, amount: String(props.stored.amount) } : { purpose: '', amount: '', sortOrder: nextOrder });
     // What the save compares with: the fee as opened, or as stored when a save was refused over it.
     const basis = useBasis<Record<string, unknown>>(props.stored ? { ...props.stored, amount: String(props.stored.amount) } : {}, props.stored);
-    const save = useSave();
+    const save = useSave('Seznam poplatků');
     const submit = () =>
         save.run(async () => {
             const typed = form.read();
@@ -139,7 +139,8 @@ function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; on
                 id: props.stored?.id ?? null, purpose: String(row.purpose ?? '').trim(), amount: Number(row.amount),
                 sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? 0 : Number(row.sortOrder) });
             const send = (was: Record<string, unknown> | null) => invoke('save_cash_fee_template', { input: inputOf(read), read: was ? inputOf(was) : undefined });
-            const after = await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
+            // A fee opened as stored is saved with what was read, also once it is gone, so that it stays deleted.
+            const after = await (props.stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
             form.saved();
             notify(`Poplatek „${purpose}“ uložen.`);
             props.onSaved(after, purpose);

@@ -267,7 +267,7 @@ function ReceiptForm(props: {
                 ...(marks.issueDate && now ? { issueDate: `Jiná stanice sem mezitím uložila „${showDate(now.issueDate)}“.` } : {}),
                 ...(marks.items && now ? { items: `Jiná stanice sem mezitím uložila: ${linesShown(now.items) || 'žádné položky'}.` } : {}) });
             setElsewhere({});
-            const after = await (now && basis.current ? saveComparing(basis as { current: Edited }, mine, editedOf(now), send, mark) : send(null));
+            const after = await (stored && basis.current ? saveComparing(basis as { current: Edited }, mine, now && editedOf(now), send, mark) : send(null));
             setDirty(false);
             release();
             const saved = stored ? after.receipts.find((row) => row.id === stored.id) ?? null

@@ -86,7 +86,7 @@ function CatalogueForm<Row extends object>(props: {
     const form = useFormState(fields, stored ?? catalogue.blank);
     // What the save compares with: the entry as opened, or as stored when a save was refused over it.
     const basis = useBasis({ ...catalogue.blank, ...(stored ?? {}) } as Row, stored);
-    const save = useSave();
+    const save = useSave('Katalog');
     const submit = () =>
         save.run(async () => {
             if (props.readOnly) return;
@@ -102,7 +102,7 @@ function CatalogueForm<Row extends object>(props: {
             const warning = catalogue.warnBefore?.(row, stored, props.rows);
             if (warning && !(await save.ask(warning, { yes: 'Uložit', no: 'Zpět' }))) return;
             const send = (read: Row | null) => catalogue.save(row, stored, props.rows, read);
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Uloženo.');
             await props.onDone();

@@ -46,7 +46,7 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
     const [editing, setEditing] = useState<Values | null>(null);
     const [chosen, setChosen] = useState<Document | null>(null);
     const [content, setContent] = useState<Content | null>(null);
-    const act = useSave();
+    const act = useSave('Seznam dokumentů');
     const current = chosen && card.documents.find((row) => row.id === chosen.id);
     const show = (row: Document) =>
         act.run(async () => {
@@ -62,7 +62,7 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
         act.run(async () => {
             if (!(await act.ask(`Smazat dokument ${row.name} i s jeho obsahem?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             const removed = await invoke('delete_patient_document', { documentId: row.id, patientId: card.anamnesis.id });
-            if (!removed) notify('Dokument už v databázi nebyl.', 'warning');
+            if (!removed) notify('Dokument mezitím smazala jiná stanice; nic dalšího se nesmazalo. Seznam dokumentů je načten znovu.', 'warning');
             else notify('Dokument smazán.');
             setChosen(null);
             setContent(null);
@@ -120,7 +120,7 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
     const form = useFormState(documentFields, props.stored);
     // What the save compares with: the document as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
-    const save = useSave();
+    const save = useSave('Seznam dokumentů');
     const [file, setFile] = useState<File | null>(null);
     const isNew = !props.stored.id;
     const submit = () =>
@@ -144,7 +144,7 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             const send = (opened: Values | null) => invoke('save_patient_document', {
                 input: { ...inputOf(rebase(basis.current, edited, now)), contentBase64 }, ...(opened ? { read: inputOf(opened) } : {}),
             });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            await (!isNew ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(file ? 'Dokument nahrán.' : 'Dokument uložen.');
             await props.onDone();

@@ -91,7 +91,7 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
     const form = useFormState(fields, props.stored ?? blank);
     // What the save compares with: the insurer as opened, or as stored when a save was refused over it.
     const basis = useBasis({ ...blank, ...props.stored } as Insurer, props.stored);
-    const save = useSave();
+    const save = useSave('Seznam pojišťoven');
     const submit = () =>
         save.run(async () => {
             const read = form.read();
@@ -104,7 +104,7 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
             const item = { ...rebase(opened, edited, now), code: String(read.code).trim() } as Insurer;
             for (const key of Object.keys(blank) as (keyof Insurer)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
             const send = (basisRead: Insurer | null) => invoke('save_insurance_company', { item, read: basisRead ?? undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            await (props.stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(`Pojišťovna ${item.code} uložena.`);
             await props.onSaved(item.code);

@@ -61,7 +61,7 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
     const [freeTotal, setFreeTotal] = useState(0);
     const [freeError, setFreeError] = useState('');
     const [ticked, setTicked] = useState<Set<number>>(() => new Set(props.detail?.batches.map((batch) => batch.id) ?? []));
-    const save = useSave();
+    const save = useSave('Seznam faktur');
     const insurerCode = String(form.values.insuranceCode ?? '');
 
     const loadFree = async (page: number) => {
@@ -132,7 +132,7 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             };
             // A field that the person changed here and another workstation too is refused, and marked with what that one stored.
             const send = (was: Invoice | null) => invoke('save_billing_invoice', { input: inputOf(rebase(opened, edited, now?.invoice)), read: was ? inputOf(was) : undefined });
-            const saved = await (basis.current && now ? saveComparing(basis as { current: Invoice }, edited, now.invoice, send, form.showErrors) : send(null));
+            const saved = await (basis.current && stored ? saveComparing(basis as { current: Invoice }, edited, now?.invoice, send, form.showErrors) : send(null));
             form.saved();
             notify(`Faktura ${saved.invoiceNumber} uložena (${counted(saved.batchCount, nouns.batch)}, ${showMoney(saved.totalAmountKc)} Kč).`);
             props.onSaved(saved);

@@ -135,7 +135,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
     const [patient, setPatient] = useState<{ id: number | null; label: string }>({ id: stored?.patientId ?? null, label: stored?.patientLabel ?? '' });
     const [unbill, setUnbill] = useState(false);
     const [patientMark, setPatientMark] = useState('');
-    const save = useSave();
+    const save = useSave('Seznam cest');
     const billed = stored?.billingStatus === 'U';
     const batch = stored ? `${stored.batchNumber}/${stored.batchYear}` : '';
     const pickPatient = (row: Patient) => {
@@ -170,7 +170,7 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
                 setPatientMark(patientId && now ? `Jiná stanice sem mezitím uložila: ${now.patientLabel || 'bez pacienta'}.` : '');
             };
             setPatientMark('');
-            const saved = await (basis.current && now ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
+            const saved = await (basis.current && stored ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
             form.saved();
             notify(`Cesta ${showDate(saved.date)} uložena.`);
             await props.onSaved(saved);

@@ -120,7 +120,7 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
     const form = useFormState(labResultFields, props.stored);
     // What the save compares with: the result as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
-    const save = useSave();
+    const save = useSave('Seznam výsledků');
     const submit = () =>
         save.run(async () => {
             const read = form.read();
@@ -137,7 +137,7 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
             const send = (opened: Values | null) => invoke('save_patient_lab_result', {
                 input: inputOf(rebase(basis.current, edited, now)), ...(opened ? { read: inputOf(opened) } : {}),
             });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            await (typeof props.stored.id === 'number' ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Laboratorní výsledek uložen.');
             await props.onDone();

@@ -31,7 +31,7 @@ export function NpezForm(props: {
     const [sendNow, setSendNow] = useState(false);
     const [result, setResult] = useState<ServiceResult | null>(null);
     const [reason, setReason] = useState('');
-    const save = useSave();
+    const save = useSave('Seznam zpráv');
     const acting = useSave();
     const locked = isSentAndValid(latest);
     useEffect(() => void (result && document.getElementById('npez-result')?.scrollIntoView?.({ block: 'nearest' })), [result]);

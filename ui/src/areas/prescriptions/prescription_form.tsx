@@ -158,7 +158,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const [source, setSource] = useState(sourceList[0]![0]);
     const [frequent, setFrequent] = useState<Frequent[]>([]);
     const [templates, setTemplates] = useState<Template[]>([]);
-    const save = useSave();
+    const save = useSave('Seznam receptů');
 
     // Both aids are read once per editor, never per keystroke.
     useEffect(() => {
@@ -271,7 +271,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 itemsRefused = failure;
                 return null;
             });
-            const saved = await (now ? saveComparing(basis, edited, headerNow, send, form.showErrors) : send(null));
+            const saved = await (stored ? saveComparing(basis, edited, headerNow, send, form.showErrors) : send(null));
             if (itemsRefused || !saved) {
                 // What the person typed stays, over the items as stored now, and those added elsewhere join them.
                 const nowItems = now?.items ?? [];

@@ -22,7 +22,7 @@ function TemplateForm(props: { template: Template; onDone: () => Promise<void> }
     const form = useFormState(fields, props.template);
     // What the save compares with: the template as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.template);
-    const save = useSave();
+    const save = useSave('Seznam šablon');
     const submit = () => save.run(async () => {
         const typed = form.read();
         if (!typed) throw 'Opravte označená pole.';
@@ -37,7 +37,7 @@ function TemplateForm(props: { template: Template; onDone: () => Promise<void> }
         const item = itemOf(rebase(basis.current, edited, now));
         // The program compares what this station read of the fields that the person changed with the stored template.
         const send = (read: Template | null) => invoke('save_magistraliter_template', { item, read: read ? itemOf(read) : undefined });
-        await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+        await (props.template.id ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
         form.saved();
         notify('Šablona uložena.');
         await props.onDone();

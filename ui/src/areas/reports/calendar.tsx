@@ -32,7 +32,7 @@ export function Calendar(props: MenuAreaProps) {
     const [loadError, setLoadError] = useState('');
     const [drawnWhole, setDrawnWhole] = useState(true);
     const [open, setOpen] = useState<CalendarEvent | { dateStart: string } | null>(null);
-    const save = useSave();
+    const save = useSave('Diář');
     const days = useMemo(() => visibleDays(view, day), [view, day]);
 
     // Nothing orders two calls: a list asked for before a change on this screen may answer after it, and then it is

@@ -39,7 +39,7 @@ export function CalendarForm(props: {
         stored?.patientId ? { id: stored.patientId, name: stored.patientName } : null);
     const { entries } = usePatientRegister();
     const [query, setQuery] = useState('');
-    const save = useSave();
+    const save = useSave('Diář');
     // What the save compares with: the entry as opened, or as stored when a save was refused over it.
     const basis = useBasis<Record<string, unknown> | null>(stored && { ...stored }, stored);
     const [patientMark, setPatientMark] = useState('');
@@ -80,7 +80,7 @@ export function CalendarForm(props: {
                 setPatientMark(patientId && now ? `Jiná stanice sem mezitím uložila: ${now.patientName || 'bez pacienta'}.` : '');
             };
             setPatientMark('');
-            const saved = await (basis.current && now ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
+            const saved = await (basis.current && stored ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
             form.saved();
             notify('Událost uložena.');
             props.onSaved(saved);

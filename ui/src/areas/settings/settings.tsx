@@ -66,7 +66,7 @@ function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) 
     const form = useFormState([field], { value: shownValue(parameter) });
     // What the save compares with: the value as listed, or as stored when a save was refused over it.
     const basis = useBasis({ key: parameter.key, value: parameter.value }, parameter);
-    const save = useSave();
+    const save = useSave('Seznam parametrů');
     const readOnly = readOnlyKeys.includes(parameter.key.trim().toLowerCase());
     const submit = () =>
         save.run(async () => {

@@ -174,7 +174,7 @@ describe('the users screen', () => {
         answer('save_app_user_access', () => { throw 'Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)'; });
         fireEvent.click(button);
         expect((await screen.findByRole('alert')).textContent)
-            .toBe('Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel). Seznam uživatelů je načten znovu.');
+            .toBe('Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam uživatelů je načten znovu.');
         await waitFor(() => expect(screen.queryByText('mudr.novak')).toBeNull());
         expect(document.getElementById('user-panel')).toBeNull();
     });

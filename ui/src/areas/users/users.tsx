@@ -3,6 +3,7 @@ import { usePatientAreas, type MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
+import { goneRefusal } from '../../common/gone';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -102,7 +103,7 @@ export function Users(props: MenuAreaProps) {
     const gone = async (text: string) => {
         setPanel(null);
         setSelected(null);
-        remove.setError(`${text}. Seznam uživatelů je načten znovu.`);
+        remove.setError(goneRefusal(text, 'Seznam uživatelů'));
         await load();
     };
     const afterSave = async (username: string) => {

@@ -48,7 +48,7 @@ export function VaccinationForm(props: {
     const [listedState, setListedState] = useState('');
     // An edit of a dose that the register holds reaches it only with the next send.
     const [changedSinceSend, setChangedSinceSend] = useState(false);
-    const save = useSave();
+    const save = useSave('Seznam očkování');
     const sending = useSave();
     const warning = batchWarning(String(form.values.expiration ?? ''), String(form.values.date ?? ''), listedState);
 

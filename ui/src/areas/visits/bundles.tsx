@@ -83,7 +83,7 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
     const [item, setItem] = useState<Item | 'new' | null>(null);
     // What the save compares with: the bundle as opened, or as stored when a save was refused over it.
     const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
-    const save = useSave();
+    const save = useSave('Seznam souborů výkonů');
     const submit = () =>
         save.run(async () => {
             const read = form.read();
@@ -96,7 +96,7 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
                 id: stored?.id ?? null, name: String(row.name).trim(), defaultDiagnosis: String(row.defaultDiagnosis ?? ''),
                 sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? (now ?? stored)?.sortOrder ?? null : Number(row.sortOrder) });
             const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            const bundle = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const bundle = await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Soubor výkonů uložen.');
             await props.onSaved(bundle);
@@ -158,7 +158,7 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
     const form = useFormState(itemFields, stored ?? { itemType: 'V', groupCode: '1', quantity: '1', unitPriceKc: '' });
     // What the save compares with: the item as opened, or as stored when a save was refused over it.
     const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
-    const save = useSave();
+    const save = useSave('Seznam souborů výkonů');
     const type = String(form.values.itemType ?? 'V');
     const group = String(form.values.groupCode ?? '1');
     const search = (query: string) => type === 'Z'
@@ -184,7 +184,7 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
                 name: String(row.name ?? ''), quantity: String(row.quantity ?? ''), unitPriceKc: String(row.unitPriceKc ?? ''),
                 diagnosis: String(row.diagnosis ?? ''), sortOrder: input.sortOrder });
             const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle_item', { input, read: opened ? readOf(opened) : undefined });
-            const bundle = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const bundle = await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Položka uložena.');
             await props.onSaved(bundle);

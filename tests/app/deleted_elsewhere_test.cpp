@@ -1,0 +1,231 @@
+#include <gmock/gmock.h>
+
+#include "db/error.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+/// A record that one station has open while another deletes it: how it is made, read as the screen reads it, saved
+/// with a change and deleted.
+class DeletedElsewhere;
+
+struct Deleted {
+    const char* name;
+    /// Makes the record and gives it as the screen read it.
+    std::function<json(DeletedElsewhere&)> make;
+    /// The save's arguments for the record as read, with a change typed over it.
+    std::function<json(const json& read)> save;
+    std::string save_command;
+    /// The delete's arguments.
+    std::function<json(const json& read)> remove;
+    std::string delete_command;
+    /// Deletes the record as another station does.
+    std::string deleted_elsewhere;
+    /// How many rows of it are stored.
+    std::string stored;
+    /// Saved by its id, which only a stored record has; a save by its code or key without a read is of a new one.
+    bool by_id = true;
+};
+
+class DeletedElsewhere : public CommandTest {
+public:
+    json command(std::string_view name, const json& arguments = json::object()) { return call(name, arguments); }
+    void sql(std::string_view statement) const { db.execute(statement); }
+    json make_patient_document() {
+        const std::int64_t patient = add_patient();
+        const json input = {{"patientId", patient}, {"docType", "TXT"}, {"name", "Zpráva"},
+                            {"description", ""},    {"date", ""},       {"fileName", "zprava.txt"}};
+        const json saved = call("save_patient_document", {{"input", input}});
+        json read = input;
+        read["id"] = saved["id"];
+        return read;
+    }
+};
+
+json with(json row, const json& changes) {
+    row.update(changes);
+    return row;
+}
+
+json first_where(const json& list, std::string_view key, const json& value) {
+    for (const json& row : list)
+        if (row[key] == value) return row;
+    return nullptr;
+}
+
+const std::vector<Deleted>& cases() {
+    static const std::vector<Deleted> all{
+        {"the fee",
+         [](DeletedElsewhere& test) {
+             return first_where(
+                 test.command("save_cash_fee_template",
+                              {{"input", {{"purpose", "Výpis pro soud"}, {"amount", 300}, {"sortOrder", 1}}}}),
+                 "purpose", "Výpis pro soud");
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"amount", 450}})}, {"read", read}};
+         },
+         "save_cash_fee_template",
+         [](const json& read) {
+             return json{{"templateId", read["id"]}};
+         },
+         "delete_cash_fee_template", "DELETE FROM pokladni_cenik WHERE nazev = 'Výpis pro soud'",
+         "pokladni_cenik WHERE nazev = 'Výpis pro soud'"},
+        {"the compounded-medicine template",
+         [](DeletedElsewhere& test) {
+             test.command("save_magistraliter_template", {{"item",
+                                                           {{"id", 0},
+                                                            {"name", "Mast"},
+                                                            {"formula", "Rp."},
+                                                            {"dosageDs", "2x denně"},
+                                                            {"quantity", "2"},
+                                                            {"reimbursementType", "Základní"},
+                                                            {"notes", ""}}}});
+             return test.command("get_magistraliter_templates").at(0);
+         },
+         [](const json& read) {
+             return json{{"item", with(read, {{"dosageDs", "3x denně"}})}, {"read", read}};
+         },
+         "save_magistraliter_template",
+         [](const json& read) {
+             return json{{"id", read["id"]}};
+         },
+         "delete_magistraliter_template", "DELETE FROM magistraliter_sablony", "magistraliter_sablony"},
+        {"the insurer",
+         [](DeletedElsewhere& test) { return first_where(test.command("get_insurance_companies"), "code", "111"); },
+         [](const json& read) {
+             return json{{"item", with(read, {{"name", "VZP ČR"}})}, {"read", read}};
+         },
+         "save_insurance_company",
+         [](const json& read) {
+             return json{{"code", read["code"]}};
+         },
+         "delete_insurance_company", "DELETE FROM pojistovny WHERE kod = '111'", "pojistovny WHERE kod = '111'", false},
+        {"the trip",
+         [](DeletedElsewhere& test) {
+             return test.command("save_home_visit_trip", {{"input",
+                                                           {{"workplaceId", 2},
+                                                            {"insuranceCode", "207"},
+                                                            {"date", "3.1.2024"},
+                                                            {"time", "8:05"},
+                                                            {"km", 12},
+                                                            {"worker", "Jana Malá"},
+                                                            {"fromCity", "Brno"},
+                                                            {"fromStreet", ""},
+                                                            {"fromZip", ""},
+                                                            {"toCity", "Brno"},
+                                                            {"toStreet", ""},
+                                                            {"toZip", ""},
+                                                            {"notes", ""},
+                                                            {"billToInsurance", true}}}});
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"km", 14}})}, {"read", read}};
+         },
+         "save_home_visit_trip",
+         [](const json& read) {
+             return json{{"tripId", read["id"]}};
+         },
+         "delete_home_visit_trip", "DELETE FROM cesty", "cesty"},
+        {"the diary entry",
+         [](DeletedElsewhere& test) {
+             return test.command(
+                 "save_calendar_event",
+                 {{"input", {{"dateStart", "2024-03-05"}, {"timeStart", "08:30"}, {"summary", "Kontrola"}}}});
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"summary", "Převaz"}})}, {"read", read}};
+         },
+         "save_calendar_event",
+         [](const json& read) {
+             return json{{"eventId", read["id"]}};
+         },
+         "delete_calendar_event", "DELETE FROM kalendar_udalosti", "kalendar_udalosti"},
+        {"the document",
+         [](DeletedElsewhere& test) { return test.make_patient_document(); },
+         [](const json& read) {
+             return json{{"input", with(read, {{"name", "Zpráva z RTG"}})}, {"read", read}};
+         },
+         "save_patient_document",
+         {},
+         "",
+         "DELETE FROM dokumenty",
+         "dokumenty"},
+        {"the system parameter",
+         [](DeletedElsewhere& test) {
+             test.sql("INSERT INTO parametry (klic, hodnota, datovy_typ) VALUES ('zkusebni', 'a', 'VARCHAR')");
+             return json{{"key", "zkusebni"}, {"value", "a"}};
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"value", "b"}})}, {"read", read}};
+         },
+         "update_system_parameter",
+         {},
+         "",
+         "DELETE FROM parametry WHERE klic = 'zkusebni'",
+         "parametry WHERE klic = 'zkusebni'",
+         false},
+    };
+    return all;
+}
+
+// A save of a record that another station deleted meanwhile is refused as such and brings nothing back: with a change
+// typed, with nothing changed, and (where the id says that it was stored) from a caller that sends no read; the
+// record's delete then says that it was gone.
+TEST_F(DeletedElsewhere, ASaveIsRefusedAndWritesNothingAndADeleteSaysItWasGone) {
+    for (const Deleted& each : cases()) {
+        SCOPED_TRACE(each.name);
+        const json read = each.make(*this);
+        ASSERT_FALSE(read.is_null());
+        db.execute(each.deleted_elsewhere);
+        json unchanged = each.save(read);
+        for (auto& [key, value] : unchanged.items())
+            if (key != "read") value = read;
+        std::vector<json> saves{each.save(read), unchanged};
+        if (each.by_id) {
+            saves.push_back(each.save(read));
+            saves.back().erase("read");
+        }
+        for (const json& save : saves) {
+            EXPECT_EQ(error_of(each.save_command, save), deleted_elsewhere) << save.dump();
+            EXPECT_EQ(count(each.stored), 0) << save.dump();
+        }
+        if (each.remove) {
+            EXPECT_EQ(error_of(each.delete_command, each.remove(read)), deleted_before);
+        }
+    }
+}
+
+// Every list's delete of a record that is gone already: the person is told that another station deleted it.
+TEST_F(DeletedElsewhere, ADeleteOfARecordGoneAlreadySaysSoAndChangesNothing) {
+    const json gone = 987654;
+    const std::pair<const char*, json> deletes[] = {
+        {"delete_cash_fee_template", {{"templateId", gone}}},
+        {"delete_magistraliter_template", {{"id", gone}}},
+        {"delete_insurance_company", {{"code", "987"}}},
+        {"delete_billing_invoice", {{"invoiceId", gone}}},
+        {"delete_home_visit_trip", {{"tripId", gone}}},
+        {"delete_calendar_event", {{"eventId", gone}}},
+        {"delete_procedure_bundle", {{"bundleId", gone}}},
+        {"delete_procedure_bundle_item", {{"itemId", gone}}},
+        {"delete_medical_device", {{"id", gone}}},
+        {"delete_referring_doctor", {{"id", gone}}},
+        {"delete_prepared_text", {{"id", gone}}},
+        {"delete_blood_group", {{"code", "Z Rh+"}}},
+        {"delete_stom_znacka", {{"key", "99"}}},
+        {"delete_day_care_procedure", {{"id", gone}}},
+        {"delete_patient_contact", {{"contactId", gone}}},
+        {"delete_patient_visit", {{"visitId", gone}}},
+        {"delete_patient_procedure", {{"procedureId", gone}}},
+        {"delete_patient_zulp", {{"zulpId", gone}}},
+        {"delete_patient_prescription", {{"prescriptionId", gone}}},
+    };
+    call("get_patient_cash_receipts", {{"patientId", 0}});  // which fills the price list first
+    const auto before = checksums();
+    for (const auto& [command, arguments] : deletes) EXPECT_EQ(error_of(command, arguments), deleted_before) << command;
+    EXPECT_EQ(checksums(), before);
+}
+
+}  // namespace
+}  // namespace talvoran::test

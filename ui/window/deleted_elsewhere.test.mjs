@@ -1,0 +1,211 @@
+// A record that another workstation deletes while this one has it open, in the real window on the two screen sizes of
+// a practice: the save is refused in view above its button, saying so in Czech, nothing comes back, what was typed
+// stays in the form, and the list beside it is read again without the record.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import {
+    click, emptyHome, errorsShown, installServer, pageTimersRun, picture, removeHome, shown, startDesktop, startProgram, stopAll,
+    typeInto, valueOf, waitUntil,
+} from './harness.mjs';
+
+const rootPassword = 'Koren-serveru-1';
+const adminPassword = 'Tajne-heslo-1';
+const sizes = [[1016, 604], [1440, 880]];
+const today = () => new Date().toISOString().slice(0, 10);
+
+/// Whether the form's refusal lies whole in view, above the form's button.
+function refusalInView(formSelector) {
+    const form = document.querySelector(formSelector);
+    const refusal = form.querySelector('.error[role=alert]');
+    const button = form.querySelector('button[type="submit"]');
+    if (!refusal || !button) return false;
+    let box = form.parentElement;
+    while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    const area = (box ?? document.documentElement).getBoundingClientRect();
+    const rect = refusal.getBoundingClientRect();
+    return rect.height > 0 && rect.top >= Math.max(area.top, 0) - 1 && rect.bottom <= Math.min(area.bottom, innerHeight) + 1
+        && rect.bottom <= button.getBoundingClientRect().top + 1;
+}
+
+describe('a record deleted at another workstation', () => {
+    let desktop;
+    let home;
+    let page;
+    let patientId;
+
+    before(async () => {
+        desktop = await startDesktop();
+        home = emptyHome();
+    });
+    after(async () => {
+        await stopAll();
+        await removeHome(home);
+    });
+
+    async function see(selector, timeout = 30_000) {
+        try {
+            return await shown(page, selector, { timeout });
+        } catch (failure) {
+            await picture(page, `deleted-elsewhere-unseen-${selector.replace(/\W+/g, '_')}`);
+            throw new Error(`${failure.message}; errors shown: ${await errorsShown(page)}`);
+        }
+    }
+    const invoke = (command, args) => page.evaluate((name, values) => talvoran.invoke(name, values), command, args);
+    /// Goes elsewhere, leaving what the last case typed: the page asks first.
+    async function go(selector) {
+        await click(page, selector);
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+    }
+    async function openCard(tab) {
+        await go('#menu-patients');
+        await see('[data-patient]');
+        await click(page, '[data-patient]');
+        await click(page, '#open-patient');
+        await see(`#tab-${tab}`);
+        await click(page, `#tab-${tab}`);
+    }
+
+    // Each screen: what it makes first, how the record's form is opened, the field typed into, how another station
+    // deletes the record, and the list that must read again without it.
+    const cases = [
+        {
+            name: 'fee', form: '#fee-form', button: '#save-fee', field: '[name=amount]', typed: '450', list: '#fee-list [role=option]',
+            row: 'Výpis ze zdravotní dokumentace', said: 'Seznam poplatků', deleteSaid: '#fee-templates .area-main .error[role=alert]',
+            open: async () => {
+                await go('#menu-practice-cash');
+                await see('#cash-fees');
+                await click(page, '#cash-fees');
+                await see('#fee-list [role=option]');
+                await page.$$eval('#fee-list [role=option]', (rows) => rows.find((row) => row.textContent.includes('Výpis ze zdravotní dokumentace')).click());
+            },
+            remove: async () => {
+                const fees = (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates;
+                await invoke('delete_cash_fee_template', { templateId: fees.find((fee) => fee.purpose === 'Výpis ze zdravotní dokumentace').id });
+            },
+            stored: async () => (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates.filter((fee) => fee.purpose === 'Výpis ze zdravotní dokumentace').length,
+        },
+        {
+            name: 'template', form: '#template-form', button: '#save-template', field: '[name=dosageDs]', typed: '3x denně', list: '#template-list [role=option]',
+            row: 'Mast na ekzém', said: 'Seznam šablon', deleteSaid: 'form',
+            open: async () => {
+                await invoke('save_magistraliter_template', { item: { id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. emolliens 100,0', dosageDs: '2x denně',
+                    quantity: '1', reimbursementType: 'Základní', notes: '' } });
+                await openCard('prescriptions');
+                await see('#magistraliter-templates');
+                await click(page, '#magistraliter-templates');
+                await see('#template-list [role=option]');
+                await page.$$eval('#template-list [role=option]', (rows) => rows.find((row) => row.textContent.includes('Mast na ekzém')).click());
+            },
+            remove: async () => {
+                const found = (await invoke('get_magistraliter_templates')).find((one) => one.name === 'Mast na ekzém');
+                await invoke('delete_magistraliter_template', { id: found.id });
+            },
+            stored: async () => (await invoke('get_magistraliter_templates')).filter((one) => one.name === 'Mast na ekzém').length,
+        },
+        {
+            name: 'trip', form: '#trip-form', button: '#save-trip', field: '[name=km]', typed: '14', list: '#trip-list [role=option]',
+            row: 'Cestovní', said: 'Seznam cest', deleteSaid: 'form',
+            open: async () => {
+                const trip = await invoke('save_home_visit_trip', { input: { patientId, workplaceId: 1, insuranceCode: '111', date: today(), time: '08:05', km: 12,
+                    worker: 'Jana Malá', fromCity: 'Brno', fromStreet: 'Hlavní 1', fromZip: '60200', toCity: 'Brno', toStreet: 'Dlouhá 2', toZip: '60300', notes: '', billToInsurance: true } });
+                await go('#menu-trips');
+                await see('#trip-list [role=option]');
+                await page.$$eval('#trip-list [role=option]', (rows) => rows[0].click());
+                return trip;
+            },
+            remove: async (trip) => invoke('delete_home_visit_trip', { tripId: trip.id }),
+            stored: async () => (await invoke('get_home_visit_trips')).trips.length,
+        },
+        {
+            name: 'diary', form: '#calendar-form', button: '#save-calendar-event', field: '[name=summary]', typed: 'Převaz po operaci', list: '#calendar .event-open',
+            row: 'Kontrola tlaku', said: 'Diář', deleteSaid: 'form',
+            open: async () => {
+                const entry = await invoke('save_calendar_event', { input: { dateStart: today(), timeStart: '09:30', summary: 'Kontrola tlaku' } });
+                await go('#menu-calendar');
+                await see('#calendar .event-open');
+                await page.$$eval('#calendar .event-open', (buttons) => buttons.find((button) => button.textContent.includes('Kontrola tlaku')).click());
+                return entry;
+            },
+            remove: async (entry) => invoke('delete_calendar_event', { eventId: entry.id }),
+            stored: async () => (await invoke('get_calendar_events', { fromDate: null, toDate: null })).length,
+        },
+        {
+            name: 'document', form: '#document-form', button: '#save-document', field: '[name=name]', typed: 'Zpráva z RTG hrudníku', list: '#document-list [role=option]',
+            row: 'Propouštěcí zpráva', said: 'Seznam dokumentů',
+            open: async () => {
+                const saved = await invoke('save_patient_document', { input: { patientId, docType: 'TXT', name: 'Propouštěcí zpráva', description: '',
+                    date: today(), fileName: 'zprava.txt', contentBase64: btoa('zpráva') } });
+                await openCard('documents');
+                await see('#document-list [role=option]');
+                await click(page, '#document-list [role=option]');
+                await click(page, '#edit-document');
+                return saved;
+            },
+            remove: async (saved) => invoke('delete_patient_document', { documentId: saved.id, patientId }),
+            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).documents.length,
+        },
+        {
+            // Last: the patient's insurer goes with it.
+            name: 'insurer', form: '#insurer-form', button: '#save-insurer', field: '[name=name]', typed: 'VZP ČR Praha', list: '#insurer-list [role=option]',
+            row: '111', said: 'Seznam pojišťoven', deleteSaid: 'form',
+            open: async () => {
+                await go('#menu-insurers');
+                await see('#insurer-list [role=option]');
+                await page.$$eval('#insurer-list [role=option]', (rows) => rows.find((row) => row.textContent.trim().startsWith('111')).click());
+            },
+            remove: async () => invoke('delete_insurance_company', { code: '111' }),
+            stored: async () => (await invoke('get_insurance_companies')).filter((row) => row.code === '111').length,
+            listed: (text) => /(^|\D)111(\D|$)/.test(text),
+        },
+    ];
+
+    it('installs the server and logs in', async () => {
+        ({ page } = await startProgram({ desktop, home, cwd: home }));
+        await installServer(page, rootPassword, adminPassword);
+        patientId = await page.evaluate(async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Cestovní', firstName: 'Zdeňka',
+            birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id);
+        await typeInto(page, '[name=username]', 'talvoran');
+        await page.keyboard.press('Tab');
+        await see('[name=workplaceId]');
+        await typeInto(page, '[name=password]', adminPassword);
+        await click(page, '#login-submit');
+        await see('[data-patient]');
+    });
+
+    for (const each of cases) {
+        it(`refuses the save of a ${each.name}, keeps what was typed and reads its list again without it`, async () => {
+            await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+            const made = await each.open();
+            await see(`${each.form} ${each.field}`);
+            await typeInto(page, `${each.form} ${each.field}`, each.typed);
+            await each.remove(made);
+            await click(page, each.button);
+            await see(`${each.form} .error[role=alert]`);
+            const refusal = await page.$eval(`${each.form} .error[role=alert]`, (line) => line.textContent);
+            assert.equal(refusal, `Záznam mezitím smazala jiná stanice; nic se neuložilo. ${each.said} je načten znovu.`);
+            assert.equal(await valueOf(page, `${each.form} ${each.field}`), each.typed);
+            const listed = each.listed ?? ((text) => text.includes(each.row));
+            await waitUntil(`the ${each.name} leaves its list`, async () => {
+                const lists = await page.$$eval(each.list, (found) => found.map((one) => one.textContent ?? '').join('\n'));
+                return !listed(lists);
+            }, 10_000);
+            assert.equal(await each.stored(), 0, 'the deleted record came back');
+            for (const [width, height] of sizes) {
+                await page.setViewport({ width, height });
+                await pageTimersRun(page);
+                assert.ok(await page.evaluate(refusalInView, each.form), `${each.name} at ${width} × ${height}: the refusal is out of view`);
+                await picture(page, `deleted-elsewhere-${each.name}-${width}`);
+            }
+            // Deleting it now says that it is gone already, rather than that this station deleted it.
+            if (!each.deleteSaid) return;
+            await click(page, `${each.form} button.danger`);
+            await click(page, '#question-yes');
+            const said = each.deleteSaid === 'form' ? `${each.form} .error[role=alert]` : each.deleteSaid;
+            const told = `Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. ${each.said} je načten znovu.`;
+            await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
+                .catch(async () => assert.fail(`${each.name}: the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
+            await picture(page, `deleted-elsewhere-${each.name}-delete-${sizes[1][0]}`);
+        });
+    }
+});
