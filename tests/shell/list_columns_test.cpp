@@ -429,6 +429,18 @@ TEST_F(FramedWindowListColumnsTest, TheDiarysWeekAndThePatientListsBarHoldTheirT
         expect_bar_held("after a refusal");
         picture(*page, fmt::format("patient-list-bar-refused-{}x{}", width, height));
         page->evaluate("press('#patient-list .footer form button.quiet')");
+        // Saved as it was read while another workstation changed it: nothing is written, and the list shows theirs.
+        page->evaluate("press('#edit-list-note')");
+        wait_for(*page, "!!document.getElementById('list-note')");
+        db().execute("UPDATE pacienti SET poznamka_seznam = ? WHERE id = ?", fmt::format("volat po {}", width),
+                     patient);
+        page->evaluate("press('#save-list-note')");
+        wait_for(*page, fmt::format("textOf('[data-patient]').includes('volat po {}') && "
+                                    "textOf('.notices').includes('Poznámka se nezměnila, nic nebylo uloženo.')",
+                                    width));
+        EXPECT_EQ(db().one<std::string>("SELECT poznamka_seznam FROM pacienti"), fmt::format("volat po {}", width));
+        expect_bar_held("after a note saved unchanged");
+        picture(*page, fmt::format("patient-list-bar-unchanged-{}x{}", width, height));
     }
     close(*program);
 }
