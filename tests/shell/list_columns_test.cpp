@@ -55,6 +55,25 @@ window.cutNames = () => [...document.querySelectorAll('.top .brand, .top .who-na
     .filter((name) => name.getBoundingClientRect().width > 0)
     .filter((name) => name.scrollWidth > name.clientWidth + 1 || name.scrollHeight > name.clientHeight + 1)
     .map((name) => name.className + ': ' + name.textContent);
+// The names of the head bar that take more than one line, or are cut where the bar's tooltip does not hold them whole,
+// and a bar that scrolls sideways.
+window.headBarFaults = () => {
+    const bar = document.querySelector('header.top');
+    const who = document.getElementById('session-user');
+    const faults = [...bar.querySelectorAll('.brand-long, .brand-short, .who-name, .who-place')]
+        .filter((name) => name.getBoundingClientRect().width > 0).flatMap((name) => {
+            const range = document.createRange();
+            range.selectNodeContents(name);
+            const lines = new Set([...range.getClientRects()].filter((box) => box.width > 0).map((box) => Math.round(box.top))).size;
+            const cut = name.scrollWidth > name.clientWidth + 1 || name.scrollHeight > name.clientHeight + 1;
+            const told = (name.closest('[title]')?.title ?? '').includes(name.textContent);
+            return lines > 1 || (cut && !told) ? [`${name.textContent}: ${lines} lines${cut ? ', cut' : ''}`] : [];
+        });
+    if (bar.scrollWidth > bar.clientWidth + 1 || document.documentElement.scrollWidth > innerWidth)
+        faults.push('the bar scrolls sideways');
+    if (!who.title.includes(who.querySelector('.who-name').textContent)) faults.push('no title: ' + who.title);
+    return faults;
+};
 window.wrappedVisitParts = () => [...document.querySelectorAll('#visit-list .visit header > *')].flatMap((part) => {
     const range = document.createRange();
     range.selectNodeContents(part);
@@ -410,6 +429,41 @@ TEST_F(FramedWindowListColumnsTest, TheDiarysWeekAndThePatientListsBarHoldTheirT
         expect_bar_held("after a refusal");
         picture(*page, fmt::format("patient-list-bar-refused-{}x{}", width, height));
         page->evaluate("press('#patient-list .footer form button.quiet')");
+        // Saved as it was read while another workstation changed it: nothing is written, and the list shows theirs.
+        page->evaluate("press('#edit-list-note')");
+        wait_for(*page, "!!document.getElementById('list-note')");
+        db().execute("UPDATE pacienti SET poznamka_seznam = ? WHERE id = ?", fmt::format("volat po {}", width),
+                     patient);
+        page->evaluate("press('#save-list-note')");
+        wait_for(*page, fmt::format("textOf('[data-patient]').includes('volat po {}') && "
+                                    "textOf('.notices').includes('Poznámka se nezměnila, nic nebylo uloženo.')",
+                                    width));
+        EXPECT_EQ(db().one<std::string>("SELECT poznamka_seznam FROM pacienti"), fmt::format("volat po {}", width));
+        expect_bar_held("after a note saved unchanged");
+        picture(*page, fmt::format("patient-list-bar-unchanged-{}x{}", width, height));
+    }
+    close(*program);
+}
+
+// The head bar keeps the user's name and the workplace's on a line each, the default account's long name too, cut where
+// room runs out with the whole text in the tooltip, on the page of a framed 1024 x 640 screen and on a large one.
+TEST_F(FramedWindowListColumnsTest, TheHeadBarKeepsTheUsersNameOnOneLine) {
+    const auto program = start();
+    const auto page = attach(column_helpers);
+    set_administrator(*page);
+    db().execute("UPDATE pracoviste SET nazev = 'Praktický lékař MUDr. Marie Nováková' WHERE id = 1");
+    log_in(*page);
+    ASSERT_EQ(page->evaluate("document.querySelector('#session-user .who-name').textContent"),
+              "Správce systému (výchozí účet)");
+    for (const auto& [width, height] : {std::pair{1016, 604}, std::pair{1440, 880}}) {
+        give_page_size(*page, width, height);
+        page->evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+        EXPECT_THAT(page->evaluate("headBarFaults()").get<std::vector<std::string>>(), IsEmpty())
+            << " at " << width << " x " << height;
+        // These names fit whole at both sizes.
+        EXPECT_THAT(page->evaluate("cutNames()").get<std::vector<std::string>>(), IsEmpty())
+            << " at " << width << " x " << height;
+        picture(*page, fmt::format("head-bar-{}x{}", width, height));
     }
     close(*program);
 }

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/error.h"
 #include "features/patients/patient_card_fields.h"
 
 namespace talvoran::patients {
@@ -28,32 +29,52 @@ struct ListNote {
     }
 };
 
+/// For a save that has nothing to write: it still fails where the patient is gone.
+void require_patient(const Db& db, std::int64_t patient_id) {
+    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", patient_id)) db.fail(row_not_found);
+}
+
 }  // namespace
 
 void update_patient_anamnesis(Call& call, const UpdatePatientAnamnesisInput& input,
                               const std::optional<UpdatePatientAnamnesisInput>& read) {
+    const Db db = call.db().on_failure("Nepodařilo se uložit změny anamnézy: ");
+    const std::vector<std::pair<Assignment, bool>> columns = {
+        {{"alergie", input.allergies}, !read || read->allergies != input.allergies},
+        {{"oa_ambulantni", input.oa_osobni}, !read || read->oa_osobni != input.oa_osobni},
+        {{"ra_ambulantni", input.ra_rodinna}, !read || read->ra_rodinna != input.ra_rodinna},
+        {{"fa_ambulantni", input.fa_farmakologicka}, !read || read->fa_farmakologicka != input.fa_farmakologicka},
+        {{"sa_ambulantni", input.sa_socialni}, !read || read->sa_socialni != input.sa_socialni},
+        {{"epikriza_ambulantni", input.epikriza}, !read || read->epikriza != input.epikriza},
+        {{"poznamky", input.poznamky}, !read || read->poznamky != input.poznamky},
+        {{"v_cekarne", input.in_waiting_room}, !read || read->in_waiting_room != input.in_waiting_room}};
+    // Only what the station changed from what it read is written: a field left alone keeps another station's change.
+    Assignments changed;
+    for (const auto& [assignment, differs] : columns)
+        if (differs) changed.push_back(assignment);
     // A patient who is gone fails as such: the texts typed for him must not seem saved.
+    if (changed.empty()) {
+        require_patient(db, input.patient_id);
+        return;
+    }
     StoredComparison(input, read, compared_anamnesis_fields())
-        .update(call.db().on_failure("Nepodařilo se uložit změny anamnézy: "), "pacienti",
-                Assignments{{"alergie", input.allergies},
-                            {"oa_ambulantni", input.oa_osobni},
-                            {"ra_ambulantni", input.ra_rodinna},
-                            {"fa_ambulantni", input.fa_farmakologicka},
-                            {"sa_ambulantni", input.sa_socialni},
-                            {"epikriza_ambulantni", input.epikriza},
-                            {"poznamky", input.poznamky},
-                            {"v_cekarne", input.in_waiting_room}},
-                "id = ?", Params{input.patient_id});
+        .update(db, "pacienti", changed, "id = ?", Params{input.patient_id});
 }
 
 void update_patient_list_note(Call& call, std::int64_t patient_id, const std::string& note,
                               const std::optional<std::string>& read) {
+    const Db db = call.db().on_failure("Chyba uložení poznámky v seznamu pacientů: ");
     const std::string trimmed = trim(note);
+    // The note saved as it was read writes nothing, or it would undo another station's note stored meanwhile.
+    if (read && trim(*read) == trimmed) {
+        require_patient(db, patient_id);
+        return;
+    }
     static const std::vector<ComparedField> fields = {{"note", "Poznámka", "COALESCE(poznamka_seznam, '')"}};
     const auto was = read ? std::optional(ListNote{trim(*read)}) : std::nullopt;
     StoredComparison(ListNote{trimmed}, was, fields)
-        .update(call.db().on_failure("Chyba uložení poznámky v seznamu pacientů: "), "pacienti",
-                Assignments{{"poznamka_seznam", trim_non_empty(trimmed)}}, "`id` = ?", Params{patient_id});
+        .update(db, "pacienti", Assignments{{"poznamka_seznam", trim_non_empty(trimmed)}}, "`id` = ?",
+                Params{patient_id});
 }
 
 }  // namespace talvoran::patients

@@ -35,12 +35,12 @@ struct UpdatePatientAnamnesisInput {
     }
 };
 
-/// The texts are stored as typed, blanks and empty texts included. `read` is what the station read: a change refuses
-/// where a field that it changes from that is stored otherwise.
+/// The texts are stored as typed, blanks and empty texts included. `read` is what the station read: only the fields
+/// changed from it are written, and a change refuses where such a field is stored otherwise.
 void update_patient_anamnesis(Call& call, const UpdatePatientAnamnesisInput& input,
                               const std::optional<UpdatePatientAnamnesisInput>& read);
 /// The short note of the patient list; a blank one is removed. `read` is the note as the list showed it: a change
-/// refuses where another note is stored now.
+/// refuses where another note is stored now, and the note saved as read writes nothing.
 void update_patient_list_note(Call& call, std::int64_t patient_id, const std::string& note,
                               const std::optional<std::string>& read);
 

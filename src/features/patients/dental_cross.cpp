@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/error.h"
 
 namespace talvoran::patients {
 std::vector<DentalCrossRow> load_dental_cross(const Db& db, std::int64_t patient_id) {
@@ -43,11 +44,17 @@ std::vector<DentalCrossRow> save_patient_dental_cross(Call& call, const SavePati
     saved.mark = saved_mark;
     std::optional<SavePatientDentalCrossInput> was = read;
     if (was) was->mark = stored_mark(was->mark);
+    const Db saving = db.on_failure("Chyba při ukládání zubního kříže: ");
+    if (was && was->mark == saved_mark) {
+        // The mark as read writes nothing, or it would undo another station's mark set meanwhile; the cross answered
+        // shows the one stored.
+        if (!saving.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) saving.fail(row_not_found);
+        return load_dental_cross(db.on_failure("Chyba při načtení zubního kříže: "), input.patient_id);
+    }
     const std::vector<ComparedField> fields = {
         {"mark", tooth_label(line, *tooth), fmt::format("COALESCE(`{}`, '')", *tooth)}};
     const StoredComparison compared(saved, was, fields);
 
-    const Db saving = db.on_failure("Chyba při ukládání zubního kříže: ");
     if (compared.condition().empty()) {
         // One statement, so that two first marks on a new line both land in the one row that the unique key allows.
         saving.execute(fmt::format("INSERT INTO zubni_kriz (`pacient_id`, `kriz`, `line`, `{0}`) VALUES (?, ?, ?, ?) "

@@ -102,5 +102,42 @@ TEST_F(AnamnesisTest, AFieldOrNoteChangedElsewhereSinceItWasReadIsRefusedAndTheW
     EXPECT_THAT(rows("SELECT poznamka_seznam FROM pacienti"), ElementsAre("NULL"));
 }
 
+TEST_F(AnamnesisTest, ASaveFromAStaleReadKeepsWhatAnotherStationChangedInAFieldItLeftAlone) {
+    const std::int64_t patient = add_patient();
+    call("update_patient_anamnesis", anamnesis(patient));
+    call("update_patient_list_note", {{"patientId", patient}, {"note", "volat po 14h"}});
+    const json read = anamnesis(patient)["input"];
+    const auto other = another_workstation();
+    json allergies = read;
+    allergies["allergies"] = "PNC";
+    ASSERT_TRUE(other->run("update_patient_anamnesis", {{"input", allergies}, {"read", read}}).ok);
+    ASSERT_TRUE(other
+                    ->run("update_patient_list_note",
+                          {{"patientId", patient}, {"note", "volat dopoledne"}, {"read", "volat po 14h"}})
+                    .ok);
+
+    // This station read before them: it changes another field, saves the note as it read it, and the texts unchanged.
+    json waiting = read;
+    waiting["inWaitingRoom"] = false;
+    EXPECT_TRUE(workstation.run("update_patient_anamnesis", {{"input", waiting}, {"read", read}}).ok);
+    EXPECT_TRUE(workstation.run("update_patient_anamnesis", {{"input", read}, {"read", read}}).ok);
+    EXPECT_TRUE(workstation
+                    .run("update_patient_list_note",
+                         {{"patientId", patient}, {"note", " volat po 14h"}, {"read", "volat po 14h "}})
+                    .ok);
+    EXPECT_THAT(rows("SELECT CONCAT(alergie, '|', oa_ambulantni, '|', v_cekarne, '|', poznamka_seznam) FROM pacienti"),
+                ElementsAre("PNC| osobní |0|volat dopoledne"));
+
+    // Nothing to write over a patient deleted meanwhile is still no save.
+    db.execute("DELETE FROM pacienti WHERE id = ?", patient);
+    const auto before = checksums();
+    EXPECT_THAT(workstation.run("update_patient_anamnesis", {{"input", read}, {"read", read}}).text,
+                HasSubstr("záznam už v databázi není"));
+    EXPECT_THAT(
+        workstation.run("update_patient_list_note", {{"patientId", patient}, {"note", "x"}, {"read", "x"}}).text,
+        HasSubstr("záznam už v databázi není"));
+    EXPECT_EQ(checksums(), before);
+}
+
 }  // namespace
 }  // namespace talvoran::test

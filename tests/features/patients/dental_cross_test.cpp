@@ -101,6 +101,11 @@ TEST_F(DentalCrossTest, AToothChangedElsewhereSinceItWasReadIsRefusedAndOtherTee
         EXPECT_THAT(set(workstation, tooth, read, typed).text, StartsWith(refusal)) << typed;
         EXPECT_THAT(rows("SELECT CONCAT(za3, '|', COALESCE(zb1, '')) FROM zubni_kriz"), ElementsAre("Ex|")) << typed;
     }
+    // The mark that this station read, set again, writes nothing over the other station's, and the cross shows that.
+    const Reply again = set(workstation, "za3", "K", " K ");
+    ASSERT_TRUE(again.ok) << again.text;
+    EXPECT_THAT(again.text, HasSubstr("\"za3\":\"Ex\""));
+    EXPECT_THAT(rows("SELECT CONCAT(za3, '|', COALESCE(zb1, '')) FROM zubni_kriz"), ElementsAre("Ex|"));
     // A mark that the other station set as this one sets it, and another tooth of the line, go in.
     EXPECT_TRUE(set(workstation, "za3", "K", " Ex ").ok);
     EXPECT_TRUE(set(workstation, "zb1", "", "C").ok);

@@ -124,6 +124,20 @@ describe('the patient list', () => {
         expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'přijde v pondělí', read: 'volat po 14h' });
     });
 
+    it('saves nothing over another workstation\'s note when the note is saved as it was read, and shows the stored one', async () => {
+        showList([row(1, 'Nováková', 'Jana', { note: 'volat po 14h' })]);
+        answer('update_patient_list_note', () => null);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        answer('get_patients', () => [row(1, 'Nováková', 'Jana', { note: 'volat dopoledne' })]);
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'volat po 14h ' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        expect(await screen.findByText('Poznámka se nezměnila, nic nebylo uloženo.')).toBeTruthy();
+        expect(screen.queryByText('Poznámka uložena.')).toBeNull();
+        await waitFor(() => expect(cellsOf('Nováková Jana')[4]).toBe('volat dopoledne'));
+        expect(screen.queryByLabelText('Poznámka')).toBeNull();
+    });
+
     it('refuses beside the field a note longer than the list keeps, and keeps it as typed', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
         fireEvent.click(await screen.findByText('Nováková Jana'));

@@ -115,9 +115,15 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                 }
                 throw failure;
             }
-            changePatient(read.patientId, { note: typed });
             noteRead.current = null;
             setNote(null);
+            if (typed.trim() === read.note.trim()) {
+                // The program wrote nothing: another workstation's note, if one came meanwhile, is what the list shows.
+                await refreshPatients();
+                notify('Poznámka se nezměnila, nic nebylo uloženo.');
+                return;
+            }
+            changePatient(read.patientId, { note: typed });
             notify('Poznámka uložena.');
         });
     };
