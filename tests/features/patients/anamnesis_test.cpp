@@ -132,10 +132,10 @@ TEST_F(AnamnesisTest, ASaveFromAStaleReadKeepsWhatAnotherStationChangedInAFieldI
     db.execute("DELETE FROM pacienti WHERE id = ?", patient);
     const auto before = checksums();
     EXPECT_THAT(workstation.run("update_patient_anamnesis", {{"input", read}, {"read", read}}).text,
-                HasSubstr("záznam už v databázi není"));
+                HasSubstr("Záznam mezitím smazala jiná stanice; nic se neuložilo."));
     EXPECT_THAT(
         workstation.run("update_patient_list_note", {{"patientId", patient}, {"note", "x"}, {"read", "x"}}).text,
-        HasSubstr("záznam už v databázi není"));
+        HasSubstr("Záznam mezitím smazala jiná stanice; nic se neuložilo."));
     EXPECT_EQ(checksums(), before);
 }
 
