@@ -69,6 +69,10 @@ void record_migration(const Db& db, const SchemaMigration& migration) {
 
 }  // namespace
 
+std::string_view migration_journal_definition() {
+    return journal_definition;
+}
+
 void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
     db.execute(journal_definition);
     set_script_variables(db);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "db/db.h"
@@ -30,6 +31,10 @@ struct MigrationSummary {
 };
 
 MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas);
+
+/// The journal of migrations, as the program makes it: a restore reads a backup's journal into one of these, so that
+/// its version is what the server makes of the rows.
+std::string_view migration_journal_definition();
 
 /// Makes in an empty database the program's tables as its schema `version` had them, with the upkeep's tables and
 /// columns and every default row, and journals that version: what a backup of that version is loaded into.
