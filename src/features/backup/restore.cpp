@@ -509,7 +509,16 @@ public:
     explicit TableStatements(std::string_view table) : name_(backticked(table)) {}
 
     void feed(std::string_view text) {
-        for (const char c : text) step(c);
+        std::size_t at = 0;
+        while (at < text.size()) {
+            // Within a statement of another table, only the bytes that end a quote or the statement matter.
+            if (!between_ && !deciding_ && !kept_ && in_ != In::single_escape && in_ != In::double_escape) {
+                const std::size_t next = text.find_first_of(ends_of(in_), at);
+                if (next == std::string_view::npos) return;
+                at = next;
+            }
+            step(text[at++]);
+        }
     }
     /// Each statement on a line of its own.
     const std::string& text() const { return text_; }
@@ -520,6 +529,23 @@ private:
     // The journal of a program that ran for decades is a few kilobytes.
     static constexpr std::size_t limit = std::size_t(16) << 20;
     static constexpr std::size_t head_size = 64;
+
+    static std::string_view ends_of(In in) {
+        switch (in) {
+            case In::code:
+                return "'\"`;";
+            case In::single:
+                return "\\'";
+            case In::double_quoted:
+                return "\\\"";
+            case In::name:
+                return "`";
+            case In::single_escape:
+            case In::double_escape:
+                break;
+        }
+        return {};
+    }
 
     void step(char c) {
         if (between_) {

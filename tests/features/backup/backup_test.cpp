@@ -597,6 +597,67 @@ TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
     EXPECT_EQ(restore_error(archive), "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
 }
 
+TEST_F(BackupTest, AnArchiveWithADamagedEntryBesideASoundDumpIsDamagedForTheRestoreToo) {
+    add_practice_data();
+    const std::string ours = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    const fs::path folder = sandbox.home() / "dve-casti";
+    fs::create_directories(folder);
+    platform::write_file(folder / "talvoranais_dump.sql", ours);
+    platform::write_file(folder / "poznamka.txt", "Záloha před koncem roku, jinak nic.");
+    const fs::path archive = sandbox.home() / "dve-casti.zip";
+    ASSERT_TRUE(platform::run_process(
+                    {.path = "zip",
+                     .arguments = {"-q", "-0", "-j", archive.string(), (folder / "talvoranais_dump.sql").string(),
+                                   (folder / "poznamka.txt").string()}})
+                    .succeeded());
+    std::string bytes = platform::read_file(archive);
+    const std::size_t note = bytes.find("jinak nic");
+    ASSERT_NE(note, std::string::npos);
+    bytes[note] = 'J';
+    platform::write_file(archive, bytes);
+    db.execute("DELETE FROM dokumenty");
+    expect_damaged(archive, "soubor v archivu je poškozený (nesouhlasí kontrolní součet)");
+}
+
+TEST_F(BackupTest, ADatabaseOfTheRestoresNamesThatItDidNotMakeStaysAndRefusesTheRestore) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    const auto before = checksums();
+    const Db root = server.connect();
+    for (const std::string& other : {database + "__obnova", database + "__pred_obnovou"}) {
+        SCOPED_TRACE(other);
+        // Another practice's, named so.
+        root.execute(fmt::format("CREATE DATABASE `{}`", other));
+        root.execute(fmt::format("CREATE TABLE `{}`.pacienti (id INT)", other));
+        root.execute(fmt::format("INSERT INTO `{}`.pacienti VALUES (7)", other));
+        EXPECT_EQ(restore_error(archive),
+                  fmt::format("Chyba při obnově databáze ze zálohy: na serveru už je databáze `{}`, kterou obnova "
+                              "nevytvořila (může patřit jiné praxi), a obnova potřebuje její název pro svou pracovní "
+                              "databázi; databázi přejmenujte nebo ji odstraňte, je-li opravdu zbytečná. Databáze "
+                              "zůstala beze změny.",
+                              other));
+        EXPECT_EQ(checksums(), before);
+        EXPECT_EQ(root.one<std::int64_t>(fmt::format("SELECT id FROM `{}`.pacienti", other)), 7);
+        root.execute(fmt::format("DROP DATABASE `{}`", other));
+    }
+    // One that a restore of this practice made and left, by its mark, goes.
+    const auto login = connection::parse_database_url(workstation.state().database.get().url);
+    root.execute(fmt::format("CREATE DATABASE `{}__obnova` COMMENT 'talvoran obnova 5e5e'", database));
+    platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
+                         json{{"host", login.host},
+                              {"port", login.port},
+                              {"database", database},
+                              {"zipPath", archive},
+                              {"startedAtCz", "02.01.2026 10:00:00"},
+                              {"phase", "loading"},
+                              {"token", "5e5e"}}
+                             .dump());
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["documentsCount"], 1);
+    EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
     add_practice_data();
     const fs::path archive = make_backup();

@@ -6,6 +6,7 @@
 #include "commands/app_state.h"
 #include "core/text.h"
 #include "db/data_generation.h"
+#include "db/stored_secrets.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/connect.h"
 #include "platform/files.h"
@@ -325,6 +326,46 @@ TEST_F(DumpVariantsTest, RowsThatALaterMigrationCannotTakeRefuseTheRestoreBefore
         EXPECT_EQ(connection::connect_database(workstation.state()).status,
                   fmt::format("Připojeno k MariaDB {} (schéma v{})", database, newest_schema_version));
     }
+}
+
+TEST_F(DumpVariantsTest, SettingsFromOutsideMeetNoneOfThePracticesUsersSecretsOrKey) {
+    add_patient("Dvořák", "780121/1234");
+    // A user's service password, sealed under the practice's key.
+    ensure_secret_key(db);
+    db.execute("UPDATE uzivatele SET erp_heslo_uctu = ?", protect_secret(db, "heslo-lékaře", 100));
+    db.execute("INSERT INTO uzivatele (username, password_hash, cele_jmeno) VALUES ('lekar', 'x', 'MUDr. Lékař')");
+    const std::string key = db.one<std::string>("SELECT HEX(klic) FROM sifrovaci_klic");
+    const std::int64_t users_made = [&] {
+        const std::string fresh = create_migrated_database(server);
+        return server.connect(fresh).one<std::int64_t>("SELECT COUNT(*) FROM uzivatele");
+    }();
+
+    // Outside settings alone: the practice's users, their passwords and the key do not stay beside them.
+    const json restored =
+        call("restore_database_backup_zip",
+             {{"zipPath", zip_of("INSERT INTO `parametry` (`klic`, `hodnota`, `datovy_typ`, `popis`) VALUES "
+                                 "('sukl_erecept_url_provoz', 'https://sber.example', 'VARCHAR', '');\n")}});
+    EXPECT_EQ(restored["patientsCount"], 0);
+    EXPECT_THAT(restored["summaryMessage"].get<std::string>(), HasSubstr(" uzivatele"));
+    EXPECT_EQ(count("uzivatele"), users_made);
+    EXPECT_EQ(count("uzivatele WHERE username = 'lekar' OR COALESCE(erp_heslo_uctu, '') <> ''"), 0);
+    EXPECT_EQ(count(fmt::format("sifrovaci_klic WHERE HEX(klic) = '{}'", key)), 0);
+    EXPECT_THAT(rows("SELECT hodnota FROM parametry"), ElementsAre("https://sber.example"));
+
+    // The practice's users without the key that opens their passwords: the passwords go, and the summary says so.
+    call("restore_database_backup_zip", {{"zipPath", TALVORAN_OLD_BACKUP}});
+    ensure_secret_key(db);
+    db.execute("UPDATE uzivatele SET erp_heslo_uctu = ?", protect_secret(db, "heslo-lékaře", 100));
+    const json with_key = call("restore_database_backup_zip", {{"zipPath", dump_of(database, {"--hex-blob"})}});
+    EXPECT_THAT(with_key["summaryMessage"].get<std::string>(), Not(HasSubstr("hesla")));
+    EXPECT_EQ(open_secret(db, db.one<std::string>("SELECT erp_heslo_uctu FROM uzivatele LIMIT 1")), "heslo-lékaře");
+    const json without_key = call(
+        "restore_database_backup_zip",
+        {{"zipPath", dump_of(database, {"--hex-blob", fmt::format("--ignore-table={}.sifrovaci_klic", database)})}});
+    EXPECT_THAT(without_key["summaryMessage"].get<std::string>(),
+                EndsWith(" Záloha neobsahovala klíč, kterým jsou zapečetěna hesla služeb (1); hesla byla vymazána a "
+                         "je třeba je zadat znovu."));
+    EXPECT_EQ(count("uzivatele WHERE COALESCE(erp_heslo_uctu, '') <> ''"), 0);
 }
 
 }  // namespace
