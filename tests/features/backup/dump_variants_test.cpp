@@ -295,13 +295,21 @@ TEST_F(DumpVariantsTest, RowsThatALaterMigrationCannotTakeRefuseTheRestoreBefore
         unsigned version;
         std::string rows;
         std::string refusal;
+        /// What the server said, naming the table where it does.
+        std::string cause;
     };
     const std::vector<Case> cases = {
         {16,
          "ALTER TABLE navstevy ADD COLUMN IF NOT EXISTS seznam_gravidit_id BIGINT UNSIGNED NULL; INSERT INTO navstevy "
          "(pacient_id, datum, seznam_gravidit_id) SELECT id, "
          "'2025-01-01', 999 FROM pacienti",
-         "data zálohy ze schématu v16 nelze převést na schéma v44: migrace 017_navstevy_seznam_gravidit: "},
+         "data zálohy ze schématu v16 nelze převést na schéma v44: migrace 017_navstevy_seznam_gravidit: ",
+         "1452 (23000): Cannot add or update a child row: a foreign key constraint fails"},
+        {41,
+         "ALTER TABLE recepty ADD COLUMN IF NOT EXISTS epoukaz_json LONGTEXT NULL; INSERT INTO recepty (pacient_id, "
+         "typ_dokladu, epoukaz_json) SELECT id, 'Poukaz-O', '{bad' FROM pacienti",
+         "data zálohy ze schématu v41 nelze převést na schéma v44: migrace 042_fix_imported_poukaz_o_to_b: ",
+         "4038 (HY000): Syntax error in JSON text"},
     };
     add_patient("Dnešní", "800101/0006");
     const auto before = checksums();
@@ -318,7 +326,7 @@ TEST_F(DumpVariantsTest, RowsThatALaterMigrationCannotTakeRefuseTheRestoreBefore
         const fs::path archive = dump_of(earlier, {"--hex-blob"});
         server.connect().execute("DROP DATABASE `" + earlier + "`");
         const std::string refused = error_of("restore_database_backup_zip", {{"zipPath", archive}});
-        EXPECT_THAT(refused, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: " + c.refusal),
+        EXPECT_THAT(refused, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: " + c.refusal), HasSubstr(c.cause),
                                    EndsWith(" Databáze zůstala beze změny.")));
         EXPECT_EQ(checksums(), before);
         EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
