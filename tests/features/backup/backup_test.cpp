@@ -715,6 +715,7 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
     workstation.state().database.change([&](DatabaseState& current) { current = {Pool::open(login), url}; });
 
     const fs::path archive = make_backup();
+    const auto journal_codes = db.all<std::string>("SELECT kod_migrace FROM db_migrace ORDER BY verze");
     db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
     const auto before = checksums();
     const std::string refused = restore_error(archive);
@@ -758,6 +759,16 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
     EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    // An older version's backup and a data-only dump of one: the journal read and the migrations run under this
+    // account too, and the journal is the program's.
+    for (const fs::path& older :
+         {fs::path(TALVORAN_OLD_BACKUP),
+          zip_with_dump("INSERT IGNORE INTO `db_migrace` (`verze`, `kod_migrace`) VALUES (29, 'a'), (30, 'b');\n")}) {
+        SCOPED_TRACE(older.string());
+        call("restore_database_backup_zip", {{"zipPath", older}});
+        EXPECT_EQ(db.all<std::string>("SELECT kod_migrace FROM db_migrace ORDER BY verze"), journal_codes);
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    }
 
     // An account that holds rights beyond the practice, and may make no account, is refused too.
     root.execute(fmt::format("GRANT FILE ON *.* TO '{}'@'%'", user));
