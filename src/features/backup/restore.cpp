@@ -909,7 +909,10 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             const Db brought = connection_to(in_loaded);
             if (state.prepare_database) state.prepare_database(brought);
         })) {
-        const std::string cause = replace_all(*migrated, backticked(names.loaded) + ".", "");
+        // The server's words name the key and the table it points at; a save's reading of them fits no restore.
+        const std::string cause =
+            replace_all(replace_all(*migrated, backticked(names.loaded) + ".", ""), parent_row_not_found,
+                        "řádek zálohy odkazuje na záznam, který záloha nemá");
         refuse(restore_failed, notes.version.version < newest_schema_version
                                    ? fmt::format("data zálohy ze schématu v{} nelze převést na schéma v{}: {}",
                                                  notes.version.version, newest_schema_version, cause)

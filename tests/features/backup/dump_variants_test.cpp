@@ -304,7 +304,8 @@ TEST_F(DumpVariantsTest, RowsThatALaterMigrationCannotTakeRefuseTheRestoreBefore
          "(pacient_id, datum, seznam_gravidit_id) SELECT id, "
          "'2025-01-01', 999 FROM pacienti",
          "data zálohy ze schématu v16 nelze převést na schéma v44: migrace 017_navstevy_seznam_gravidit: ",
-         "1452 (23000): Cannot add or update a child row: a foreign key constraint fails"},
+         "řádek zálohy odkazuje na záznam, který záloha nemá; databáze: 1452 (23000): Cannot add or update a child "
+         "row: a foreign key constraint fails"},
         {41,
          "ALTER TABLE recepty ADD COLUMN IF NOT EXISTS epoukaz_json LONGTEXT NULL; INSERT INTO recepty (pacient_id, "
          "typ_dokladu, epoukaz_json) SELECT id, 'Poukaz-O', '{bad' FROM pacienti",
