@@ -7,7 +7,7 @@
 namespace talvoran {
 namespace {
 
-constexpr std::string_view marker = "aesgcm:";
+constexpr std::string_view marker = sealed_secret_marker;
 constexpr std::string_view select_key = "SELECT klic FROM sifrovaci_klic WHERE id = 1";
 
 }  // namespace

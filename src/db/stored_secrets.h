@@ -11,6 +11,9 @@
 // them out of query results and partial exports; it does not hold against someone who has the whole database.
 namespace talvoran {
 
+/// What a sealed text begins with.
+inline constexpr std::string_view sealed_secret_marker = "aesgcm:";
+
 /// Creates the key if need be. Call it before a transaction in which `protect_secret` is used.
 void ensure_secret_key(const Db& db);
 /// A blank text stays as it is. One of more than `longest` characters is refused; the columns that hold sealed texts

@@ -99,6 +99,10 @@ std::vector<std::string> program_tables() {
     return tables;
 }
 
+std::string_view migration_journal_definition() {
+    return journal_definition;
+}
+
 void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
     db.execute(journal_definition);
     set_script_variables(db);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/db.h"
@@ -35,6 +36,9 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas);
 /// The tables that the migrations make, as the newest of them leaves them, and the journal: every table of the
 /// program's own, by name in ascending order.
 std::vector<std::string> program_tables();
+/// The journal of migrations, as the program makes it: a restore reads a backup's journal into one of these, so that
+/// its version is what the server makes of the rows.
+std::string_view migration_journal_definition();
 
 /// Makes in an empty database the program's tables as its schema `version` had them, with the upkeep's tables and
 /// columns and every default row, and journals that version: what a backup of that version is loaded into.

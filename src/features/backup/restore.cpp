@@ -22,6 +22,7 @@
 #include "db/error.h"
 #include "db/named_lock.h"
 #include "db/pool.h"
+#include "db/stored_secrets.h"
 #include "features/backup/backup.h"
 #include "features/backup/dump_reader.h"
 #include "features/backup/zip_archive.h"
@@ -31,6 +32,7 @@
 #include "platform/process.h"
 #include "records/reader.h"
 #include "records/writer.h"
+#include "schema/migration_catalogue.h"
 #include "schema/schema.h"
 
 namespace talvoran::backup {
@@ -93,14 +95,16 @@ std::string client_errors(const platform::Outcome& outcome) {
 /// The client that runs the program's text in `database` until its first failing statement. It reads no file and
 /// runs no program, and dies with the thread that waits for it; the session is set here, and the dump cannot change
 /// it, since none of the dump's settings is sent.
-platform::Program loading_client(const ClientLogin& login, const fs::path& client, const std::string& database) {
+platform::Program loading_client(const ClientLogin& login, const fs::path& client, const std::string& database,
+                                 std::string_view longest_line = "1G") {
     // `login` is the loader's, whose rights end at the database that it loads into.
     platform::Program load{
         .path = client,
         .arguments = {"--no-defaults", "--host=" + address_of_host(login.host), fmt::format("--port={}", login.port),
                       "--user=" + login.user, "--default-character-set=utf8mb4",
                       // Its line buffer ends here: longer than any statement that the server takes, none is cut.
-                      "--max-allowed-packet=1G", "--sandbox", "--binary-mode", "--local-infile=0",
+                      fmt::format("--max-allowed-packet={}", longest_line), "--sandbox", "--binary-mode",
+                      "--local-infile=0",
                       "--init-command=SET FOREIGN_KEY_CHECKS = 0, UNIQUE_CHECKS = 0, "
                       "SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO', time_zone = '+00:00'",
                       "--", database},
@@ -137,6 +141,8 @@ struct RestoreUnderWay {
     std::string started_at_cz;
     /// "loading" until the dump is loaded, then "swapping".
     std::string phase;
+    /// What the databases that this restore made carry, so that it drops those alone.
+    std::string token;
 
     void describe(Fields& f) {
         f.record("RestoreUnderWay");
@@ -146,6 +152,7 @@ struct RestoreUnderWay {
         f.required("zipPath", zip_path);
         f.required("startedAtCz", started_at_cz);
         f.required("phase", phase);
+        f.defaulted("token", token);
     }
 };
 
@@ -170,25 +177,53 @@ bool contains_name(const std::vector<std::string>& names, const std::string& nam
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void drop_restore_databases(const Db& db, const RestoreDatabases& names) {
-    db.execute("DROP DATABASE IF EXISTS " + backticked(names.loaded));
-    db.execute("DROP DATABASE IF EXISTS " + backticked(names.earlier));
+/// The comment that a database made by a restore carries: another database of that name is not the restore's.
+std::string made_by_restore(const std::string& token) {
+    return "talvoran obnova " + token;
 }
 
-/// Gives a table that the restore made the rows of the practice's table of that name, in the columns that both
-/// have, in place of the program's default rows: the dump does not hold it, or fills it without making it.
-void take_practice_rows(const Db& db, const std::string& database, const RestoreDatabases& names,
-                        const std::string& table) {
-    const auto columns = db.one<std::optional<std::string>>(
-        "SELECT GROUP_CONCAT(CONCAT('`', REPLACE(p.column_name, '`', '``'), '`') ORDER BY p.ordinal_position) "
-        "FROM information_schema.columns p JOIN information_schema.columns r ON r.table_schema = ? AND "
-        "r.table_name = p.table_name AND r.column_name = p.column_name AND r.is_generated = 'NEVER' "
-        "WHERE p.table_schema = ? AND p.table_name = ? AND p.is_generated = 'NEVER'",
-        names.loaded, database, table);
-    db.execute(fmt::format("DELETE FROM {}.{}", backticked(names.loaded), backticked(table)));
-    if (!columns) return;
-    db.execute(fmt::format("INSERT INTO {0}.{1} ({2}) SELECT {2} FROM {3}.{1}", backticked(names.loaded),
-                           backticked(table), *columns, backticked(database)));
+std::optional<std::string> comment_of_database(const Db& db, const std::string& database) {
+    return db.first<std::string>("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = ?",
+                                 database);
+}
+
+void create_restore_database(const Db& db, const std::string& database, const std::string& created,
+                             const std::string& token) {
+    db.execute(fmt::format("CREATE DATABASE {}{} COMMENT {}", backticked(database), created,
+                           connection::sql_string_literal(made_by_restore(token))));
+}
+
+/// Drops the databases beside the practice that carry one of `tokens`, and leaves every other; says whether none
+/// of the restore's own is left.
+bool drop_restore_databases(const Db& db, const RestoreDatabases& names, const std::vector<std::string>& tokens) {
+    bool all_gone = true;
+    for (const std::string& database : {names.loaded, names.earlier}) {
+        const auto comment = comment_of_database(db, database);
+        if (!comment) continue;
+        const bool own = std::any_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
+            return !token.empty() && *comment == made_by_restore(token);
+        });
+        if (own) {
+            db.execute("DROP DATABASE IF EXISTS " + backticked(database));
+        } else {
+            all_gone = false;
+        }
+    }
+    return all_gone;
+}
+
+/// A database of the restore's names that it did not make is another's, perhaps another practice's: it stays.
+void refuse_databases_of_others(const Db& db, const RestoreDatabases& names, const std::vector<std::string>& tokens) {
+    drop_restore_databases(db, names, tokens);
+    for (const std::string& database : {names.loaded, names.earlier}) {
+        if (comment_of_database(db, database)) {
+            fail(
+                "na serveru už je databáze {}, kterou obnova nevytvořila (může patřit jiné praxi), a obnova "
+                "potřebuje její název pro svou pracovní databázi; databázi přejmenujte nebo ji odstraňte, je-li "
+                "opravdu zbytečná",
+                backticked(database));
+        }
+    }
 }
 
 /// The columns of a table, in order.
@@ -219,16 +254,37 @@ void drop_stored_code(const Db& db, const std::string& database) {
 
 /// One statement, which the server carries out whole or not at all, even when it dies.
 void swap_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
+    const std::vector<std::string> restored = tables_of(db, names.loaded);
     std::vector<std::string> moves;
+    // A table of the program's that the practice has goes; one of the administrator's own stays where it is.
     for (const std::string& table : tables_of(db, database)) {
+        if (!contains_name(restored, table)) continue;
         moves.push_back(
             fmt::format("{0}.{1} TO {2}.{1}", backticked(database), backticked(table), backticked(names.earlier)));
     }
-    for (const std::string& table : tables_of(db, names.loaded)) {
+    for (const std::string& table : restored) {
         moves.push_back(
             fmt::format("{0}.{1} TO {2}.{1}", backticked(names.loaded), backticked(table), backticked(database)));
     }
     if (!moves.empty()) db.execute("RENAME TABLE " + join(moves, ", "));
+}
+
+/// A table of the administrator's own stays through a restore; a key of its that points at a table of the program's
+/// would follow the practice's old table away and point at nothing.
+void refuse_keys_into_program_tables(const Db& db, const std::string& database, const std::string& loaded) {
+    const std::vector<std::string> program = tables_of(db, loaded);
+    for (const auto& [table, key, referenced] : db.all<std::tuple<std::string, std::string, std::string>>(
+             "SELECT table_name, constraint_name, referenced_table_name FROM "
+             "information_schema.referential_constraints "
+             "WHERE constraint_schema = ? AND unique_constraint_schema = ? ORDER BY table_name, constraint_name",
+             database, database)) {
+        if (contains_name(program, table) || !contains_name(program, referenced)) continue;
+        fail(
+            "tabulka {}, kterou program nezakládá, odkazuje cizím klíčem {} na tabulku programu {}; obnova by tabulku "
+            "programu nahradila a klíč by odkazoval do prázdna. Klíč odstraňte (ALTER TABLE {} DROP FOREIGN KEY {}) "
+            "a obnovu spusťte znovu",
+            backticked(table), backticked(key), backticked(referenced), backticked(table), backticked(key));
+    }
 }
 
 /// What a dump needs in the database that it is loaded into.
@@ -446,52 +502,197 @@ ReadOutcome read_dump(const ZipReader& archive, const std::string& entry, DumpRe
     return outcome;
 }
 
-/// What the first reading found: every table that the dump names, and the schema version that its journal reaches.
+/// The statements of the program's text of a dump that fill or empty one table, gathered as the text passes by:
+/// what the server would make of them is asked of the server.
+class TableStatements {
+public:
+    explicit TableStatements(std::string_view table) : name_(backticked(table)) {}
+
+    void feed(std::string_view text) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            // Within a statement of another table, only the bytes that end a quote or the statement matter.
+            if (!between_ && !deciding_ && !kept_ && in_ != In::single_escape && in_ != In::double_escape) {
+                const std::size_t next = text.find_first_of(ends_of(in_), at);
+                if (next == std::string_view::npos) return;
+                at = next;
+            }
+            step(text[at++]);
+        }
+    }
+    /// Each statement on a line of its own.
+    const std::string& text() const { return text_; }
+
+private:
+    // The program's text is one mode: backslashes escape in texts, names and texts double their quotes.
+    enum class In : std::uint8_t { code, single, double_quoted, name, single_escape, double_escape };
+    // The journal of a program that ran for decades is a few kilobytes.
+    static constexpr std::size_t limit = std::size_t(16) << 20;
+    static constexpr std::size_t head_size = 64;
+
+    static std::string_view ends_of(In in) {
+        switch (in) {
+            case In::code:
+                return "'\"`;";
+            case In::single:
+                return "\\'";
+            case In::double_quoted:
+                return "\\\"";
+            case In::name:
+                return "`";
+            case In::single_escape:
+            case In::double_escape:
+                break;
+        }
+        return {};
+    }
+
+    void step(char c) {
+        if (between_) {
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') return;
+            between_ = false;
+            deciding_ = true;
+            kept_ = false;
+            statement_.clear();
+        }
+        if (deciding_ || kept_) {
+            statement_ += c;
+            if (statement_.size() > limit)
+                fail("soubor SQL v záloze obsahuje záznam migrací delší, než jaký program zapisuje");
+        }
+        switch (in_) {
+            case In::code:
+                if (c == '\'')
+                    in_ = In::single;
+                else if (c == '"')
+                    in_ = In::double_quoted;
+                else if (c == '`')
+                    in_ = In::name;
+                else if (c == ';')
+                    return end_statement();
+                break;
+            case In::single:
+                if (c == '\\')
+                    in_ = In::single_escape;
+                else if (c == '\'')
+                    in_ = In::code;
+                break;
+            case In::double_quoted:
+                if (c == '\\')
+                    in_ = In::double_escape;
+                else if (c == '"')
+                    in_ = In::code;
+                break;
+            case In::name:
+                if (c == '`') in_ = In::code;
+                break;
+            case In::single_escape:
+                in_ = In::single;
+                break;
+            case In::double_escape:
+                in_ = In::double_quoted;
+                break;
+        }
+        if (deciding_ && statement_.size() >= head_size) decide();
+    }
+
+    bool on_table(std::string_view head) const {
+        const std::string start = std::string(head) + name_;
+        // The name's closing quote is no doubled one.
+        return statement_.starts_with(start) && statement_.size() > start.size() && statement_[start.size()] != '`';
+    }
+
+    void decide() {
+        deciding_ = false;
+        kept_ = on_table("INSERT INTO ") || on_table("INSERT IGNORE INTO ") || on_table("DELETE FROM ");
+        if (!kept_) statement_.clear();
+    }
+
+    void end_statement() {
+        if (deciding_) decide();
+        if (kept_) {
+            if (text_.size() + statement_.size() > limit)
+                fail("soubor SQL v záloze obsahuje záznam migrací delší, než jaký program zapisuje");
+            text_ += statement_;
+            text_ += '\n';
+        }
+        statement_.clear();
+        kept_ = false;
+        between_ = true;
+    }
+
+    std::string name_;
+    In in_ = In::code;
+    bool between_ = true;
+    bool deciding_ = false;
+    bool kept_ = false;
+    std::string statement_;
+    std::string text_;
+};
+
+/// What the first reading found: every table that the dump names, and the statements on its migration journal.
 struct DumpSurvey {
     std::map<std::string, DumpTable, std::less<>> tables;
-    std::optional<std::int64_t> schema_version;
+    std::string journal;
 };
 
 /// The first reading, before anything changes: every statement is judged, and the archive's checksum checked.
 DumpSurvey survey_dump(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
                        const ReadingBounds& bounds) {
     DumpSurvey survey;
-    DumpReader reader({.columns_of = [&](const std::string& table) { return columns_of(db, database, table); },
-                       .watched_table = "db_migrace",
-                       .watched_column = "verze",
-                       .watched_value =
-                           [&](std::string_view number) {
-                               std::int64_t version = 0;
-                               const char* end = number.data() + number.size();
-                               if (std::from_chars(number.data(), end, version).ptr == end)
-                                   survey.schema_version = std::max(survey.schema_version.value_or(0), version);
-                           }},
+    TableStatements journal("db_migrace");
+    DumpReader reader({.write = [&](std::string_view text) { journal.feed(text); },
+                       .columns_of = [&](const std::string& table) { return columns_of(db, database, table); }},
                       bounds.server_version, bounds.statement_bound);
     const ReadOutcome read = read_dump(
         archive, entry, reader, [] { return false; }, [] {});
     if (read.damage) fail("{}{} {}", unpacking_failed, sentence(*read.damage), left_unchanged);
     if (read.refusal) fail("{}{} {}", restore_failed, sentence(*read.refusal), left_unchanged);
     survey.tables = reader.tables();
+    survey.journal = journal.text();
     return survey;
 }
 
-/// The schema version that the dump's rows were written at: its journal's, or the practice's where it has none.
-unsigned dump_schema_version(const Db& db, const std::string& database, const DumpSurvey& survey) {
-    std::optional<std::int64_t> version = survey.schema_version;
-    if (!version) {
-        failure_of([&] {
-            version = db.one<std::optional<std::int64_t>>(
-                fmt::format("SELECT MAX(`verze`) FROM {}.`db_migrace`", backticked(database)));
-        });
-    }
-    if (!version || *version <= 0) return newest_schema_version;
-    if (*version > newest_schema_version) {
+/// The schema version that the dump's rows were written at, and whether its journal told it.
+struct DumpVersion {
+    unsigned version = newest_schema_version;
+    bool told = false;
+};
+
+/// Runs the program's text of a dump's statements in `database` through the loading client, or fails with what the
+/// client said.
+void run_loading_client(const Loader& loader, const fs::path& client, const std::string& database,
+                        std::string_view text) {
+    // A line buffer of the journal's bound: no line of it is longer.
+    platform::Process loading(loading_client(loader.login, client, database, "32M"));
+    const bool taken = loading.write_input(text);
+    const platform::Outcome outcome = loading.finish();
+    if (!taken || !outcome.succeeded()) fail("{}", client_errors(outcome));
+}
+
+/// The dump's journal read as the server reads it: its rows go into a journal of the program's own in the database
+/// that the restore loads into, and the server says the version. A dump without a journal, or with none above 0,
+/// is taken at the newest version, whose columns the dump is then held to.
+DumpVersion dump_schema_version(const Loader& loader, const fs::path& client, const ClientLogin& in_loaded,
+                                const DumpSurvey& survey) {
+    if (survey.journal.empty()) return {};
+    const Db loaded = connection_to(in_loaded);
+    loaded.execute(migration_journal_definition());
+    run_loading_client(loader, client, in_loaded.database, survey.journal);
+    const auto newest = loaded.one<std::optional<std::int64_t>>("SELECT MAX(`verze`) FROM `db_migrace`");
+    loaded.execute("DROP TABLE `db_migrace`");
+    if (!newest || *newest <= 0) return {};
+    if (*newest > newest_schema_version) {
         fail(
-            "{}záloha je ze schématu databáze v{}, které tento program nezná (zná nejvýše v{}); obnovte ji novější "
-            "verzí programu. {}",
-            restore_failed, *version, newest_schema_version, left_unchanged);
+            "záloha je ze schématu databáze v{}, které tento program nezná (zná nejvýše v{}); obnovte ji novější "
+            "verzí programu",
+            *newest, newest_schema_version);
     }
-    return static_cast<unsigned>(*version);
+    const auto migrations = schema_migrations();
+    if (std::none_of(migrations.begin(), migrations.end(),
+                     [&](const SchemaMigration& migration) { return migration.version == *newest; }))
+        fail("záloha uvádí schéma databáze v{}, které žádná verze programu neměla", *newest);
+    return {.version = static_cast<unsigned>(*newest), .told = true};
 }
 
 /// A dump may name only the program's own tables and their columns, as the schema of its version has them.
@@ -527,20 +728,20 @@ struct LoadOutcome {
 
 LoadOutcome load_rows(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
                       platform::Process& client, const RestoreDatabases& names, const ReadingBounds& bounds) {
-    const std::vector<std::string> practice_tables = tables_of(db, database);
     LoadOutcome outcome;
-    DumpReader reader({.write =
-                           [&](std::string_view text) {
-                               if (!outcome.client_ended_early && !client.write_input(text))
-                                   outcome.client_ended_early = true;
-                           },
-                       .meets_table =
-                           [&](const std::string& table) {
-                               if (contains_name(practice_tables, table))
-                                   take_practice_rows(db, database, names, table);
-                           },
-                       .columns_of = [&](const std::string& table) { return columns_of(db, database, table); }},
-                      bounds.server_version, bounds.statement_bound);
+    DumpReader reader(
+        {.write =
+             [&](std::string_view text) {
+                 if (!outcome.client_ended_early && !client.write_input(text)) outcome.client_ended_early = true;
+             },
+         // A table that the dump fills without making it holds the dump's rows alone, as one that it
+         // makes does: no default row of the program, no row of the practice beside them.
+         .meets_table =
+             [&](const std::string& table) {
+                 db.execute(fmt::format("DELETE FROM {}.{}", backticked(names.loaded), backticked(table)));
+             },
+         .columns_of = [&](const std::string& table) { return columns_of(db, database, table); }},
+        bounds.server_version, bounds.statement_bound);
     // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
     outcome.read = read_dump(
         archive, entry, reader, [&] { return outcome.client_ended_early; }, [&] { client.kill(); });
@@ -566,20 +767,76 @@ void keep_counters(const Db& db, const std::string& loaded, const DumpSurvey& su
     }
 }
 
-/// Gives the practice's database the program's tables with the dump's rows, or fails with the database as it was.
-void replace_tables(const Db& db, const ClientLogin& login, const fs::path& client, const ZipReader& archive,
-                    const std::string& entry, const std::string& zip_path,
-                    const std::function<void(const Db&, unsigned)>& create_schema) {
+/// The program's journal of the migrations that built a database: the restored database's, never the dump's.
+using JournalRows = std::vector<std::tuple<std::int64_t, std::string, std::string, std::string, std::string>>;
+
+JournalRows journal_of(const Db& db, const std::string& database) {
+    return db.all<std::tuple<std::int64_t, std::string, std::string, std::string, std::string>>(fmt::format(
+        "SELECT `verze`, `kod_migrace`, `popis`, `verze_aplikace`, CAST(`aplikovano` AS CHAR) FROM {}.`db_migrace` "
+        "ORDER BY `verze`",
+        backticked(database)));
+}
+
+void put_back_journal(const Db& db, const std::string& database, const JournalRows& journal) {
+    const std::string table = backticked(database) + ".`db_migrace`";
+    db.execute("DELETE FROM " + table);
+    for (const auto& [version, code, description, program, applied] : journal) {
+        db.execute("INSERT INTO " + table +
+                       " (`verze`, `kod_migrace`, `popis`, `verze_aplikace`, `aplikovano`) VALUES (?, ?, ?, ?, ?)",
+                   version, code, description, program, applied);
+    }
+}
+
+/// Sealed passwords that came without the key that opens them read as empty, yet look set: they go, and are typed
+/// again. Gives how many went.
+std::int64_t clear_unopenable_secrets(const Db& db, const std::string& loaded, const DumpSurvey& survey) {
+    constexpr std::string_view key_table = "sifrovaci_klic";
+    if (survey.tables.contains(key_table) &&
+        db.exists(fmt::format("SELECT 1 FROM {}.`sifrovaci_klic` WHERE id = 1", backticked(loaded))))
+        return 0;
+    std::int64_t cleared = 0;
+    for (const auto& [table, column, nullable] : db.all<std::tuple<std::string, std::string, std::string>>(
+             "SELECT table_name, column_name, is_nullable FROM information_schema.columns WHERE table_schema = ? AND "
+             "column_name LIKE '%heslo%' AND data_type IN ('varchar', 'tinytext', 'text', 'mediumtext', 'longtext')",
+             loaded)) {
+        cleared += static_cast<std::int64_t>(
+            db.execute(fmt::format("UPDATE {0}.{1} SET {2} = {3} WHERE {2} LIKE CONCAT(?, '%')", backticked(loaded),
+                                   backticked(table), backticked(column), nullable == "YES" ? "NULL" : "''"),
+                       std::string(sealed_secret_marker))
+                .rows);
+    }
+    return cleared;
+}
+
+/// What a restore tells beside its counts.
+struct RestoreNotes {
+    DumpVersion version;
+    /// The program's tables that the dump does not hold: as the program makes them.
+    std::vector<std::string> tables_not_in_backup;
+    std::int64_t secrets_cleared = 0;
+};
+
+/// Gives the practice's database the program's tables with the dump's rows, brought to the newest schema, or fails
+/// with the database as it was.
+RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLogin& login, const fs::path& client,
+                            const ZipReader& archive, const std::string& entry, const std::string& zip_path) {
     const RestoreDatabases names = restore_databases(login.database);
     const ReadingBounds bounds = on_failure(restore_failed, [&] { return reading_bounds(db); });
     const DumpSurvey survey = survey_dump(db, login.database, archive, entry, bounds);
-    const unsigned version = dump_schema_version(db, login.database, survey);
+    // What a restore that ended without removing its databases left, and said so in its note, is its own too.
+    std::vector<std::string> own_tokens;
+    if (const auto earlier_text = platform::try_read_file(marker_path(login.database))) {
+        if (const auto earlier = try_from_json_text<RestoreUnderWay>(*earlier_text))
+            if (earlier->database == login.database) own_tokens.push_back(earlier->token);
+    }
     RestoreUnderWay marker{.host = login.host,
                            .port = login.port,
                            .database = login.database,
                            .zip_path = zip_path,
                            .started_at_cz = local_now().czech(),
-                           .phase = "loading"};
+                           .phase = "loading",
+                           .token = encode_hex(random_bytes(16))};
+    own_tokens.push_back(marker.token);
     const auto [character_set, collation] = db.one<std::tuple<std::string, std::string>>(
         "SELECT default_character_set_name, default_collation_name FROM information_schema.schemata "
         "WHERE schema_name = DATABASE()");
@@ -589,82 +846,124 @@ void replace_tables(const Db& db, const ClientLogin& login, const fs::path& clie
         if (auto made = made_loader(db, login, names)) return *made;
         return own_loader(db, login, names);
     });
+    ClientLogin in_loaded = login;
+    in_loaded.database = names.loaded;
 
+    bool others_checked = false;
     const auto undo = [&] {
         if (loader.made) drop_loading_account(db, login.database);
-        if (!failure_of([&] { drop_restore_databases(db, names); }))
-            platform::remove_quietly(marker_path(login.database));
+        if (!others_checked) return;
+        bool gone = false;
+        failure_of([&] { gone = drop_restore_databases(db, names, own_tokens); });
+        if (gone) platform::remove_quietly(marker_path(login.database));
     };
+    const auto refuse = [&](std::string_view start, const std::string& cause) {
+        undo();
+        fail("{}{} {}", start, sentence(cause), left_unchanged);
+    };
+    RestoreNotes notes;
+    JournalRows journal;
     // From here on, every way out removes the account made for loading.
     if (const auto begun = failure_of([&] {
-            write_marker(marker);
             db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
-            drop_restore_databases(db, names);
-            db.execute("CREATE DATABASE " + backticked(names.loaded) + created);
+            refuse_databases_of_others(db, names, own_tokens);
+            others_checked = true;
+            write_marker(marker);
+            create_restore_database(db, names.loaded, created, marker.token);
+            notes.version = dump_schema_version(loader, client, in_loaded, survey);
             // The tables are the program's, as its schema of the dump's version has them; the dump brings rows.
-            ClientLogin in_loaded = login;
-            in_loaded.database = names.loaded;
-            create_schema(connection_to(in_loaded), version);
+            state.create_schema(connection_to(in_loaded), notes.version.version);
             prepare_data_generation(db, names.loaded);
             refuse_what_the_program_lacks(db, names.loaded, survey);
+            refuse_keys_into_program_tables(db, login.database, names.loaded);
+            journal = journal_of(db, names.loaded);
+            db.execute(fmt::format("DELETE FROM {}.`db_migrace`", backticked(names.loaded)));
         })) {
-        undo();
-        fail("{}{} {}", restore_failed, sentence(*begun), left_unchanged);
+        refuse(restore_failed, *begun);
     }
 
     std::optional<platform::Process> loading;
     if (const auto not_started =
-            failure_of([&] { loading.emplace(loading_client(loader.login, client, names.loaded)); })) {
-        undo();
-        fail("Chyba při spuštění obnovy databáze (mariadb): {} {}", sentence(*not_started), left_unchanged);
-    }
+            failure_of([&] { loading.emplace(loading_client(loader.login, client, names.loaded)); }))
+        refuse("Chyba při spuštění obnovy databáze (mariadb): ", *not_started);
     std::optional<LoadOutcome> loaded;
     const auto broken =
         failure_of([&] { loaded = load_rows(db, login.database, archive, entry, *loading, names, bounds); });
     loading.reset();
     if (loader.made) drop_loading_account(db, login.database);
-    if (broken) {
-        undo();
-        fail("{}{} {}", restore_failed, sentence(*broken), left_unchanged);
+    if (broken) refuse(restore_failed, *broken);
+    if (loaded->read.damage) refuse(unpacking_failed, *loaded->read.damage);
+    if (loaded->read.refusal) refuse(restore_failed, *loaded->read.refusal);
+    if (!loaded->client.succeeded() || loaded->client_ended_early)
+        refuse(restore_failed, client_errors(loaded->client));
+
+    if (const auto kept = failure_of([&] {
+            put_back_journal(db, names.loaded, journal);
+            keep_counters(db, names.loaded, survey);
+            notes.secrets_cleared = clear_unopenable_secrets(db, names.loaded, survey);
+        }))
+        refuse(restore_failed, *kept);
+    // Everything that the next connect would do to the data happens here, where a failure leaves the practice as
+    // it was: the migrations to the newest version, the upkeep and what the program makes at its first use.
+    if (const auto migrated = failure_of([&] {
+            const Db brought = connection_to(in_loaded);
+            if (state.prepare_database) state.prepare_database(brought);
+        })) {
+        // The server's words name the key and the table it points at; a save's reading of them fits no restore.
+        const std::string cause =
+            replace_all(replace_all(*migrated, backticked(names.loaded) + ".", ""), parent_row_not_found,
+                        "řádek zálohy odkazuje na záznam, který záloha nemá");
+        refuse(restore_failed, notes.version.version < newest_schema_version
+                                   ? fmt::format("data zálohy ze schématu v{} nelze převést na schéma v{}: {}",
+                                                 notes.version.version, newest_schema_version, cause)
+                                   : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause));
     }
-    if (loaded->read.damage) {
-        undo();
-        fail("{}{} {}", unpacking_failed, sentence(*loaded->read.damage), left_unchanged);
-    }
-    if (loaded->read.refusal) {
-        undo();
-        fail("{}{} {}", restore_failed, sentence(*loaded->read.refusal), left_unchanged);
-    }
-    if (!loaded->client.succeeded() || loaded->client_ended_early) {
-        undo();
-        fail("{}{} {}", restore_failed, sentence(client_errors(loaded->client)), left_unchanged);
-    }
-    const auto swapped = failure_of([&] {
-        const std::vector<std::string> practice_tables = tables_of(db, login.database);
-        for (const std::string& table : tables_of(db, names.loaded)) {
-            if (survey.tables.contains(table)) continue;
-            if (contains_name(practice_tables, table)) {
-                take_practice_rows(db, login.database, names, table);
-            } else {
-                // One that the program makes at its first use, as it will again.
-                db.execute(fmt::format("DROP TABLE {}.{}", backticked(names.loaded), backticked(table)));
+    if (const auto swapped = failure_of([&] {
+            const std::vector<std::string> practice_tables = tables_of(db, login.database);
+            for (const std::string& table : tables_of(db, names.loaded)) {
+                if (survey.tables.contains(table) || table == "db_migrace" || table == "stav_dat") continue;
+                if (contains_name(practice_tables, table)) {
+                    notes.tables_not_in_backup.push_back(table);
+                } else {
+                    // Neither the practice nor the backup has it: the program makes it at its first use, as it
+                    // will again.
+                    db.execute(fmt::format("DROP TABLE {}.{}", backticked(names.loaded), backticked(table)));
+                }
             }
-        }
-        keep_counters(db, names.loaded, survey);
-        // With the data in one statement: no station sees the new data under the mark of the old.
-        prepare_data_generation(db, names.loaded);
-        renew_data_generation(db, names.loaded);
-        marker.phase = "swapping";
-        write_marker(marker);
-        db.execute("CREATE DATABASE " + backticked(names.earlier) + created);
-        drop_stored_code(db, login.database);
-        swap_tables(db, login.database, names);
-    });
-    if (swapped) {
-        undo();
-        fail("{}{} {}", restore_failed, sentence(*swapped), left_unchanged);
-    }
+            // With the data in one statement: no station sees the new data under the mark of the old.
+            prepare_data_generation(db, names.loaded);
+            renew_data_generation(db, names.loaded);
+            marker.phase = "swapping";
+            write_marker(marker);
+            create_restore_database(db, names.earlier, created, marker.token);
+            drop_stored_code(db, login.database);
+            swap_tables(db, login.database, names);
+        }))
+        refuse(restore_failed, *swapped);
     undo();
+    return notes;
+}
+
+/// What the summary adds to the counts: what the backup did not hold, and what could not be taken from it.
+std::string told_beside(const RestoreNotes& notes) {
+    std::string told;
+    if (!notes.version.told) {
+        told += fmt::format(" Záloha neuvádí verzi schématu databáze; data byla načtena jako schéma v{}.",
+                            newest_schema_version);
+    }
+    if (!notes.tables_not_in_backup.empty()) {
+        told += fmt::format(" Záloha neobsahovala {} {}; {} bez dat praxe, jak je program zakládá.",
+                            notes.tables_not_in_backup.size() == 1 ? "tabulku" : "tabulky",
+                            join(notes.tables_not_in_backup, ", "),
+                            notes.tables_not_in_backup.size() == 1 ? "je nyní" : "jsou nyní");
+    }
+    if (notes.secrets_cleared > 0) {
+        told += fmt::format(
+            " Záloha neobsahovala klíč, kterým jsou zapečetěna hesla služeb ({}); hesla byla vymazána a je třeba je "
+            "zadat znovu.",
+            notes.secrets_cleared);
+    }
+    return told;
 }
 
 }  // namespace
@@ -677,6 +976,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     if (!client)
         fail("V počítači nebyl nalezen klientský nástroj mariadb / mysql. Zkontrolujte prosím instalaci MariaDB.");
 
+    RestoreNotes notes;
     {
         // Taken before the swap: a session on data that another station has replaced meanwhile restores nothing.
         const std::optional<Db> own = call.has_database() ? std::optional(call.db()) : std::nullopt;
@@ -687,9 +987,17 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         if (const auto damaged = failure_of([&] { entry = dump_entry_of(archive->names()); }))
             fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
         if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
+        // A damaged entry beside the dump makes the archive damaged, as its inspection says; the dump's own
+        // checksum is checked as it is read.
+        if (const auto damaged = failure_of([&] {
+                for (const std::string& name : archive->names()) {
+                    if (name != *entry) archive->read(name, archive->unpacking_bound(name));
+                }
+            }))
+            fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock));
-        replace_tables(db, login, *client, *archive, *entry, zip_path, call.state().create_schema);
+        notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.
         if (own) own->forget_upkeep();
     }
@@ -705,11 +1013,13 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
             .procedures_count = counts.procedures,
             .prescriptions_count = counts.prescriptions,
             .documents_count = counts.documents,
-            .summary_message = fmt::format(
-                "Obnova dat ze zálohy ({}) do databáze '{}' byla úspěšně dokončena: načteno {}, {}, {}, {} a {}.",
-                zip_path, login.database, counted(counts.patients, nouns::patient),
-                counted(counts.visits, nouns::visit), counted(counts.procedures, nouns::procedure),
-                counted(counts.prescriptions, nouns::prescription), counted(counts.documents, nouns::document))};
+            .summary_message =
+                fmt::format(
+                    "Obnova dat ze zálohy ({}) do databáze '{}' byla úspěšně dokončena: načteno {}, {}, {}, {} a {}.",
+                    zip_path, login.database, counted(counts.patients, nouns::patient),
+                    counted(counts.visits, nouns::visit), counted(counts.procedures, nouns::procedure),
+                    counted(counts.prescriptions, nouns::prescription), counted(counts.documents, nouns::document)) +
+                told_beside(notes)};
 }
 
 std::string finish_interrupted_restore(AppState& state, const Db& db) {
@@ -731,8 +1041,8 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
         const RestoreDatabases names = restore_databases(login.database);
         const bool swapped = marker->phase == "swapping" && tables_of(db, names.loaded).empty();
         drop_loading_account(db, login.database);
-        drop_restore_databases(db, names);
-        platform::remove_quietly(path);
+        // Only the databases that this restore made, by their mark; another of their name stays.
+        if (drop_restore_databases(db, names, {marker->token})) platform::remove_quietly(path);
         if (swapped) db.forget_upkeep();
         notice = swapped ? fmt::format(
                                "Obnova dat ze zálohy ({}) spuštěná {} byla přerušena až po načtení dat: "

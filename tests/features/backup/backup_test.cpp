@@ -89,7 +89,12 @@ TEST_F(BackupTest, ARestoreGivesBackEveryByteOfTheBackup) {
               fmt::format("Obnova dat ze zálohy ({}) do databáze '{}' byla úspěšně dokončena: načteno 1 pacient, 0 "
                           "návštěv, 0 výkonů, 0 receptů a 1 dokument.",
                           archive.string(), database));
-    EXPECT_EQ(checksums(), before);
+    // The journal is the program's own, written anew as the restore built the database.
+    auto after = checksums();
+    auto backed_up = before;
+    for (auto* sums : {&after, &backed_up})
+        std::erase_if(*sums, [](const auto& sum) { return sum.first.ends_with(".db_migrace"); });
+    EXPECT_EQ(after, backed_up);
     EXPECT_THAT(rows("SELECT prijmeni, nazev FROM pacienti JOIN dokumenty ON dokumenty.pacient_id = pacienti.id"),
                 ElementsAre("Žluťoučký kůň|Zpráva – příjem"));
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
@@ -412,16 +417,17 @@ TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBacku
     root.execute("CREATE TRIGGER spoust BEFORE INSERT ON pacienti FOR EACH ROW SET NEW.prijmeni = NEW.prijmeni");
 
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
-    EXPECT_EQ(count(fmt::format("information_schema.columns WHERE table_schema = '{}' AND column_default LIKE "
-                                "'%\\_\\_obnova%'",
-                                database)),
-              0);
-    EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name IN ('dn', "
-                                "'sq', 'pohled')",
-                                database)),
-              0);
+    EXPECT_EQ(
+        count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name = 'pohled'", database)),
+        0);
     EXPECT_EQ(count(fmt::format("information_schema.routines WHERE routine_schema = '{}'", database)), 0);
     EXPECT_EQ(count(fmt::format("information_schema.triggers WHERE trigger_schema = '{}'", database)), 0);
+    // Tables that the program does not make are the administrator's: they stay where they are.
+    EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name IN ('dn', 'sq')",
+                                database)),
+              2);
+    db.execute("DROP TABLE dn");
+    db.execute("DROP SEQUENCE sq");
     // Its later backups restore.
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 1);
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
@@ -479,6 +485,8 @@ TEST_F(BackupTest, ADumpDefinesNoTableAndLeavesNothingThatALaterRestoreTripsOn) 
          ""},
     };
     const std::string refused = "Chyba při obnově databáze ze zálohy: soubor SQL v záloze obsahuje ";
+    const fs::path practice = sandbox.home() / "praxe-pred.zip";
+    backup_to(practice);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = checksums();
@@ -487,7 +495,8 @@ TEST_F(BackupTest, ADumpDefinesNoTableAndLeavesNothingThatALaterRestoreTripsOn) 
             EXPECT_EQ(checksums(), before);
             continue;
         }
-        EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", zip_with_dump(c.dump)}})["patientsCount"], 1);
+        // The texts alone: the practice's patients are not in it.
+        EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", zip_with_dump(c.dump)}})["patientsCount"], 0);
         EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM texty"), 40);
         EXPECT_EQ(db.one<std::int64_t>("SELECT SUM(LENGTH(obsah)) FROM texty"), 0) << "the program's default";
         EXPECT_EQ(count("information_schema.columns WHERE table_schema = DATABASE() AND (column_default LIKE "
@@ -499,22 +508,30 @@ TEST_F(BackupTest, ADumpDefinesNoTableAndLeavesNothingThatALaterRestoreTripsOn) 
         EXPECT_EQ(count("information_schema.referential_constraints WHERE constraint_schema = DATABASE() AND "
                         "constraint_name = 'f2'"),
                   0);
-        // What the restore left, the program's own backup restores.
-        EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["documentsCount"], 1);
+        // What the restore left, the program's own backups restore.
+        EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 0);
+        EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", practice}})["documentsCount"], 1);
         EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
     }
 
-    // What an earlier restore left in the practice does not stop the next.
-    const fs::path archive = make_backup();
+    // The administrator's own tables stay, and one whose key would point at nothing after the restore stops it.
     db.execute(
         "CREATE TABLE y (a BIGINT UNSIGNED, KEY (a), CONSTRAINT f2 FOREIGN KEY (a) REFERENCES pacienti (id) ON "
         "DELETE CASCADE)");
+    db.execute("INSERT INTO y SELECT id FROM pacienti");
     db.execute("CREATE TABLE cizi_tabulka (a LONGTEXT DEFAULT (REPEAT('a', 1000)))");
-    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["documentsCount"], 1);
-    EXPECT_EQ(count("information_schema.tables WHERE table_schema = DATABASE() AND table_name IN ('y', "
-                    "'cizi_tabulka')"),
-              0);
-    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["documentsCount"], 1);
+    db.execute("INSERT INTO cizi_tabulka VALUES (DEFAULT)");
+    const auto before = checksums();
+    EXPECT_EQ(restore_error(practice),
+              "Chyba při obnově databáze ze zálohy: tabulka `y`, kterou program nezakládá, odkazuje cizím klíčem `f2` "
+              "na tabulku programu `pacienti`; obnova by tabulku programu nahradila a klíč by odkazoval do prázdna. "
+              "Klíč odstraňte (ALTER TABLE `y` DROP FOREIGN KEY `f2`) a obnovu spusťte znovu. Databáze zůstala beze "
+              "změny.");
+    EXPECT_EQ(checksums(), before);
+    db.execute("ALTER TABLE y DROP FOREIGN KEY f2");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", practice}})["documentsCount"], 1);
+    EXPECT_EQ(count("y"), 1);
+    EXPECT_EQ(db.one<std::int64_t>("SELECT LENGTH(a) FROM cizi_tabulka"), 1000);
 }
 
 TEST_F(BackupTest, EachStatementReachesTheClientOnALineOfItsOwnWithinWhatTheServerTakes) {
@@ -583,6 +600,67 @@ TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
     EXPECT_EQ(restore_error(archive), "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
 }
 
+TEST_F(BackupTest, AnArchiveWithADamagedEntryBesideASoundDumpIsDamagedForTheRestoreToo) {
+    add_practice_data();
+    const std::string ours = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    const fs::path folder = sandbox.home() / "dve-casti";
+    fs::create_directories(folder);
+    platform::write_file(folder / "talvoranais_dump.sql", ours);
+    platform::write_file(folder / "poznamka.txt", "Záloha před koncem roku, jinak nic.");
+    const fs::path archive = sandbox.home() / "dve-casti.zip";
+    ASSERT_TRUE(platform::run_process(
+                    {.path = "zip",
+                     .arguments = {"-q", "-0", "-j", archive.string(), (folder / "talvoranais_dump.sql").string(),
+                                   (folder / "poznamka.txt").string()}})
+                    .succeeded());
+    std::string bytes = platform::read_file(archive);
+    const std::size_t note = bytes.find("jinak nic");
+    ASSERT_NE(note, std::string::npos);
+    bytes[note] = 'J';
+    platform::write_file(archive, bytes);
+    db.execute("DELETE FROM dokumenty");
+    expect_damaged(archive, "soubor v archivu je poškozený (nesouhlasí kontrolní součet)");
+}
+
+TEST_F(BackupTest, ADatabaseOfTheRestoresNamesThatItDidNotMakeStaysAndRefusesTheRestore) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    const auto before = checksums();
+    const Db root = server.connect();
+    for (const std::string& other : {database + "__obnova", database + "__pred_obnovou"}) {
+        SCOPED_TRACE(other);
+        // Another practice's, named so.
+        root.execute(fmt::format("CREATE DATABASE `{}`", other));
+        root.execute(fmt::format("CREATE TABLE `{}`.pacienti (id INT)", other));
+        root.execute(fmt::format("INSERT INTO `{}`.pacienti VALUES (7)", other));
+        EXPECT_EQ(restore_error(archive),
+                  fmt::format("Chyba při obnově databáze ze zálohy: na serveru už je databáze `{}`, kterou obnova "
+                              "nevytvořila (může patřit jiné praxi), a obnova potřebuje její název pro svou pracovní "
+                              "databázi; databázi přejmenujte nebo ji odstraňte, je-li opravdu zbytečná. Databáze "
+                              "zůstala beze změny.",
+                              other));
+        EXPECT_EQ(checksums(), before);
+        EXPECT_EQ(root.one<std::int64_t>(fmt::format("SELECT id FROM `{}`.pacienti", other)), 7);
+        root.execute(fmt::format("DROP DATABASE `{}`", other));
+    }
+    // One that a restore of this practice made and left, by its mark, goes.
+    const auto login = connection::parse_database_url(workstation.state().database.get().url);
+    root.execute(fmt::format("CREATE DATABASE `{}__obnova` COMMENT 'talvoran obnova 5e5e'", database));
+    platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
+                         json{{"host", login.host},
+                              {"port", login.port},
+                              {"database", database},
+                              {"zipPath", archive},
+                              {"startedAtCz", "02.01.2026 10:00:00"},
+                              {"phase", "loading"},
+                              {"token", "5e5e"}}
+                             .dump());
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["documentsCount"], 1);
+    EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
 TEST_F(BackupTest, TheDumpRunsWithRightsThatEndAtTheDatabaseItIsLoadedInto) {
     add_practice_data();
     const fs::path archive = make_backup();
@@ -640,6 +718,7 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
     workstation.state().database.change([&](DatabaseState& current) { current = {Pool::open(login), url}; });
 
     const fs::path archive = make_backup();
+    const auto journal_codes = db.all<std::string>("SELECT kod_migrace FROM db_migrace ORDER BY verze");
     db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
     const auto before = checksums();
     const std::string refused = restore_error(archive);
@@ -683,6 +762,16 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
     EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    // An older version's backup and a data-only dump of one: the journal read and the migrations run under this
+    // account too, and the journal is the program's.
+    for (const fs::path& older :
+         {fs::path(TALVORAN_OLD_BACKUP),
+          zip_with_dump("INSERT IGNORE INTO `db_migrace` (`verze`, `kod_migrace`) VALUES (29, 'a'), (30, 'b');\n")}) {
+        SCOPED_TRACE(older.string());
+        call("restore_database_backup_zip", {{"zipPath", older}});
+        EXPECT_EQ(db.all<std::string>("SELECT kod_migrace FROM db_migrace ORDER BY verze"), journal_codes);
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    }
 
     // An account that holds rights beyond the practice, and may make no account, is refused too.
     root.execute(fmt::format("GRANT FILE ON *.* TO '{}'@'%'", user));
@@ -704,62 +793,43 @@ TEST_F(BackupTest, ADumpOfAnOlderDumpToolRestores) {
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", zip_with_dump(older)}})["documentsCount"], 1);
 }
 
-TEST_F(BackupTest, TheProgramsTablesThatTheDumpDoesNotHoldKeepTheirRowsAndTheirKeysAndNoOtherTableStays) {
+TEST_F(BackupTest, ADumpReplacesThePracticeWholeAndTheProgramsTablesThatItLacksAreAsTheProgramMakesThem) {
     add_practice_data();
-    const auto patient = db.one<std::int64_t>("SELECT id FROM pacienti");
-    db.execute(
-        "CREATE TABLE cizi_tabulka (id INT PRIMARY KEY, pacient_id BIGINT UNSIGNED, "
-        "CONSTRAINT fk_cizi_pacient FOREIGN KEY (pacient_id) REFERENCES pacienti (id))");
-    db.execute("INSERT INTO cizi_tabulka SELECT 1, id FROM pacienti");
-    // The patients alone, renamed.
-    const std::string dump = fmt::format(
-        "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (`id` BIGINT UNSIGNED NOT NULL, `jmeno` "
-        "VARCHAR(60), `prijmeni` VARCHAR(60), `rodne_cislo` VARCHAR(12), PRIMARY KEY (`id`));\nINSERT INTO "
-        "`pacienti` VALUES ({}, 'Jan', 'Jiný', '7801211234');\n",
-        patient);
-
-    call("restore_database_backup_zip", {{"zipPath", zip_with_dump(dump)}});
-    EXPECT_THAT(rows("SELECT CONCAT(prijmeni, ' ', d.nazev) FROM pacienti JOIN dokumenty d ON pacient_id = "
-                     "pacienti.id"),
-                ElementsAre("Jiný Zpráva – příjem"));
-    EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
-    EXPECT_THAT(rows("SELECT CONCAT(unique_constraint_schema, '.', referenced_table_name) FROM "
-                     "information_schema.referential_constraints WHERE constraint_schema = DATABASE() AND "
-                     "table_name = 'dokumenty' AND referenced_table_name = 'pacienti'"),
-                ElementsAre(database + ".pacienti"));
-    EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name = "
-                                "'cizi_tabulka'",
-                                database)),
-              0)
-        << "a table of no program is not carried into the next backup";
-    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
-}
-
-TEST_F(BackupTest, ADumpThatFillsTablesItDoesNotCreateMeetsThePracticesTables) {
-    add_practice_data();
-    const auto rows_before = checksums();
-    const std::int64_t workplaces = count("pracoviste");
-    const json restored =
-        call("restore_database_backup_zip",
-             {{"zipPath", zip_with_dump("LOCK TABLES `pracoviste` WRITE;\n" + workplace_row + "UNLOCK TABLES;\n")}});
-    EXPECT_EQ(restored["patientsCount"], 1);
-    EXPECT_EQ(restored["documentsCount"], 1);
-    EXPECT_EQ(count("pracoviste"), workplaces + 1);
-    EXPECT_THAT(rows("SELECT nazev FROM pracoviste WHERE id = 9999"), ElementsAre("Žďár"));
-    auto after = checksums();
-    auto before = rows_before;
-    for (auto* sums : {&before, &after})
-        std::erase_if(*sums, [](const auto& e) { return e.first.ends_with(".pracoviste"); });
-    EXPECT_EQ(after, before) << "every other table as it was";
-    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    // The administrator's own table, with a key into it from nowhere.
+    db.execute("CREATE TABLE spravce_prehled (id INT PRIMARY KEY, poznamka TEXT)");
+    db.execute("INSERT INTO spravce_prehled VALUES (1, 'přehled správce')");
+    struct Case {
+        std::string name;
+        std::string dump;
+    };
+    const std::vector<Case> cases = {
+        {"made and filled",
+         "DROP TABLE IF EXISTS `pracoviste`;\nCREATE TABLE `pracoviste` (`id` INT);\n" + workplace_row},
+        {"filled only", "LOCK TABLES `pracoviste` WRITE;\n" + workplace_row + "UNLOCK TABLES;\n"},
+        {"filled only, rows that meet the program's ignored", "INSERT IGNORE" + workplace_row.substr(6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json restored = call("restore_database_backup_zip", {{"zipPath", zip_with_dump(c.dump)}});
+        EXPECT_EQ(restored["patientsCount"], 0);
+        EXPECT_EQ(restored["documentsCount"], 0);
+        EXPECT_THAT(restored["summaryMessage"].get<std::string>(),
+                    AllOf(HasSubstr(" Záloha neobsahovala tabulky "), HasSubstr(" dokumenty, "),
+                          HasSubstr(" pacienti, "), EndsWith("; jsou nyní bez dat praxe, jak je program zakládá.")));
+        EXPECT_THAT(restored["summaryMessage"].get<std::string>(), Not(testing::ContainsRegex("[ ,]pracoviste[,;]")));
+        EXPECT_THAT(rows("SELECT CONCAT(id, ' ', nazev) FROM pracoviste"), ElementsAre("9999 Žďár"));
+        EXPECT_THAT(rows("SELECT poznamka FROM spravce_prehled"), ElementsAre("přehled správce"));
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    }
 
     // One that fails midway changes nothing.
+    const auto before = checksums();
     EXPECT_THAT(restore_error(zip_with_dump("INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, "
                                             "`nazev`) VALUES (9998, '1', '1', '001', 'Jinde');\n" +
-                                            workplace_row)),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"), HasSubstr("at line 2"),
+                                            workplace_row + workplace_row)),
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"), HasSubstr("at line 3"),
                       EndsWith(" Databáze zůstala beze změny.")));
-    EXPECT_EQ(count("pracoviste"), workplaces + 1);
+    EXPECT_EQ(checksums(), before);
 }
 
 TEST_F(BackupTest, AFailedLoadSaysTheClientsErrorsInFewWords) {
@@ -785,8 +855,8 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas
     const auto login = connection::parse_database_url(workstation.state().database.get().url);
     const auto killed_while = [&](std::string_view phase, bool tables_were_swapped) {
         const Db server_db = server.connect();
-        server_db.execute(fmt::format("CREATE DATABASE `{}__obnova`", database));
-        server_db.execute(fmt::format("CREATE DATABASE `{}__pred_obnovou`", database));
+        server_db.execute(fmt::format("CREATE DATABASE `{}__obnova` COMMENT 'talvoran obnova 0a1b'", database));
+        server_db.execute(fmt::format("CREATE DATABASE `{}__pred_obnovou` COMMENT 'talvoran obnova 0a1b'", database));
         if (!tables_were_swapped)
             server_db.execute(fmt::format("CREATE TABLE `{}__obnova`.pacienti (id INT)", database));
         platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
@@ -795,7 +865,8 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas
                                   {"database", database},
                                   {"zipPath", "/zalohy/praxe.zip"},
                                   {"startedAtCz", "02.01.2026 10:00:00"},
-                                  {"phase", phase}}
+                                  {"phase", phase},
+                                  {"token", "0a1b"}}
                                  .dump());
         return connection::connect_database(workstation.state()).status;
     };
@@ -811,6 +882,27 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas
     EXPECT_EQ(connection::connect_database(workstation.state()).status,
               "Připojeno k MariaDB " + database + " (schéma v" + newest_version + ")")
         << "said once";
+
+    // A database of that name that the restore did not make, such as another practice's, stays.
+    const Db root = server.connect();
+    for (const std::string& other : {database + "__obnova", database + "__pred_obnovou"}) {
+        root.execute(fmt::format("CREATE DATABASE `{}`", other));
+        root.execute(fmt::format("CREATE TABLE `{}`.pacienti (id INT)", other));
+        platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
+                             json{{"host", login.host},
+                                  {"port", login.port},
+                                  {"database", database},
+                                  {"zipPath", "/zalohy/praxe.zip"},
+                                  {"startedAtCz", "02.01.2026 10:00:00"},
+                                  {"phase", "loading"},
+                                  {"token", "0a1b"}}
+                                 .dump());
+        connection::connect_database(workstation.state());
+        EXPECT_EQ(
+            root.one<std::int64_t>("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", other), 1)
+            << other;
+        root.execute(fmt::format("DROP DATABASE `{}`", other));
+    }
 }
 
 TEST_F(BackupTest, ADumpOfAnotherNameAtTheTopIsRestored) {

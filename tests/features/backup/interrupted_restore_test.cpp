@@ -27,11 +27,14 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-/// The loader that `parent` started, if it runs.
+/// The loader of the dump's rows that `parent` started, if it runs; the one that reads the dump's journal before it
+/// takes statements of its bound alone.
 std::optional<pid_t> client_of(long parent) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const auto stat = platform::try_read_file(entry.path() / "stat");
         if (!stat) continue;
+        const auto command_line = platform::try_read_file(entry.path() / "cmdline");
+        if (!command_line || !contains(*command_line, "--max-allowed-packet=1G")) continue;
         const auto name_end = stat->rfind(')');
         if (name_end == std::string::npos || !contains(*stat, "(mariadb)")) continue;
         const auto fields = split_whitespace(std::string_view(*stat).substr(name_end + 1));
@@ -226,16 +229,21 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
 }
 
 TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesTheDataAsBeforeOrAsChanged) {
-    // Another tool's dump that adds rows to tables it does not create: the practice's tables are copied for it.
+    // Another tool's dump that fills a table it does not create: it replaces the practice's data whole.
     const fs::path changes = sandbox.home() / "zmeny.zip";
     backup::write_zip(changes, {},
                       {{"zmeny.sql",
                         "INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, `nazev`) VALUES "
                         "(9999, '1', '1', '001', 'Žďár');\n"}});
     const auto names = [&] { return join(live().all<std::string>("SELECT nazev FROM pracoviste ORDER BY id"), "|"); };
-    const auto back_to_earlier = [&] { live().execute("DELETE FROM pracoviste WHERE id = 9999"); };
-    // The practice's data, the large tables that are copied for the dump among them.
     const auto state = [&] { return fingerprint() + names(); };
+    const std::string before = state();
+    const auto back_to_earlier = [&] {
+        if (state() == before) return;
+        auto restoring = start_driver();
+        EXPECT_TRUE(restore(*restoring, earlier_archive, 1).contains("ok"));
+        restoring->finish();
+    };
     auto first = start_driver();
     const auto began = std::chrono::steady_clock::now();
     EXPECT_TRUE(restore(*first, changes, 1).contains("ok"));
@@ -243,8 +251,7 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
     first->finish();
     const std::string changed = state();
     back_to_earlier();
-    const std::string before = state();
-    ASSERT_EQ(fingerprint(), earlier);
+    ASSERT_EQ(state(), before);
     ASSERT_NE(changed, before);
 
     int marked_rounds = 0;
