@@ -47,8 +47,7 @@ std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::
     environment["DISPLAY"] = desktop->display();
     environment["DBUS_SESSION_BUS_ADDRESS"] = desktop->session_bus();
     environment["QTWEBENGINE_REMOTE_DEBUGGING"] = fmt::format("127.0.0.1:{}", debugging_port);
-    environment["ASAN_OPTIONS"] =
-        platform::environment_variable("ASAN_OPTIONS").value_or("") + ":new_delete_type_mismatch=0:detect_leaks=0";
+    for (auto& [name, value] : window_program_environment()) environment[name] = std::move(value);
     return std::make_unique<platform::Process>(platform::Program{
         .path = built_program("talvoran"), .environment = std::move(environment), .working_folder = working_folder});
 }

@@ -11,6 +11,7 @@ import puppeteer from 'puppeteer-core';
 
 const run = promisify(execFile);
 const pageUrl = 'talvoran://app/index.html';
+const renderer = '/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so';
 
 /// Every process that a test started, so that each is ended by its id, whatever happened.
 const started = new Set();
@@ -274,8 +275,11 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         XDG_CACHE_HOME: path.join(home, '.cache'),
         DATABASE_URL: databaseUrl ?? `mysql://talvoran:heslo@127.0.0.1:${await freePort()}/talvoran`,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-        // A build with the sanitizers would fail the web engine, which frees some objects as another type.
-        ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ''}:new_delete_type_mismatch=0:detect_leaks=0`,
+        // Under the address sanitizer the web engine frees some objects as another type, and the software renderer,
+        // which the window unloads before its leaks are counted, is kept loaded so that its leaks are told by its name
+        // (tests/leak-sanitizer.supp) from the window's own.
+        ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ''}:new_delete_type_mismatch=0:verify_asan_link_order=0`,
+        ...(process.env.LSAN_OPTIONS?.includes('suppressions=') && fs.existsSync(renderer) ? { LD_PRELOAD: renderer } : {}),
         ...env,
     });
     if (reportFolder) {
