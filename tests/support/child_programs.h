@@ -14,9 +14,10 @@ void watch_child_programs();
 /// the system's first process, which in a container may never collect it.
 bool has_ended(long process_id);
 
-/// What the real window is started with besides its own settings: under the address sanitizer, the web engine frees
-/// some objects as another type, and the software renderer, which the window unloads before its leaks are counted,
-/// is kept loaded so that its leaks are told by its name (tests/leak-sanitizer.supp) from the window's own.
+/// What the real window is started with besides its own settings: its web engine's shared memory goes elsewhere where
+/// /dev/shm cannot be written; under the address sanitizer, the web engine frees some objects as another type, and the
+/// software renderer, which the window unloads before its leaks are counted, is kept loaded so that its leaks are told
+/// by its name (tests/leak-sanitizer.supp) from the window's own.
 std::map<std::string, std::string> window_program_environment();
 
 /// A program that the tests share, such as their database server, which outlives each of them by design.

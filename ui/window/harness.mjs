@@ -286,6 +286,9 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'TSAN_OPTIONS'])
             environment[name] = `${environment[name] ?? ''}:log_path=${path.join(reportFolder, 'report')}`;
     }
+    // The web engine keeps its shared memory in /dev/shm, and gives up drawing the page where it may not write there.
+    if (!writable('/dev/shm'))
+        environment.QTWEBENGINE_CHROMIUM_FLAGS = `${environment.QTWEBENGINE_CHROMIUM_FLAGS ?? ''} --disable-dev-shm-usage`.trim();
     // The engine's own sandbox refuses to run for the superuser.
     if (process.getuid?.() === 0) environment.QTWEBENGINE_DISABLE_SANDBOX = '1';
     const program = process.env.TALVORAN_PROGRAM;
@@ -293,14 +296,28 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     const child = startProcess(program, [], environment, path.join(home, 'program.log'), cwd);
     programs.push(child);
 
-    const browser = await waitUntil('the debugging port', async () => {
-        if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);
-        return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
-    });
-    const page = await waitUntil('the page', async () =>
-        (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
-    await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
-    return { child, browser, page };
+    // A program that never shows its page says why in its log, which goes with its home folder.
+    try {
+        const browser = await waitUntil('the debugging port', async () => {
+            if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);
+            return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+        });
+        const page = await waitUntil('the page', async () =>
+            (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
+        await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
+        return { child, browser, page };
+    } catch (failure) {
+        throw new Error(`${failure.message}\nthe program's log ends:\n${child.output.trimEnd().split('\n').slice(-20).join('\n')}`);
+    }
+}
+
+function writable(folder) {
+    try {
+        fs.accessSync(folder, fs.constants.W_OK | fs.constants.X_OK);
+        return true;
+    } catch {
+        return false;
+    }
 }
 
 /// From the start screen of an empty home: installs the private database server, gives the administrator its first
