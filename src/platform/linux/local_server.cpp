@@ -266,9 +266,9 @@ void start(const Programs& programs) {
     // The server does not start without that folder.
     create_folders(server_files_folder());
     // One data folder, one server: a second one would only wait for the first one's locks, or write beside it.
-    if (const auto holder = running_pid() ? running_pid() : data_lock_holder()) {
-        fail("databázový server nespuštěn: jeho data již používá běžící proces {}", *holder);
-    }
+    auto holder = running_pid();
+    if (!holder) holder = data_lock_holder();
+    if (holder) fail("databázový server nespuštěn: jeho data již používá běžící proces {}", *holder);
     std::vector<std::string> arguments = {"--defaults-file=" + configuration_file().string()};
     add_user_option(arguments);
     const auto server = static_cast<pid_t>(start_detached({.path = programs.server, .arguments = arguments}));
