@@ -307,6 +307,8 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
         return { child, browser, page };
     } catch (failure) {
+        // Its window, left open, would be taken for the next program's.
+        await stop(child);
         throw new Error(`${failure.message}\nthe program's log ends:\n${child.output.trimEnd().split('\n').slice(-20).join('\n')}`);
     }
 }
