@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <utility>
 
 #include "core/text.h"
@@ -55,6 +56,18 @@ Match find_match(std::string_view text, std::string_view part, std::size_t from)
     }
 }
 
+/// How far after its "&" a reference's ";" is looked for.
+constexpr std::size_t look_ahead = 12;
+
+bool stops_reference(char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_allowed_in_xml(std::uint32_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 bool follows_white_space(std::string_view text, std::size_t at) {
     std::size_t start = at - 1;
     while (start > 0 && at - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
@@ -88,6 +101,47 @@ std::string xml_unescape(std::string_view text) {
         text.remove_prefix(entity == entities.end() ? 1 : entity->second.size());
     }
     return plain.append(text);
+}
+
+std::optional<char32_t> xml_reference_character(std::string_view name) {
+    if (const auto entity = std::ranges::find_if(
+            entities, [&](const Entity& e) { return e.second.substr(1, e.second.size() - 2) == name; });
+        entity != entities.end()) {
+        return static_cast<unsigned char>(entity->first);
+    }
+    if (!name.starts_with('#')) return std::nullopt;
+    name.remove_prefix(1);
+    int base = 10;
+    if (name.starts_with('x') || name.starts_with('X')) {
+        base = 16;
+        name.remove_prefix(1);
+    }
+    if (name.starts_with('+')) name.remove_prefix(1);
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number, base);
+    if (name.empty() || error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return is_allowed_in_xml(number) ? static_cast<char32_t>(number) : U' ';
+}
+
+std::string decode_xml_references(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t amp = text.find('&'); amp != npos; amp = text.find('&')) {
+        decoded += text.substr(0, amp);
+        text.remove_prefix(amp + 1);
+        std::size_t end = 0;
+        while (end < text.size() && end < look_ahead && text[end] != ';' && !stops_reference(text[end])) ++end;
+        const auto character = end < text.size() && text[end] == ';' && end > 0
+                                   ? xml_reference_character(text.substr(0, end))
+                                   : std::nullopt;
+        if (!character) {
+            decoded += '&';
+            continue;
+        }
+        append_char(decoded, *character);
+        text.remove_prefix(end + 1);
+    }
+    return decoded.append(text);
 }
 
 std::optional<std::string> xml_attribute_value(std::string_view xml, std::string_view name) {

@@ -22,11 +22,8 @@ struct Element {
 std::optional<Element> next_element(std::string_view xml, std::string_view name, std::size_t& from);
 /// The first element of this name, its content taken up to its first closing tag.
 std::optional<Element> first_element(std::string_view xml, std::string_view name);
-/// The value of an attribute of a start tag, as written.
+/// The value of an attribute of a start tag, as written; blanks may stand around its "=".
 std::optional<std::string_view> attribute(std::string_view start_tag, std::string_view name);
-
-/// The five predefined entities and numeric references of valid characters; any other "&" stays as written.
-std::string decode_entities(std::string_view text);
 
 /// Cells of one ROW: the text of each COL's first DATA, empty when it has none.
 std::vector<std::string_view> cells_of(std::string_view row);

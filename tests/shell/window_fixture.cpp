@@ -47,17 +47,30 @@ std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::
     environment["DISPLAY"] = desktop->display();
     environment["DBUS_SESSION_BUS_ADDRESS"] = desktop->session_bus();
     environment["QTWEBENGINE_REMOTE_DEBUGGING"] = fmt::format("127.0.0.1:{}", debugging_port);
-    environment["ASAN_OPTIONS"] =
-        platform::environment_variable("ASAN_OPTIONS").value_or("") + ":new_delete_type_mismatch=0:detect_leaks=0";
-    return std::make_unique<platform::Process>(platform::Program{
+    for (auto& [name, value] : window_program_environment()) environment[name] = std::move(value);
+    auto program = std::make_unique<platform::Process>(platform::Program{
         .path = built_program("talvoran"), .environment = std::move(environment), .working_folder = working_folder});
+    last_started = program.get();
+    return program;
 }
 
 std::unique_ptr<DevTools> WindowTest::attach(const std::string& extra_helpers) const {
-    auto page = std::make_unique<DevTools>(debugging_port, page_url);
-    page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
-    add_helpers(*page, extra_helpers);
-    return page;
+    try {
+        auto page = std::make_unique<DevTools>(debugging_port, page_url);
+        page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+        add_helpers(*page, extra_helpers);
+        return page;
+    } catch (const std::exception&) {
+        // A program that never shows its page says why in what it wrote; the test gives up on it.
+        if (last_started) {
+            const auto outcome = last_started->finish(std::chrono::milliseconds(0));
+            const auto lines = split(trim_view(outcome.errors + outcome.output), '\n');
+            const std::vector<std::string> last(lines.end() - std::min<std::ptrdiff_t>(std::ssize(lines), 20),
+                                                lines.end());
+            ADD_FAILURE() << "the page did not come; the program's log ends:\n" << join(last, "\n");
+        }
+        throw;
+    }
 }
 
 void WindowTest::add_helpers(DevTools& page, const std::string& extra_helpers) {

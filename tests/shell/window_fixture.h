@@ -65,6 +65,8 @@ protected:
     Sandbox sandbox;
     std::string database;
     std::uint16_t debugging_port = 0;
+    /// The program that `attach` attaches to, while the test holds it.
+    platform::Process* last_started = nullptr;
 };
 
 }  // namespace talvoran::test

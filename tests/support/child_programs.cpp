@@ -134,6 +134,22 @@ void watch_child_programs() {
     testing::AddGlobalTestEnvironment(new LastReports(folder));
 }
 
+std::map<std::string, std::string> window_program_environment() {
+    std::map<std::string, std::string> environment;
+    environment["ASAN_OPTIONS"] = platform::environment_variable("ASAN_OPTIONS").value_or("") +
+                                  ":new_delete_type_mismatch=0:verify_asan_link_order=0";
+    // The web engine keeps its shared memory in /dev/shm, and gives up drawing the page where it may not write there.
+    if (access("/dev/shm", W_OK | X_OK) != 0) {
+        const std::string flags = platform::environment_variable("QTWEBENGINE_CHROMIUM_FLAGS").value_or("");
+        environment["QTWEBENGINE_CHROMIUM_FLAGS"] = flags + (flags.empty() ? "" : " ") + "--disable-dev-shm-usage";
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    const fs::path renderer = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (platform::is_file(renderer)) environment["LD_PRELOAD"] = renderer.string();
+#endif
+    return environment;
+}
+
 bool has_ended(long process_id) {
     const auto process = state_of(fs::path("/proc") / std::to_string(process_id));
     return !process || is_zombie(*process);

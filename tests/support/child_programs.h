@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 namespace talvoran::test {
 
 /// Call in `main` before the tests: every program that a test starts writes its sanitizer's report into a folder of
@@ -10,6 +13,12 @@ void watch_child_programs();
 /// Gone, or ended with nobody to collect its exit: a server that outlived the program which started it is adopted by
 /// the system's first process, which in a container may never collect it.
 bool has_ended(long process_id);
+
+/// What the real window is started with besides its own settings: its web engine's shared memory goes elsewhere where
+/// /dev/shm cannot be written; under the address sanitizer, the web engine frees some objects as another type, and the
+/// software renderer, which the window unloads before its leaks are counted, is kept loaded so that its leaks are told
+/// by its name (tests/leak-sanitizer.supp) from the window's own.
+std::map<std::string, std::string> window_program_environment();
 
 /// A program that the tests share, such as their database server, which outlives each of them by design.
 void lives_across_tests(long process_id);

@@ -1,5 +1,7 @@
 #include "support/database_server.h"
 
+#include <unistd.h>
+
 #include "platform/environment.h"
 #include "support/child_programs.h"
 #include "support/loopback.h"
@@ -8,12 +10,14 @@
 namespace talvoran::test {
 namespace {
 
-// Not in a sandbox's temporary folder, which goes with its test. Memory, where there is room, makes DDL fast.
+// Not in a sandbox's temporary folder, which goes with its test. Memory, where there is room and this user may write,
+// makes DDL fast; a system may give /dev/shm room and no one the right to write there.
 fs::path parent_folder(DatabaseServer::Tuning tuning) {
     std::error_code absent;
     const auto memory = fs::space("/dev/shm", absent);
     const bool fits = !absent && memory.available > (std::uintmax_t{2} << 30);
-    return tuning == DatabaseServer::Tuning::for_tests && fits ? "/dev/shm" : "/tmp";
+    const bool writable = access("/dev/shm", W_OK | X_OK) == 0;
+    return tuning == DatabaseServer::Tuning::for_tests && fits && writable ? "/dev/shm" : "/tmp";
 }
 
 StatementCounts counts_so_far(const Db& db) {

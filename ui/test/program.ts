@@ -9,6 +9,9 @@ const partListeners: ((id: number, part: string) => void)[] = [];
 /// Replies whose parts the page has not asked for yet.
 const unasked = new Map<number, { parts: string[]; last: string }>();
 const eventListeners: ((name: string, payload: string) => void)[] = [];
+/// Each call's reply, settled once the page has heard all of it.
+const replies: { command: string; heard: Promise<void> }[] = [];
+const hearing = new Map<number, () => void>();
 
 /// Every command that the page invoked, with its arguments, and every answer to a close request.
 export const sent: { command: string; args: Record<string, unknown> }[] = [];
@@ -24,9 +27,18 @@ export function sendEvent(name: string, payload: unknown = null) {
     for (const listener of eventListeners) listener(name, JSON.stringify(payload));
 }
 
+/// Waits until the page has heard the reply to every call of the command so far and has drawn what it made of it: what
+/// a test looks at next is then what the page shows after the answer, however late the answer came.
+export async function replied(command: string) {
+    await Promise.all(replies.filter((reply) => reply.command === command).map((reply) => reply.heard));
+    await new Promise((drawn) => setTimeout(drawn, 0));
+}
+
 export function resetProgram() {
     answers.clear();
     unasked.clear();
+    replies.length = 0;
+    hearing.clear();
     sent.length = 0;
     closeAnswers.length = 0;
 }
@@ -41,33 +53,48 @@ function textOf(list: unknown[]): string {
     return '#' + JSON.stringify([keys, ...list.map((value) => keys.map((key) => (value as Record<string, unknown>)[key]))]);
 }
 
+function heard(id: number) {
+    hearing.get(id)?.();
+    hearing.delete(id);
+}
+
+/// How long a reply takes over the channel.
+const replyDelay = 0;
+
 const program = {
     invoke(id: number, command: string, args: string) {
         const parsed = JSON.parse(args) as Record<string, unknown>;
-        sent.push({ command, args: parsed });
         const reply = answers.get(command);
-        // Replies arrive later, as they do over the channel; an answer may also be a promise, to hold the reply back.
-        setTimeout(() => {
-            if (!reply) return replyListeners.forEach((listener) => listener(id, false, `Neznámý příkaz: ${command}`));
-            const send = (answered: unknown) => {
-                const value = answered ?? null;
-                // A list of more than two comes in parts of two, as the program sends a long one, so that every
-                // test hears a list put together again.
-                const parts: string[] = [];
-                if (Array.isArray(value)) for (let at = 0; at + 2 < value.length; at += 2) parts.push(textOf(value.slice(at, at + 2)));
-                const last = Array.isArray(value) ? textOf(value.slice(parts.length * 2)) : JSON.stringify(value);
-                unasked.set(id, { parts, last });
-                program.nextPart(id);
-            };
-            const fail = (failure: unknown) => replyListeners.forEach((listener) => listener(id, false, String(failure)));
+        const send = (answered: unknown) => {
+            const value = answered ?? null;
+            // A list of more than two comes in parts of two, as the program sends a long one, so that every test
+            // hears a list put together again.
+            const parts: string[] = [];
+            if (Array.isArray(value)) for (let at = 0; at + 2 < value.length; at += 2) parts.push(textOf(value.slice(at, at + 2)));
+            const last = Array.isArray(value) ? textOf(value.slice(parts.length * 2)) : JSON.stringify(value);
+            unasked.set(id, { parts, last });
+            program.nextPart(id);
+        };
+        const fail = (failure: unknown) => {
+            replyListeners.forEach((listener) => listener(id, false, String(failure)));
+            heard(id);
+        };
+        replies.push({ command, heard: new Promise((settled) => hearing.set(id, settled)) });
+        // Replies arrive later, as they do over the channel. The command is under way before the test can see that it
+        // was sent, so that a test which waits for the call finds its answer begun: a held reply's hand is in reach.
+        const due = new Promise((arrived) => setTimeout(arrived, replyDelay));
+        if (!reply) {
+            void due.then(() => fail(`Neznámý příkaz: ${command}`));
+        } else {
             try {
                 const value = reply(parsed);
-                if (value instanceof Promise) value.then(send, fail);
-                else send(value);
+                if (value instanceof Promise) value.then((held) => due.then(() => send(held)), (failure) => due.then(() => fail(failure)));
+                else void due.then(() => send(value));
             } catch (failure) {
-                fail(failure);
+                void due.then(() => fail(failure));
             }
-        }, 0);
+        }
+        sent.push({ command, args: parsed });
     },
     /// The page has read a part: the next one, or the rest of the reply.
     nextPart(id: number) {
@@ -77,6 +104,7 @@ const program = {
         if (part !== undefined) return partListeners.forEach((listener) => listener(id, part));
         unasked.delete(id);
         replyListeners.forEach((listener) => listener(id, true, reply.last));
+        heard(id);
     },
     holdClose() {
         closeAnswers.push('held');

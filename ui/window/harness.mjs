@@ -11,6 +11,7 @@ import puppeteer from 'puppeteer-core';
 
 const run = promisify(execFile);
 const pageUrl = 'talvoran://app/index.html';
+const renderer = '/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so';
 
 /// Every process that a test started, so that each is ended by its id, whatever happened.
 const started = new Set();
@@ -274,14 +275,20 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         XDG_CACHE_HOME: path.join(home, '.cache'),
         DATABASE_URL: databaseUrl ?? `mysql://talvoran:heslo@127.0.0.1:${await freePort()}/talvoran`,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-        // A build with the sanitizers would fail the web engine, which frees some objects as another type.
-        ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ''}:new_delete_type_mismatch=0:detect_leaks=0`,
+        // Under the address sanitizer the web engine frees some objects as another type, and the software renderer,
+        // which the window unloads before its leaks are counted, is kept loaded so that its leaks are told by its name
+        // (tests/leak-sanitizer.supp) from the window's own.
+        ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ''}:new_delete_type_mismatch=0:verify_asan_link_order=0`,
+        ...(process.env.LSAN_OPTIONS?.includes('suppressions=') && fs.existsSync(renderer) ? { LD_PRELOAD: renderer } : {}),
         ...env,
     });
     if (reportFolder) {
         for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'TSAN_OPTIONS'])
             environment[name] = `${environment[name] ?? ''}:log_path=${path.join(reportFolder, 'report')}`;
     }
+    // The web engine keeps its shared memory in /dev/shm, and gives up drawing the page where it may not write there.
+    if (!writable('/dev/shm'))
+        environment.QTWEBENGINE_CHROMIUM_FLAGS = `${environment.QTWEBENGINE_CHROMIUM_FLAGS ?? ''} --disable-dev-shm-usage`.trim();
     // The engine's own sandbox refuses to run for the superuser.
     if (process.getuid?.() === 0) environment.QTWEBENGINE_DISABLE_SANDBOX = '1';
     const program = process.env.TALVORAN_PROGRAM;
@@ -289,14 +296,30 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     const child = startProcess(program, [], environment, path.join(home, 'program.log'), cwd);
     programs.push(child);
 
-    const browser = await waitUntil('the debugging port', async () => {
-        if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);
-        return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
-    });
-    const page = await waitUntil('the page', async () =>
-        (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
-    await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
-    return { child, browser, page };
+    // A program that never shows its page says why in its log, which goes with its home folder.
+    try {
+        const browser = await waitUntil('the debugging port', async () => {
+            if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);
+            return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+        });
+        const page = await waitUntil('the page', async () =>
+            (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
+        await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
+        return { child, browser, page };
+    } catch (failure) {
+        // Its window, left open, would be taken for the next program's.
+        await stop(child);
+        throw new Error(`${failure.message}\nthe program's log ends:\n${child.output.trimEnd().split('\n').slice(-20).join('\n')}`);
+    }
+}
+
+function writable(folder) {
+    try {
+        fs.accessSync(folder, fs.constants.W_OK | fs.constants.X_OK);
+        return true;
+    } catch {
+        return false;
+    }
 }
 
 /// From the start screen of an empty home: installs the private database server, gives the administrator its first

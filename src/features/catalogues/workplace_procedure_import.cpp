@@ -109,24 +109,29 @@ std::optional<std::int64_t> matching_workplace(const std::vector<Workplace>& wor
 }  // namespace
 
 WorkplaceProceduresExport parse_workplace_procedures_xml(std::string_view xml) {
-    const auto metadata_start = filemaker::first_element(xml, "METADATA");
+    std::size_t after_metadata = 0;
+    const auto metadata = filemaker::next_element(xml, "METADATA", after_metadata);
     if (find_ignoring_case(xml, "<METADATA") == std::string_view::npos) {
         fail("Soubor neobsahuje blok <METADATA> (neplatný export FileMaker FMPXMLRESULT).");
     }
-    if (!metadata_start) fail("Soubor nemá uzavřený blok </METADATA>.");
+    if (!metadata) fail("Soubor nemá uzavřený blok </METADATA>.");
     WorkplaceProceduresExport parsed;
     std::size_t from = 0;
-    while (const auto field = filemaker::next_element(metadata_start->content, "FIELD", from)) {
+    while (const auto field = filemaker::next_element(metadata->content, "FIELD", from)) {
         parsed.field_names.push_back(
-            filemaker::decode_entities(filemaker::attribute(field->start_tag, "NAME").value_or("")));
+            decode_xml_references(filemaker::attribute(field->start_tag, "NAME").value_or("")));
     }
     if (parsed.field_names.empty()) fail("V hlavičce <METADATA> nebyla nalezena žádná pole (<FIELD>).");
-    if (find_ignoring_case(xml, "<RESULTSET") == std::string_view::npos) fail("Soubor neobsahuje blok <RESULTSET>.");
-    const auto resultset = filemaker::first_element(xml, "RESULTSET");
+    // The rows are those that follow the fields that name them.
+    if (find_ignoring_case(xml, "<RESULTSET", after_metadata) == std::string_view::npos) {
+        fail("Soubor neobsahuje blok <RESULTSET>.");
+    }
+    std::size_t after_resultset = after_metadata;
+    const auto resultset = filemaker::next_element(xml, "RESULTSET", after_resultset);
     if (!resultset) fail("Soubor nemá uzavřený blok </RESULTSET>.");
     filemaker::for_each_row(resultset->content, [&](const std::vector<std::string_view>& cells) {
         auto& row = parsed.rows.emplace_back();
-        for (const std::string_view cell : cells) row.push_back(filemaker::decode_entities(cell));
+        for (const std::string_view cell : cells) row.push_back(decode_xml_references(cell));
     });
     return parsed;
 }

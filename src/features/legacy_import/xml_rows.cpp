@@ -3,13 +3,13 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <fstream>
 #include <memory>
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "core/xml_text.h"
 #include "features/legacy_import/values.h"
 #include "platform/files.h"
 
@@ -22,26 +22,8 @@ bool is_forbidden(char32_t c) {
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
 }
 
-bool is_allowed_code_point(std::uint64_t c) {
-    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 bool stops_reference(char32_t c) {
     return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || is_white_space(c);
-}
-
-/// A number of the reference "&#...;" when it fits 32 bits.
-std::optional<std::uint64_t> reference_number(std::string_view digits) {
-    int base = 10;
-    if (digits.starts_with('x') || digits.starts_with('X')) {
-        base = 16;
-        digits.remove_prefix(1);
-    }
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
 }
 
 std::string utf8_of(std::u32string_view characters) {
@@ -318,12 +300,15 @@ void XmlMending::feed(std::string_view text, bool last, std::string& output) {
         }
         const std::string name = utf8_of(std::u32string_view(pending_).substr(at, end - at));
         at = end + 1;
-        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
-            output += "&" + name + ";";
-        } else if (const auto number = name.starts_with('#') ? reference_number(name.substr(1)) : std::nullopt) {
-            output += is_allowed_code_point(*number) ? "&" + name + ";" : " ";
-        } else {
+        // The other readers of these exports decode by the same rule; the XML reader is handed a form that it reads.
+        if (const auto character = xml_reference_character(name); !character) {
             output += "&amp;" + name + ";";
+        } else if (*character == U' ') {
+            output += ' ';
+        } else {
+            std::string plain = name;
+            std::erase(plain, '+');
+            output += "&" + plain + ";";
         }
     }
     pending_.erase(0, at);

@@ -173,7 +173,7 @@ std::vector<std::pair<std::string, std::string>> read_assessment_address_export(
         while (const auto column = next_between(*row, column_at, "<COL>", "</COL>")) {
             std::size_t data_at = 0;
             const auto data = next_between(*column, data_at, "<DATA>", "</DATA>");
-            values.push_back(data ? xml_unescape(*data) : "");
+            values.push_back(data ? decode_xml_references(*data) : "");
         }
         if (values.empty()) continue;
         std::string popis = trim(values[0]);

@@ -1,6 +1,7 @@
 #include "platform/local_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -137,6 +138,35 @@ bool is_free(std::uint16_t port) {
     return bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && !takes_connections(port);
 }
 
+/// The process that holds a lock on one of the files that the server locks in its data while it runs, whether or not
+/// it has written its pid file yet.
+std::optional<pid_t> data_lock_holder() {
+    for (const char* name : {"ibdata1", "aria_log_control"}) {
+        const int opened = open((data_folder() / name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (opened < 0) continue;
+        const Descriptor file(opened);
+        struct flock lock = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = 0, .l_len = 0};
+        if (fcntl(file.get(), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) return lock.l_pid;
+    }
+    return std::nullopt;
+}
+
+/// Ends the server that this start began and waits until it has ended.
+void end_started(pid_t server) {
+    kill(server, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + stop_limit;
+    bool killed = false;
+    while (is_alive(server)) {
+        if (!killed && std::chrono::steady_clock::now() > deadline) {
+            kill(server, SIGKILL);
+            killed = true;
+        } else if (killed && std::chrono::steady_clock::now() > deadline + 10s) {
+            fail("databázový server (proces {}) se nepodařilo zastavit", server);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 std::string end_of_error_log() {
     const std::string log = try_read_file(error_log()).value_or("");
     constexpr std::size_t shown = 2000;
@@ -235,6 +265,10 @@ void start(const Programs& programs) {
     if (!configured("secure-file-priv")) write_configuration(*port, bind_address());
     // The server does not start without that folder.
     create_folders(server_files_folder());
+    // One data folder, one server: a second one would only wait for the first one's locks, or write beside it.
+    auto holder = running_pid();
+    if (!holder) holder = data_lock_holder();
+    if (holder) fail("databázový server nespuštěn: jeho data již používá běžící proces {}", *holder);
     std::vector<std::string> arguments = {"--defaults-file=" + configuration_file().string()};
     add_user_option(arguments);
     const auto server = static_cast<pid_t>(start_detached({.path = programs.server, .arguments = arguments}));
@@ -242,6 +276,8 @@ void start(const Programs& programs) {
     // Another program may have taken the port since it was chosen: a server that answers there is not this one.
     while (!listens_on(server, *port)) {
         if (!is_alive(server) || std::chrono::steady_clock::now() > deadline) {
+            // A server that took longer would otherwise come up later beside the next one started on these data.
+            end_started(server);
             const std::string log = end_of_error_log();
             if (log.empty()) fail("databázový server se do {} s nespustil", start_limit.count());
             fail("databázový server se do {} s nespustil. Jeho záznam chyb končí: {}", start_limit.count(), log);

@@ -245,6 +245,30 @@ TEST_F(WorkplaceProceduresTest, ImportsAnExport) {
         "workplacesMatched":2,"totalCount":4})"));
 }
 
+// The export's tags as another program may write them: blanks around "=", a "+" in a character number.
+TEST_F(WorkplaceProceduresTest, ImportsAnExportWrittenByAnotherHand) {
+    for (const std::string field : {"NAME = 'Kód výkonu'", "NAME =\"Kód výkonu\"", "NAME\n=\n'Kód výkonu'",
+                                    "TYPE=\"TEXT\"\tname\t=\t\"Kód výkonu\""}) {
+        const std::string xml = "<FMPXMLRESULT><METADATA><FIELD " + field +
+                                "/><FIELD NAME=\"Pracoviště\"/></METADATA><RESULTSET><ROW><COL><DATA>0102&#+269;"
+                                "</DATA></COL><COL><DATA>2</DATA></COL></ROW></RESULTSET></FMPXMLRESULT>";
+        EXPECT_EQ(
+            call("import_workplace_procedures_xml", {{"xmlContent", xml}, {"replaceExisting", true}})["insertedCount"],
+            1)
+            << field;
+        EXPECT_EQ(rows("SELECT kod_vykonu FROM pracoviste_vykony"), std::vector<std::string>{"0102č"}) << field;
+    }
+    // Rows come after the fields that name them.
+    EXPECT_EQ(error_of("import_workplace_procedures_xml",
+                       {{"xmlContent",
+                         "<RESULTSET><ROW><COL><DATA>01021</DATA></COL><COL><DATA>2</DATA></COL></ROW>"
+                         "</RESULTSET><METADATA><FIELD NAME='Kód'/><FIELD NAME='Pracoviště'/>"
+                         "</METADATA>"},
+                        {"replaceExisting", true}}),
+              "Soubor neobsahuje blok <RESULTSET>.");
+    EXPECT_EQ(rows("SELECT kod_vykonu FROM pracoviste_vykony"), std::vector<std::string>{"0102č"});
+}
+
 TEST_F(WorkplaceProceduresTest, WritesALargeExportInFewStatements) {
     std::vector<std::vector<std::string>> pairs;
     for (int code = 0; code < 1200; ++code) pairs.push_back({fmt::format("{:05}", code), "2"});

@@ -9,6 +9,7 @@
 #include "features/connection/db_config.h"
 #include "features/connection/local_server.h"
 #include "platform/files.h"
+#include "platform/local_server.h"
 #include "schema/schema.h"
 #include "support/child_programs.h"
 #include "support/sandbox.h"
@@ -177,6 +178,39 @@ exec /usr/sbin/mariadbd "$@")",
     EXPECT_THAT(platform::read_file(server_folder() / "my.cnf"), HasSubstr(fmt::format("\nport={}\n", port)));
     EXPECT_EQ(computer->call("get_system_status")["dbMessage"],
               "Připojeno k MariaDB talvoranais (aktualizována na v" + newest_version + ")");
+}
+
+// A slow computer's first start may outlast the wait: what the start began ends with it, and the data folder never gets
+// a second server while one holds it.
+TEST_F(LocalServerTest, AStartThatGivesUpEndsWhatItStarted) {
+    const fs::path slow = sandbox.home() / "slow.pid";
+    const fs::path starts = sandbox.home() / "starts";
+    sandbox.stand_in("mariadbd", fmt::format(R"(case "$1" in --defaults-file=*)
+    echo >> '{1}'
+    if [ ! -e '{0}' ]; then
+        echo $$ > '{0}'
+        exec python3 -c 'import os, sys, time
+time.sleep(17)
+os.execv("/usr/sbin/mariadbd", ["mariadbd"] + sys.argv[1:])' "$@"
+    fi;;
+esac
+exec /usr/sbin/mariadbd "$@")",
+                                             slow.string(), starts.string()));
+    EXPECT_THAT(computer->error_of("install_mariadb_silent"), HasSubstr("databázový server se do 15 s nespustil"));
+    const auto slow_pid = parse_integer<pid_t>(trim_view(platform::read_file(slow)));
+    ASSERT_TRUE(slow_pid.has_value());
+    EXPECT_TRUE(has_ended(*slow_pid)) << "the start that gave up left its server starting";
+
+    namespace server = platform::local_server;
+    const auto programs = server::find_programs().value();
+    server::start(programs);
+    const pid_t running = server_pid().value();
+    // A server whose pid file is gone still holds its data: the next start leaves it be.
+    fs::remove(server_folder() / "mariadb.pid");
+    const auto refused = failure_of([&] { server::start(programs); });
+    platform::write_file(server_folder() / "mariadb.pid", std::to_string(running));
+    EXPECT_EQ(refused, fmt::format("databázový server nespuštěn: jeho data již používá běžící proces {}", running));
+    EXPECT_EQ(platform::read_file(starts), "\n\n") << "a second server was started on the same data";
 }
 
 TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {

@@ -38,6 +38,8 @@ TEST(ExportRows, MendingEscapesWhatWouldBreakTheReader) {
         {"&#11;&#x0B;", "  "},
         {"&#x10FFFF;&#233;&amp;&lt;&gt;&quot;&apos;", "&#x10FFFF;&#233;&amp;&lt;&gt;&quot;&apos;"},
         {"&;", "&amp;;"},
+        // A "+" before the digits is read as the other readers of these exports read it.
+        {"0102&#+269;&#x+10D;&#-269;", "0102&#269;&#x10D;&amp;#-269;"},
         {"&#99999999999;", "&amp;#99999999999;"},
         {"& b", "&amp; b"},
         {"&abcdefghijklm;", "&amp;abcdefghijklm;"},

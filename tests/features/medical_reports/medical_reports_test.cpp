@@ -60,11 +60,15 @@ TEST_F(MedicalReportsTest, AnEmptyAddresseeListFillsItself) {
                   "<COL><DATA> OSSZ Praha\r\nKřižíkova 1\rPraha </DATA></COL><COL><DATA>x</DATA></COL></ROW>"
                   "<ROW><COL><DATA></DATA></COL><COL><DATA> </DATA></COL></ROW>"
                   "<ROW><COL><DATA>&amp;lt;Brno</DATA></COL></ROW>"
+                  "<ROW><COL><DATA>OSSZ Brno-m&#x11B;sto</DATA></COL>"
+                  "<COL><DATA>OSSZ Brno&#13;Křenová 1&#13;602 00 Brno&#1;</DATA></COL></ROW>"
                   "</RESULTSET>");
     call("get_patient_posouzeni_zs", {{"patientId", 1}});
-    EXPECT_THAT(addresses(), ElementsAre("OSSZ Praha & okolí|OSSZ Praha/Křižíkova 1/Praha|1", "&lt;Brno||2"));
+    // Character references are read as the take-over reads them.
+    EXPECT_THAT(addresses(), ElementsAre("OSSZ Praha & okolí|OSSZ Praha/Křižíkova 1/Praha|1", "&lt;Brno||2",
+                                         "OSSZ Brno-město|OSSZ Brno/Křenová 1/602 00 Brno|3"));
     call("get_patient_posouzeni_zs", {{"patientId", 1}});
-    EXPECT_EQ(count("adresy_posouzeni_zs"), 2) << "a list that has rows is left alone";
+    EXPECT_EQ(count("adresy_posouzeni_zs"), 3) << "a list that has rows is left alone";
 
     db.execute("DELETE FROM adresy_posouzeni_zs");
     sandbox.write("export/Adresy_posouzeni_zs.xml", "<ROW><COL><DATA>\xFF</DATA></COL></ROW>");

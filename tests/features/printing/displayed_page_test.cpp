@@ -5,6 +5,7 @@
 #include "devtools.h"
 #include "platform/environment.h"
 #include "print_scheduler.h"
+#include "support/child_programs.h"
 #include "support/loopback.h"
 #include "support/sandbox.h"
 
@@ -19,17 +20,16 @@ protected:
 
     std::unique_ptr<platform::Process> start(const PrintScheduler& scheduler) {
         debugging_port = free_port();
-        return std::make_unique<platform::Process>(platform::Program{
-            .path = built_program("talvoran"),
-            .environment = {
-                {"DISPLAY", desktop->display()},
-                {"DBUS_SESSION_BUS_ADDRESS", desktop->session_bus()},
-                {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-                {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
-                {"CUPS_SERVER", scheduler.address()},
-                {"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") +
-                                     ":new_delete_type_mismatch=0:detect_leaks=0"},
-            }});
+        auto environment = window_program_environment();
+        environment.merge(std::map<std::string, std::string>{
+            {"DISPLAY", desktop->display()},
+            {"DBUS_SESSION_BUS_ADDRESS", desktop->session_bus()},
+            {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
+            {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
+            {"CUPS_SERVER", scheduler.address()},
+        });
+        return std::make_unique<platform::Process>(
+            platform::Program{.path = built_program("talvoran"), .environment = std::move(environment)});
     }
 
     /// The answers of `times` prints asked for at once.

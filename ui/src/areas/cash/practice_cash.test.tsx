@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { refusedBesideList, type ListBesideForm } from '../../../test/refused_list';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -124,6 +124,7 @@ describe('the price list', () => {
         // B goes above its neighbour as stored now, C, not above A.
         fireEvent.click(screen.getByRole('button', { name: 'Posunout B výš' }));
         await waitFor(() => expect(saves).toHaveLength(2));
+        await replied('save_cash_fee_template');
         expect(saves.map((save) => [save.input.id, save.input.sortOrder, save.read.sortOrder])).toEqual([[3, 3, 2], [2, 2, 3]]);
         expect(stored.map((row) => row.sortOrder)).toEqual([1, 3, 2]);
 

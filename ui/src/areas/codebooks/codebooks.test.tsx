@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { resetSync } from './codebook_sync';
 import { Codebooks, type CodebookVersion } from './codebooks';
 
@@ -200,7 +200,7 @@ describe('the codebooks screen', () => {
             const { unmount } = show();
             fireEvent.click(await screen.findByText('Další akce'));
             await waitFor(() => expect(sent.filter((call) => call.command === 'get_ftp_publish_status').length).toBeGreaterThan(available ? 1 : 0));
-            await new Promise((done) => setTimeout(done, 10));
+            await replied('get_ftp_publish_status');
             expect(screen.queryByRole('button', { name: 'Publikovat číselníky' }) !== null).toBe(available);
             if (!available) unmount();
         }

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { birthNumberCases } from '../../common/birth_number.cases';
 import { showDate } from '../../common/dates';
 import { Notices } from '../../common/notices';
@@ -248,7 +248,7 @@ describe('the list kept between its showings', () => {
         showAgain();
         forgetPatients();
         give([row(1, 'Nováková', 'Jana')]);
-        await new Promise((done) => setTimeout(done, 20));
+        await replied('get_patients');
         expect(screen.queryByText('Nováková Jana')).toBeNull();
         expect(screen.getByText('Načítám…')).toBeTruthy();
     });

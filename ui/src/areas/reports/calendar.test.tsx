@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer } from '../../../test/program';
+import { answer, replied } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { today } from '../../common/dates';
 import { Calendar } from './calendar';
@@ -27,6 +27,7 @@ describe('the diary', () => {
         answer('save_calendar_event', (args) => (stored = { ...entry, ...(args.input as object) }));
         render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
         await waitFor(() => expect(weeks).toBe(1));
+        await replied('get_calendar_events');
         fireEvent.click(await screen.findByRole('button', { name: 'Další' }));
         fireEvent.click(await screen.findByLabelText('Splněno: Odběr krve'));
         await waitFor(() => expect(document.querySelector('[data-event="5"]')!.classList.contains('done')).toBe(true));
