@@ -914,7 +914,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             replace_all(replace_all(*migrated, backticked(names.loaded) + ".", ""), parent_row_not_found,
                         "řádek zálohy odkazuje na záznam, který záloha nemá");
         refuse(restore_failed, notes.version.version < newest_schema_version
-                                   ? fmt::format("data zálohy ze schématu v{} nelze převést na schéma v{}: {}",
+                                   ? fmt::format("data zálohy nelze převést ze schématu v{} na schéma v{}: {}",
                                                  notes.version.version, newest_schema_version, cause)
                                    : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause));
     }
@@ -952,10 +952,11 @@ std::string told_beside(const RestoreNotes& notes) {
                             newest_schema_version);
     }
     if (!notes.tables_not_in_backup.empty()) {
-        told += fmt::format(" Záloha neobsahovala {} {}; {} bez dat praxe, jak je program zakládá.",
-                            notes.tables_not_in_backup.size() == 1 ? "tabulku" : "tabulky",
+        const bool one = notes.tables_not_in_backup.size() == 1;
+        told += fmt::format(" Záloha neobsahovala {} {}; {}", one ? "tabulku" : "tabulky",
                             join(notes.tables_not_in_backup, ", "),
-                            notes.tables_not_in_backup.size() == 1 ? "je nyní" : "jsou nyní");
+                            one ? "je nyní bez dat praxe, jak ji program zakládá."
+                                : "jsou nyní bez dat praxe, jak je program zakládá.");
     }
     if (notes.secrets_cleared > 0) {
         told += fmt::format(

@@ -303,14 +303,14 @@ TEST_F(DumpVariantsTest, RowsThatALaterMigrationCannotTakeRefuseTheRestoreBefore
          "ALTER TABLE navstevy ADD COLUMN IF NOT EXISTS seznam_gravidit_id BIGINT UNSIGNED NULL; INSERT INTO navstevy "
          "(pacient_id, datum, seznam_gravidit_id) SELECT id, "
          "'2025-01-01', 999 FROM pacienti",
-         fmt::format("data zálohy ze schématu v16 nelze převést na schéma v{}: ", newest_schema_version) +
+         fmt::format("data zálohy nelze převést ze schématu v16 na schéma v{}: ", newest_schema_version) +
              "migrace 017_navstevy_seznam_gravidit: ",
          "řádek zálohy odkazuje na záznam, který záloha nemá; databáze: 1452 (23000): Cannot add or update a child "
          "row: a foreign key constraint fails"},
         {41,
          "ALTER TABLE recepty ADD COLUMN IF NOT EXISTS epoukaz_json LONGTEXT NULL; INSERT INTO recepty (pacient_id, "
          "typ_dokladu, epoukaz_json) SELECT id, 'Poukaz-O', '{bad' FROM pacienti",
-         fmt::format("data zálohy ze schématu v41 nelze převést na schéma v{}: ", newest_schema_version) +
+         fmt::format("data zálohy nelze převést ze schématu v41 na schéma v{}: ", newest_schema_version) +
              "migrace 042_fix_imported_poukaz_o_to_b: ",
          "4038 (HY000): Syntax error in JSON text"},
     };
@@ -365,6 +365,8 @@ TEST_F(DumpVariantsTest, SettingsFromOutsideMeetNoneOfThePracticesUsersSecretsOr
 
     // The practice's users without the key that opens their passwords: the passwords go, and the summary says so.
     call("restore_database_backup_zip", {{"zipPath", TALVORAN_OLD_BACKUP}});
+    // The restore begins the database anew: its key is made at its first use, as a command's would be.
+    db.forget_upkeep();
     ensure_secret_key(db);
     db.execute("UPDATE uzivatele SET erp_heslo_uctu = ?", protect_secret(db, "heslo-lékaře", 100));
     const json with_key = call("restore_database_backup_zip", {{"zipPath", dump_of(database, {"--hex-blob"})}});

@@ -64,12 +64,21 @@ TEST_F(WholeSchemaTest, NoCommandAddsToTheSchemaAndTheBackupAfterEveryOneRestore
 
     const fs::path archive = sandbox.home() / "praxe.zip";
     call("create_database_backup_zip", {{"targetZipPath", archive}});
-    const auto made = checksums();
+    // The journal is the one that the restore writes as it builds the practice: the same migrations, stamped anew.
+    const std::string journal = "SELECT CONCAT(verze, ' ', kod_migrace, ' ', popis) FROM db_migrace ORDER BY verze";
+    const auto without_journal = [&] {
+        auto all = checksums();
+        std::erase_if(all, [](const auto& table) { return table.first.ends_with(".db_migrace"); });
+        return all;
+    };
+    const auto made = without_journal();
+    const auto journaled = rows(journal);
     db.execute("UPDATE texty SET obsah_html = NULL");
     db.execute("DELETE FROM pacienti");
     call("restore_database_backup_zip", {{"zipPath", archive}});
     EXPECT_EQ(schema(), installed);
-    EXPECT_EQ(checksums(), made);
+    EXPECT_EQ(without_journal(), made);
+    EXPECT_EQ(rows(journal), journaled);
     EXPECT_THAT(rows("SELECT obsah_html FROM texty WHERE nazev = 'kontrola'"),
                 ElementsAre("<p>Kontrola za <b>týden</b>.</p>"));
 }
