@@ -37,6 +37,11 @@ void Db::fail_unmatched(std::string_view table, std::int64_t id, std::string_vie
     fail(fmt::format("{} {}", what, another_patients_row));
 }
 
+void Db::fail_unmatched_delete(std::string_view table, std::int64_t id, std::string_view what) const {
+    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id)) talvoran::fail(deleted_before);
+    fail(fmt::format("{} {}", what, another_patients_row_kept));
+}
+
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
     try {
         return connection_->run(sql, params, visit);

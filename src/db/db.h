@@ -103,6 +103,8 @@ public:
     /// After a write for one patient's row matched none: fails with `deleted_elsewhere` where the table has no row of
     /// the id, else says that `what` is another patient's.
     [[noreturn]] void fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const;
+    /// The same after a delete of one patient's row: `deleted_before` where the table has no row of the id.
+    [[noreturn]] void fail_unmatched_delete(std::string_view table, std::int64_t id, std::string_view what) const;
 
     /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again
     /// next time. Call it before opening a transaction, which DDL would commit.

@@ -23,6 +23,8 @@ inline constexpr std::string_view parent_row_not_found =
 
 /// Said where the row is there, but another patient's than the one the save is for: nothing was written to it.
 inline constexpr std::string_view another_patients_row = "patří jinému pacientovi, proto se nic neuložilo";
+/// The same of a delete: the other patient's row stays.
+inline constexpr std::string_view another_patients_row_kept = "patří jinému pacientovi, proto se nic nesmazalo";
 
 class DbError : public Failure {
 public:

@@ -220,6 +220,14 @@ TEST_F(DeletedElsewhere, ADeleteOfARecordGoneAlreadySaysSoAndChangesNothing) {
         {"delete_patient_procedure", {{"procedureId", gone}}},
         {"delete_patient_zulp", {{"zulpId", gone}}},
         {"delete_patient_prescription", {{"prescriptionId", gone}}},
+        {"delete_patient_sick_leave", {{"patientId", 1}, {"sickLeaveId", gone}}},
+        {"delete_patient", {{"patientId", gone}, {"actorUsername", "talvoran"}}},
+        {"delete_patient_lab_result", {{"labResultId", gone}}},
+        {"delete_patient_npez_document", {{"documentId", gone}, {"patientId", 1}}},
+        {"delete_patient_registration", {{"registrationId", gone}, {"patientId", 1}}},
+        {"delete_patient_gravidita", {{"graviditaId", gone}, {"patientId", 1}}},
+        {"delete_patient_cash_receipt", {{"patientId", 1}, {"receiptId", gone}}},
+        {"delete_app_user", {{"actorUsername", "talvoran"}, {"userId", gone}}},
     };
     call("get_patient_cash_receipts", {{"patientId", 0}});  // which fills the price list first
     const auto before = checksums();

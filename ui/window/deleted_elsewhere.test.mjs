@@ -146,6 +146,20 @@ describe('a record deleted at another workstation', () => {
             stored: async () => (await invoke('get_patient_clinical_card', { patientId })).documents.length,
         },
         {
+            name: 'pregnancy', form: '#pregnancy-form', button: '#save-pregnancy', field: '[name=popis]', typed: 'Kontrola ve 12. týdnu',
+            list: '#pregnancies [role=option]', row: 'Druhé těhotenství', said: 'Seznam těhotenství', deleteSaid: 'form',
+            open: async () => {
+                const saved = await invoke('save_patient_gravidita', { input: { patientId, zahajeni: today(), popis: 'Druhé těhotenství' } });
+                await openCard('pregnancies');
+                await see('#pregnancies [role=option]');
+                await page.$$eval('#pregnancies [role=option]', (rows) => rows.find((row) => row.textContent.includes('Druhé těhotenství'))
+                    .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+                return saved;
+            },
+            remove: async (saved) => invoke('delete_patient_gravidita', { graviditaId: saved.id, patientId }),
+            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).gravidities.length,
+        },
+        {
             // Last: the patient's insurer goes with it.
             name: 'insurer', form: '#insurer-form', button: '#save-insurer', field: '[name=name]', typed: 'VZP ČR Praha', list: '#insurer-list [role=option]',
             row: '111', said: 'Seznam pojišťoven', deleteSaid: 'form',

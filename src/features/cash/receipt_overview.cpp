@@ -139,11 +139,16 @@ CashReceiptsOverview delete_patient_cash_receipt(Call& call, std::int64_t patien
     if (fiscalised > 0)
         fail("Fiskalizovaný pokladní doklad (s FIK/BKP) nelze z evidence smazat. Pro zrušení použijte Storno.");
     // The condition is repeated, so a receipt that gained a code since the check stays.
-    db.on_failure("Chyba při mazání pokladního dokladu: ")
-        .execute(
-            "DELETE FROM pokladni_doklady WHERE id = ? AND pacient_id = ? AND TRIM(COALESCE(fik, '')) = '' AND "
-            "TRIM(COALESCE(bkp, '')) = ''",
-            receipt_id, patient_id);
+    const Db deleting = db.on_failure("Chyba při mazání pokladního dokladu: ");
+    const auto deleted = deleting.execute(
+        "DELETE FROM pokladni_doklady WHERE id = ? AND pacient_id = ? AND TRIM(COALESCE(fik, '')) = '' AND "
+        "TRIM(COALESCE(bkp, '')) = ''",
+        receipt_id, patient_id);
+    if (deleted.rows == 0) {
+        if (deleting.exists("SELECT 1 FROM pokladni_doklady WHERE id = ? AND pacient_id = ?", receipt_id, patient_id))
+            fail("Fiskalizovaný pokladní doklad (s FIK/BKP) nelze z evidence smazat. Pro zrušení použijte Storno.");
+        deleting.fail_unmatched_delete("pokladni_doklady", receipt_id, "pokladní doklad");
+    }
     return get_cash_receipts_overview(call, patient_id);
 }
 

@@ -70,7 +70,7 @@ LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& i
 bool delete_patient_lab_result(Call& call, std::int64_t lab_result_id) {
     call.db()
         .on_failure("Chyba při mazání laboratorního výsledku: ")
-        .execute("DELETE FROM laborator_vysledky WHERE id = ?", lab_result_id);
+        .delete_shown("DELETE FROM laborator_vysledky WHERE id = ?", lab_result_id);
     return true;
 }
 

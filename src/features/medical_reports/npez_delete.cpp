@@ -31,12 +31,16 @@ bool delete_patient_npez_document(Call& call, std::int64_t document_id, std::int
     };
     if (is_sent_and_valid()) refuse();
     // The condition is asked again in the DELETE: a send that lands in between keeps its document.
-    const auto deleted = db.on_failure("Chyba při mazání posudku / žádanky: ")
-                             .execute(fmt::format("DELETE FROM npez_posudky_zadanky WHERE id = ? AND pacient_id = ? "
-                                                  "AND NOT ({})",
-                                                  sent_and_valid),
-                                      document_id, patient_id);
-    if (deleted.rows == 0 && is_sent_and_valid()) refuse();
+    const Db deleting = db.on_failure("Chyba při mazání posudku / žádanky: ");
+    const auto deleted =
+        deleting.execute(fmt::format("DELETE FROM npez_posudky_zadanky WHERE id = ? AND pacient_id = ? "
+                                     "AND NOT ({})",
+                                     sent_and_valid),
+                         document_id, patient_id);
+    if (deleted.rows == 0) {
+        if (is_sent_and_valid()) refuse();
+        deleting.fail_unmatched_delete("npez_posudky_zadanky", document_id, "posudek / žádanka");
+    }
     return true;
 }
 

@@ -46,7 +46,7 @@ void delete_patient(Call& call, std::int64_t patient_id, const std::optional<std
     for (const std::string_view table : patient_tables) {
         deleting.try_execute(fmt::format("DELETE FROM `{}` WHERE pacient_id = ?", table), patient_id);
     }
-    deleting.execute("DELETE FROM pacienti WHERE id = ?", patient_id);
+    deleting.delete_shown("DELETE FROM pacienti WHERE id = ?", patient_id);
     transaction.commit();
 }
 

@@ -103,7 +103,7 @@ PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput&
         if (written.rows == 0) {
             const Db reading = db.on_failure("Chyba při načtení uložené gravidity: ");
             if (!db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", id, input.patient_id))
-                reading.fail_unmatched("seznam_gravidit", id, "gravidita");
+                writing.fail_unmatched("seznam_gravidit", id, "gravidita");
             compared.refuse(reading, "FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", {id, input.patient_id});
         }
     } else {
@@ -140,7 +140,8 @@ void delete_patient_gravidita(Call& call, std::int64_t gravidita_id, std::int64_
                                items),
                    gravidita_id, patient_id);
     }
-    db.execute("DELETE FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", gravidita_id, patient_id);
+    if (db.execute("DELETE FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", gravidita_id, patient_id).rows == 0)
+        db.fail_unmatched_delete("seznam_gravidit", gravidita_id, "gravidita");
     // Its visits went with it.
     count_again(db, patient_id);
     transaction.commit();

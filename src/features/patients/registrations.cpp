@@ -96,7 +96,7 @@ RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrat
         if (written.rows == 0) {
             const Db reading = db.on_failure(std::string(reading_back));
             if (!db.exists("SELECT 1 FROM registrace_kapitace WHERE id = ? AND pacient_id = ?", id, input.patient_id))
-                reading.fail_unmatched("registrace_kapitace", id, "registrace");
+                writing.fail_unmatched("registrace_kapitace", id, "registrace");
             compared.refuse(reading, "FROM registrace_kapitace WHERE id = ? AND pacient_id = ?",
                             {id, input.patient_id});
         }
@@ -119,7 +119,9 @@ void delete_patient_registration(Call& call, std::int64_t registration_id, std::
     const Db db = call.db().on_failure(std::string(deleting));
     Transaction transaction(db);
     lock_patient(db, patient_id);
-    db.execute("DELETE FROM registrace_kapitace WHERE id = ? AND pacient_id = ?", registration_id, patient_id);
+    if (db.execute("DELETE FROM registrace_kapitace WHERE id = ? AND pacient_id = ?", registration_id, patient_id)
+            .rows == 0)
+        db.fail_unmatched_delete("registrace_kapitace", registration_id, "registrace");
     sync_patient_registration_dates(db, patient_id);
     transaction.commit();
 }

@@ -38,7 +38,8 @@ void delete_patient_sick_leave(Call& call, std::int64_t patient_id, std::int64_t
     const Db db = call.db().on_failure(fmt::format("Chyba při mazání záznamu neschopenky #{}: ", sick_leave_id));
     const NamedLock counting = patients::lock_record_counts(db);
     Transaction transaction(db);
-    db.execute("DELETE FROM neschopenky WHERE id = ? AND pacient_id = ?", sick_leave_id, patient_id);
+    if (db.execute("DELETE FROM neschopenky WHERE id = ? AND pacient_id = ?", sick_leave_id, patient_id).rows == 0)
+        db.fail_unmatched_delete("neschopenky", sick_leave_id, "neschopenka");
     patients::count_again(db, patient_id);
     transaction.commit();
 }

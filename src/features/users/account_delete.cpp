@@ -17,7 +17,7 @@ void delete_app_user(Call& call, std::string actor_username, std::int64_t user_i
     Transaction transaction(db);
     const Db deleting = db.on_failure("Chyba při mazání uživatele: ");
     deleting.execute("DELETE FROM uzivatele_pracoviste WHERE uzivatel_id = ?", user_id);
-    deleting.execute("DELETE FROM uzivatele WHERE id = ?", user_id);
+    deleting.delete_shown("DELETE FROM uzivatele WHERE id = ?", user_id);
     transaction.commit();
 }
 

@@ -99,8 +99,7 @@ VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccination
         id = *input.id;
         // Another patient's record, or none: nothing is changed, and the answer says which.
         if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ? AND pacient_id = ?", id, input.patient_id))
-            db.on_failure(fmt::format("Chyba při načtení záznamu očkování #{}: ", id))
-                .fail_unmatched("ockovani_isin", id, "očkování");
+            db.on_failure("Chyba při aktualizaci očkování: ").fail_unmatched("ockovani_isin", id, "očkování");
         StoredComparison(input, read, compared_vaccination_fields())
             .update(db.on_failure("Chyba při aktualizaci očkování: "), "ockovani_isin", values,
                     "id = ? AND pacient_id = ?", {id, input.patient_id});

@@ -112,9 +112,8 @@ TEST_F(ReceiptOverviewTest, DeletesOnlyThePatientsReceiptsWithoutCodes) {
     const std::int64_t foreign = last_receipt_id();
     const std::int64_t coded = add_receipt(db, other, {{"bkp", " B "}});
 
-    EXPECT_EQ(
-        call("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", foreign}}).at("receipts").size(),
-        1u);
+    EXPECT_EQ(error_of("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", foreign}}),
+              "Chyba při mazání pokladního dokladu: pokladní doklad patří jinému pacientovi, proto se nic nesmazalo");
     EXPECT_EQ(error_of("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", coded}}),
               "Fiskalizovaný pokladní doklad (s FIK/BKP) nelze z evidence smazat. Pro zrušení použijte Storno.");
     EXPECT_EQ(call("delete_patient_cash_receipt", {{"patientId", patient}, {"receiptId", own}}).at("receipts"),

@@ -1,4 +1,5 @@
 #include <fmt/core.h>
+#include "db/error.h"
 
 #include <fstream>
 #include <future>
@@ -302,7 +303,7 @@ TEST_F(LabImportTest, AResultEnteredByHandIsSavedAndDeleted) {
     EXPECT_THAT(rows("SELECT vysledek_text FROM laborator_vysledky"), ElementsAre("CRP 7"));
 
     EXPECT_EQ(call("delete_patient_lab_result", {{"labResultId", id}}), true);
-    EXPECT_EQ(call("delete_patient_lab_result", {{"labResultId", id}}), true);
+    EXPECT_EQ(error_of("delete_patient_lab_result", {{"labResultId", id}}), deleted_before);
     EXPECT_EQ(count("laborator_vysledky"), 0);
 }
 

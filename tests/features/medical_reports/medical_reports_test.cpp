@@ -40,7 +40,8 @@ TEST_F(MedicalReportsTest, ADocumentSentAndValidIsNotDeleted) {
         EXPECT_EQ(count(fmt::format("npez_posudky_zadanky WHERE id = {}", id)), deleted ? 0 : 1) << state;
     }
     const auto foreign = add_document(other, "LOKALNI", false);
-    EXPECT_EQ(call("delete_patient_npez_document", {{"documentId", foreign}, {"patientId", patient}}), true);
+    EXPECT_EQ(error_of("delete_patient_npez_document", {{"documentId", foreign}, {"patientId", patient}}),
+              "Chyba při mazání posudku / žádanky: posudek / žádanka patří jinému pacientovi, proto se nic nesmazalo");
     EXPECT_EQ(count(fmt::format("npez_posudky_zadanky WHERE id = {}", foreign)), 1) << "another patient's document";
 }
 

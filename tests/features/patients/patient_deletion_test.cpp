@@ -1,3 +1,4 @@
+#include "db/error.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -61,7 +62,7 @@ TEST_F(PatientDeletionTest, RemovesThePatientWithEveryRecordAndLeavesOthersAlone
     ASSERT_EQ(counts(), std::vector<std::int64_t>(std::size(tables), 2));
     EXPECT_EQ(delete_as("talvoran", patient), "null");
     EXPECT_EQ(counts(), std::vector<std::int64_t>(std::size(tables), 1));
-    EXPECT_EQ(delete_as("talvoran", 999), "null");
+    EXPECT_EQ(delete_as("talvoran", patient), fmt::format("error: {}", deleted_before));
 
     // A table that this database lacks does not stop the deletion.
     const std::int64_t third = patient_with_records("810101/0004");

@@ -95,10 +95,11 @@ TEST_F(PregnanciesTest, NeverTouchesAnotherPatientsPregnancy) {
         "Chyba při načtení uložené gravidity: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(error_of("save_patient_gravidita",
                        {{"input", {{"id", theirs["id"]}, {"patientId", patient}, {"zahajeni", "2023-06-01"}}}}),
-              "Chyba při načtení uložené gravidity: gravidita patří jinému pacientovi, proto se nic neuložilo");
+              "Chyba při úpravě záznamu gravidity: gravidita patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(error_of("save_patient_gravidita", {{"input", {{"id", 999}, {"patientId", patient}}}}),
               deleted_elsewhere);
-    EXPECT_EQ(call("delete_patient_gravidita", {{"graviditaId", theirs["id"]}, {"patientId", patient}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_gravidita", {{"graviditaId", theirs["id"]}, {"patientId", patient}}),
+              "Chyba při mazání záznamu gravidity: gravidita patří jinému pacientovi, proto se nic nesmazalo");
     EXPECT_EQ(checksums(), before);
     EXPECT_THAT(error_of("save_patient_gravidita", {{"input", {{"patientId", 999}}}}),
                 StartsWith("Chyba při vkládání záznamu gravidity: "));

@@ -80,10 +80,11 @@ TEST_F(RegistrationsTest, NeverTouchesAnotherPatientsRegistration) {
         "Chyba při načtení uložené registrace: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)";
     EXPECT_EQ(
         error_of("save_patient_registration", {{"input", {theirs["id"], patient, 1, "2000-01-01", "", "", "", ""}}}),
-        "Chyba při načtení uložené registrace: registrace patří jinému pacientovi, proto se nic neuložilo");
+        "Chyba při aktualizaci registrace pacienta: registrace patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(error_of("save_patient_registration", {{"input", {999, patient, 1, "2000-01-01", "", "", "", ""}}}),
               deleted_elsewhere);
-    EXPECT_EQ(call("delete_patient_registration", {{"registrationId", theirs["id"]}, {"patientId", patient}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_registration", {{"registrationId", theirs["id"]}, {"patientId", patient}}),
+              "Chyba při mazání registrace pacienta: registrace patří jinému pacientovi, proto se nic nesmazalo");
     EXPECT_EQ(checksums(), before);
 }
 

@@ -1,3 +1,4 @@
+#include "db/error.h"
 #include "sick_leave_fixture.h"
 
 namespace talvoran::test {
@@ -57,10 +58,13 @@ TEST_F(ActiveSickLeavesTest, ListsSentUnendedCertificatesByPatient) {
 TEST_F(ActiveSickLeavesTest, DeletesOnlyTheNamedPatientsCertificate) {
     const auto other = add_patient("Svoboda", "800101/0004");
     const auto id = add_running(patient, "A1");
-    EXPECT_EQ(call("delete_patient_sick_leave", {{"patientId", other}, {"sickLeaveId", id}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_sick_leave", {{"patientId", other}, {"sickLeaveId", id}}),
+              fmt::format("Chyba při mazání záznamu neschopenky #{}: neschopenka patří jinému pacientovi, proto se nic "
+                          "nesmazalo",
+                          id));
     EXPECT_EQ(count("neschopenky"), 1);
     EXPECT_EQ(call("delete_patient_sick_leave", {{"patientId", patient}, {"sickLeaveId", id}}), nullptr);
-    EXPECT_EQ(call("delete_patient_sick_leave", {{"patientId", patient}, {"sickLeaveId", id}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_sick_leave", {{"patientId", patient}, {"sickLeaveId", id}}), deleted_before);
     EXPECT_EQ(count("neschopenky"), 0);
     EXPECT_EQ(error_of("delete_patient_sick_leave", {{"patientId", patient}, {"sickLeaveId", 1.5}}),
               "invalid args `sickLeaveId` for command `delete_patient_sick_leave`: invalid type: floating point `1.5`, "

@@ -1,3 +1,4 @@
+#include "db/error.h"
 #include "features/users/acting_user.h"
 #include "support/command_test.h"
 #include "users_fixture.h"
@@ -16,7 +17,7 @@ TEST_F(AccountDeleteTest, AnAdministratorDeletesAnotherAccountWithItsLinks) {
     EXPECT_EQ(count(fmt::format("uzivatele_pracoviste WHERE uzivatel_id = {}", nurse)), 0);
     EXPECT_EQ(count(fmt::format("uzivatele_pracoviste WHERE uzivatel_id = {}", doctor)), 1);
     EXPECT_EQ(call("get_app_users_access", {{"actorUsername", "talvoran"}}).size(), 2u);
-    EXPECT_EQ(call("delete_app_user", {{"actorUsername", "talvoran"}, {"userId", 999}}), nullptr);
+    EXPECT_EQ(error_of("delete_app_user", {{"actorUsername", "talvoran"}, {"userId", 999}}), deleted_before);
 }
 
 TEST_F(AccountDeleteTest, RefusesAllButAnAdministratorDeletingAnotherAccount) {

@@ -102,9 +102,7 @@ TEST_F(VaccinationTest, AnotherPatientsRecordIsLeftAlone) {
     const auto before = checksums();
     EXPECT_EQ(error_of("save_patient_vaccination",
                        {{"input", {{"id", id}, {"patientId", other}, {"date", "1.1.2025"}, {"vaccineCode", "TET"}}}}),
-              fmt::format("Chyba při načtení záznamu očkování #{}: očkování patří jinému pacientovi, proto se nic "
-                          "neuložilo",
-                          id));
+              "Chyba při aktualizaci očkování: očkování patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(checksums(), before) << "no dose and no tetanus date changed";
     EXPECT_THAT(error_of("save_patient_vaccination", {{"input", {{"patientId", 999}, {"date", ""}}}}),
                 StartsWith("Chyba při ukládání nového očkování: "));

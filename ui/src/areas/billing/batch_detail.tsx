@@ -59,7 +59,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const [panel, setPanel] = useState<Panel>(null);
     const [saved, setSaved] = useState<{ fullPath: string } | null>(null);
     const [checked, setChecked] = useState<CheckResult | null>(null);
-    const action = useSave();
+    const action = useSave('Seznam dokladů dávky');
     const exporting = useSave();
     const checking = useSave();
     const launching = useSave();
@@ -121,7 +121,11 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         action.run(async () => {
             if (!(await action.ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
                 `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnAmounts}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
-            show(await invoke('delete_billing_document_from_batch', { documentId: document.id }));
+            show(await invoke('delete_billing_document_from_batch', { documentId: document.id }).catch((failure) => {
+                // The program's words for a document gone: the list showed it, so another station took it out first.
+                if (errorText(failure) === 'Doklad nebyl v databázi nalezen.') throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
+                throw failure;
+            }));
             notify(`Doklad č. ${document.documentNumber} byl odebrán z dávky.`);
             return true;
         });

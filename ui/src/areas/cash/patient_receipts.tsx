@@ -46,7 +46,7 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
     const [chosen, setChosen] = useState<Receipt | null>(null);
     const [editing, setEditing] = useState<Receipt | 'new' | null>(null);
     const [printing, setPrinting] = useState<Receipt | null>(null);
-    const act = useSave();
+    const act = useSave('Seznam pokladních dokladů');
     const patientId = card.anamnesis.id;
     const load = () => invoke('get_patient_cash_receipts', { patientId }).then((found) => { setOverview(found); setLoadError(''); },
         (failure) => setLoadError(errorText(failure)));

@@ -63,7 +63,7 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
     const form = useFormState(pregnancyFields, props.stored);
     // What the save compares with: the pregnancy as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
-    const save = useSave();
+    const save = useSave('Seznam těhotenství');
     const submit = () =>
         save.run(async () => {
             const read = form.read();

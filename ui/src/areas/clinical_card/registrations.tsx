@@ -60,7 +60,7 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
     const form = useFormState(fields, props.stored);
     // What the save compares with: the registration as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
-    const save = useSave();
+    const save = useSave('Seznam registrací');
     const submit = () =>
         save.run(async () => {
             const read = form.read();

@@ -30,7 +30,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
     const [selected, setSelected] = useState<NpezDocument | null>(null);
     const [printed, setPrinted] = useState<NpezDocument | null>(null);
-    const remove = useSave();
+    const remove = useSave('Seznam zpráv');
     const openDocument = (row: Partial<NpezDocument>) => setPanel({ kind: 'document', row, key: row.id ? String(row.id) : `new-${Date.now()}` });
 
     const deleteSelected = () => remove.run(async () => {

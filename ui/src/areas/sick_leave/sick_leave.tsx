@@ -45,7 +45,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     const [printed, setPrinted] = useState<SickLeave | null>(null);
     const [report, setReport] = useState<Report | null>(null);
     const [foreignNumber, setForeignNumber] = useState('');
-    const remove = useSave();
+    const remove = useSave('Seznam neschopenek');
     const service = useSave();
 
     const deleteSelected = () => remove.run(async () => {

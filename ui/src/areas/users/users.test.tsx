@@ -202,6 +202,19 @@ describe('the users screen', () => {
         await waitFor(() => expect(sent.some((call) => call.command === 'delete_app_user')).toBe(true));
         expect(sent.find((call) => call.command === 'delete_app_user')!.args).toEqual({ actorUsername: 'talvoran', userId: 7 });
     });
+
+    it('says of an account that another station deleted first that it was gone, and lists the accounts again', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        answer('get_app_users_access', () => [admin]);
+        answer('delete_app_user', () => { throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        await screen.findByText('Smazat uživatele mudr.novak? Akci nelze vrátit.');
+        fireEvent.click(document.getElementById('question-yes')!);
+        expect((await screen.findByRole('alert')).textContent)
+            .toBe('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. Seznam uživatelů je načten znovu.');
+        await waitFor(() => expect(screen.queryByText('mudr.novak')).toBeNull());
+    });
 });
 
 describe('a user\'s new password', () => {

@@ -44,7 +44,7 @@ export function Users(props: MenuAreaProps) {
     const [panel, setPanel] = useState<Panel | null>(null);
     const workplaces = useWorkplaces();
     const cardTabs = useCardTabs();
-    const remove = useSave();
+    const remove = useSave('Seznam uživatelů');
 
     const load = async () => {
         try {
