@@ -74,7 +74,7 @@ ALTER TABLE `pokladni_doklady`
   ADD COLUMN IF NOT EXISTS `platce_psc` VARCHAR(20) NOT NULL DEFAULT '',
   ADD COLUMN IF NOT EXISTS `platce_obec` VARCHAR(120) NOT NULL DEFAULT '';
 
--- A column that exists keeps its definition, also where the older program's import gave it another type.
+-- Added where an older upkeep came before migration 040; the types are made one just below.
 ALTER TABLE `neschopenky`
   ADD COLUMN IF NOT EXISTS `identifikator_typ` VARCHAR(30) NOT NULL DEFAULT 'Rodné číslo',
   ADD COLUMN IF NOT EXISTS `duvod_osetrovani` VARCHAR(40) NULL,
@@ -96,6 +96,22 @@ ALTER TABLE `neschopenky`
   ADD COLUMN IF NOT EXISTS `zmena_hospitalizace_konec` DATE NULL,
   ADD COLUMN IF NOT EXISTS `vystavil_icpe` VARCHAR(40) NULL,
   ADD COLUMN IF NOT EXISTS `vystavil_jmeno` VARCHAR(150) NULL;
+-- The upkeep and migration 040 gave these columns other types, by which of them came first. Each becomes the wider of
+-- the two, so that every database has one definition and no stored value is cut: a flag's 0 or 1 reads as before.
+ALTER TABLE `neschopenky`
+  MODIFY COLUMN IF EXISTS `zmena_mp` VARCHAR(20) NULL,
+  MODIFY COLUMN IF EXISTS `poruseni_rezimu` VARCHAR(20) NULL,
+  MODIFY COLUMN IF EXISTS `poruseni_rezimu_poznamka` TEXT NULL,
+  MODIFY COLUMN IF EXISTS `prevzeti_do_pece` VARCHAR(20) NULL,
+  MODIFY COLUMN IF EXISTS `predani_do_pece` VARCHAR(20) NULL,
+  MODIFY COLUMN IF EXISTS `zmena_vychazek` VARCHAR(30) NULL,
+  MODIFY COLUMN IF EXISTS `zmena_hospitalizace` VARCHAR(20) NULL;
+ALTER TABLE `pacienti` MODIFY COLUMN IF EXISTS `rodina` TEXT NULL;
+
+-- Read by the patient list's counts and the running certificates; made here so that every database has them.
+CREATE INDEX IF NOT EXISTS `idx_navstevy_pacient_datum_prac` ON `navstevy` (`pacient_id`, `datum`, `pracoviste_id`);
+CREATE INDEX IF NOT EXISTS `idx_neschopenky_bezici`
+  ON `neschopenky` (`ukoncena_stav`, `datum_ukonceni_rozhodnuti`, `neschopnost_do`, `typ_pn`, `pacient_id`);
 
 ALTER TABLE `laborator_vysledky`
   MODIFY COLUMN `legacy_id` VARCHAR(190) NULL,
