@@ -65,6 +65,9 @@ protected:
             for (auto& line : db.all<std::string>(query, of)) described.push_back(std::move(line));
         };
         more(
+            "SELECT CONCAT_WS('|', 'order', table_name, GROUP_CONCAT(column_name ORDER BY ordinal_position)) "
+            "FROM information_schema.columns WHERE table_schema = ? GROUP BY table_name");
+        more(
             "SELECT CONCAT_WS('|', 'table', table_name, IFNULL(engine, '-'), IFNULL(table_collation, '-')) "
             "FROM information_schema.tables WHERE table_schema = ?");
         more(

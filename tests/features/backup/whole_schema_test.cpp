@@ -69,7 +69,12 @@ TEST_F(WholeSchemaTest, NoCommandAddsToTheSchemaAndTheBackupAfterEveryOneRestore
     db.execute("DELETE FROM pacienti");
     call("restore_database_backup_zip", {{"zipPath", archive}});
     EXPECT_EQ(schema(), installed);
-    EXPECT_EQ(checksums(), made);
+    // The journal is written anew by the restore, at its own moment.
+    const auto without_journal = [](std::map<std::string, std::int64_t> sums) {
+        std::erase_if(sums, [](const auto& sum) { return sum.first.ends_with(".db_migrace"); });
+        return sums;
+    };
+    EXPECT_EQ(without_journal(checksums()), without_journal(made));
     EXPECT_THAT(rows("SELECT obsah_html FROM texty WHERE nazev = 'kontrola'"),
                 ElementsAre("<p>Kontrola za <b>týden</b>.</p>"));
 }
