@@ -74,7 +74,7 @@ ALTER TABLE `pokladni_doklady`
   ADD COLUMN IF NOT EXISTS `platce_psc` VARCHAR(20) NOT NULL DEFAULT '',
   ADD COLUMN IF NOT EXISTS `platce_obec` VARCHAR(120) NOT NULL DEFAULT '';
 
--- A column that exists keeps its definition, also where the older program's import gave it another type.
+-- Added where an older upkeep came before migration 040; the types are made one just below.
 ALTER TABLE `neschopenky`
   ADD COLUMN IF NOT EXISTS `identifikator_typ` VARCHAR(30) NOT NULL DEFAULT 'Rodné číslo',
   ADD COLUMN IF NOT EXISTS `duvod_osetrovani` VARCHAR(40) NULL,
@@ -97,6 +97,11 @@ ALTER TABLE `neschopenky`
   ADD COLUMN IF NOT EXISTS `vystavil_icpe` VARCHAR(40) NULL,
   ADD COLUMN IF NOT EXISTS `vystavil_jmeno` VARCHAR(150) NULL;
 
+-- Read by the patient list's counts and the running certificates; made here so that every database has them.
+CREATE INDEX IF NOT EXISTS `idx_navstevy_pacient_datum_prac` ON `navstevy` (`pacient_id`, `datum`, `pracoviste_id`);
+CREATE INDEX IF NOT EXISTS `idx_neschopenky_bezici`
+  ON `neschopenky` (`ukoncena_stav`, `datum_ukonceni_rozhodnuti`, `neschopnost_do`, `typ_pn`, `pacient_id`);
+
 ALTER TABLE `laborator_vysledky`
   MODIFY COLUMN `legacy_id` VARCHAR(190) NULL,
   ADD COLUMN IF NOT EXISTS `dasta_verze` VARCHAR(20) NULL,
@@ -109,3 +114,68 @@ ALTER TABLE `laborator_vysledky`
 ALTER TABLE `pracoviste_vykony`
   MODIFY COLUMN `kod_vykonu` VARCHAR(10) NOT NULL,
   ADD COLUMN IF NOT EXISTS `poznamka` VARCHAR(255) NULL;
+
+-- Where the upkeep added a column before a migration added its own, the two stand in another order, and the
+-- upkeep and migration 040 gave some of them other types. Every database gets a new installation's order, a dump
+-- without column names loading into it alike, and the wider of the two types, so that no stored value is cut: a
+-- flag's 0 or 1 reads as before.
+ALTER TABLE `neschopenky`
+  MODIFY COLUMN `adresa_cislo_domu` VARCHAR(30) NULL AFTER `poznamky`,
+  MODIFY COLUMN `zamestnani_cislo_domu` VARCHAR(30) NULL AFTER `adresa_cislo_domu`,
+  MODIFY COLUMN `zamestnani_dodatek` VARCHAR(100) NULL AFTER `zamestnani_cislo_domu`,
+  MODIFY COLUMN `vystavil_icpe` VARCHAR(40) NULL AFTER `zamestnani_dodatek`,
+  MODIFY COLUMN `vystavil_jmeno` VARCHAR(150) NULL AFTER `vystavil_icpe`,
+  MODIFY COLUMN `uraz_popis` TEXT NULL AFTER `vystavil_jmeno`,
+  MODIFY COLUMN `zmena_mp` VARCHAR(20) NULL AFTER `uraz_popis`,
+  MODIFY COLUMN `zmena_mp_od` DATE NULL AFTER `zmena_mp`,
+  MODIFY COLUMN `zmena_mp_do` DATE NULL AFTER `zmena_mp_od`,
+  MODIFY COLUMN `poruseni_rezimu` VARCHAR(20) NULL AFTER `zmena_mp_do`,
+  MODIFY COLUMN `poruseni_rezimu_poznamka` TEXT NULL AFTER `poruseni_rezimu`,
+  MODIFY COLUMN `prevzeti_do_pece` VARCHAR(20) NULL AFTER `poruseni_rezimu_poznamka`,
+  MODIFY COLUMN `prevzeti_do_pece_dne` DATE NULL AFTER `prevzeti_do_pece`,
+  MODIFY COLUMN `prevzeti_predal` VARCHAR(150) NULL AFTER `prevzeti_do_pece_dne`,
+  MODIFY COLUMN `prevzeti_predal_icpe` VARCHAR(40) NULL AFTER `prevzeti_predal`,
+  MODIFY COLUMN `predani_do_pece` VARCHAR(20) NULL AFTER `prevzeti_predal_icpe`,
+  MODIFY COLUMN `predani_do_pece_dne` DATE NULL AFTER `predani_do_pece`,
+  MODIFY COLUMN `zmena_vychazek` VARCHAR(30) NULL AFTER `predani_do_pece_dne`,
+  MODIFY COLUMN `zmena_vychazek_povoleni` VARCHAR(100) NULL AFTER `zmena_vychazek`,
+  MODIFY COLUMN `zmena_vychazek_zruseni` VARCHAR(100) NULL AFTER `zmena_vychazek_povoleni`,
+  MODIFY COLUMN `zmena_hospitalizace` VARCHAR(20) NULL AFTER `zmena_vychazek_zruseni`,
+  MODIFY COLUMN `zmena_hospitalizace_zacatek` DATE NULL AFTER `zmena_hospitalizace`,
+  MODIFY COLUMN `zmena_hospitalizace_konec` DATE NULL AFTER `zmena_hospitalizace_zacatek`,
+  MODIFY COLUMN `xxxt01` VARCHAR(100) NULL AFTER `zmena_hospitalizace_konec`,
+  MODIFY COLUMN `xxxt03` VARCHAR(100) NULL AFTER `xxxt01`,
+  MODIFY COLUMN `identifikator_typ` VARCHAR(30) NOT NULL DEFAULT 'Rodné číslo' AFTER `xxxt03`,
+  MODIFY COLUMN `duvod_osetrovani` VARCHAR(40) NULL AFTER `identifikator_typ`,
+  MODIFY COLUMN `prevzeti_do_pece_predal` VARCHAR(150) NULL AFTER `duvod_osetrovani`,
+  MODIFY COLUMN `prevzeti_do_pece_predal_icpe` VARCHAR(40) NULL AFTER `prevzeti_do_pece_predal`;
+ALTER TABLE `pacienti`
+  MODIFY COLUMN `rodina` TEXT NULL AFTER `vzkazy`,
+  MODIFY COLUMN `rich_text_map` LONGTEXT NULL
+    COMMENT 'JSON mapa sanitizovaného formátovaného HTML pro textová pole karty' AFTER `lpz_oprava`;
+ALTER TABLE `navstevy`
+  MODIFY COLUMN `vytvoreno` DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP AFTER `moc_c`,
+  MODIFY COLUMN `zaznam_dekurz_html` MEDIUMTEXT NULL
+    COMMENT 'Sanitizované formátované HTML záznamu (dekurzu)' AFTER `vytvoreno`,
+  MODIFY COLUMN `nalez_html` MEDIUMTEXT NULL
+    COMMENT 'Sanitizované formátované HTML objektivního nálezu' AFTER `zaznam_dekurz_html`;
+ALTER TABLE `pokladni_doklady`
+  MODIFY COLUMN `created_at` DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP AFTER `eet_odeslano_kdy`;
+ALTER TABLE `pracoviste`
+  MODIFY COLUMN `zahrnout_do_kapitace` TINYINT(1) NOT NULL DEFAULT 0 AFTER `id_pracoviste_ext`,
+  MODIFY COLUMN `eet_aktivni` TINYINT(1) NOT NULL DEFAULT 0 AFTER `zahrnout_do_kapitace`,
+  MODIFY COLUMN `eet_rezim` VARCHAR(20) NOT NULL DEFAULT 'PLAYGROUND' AFTER `eet_aktivni`,
+  MODIFY COLUMN `eet_dic_poplatnika` VARCHAR(20) NOT NULL DEFAULT '' AFTER `eet_rezim`,
+  MODIFY COLUMN `eet_id_provozovny` VARCHAR(20) NOT NULL DEFAULT '11' AFTER `eet_dic_poplatnika`,
+  MODIFY COLUMN `eet_id_pokladny` VARCHAR(30) NOT NULL DEFAULT 'AMBULANCE-1' AFTER `eet_id_provozovny`,
+  MODIFY COLUMN `eet_cert_nazev` VARCHAR(120) NOT NULL DEFAULT '' AFTER `eet_id_pokladny`,
+  MODIFY COLUMN `eet_cert_base64` MEDIUMTEXT NULL AFTER `eet_cert_nazev`,
+  MODIFY COLUMN `eet_cert_heslo` TEXT NOT NULL DEFAULT '' AFTER `eet_cert_base64`,
+  MODIFY COLUMN `ucetni_hlavicka` TEXT NULL AFTER `eet_cert_heslo`;
+ALTER TABLE `recept_polozky`
+  MODIFY COLUMN `iplp_json` LONGTEXT NULL
+    COMMENT 'JSON položkového rozpisu surovin Magistraliter IPLP (<er:Slozka>)' AFTER `odbornost_omezeni`;
+ALTER TABLE `uzivatele`
+  MODIFY COLUMN `informovany_souhlas` TEXT NULL AFTER `vyber_pracovist_davky`,
+  MODIFY COLUMN `parametry_tisku` TEXT NULL AFTER `informovany_souhlas`,
+  MODIFY COLUMN `rychla_sestava` VARCHAR(150) NULL AFTER `parametry_tisku`;

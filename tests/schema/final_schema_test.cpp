@@ -1797,7 +1797,7 @@ const ExpectedTable expected_tables[] = {
             prevzeti_predal_icpe           VARCHAR(40)
             predani_do_pece                VARCHAR(20)
             predani_do_pece_dne            DATE
-            zmena_vychazek                 VARCHAR(20)
+            zmena_vychazek                 VARCHAR(30)
             zmena_vychazek_povoleni        VARCHAR(100)
             zmena_vychazek_zruseni         VARCHAR(100)
             zmena_hospitalizace            VARCHAR(20)

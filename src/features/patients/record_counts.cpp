@@ -57,16 +57,8 @@ Params row_of(std::int64_t patient_id, const Counts& counts) {
 
 void ensure_record_counts(const Db& db) {
     db.run_once("patients.record_counts", [&] {
-        // The visits' counts, latest date and highest workplace are then read from the index alone.
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_navstevy_pacient_datum_prac "
-            "ON navstevy (pacient_id, datum, pracoviste_id)");
         // The list's order is read from the names' index, which an old database may lack.
         db.execute("CREATE INDEX IF NOT EXISTS idx_pacienti_prijmeni_jmeno ON pacienti (prijmeni, jmeno)");
-        // The running certificates, which depend on the day, are read from this index alone.
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_neschopenky_bezici "
-            "ON neschopenky (ukoncena_stav, datum_ukonceni_rozhodnuti, neschopnost_do, typ_pn, pacient_id)");
         const NamedLock lock(db, counts_lock);
         // Read plainly, then written: under the lock no change that counts can come between.
         const auto counted =

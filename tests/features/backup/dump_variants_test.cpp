@@ -49,26 +49,53 @@ protected:
         }
         return earlier;
     }
-    /// Every column and key of a database, as the server describes them.
+    /// Before migration 040 the sick-leave upkeep made its flags as numbers, which 040 then kept.
+    static void as_older_upkeep_left_it(const Db& old, unsigned version) {
+        if (version < 40)
+            old.execute("ALTER TABLE neschopenky MODIFY `poruseni_rezimu` BOOLEAN NOT NULL DEFAULT FALSE");
+    }
+    /// Every column and key of a database, as the server describes them, a line for each.
     std::vector<std::string> schema_of(const std::string& of) const {
         auto described = db.all<std::string>(
-            "SELECT CONCAT_WS('|', table_name, column_name, column_type, is_nullable, IFNULL(column_default, '-'), "
-            "IFNULL(collation_name, '-'), extra) FROM information_schema.columns WHERE table_schema = ? "
-            "ORDER BY 1",
+            "SELECT CONCAT_WS('|', 'column', table_name, column_name, column_type, is_nullable, "
+            "IFNULL(column_default, '-'), IFNULL(character_set_name, '-'), IFNULL(collation_name, '-'), extra) "
+            "FROM information_schema.columns WHERE table_schema = ? ORDER BY 1",
             of);
-        for (auto& key : db.all<std::string>(
-                 "SELECT CONCAT_WS('|', table_name, index_name, non_unique, GROUP_CONCAT(column_name ORDER BY "
-                 "seq_in_index)) FROM information_schema.statistics WHERE table_schema = ? GROUP BY table_name, "
-                 "index_name, non_unique ORDER BY 1",
-                 of))
-            described.push_back("key " + key);
-        for (auto& key : db.all<std::string>(
-                 "SELECT CONCAT_WS('|', table_name, constraint_name, referenced_table_name, update_rule, delete_rule) "
-                 "FROM information_schema.referential_constraints WHERE constraint_schema = ? ORDER BY 1",
-                 of))
-            described.push_back("foreign " + key);
+        const auto more = [&](std::string_view query) {
+            for (auto& line : db.all<std::string>(query, of)) described.push_back(std::move(line));
+        };
+        more(
+            "SELECT CONCAT_WS('|', 'order', table_name, GROUP_CONCAT(column_name ORDER BY ordinal_position)) "
+            "FROM information_schema.columns WHERE table_schema = ? GROUP BY table_name");
+        more(
+            "SELECT CONCAT_WS('|', 'table', table_name, IFNULL(engine, '-'), IFNULL(table_collation, '-')) "
+            "FROM information_schema.tables WHERE table_schema = ?");
+        more(
+            "SELECT CONCAT_WS('|', 'key', table_name, index_name, non_unique, index_type, "
+            "GROUP_CONCAT(CONCAT(column_name, IFNULL(CONCAT('(', sub_part, ')'), '')) ORDER BY seq_in_index)) "
+            "FROM information_schema.statistics WHERE table_schema = ? GROUP BY table_name, index_name, "
+            "non_unique, index_type");
+        more(
+            "SELECT CONCAT_WS('|', 'foreign', k.table_name, k.constraint_name, "
+            "GROUP_CONCAT(k.column_name ORDER BY k.ordinal_position), k.referenced_table_name, "
+            "GROUP_CONCAT(k.referenced_column_name ORDER BY k.ordinal_position), r.update_rule, r.delete_rule) "
+            "FROM information_schema.key_column_usage k JOIN information_schema.referential_constraints r "
+            "ON r.constraint_schema = k.constraint_schema AND r.table_name = k.table_name "
+            "AND r.constraint_name = k.constraint_name WHERE k.table_schema = ? "
+            "GROUP BY k.table_name, k.constraint_name, k.referenced_table_name, r.update_rule, r.delete_rule");
         std::sort(described.begin(), described.end());
         return described;
+    }
+    /// The lines of `of`'s schema that a new installation's lacks, and those of a new installation's that it lacks.
+    void expect_schema_of_new_installation(const std::string& of) {
+        const auto ours = schema_of(of);
+        const auto theirs = schema_of(new_installation());
+        std::vector<std::string> only_ours;
+        std::vector<std::string> only_theirs;
+        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(only_ours));
+        std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(only_theirs));
+        EXPECT_THAT(only_ours, IsEmpty()) << "beyond a new installation's";
+        EXPECT_THAT(only_theirs, IsEmpty()) << "missing";
     }
     /// The journal as the program writes it, less the moment.
     std::vector<std::string> journal_of(const std::string& of) const {
@@ -96,28 +123,8 @@ protected:
     }
     /// A practice that the program has just made: what every restore must end as.
     void expect_as_new_installation() {
-        // As the program leaves a new practice once it has connected to it.
-        static const std::string made = [&] {
-            const std::string name = create_migrated_database(server);
-            Workstation(server, name).call("get_system_status");
-            // The mark of its data, which its first session makes.
-            prepare_data_generation(server.connect(), name);
-            return name;
-        }();
-        const auto ours = schema_of(database);
-        const auto theirs = schema_of(made);
-        std::vector<std::string> only_ours;
-        std::vector<std::string> only_theirs;
-        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(only_ours));
-        std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(only_theirs));
-        EXPECT_THAT(only_ours, IsEmpty()) << "beyond a new installation's";
-        EXPECT_THAT(only_theirs, IsEmpty()) << "missing";
-        EXPECT_EQ(journal_of(database), journal_of(made));
-        const json status = call("get_system_status");
-        EXPECT_EQ(status["dbConnected"], true);
-        // The next start migrates nothing.
-        EXPECT_EQ(connection::connect_database(workstation.state()).status,
-                  fmt::format("Připojeno k MariaDB {} (schéma v{})", database, newest_schema_version));
+        expect_schema_of_new_installation(database);
+        expect_journal_of_new_installation();
     }
     fs::path zip_of(const std::string& dump) const {
         const fs::path source = sandbox.write("rucni.sql", dump);
@@ -186,20 +193,19 @@ TEST_F(DumpVariantsTest, TheDumpToolsOutputRestoresWithEveryOptionAPracticeMayHa
 TEST_F(DumpVariantsTest, TheProgramsBackupsOfEveryEarlierSchemaVersionRestore) {
     for (const SchemaMigration& newest : schema_migrations()) {
         SCOPED_TRACE(newest.code);
-        // A practice as a program of that version left it, backed up as that program did.
+        // A practice as a program of that version left it, its upkeep run, backed up as that program did.
         const std::string earlier = server.create_empty_database();
         {
             const Db old = server.connect(earlier);
-            old.execute("SET @codebook_url = '', @register_url = ''");
-            for (const SchemaMigration& migration : schema_migrations()) {
-                if (migration.version > newest.version) break;
-                execute_sql_script(old, migration_script(migration.code));
-                old.execute("INSERT INTO `db_migrace` (`verze`, `kod_migrace`, `popis`) VALUES (?, ?, ?)",
-                            migration.version, migration.code, migration.description);
-            }
+            workstation.state().create_schema(old, newest.version);
+            as_older_upkeep_left_it(old, newest.version);
             old.execute(
-                "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) VALUES ('Jan', 'Starý', "
-                "'7801211234', '111')");
+                "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod, rodina) VALUES ('Jan', 'Starý', "
+                "'7801211234', '111', 'ano')");
+            old.execute(
+                "INSERT INTO neschopenky (pacient_id, cislo_pn, poruseni_rezimu, zmena_vychazek) "
+                "SELECT id, 'PN1', 1, ? FROM pacienti",
+                std::string(30, 'v'));
         }
         const fs::path archive = dump_of(
             earlier, {"--single-transaction", "--quick", "--hex-blob", "--routines", "--triggers", "--add-drop-table"});
@@ -207,8 +213,25 @@ TEST_F(DumpVariantsTest, TheProgramsBackupsOfEveryEarlierSchemaVersionRestore) {
         const json restored = call("restore_database_backup_zip", {{"zipPath", archive}});
         EXPECT_EQ(restored["patientsCount"], 1);
         EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Starý"));
+        // A column whose type became one keeps what it held.
+        EXPECT_THAT(rows("SELECT CONCAT_WS(' ', rodina, poruseni_rezimu, zmena_vychazek) FROM pacienti JOIN "
+                         "neschopenky ON pacient_id = pacienti.id"),
+                    ElementsAre("ano 1 " + std::string(30, 'v')));
         // Brought to the newest schema before the swap: the connect after it migrates nothing.
-        expect_journal_of_new_installation();
+        expect_as_new_installation();
+    }
+}
+
+TEST_F(DumpVariantsTest, APracticeOfEveryEarlierSchemaVersionUpgradedInPlaceEndsAsANewInstallation) {
+    for (const SchemaMigration& newest : schema_migrations()) {
+        SCOPED_TRACE(newest.code);
+        const std::string earlier = server.create_empty_database();
+        workstation.state().create_schema(server.connect(earlier), newest.version);
+        as_older_upkeep_left_it(server.connect(earlier), newest.version);
+        // As the next program's first start finds it.
+        workstation.state().prepare_database(server.connect(earlier));
+        expect_schema_of_new_installation(earlier);
+        server.connect().execute("DROP DATABASE `" + earlier + "`");
     }
 }
 

@@ -692,7 +692,7 @@ export const columns = {
     'neschopenky.zmena_dg': 'varchar(10)',
     'neschopenky.zmena_hospitalizace': 'varchar(20)',
     'neschopenky.zmena_mp': 'varchar(20)',
-    'neschopenky.zmena_vychazek': 'varchar(20)',
+    'neschopenky.zmena_vychazek': 'varchar(30)',
     'neschopenky.zmena_vychazek_povoleni': 'varchar(100)',
     'neschopenky.zmena_vychazek_zruseni': 'varchar(100)',
     'npez_posudky_zadanky.cislo_dokladu': 'varchar(64)',
