@@ -790,6 +790,13 @@ void DumpReader::send(std::string_view text) {
         oversized_ = true;
         return;
     }
+    if (keeping_) {
+        if (kept_.size() + text.size() > sink_.kept_bound) {
+            fail("soubor SQL v záloze obsahuje na řádku {} příkaz na tabulce `{}` delší, než jaký program zapisuje",
+                 statement_line_, sink_.kept_table);
+        }
+        kept_ += text;
+    }
     // A reading that sends nothing only judges the statements and their sizes.
     if (text.empty() || !sink_.write) return;
     out_line_ += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -835,6 +842,15 @@ void DumpReader::end_sent_statement() {
             counted(bound, {"bajt", "bajty", "bajtů"}));
     }
     ++statements_;
+    if (keeping_) {
+        sink_.keep(kept_);
+        kept_.clear();
+    }
+}
+
+void DumpReader::keep_if_on(const std::string& table) {
+    keeping_ = sink_.keep && table == sink_.kept_table;
+    kept_.clear();
 }
 
 void DumpReader::send_statement(std::string_view text) {
@@ -916,6 +932,7 @@ void DumpReader::end_statement() {
     tokens_.clear();
     statement_bytes_ = 0;
     reading_chosen_ = false;
+    keeping_ = false;
 }
 
 void DumpReader::begin_streaming() {
@@ -1058,6 +1075,7 @@ void DumpReader::read_drop_table() {
     // The program's table stays, without the rows that it had.
     for (const std::string& table : tables) {
         replaced(table);
+        keep_if_on(table);
         send_statement(fmt::format("DELETE FROM {};", quoted_name(table)));
     }
 }
@@ -1156,6 +1174,7 @@ void DumpReader::read_create_table() {
         }
     }
     replaced(table);
+    keep_if_on(table);
     // The definition is the program's: the table is made by the restore, and here emptied of its default rows.
     send_statement(fmt::format("DELETE FROM {};", quoted_name(table)));
 }
@@ -1202,6 +1221,7 @@ void DumpReader::read_insert_head() {
         const auto watched = std::find(columns.begin(), columns.end(), sink_.watched_column);
         if (watched != columns.end()) watched_index_ = static_cast<std::size_t>(watched - columns.begin());
     }
+    keep_if_on(table);
     start_statement_output();
     insert_head_ = text.add("VALUES ").str();
     send(insert_head_);

@@ -34,6 +34,12 @@ struct DumpSink {
     std::string watched_table;
     std::string watched_column;
     std::function<void(std::string_view number)> watched_value;
+    /// The program's text of each statement that fills or empties one table, whole with its ";", as it is sent: each
+    /// part of a long INSERT on its own. Without `write`, the text of no other statement is made. A statement longer
+    /// than `kept_bound` is refused.
+    std::string kept_table;
+    std::function<void(std::string_view statement)> keep;
+    std::size_t kept_bound = std::size_t(16) << 20;
 };
 
 /// What the dump holds of a table.
@@ -120,6 +126,7 @@ private:
     void start_statement_output();
     void start_new_line();
     void end_sent_statement();
+    void keep_if_on(const std::string& table);
     DumpTable& seen(const std::string& table, std::size_t line);
     void meet(const std::string& table);
     void replaced(const std::string& table);
@@ -173,6 +180,9 @@ private:
     bool oversized_ = false;
     /// The program's text of the INSERT being streamed, up to its rows, which begins each of its parts.
     std::string insert_head_;
+    /// The program's text of the statement being sent, where it is on the kept table.
+    bool keeping_ = false;
+    std::string kept_;
 
     std::string out_;
     std::size_t out_line_ = 1;

@@ -502,134 +502,6 @@ ReadOutcome read_dump(const ZipReader& archive, const std::string& entry, DumpRe
     return outcome;
 }
 
-/// The statements of the program's text of a dump that fill or empty one table, gathered as the text passes by:
-/// what the server would make of them is asked of the server.
-class TableStatements {
-public:
-    explicit TableStatements(std::string_view table) : name_(backticked(table)) {}
-
-    void feed(std::string_view text) {
-        std::size_t at = 0;
-        while (at < text.size()) {
-            // Within a statement of another table, only the bytes that end a quote or the statement matter.
-            if (!between_ && !deciding_ && !kept_ && in_ != In::single_escape && in_ != In::double_escape) {
-                const std::size_t next = text.find_first_of(ends_of(in_), at);
-                if (next == std::string_view::npos) return;
-                at = next;
-            }
-            step(text[at++]);
-        }
-    }
-    /// Each statement on a line of its own.
-    const std::string& text() const { return text_; }
-
-private:
-    // The program's text is one mode: backslashes escape in texts, names and texts double their quotes.
-    enum class In : std::uint8_t { code, single, double_quoted, name, single_escape, double_escape };
-    // The journal of a program that ran for decades is a few kilobytes.
-    static constexpr std::size_t limit = std::size_t(16) << 20;
-    static constexpr std::size_t head_size = 64;
-
-    static std::string_view ends_of(In in) {
-        switch (in) {
-            case In::code:
-                return "'\"`;";
-            case In::single:
-                return "\\'";
-            case In::double_quoted:
-                return "\\\"";
-            case In::name:
-                return "`";
-            case In::single_escape:
-            case In::double_escape:
-                break;
-        }
-        return {};
-    }
-
-    void step(char c) {
-        if (between_) {
-            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') return;
-            between_ = false;
-            deciding_ = true;
-            kept_ = false;
-            statement_.clear();
-        }
-        if (deciding_ || kept_) {
-            statement_ += c;
-            if (statement_.size() > limit)
-                fail("soubor SQL v záloze obsahuje záznam migrací delší, než jaký program zapisuje");
-        }
-        switch (in_) {
-            case In::code:
-                if (c == '\'')
-                    in_ = In::single;
-                else if (c == '"')
-                    in_ = In::double_quoted;
-                else if (c == '`')
-                    in_ = In::name;
-                else if (c == ';')
-                    return end_statement();
-                break;
-            case In::single:
-                if (c == '\\')
-                    in_ = In::single_escape;
-                else if (c == '\'')
-                    in_ = In::code;
-                break;
-            case In::double_quoted:
-                if (c == '\\')
-                    in_ = In::double_escape;
-                else if (c == '"')
-                    in_ = In::code;
-                break;
-            case In::name:
-                if (c == '`') in_ = In::code;
-                break;
-            case In::single_escape:
-                in_ = In::single;
-                break;
-            case In::double_escape:
-                in_ = In::double_quoted;
-                break;
-        }
-        if (deciding_ && statement_.size() >= head_size) decide();
-    }
-
-    bool on_table(std::string_view head) const {
-        const std::string start = std::string(head) + name_;
-        // The name's closing quote is no doubled one.
-        return statement_.starts_with(start) && statement_.size() > start.size() && statement_[start.size()] != '`';
-    }
-
-    void decide() {
-        deciding_ = false;
-        kept_ = on_table("INSERT INTO ") || on_table("INSERT IGNORE INTO ") || on_table("DELETE FROM ");
-        if (!kept_) statement_.clear();
-    }
-
-    void end_statement() {
-        if (deciding_) decide();
-        if (kept_) {
-            if (text_.size() + statement_.size() > limit)
-                fail("soubor SQL v záloze obsahuje záznam migrací delší, než jaký program zapisuje");
-            text_ += statement_;
-            text_ += '\n';
-        }
-        statement_.clear();
-        kept_ = false;
-        between_ = true;
-    }
-
-    std::string name_;
-    In in_ = In::code;
-    bool between_ = true;
-    bool deciding_ = false;
-    bool kept_ = false;
-    std::string statement_;
-    std::string text_;
-};
-
 /// What the first reading found: every table that the dump names, and the statements on its migration journal.
 struct DumpSurvey {
     std::map<std::string, DumpTable, std::less<>> tables;
@@ -640,16 +512,24 @@ struct DumpSurvey {
 DumpSurvey survey_dump(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
                        const ReadingBounds& bounds) {
     DumpSurvey survey;
-    TableStatements journal("db_migrace");
-    DumpReader reader({.write = [&](std::string_view text) { journal.feed(text); },
-                       .columns_of = [&](const std::string& table) { return columns_of(db, database, table); }},
+    // The journal of a program that ran for decades is a few kilobytes.
+    constexpr std::size_t journal_bound = std::size_t(16) << 20;
+    DumpReader reader({.columns_of = [&](const std::string& table) { return columns_of(db, database, table); },
+                       .kept_table = "db_migrace",
+                       .keep =
+                           [&](std::string_view statement) {
+                               if (survey.journal.size() + statement.size() >= journal_bound)
+                                   fail("soubor SQL v záloze obsahuje záznam migrací delší, než jaký program zapisuje");
+                               survey.journal += statement;
+                               survey.journal += '\n';
+                           },
+                       .kept_bound = journal_bound},
                       bounds.server_version, bounds.statement_bound);
     const ReadOutcome read = read_dump(
         archive, entry, reader, [] { return false; }, [] {});
     if (read.damage) fail("{}{} {}", unpacking_failed, sentence(*read.damage), left_unchanged);
     if (read.refusal) fail("{}{} {}", restore_failed, sentence(*read.refusal), left_unchanged);
     survey.tables = reader.tables();
-    survey.journal = journal.text();
     return survey;
 }
 

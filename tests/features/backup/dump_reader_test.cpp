@@ -157,6 +157,83 @@ TEST(DumpReaderTest, TheReaderSaysWhichTablesAndColumnsTheDumpNamesAndWatchesOne
     EXPECT_EQ(tables.at("navstevy").named.at("navic"), 10u);
 }
 
+TEST(DumpReaderTest, TheStatementsOnTheKeptTableAreHandedOverWholeAsTheyAreSent) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 30000; ++i) rows.push_back(fmt::format("({},'0{:05}_migrace; `x` \\' ''')", i, i));
+    const std::string dump = header +
+                             "DROP TABLE IF EXISTS `pacienti`, `db_migrace`;\n"
+                             "CREATE TABLE `db_migrace` (`verze` INT, `kod_migrace` VARCHAR(100));\n"
+                             "INSERT INTO `db_migrace` VALUES " +
+                             join(rows, ",") +
+                             ";\n"
+                             "INSERT INTO `db_migrace2` VALUES (1,'INSERT INTO `db_migrace` VALUES (2)');\n"
+                             "INSERT INTO `db_migrace``` VALUES (3,'x');\n"
+                             "INSERT INTO pacienti VALUES (4,'db_migrace');\n"
+                             "INSERT IGNORE INTO db_migrace (kod_migrace, verze) VALUES ('+44',+44),('44e0',44e0);\n"
+                             "LOCK TABLES `db_migrace` WRITE;\nUNLOCK TABLES;\n" +
+                             footer;
+    struct Kept {
+        std::vector<std::string> statements;
+        std::string text;
+    };
+    const auto kept_in_pieces = [&](std::size_t piece, bool writing) {
+        Kept kept;
+        backup::DumpSink sink{.kept_table = "db_migrace",
+                              .keep = [&](std::string_view statement) { kept.statements.emplace_back(statement); }};
+        if (writing) sink.write = [&](std::string_view part) { kept.text += part; };
+        DumpReader reader(std::move(sink), server_version);
+        for (std::size_t at = 0; at < dump.size(); at += piece) reader.feed(std::string_view(dump).substr(at, piece));
+        reader.finish();
+        return kept;
+    };
+    const Kept written = kept_in_pieces(dump.size(), true);
+
+    // Exactly the statements of the program's text that fill or empty the table, each part of the long INSERT too.
+    std::vector<std::string> expected;
+    for (const auto line : split(written.text, '\n')) {
+        for (const std::string_view head :
+             {"DELETE FROM `db_migrace`", "INSERT INTO `db_migrace`", "INSERT IGNORE INTO `db_migrace`"}) {
+            // The name's closing quote is no doubled one.
+            if (line.starts_with(head) && line.substr(head.size(), 1) != "`") expected.emplace_back(line);
+        }
+    }
+    ASSERT_GE(expected.size(), 6u);
+    EXPECT_EQ(written.statements, expected);
+    EXPECT_EQ(expected.front(), "DELETE FROM `db_migrace`;");
+    EXPECT_EQ(expected.back(),
+              "INSERT IGNORE INTO `db_migrace`(`kod_migrace`, `verze`) VALUES ('+44',+44),('44e0',44e0);");
+    std::vector<std::string> kept_rows;
+    for (const std::string& statement : expected) {
+        if (!statement.starts_with("INSERT INTO")) continue;
+        const std::string head = "INSERT INTO `db_migrace`(`verze`, `kod_migrace`) VALUES ";
+        ASSERT_THAT(statement, StartsWith(head));
+        kept_rows.push_back(statement.substr(head.size(), statement.size() - head.size() - 1));
+    }
+    EXPECT_GE(kept_rows.size(), 3u) << "the long INSERT in its parts";
+    EXPECT_EQ(join(kept_rows, ","), join(rows, ","));
+
+    // Without the text for the server, and byte by byte, the same statements.
+    EXPECT_EQ(kept_in_pieces(dump.size(), false).statements, expected);
+    EXPECT_EQ(kept_in_pieces(1, false).statements, expected);
+}
+
+TEST(DumpReaderTest, AKeptStatementLongerThanItsBoundIsRefused) {
+    std::vector<std::string> kept;
+    DumpReader reader({.kept_table = "db_migrace",
+                       .keep = [&](std::string_view statement) { kept.emplace_back(statement); },
+                       .kept_bound = 100},
+                      server_version);
+    reader.feed("INSERT INTO `pacienti` VALUES (1,'" + std::string(200, 'x') + "');\n");
+    reader.feed("INSERT INTO `db_migrace` VALUES (1,'a');\n");
+    EXPECT_EQ(kept, std::vector<std::string>{"INSERT INTO `db_migrace` VALUES (1,'a');"});
+    const auto refusal = failure_of([&] {
+        reader.feed("INSERT INTO `db_migrace` VALUES (2,'" + std::string(200, 'x') + "');\n");
+        reader.finish();
+    });
+    EXPECT_THAT(refusal.value_or(""), HasSubstr("na řádku 3 příkaz na tabulce `db_migrace` delší"));
+    EXPECT_EQ(kept.size(), 1u);
+}
+
 TEST(DumpReaderTest, WhatTheDumpToolsWriteWithTheirOptionsIsAccepted) {
     const std::string table = "CREATE TABLE `pacienti` (`id` int(11) NOT NULL, PRIMARY KEY (`id`)) ENGINE=Aria;\n";
     const std::vector<std::string> dumps = {
