@@ -83,6 +83,26 @@ export async function freePort() {
     return port;
 }
 
+/// A port of 127.0.0.1 that the system gives no other socket for a minute, neither to one that binds port 0 nor to one
+/// that connects out, while a server that binds it with SO_REUSEADDR, as the web engine's debugging server does, may
+/// take it: one end of a closed connection, waiting out TIME_WAIT. A port from freePort() may be taken between the
+/// test's choice and the program's bind; the engine cannot be asked for port 0 and say which it bound.
+export async function reservedPort() {
+    const server = net.createServer();
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const { port } = server.address();
+    const accepted = new Promise((done) => server.once('connection', done));
+    const client = net.connect(port, '127.0.0.1');
+    client.on('end', () => client.end());
+    const closed = new Promise((done) => client.once('close', done));
+    // The end that closes first waits out TIME_WAIT: the accepted one, whose port is the server's, with its
+    // SO_REUSEADDR, without which no later bind could take it.
+    (await accepted).end();
+    await closed;
+    await new Promise((done) => server.close(done));
+    return port;
+}
+
 /// Starts a program that is ended by its id when the test is done; it dies with the test runner too, by `deathSignal`.
 function startProcess(program, args, env, log, cwd, deathSignal = 'KILL') {
     const child = spawn('/usr/bin/setpriv', [`--pdeathsig=${deathSignal}`, program, ...args], {
@@ -261,7 +281,7 @@ export async function removeHome(home) {
 /// Without `databaseUrl` nothing listens at the program's database address. `cwd` is the folder it starts in, where
 /// it looks for a deployment's app-info.json.
 export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }) {
-    const port = await freePort();
+    const port = await reservedPort();
     const environment = { ...process.env };
     for (const name of withheld) delete environment[name];
     Object.assign(environment, {
