@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { after } from 'node:test';
+import * as runner from 'node:test';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
 
@@ -28,6 +28,14 @@ const withheld = [
     'TALVORAN_CODEBOOK_URL', 'TALVORAN_REGISTER_URL', 'http_proxy', 'https_proxy', 'HTTPS_PROXY', 'ftp_proxy',
     'all_proxy', 'ALL_PROXY',
 ];
+
+/// Each test and hook of a window test fails after six minutes, well above the longest wait in any of them (the first
+/// start of the private server), so that one that hangs fails by its name and leaves the run the time for the rest.
+const perTest = { timeout: 360_000 };
+export const it = (name, body) => runner.it(name, perTest, body);
+export const before = (body) => runner.before(body, perTest);
+export const after = (body) => runner.after(body, perTest);
+export const { describe } = runner;
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -224,7 +232,7 @@ const sanitizerReport = /^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|S
 
 // After the file's last test: a report of the program's sanitizer fails the file, whichever test it came in. Only
 // under the test runner, since the pictures' script shares this file.
-if (reportFolder) after(async () => {
+if (reportFolder) runner.after(async () => {
     await stopAll();
     const reports = programs.filter((child) => sanitizerReport.test(child.output));
     if (reports.length > 0) {
