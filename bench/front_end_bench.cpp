@@ -39,7 +39,7 @@ struct Started {
 };
 
 Started start(const test::Desktop& desktop, const fs::path& program, const std::string& database_url) {
-    Started started{.port = test::free_port()};
+    Started started{.port = test::reserved_port()};
     started.process = std::make_unique<platform::Process>(
         platform::Program{.path = program,
                           .environment = {{"DISPLAY", desktop.display()},

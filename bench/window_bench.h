@@ -129,7 +129,7 @@ class LoggedInWindow {
 public:
     /// `program` is another build's, for comparing two.
     LoggedInWindow(const test::Desktop& desktop, const std::string& database_url, const fs::path& program = {})
-        : port_(test::free_port()),
+        : port_(test::reserved_port()),
           program_(
               platform::Program{.path = program.empty() ? test::built_program("talvoran") : program,
                                 .environment = {{"DISPLAY", desktop.display()},

@@ -38,7 +38,7 @@ WindowTest::~WindowTest() {
 
 std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::string> environment,
                                                      const fs::path& working_folder) {
-    debugging_port = free_port();
+    debugging_port = reserved_port();
     // Without a database of the tests' server nothing listens at the program's address.
     const std::string address = database.empty()
                                     ? fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())

@@ -8,10 +8,9 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, freePort, picture, removeHome, shown, startDesktop, startProgram, stop, stopAll,
-    textOf, typeInto, waitUntil,
+    after, before, click, describe, emptyHome, errorsShown, freePort, it, picture, removeHome, shown, startDesktop,
+    startProgram, stop, stopAll, textOf, typeInto, waitUntil,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';

@@ -1,9 +1,9 @@
 // The window asks its page before it closes: a page that says no keeps it open, yes closes it, and a page that does
 // not answer at all keeps it open only for a few seconds.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
 import {
-    emptyHome, endingTheProgram, heardBack, removeHome, shown, sleep, startDesktop, startProgram, stopAll,
+    after, before, describe, emptyHome, endingTheProgram, heardBack, it, removeHome, shown, sleep, startDesktop,
+    startProgram, stopAll,
 } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';

@@ -2,10 +2,9 @@
 // a practice: the save is refused in view above its button, saying so in Czech, nothing comes back, what was typed
 // stays in the form, and the list beside it is read again without the record.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, installServer, pageTimersRun, picture, removeHome, shown, startDesktop, startProgram, stopAll,
-    typeInto, valueOf, waitUntil,
+    after, before, click, describe, emptyHome, errorsShown, installServer, it, pageTimersRun, picture, removeHome,
+    shown, startDesktop, startProgram, stopAll, typeInto, valueOf, waitUntil,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';

@@ -4,8 +4,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { emptyHome, removeHome, startDesktop, startProgram, stopAll } from './harness.mjs';
+import { after, before, describe, emptyHome, it, removeHome, startDesktop, startProgram, stopAll } from './harness.mjs';
 
 /// The signs beyond plain ASCII in the page's own files, its tests left out.
 function signsOfThePage() {

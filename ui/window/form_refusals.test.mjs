@@ -2,10 +2,9 @@
 // refers to and in view, never over a field or a button. The vaccination's and the visit's forms are long enough to
 // scroll beside the patient's list.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
 import {
-    click, emptyHome, errorsShown, installServer, pageTimersRun, picture, removeHome, shown, startDesktop, startProgram, stopAll,
-    textOf, typeInto,
+    after, before, click, describe, emptyHome, errorsShown, installServer, it, pageTimersRun, picture, removeHome,
+    shown, startDesktop, startProgram, stopAll, textOf, typeInto,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { after } from 'node:test';
+import * as runner from 'node:test';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
 
@@ -28,6 +28,14 @@ const withheld = [
     'TALVORAN_CODEBOOK_URL', 'TALVORAN_REGISTER_URL', 'http_proxy', 'https_proxy', 'HTTPS_PROXY', 'ftp_proxy',
     'all_proxy', 'ALL_PROXY',
 ];
+
+/// Each test and hook of a window test fails after six minutes, well above the longest wait in any of them (the first
+/// start of the private server), so that one that hangs fails by its name and leaves the run the time for the rest.
+const perTest = { timeout: 360_000 };
+export const it = (name, body) => runner.it(name, perTest, body);
+export const before = (body) => runner.before(body, perTest);
+export const after = (body) => runner.after(body, perTest);
+export const { describe } = runner;
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -79,6 +87,26 @@ export async function freePort() {
     const server = net.createServer();
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
     const { port } = server.address();
+    await new Promise((done) => server.close(done));
+    return port;
+}
+
+/// A port of 127.0.0.1 that the system gives no other socket for a minute, neither to one that binds port 0 nor to one
+/// that connects out, while a server that binds it with SO_REUSEADDR, as the web engine's debugging server does, may
+/// take it: one end of a closed connection, waiting out TIME_WAIT. A port from freePort() may be taken between the
+/// test's choice and the program's bind; the engine cannot be asked for port 0 and say which it bound.
+export async function reservedPort() {
+    const server = net.createServer();
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const { port } = server.address();
+    const accepted = new Promise((done) => server.once('connection', done));
+    const client = net.connect(port, '127.0.0.1');
+    client.on('end', () => client.end());
+    const closed = new Promise((done) => client.once('close', done));
+    // The end that closes first waits out TIME_WAIT: the accepted one, whose port is the server's, with its
+    // SO_REUSEADDR, without which no later bind could take it.
+    (await accepted).end();
+    await closed;
     await new Promise((done) => server.close(done));
     return port;
 }
@@ -204,7 +232,7 @@ const sanitizerReport = /^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|S
 
 // After the file's last test: a report of the program's sanitizer fails the file, whichever test it came in. Only
 // under the test runner, since the pictures' script shares this file.
-if (reportFolder) after(async () => {
+if (reportFolder) runner.after(async () => {
     await stopAll();
     const reports = programs.filter((child) => sanitizerReport.test(child.output));
     if (reports.length > 0) {
@@ -261,7 +289,7 @@ export async function removeHome(home) {
 /// Without `databaseUrl` nothing listens at the program's database address. `cwd` is the folder it starts in, where
 /// it looks for a deployment's app-info.json.
 export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }) {
-    const port = await freePort();
+    const port = await reservedPort();
     const environment = { ...process.env };
     for (const name of withheld) delete environment[name];
     Object.assign(environment, {

@@ -2,9 +2,9 @@
 // first field, short password dialogs save on Enter, a refused save on a small screen brings its first field and its
 // refusal into view above the button bar, Esc still closes the panel, and a question covers everything behind it.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
 import {
-    click, drawn, emptyHome, errorsShown, picture, removeHome, shown, startDesktop, startProgram, stopAll, typeInto, waitUntil,
+    after, before, click, describe, drawn, emptyHome, errorsShown, it, picture, removeHome, shown, startDesktop,
+    startProgram, stopAll, typeInto, waitUntil,
 } from './harness.mjs';
 
 const initialPassword = 'Vychozi-heslo-1';

@@ -3,10 +3,9 @@
 // whole, a login that a closed workplace list does not hold up, the waiting room filled from the list and a visit
 // reopened as it was stored.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
 import {
-    click, drawn, emptyHome, errorsShown, picture, removeHome, shown, startDesktop, startProgram, stop, stopAll, textOf, typeInto,
-    waitUntil,
+    after, before, click, describe, drawn, emptyHome, errorsShown, it, picture, removeHome, shown, startDesktop,
+    startProgram, stop, stopAll, textOf, typeInto, waitUntil,
 } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';

@@ -7,10 +7,9 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
 import {
-    click, drawn, emptyHome, endingTheProgram, errorsShown, freePort, heardBack, picture, removeHome, shown, sleep, startDesktop,
-    startProgram, stop, stopAll, textOf, typeInto, valueOf, waitUntil,
+    after, before, click, describe, drawn, emptyHome, endingTheProgram, errorsShown, freePort, heardBack, it, picture,
+    removeHome, shown, sleep, startDesktop, startProgram, stop, stopAll, textOf, typeInto, valueOf, waitUntil,
 } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';

@@ -19,7 +19,7 @@ protected:
     static void TearDownTestSuite() { delete desktop; }
 
     std::unique_ptr<platform::Process> start(const PrintScheduler& scheduler) {
-        debugging_port = free_port();
+        debugging_port = reserved_port();
         auto environment = window_program_environment();
         environment.merge(std::map<std::string, std::string>{
             {"DISPLAY", desktop->display()},
