@@ -167,6 +167,8 @@ TEST_F(DumpVariantsTest, TheDumpToolsOutputRestoresWithEveryOptionAPracticeMayHa
         {"--compact"},
         {"--databases"},
         {"--no-create-info"},
+        {"--insert-ignore"},
+        {"--no-create-info", "--insert-ignore"},
         {"--single-transaction", "--quick", "--hex-blob", "--routines", "--triggers", "--add-drop-table"},
     };
     for (const auto& options : variants) {
