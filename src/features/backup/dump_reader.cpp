@@ -792,8 +792,8 @@ void DumpReader::send(std::string_view text) {
     }
     if (keeping_) {
         if (kept_.size() + text.size() > sink_.kept_bound) {
-            fail("soubor SQL v záloze obsahuje na řádku {} příkaz na tabulce `{}` delší, než jaký program zapisuje",
-                 statement_line_, sink_.kept_table);
+            fail("soubor SQL v záloze obsahuje příkaz na tabulce `{}` delší, než jaký program zapisuje (na řádku {})",
+                 sink_.kept_table, statement_line_);
         }
         kept_ += text;
     }
