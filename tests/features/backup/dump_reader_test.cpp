@@ -230,7 +230,8 @@ TEST(DumpReaderTest, AKeptStatementLongerThanItsBoundIsRefused) {
         reader.feed("INSERT INTO `db_migrace` VALUES (2,'" + std::string(200, 'x') + "');\n");
         reader.finish();
     });
-    EXPECT_THAT(refusal.value_or(""), HasSubstr("na řádku 3 příkaz na tabulce `db_migrace` delší"));
+    EXPECT_THAT(refusal.value_or(""),
+                HasSubstr("příkaz na tabulce `db_migrace` delší, než jaký program zapisuje (na řádku 3)"));
     EXPECT_EQ(kept.size(), 1u);
 }
 
