@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "core/xml_text.h"
 #include "formats/filemaker_export.h"
 #include "formats/filemaker_rows.h"
 #include "fuzz_input.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto resultset = filemaker::first_element(document, "RESULTSET")) {
             filemaker::attribute(resultset->start_tag, "FOUND");
             filemaker::for_each_row(resultset->content, [](const std::vector<std::string_view>& cells) {
-                for (const auto cell : cells) filemaker::decode_entities(cell);
+                for (const auto cell : cells) decode_xml_references(cell);
             });
         }
     });
