@@ -1,9 +1,10 @@
 // Nothing under a form's save bar, in the real window on the two screen sizes of a practice: on every side panel what
 // takes the focus and what comes into view stays above the bar, where a click reaches it, and the bar lies whole in
-// the window, flush with the panel's bottom, also after a refusal.
+// the window, flush with the panel's bottom, also after a refusal. A notice lies over no control and stays with the
+// screen where it was raised.
 import assert from 'node:assert/strict';
 import {
-    after, before, click, describe, emptyHome, errorsShown, installServer, it, pageTimersRun, picture, removeHome,
+    after, before, click, describe, drawn, emptyHome, errorsShown, installServer, it, pageTimersRun, picture, removeHome,
     shown, startDesktop, startProgram, stopAll, typeInto,
 } from './harness.mjs';
 
@@ -66,7 +67,24 @@ function focusFault(formSelector) {
         ? `„${name}“ in focus at ${Math.round(rect.top)}–${Math.round(rect.bottom)} px, the bar from ${Math.round(barTop)} px` : null };
 }
 
-describe("a form's save bar", () => {
+/// The controls drawn under a notice, and how many notices are shown.
+function underNotices() {
+    const notices = [...document.querySelectorAll('.notice')];
+    const covered = [];
+    for (const notice of notices) {
+        const over = notice.getBoundingClientRect();
+        for (const control of document.querySelectorAll('button, input, select, textarea')) {
+            if (notice.contains(control)) continue;
+            const rect = control.getBoundingClientRect();
+            if (!rect.width || !rect.height || rect.bottom <= 0 || rect.top >= innerHeight) continue;
+            if (rect.left < over.right && over.left < rect.right && rect.top < over.bottom && over.top < rect.bottom)
+                covered.push(control.id || control.name || control.textContent.trim().slice(0, 30));
+        }
+    }
+    return { shown: notices.map((notice) => notice.textContent), covered };
+}
+
+describe("a form's save bar and the notices", () => {
     let desktop;
     let home;
     let page;
@@ -215,5 +233,46 @@ describe("a form's save bar", () => {
                 assert.deepEqual(await page.evaluate(saveBarFaults, form), [], `${at}: the save bar does not hold`);
             }
         }
+    });
+
+    it("keeps the cash desk's warning off the buttons and leaves it behind on the next patient's card", async () => {
+        await page.setViewport({ width: 1016, height: 604 });
+        // The workplace registers its sales, but has no certificate: every receipt says so.
+        await page.evaluate(async () => {
+            const [facility] = await talvoran.invoke('get_clinic_facilities');
+            await talvoran.invoke('save_clinic_facility', { item: { ...facility, eetEnabled: true }, read: facility });
+        });
+        await openCard('Nováková', 'cash');
+        await click(page, '#new-receipt');
+        await see('#receipt-form');
+        await click(page, '#add-receipt-fee');
+        await click(page, '#save-receipt');
+        await page.waitForFunction(() => [...document.querySelectorAll('.notice')].some((notice) => /mimo EET/.test(notice.textContent)));
+        // The receipt's paper, shown after the save, is closed first.
+        if (await page.$('.print-actions button.quiet')) await click(page, '.print-actions button.quiet');
+        await drawn(page);
+        await picture(page, 'notice-eet-1016');
+        assert.deepEqual((await page.evaluate(underNotices)).covered, [], 'the warning lies over these controls');
+        // A panel that opens under the warning moves it off its buttons.
+        await click(page, '#new-receipt');
+        await see('#receipt-form');
+        // Lines enough for the form's bar to stay at the panel's bottom, where the warning was.
+        for (let line = 0; line < 8; ++line) await click(page, '#add-receipt-line');
+        await drawn(page);
+        await picture(page, 'notice-eet-panel-1016');
+        const seen = await page.evaluate(underNotices);
+        assert.equal(seen.shown.length, 1);
+        assert.deepEqual(seen.covered, [], 'with the panel open, the warning lies over these controls');
+        await page.setViewport({ width: 1440, height: 880 });
+        await drawn(page);
+        await picture(page, 'notice-eet-panel-1440');
+        assert.deepEqual((await page.evaluate(underNotices)).covered, [], 'at 1440 × 880 the warning lies over these controls');
+        await page.setViewport({ width: 1016, height: 604 });
+
+        await openCard('Dvořák', 'visits');
+        await click(page, '#new-visit');
+        await see('#visit-form');
+        await picture(page, 'notice-left-behind-1016');
+        assert.deepEqual((await page.evaluate(underNotices)).shown, [], "the cash desk's warning follows to another patient's card");
     });
 });
