@@ -17,8 +17,8 @@ const sizes = [[1016, 604], [1440, 880]];
 /// under the bar or where a click lands on something else.
 function saveBarFaults(formSelector) {
     const form = document.querySelector(formSelector);
-    const bar = form?.querySelector(':scope > .actions:last-child');
-    if (!bar || getComputedStyle(bar).position !== 'sticky') return ['the form keeps no sticky bar of buttons'];
+    const bar = form && [...form.querySelectorAll(':scope > .actions')].find((each) => each.querySelector('button[type=submit]'));
+    if (!bar || getComputedStyle(bar).position !== 'sticky') return ['the bar of the form\'s button does not stay in view'];
     const box = form.closest('.tab-body, .workspace-body');
     const named = (element) => element.getAttribute('aria-label') || element.name || element.id || element.textContent.trim().slice(0, 30)
         || element.tagName;
@@ -40,7 +40,11 @@ function saveBarFaults(formSelector) {
         control.scrollIntoView({ block: 'nearest' });
         const rect = control.getBoundingClientRect();
         const barTop = bar.getBoundingClientRect().top;
-        if (rect.bottom > barTop + 0.5 || rect.top < top - 0.5) {
+        // What follows the bar, a refusal or a log, comes into view under it once the form is scrolled to its end.
+        const follows = bar.compareDocumentPosition(control) & Node.DOCUMENT_POSITION_FOLLOWING;
+        const hidden = follows ? rect.top < bar.getBoundingClientRect().bottom - 0.5 || rect.bottom > bottom + 0.5
+            : rect.bottom > barTop + 0.5 || rect.top < top - 0.5;
+        if (hidden) {
             faults.push(`„${named(control)}“ comes to ${round(rect.top)}–${round(rect.bottom)} px, the bar from ${round(barTop)} px`);
             continue;
         }
@@ -56,12 +60,12 @@ function focusFault(formSelector) {
     const form = document.querySelector(formSelector);
     const focused = document.activeElement;
     if (!form?.contains(focused)) return { left: true };
-    const bar = form.querySelector(':scope > .actions:last-child');
+    const bar = [...form.querySelectorAll(':scope > .actions')].find((each) => each.querySelector('button[type=submit]'));
     if (bar?.contains(focused)) return { fault: null };
     const box = form.closest('.tab-body, .workspace-body');
     const top = box.getBoundingClientRect().top + box.clientTop;
     const rect = focused.getBoundingClientRect();
-    const barTop = bar.getBoundingClientRect().top;
+    const barTop = bar.compareDocumentPosition(focused) & Node.DOCUMENT_POSITION_FOLLOWING ? Infinity : bar.getBoundingClientRect().top;
     const name = focused.getAttribute('aria-label') || focused.name || focused.id || focused.textContent.trim().slice(0, 30);
     return { fault: rect.bottom > barTop + 0.5 || rect.top < top - 0.5
         ? `„${name}“ in focus at ${Math.round(rect.top)}–${Math.round(rect.bottom)} px, the bar from ${Math.round(barTop)} px` : null };
@@ -232,6 +236,20 @@ describe("a form's save bar and the notices", () => {
                 }), `${at}: the refused field's label lies out of view`);
                 assert.deepEqual(await page.evaluate(saveBarFaults, form), [], `${at}: the save bar does not hold`);
             }
+        }
+        // A refusal of the register stands after the bar: the bar still stays in view as the form scrolls.
+        await typeInto(page, '#vaccination-form [name=date]', '2.2.2026');
+        await typeInto(page, '#vaccination-form [name=vaccineName]', 'Hexacima');
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await page.$$eval('#vaccination-form .error[role=alert]', (old) => old.forEach((line) => line.remove()));
+            await page.$eval('#send-vaccination', (element) => element.click());
+            await page.waitForFunction(() => !!document.querySelector('#vaccination-form .error[role=alert]'));
+            await pageTimersRun(page);
+            await picture(page, `save-bar-vaccination-send-refused-${width}`);
+            await page.$eval('#vaccination-form', (element) => element.closest('.workspace-body').scrollTop = 0);
+            assert.deepEqual(await page.evaluate(saveBarFaults, '#vaccination-form'), [],
+                `the register's refusal at ${width} × ${height}: the save bar does not hold`);
         }
     });
 

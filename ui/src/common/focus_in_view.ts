@@ -68,13 +68,16 @@ export function uncoverAboveBar(refusal: HTMLElement, kept: HTMLElement) {
 }
 
 /// The sticky bars of buttons that forms keep at the bottom of a scrolled box.
-const saveBars = (box: HTMLElement) => [...box.querySelectorAll<HTMLElement>('form > .actions:last-child, .tab-body > .actions:last-child')]
+const saveBars = (box: HTMLElement) => [...box.querySelectorAll<HTMLElement>('form > .actions')]
     .filter((bar) => bar.closest('.tab-body, .workspace-body') === box && getComputedStyle(bar).position === 'sticky');
 
 /// Keeps the box's scroll padding at its bottom as deep as the deepest save bar in it, and a little more for a focus
 /// ring, so that what the engine brings into view, by Tab or by a script, comes to rest above the bar. Gives back what
 /// stops it.
 export function padAboveSaveBars(form: HTMLElement): () => void {
+    // The form's own bar is the one of its button, wherever a refusal or a log that follows it puts it.
+    const own = [...form.querySelectorAll<HTMLElement>(':scope > .actions')].find((bar) => bar.querySelector('button[type="submit"]'));
+    for (const bar of form.querySelectorAll<HTMLElement>(':scope > .actions')) bar.classList.toggle('save-bar', bar === own);
     const box = form.closest<HTMLElement>('.tab-body, .workspace-body');
     if (!box) return () => {};
     const measure = () => {
