@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <zip.h>
 
 #include "commands/app_state.h"
 #include "core/text.h"
@@ -165,7 +166,7 @@ TEST_F(BackupTest, TheManifestDescribesTheBackup) {
 }
 
 TEST_F(BackupTest, AnArchiveMadeElsewhereIsInspectedByWhatItHolds) {
-    const fs::path source = sandbox.write("d.sql", "SELECT 1;");
+    const fs::path source = sandbox.write("d.sql", workplace_row);
     const fs::path archive = sandbox.home() / "jina.zip";
     const auto inspect = [&] { return call("inspect_database_backup_zip", {{"zipPath", archive}}); };
     backup::write_zip(archive, {{"Praxe.SQL", source}}, {{"backup_info.json", R"({"appName": "x"})"}});
@@ -431,6 +432,94 @@ TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBacku
     // Its later backups restore.
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 1);
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+}
+
+TEST_F(BackupTest, ADumpThatBringsNoTableOfTheProgramsIsRefusedAndTheInspectionNamesWhatARestoreWouldEmpty) {
+    add_practice_data();
+    const std::string no_table =
+        "soubor SQL v záloze neobsahuje žádnou tabulku; obnova by z databáze praxe odstranila všechna data.";
+    const std::string journal_only =
+        "soubor SQL v záloze neobsahuje žádnou tabulku programu, jen záznam migrací `db_migrace`; obnova by z "
+        "databáze praxe odstranila všechna data.";
+    struct Case {
+        std::string name;
+        std::string dump;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", "", no_table},
+        {"comments and settings", "-- Záloha ordinace\n/*!40101 SET NAMES utf8mb4 */;\nSET time_zone = '+00:00';\n",
+         no_table},
+        {"the journal dropped", "DROP TABLE IF EXISTS `db_migrace`;\n", journal_only},
+        {"the journal made anew and empty",
+         "DROP TABLE IF EXISTS `db_migrace`;\nCREATE TABLE `db_migrace` (`verze` int(10) unsigned NOT NULL, "
+         "`kod_migrace` varchar(80) NOT NULL, PRIMARY KEY (`verze`));\nLOCK TABLES `db_migrace` WRITE;\nUNLOCK "
+         "TABLES;\n",
+         journal_only},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = zip_with_dump(c.dump);
+        const auto before = checksums();
+        EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+                  "Ze zálohy nelze obnovit: " + c.cause + " Databáze zůstala beze změny.");
+        EXPECT_EQ(restore_error(archive),
+                  "Chyba při obnově databáze ze zálohy: " + c.cause + " Databáze zůstala beze změny.");
+        EXPECT_EQ(checksums(), before);
+        EXPECT_EQ(count("pacienti"), 1);
+    }
+
+    // A dump of the patients alone: the inspection names the tables that the practice has data in and the restore
+    // would leave as the program makes them, and no table that the dump brings or that is empty.
+    const std::string patients_only =
+        "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (`id` int, `jmeno` varchar(80), `prijmeni` "
+        "varchar(80), `rodne_cislo` varchar(20));\nINSERT INTO `pacienti` VALUES (1,'Jan','Záložní','7801211234');\n";
+    const fs::path archive = zip_with_dump(patients_only);
+    const auto lacking = call("inspect_database_backup_zip", {{"zipPath", archive}})["tablesNotInBackup"];
+    EXPECT_THAT(lacking, testing::Contains("dokumenty"));
+    for (const char* absent : {"pacienti", "recepty", "navstevy", "db_migrace", "stav_dat"})
+        EXPECT_THAT(lacking, Not(testing::Contains(absent))) << absent;
+    // The summary of the restore names them too.
+    const std::string summary = call("restore_database_backup_zip", {{"zipPath", archive}})["summaryMessage"];
+    for (const auto& table : lacking) EXPECT_THAT(summary, HasSubstr(table.get<std::string>())) << table;
+    EXPECT_THAT(summary, HasSubstr(" Záloha neobsahovala tabulky "));
+    // Now that the practice holds no documents, the same dump empties none.
+    EXPECT_THAT(call("inspect_database_backup_zip", {{"zipPath", archive}})["tablesNotInBackup"],
+                Not(testing::Contains("dokumenty")));
+}
+
+TEST_F(BackupTest, AnArchiveFromACzechWindowsComputerIsReadAlikeByTheInspectionAndTheRestore) {
+    add_practice_data();
+    const std::string dump = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    const std::string manifest = *ZipReader(make_backup()).read_small("backup_info.json", 1 << 20);
+    // Names in CP852 without the UTF-8 flag, as a Czech computer's own zip tool writes them: "záloha.sql",
+    // "poznámka.txt" and "Přehled.txt".
+    const auto czech_archive = [&](std::vector<std::pair<std::string, std::string>> entries) {
+        const fs::path archive = sandbox.home() / "z_windows.zip";
+        platform::remove_quietly(archive);
+        int code = 0;
+        zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        for (const auto& [name, content] : entries) {
+            zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
+            EXPECT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_CP437), 0);
+        }
+        EXPECT_EQ(zip_close(zip), 0);
+        return archive;
+    };
+    const fs::path archive = czech_archive({{"z\xA0loha.sql", dump},
+                                            {"pozn\xA0mka.txt", "Záloha z ordinace."},
+                                            {"P\xFD"
+                                             "ehled.txt",
+                                             "Přehled."},
+                                            {"backup_info.json", manifest}});
+    for (const std::string& name : ZipReader(archive).names()) EXPECT_TRUE(is_valid_utf8(name)) << name;
+    EXPECT_THAT(ZipReader(archive).names(),
+                ElementsAre("záloha.sql", "poznámka.txt", "Přehled.txt", "backup_info.json"));
+    EXPECT_THAT(call("inspect_database_backup_zip", {{"zipPath", archive}}),
+                Has({{"sqlEntryName", "záloha.sql"}, {"hasManifest", true}, {"tablesNotInBackup", json::array()}}));
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_EQ(db.one<std::string>("SELECT prijmeni FROM pacienti"), "Žluťoučký kůň");
 }
 
 TEST_F(BackupTest, ADumpDefinesNoTableAndLeavesNothingThatALaterRestoreTripsOn) {
@@ -766,7 +855,8 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
     // account too, and the journal is the program's.
     for (const fs::path& older :
          {fs::path(TALVORAN_OLD_BACKUP),
-          zip_with_dump("INSERT IGNORE INTO `db_migrace` (`verze`, `kod_migrace`) VALUES (29, 'a'), (30, 'b');\n")}) {
+          zip_with_dump("INSERT IGNORE INTO `db_migrace` (`verze`, `kod_migrace`) VALUES (29, 'a'), (30, 'b');\n" +
+                        workplace_row)}) {
         SCOPED_TRACE(older.string());
         call("restore_database_backup_zip", {{"zipPath", older}});
         EXPECT_EQ(db.all<std::string>("SELECT kod_migrace FROM db_migrace ORDER BY verze"), journal_codes);

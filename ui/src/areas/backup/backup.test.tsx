@@ -10,7 +10,8 @@ const manifest = {
     appName: 'Talvoran AIS', appVersion: '4.0.33', databaseName: 'archiv', createdAtIso: '2026-12-01T10:00:00', createdAtCz: '01.12.2026 10:00:00',
     patientsCount: 120, visitsCount: 900, proceduresCount: 1500, prescriptionsCount: 300, documentsCount: 12, sqlFileName: 'talvoranais_dump.sql',
 };
-const inspection = { zipPath: '/zalohy/z.zip', fileSizeBytes: 2097152, hasManifest: true, manifest, sqlEntryName: 'talvoranais_dump.sql', activeDatabaseName: 'talvoranais' };
+const inspection = { zipPath: '/zalohy/z.zip', fileSizeBytes: 2097152, hasManifest: true, manifest, sqlEntryName: 'talvoranais_dump.sql', activeDatabaseName: 'talvoranais',
+    tablesNotInBackup: [] as string[] };
 
 function open() {
     render(<LoggedIn><Backup readOnly={false} openPatient={() => {}} /></LoggedIn>);
