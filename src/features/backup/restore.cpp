@@ -210,24 +210,6 @@ void refuse_databases_of_others(const Db& db, const RestoreDatabases& names, con
     }
 }
 
-/// Views, triggers, routines and events: the program makes none, so each is what an earlier restore brought. A
-/// trigger would also stop its table from moving.
-void drop_stored_code(const Db& db, const std::string& database) {
-    const std::string in = backticked(database) + ".";
-    for (const auto& trigger :
-         db.all<std::string>("SELECT trigger_name FROM information_schema.triggers WHERE trigger_schema = ?", database))
-        db.execute("DROP TRIGGER IF EXISTS " + in + backticked(trigger));
-    for (const auto& view :
-         db.all<std::string>("SELECT table_name FROM information_schema.views WHERE table_schema = ?", database))
-        db.execute("DROP VIEW IF EXISTS " + in + backticked(view));
-    for (const auto& [routine, kind] : db.all<std::tuple<std::string, std::string>>(
-             "SELECT routine_name, routine_type FROM information_schema.routines WHERE routine_schema = ?", database))
-        db.try_execute(fmt::format("DROP {} IF EXISTS {}{}", kind, in, backticked(routine)));
-    for (const auto& event :
-         db.all<std::string>("SELECT event_name FROM information_schema.events WHERE event_schema = ?", database))
-        db.try_execute("DROP EVENT IF EXISTS " + in + backticked(event));
-}
-
 /// One statement, which the server carries out whole or not at all, even when it dies.
 void swap_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
     const std::vector<std::string> restored = tables_of(db, names.loaded);
@@ -260,6 +242,23 @@ void refuse_keys_into_program_tables(const Db& db, const std::string& database, 
             "programu nahradila a klíč by odkazoval do prázdna. Klíč odstraňte (ALTER TABLE {} DROP FOREIGN KEY {}) "
             "a obnovu spusťte znovu",
             backticked(table), backticked(key), backticked(referenced), backticked(table), backticked(key));
+    }
+}
+
+/// The administrator's views, routines and events stay where they are, as the administrator's tables do: no dump
+/// brings any, since the reader refuses them. A trigger of the administrator's on a table of the program's could not
+/// follow the table, which the restore replaces.
+void refuse_triggers_on_program_tables(const Db& db, const std::string& database, const std::string& loaded) {
+    const std::vector<std::string> program = tables_of(db, loaded);
+    for (const auto& [trigger, table] : db.all<std::tuple<std::string, std::string>>(
+             "SELECT trigger_name, event_object_table FROM information_schema.triggers WHERE trigger_schema = ? "
+             "ORDER BY event_object_table, trigger_name",
+             database)) {
+        if (!contains_name(program, table)) continue;
+        fail(
+            "tabulka programu {} má spouštěč {}, který program nezakládá; obnova tabulku nahrazuje a spouštěč by s ní "
+            "nezůstal. Spouštěč uschovejte a odstraňte (DROP TRIGGER {}) a obnovu spusťte znovu",
+            backticked(table), backticked(trigger), backticked(trigger));
     }
 }
 
@@ -666,6 +665,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             prepare_data_generation(db, names.loaded);
             refuse_what_the_program_lacks(db, names.loaded, survey);
             refuse_keys_into_program_tables(db, login.database, names.loaded);
+            refuse_triggers_on_program_tables(db, login.database, names.loaded);
             journal = journal_of(db, names.loaded);
             db.execute(fmt::format("DELETE FROM {}.`db_migrace`", backticked(names.loaded)));
         })) {
@@ -726,7 +726,6 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             marker.phase = "swapping";
             write_marker(marker);
             create_restore_database(db, names.earlier, created, marker.token);
-            drop_stored_code(db, login.database);
             swap_tables(db, login.database, names);
         }))
         refuse(restore_failed, *swapped);

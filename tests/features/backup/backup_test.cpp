@@ -401,11 +401,12 @@ TEST_F(BackupTest, SideDatabasesOfPracticesWhoseNamesAgreeFarBelongToEachOne) {
     root.execute("DROP DATABASE `" + ours + "`");
 }
 
-TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBackupRestores) {
+TEST_F(BackupTest, TheAdministratorsViewsRoutinesAndEventsStayAndATriggerOnAProgramsTableIsRefusedByName) {
     add_practice_data();
     const fs::path archive = make_backup();
-    // What an earlier restore left: a sequence and a default that names the restore's database, a function and a
-    // view that read other practices, a trigger on a practice's table.
+    // What the server's administrator made in the practice's database: no dump brings any, the reader refuses them.
+    // A sequence and a default that names a database gone, a function and a view over it, a procedure, an event,
+    // and a trigger on a table of the administrator's own.
     const std::string side = database + "__obnova";
     const Db root = server.connect(database);
     root.execute("CREATE DATABASE `" + side + "`");
@@ -413,25 +414,59 @@ TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBacku
     root.execute("CREATE TABLE dn (id INT DEFAULT NEXTVAL(`" + side + "`.sq))");
     root.execute("DROP DATABASE `" + side + "`");
     root.execute("CREATE SEQUENCE sq");
-    root.execute("CREATE FUNCTION cizi() RETURNS INT SQL SECURITY INVOKER RETURN 1");
-    root.execute("CREATE SQL SECURITY INVOKER VIEW pohled AS SELECT cizi() AS x");
-    root.execute("CREATE TRIGGER spoust BEFORE INSERT ON pacienti FOR EACH ROW SET NEW.prijmeni = NEW.prijmeni");
+    root.execute("CREATE TABLE spravce_log (kdy DATETIME, kolik INT)");
+    root.execute(
+        "CREATE FUNCTION pocet_pacientu() RETURNS INT SQL SECURITY INVOKER RETURN (SELECT COUNT(*) FROM pacienti)");
+    root.execute(
+        "CREATE SQL SECURITY INVOKER VIEW prehled AS SELECT prijmeni, pocet_pacientu() AS vsech FROM pacienti");
+    root.execute(
+        "CREATE PROCEDURE zapis() SQL SECURITY INVOKER INSERT INTO spravce_log VALUES (NOW(), pocet_pacientu())");
+    root.execute("CREATE EVENT kazdou_noc ON SCHEDULE EVERY 1 DAY DISABLE DO CALL zapis()");
+    root.execute("CREATE TRIGGER spravce_kdy BEFORE INSERT ON spravce_log FOR EACH ROW SET NEW.kdy = NEW.kdy");
+    const auto stored_code = [&] {
+        return rows(fmt::format(
+            "SELECT CONCAT('view ', table_name) FROM information_schema.views WHERE table_schema = '{0}' UNION ALL "
+            "SELECT CONCAT(LOWER(routine_type), ' ', routine_name) FROM information_schema.routines WHERE "
+            "routine_schema = '{0}' UNION ALL SELECT CONCAT('event ', event_name) FROM information_schema.events WHERE "
+            "event_schema = '{0}' UNION ALL SELECT CONCAT('trigger ', trigger_name) FROM information_schema.triggers "
+            "WHERE trigger_schema = '{0}' ORDER BY 1",
+            database));
+    };
+    const std::vector<std::string> made = {"event kazdou_noc", "function pocet_pacientu", "procedure zapis",
+                                           "trigger spravce_kdy", "view prehled"};
+    ASSERT_EQ(stored_code(), made);
 
+    add_patient("Nový", "800101/0006");
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
-    EXPECT_EQ(
-        count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name = 'pohled'", database)),
-        0);
-    EXPECT_EQ(count(fmt::format("information_schema.routines WHERE routine_schema = '{}'", database)), 0);
-    EXPECT_EQ(count(fmt::format("information_schema.triggers WHERE trigger_schema = '{}'", database)), 0);
+    EXPECT_EQ(stored_code(), made);
+    // They work on the restored tables.
+    EXPECT_THAT(rows("SELECT CONCAT(prijmeni, ' ', vsech) FROM prehled"), ElementsAre("Žluťoučký kůň 1"));
+    db.execute("CALL zapis()");
+    EXPECT_THAT(rows("SELECT kolik FROM spravce_log"), ElementsAre("1"));
     // Tables that the program does not make are the administrator's: they stay where they are.
     EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name IN ('dn', 'sq')",
                                 database)),
               2);
+
+    // A trigger on a table of the program's cannot stay with a table that the restore replaces: it is named, and
+    // nothing changes.
+    root.execute("CREATE TRIGGER hlidej BEFORE INSERT ON pacienti FOR EACH ROW SET NEW.prijmeni = NEW.prijmeni");
+    add_patient("Druhý", "800101/0017");
+    const auto before = checksums();
+    EXPECT_EQ(restore_error(archive),
+              "Chyba při obnově databáze ze zálohy: tabulka programu `pacienti` má spouštěč `hlidej`, který program "
+              "nezakládá; obnova tabulku nahrazuje a spouštěč by s ní nezůstal. Spouštěč uschovejte a odstraňte (DROP "
+              "TRIGGER `hlidej`) a obnovu spusťte znovu. Databáze zůstala beze změny.");
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    root.execute("DROP TRIGGER hlidej");
+
+    // What a restore leaves, the program's next backup restores.
     db.execute("DROP TABLE dn");
     db.execute("DROP SEQUENCE sq");
-    // Its later backups restore.
-    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 1);
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 2);
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+    EXPECT_EQ(stored_code(), made);
 }
 
 TEST_F(BackupTest, ADumpThatBringsNoTableOfTheProgramsIsRefusedAndTheInspectionNamesWhatARestoreWouldEmpty) {
