@@ -121,6 +121,28 @@ describe('a restore', () => {
         expect(calls('restore_database_backup_zip')[0]!.args).toEqual({ zipPath: '/zalohy/z.zip' });
     });
 
+    it('names the tables that it would empty, in its inspection and in its question', async () => {
+        expect(restoreQuestion(inspection)).not.toMatch(/neobsahuje tabulk/);
+        expect(restoreQuestion({ ...inspection, tablesNotInBackup: ['dokumenty'] }))
+            .toMatch(/ Záloha neobsahuje tabulku dokumenty, v níž má praxe data: obnova ji vyprázdní \(zůstanou v ní jen výchozí údaje programu\)\. Ostatní stanice/);
+        const lacking = { ...inspection, tablesNotInBackup: ['dokumenty', 'recepty', 'texty'] };
+        expect(restoreQuestion(lacking)).toContain(' Záloha neobsahuje tabulky dokumenty, recepty, texty, v nichž má praxe data: obnova je vyprázdní');
+
+        answer('inspect_database_backup_zip', () => lacking);
+        answer('restore_database_backup_zip', () => new Promise(() => {}));
+        open();
+        type('#restore-form [name=zipPath]', '/zalohy/z.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Prohlédnout' }));
+        expect((await screen.findByText(/neobsahuje tabulky/)).id).toBe('tables-not-in-backup');
+        fireEvent.click(screen.getByRole('button', { name: 'Obnovit z této zálohy…' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
+        await screen.findByText(/neobsahuje tabulky dokumenty, recepty, texty, v nichž má praxe data/, { selector: '#question-text' });
+        // Refused, the restore never starts.
+        fireEvent.click(await screen.findByRole('button', { name: 'Zrušit' }));
+        await waitFor(() => expect(document.getElementById('question-text')).toBeNull());
+        expect(calls('restore_database_backup_zip')).toHaveLength(0);
+    });
+
     it('makes the kept dump of a restore that could not put the data back stand out', () => {
         expect(safetyDumpNamed('Chyba při obnově databáze ze zálohy: x Původní data se nepodařilo vrátit (y); jejich výpis je uložen v souboru /tmp/TalvoranAIS_Restore/pred_obnovou_1.sql.'))
             .toBe('/tmp/TalvoranAIS_Restore/pred_obnovou_1.sql');
