@@ -30,6 +30,15 @@ void run(const platform::Program& program) {
     if (!outcome.succeeded()) throw std::runtime_error(program.path.string() + " failed: " + outcome.errors);
 }
 
+/// The client tool loading the dump into the database, as a person would by hand.
+platform::Program bare_load(const test::DatabaseServer& server, const std::string& database, const fs::path& dump) {
+    return {.path = "mariadb",
+            .arguments = {"--no-defaults", "-h127.0.0.1", fmt::format("-P{}", server.port()), "-uroot",
+                          "--default-character-set=utf8mb4", "--max-allowed-packet=512M", "--", database},
+            .environment = {{"MYSQL_PWD", test::DatabaseServer::root_password}},
+            .input_file = dump};
+}
+
 struct Measured {
     int visits = 0;
     int rounds = 0;
@@ -41,6 +50,23 @@ struct Measured {
     double refused_s = 0;
 };
 
+/// The bare load and then the restore, `measured.rounds` times: the medians of their times, and the restores' peak
+/// memory.
+void measure_rounds(Measured& measured, const platform::Program& bare, const std::function<void()>& restore) {
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int round = 0; round < measured.rounds; ++round) {
+        theirs.push_back(seconds_of([&] { run(bare); }));
+        reset_peak();
+        ours.push_back(seconds_of(restore));
+        measured.peak_mb = std::max(measured.peak_mb, peak_mb());
+        fmt::print("round {}: mariadb < dump {:.2f} s, restore {:.2f} s\n", round + 1, theirs.back(), ours.back());
+        std::fflush(stdout);
+    }
+    measured.ours_s = median(ours);
+    measured.bare_s = median(theirs);
+}
+
 /// Restores a backup of a practice of that size, against the client tool loading the same dump as often.
 Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, int rounds, bool refused_too = false) {
     const auto practice = bench::generate_reference_practice(server, size);
@@ -51,21 +77,9 @@ Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, 
     workstation.call("create_database_backup_zip", {{"targetZipPath", archive}});
     run({.path = "unzip", .arguments = {"-p", archive.string(), "talvoranais_dump.sql"}, .output_file = dump});
 
-    const platform::Program bare{
-        .path = "mariadb",
-        .arguments = {"--no-defaults", "-h127.0.0.1", fmt::format("-P{}", server.port()), "-uroot",
-                      "--default-character-set=utf8mb4", "--max-allowed-packet=512M", "--", practice.database},
-        .environment = {{"MYSQL_PWD", test::DatabaseServer::root_password}},
-        .input_file = dump};
-    std::vector<double> ours;
-    std::vector<double> theirs;
+    const platform::Program bare = bare_load(server, practice.database, dump);
     Measured measured{.visits = size.visits, .rounds = rounds};
-    for (int round = 0; round < rounds; ++round) {
-        theirs.push_back(seconds_of([&] { run(bare); }));
-        reset_peak();
-        ours.push_back(seconds_of([&] { workstation.call("restore_database_backup_zip", {{"zipPath", archive}}); }));
-        measured.peak_mb = std::max(measured.peak_mb, peak_mb());
-    }
+    measure_rounds(measured, bare, [&] { workstation.call("restore_database_backup_zip", {{"zipPath", archive}}); });
     if (refused_too) {
         const fs::path hostile_dump = folder.path() / "podvrh.sql";
         fs::copy_file(dump, hostile_dump);
@@ -81,8 +95,6 @@ Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size, 
     }
     const double mib = 1024.0 * 1024.0;
     measured.dump_mib = static_cast<double>(fs::file_size(dump)) / mib;
-    measured.ours_s = median(ours);
-    measured.bare_s = median(theirs);
     fmt::print("{} visits: restore of a {:.1f} MiB archive ({:.1f} MiB dump) {:.2f} s; mariadb < dump {:.2f} s\n",
                size.visits, static_cast<double>(fs::file_size(archive)) / mib, measured.dump_mib, measured.ours_s,
                measured.bare_s);
@@ -136,31 +148,16 @@ Measured measure_older(test::DatabaseServer& server, const bench::PracticeSize& 
          .environment = {{"MYSQL_PWD", test::DatabaseServer::root_password}}});
     backup::write_zip(archive, {{"talvoranais_dump.sql", dump}}, {});
 
-    const platform::Program bare{
-        .path = "mariadb",
-        .arguments = {"--no-defaults", "-h127.0.0.1", fmt::format("-P{}", server.port()), "-uroot",
-                      "--default-character-set=utf8mb4", "--max-allowed-packet=512M", "--", older},
-        .environment = {{"MYSQL_PWD", test::DatabaseServer::root_password}},
-        .input_file = dump};
-    std::vector<double> ours;
-    std::vector<double> theirs;
+    const platform::Program bare = bare_load(server, older, dump);
     Measured measured{.visits = size.visits, .rounds = rounds};
-    for (int round = 0; round < rounds; ++round) {
-        theirs.push_back(seconds_of([&] { run(bare); }));
-        reset_peak();
-        std::string summary;
-        ours.push_back(seconds_of([&] {
-            summary = workstation.call("restore_database_backup_zip", {{"zipPath", archive}})["summaryMessage"];
-        }));
-        measured.peak_mb = std::max(measured.peak_mb, peak_mb());
-        const auto version = server.connect(practice.database).one<std::int64_t>("SELECT MAX(verze) FROM db_migrace");
-        fmt::print("round {}: mariadb < dump {:.2f} s, restore {:.2f} s, now at v{}: {}\n", round + 1, theirs.back(),
-                   ours.back(), version, summary);
-        std::fflush(stdout);
-    }
+    measure_rounds(measured, bare, [&] {
+        const std::string summary =
+            workstation.call("restore_database_backup_zip", {{"zipPath", archive}})["summaryMessage"];
+        fmt::print("restored: {}\n", summary);
+    });
+    const auto version = server.connect(practice.database).one<std::int64_t>("SELECT MAX(verze) FROM db_migrace");
+    fmt::print("the practice is at schema version {} after the restores\n", version);
     measured.dump_mib = static_cast<double>(fs::file_size(dump)) / (1024.0 * 1024.0);
-    measured.ours_s = median(ours);
-    measured.bare_s = median(theirs);
     return measured;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "schema/schema.h"
 
 namespace talvoran::backup {
@@ -13,12 +14,7 @@ namespace {
 constexpr std::string_view journal_table = "db_migrace";
 
 std::string backticked(std::string_view name) {
-    std::string quoted = "`";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '`') quoted += '`';
-    }
-    return quoted + '`';
+    return fmt::format("`{}`", replace_all(name, "`", "``"));
 }
 
 /// The server's version as versioned comments count it: 10.11.6 is 101106.
