@@ -34,6 +34,20 @@ unsigned long server_version(const Db& db) {
     return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
 
+/// A table that no version of the program made, the first in the dump; the restore holds the rest to the schema of
+/// the dump's version.
+std::optional<std::string> table_of_no_version(const DumpSurvey& survey) {
+    const std::vector<std::string> known = tables_of_any_version();
+    const std::pair<const std::string, DumpTable>* first = nullptr;
+    for (const auto& table : survey.tables) {
+        if (std::binary_search(known.begin(), known.end(), table.first)) continue;
+        if (!first || table.second.line < first->second.line) first = &table;
+    }
+    if (!first) return std::nullopt;
+    return fmt::format("soubor SQL v záloze obsahuje na řádku {} tabulku, kterou program nezakládá: „{}“",
+                       first->second.line, first->first);
+}
+
 /// Whether the dump brings a table besides the journal; says why not, if it does not.
 std::optional<std::string> without_program_tables(const DumpSurvey& survey) {
     const bool brings = std::any_of(survey.tables.begin(), survey.tables.end(),
@@ -101,6 +115,7 @@ DumpSurvey survey_dump(const ZipReader& archive, const std::string& entry, const
     survey.stopped = read_dump(
         archive, entry, reader, [] { return false; }, [] {});
     survey.tables = reader.tables();
+    if (!survey.stopped.damage && !survey.stopped.refusal) survey.stopped.refusal = table_of_no_version(survey);
     if (!survey.stopped.damage && !survey.stopped.refusal) survey.stopped.refusal = without_program_tables(survey);
     return survey;
 }

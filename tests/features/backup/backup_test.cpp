@@ -491,6 +491,9 @@ TEST_F(BackupTest, ADumpThatBringsNoTableOfTheProgramsIsRefusedAndTheInspectionN
          "`kod_migrace` varchar(80) NOT NULL, PRIMARY KEY (`verze`));\nLOCK TABLES `db_migrace` WRITE;\nUNLOCK "
          "TABLES;\n",
          journal_only},
+        // Judged alike too: a table that no version of the program made.
+        {"a table of no version", "CREATE TABLE `cizi` (`a` int);\nINSERT INTO `cizi` VALUES (1);\n",
+         "soubor SQL v záloze obsahuje na řádku 1 tabulku, kterou program nezakládá: „cizi“."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
