@@ -876,16 +876,16 @@ void DumpReader::name_column(DumpTable& held, const std::string& table, const st
     if (!held.named.try_emplace(column, line).second) return;
     // What the dump names is kept until the whole dump has been read: so many names are no table's.
     if (held.named.size() > column_limit) {
-        fail(
-            "soubor SQL v záloze pojmenovává do řádku {} u tabulky `{}` více než {} různých sloupců, kolik žádná "
-            "tabulka programu mít nemůže",
-            line, shown(table), column_limit);
+        fail("soubor SQL v záloze obsahuje na řádku {} {}", line,
+             fmt::format("sloupec tabulky `{}`, jímž záloha u tabulky pojmenovává víc různých sloupců, než může mít "
+                         "kterákoli tabulka programu (nejvýše {})",
+                         shown(table), column_limit));
     }
     if (++named_columns_ > named_limit) {
-        fail(
-            "soubor SQL v záloze pojmenovává do řádku {} více než {} různých sloupců, mnohonásobně víc, než mají "
-            "všechny tabulky programu dohromady",
-            line, named_limit);
+        fail("soubor SQL v záloze obsahuje na řádku {} {}", line,
+             fmt::format("sloupec, jímž záloha pojmenovává víc různých sloupců, než mají všechny tabulky programu "
+                         "dohromady, a to mnohonásobně (nejvýše {})",
+                         named_limit));
     }
 }
 
@@ -1121,10 +1121,10 @@ void DumpReader::read_create_table() {
             (token.kind == Kind::name || (token.kind == Kind::word && !listed(key_words, upper(token.text))))) {
             seen_table.columns.push_back(token.text);
             if (seen_table.columns.size() > column_limit) {
-                fail(
-                    "soubor SQL v záloze obsahuje na řádku {} definici tabulky `{}` s více než {} sloupci, jakou "
-                    "žádná tabulka programu mít nemůže",
-                    statement_line_, shown(table), column_limit);
+                fail("soubor SQL v záloze obsahuje na řádku {} {}", statement_line_,
+                     fmt::format("definici tabulky `{}` s více sloupci, než může mít kterákoli tabulka programu "
+                                 "(nejvýše {})",
+                                 shown(table), column_limit));
             }
             name_column(seen_table, table, token.text, token.line);
         }

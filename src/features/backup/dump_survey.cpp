@@ -44,8 +44,8 @@ std::optional<std::string> table_of_no_version(const DumpSurvey& survey) {
         if (!first || table.second.line < first->second.line) first = &table;
     }
     if (!first) return std::nullopt;
-    return fmt::format("soubor SQL v záloze obsahuje na řádku {} tabulku, kterou program nezakládá: „{}“",
-                       first->second.line, first->first);
+    return fmt::format("soubor SQL v záloze obsahuje na řádku {} {}", first->second.line,
+                       fmt::format("tabulku, kterou program nezakládá: „{}“", first->first));
 }
 
 /// Whether the dump brings a table besides the journal; says why not, if it does not.

@@ -128,8 +128,8 @@ TEST_F(RestoreMemoryTest, DefinitionsWiderThanAnyTableAreRefusedAsSoonAsReadWith
     backup::write_zip(archive, {{"talvoranais_dump.sql", source}}, {});
     platform::remove_quietly(source);
     const std::string refusal =
-        "soubor SQL v záloze obsahuje na řádku 1 definici tabulky `texty` s více než 1017 sloupci, jakou žádná "
-        "tabulka programu mít nemůže. Databáze zůstala beze změny.";
+        "soubor SQL v záloze obsahuje na řádku 1 definici tabulky `texty` s více sloupci, než může mít kterákoli "
+        "tabulka programu (nejvýše 1017). Databáze zůstala beze změny.";
     for (const std::string command : {"inspect_database_backup_zip", "restore_database_backup_zip"}) {
         SCOPED_TRACE(command);
         const auto started = std::chrono::steady_clock::now();

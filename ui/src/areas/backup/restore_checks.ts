@@ -20,8 +20,9 @@ export function emptiedTables(shown: Inspection): string | null {
     const tables = shown.tablesNotInBackup;
     if (tables.length === 0) return null;
     const one = tables.length === 1;
-    return `Záloha neobsahuje ${one ? 'tabulku' : 'tabulky'} ${tables.join(', ')}, ${one ? 'v níž' : 'v nichž'} má praxe data: ` +
-        `obnova ${one ? 'ji vyprázdní (zůstanou v ní' : 'je vyprázdní (zůstanou v nich'} jen výchozí údaje programu).`;
+    const emptied = one ? 'obnova ji vyprázdní (zůstanou v ní jen výchozí údaje programu).'
+        : 'obnova je vyprázdní (zůstanou v nich jen výchozí údaje programu).';
+    return `Záloha neobsahuje ${one ? 'tabulku' : 'tabulky'} ${tables.join(', ')}, ${one ? 'v níž' : 'v nichž'} má praxe data: ${emptied}`;
 }
 
 /// What a restore replaces, named before it runs.
