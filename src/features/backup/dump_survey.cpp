@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "features/connection/account.h"
 #include "schema/schema.h"
 
 namespace talvoran::backup {
@@ -124,14 +125,18 @@ std::vector<std::string> practice_tables_not_in(const Db& db, const std::string&
     const std::vector<std::string> held = db.all<std::string>(
         "SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND table_type = 'BASE TABLE'",
         database);
-    std::vector<std::string> emptied;
+    // One statement asks each table the dump lacks whether it holds a row.
+    std::vector<std::string> asked;
     for (const std::string& table : program_tables()) {
         // The journal and the mark of the data are the program's own, whatever a backup holds.
         if (table == journal_table || table == "stav_dat" || survey.tables.contains(table)) continue;
         if (std::find(held.begin(), held.end(), table) == held.end()) continue;
-        if (db.exists(fmt::format("SELECT 1 FROM {}.{} LIMIT 1", backticked(database), backticked(table))))
-            emptied.push_back(table);
+        asked.push_back(fmt::format("(SELECT {} FROM {}.{} LIMIT 1)", connection::sql_string_literal(table),
+                                    backticked(database), backticked(table)));
     }
+    if (asked.empty()) return {};
+    auto emptied = db.all<std::string>(join(asked, " UNION ALL "));
+    std::sort(emptied.begin(), emptied.end());
     return emptied;
 }
 
