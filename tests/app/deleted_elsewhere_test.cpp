@@ -197,6 +197,79 @@ TEST_F(DeletedElsewhere, ASaveIsRefusedAndWritesNothingAndADeleteSaysItWasGone) 
     }
 }
 
+json bundle_read(const json& bundle) {
+    return {{"id", bundle["id"]},
+            {"name", bundle["name"]},
+            {"defaultDiagnosis", bundle["defaultDiagnosis"]},
+            {"sortOrder", bundle["sortOrder"]}};
+}
+
+// The practice's only bundle deleted at one station, while another has it open: the defaults that the next listing puts
+// back take ids of their own, so the open station's save and delete of it say that it is gone and touch none of them.
+TEST_F(DeletedElsewhere, ABundleDeletedIsNeitherSavedOverNorDeletedAgainOnceTheDefaultsAreBack) {
+    call("get_procedure_bundles");
+    db.execute("DELETE FROM soubory_vykonu");
+    db.execute("INSERT INTO soubory_vykonu (id, nazev, poradi) VALUES (1, 'Preventivní prohlídka', 1)");
+    db.execute(
+        "INSERT INTO soubory_vykonu_polozky (soubor_id, typ, kod, mnozstvi, poradi) "
+        "VALUES (1, 'V', '01021', 1, 1), (1, 'V', '09543', 1, 2), (1, 'V', '66022', 1, 3)");
+    const json open = call("get_procedure_bundles").at(0);
+    ASSERT_EQ(open["items"].size(), 3U);
+    const json read = bundle_read(open);
+    const auto other = another_workstation();
+    log_in(*other);
+    other->call("delete_procedure_bundle", {{"bundleId", 1}, {"read", read}});
+
+    const json defaults = call("get_procedure_bundles");
+    ASSERT_EQ(defaults.size(), 7U);
+    for (const json& bundle : defaults) EXPECT_NE(bundle["id"], 1) << bundle["name"];
+    const auto before = checksums();
+    EXPECT_EQ(error_of("save_procedure_bundle", {{"input", with(read, {{"name", "Prevence"}})}, {"read", read}}),
+              deleted_elsewhere);
+    EXPECT_EQ(error_of("delete_procedure_bundle", {{"bundleId", 1}, {"read", read}}), deleted_before);
+    const json item = open["items"].at(0);
+    EXPECT_EQ(error_of("delete_procedure_bundle_item", {{"itemId", item["id"]}, {"read", item}}), deleted_before);
+    EXPECT_EQ(checksums(), before);
+}
+
+// A delete takes only the record that its screen read: one stored otherwise under its id (put there by a restore, or
+// changed since) stays, and the refusal names what it holds; as read, it goes.
+TEST_F(DeletedElsewhere, ADeleteOfARecordStoredOtherwiseThanReadTakesNothing) {
+    const json bundle = call("get_procedure_bundles").at(0);
+    const json item = bundle["items"].at(0);
+    const json fee = call("get_patient_cash_receipts", {{"patientId", 0}})["feeTemplates"].at(0);
+    db.execute(fmt::format("UPDATE soubory_vykonu SET nazev = 'Jiný soubor' WHERE id = {}", bundle["id"].get<int>()));
+    db.execute(fmt::format("UPDATE soubory_vykonu_polozky SET kod = '09511' WHERE id = {}", item["id"].get<int>()));
+    db.execute(fmt::format("UPDATE pokladni_cenik SET castka = 999 WHERE id = {}", fee["id"].get<int>()));
+    const auto before = checksums();
+    EXPECT_THAT(error_of("delete_procedure_bundle", {{"bundleId", bundle["id"]}, {"read", bundle_read(bundle)}}),
+                StartsWith("Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „Jiný soubor“. Nic se "
+                           "nesmazalo"));
+    EXPECT_THAT(error_of("delete_procedure_bundle_item", {{"itemId", item["id"]}, {"read", item}}),
+                HasSubstr("„Kód“ mezitím změnila jiná stanice: nyní obsahuje „09511“. Nic se nesmazalo"));
+    EXPECT_THAT(error_of("delete_cash_fee_template", {{"templateId", fee["id"]}, {"read", fee}}),
+                HasSubstr("„Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „999“. Nic se nesmazalo"));
+    EXPECT_EQ(checksums(), before);
+
+    const json again = with_id(call("get_procedure_bundles"), bundle["id"]);
+    call("delete_procedure_bundle_item", {{"itemId", item["id"]}, {"read", with_id(again["items"], item["id"])}});
+    call("delete_procedure_bundle", {{"bundleId", bundle["id"]}, {"read", bundle_read(again)}});
+    EXPECT_EQ(count(fmt::format("soubory_vykonu WHERE id = {}", bundle["id"].get<int>())), 0);
+    EXPECT_EQ(count(fmt::format("soubory_vykonu_polozky WHERE soubor_id = {}", bundle["id"].get<int>())), 0);
+}
+
+// The price list put back after its last fee went gives its fees new ids, as the bundles do.
+TEST_F(DeletedElsewhere, TheDefaultFeesPutBackTakeNoIdOfAFeeDeleted) {
+    const json fees = call("get_patient_cash_receipts", {{"patientId", 0}})["feeTemplates"];
+    ASSERT_FALSE(fees.empty());
+    db.execute("DELETE FROM pokladni_cenik");
+    const json back = call("get_patient_cash_receipts", {{"patientId", 0}})["feeTemplates"];
+    ASSERT_EQ(back.size(), fees.size());
+    for (const json& fee : back) EXPECT_EQ(with_id(fees, fee["id"]), nullptr) << fee["purpose"];
+    EXPECT_EQ(error_of("delete_cash_fee_template", {{"templateId", fees.at(0)["id"]}, {"read", fees.at(0)}}),
+              deleted_before);
+}
+
 // Every list's delete of a record that is gone already: the person is told that another station deleted it.
 TEST_F(DeletedElsewhere, ADeleteOfARecordGoneAlreadySaysSoAndChangesNothing) {
     const json gone = 987654;
