@@ -159,6 +159,28 @@ describe('a record deleted at another workstation', () => {
             stored: async () => (await invoke('get_patient_clinical_card', { patientId })).gravidities.length,
         },
         {
+            // The practice's only bundle, the first of the defaults renamed: once it is deleted, the defaults come back,
+            // and none of them may be taken for it.
+            name: 'bundle', form: '#bundle-form', button: '#save-bundle', field: '[name=name]', typed: 'Prohlídka dospělých',
+            list: '#procedure-bundles .area-main [role=option]', row: 'Preventivní prohlídka', said: 'Seznam souborů výkonů', deleteSaid: 'form',
+            open: async () => {
+                const bundles = await invoke('get_procedure_bundles');
+                const [first, ...rest] = [...bundles].sort((one, other) => one.id - other.id);
+                for (const other of rest) await invoke('delete_procedure_bundle', { bundleId: other.id });
+                await invoke('save_procedure_bundle', { input: { id: first.id, name: 'Preventivní prohlídka', defaultDiagnosis: '', sortOrder: 1 } });
+                await click(page, '#menu-administration');
+                await go('#menu-bundles');
+                await see('#procedure-bundles .area-main [role=option]');
+                await page.$$eval('#procedure-bundles .area-main [role=option]', (rows) => rows.find((row) => row.textContent.includes('Preventivní prohlídka'))
+                    .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+                return { id: first.id, items: first.items.length };
+            },
+            remove: async (bundle) => invoke('delete_procedure_bundle', { bundleId: bundle.id }),
+            stored: async () => (await invoke('get_procedure_bundles')).filter((one) => one.name === 'Preventivní prohlídka').length,
+            // The defaults put back are all there after the delete that found it gone.
+            kept: async () => (await invoke('get_procedure_bundles')).length === 7,
+        },
+        {
             // Last: the patient's insurer goes with it.
             name: 'insurer', form: '#insurer-form', button: '#save-insurer', field: '[name=name]', typed: 'VZP ČR Praha', list: '#insurer-list [role=option]',
             row: '111', said: 'Seznam pojišťoven', deleteSaid: 'form',
@@ -218,7 +240,12 @@ describe('a record deleted at another workstation', () => {
             const told = `Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. ${each.said} je načten znovu.`;
             await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
                 .catch(async () => assert.fail(`${each.name}: the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
-            await picture(page, `deleted-elsewhere-${each.name}-delete-${sizes[1][0]}`);
+            if (each.kept) assert.ok(await each.kept(), `${each.name}: the delete took another record`);
+            for (const [width, height] of sizes) {
+                await page.setViewport({ width, height });
+                await pageTimersRun(page);
+                await picture(page, `deleted-elsewhere-${each.name}-delete-${width}`);
+            }
         });
     }
 });
