@@ -32,15 +32,22 @@ class DeletedElsewhere : public CommandTest {
 public:
     json command(std::string_view name, const json& arguments = json::object()) { return call(name, arguments); }
     void sql(std::string_view statement) const { db.execute(statement); }
+    /// The one patient whose records the cases make.
+    std::int64_t patient() {
+        if (patient_ == 0) patient_ = add_patient();
+        return patient_;
+    }
     json make_patient_document() {
-        const std::int64_t patient = add_patient();
-        const json input = {{"patientId", patient}, {"docType", "TXT"}, {"name", "Zpráva"},
-                            {"description", ""},    {"date", ""},       {"fileName", "zprava.txt"}};
+        const json input = {{"patientId", patient()}, {"docType", "TXT"}, {"name", "Zpráva"},
+                            {"description", ""},      {"date", ""},       {"fileName", "zprava.txt"}};
         const json saved = call("save_patient_document", {{"input", input}});
         json read = input;
         read["id"] = saved["id"];
         return read;
     }
+
+private:
+    std::int64_t patient_ = 0;
 };
 
 json with(json row, const json& changes) {
@@ -152,6 +159,74 @@ const std::vector<Deleted>& cases() {
          "",
          "DELETE FROM dokumenty",
          "dokumenty"},
+        {"the lab result",
+         [](DeletedElsewhere& test) {
+             const std::int64_t patient = test.patient();
+             return with(test.command("save_patient_lab_result", {{"input",
+                                                                   {{"patientId", patient},
+                                                                    {"category", "HEMATOLOGIE"},
+                                                                    {"date", "2024-03-05"},
+                                                                    {"time", "08:30"},
+                                                                    {"resultText", "Hb 140"}}}}),
+                         {{"patientId", patient}});
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"resultText", "Hb 141"}})}, {"read", read}};
+         },
+         "save_patient_lab_result",
+         [](const json& read) {
+             return json{{"labResultId", read["id"]}};
+         },
+         "delete_patient_lab_result", "DELETE FROM laborator_vysledky", "laborator_vysledky"},
+        {"the assessment",
+         [](DeletedElsewhere& test) {
+             const std::int64_t patient = test.patient();
+             return with(test.command("save_patient_npez_document",
+                                      {{"input", {{"patientId", patient}, {"sendToNpezNow", "no"}}}}),
+                         {{"patientId", patient}});
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"internalNote", "P-2"}})}, {"read", read}};
+         },
+         "save_patient_npez_document",
+         [](const json& read) {
+             return json{{"documentId", read["id"]}, {"patientId", read["patientId"]}};
+         },
+         "delete_patient_npez_document", "DELETE FROM npez_posudky_zadanky", "npez_posudky_zadanky"},
+        {"the sick leave",
+         [](DeletedElsewhere& test) {
+             const std::int64_t patient = test.patient();
+             return with(test.command("save_patient_sick_leave", {{"input", {{"patientId", patient}}}}),
+                         {{"patientId", patient}});
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"notes", "podruhé"}})}, {"read", read}};
+         },
+         "save_patient_sick_leave",
+         [](const json& read) {
+             return json{{"patientId", read["patientId"]}, {"sickLeaveId", read["id"]}};
+         },
+         "delete_patient_sick_leave", "DELETE FROM neschopenky", "neschopenky"},
+        {"the cash receipt",
+         [](DeletedElsewhere& test) {
+             const std::int64_t patient = test.patient();
+             const json overview =
+                 test.command("save_patient_cash_receipt",
+                              {{"input",
+                                {{"patientId", patient},
+                                 {"issueDate", "2026-01-05"},
+                                 {"issueTime", "10:20"},
+                                 {"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 300}}}}}}});
+             return with(overview["receipts"].at(0), {{"patientId", patient}});
+         },
+         [](const json& read) {
+             return json{{"input", with(read, {{"paymentMethod", "Platební kartou"}})}, {"read", read}};
+         },
+         "save_patient_cash_receipt",
+         [](const json& read) {
+             return json{{"patientId", read["patientId"]}, {"receiptId", read["id"]}};
+         },
+         "delete_patient_cash_receipt", "DELETE FROM pokladni_doklady", "pokladni_doklady"},
         {"the system parameter",
          [](DeletedElsewhere& test) {
              test.sql("INSERT INTO parametry (klic, hodnota, datovy_typ) VALUES ('zkusebni', 'a', 'VARCHAR')");
@@ -293,6 +368,7 @@ TEST_F(DeletedElsewhere, ADeleteOfARecordGoneAlreadySaysSoAndChangesNothing) {
         {"delete_patient_procedure", {{"procedureId", gone}}},
         {"delete_patient_zulp", {{"zulpId", gone}}},
         {"delete_patient_prescription", {{"prescriptionId", gone}}},
+        {"delete_patient_vaccination", {{"vaccinationId", gone}}},
         {"delete_patient_sick_leave", {{"patientId", 1}, {"sickLeaveId", gone}}},
         {"delete_patient", {{"patientId", gone}, {"actorUsername", "talvoran"}}},
         {"delete_patient_lab_result", {{"labResultId", gone}}},

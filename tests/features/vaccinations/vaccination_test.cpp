@@ -290,8 +290,7 @@ TEST_F(VaccinationTest, DeletesTheRegistersDoseFirstWhenAsked) {
     EXPECT_EQ(call("delete_patient_vaccination", remove(true)),
               "Záznam očkování byl úspěšně smazán (dávka  A/1 2  byla smazána i v ÚZIS ISIN).");
     EXPECT_EQ(count("ockovani_isin"), 0);
-    EXPECT_THAT(error_of("delete_patient_vaccination", remove(nullptr)),
-                StartsWith(fmt::format("Chyba při načtení záznamu očkování #{}: ", id)));
+    EXPECT_EQ(error_of("delete_patient_vaccination", remove(nullptr)), deleted_before);
 
     const auto local = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
     EXPECT_EQ(call("delete_patient_vaccination", {{"vaccinationId", local}, {"deleteRemoteIsin", true}}),
