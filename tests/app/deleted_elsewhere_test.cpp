@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/text.h"
 #include "db/error.h"
 #include "support/command_test.h"
 
@@ -343,6 +344,89 @@ TEST_F(DeletedElsewhere, TheDefaultFeesPutBackTakeNoIdOfAFeeDeleted) {
     for (const json& fee : back) EXPECT_EQ(with_id(fees, fee["id"]), nullptr) << fee["purpose"];
     EXPECT_EQ(error_of("delete_cash_fee_template", {{"templateId", fees.at(0)["id"]}, {"read", fees.at(0)}}),
               deleted_before);
+}
+
+// Each catalogue's delete sent with its row as listed takes that row, and refuses, taking nothing, once another station
+// has stored it otherwise: as the defaults put back an insurer, a blood group or a dental mark under its code.
+TEST_F(DeletedElsewhere, ACatalogueDeleteTakesItsRowAsListedAndNoOtherUnderItsKey) {
+    db.execute(
+        "INSERT INTO osetrujici_lekari (oznaceni, jmeno) VALUES ('K1', 'MUDr. Jan Kos'), ('K2', 'MUDr. Eva Malá')");
+    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('EKG', '/opt/ekg'), ('Spirometr', '/opt/spiro')");
+    for (const char* code : {"J06.9", "I10"})
+        call("save_clinic_diagnosis",
+             {{"input", {{"facilityId", 1}, {"code", code}, {"customName", "Vlastní"}, {"note", ""}}}});
+    struct Catalogue {
+        const char* list;
+        const char* remove;
+        std::function<json(const json& row)> key;
+        std::string change;
+        std::string stored;
+    };
+    const Catalogue catalogues[] = {
+        {"get_insurance_companies", "delete_insurance_company",
+         [](const json& row) {
+             return json{{"code", row["code"]}};
+         },
+         "UPDATE pojistovny SET nazev = 'Jiná' WHERE kod = ?", "pojistovny WHERE kod = ?"},
+        {"get_blood_groups", "delete_blood_group",
+         [](const json& row) {
+             return json{{"code", row["code"]}};
+         },
+         "UPDATE cis_krevni_skupiny SET nazev = 'Jiná' WHERE kod = ?", "cis_krevni_skupiny WHERE kod = ?"},
+        {"get_stom_znacky", "delete_stom_znacka",
+         [](const json& row) {
+             return json{{"key", row["key"]}};
+         },
+         "UPDATE stom_znacky SET nazev = 'Jiná' WHERE klic = ?", "stom_znacky WHERE klic = ?"},
+        {"get_clinic_diagnoses", "delete_clinic_diagnosis",
+         [](const json& row) {
+             return json{{"facilityId", row["facilityId"]}, {"code", row["code"]}};
+         },
+         "UPDATE pracoviste_diagnozy SET vlastni_nazev = 'Jiná' WHERE kod_dg = ?",
+         "pracoviste_diagnozy WHERE kod_dg = ?"},
+        {"get_referring_doctors", "delete_referring_doctor",
+         [](const json& row) {
+             return json{{"id", row["id"]}};
+         },
+         "UPDATE osetrujici_lekari SET jmeno = 'Jiný' WHERE id = ?", "osetrujici_lekari WHERE id = ?"},
+        {"get_prepared_texts", "delete_prepared_text",
+         [](const json& row) {
+             return json{{"id", row["id"]}};
+         },
+         "UPDATE texty SET nazev = 'Jiný' WHERE id = ?", "texty WHERE id = ?"},
+        {"get_day_care_procedures", "delete_day_care_procedure",
+         [](const json& row) {
+             return json{{"id", row["id"]}};
+         },
+         "UPDATE jednodenni_pece SET cena_kc = cena_kc + 1 WHERE id = ?", "jednodenni_pece WHERE id = ?"},
+        {"get_medical_devices", "delete_medical_device",
+         [](const json& row) {
+             return json{{"id", row["id"]}};
+         },
+         "UPDATE pristroje SET nazev = 'Jiný' WHERE id = ?", "pristroje WHERE id = ?"},
+    };
+    for (const Catalogue& each : catalogues) {
+        SCOPED_TRACE(each.list);
+        const json listed = call(each.list);
+        ASSERT_GE(listed.size(), 2U);
+        const auto key_of = [](const json& row) {
+            return row.contains("id") ? row["id"].dump() : row.contains("key") ? row["key"].dump() : row["code"].dump();
+        };
+        const auto bound = [&](std::string_view sql, const json& row) {
+            const json& id = row.contains("id") ? row["id"] : row.contains("key") ? row["key"] : row["code"];
+            return replace_all(sql, "?", id.is_string() ? "'" + id.get<std::string>() + "'" : id.dump());
+        };
+        // The first as listed goes; the second, stored otherwise since, stays.
+        json removed = each.key(listed[0]);
+        removed["read"] = listed[0];
+        call(each.remove, removed);
+        EXPECT_EQ(count(bound(each.stored, listed[0])), 0) << key_of(listed[0]);
+        db.execute(bound(each.change, listed[1]));
+        json refused = each.key(listed[1]);
+        refused["read"] = listed[1];
+        EXPECT_THAT(error_of(each.remove, refused), HasSubstr("mezitím změnila jiná stanice"));
+        EXPECT_EQ(count(bound(each.stored, listed[1])), 1) << key_of(listed[1]);
+    }
 }
 
 // Every list's delete of a record that is gone already: the person is told that another station deleted it.
