@@ -465,6 +465,8 @@ TEST_F(DeletedElsewhere, ADeleteOfARecordGoneAlreadySaysSoAndChangesNothing) {
     call("get_patient_cash_receipts", {{"patientId", 0}});  // which fills the price list first
     const auto before = checksums();
     for (const auto& [command, arguments] : deletes) EXPECT_EQ(error_of(command, arguments), deleted_before) << command;
+    // Sent to an outside service: nothing is sent of it.
+    EXPECT_EQ(error_of("send_vaccination_to_isin", {{"vaccinationId", gone}}), deleted_before_sending);
     EXPECT_EQ(checksums(), before);
 }
 

@@ -217,8 +217,7 @@ TEST_F(VaccinationTest, RefusesWhatCannotBeSent) {
     db.execute("UPDATE pracoviste SET icp = '', icz = '' WHERE id = 1");
     EXPECT_EQ(send_error(id), "Pracoviště nemá vyplněné IČP/IČZ v nastavení pracovišť.");
     db.execute("UPDATE pracoviste SET icz = '87654321' WHERE id = 1");
-    EXPECT_EQ(error_of("send_vaccination_to_isin", {{"vaccinationId", 999}}),
-              fmt::format("Chyba při načtení záznamu očkování #999: {}", row_not_found));
+    EXPECT_EQ(error_of("send_vaccination_to_isin", {{"vaccinationId", 999}}), deleted_before_sending);
     EXPECT_TRUE(register_peer.requests().empty());
 
     db.execute("UPDATE uzivatele SET erp_heslo_ssl = ? WHERE username = 'lekar'", protect_secret(db, "špatné", 255));
