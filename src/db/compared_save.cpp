@@ -175,21 +175,24 @@ void StoredComparison::update(const Db& db, std::string_view table, const Assign
            fmt::format("FROM `{}` WHERE {}", table, condition), key);
 }
 
-void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
-    if (!opened_) return;
+std::optional<bool> StoredComparison::as_read_locked(const Db& db, std::string_view row_source,
+                                                     const Params& row_key) const {
     std::vector<std::string> all{"1"};
     Params params;
     for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
     add_params(params);
     params.insert(params.end(), row_key.begin(), row_key.end());
-    bool found = false;
-    bool still_as_read = true;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params, [&](const Row& row) {
-        found = true;
-        still_as_read = row.get<std::int64_t>(0) != 0;
-    });
-    if (!found) fail(deleted_elsewhere);
-    if (!still_as_read) refuse(db, row_source, row_key);
+    std::optional<bool> as_read;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params,
+                [&](const Row& row) { as_read = row.get<std::int64_t>(0) != 0; });
+    return as_read;
+}
+
+void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
+    if (!opened_) return;
+    const auto as_read = as_read_locked(db, row_source, row_key);
+    if (!as_read) fail(deleted_elsewhere);
+    if (!*as_read) refuse(db, row_source, row_key);
 }
 
 std::optional<StoredComparison::Changed> StoredComparison::changed(const Db& db, std::string_view row_source,
@@ -236,15 +239,7 @@ void StoredComparison::remove(const Db& db, std::string_view remove, Params para
 
 void StoredComparison::remove_as_listed(const Db& db, std::string_view remove, const Params& params,
                                         std::string_view row_source, const Params& row_key) const {
-    std::vector<std::string> all{"1"};
-    for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
-    Params checked;
-    add_params(checked);
-    checked.insert(checked.end(), row_key.begin(), row_key.end());
-    std::optional<bool> as_read;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), checked,
-                [&](const Row& row) { as_read = row.get<std::int64_t>(0) != 0; });
-    if (!as_read || !*as_read) refuse_delete(db, row_source, row_key);
+    if (as_read_locked(db, row_source, row_key) != true) refuse_delete(db, row_source, row_key);
     if (db.execute(remove, params).rows == 0) refuse_delete(db, row_source, row_key);
 }
 

@@ -105,6 +105,8 @@ private:
     };
     std::optional<Changed> changed(const Db& db, std::string_view row_source, const Params& row_key) const;
     [[noreturn]] void refuse_delete(const Db& db, std::string_view row_source, const Params& row_key) const;
+    /// Locks the row and says whether every compared field is as read; nothing where the row is gone.
+    std::optional<bool> as_read_locked(const Db& db, std::string_view row_source, const Params& row_key) const;
 
     struct Compared {
         const ComparedField* field;
