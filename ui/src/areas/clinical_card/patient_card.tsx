@@ -4,6 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
+import { usePlace } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { DeviceLaunch } from '../catalogues/device_launch';
 import { PatientBanner } from './patient_banner';
@@ -35,6 +36,7 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     useReadAgainAfterRefusal(reload);
 
     const area = tabs.find((each) => each.key === tab) ?? tabs[0]!;
+    usePlace('tab', area.key);
     const Screen = area.screen;
     const choose = async (key: string) => {
         if (key !== tab && (await mayLeave())) setTab(key);
