@@ -64,16 +64,19 @@ std::string now_holds(const std::optional<std::string>& stored) {
     return fmt::format("nyní obsahuje „{}“", *stored);
 }
 
+/// "Pole „A“ mezitím změnila jiná stanice: nyní obsahuje „x“", each field named with what it holds now.
+std::string changes_told(const std::vector<std::string>& labels, const std::vector<std::string>& changed) {
+    return changed.size() == 1
+               ? fmt::format("Pole {} {}: {}", labels[0], changed_elsewhere, changed[0].substr(labels[0].size() + 1))
+               : fmt::format("Pole {} {}: {}", join(labels, ", "), changed_elsewhere, join(changed, "; "));
+}
+
 [[noreturn]] void fail_changed_elsewhere(const std::vector<std::string>& labels,
                                          const std::vector<std::string>& changed) {
-    const std::string what =
-        changed.size() == 1
-            ? fmt::format("Pole {} {}: {}", labels[0], changed_elsewhere, changed[0].substr(labels[0].size() + 1))
-            : fmt::format("Pole {} {}: {}", join(labels, ", "), changed_elsewhere, join(changed, "; "));
     fail(
         "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením "
         "znovu ji přepíšete.",
-        what);
+        changes_told(labels, changed));
 }
 
 /// The select's columns at the top level, outside parentheses and quotes: each expression by its alias.
@@ -172,31 +175,29 @@ void StoredComparison::update(const Db& db, std::string_view table, const Assign
            fmt::format("FROM `{}` WHERE {}", table, condition), key);
 }
 
-void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
-    if (!opened_) return;
+std::optional<bool> StoredComparison::as_read_locked(const Db& db, std::string_view row_source,
+                                                     const Params& row_key) const {
     std::vector<std::string> all{"1"};
     Params params;
     for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
     add_params(params);
     params.insert(params.end(), row_key.begin(), row_key.end());
-    bool found = false;
-    bool still_as_read = true;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params, [&](const Row& row) {
-        found = true;
-        still_as_read = row.get<std::int64_t>(0) != 0;
-    });
-    if (!found) fail(deleted_elsewhere);
-    if (!still_as_read) refuse(db, row_source, row_key);
+    std::optional<bool> as_read;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params,
+                [&](const Row& row) { as_read = row.get<std::int64_t>(0) != 0; });
+    return as_read;
 }
 
-void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
-    if (compared_.empty()) {
-        bool found = false;
-        db.each_row(fmt::format("SELECT 1 {}", row_source), row_key, [&](const Row&) { found = true; });
-        if (!found) fail(deleted_elsewhere);
-        db.fail(row_not_found);
-    }
-    std::vector<std::string> columns;
+void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
+    if (!opened_) return;
+    const auto as_read = as_read_locked(db, row_source, row_key);
+    if (!as_read) fail(deleted_elsewhere);
+    if (!*as_read) refuse(db, row_source, row_key);
+}
+
+std::optional<StoredComparison::Changed> StoredComparison::changed(const Db& db, std::string_view row_source,
+                                                                   const Params& row_key) const {
+    std::vector<std::string> columns{"1"};
     Params params;
     for (const auto& compared : compared_) {
         columns.push_back(matches(compared.field->expression, compared));
@@ -205,24 +206,51 @@ void StoredComparison::refuse(const Db& db, std::string_view row_source, const P
         params.push_back(compared.saved);
     }
     params.insert(params.end(), row_key.begin(), row_key.end());
-    std::vector<std::string> labels;
-    std::vector<std::string> changed;
-    bool found = false;
+    std::optional<Changed> found;
     db.each_row(fmt::format("SELECT {} {}", join(columns, ", "), row_source), params, [&](const Row& row) {
         if (found) return;
-        found = true;
+        found.emplace();
         for (std::size_t i = 0; i < compared_.size(); ++i) {
-            if (row.get<std::int64_t>(2 * i) != 0) continue;
+            if (row.get<std::int64_t>(2 * i + 1) != 0) continue;
             const std::string& label = compared_[i].field->label;
-            labels.push_back(fmt::format("„{}“", label));
-            changed.push_back(fmt::format(
-                "„{}“ {}", label, now_holds(as_shown(row, 2 * i + 1, *compared_[i].field, compared_[i].saved))));
+            found->labels.push_back(fmt::format("„{}“", label));
+            found->described.push_back(fmt::format(
+                "„{}“ {}", label, now_holds(as_shown(row, 2 * i + 2, *compared_[i].field, compared_[i].saved))));
         }
     });
+    return found;
+}
+
+void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
+    const auto found = changed(db, row_source, row_key);
     if (!found) fail(deleted_elsewhere);
-    if (changed.empty())
+    if (compared_.empty()) db.fail(row_not_found);
+    if (found->described.empty())
         fail("Záznam {} a znovu se vrátil; nic nebylo uloženo. Uložte jej prosím znovu.", changed_elsewhere);
-    fail_changed_elsewhere(labels, changed);
+    fail_changed_elsewhere(found->labels, found->described);
+}
+
+void StoredComparison::remove(const Db& db, std::string_view remove, Params params, std::string_view row_source,
+                              const Params& row_key) const {
+    add_params(params);
+    if (db.execute(std::string(remove) + condition_, params).rows > 0) return;
+    refuse_delete(db, row_source, row_key);
+}
+
+void StoredComparison::remove_as_listed(const Db& db, std::string_view remove, const Params& params,
+                                        std::string_view row_source, const Params& row_key) const {
+    if (as_read_locked(db, row_source, row_key) != true) refuse_delete(db, row_source, row_key);
+    if (db.execute(remove, params).rows == 0) refuse_delete(db, row_source, row_key);
+}
+
+void StoredComparison::refuse_delete(const Db& db, std::string_view row_source, const Params& row_key) const {
+    const auto found = changed(db, row_source, row_key);
+    if (!found) fail(deleted_before);
+    // Stored otherwise than the screen showed it: another record under its id, or one changed since, which the
+    // person has not seen and so has not chosen to delete.
+    if (found->described.empty()) db.fail(row_not_found);
+    fail("{}. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.",
+         changes_told(found->labels, found->described));
 }
 
 void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {

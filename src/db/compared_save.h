@@ -56,6 +56,13 @@ public:
         return comparison;
     }
 
+    /// What a delete compares: every field as this station read it, so that it takes the record that the screen showed
+    /// and no other put under its id or code meanwhile. Without what was read it compares nothing.
+    template <Record T>
+    static StoredComparison for_delete(const std::optional<T>& read, const std::vector<ComparedField>& fields) {
+        return read ? all_as_read(*read, fields) : StoredComparison();
+    }
+
     /// " AND …" to end the statement's WHERE with, or "" where nothing is compared.
     const std::string& condition() const { return condition_; }
     /// The condition's values, which follow the statement's own.
@@ -70,6 +77,16 @@ public:
     void update(const Db& db, std::string_view table, const Assignments& assignments, std::string_view condition,
                 const Params& key) const;
 
+    /// Runs `remove`, a DELETE whose WHERE ends where the condition goes, and refuses where no row matched: with
+    /// `deleted_before` where the row is gone, and naming what it holds where it is stored otherwise than read.
+    void remove(const Db& db, std::string_view remove, Params params, std::string_view row_source,
+                const Params& row_key) const;
+
+    /// The same where the fields are compared as a list reads them (`row_source` over a query of the list), inside
+    /// the caller's transaction: locks the row, compares, and only then runs `remove` with `params`.
+    void remove_as_listed(const Db& db, std::string_view remove, const Params& params, std::string_view row_source,
+                          const Params& row_key) const;
+
     /// For a save that writes its row whole by its key, as REPLACE does, inside the caller's transaction: locks the
     /// row, and refuses as `refuse` does where a compared field is stored otherwise, or where the row that this
     /// station opened is gone. Without what was read the save is of a new row, and one stored by the key passes.
@@ -81,6 +98,16 @@ public:
     [[noreturn]] void refuse(const Db& db, std::string_view row_source, const Params& row_key) const;
 
 private:
+    /// Each compared field that the row holds otherwise, named and with what it holds now; nothing where it is gone.
+    struct Changed {
+        std::vector<std::string> labels;
+        std::vector<std::string> described;
+    };
+    std::optional<Changed> changed(const Db& db, std::string_view row_source, const Params& row_key) const;
+    [[noreturn]] void refuse_delete(const Db& db, std::string_view row_source, const Params& row_key) const;
+    /// Locks the row and says whether every compared field is as read; nothing where the row is gone.
+    std::optional<bool> as_read_locked(const Db& db, std::string_view row_source, const Params& row_key) const;
+
     struct Compared {
         const ComparedField* field;
         Param read;

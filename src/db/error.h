@@ -15,6 +15,8 @@ inline constexpr std::string_view row_not_found = "záznam už v databázi není
 /// A save of a record that this station opened as stored, which is gone: whole, as the page shows it, and nothing
 /// was written, so that the record stays deleted.
 inline constexpr std::string_view deleted_elsewhere = "Záznam mezitím smazala jiná stanice; nic se neuložilo.";
+/// A send of a record to an outside service, which another workstation deleted meanwhile.
+inline constexpr std::string_view deleted_before_sending = "Záznam mezitím smazala jiná stanice; nic se neodeslalo.";
 /// A delete of a record that is gone already.
 inline constexpr std::string_view deleted_before = "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.";
 /// The same of the row that a written one belongs to (a patient's, for a visit), which the server names by its key.

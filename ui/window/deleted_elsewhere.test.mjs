@@ -159,6 +159,104 @@ describe('a record deleted at another workstation', () => {
             stored: async () => (await invoke('get_patient_clinical_card', { patientId })).gravidities.length,
         },
         {
+            name: 'lab result', form: '#lab-result-form', button: '#save-lab-result', field: '[name=resultText]', typed: 'Hb 141',
+            list: '#lab-results [role=option]', row: 'Hb 140', said: 'Seznam výsledků', deleteSaid: 'form', gone: '#lab-result-detail',
+            open: async () => {
+                const saved = await invoke('save_patient_lab_result', { input: { patientId, category: 'OBECNE', date: today(), time: '08:30', resultText: 'Hb 140' } });
+                await openCard('laboratory');
+                await see('#lab-results [role=option]');
+                await click(page, '#lab-results [role=option]');
+                await see('#lab-result-detail');
+                await click(page, '#edit-lab-result');
+                return saved;
+            },
+            remove: async (saved) => invoke('delete_patient_lab_result', { labResultId: saved.id }),
+            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).labResults.length,
+        },
+        {
+            name: 'assessment', form: '#npez-form', button: '#save-npez', field: '[name=docNumber]', typed: 'P-2',
+            list: '#npez-list [role=option]', row: 'P-1', said: 'Seznam zpráv', listed: (text) => text.trim() !== '',
+            open: async () => {
+                const saved = await invoke('save_patient_npez_document', { input: { patientId, sendToNpezNow: 'no', docNumber: 'P-1', issueDate: today() } });
+                await openCard('medical_reports');
+                await see('#npez-list [role=option]');
+                await click(page, '#npez-list [role=option]');
+                await click(page, '#open-npez');
+                return saved;
+            },
+            remove: async (saved) => invoke('delete_patient_npez_document', { documentId: saved.id, patientId }),
+            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).npezDocuments.length,
+        },
+        {
+            name: 'sick leave', form: '#sick-leave-form', button: '#save-sick-leave', field: '[name=diagnosisEntry]', typed: 'J06.9',
+            list: '#sick-leave-list [role=option]', row: '', said: 'Seznam neschopenek', listed: (text) => text.trim() !== '',
+            open: async () => {
+                const saved = await invoke('save_patient_sick_leave', { input: { patientId } });
+                await openCard('sick_leave');
+                await see('#sick-leave-list [role=option]');
+                await click(page, '#sick-leave-list [role=option]');
+                await click(page, '#open-sick-leave');
+                return saved;
+            },
+            remove: async (saved) => invoke('delete_patient_sick_leave', { patientId, sickLeaveId: saved.id }),
+            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).sickLeaves.length,
+        },
+        {
+            name: 'cash receipt', form: '#receipt-form', button: '#save-receipt', field: '[name=purpose-0]', typed: 'Výpis pro pojišťovnu',
+            list: '#receipt-list [role=option]', row: '', said: 'Seznam pokladních dokladů', listed: (text) => text.trim() !== '',
+            open: async () => {
+                const overview = await invoke('save_patient_cash_receipt', { input: { patientId, issueDate: today(), issueTime: '10:20',
+                    items: [{ purpose: 'Výpis ze zdravotní dokumentace', amount: 300 }] } });
+                await openCard('cash');
+                await see('#receipt-list [role=option]');
+                await click(page, '#receipt-list [role=option]');
+                await click(page, '#edit-receipt');
+                return overview.receipts[0];
+            },
+            remove: async (saved) => invoke('delete_patient_cash_receipt', { patientId, receiptId: saved.id }),
+            stored: async () => (await invoke('get_patient_cash_receipts', { patientId })).receipts.length,
+        },
+        {
+            name: 'invoice', form: '#invoice-form', button: '#save-invoice', field: '[name=insurerNote]', typed: 'Za prosinec, opravená',
+            list: '#invoice-list [role=option]', row: '2026001', said: 'Seznam faktur', confirmed: true,
+            open: async () => {
+                const saved = await invoke('save_billing_invoice', { input: { invoiceNumber: 2026001, invoiceType: 'Faktura ZP', insuranceCode: '111',
+                    icz: '12345678', ico: '12345678', recipientIco: '41197518', issueDate: today(), dueDate: '', periodFrom: today(), periodTo: today(),
+                    batchesTotalKc: '0', capitationTotalKc: '0', totalAmountKc: '0', careType: '01', paymentType: '1', addressName: '', addressStreet: '',
+                    addressZip: '', addressCity: '', headerText: '', footerText: '', signatureText: '', insurerNote: 'Za prosinec', internalNotes: '',
+                    attachedBatchIds: [] } });
+                await go('#menu-invoices');
+                await see('#invoice-list [role=option]');
+                await page.$$eval('#invoice-list [role=option]', (rows) => rows.find((row) => row.textContent.includes('2026001')).click());
+                await click(page, '#edit-invoice');
+                return saved;
+            },
+            remove: async (saved) => invoke('delete_billing_invoice', { invoiceId: saved.id }),
+            stored: async () => (await invoke('get_billing_invoices')).filter((one) => one.invoiceNumber === 2026001).length,
+        },
+        {
+            // The practice's only bundle, the first of the defaults renamed: once it is deleted, the defaults come back,
+            // and none of them may be taken for it.
+            name: 'bundle', form: '#bundle-form', button: '#save-bundle', field: '[name=name]', typed: 'Prohlídka dospělých',
+            list: '#procedure-bundles .area-main [role=option]', row: 'Preventivní prohlídka', said: 'Seznam souborů výkonů', deleteSaid: 'form',
+            open: async () => {
+                const bundles = await invoke('get_procedure_bundles');
+                const [first, ...rest] = [...bundles].sort((one, other) => one.id - other.id);
+                for (const other of rest) await invoke('delete_procedure_bundle', { bundleId: other.id });
+                await invoke('save_procedure_bundle', { input: { id: first.id, name: 'Preventivní prohlídka', defaultDiagnosis: '', sortOrder: 1 } });
+                await click(page, '#menu-administration');
+                await go('#menu-bundles');
+                await see('#procedure-bundles .area-main [role=option]');
+                await page.$$eval('#procedure-bundles .area-main [role=option]', (rows) => rows.find((row) => row.textContent.includes('Preventivní prohlídka'))
+                    .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+                return { id: first.id, items: first.items.length };
+            },
+            remove: async (bundle) => invoke('delete_procedure_bundle', { bundleId: bundle.id }),
+            stored: async () => (await invoke('get_procedure_bundles')).filter((one) => one.name === 'Preventivní prohlídka').length,
+            // The defaults put back are all there after the delete that found it gone.
+            kept: async () => (await invoke('get_procedure_bundles')).length === 7,
+        },
+        {
             // Last: the patient's insurer goes with it.
             name: 'insurer', form: '#insurer-form', button: '#save-insurer', field: '[name=name]', typed: 'VZP ČR Praha', list: '#insurer-list [role=option]',
             row: '111', said: 'Seznam pojišťoven', deleteSaid: 'form',
@@ -170,6 +268,21 @@ describe('a record deleted at another workstation', () => {
             remove: async () => invoke('delete_insurance_company', { code: '111' }),
             stored: async () => (await invoke('get_insurance_companies')).filter((row) => row.code === '111').length,
             listed: (text) => /(^|\D)111(\D|$)/.test(text),
+        },
+        {
+            // The card stays as last read: the line above the tabs says that the patient is gone, the refusal stands in
+            // view above the card's buttons, and neither names the patient's number.
+            name: 'patient', form: '#patient-details', button: '#save-card', field: '[name=phone]', typed: '777 123 456', said: null, deleteSaid: 'form',
+            open: async () => {
+                await openCard('details');
+                await see('#patient-details [name=phone]');
+            },
+            remove: async () => invoke('delete_patient', { patientId, actorUsername: 'talvoran' }),
+            stored: async () => invoke('get_patient_clinical_card', { patientId }).then(() => 1, () => 0),
+            after: async () => {
+                const line = await page.$eval('#patient-card > .error[role=alert]', (one) => one.textContent);
+                assert.equal(line, 'Pacienta mezitím smazala jiná stanice; karta ukazuje, co bylo načteno naposledy, a nic z ní se už neuloží.');
+            },
         },
     ];
 
@@ -186,6 +299,28 @@ describe('a record deleted at another workstation', () => {
         await see('[data-patient]');
     });
 
+    it('says that a vaccination deleted at another workstation was gone, reads its list again and offers no delete of it', async () => {
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+        const saved = await invoke('save_patient_vaccination', { input: { patientId, date: today(), vaccineName: 'Tetavax', vaccineCode: 'TET' } });
+        await openCard('vaccinations');
+        await see('#vaccination-list [role=option]');
+        await click(page, '#vaccination-list [role=option]');
+        await invoke('delete_patient_vaccination', { vaccinationId: saved.id, deleteRemoteIsin: false, actorUsername: 'talvoran' });
+        await click(page, '#delete-vaccination');
+        await click(page, '#question-yes');
+        const said = '#vaccination-area .area-main .error[role=alert]';
+        const told = 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. Seznam očkování je načten znovu.';
+        await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
+            .catch(async () => assert.fail(`the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
+        await waitUntil('the vaccination leaves its list', async () => (await page.$$('#vaccination-list [role=option]')).length === 0, 10_000);
+        assert.ok(await page.$eval('#delete-vaccination', (button) => button.disabled), 'the delete is still offered');
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await pageTimersRun(page);
+            await picture(page, `deleted-elsewhere-vaccination-delete-${width}`);
+        }
+    });
+
     for (const each of cases) {
         it(`refuses the save of a ${each.name}, keeps what was typed and reads its list again without it`, async () => {
             await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
@@ -194,15 +329,22 @@ describe('a record deleted at another workstation', () => {
             await typeInto(page, `${each.form} ${each.field}`, each.typed);
             await each.remove(made);
             await click(page, each.button);
+            // An invoice without batches is saved only once the person says so.
+            if (each.confirmed) await click(page, '#question-yes');
             await see(`${each.form} .error[role=alert]`);
             const refusal = await page.$eval(`${each.form} .error[role=alert]`, (line) => line.textContent);
-            assert.equal(refusal, `Záznam mezitím smazala jiná stanice; nic se neuložilo. ${each.said} je načten znovu.`);
+            const listRead = each.said ? ` ${each.said} je načten znovu.` : '';
+            assert.equal(refusal, `Záznam mezitím smazala jiná stanice; nic se neuložilo.${listRead}`);
             assert.equal(await valueOf(page, `${each.form} ${each.field}`), each.typed);
             const listed = each.listed ?? ((text) => text.includes(each.row));
-            await waitUntil(`the ${each.name} leaves its list`, async () => {
-                const lists = await page.$$eval(each.list, (found) => found.map((one) => one.textContent ?? '').join('\n'));
-                return !listed(lists);
-            }, 10_000);
+            if (each.list) {
+                await waitUntil(`the ${each.name} leaves its list`, async () => {
+                    const lists = await page.$$eval(each.list, (found) => found.map((one) => one.textContent ?? '').join('\n'));
+                    return !listed(lists);
+                }, 10_000);
+            }
+            if (each.gone) await waitUntil(`the ${each.name} leaves its detail`, async () => !(await page.$(each.gone)), 10_000);
+            if (each.after) await each.after();
             assert.equal(await each.stored(), 0, 'the deleted record came back');
             for (const [width, height] of sizes) {
                 await page.setViewport({ width, height });
@@ -212,13 +354,23 @@ describe('a record deleted at another workstation', () => {
             }
             // Deleting it now says that it is gone already, rather than that this station deleted it.
             if (!each.deleteSaid) return;
+            await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+            await pageTimersRun(page);
             await click(page, `${each.form} button.danger`);
             await click(page, '#question-yes');
             const said = each.deleteSaid === 'form' ? `${each.form} .error[role=alert]` : each.deleteSaid;
-            const told = `Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. ${each.said} je načten znovu.`;
+            const told = `Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.${listRead}`;
             await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
                 .catch(async () => assert.fail(`${each.name}: the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
-            await picture(page, `deleted-elsewhere-${each.name}-delete-${sizes[1][0]}`);
+            if (each.kept) assert.ok(await each.kept(), `${each.name}: the delete took another record`);
+            for (const [width, height] of sizes) {
+                await page.setViewport({ width, height });
+                await pageTimersRun(page);
+                if (each.deleteSaid === 'form') {
+                    assert.ok(await page.evaluate(refusalInView, each.form), `${each.name} at ${width} × ${height}: the delete's refusal is out of view`);
+                }
+                await picture(page, `deleted-elsewhere-${each.name}-delete-${width}`);
+            }
         });
     }
 });

@@ -14,7 +14,7 @@ void add_commands(CommandTable& table) {
     table.add("delete_patient_cash_receipt", delete_patient_cash_receipt, {"patientId", "receiptId"});
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input", "read"});
     table.add("save_cash_fee_template", save_cash_fee_template, {"input", "read"});
-    table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId"});
+    table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId", "read"});
     table.add("resend_pending_eet_cash_receipts", resend_pending_eet_cash_receipts, {"input"});
     table.add("get_clinic_facilities", get_clinic_facilities);
     table.add("save_clinic_facility", save_clinic_facility, {"item", "read"});

@@ -47,11 +47,13 @@ std::vector<CashFeeTemplate> save_cash_fee_template(Call& call, SaveCashFeeTempl
     return list_cash_fee_templates(db);
 }
 
-std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t template_id) {
+std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t template_id,
+                                                      const std::optional<SaveCashFeeTemplateInput>& read) {
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
-    db.on_failure("Chyba při mazání šablony poplatku: ")
-        .delete_shown("DELETE FROM pokladni_cenik WHERE id = ?", template_id);
+    StoredComparison::for_delete(read, compared_fee_fields())
+        .remove(db.on_failure("Chyba při mazání šablony poplatku: "), "DELETE FROM pokladni_cenik WHERE id = ?",
+                {template_id}, "FROM pokladni_cenik WHERE id = ?", {template_id});
     return list_cash_fee_templates(db);
 }
 

@@ -47,6 +47,8 @@ std::vector<CashFeeTemplate> list_cash_fee_templates(const Db& db);
 /// otherwise.
 std::vector<CashFeeTemplate> save_cash_fee_template(Call& call, SaveCashFeeTemplateInput input,
                                                     const std::optional<SaveCashFeeTemplateInput>& read);
-std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t template_id);
+/// `read` is the fee as the station read it, which alone the delete takes.
+std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t template_id,
+                                                      const std::optional<SaveCashFeeTemplateInput>& read);
 
 }  // namespace talvoran::cash

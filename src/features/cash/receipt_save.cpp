@@ -254,15 +254,18 @@ struct StoredReceipt {
 StoredReceipt read_stored(const Db& db, std::int64_t id) {
     using Columns = std::tuple<std::string, std::string, bool, std::string, double, std::string, std::string,
                                std::string, std::string, std::string, std::string>;
-    const auto [fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary] =
+    const auto found =
         db.on_failure(update_failure)
-            .one<Columns>(
+            .first<Columns>(
                 "SELECT TRIM(COALESCE(fik, '')), TRIM(COALESCE(bkp, '')), COALESCE(storno, FALSE), "
                 "COALESCE(cislo_dokladu, ''), CAST(COALESCE(castka_celkem, 0) AS DOUBLE), COALESCE(polozky_json, "
                 "'[]'), COALESCE(DATE_FORMAT(datum_vystaveni, '%Y-%m-%d'), ''), COALESCE(NULLIF(TRIM(platce_typ), "
                 "''), 'PATIENT'), TRIM(COALESCE(platce_ico, '')), TRIM(COALESCE(platce_nazev, '')), "
                 "COALESCE(ucel_souhrn, '') FROM pokladni_doklady WHERE id = ? FOR UPDATE",
                 id);
+    // A receipt that this station opened as stored, gone meanwhile, stays gone.
+    if (!found) fail(deleted_elsewhere);
+    const auto& [fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary] = *found;
     return {fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary};
 }
 

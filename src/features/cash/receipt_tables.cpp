@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "db/transaction.h"
+
 namespace talvoran::cash {
 namespace {
 
 struct DefaultFee {
-    std::int64_t id;
+    int position;
     std::string_view name;
     double amount;
 };
@@ -107,9 +109,16 @@ void ensure_cash_receipt_tables(const Db& db) {
             "TRIM(t2.nazev) AND t1.castka = t2.castka");
         return;
     }
-    for (const DefaultFee& fee : default_fees)
-        db.try_execute("INSERT IGNORE INTO pokladni_cenik (id, nazev, castka, poradi) VALUES (?, ?, ?, ?)", fee.id,
-                       std::string(fee.name), fee.amount, static_cast<int>(fee.id));
+    // The database gives each fee its id: a fee put back never takes the id of one deleted, which a station may still
+    // show and delete. The empty list is locked, so that two first calls at once fill it once.
+    failure_of([&] {
+        Transaction transaction(db);
+        if (db.one<std::int64_t>("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_cenik FOR UPDATE") != 0) return;
+        for (const DefaultFee& fee : default_fees)
+            db.execute("INSERT INTO pokladni_cenik (nazev, castka, poradi) VALUES (?, ?, ?)", std::string(fee.name),
+                       fee.amount, fee.position);
+        transaction.commit();
+    });
 }
 
 }  // namespace talvoran::cash

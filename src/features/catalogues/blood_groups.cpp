@@ -14,23 +14,31 @@ std::vector<BloodGroupItem> get_blood_groups(Call& call) {
             "FROM cis_krevni_skupiny ORDER BY poradi ASC, kod ASC");
 }
 
+namespace {
+
+/// The fields as the list reads them, for a save or a delete to compare.
+const std::vector<ComparedField> compared_blood_group_fields = {
+    {"name", "Název", "COALESCE(nazev, '')"}, {"sortOrder", "Pořadí", "CAST(COALESCE(poradi, 1) AS SIGNED)"}};
+
+}  // namespace
+
 void save_blood_group(Call& call, const BloodGroupItem& item, const std::optional<BloodGroupItem>& read) {
-    static const std::vector<ComparedField> compared_fields = {
-        {"name", "Název", "COALESCE(nazev, '')"}, {"sortOrder", "Pořadí", "CAST(COALESCE(poradi, 1) AS SIGNED)"}};
     const Db db = call.db().on_failure("Chyba při ukládání krevní skupiny: ");
     const std::string code = trim(item.code);
     if (code.empty()) fail("Zadejte označení krevní skupiny (např. A Rh+).");
     Transaction transaction(db);
-    StoredComparison(item, read, compared_fields).check_locked(db, "FROM cis_krevni_skupiny WHERE kod = ?", {code});
+    StoredComparison(item, read, compared_blood_group_fields)
+        .check_locked(db, "FROM cis_krevni_skupiny WHERE kod = ?", {code});
     db.execute("REPLACE INTO cis_krevni_skupiny (kod, nazev, poradi) VALUES (?, ?, ?)", code, trim(item.name),
                item.sort_order);
     transaction.commit();
 }
 
-void delete_blood_group(Call& call, const std::string& code) {
-    call.db()
-        .on_failure("Chyba při mazání krevní skupiny: ")
-        .delete_shown("DELETE FROM cis_krevni_skupiny WHERE kod = ?", trim(code));
+void delete_blood_group(Call& call, const std::string& code, const std::optional<BloodGroupItem>& read) {
+    const std::string key = trim(code);
+    StoredComparison::for_delete(read, compared_blood_group_fields)
+        .remove(call.db().on_failure("Chyba při mazání krevní skupiny: "),
+                "DELETE FROM cis_krevni_skupiny WHERE kod = ?", {key}, "FROM cis_krevni_skupiny WHERE kod = ?", {key});
 }
 
 }  // namespace talvoran::catalogues

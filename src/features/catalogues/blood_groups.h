@@ -29,6 +29,7 @@ std::vector<BloodGroupItem> get_blood_groups(Call& call);
 /// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 void save_blood_group(Call& call, const BloodGroupItem& item, const std::optional<BloodGroupItem>& read);
-void delete_blood_group(Call& call, const std::string& code);
+/// `read` is the record as the station read it, which alone the delete takes.
+void delete_blood_group(Call& call, const std::string& code, const std::optional<BloodGroupItem>& read);
 
 }  // namespace talvoran::catalogues

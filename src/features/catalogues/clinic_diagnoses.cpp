@@ -26,10 +26,16 @@ std::vector<ClinicDiagnosis> get_clinic_diagnoses(Call& call) {
             "LEFT JOIN cis_mkn10 m ON m.kod = pd.kod_dg ORDER BY pd.kod_dg ASC");
 }
 
+namespace {
+
+/// The fields as the list reads them, for a save or a delete to compare.
+const std::vector<ComparedField> compared_diagnosis_fields = {
+    {"customName", "Vlastní název", "COALESCE(vlastni_nazev, '')"}, {"note", "Poznámka", "COALESCE(poznamka, '')"}};
+
+}  // namespace
+
 void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
                            const std::optional<SaveClinicDiagnosisInput>& read) {
-    static const std::vector<ComparedField> compared_fields = {
-        {"customName", "Vlastní název", "COALESCE(vlastni_nazev, '')"}, {"note", "Poznámka", "COALESCE(poznamka, '')"}};
     const Db db = call.db();
     const std::string code = to_upper(trim_view(input.code));
     if (code.empty()) fail("Kód diagnózy MKN-10 nesmí být prázdný.");
@@ -42,7 +48,7 @@ void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
     }
     const Db saving = db.on_failure("Chyba při ukládání vlastní diagnózy pracoviště: ");
     Transaction transaction(saving);
-    StoredComparison(input, read, compared_fields)
+    StoredComparison(input, read, compared_diagnosis_fields)
         .check_locked(saving, "FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?",
                       {workplace_of(input.facility_id), code});
     saving.execute(
@@ -51,11 +57,13 @@ void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
     transaction.commit();
 }
 
-void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code) {
-    call.db()
-        .on_failure("Chyba při mazání vlastní diagnózy pracoviště: ")
-        .delete_shown("DELETE FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?",
-                      workplace_of(facility_id), trim(code));
+void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code,
+                             const std::optional<SaveClinicDiagnosisInput>& read) {
+    const Params key{workplace_of(facility_id), trim(code)};
+    StoredComparison::for_delete(read, compared_diagnosis_fields)
+        .remove(call.db().on_failure("Chyba při mazání vlastní diagnózy pracoviště: "),
+                "DELETE FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?", key,
+                "FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?", key);
 }
 
 }  // namespace talvoran::catalogues

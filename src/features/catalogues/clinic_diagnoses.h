@@ -48,6 +48,8 @@ std::vector<ClinicDiagnosis> get_clinic_diagnoses(Call& call);
 /// otherwise.
 void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
                            const std::optional<SaveClinicDiagnosisInput>& read);
-void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code);
+/// `read` is the record as the station read it, which alone the delete takes.
+void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code,
+                             const std::optional<SaveClinicDiagnosisInput>& read);
 
 }  // namespace talvoran::catalogues

@@ -27,7 +27,7 @@ void add_commands(CommandTable& table) {
 
     table.add("get_medical_devices", get_medical_devices);
     table.add("save_medical_device", save_medical_device, {"item", "read"});
-    table.add("delete_medical_device", delete_medical_device, {"id"});
+    table.add("delete_medical_device", delete_medical_device, {"id", "read"});
     table.add("get_medical_device_command", get_medical_device_command, {"deviceId"});
     table.add("confirm_medical_device_command", confirm_medical_device_command, {"deviceId", "program", "parameters"});
     table.add("launch_medical_device", launch_medical_device, {"input"});
@@ -36,30 +36,30 @@ void add_commands(CommandTable& table) {
 
     table.add("get_day_care_procedures", get_day_care_procedures);
     table.add("save_day_care_procedure", save_day_care_procedure, {"input", "read"});
-    table.add("delete_day_care_procedure", delete_day_care_procedure, {"id"});
+    table.add("delete_day_care_procedure", delete_day_care_procedure, {"id", "read"});
 
     table.add("get_transport_codes", get_transport_codes);
     table.add("get_marital_statuses", get_marital_statuses);
 
     table.add("get_referring_doctors", get_referring_doctors);
     table.add("save_referring_doctor", save_referring_doctor, {"item", "read"});
-    table.add("delete_referring_doctor", delete_referring_doctor, {"id"});
+    table.add("delete_referring_doctor", delete_referring_doctor, {"id", "read"});
 
     table.add("get_prepared_texts", get_prepared_texts);
     table.add("save_prepared_text", save_prepared_text, {"item", "read"});
-    table.add("delete_prepared_text", delete_prepared_text, {"id"});
+    table.add("delete_prepared_text", delete_prepared_text, {"id", "read"});
 
     table.add("get_clinic_diagnoses", get_clinic_diagnoses);
     table.add("save_clinic_diagnosis", save_clinic_diagnosis, {"input", "read"});
-    table.add("delete_clinic_diagnosis", delete_clinic_diagnosis, {"facilityId", "code"});
+    table.add("delete_clinic_diagnosis", delete_clinic_diagnosis, {"facilityId", "code", "read"});
 
     table.add("get_stom_znacky", get_stom_znacky);
     table.add("save_stom_znacka", save_stom_znacka, {"item", "read"});
-    table.add("delete_stom_znacka", delete_stom_znacka, {"key"});
+    table.add("delete_stom_znacka", delete_stom_znacka, {"key", "read"});
 
     table.add("get_blood_groups", get_blood_groups);
     table.add("save_blood_group", save_blood_group, {"item", "read"});
-    table.add("delete_blood_group", delete_blood_group, {"code"});
+    table.add("delete_blood_group", delete_blood_group, {"code", "read"});
 }
 
 }  // namespace talvoran::catalogues

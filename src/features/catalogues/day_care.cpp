@@ -119,10 +119,10 @@ DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureI
     return *saved;
 }
 
-void delete_day_care_procedure(Call& call, std::int64_t id) {
-    call.db()
-        .on_failure("Chyba při mazání položky Jednodenní péče: ")
-        .delete_shown("DELETE FROM jednodenni_pece WHERE id = ?", id);
+void delete_day_care_procedure(Call& call, std::int64_t id, const std::optional<SaveDayCareProcedureInput>& read) {
+    StoredComparison::for_delete(read, compared_price_fields)
+        .remove(call.db().on_failure("Chyba při mazání položky Jednodenní péče: "),
+                "DELETE FROM jednodenni_pece WHERE id = ?", {id}, "FROM jednodenni_pece WHERE id = ?", {id});
 }
 
 }  // namespace talvoran::catalogues

@@ -64,6 +64,7 @@ std::vector<DayCareProcedure> get_day_care_procedures(Call& call);
 /// otherwise.
 DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureInput& input,
                                          const std::optional<SaveDayCareProcedureInput>& read);
-void delete_day_care_procedure(Call& call, std::int64_t id);
+/// `read` is the record as the station read it, which alone the delete takes.
+void delete_day_care_procedure(Call& call, std::int64_t id, const std::optional<SaveDayCareProcedureInput>& read);
 
 }  // namespace talvoran::catalogues

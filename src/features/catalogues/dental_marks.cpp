@@ -36,28 +36,35 @@ std::vector<StomZnackaItem> get_stom_znacky(Call& call) {
             "FROM stom_znacky ORDER BY poradi ASC, klic ASC");
 }
 
+namespace {
+
+/// The fields as the list reads them, for a save or a delete to compare.
+const std::vector<ComparedField> compared_mark_fields = {
+    {"mark", "Značka", "COALESCE(znak, '')"},
+    {"name", "Název", "COALESCE(nazev, '')"},
+    {"icon", "Ikona", "COALESCE(NULLIF(ikona, ''), 'custom')"},
+    {"sortOrder", "Pořadí", "CAST(COALESCE(poradi, 1) AS SIGNED)"}};
+
+}  // namespace
+
 void save_stom_znacka(Call& call, const StomZnackaItem& item, const std::optional<StomZnackaItem>& read) {
-    static const std::vector<ComparedField> compared_fields = {
-        {"mark", "Značka", "COALESCE(znak, '')"},
-        {"name", "Název", "COALESCE(nazev, '')"},
-        {"icon", "Ikona", "COALESCE(NULLIF(ikona, ''), 'custom')"},
-        {"sortOrder", "Pořadí", "CAST(COALESCE(poradi, 1) AS SIGNED)"}};
     const Db db = call.db();
     seed_dental_marks(db);
     const std::string key = trim(item.key);
     if (key.empty()) fail("Zadejte klíč stomatologické značky (např. 01 až 20).");
     const Db saving = db.on_failure("Chyba při ukládání stomatologické značky: ");
     Transaction transaction(saving);
-    StoredComparison(item, read, compared_fields).check_locked(saving, "FROM stom_znacky WHERE klic = ?", {key});
+    StoredComparison(item, read, compared_mark_fields).check_locked(saving, "FROM stom_znacky WHERE klic = ?", {key});
     saving.execute("REPLACE INTO `stom_znacky` (`klic`, `znak`, `nazev`, `ikona`, `poradi`) VALUES (?, ?, ?, ?, ?)",
                    key, trim(item.mark), trim(item.name), trim_or(item.icon, "custom"), item.sort_order);
     transaction.commit();
 }
 
-void delete_stom_znacka(Call& call, const std::string& key) {
-    call.db()
-        .on_failure("Chyba při mazání stomatologické značky: ")
-        .delete_shown("DELETE FROM stom_znacky WHERE klic = ?", trim(key));
+void delete_stom_znacka(Call& call, const std::string& key, const std::optional<StomZnackaItem>& read) {
+    const std::string trimmed = trim(key);
+    StoredComparison::for_delete(read, compared_mark_fields)
+        .remove(call.db().on_failure("Chyba při mazání stomatologické značky: "),
+                "DELETE FROM stom_znacky WHERE klic = ?", {trimmed}, "FROM stom_znacky WHERE klic = ?", {trimmed});
 }
 
 }  // namespace talvoran::catalogues

@@ -33,6 +33,7 @@ std::vector<StomZnackaItem> get_stom_znacky(Call& call);
 /// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 void save_stom_znacka(Call& call, const StomZnackaItem& item, const std::optional<StomZnackaItem>& read);
-void delete_stom_znacka(Call& call, const std::string& key);
+/// `read` is the record as the station read it, which alone the delete takes.
+void delete_stom_znacka(Call& call, const std::string& key, const std::optional<StomZnackaItem>& read);
 
 }  // namespace talvoran::catalogues

@@ -129,8 +129,10 @@ void save_medical_device(Call& call, const MedicalDeviceItem& item, const std::o
     }
 }
 
-void delete_medical_device(Call& call, std::int64_t id) {
-    call.db().on_failure("Chyba při mazání přístroje: ").delete_shown("DELETE FROM pristroje WHERE id = ?", id);
+void delete_medical_device(Call& call, std::int64_t id, const std::optional<MedicalDeviceItem>& read) {
+    StoredComparison::for_delete(read, compared_device_fields())
+        .remove(call.db().on_failure("Chyba při mazání přístroje: "), "DELETE FROM pristroje WHERE id = ?", {id},
+                "FROM pristroje WHERE id = ?", {id});
 }
 
 }  // namespace talvoran::catalogues

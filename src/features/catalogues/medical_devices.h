@@ -46,6 +46,7 @@ std::vector<MedicalDeviceItem> get_medical_devices(Call& call);
 /// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 void save_medical_device(Call& call, const MedicalDeviceItem& item, const std::optional<MedicalDeviceItem>& read);
-void delete_medical_device(Call& call, std::int64_t id);
+/// `read` is the record as the station read it, which alone the delete takes.
+void delete_medical_device(Call& call, std::int64_t id, const std::optional<MedicalDeviceItem>& read);
 
 }  // namespace talvoran::catalogues

@@ -76,10 +76,10 @@ void save_prepared_text(Call& call, const PreparedTextItem& item, const std::opt
     }
 }
 
-void delete_prepared_text(Call& call, std::int64_t id) {
-    call.db()
-        .on_failure("Chyba při mazání předpřipraveného textu: ")
-        .delete_shown("DELETE FROM texty WHERE id = ?", id);
+void delete_prepared_text(Call& call, std::int64_t id, const std::optional<PreparedTextItem>& read) {
+    StoredComparison::for_delete(read, compared_text_fields())
+        .remove(call.db().on_failure("Chyba při mazání předpřipraveného textu: "), "DELETE FROM texty WHERE id = ?",
+                {id}, "FROM texty WHERE id = ?", {id});
 }
 
 }  // namespace talvoran::catalogues

@@ -36,6 +36,7 @@ std::vector<PreparedTextItem> get_prepared_texts(Call& call);
 /// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 void save_prepared_text(Call& call, const PreparedTextItem& item, const std::optional<PreparedTextItem>& read);
-void delete_prepared_text(Call& call, std::int64_t id);
+/// `read` is the record as the station read it, which alone the delete takes.
+void delete_prepared_text(Call& call, std::int64_t id, const std::optional<PreparedTextItem>& read);
 
 }  // namespace talvoran::catalogues

@@ -70,8 +70,10 @@ void save_referring_doctor(Call& call, const ReferringDoctor& item, const std::o
     }
 }
 
-void delete_referring_doctor(Call& call, std::int64_t id) {
-    call.db().on_failure("Chyba při mazání lékaře: ").delete_shown("DELETE FROM osetrujici_lekari WHERE id = ?", id);
+void delete_referring_doctor(Call& call, std::int64_t id, const std::optional<ReferringDoctor>& read) {
+    StoredComparison::for_delete(read, compared_doctor_fields())
+        .remove(call.db().on_failure("Chyba při mazání lékaře: "), "DELETE FROM osetrujici_lekari WHERE id = ?", {id},
+                "FROM osetrujici_lekari WHERE id = ?", {id});
 }
 
 }  // namespace talvoran::catalogues

@@ -47,6 +47,7 @@ std::vector<ReferringDoctor> get_referring_doctors(Call& call);
 /// `read` is the entry as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 void save_referring_doctor(Call& call, const ReferringDoctor& item, const std::optional<ReferringDoctor>& read);
-void delete_referring_doctor(Call& call, std::int64_t id);
+/// `read` is the record as the station read it, which alone the delete takes.
+void delete_referring_doctor(Call& call, std::int64_t id, const std::optional<ReferringDoctor>& read);
 
 }  // namespace talvoran::catalogues

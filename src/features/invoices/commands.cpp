@@ -10,7 +10,7 @@ namespace talvoran::invoices {
 void add_commands(CommandTable& table) {
     table.add("get_insurance_companies", get_insurance_companies);
     table.add("save_insurance_company", save_insurance_company, {"item", "read"});
-    table.add("delete_insurance_company", delete_insurance_company, {"code"});
+    table.add("delete_insurance_company", delete_insurance_company, {"code", "read"});
     table.add("get_billing_invoices", get_billing_invoices);
     table.add("get_billing_invoices_page", get_billing_invoices_page, {"input"});
     table.add("delete_billing_invoice", delete_billing_invoice, {"invoiceId"});

@@ -133,10 +133,11 @@ void save_insurance_company(Call& call, const InsuranceCompany& item, const std:
     transaction.commit();
 }
 
-void delete_insurance_company(Call& call, const std::string& code) {
-    call.db()
-        .on_failure("Chyba při mazání pojišťovny: ")
-        .delete_shown("DELETE FROM pojistovny WHERE kod = ?", trim(code));
+void delete_insurance_company(Call& call, const std::string& code, const std::optional<InsuranceCompany>& read) {
+    const std::string key = trim(code);
+    StoredComparison::for_delete(read, compared_insurer_fields)
+        .remove(call.db().on_failure("Chyba při mazání pojišťovny: "), "DELETE FROM pojistovny WHERE kod = ?", {key},
+                "FROM pojistovny WHERE kod = ?", {key});
 }
 
 }  // namespace talvoran::invoices

@@ -60,6 +60,7 @@ std::vector<InsuranceCompany> get_insurance_companies(Call& call);
 /// `read` is the insurer as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 void save_insurance_company(Call& call, const InsuranceCompany& item, const std::optional<InsuranceCompany>& read);
-void delete_insurance_company(Call& call, const std::string& code);
+/// `read` is the insurer as the station read it, which alone the delete takes: not one that the defaults put back.
+void delete_insurance_company(Call& call, const std::string& code, const std::optional<InsuranceCompany>& read);
 
 }  // namespace talvoran::invoices

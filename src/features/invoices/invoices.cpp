@@ -23,6 +23,8 @@ namespace {
 using billing::BillingBatch;
 using billing::BillingInvoice;
 
+constexpr std::string_view invoice_gone = "Faktura už v databázi není (mezitím ji smazala jiná stanice).";
+
 constexpr std::string_view invoice_order = " ORDER BY f.datum_vystaveni DESC, f.cislo_faktury DESC, f.id DESC";
 
 const std::string& invoice_by_id_sql() {
@@ -275,7 +277,8 @@ BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice
     BillingInvoiceDetail detail;
     auto invoice =
         db.on_failure("Chyba čtení faktury z MariaDB: ").first<BillingInvoice>(invoice_by_id_sql(), invoice_id);
-    if (!invoice) fail("Faktura ID {} nebyla nalezena.", invoice_id);
+    // Said as the page knows a record gone, without the id that a person never sees.
+    if (!invoice) fail(invoice_gone);
     detail.invoice = std::move(*invoice);
 
     billing::ensure_batch_exclude_column(db);

@@ -59,7 +59,7 @@ LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& i
         {"kategorie", category}, {"datum", date}, {"cas", time_column}, {"vysledek_text", input.result_text}};
     if (!sender.empty()) changes.push_back({"odesilatel", sender});
     if (!db.exists("SELECT 1 FROM laborator_vysledky WHERE id = ? AND pacient_id = ?", *input.id, input.patient_id)) {
-        fail("{}záznam nebyl nalezen", failed);
+        saving.fail_unmatched("laborator_vysledky", *input.id, "laboratorní výsledek");
     }
     // A refusal of a field changed elsewhere speaks for itself, without the prefix of a failed statement.
     StoredComparison(input, read, compared_lab_result_fields())

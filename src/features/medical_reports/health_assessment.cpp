@@ -269,9 +269,7 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
             values.push_back({finding_columns[i].column, trim_non_empty(text)});
         }
     }
-    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) {
-        fail("Pacient #{} nebyl nalezen.", input.patient_id);
-    }
+    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) fail(deleted_elsewhere);
     StoredComparison(input, read, compared_finding_fields())
         .update(db, "pacienti", values, "id = ?", {input.patient_id});
 }

@@ -117,7 +117,7 @@ NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumen
             "SELECT COALESCE(odeslano_npez, FALSE), COALESCE(stav_npez, 'LOKALNI') FROM npez_posudky_zadanky "
             "WHERE id = ? AND pacient_id = ?",
             id, input.patient_id);
-        if (!state) fail("Doklad NPEZ nebyl v databázi nalezen.");
+        if (!state) saving.fail_unmatched("npez_posudky_zadanky", id, "doklad NPEZ");
         // What the portal holds is not changed here: a valid document takes only the doctor's own note.
         only_note = std::get<0>(*state) && std::get<1>(*state) == "ODESLANO_NPEZ";
         if (only_note) {

@@ -238,7 +238,7 @@ SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveIn
             const auto stored = described.first<std::string>(
                 "SELECT COALESCE(cislo_pn, '') FROM neschopenky WHERE id = ? AND pacient_id = ? FOR UPDATE", id,
                 in.patient_id);
-            if (!stored) fail("Chyba při načtení záznamu neschopenky #{}: {}", id, row_not_found);
+            if (!stored) described.fail_unmatched("neschopenky", id, "neschopenka");
             if (number != trim(*stored)) refuse_taken_decision_number(described, number, in.patient_id);
             columns.push_back({"komunikacni_log", text_rule(in.communication_log)});
             StoredComparison(in, read, compared_certificate_fields())

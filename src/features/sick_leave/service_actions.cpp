@@ -262,7 +262,7 @@ CsszEpnServiceResult execute_cssz_epn_service(Call& call, const CsszEpnServiceRe
         db.on_failure(fmt::format("Chyba při načtení záznamu neschopenky #{}: ", id))
             .first<std::int64_t>(
                 "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM neschopenky WHERE id = ? FOR UPDATE", id);
-    if (!owner) fail("Chyba při načtení záznamu neschopenky #{}: {}", id, row_not_found);
+    if (!owner) fail(deleted_before_sending);
     // A request must never mix two patients.
     if (*owner != input.patient_id) fail("Nejprve uložte nebo vyberte záznam neschopenky.");
     const SickLeaveRecord record = load_sick_leave(db, id);

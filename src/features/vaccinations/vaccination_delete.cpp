@@ -5,6 +5,7 @@
 #include "core/encodings.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/error.h"
 #include "db/named_lock.h"
 #include "features/patients/record_counts.h"
 #include "features/vaccinations/register_settings.h"
@@ -19,6 +20,7 @@ std::string delete_patient_vaccination(Call& call, std::int64_t vaccination_id, 
     const Db db = call.db();
     // A send running at the same time would otherwise mark a dose that is being deleted.
     const NamedLock lock(db, register_lock_name(vaccination_id));
+    if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ?", vaccination_id)) fail(deleted_before);
     const VaccinationRow record = load_vaccination(db, vaccination_id);
     std::string suffix;
     if (delete_remote_isin.value_or(false) && record.sent_to_isin && !is_blank(record.isin_doc_id)) {

@@ -161,11 +161,16 @@ ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput in
     return std::move(*saved);
 }
 
-void delete_procedure_bundle(Call& call, std::int64_t bundle_id) {
+void delete_procedure_bundle(Call& call, std::int64_t bundle_id, const std::optional<SaveProcedureBundleInput>& read) {
     const Db db = call.db();
+    const Db deleting = db.on_failure("Chyba při mazání souboru výkonů: ");
+    // The items go with the bundle or stay with it, where the bundle is not the one that the screen showed.
+    Transaction transaction(deleting);
     db.try_execute("DELETE FROM soubory_vykonu_polozky WHERE soubor_id = ?", bundle_id);
-    db.on_failure("Chyba při mazání souboru výkonů: ")
-        .delete_shown("DELETE FROM soubory_vykonu WHERE id = ?", bundle_id);
+    StoredComparison::for_delete(read, compared_bundle_fields())
+        .remove(deleting, "DELETE FROM soubory_vykonu WHERE id = ?", {bundle_id}, "FROM soubory_vykonu WHERE id = ?",
+                {bundle_id});
+    transaction.commit();
 }
 
 ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,
@@ -230,10 +235,16 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
     return std::move(*bundle);
 }
 
-void delete_procedure_bundle_item(Call& call, std::int64_t item_id) {
-    call.db()
-        .on_failure("Chyba při mazání položky ze souboru výkonů: ")
-        .delete_shown("DELETE FROM soubory_vykonu_polozky WHERE id = ?", item_id);
+void delete_procedure_bundle_item(Call& call, std::int64_t item_id,
+                                  const std::optional<SaveProcedureBundleItemInput>& read) {
+    const Db db = call.db().on_failure("Chyba při mazání položky ze souboru výkonů: ");
+    // The item is compared as the list names it, from the codebooks where it has no name of its own.
+    Transaction transaction(db);
+    db.each_row("SELECT id FROM soubory_vykonu_polozky WHERE id = ? FOR UPDATE", params_of(item_id), {});
+    StoredComparison::for_delete(read, compared_item_fields)
+        .remove_as_listed(db, "DELETE FROM soubory_vykonu_polozky WHERE id = ?", {item_id},
+                          fmt::format("FROM ({}) listed WHERE listed.id = ?", bundle_item_select()), {item_id});
+    transaction.commit();
 }
 
 ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyProcedureBundleInput input) {

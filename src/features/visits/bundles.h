@@ -86,12 +86,15 @@ std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call);
 /// otherwise.
 ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input,
                                          const std::optional<SaveProcedureBundleInput>& read);
-void delete_procedure_bundle(Call& call, std::int64_t bundle_id);
+/// `read` is the bundle as the station read it: the delete takes that bundle only, and none put under its id since.
+void delete_procedure_bundle(Call& call, std::int64_t bundle_id, const std::optional<SaveProcedureBundleInput>& read);
 /// `read` is the item as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,
                                               const std::optional<SaveProcedureBundleItemInput>& read);
-void delete_procedure_bundle_item(Call& call, std::int64_t item_id);
+/// `read` is the item as the station read it, which alone the delete takes.
+void delete_procedure_bundle_item(Call& call, std::int64_t item_id,
+                                  const std::optional<SaveProcedureBundleItemInput>& read);
 /// Records every item of a bundle for the patient, all or nothing.
 ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyProcedureBundleInput input);
 

@@ -26,37 +26,51 @@ constexpr std::string_view visit_columns = R"(ALTER TABLE navstevy
     ADD COLUMN IF NOT EXISTS moc_c VARCHAR(50) NULL)";
 
 constexpr std::string_view default_bundles = R"(INSERT IGNORE INTO soubory_vykonu
-    (id, legacy_id, nazev, diagnoza_vychozi, poradi) VALUES
-    (1, '20141124-153743-53215483156964183000', 'cílené vyšetření', NULL, 1),
-    (2, '20141124-153837-01032507652416825300', 'kontrola', NULL, 2),
-    (3, '20141208-064658-04144751466810703300', 'obstřik 3x', NULL, 3),
-    (4, '20141208-064529-22466477332636714000', 'obstřik bursa', NULL, 4),
-    (5, '20141128-082159-66082545090466738000', 'obstřik kloubu', NULL, 5),
-    (6, '20171219-100506-82571610819394514191', 'pokus', NULL, 6),
-    (7, '20141124-153926-63264613784849644000', 'skt', 'A014', 7))";
+    (legacy_id, nazev, diagnoza_vychozi, poradi) VALUES
+    ('20141124-153743-53215483156964183000', 'cílené vyšetření', NULL, 1),
+    ('20141124-153837-01032507652416825300', 'kontrola', NULL, 2),
+    ('20141208-064658-04144751466810703300', 'obstřik 3x', NULL, 3),
+    ('20141208-064529-22466477332636714000', 'obstřik bursa', NULL, 4),
+    ('20141128-082159-66082545090466738000', 'obstřik kloubu', NULL, 5),
+    ('20171219-100506-82571610819394514191', 'pokus', NULL, 6),
+    ('20141124-153926-63264613784849644000', 'skt', 'A014', 7))";
 
+// Each item names its bundle by the bundle's place in `default_bundles`, and finds its id by the bundle's legacy id:
+// the database gives the bundles new ids, never one that a deleted bundle had.
 constexpr std::string_view default_bundle_items = R"(INSERT INTO soubory_vykonu_polozky
-    (soubor_id, typ, skupina, kod, nazev, mnozstvi, cena_mj, diagnoza, poradi) VALUES
-    (1, 'V', NULL, '66022', NULL, 1.000, NULL, NULL, 1),
-    (1, 'V', NULL, '09543', NULL, 1.000, NULL, NULL, 2),
-    (1, 'Z', '1', '0055823', NULL, 1.000, NULL, NULL, 24),
-    (2, 'V', NULL, '66023', NULL, 1.000, NULL, NULL, 3),
-    (2, 'V', NULL, '09543', NULL, 1.000, NULL, NULL, 4),
-    (3, 'V', NULL, '66811', NULL, 1.000, NULL, NULL, 15),
-    (3, 'V', NULL, '09511', NULL, 1.000, NULL, NULL, 16),
-    (3, 'V', NULL, '66949', NULL, 1.000, NULL, NULL, 17),
-    (3, 'Z', '1', '0000502', NULL, 0.300, 45.32, NULL, 18),
-    (4, 'V', NULL, '66811', NULL, 1.000, NULL, NULL, 12),
-    (4, 'Z', '1', '0000502', NULL, 0.100, 15.11, NULL, 13),
-    (5, 'V', NULL, '66949', NULL, 1.000, NULL, NULL, 9),
-    (5, 'Z', '1', '0000502', NULL, 0.100, 15.11, NULL, 10),
-    (6, 'V', NULL, '00937', NULL, 1.000, NULL, NULL, 22),
-    (6, 'Z', '1', '0000489', NULL, 12.000, NULL, NULL, 23),
-    (7, 'V', NULL, '66023', NULL, 1.000, NULL, NULL, 5),
-    (7, 'V', NULL, '09233', NULL, 1.000, NULL, 'A011', 6),
-    (7, 'V', NULL, '61247', NULL, 1.000, NULL, NULL, 7),
-    (7, 'V', NULL, '51851', NULL, 1.000, NULL, NULL, 8),
-    (7, 'Z', '1', '0000489', NULL, 0.200, NULL, 'A012', 21))";
+    (soubor_id, typ, skupina, kod, nazev, mnozstvi, cena_mj, diagnoza, poradi)
+WITH defaults (bundle, legacy_id) AS (VALUES
+    (1, '20141124-153743-53215483156964183000'),
+    (2, '20141124-153837-01032507652416825300'),
+    (3, '20141208-064658-04144751466810703300'),
+    (4, '20141208-064529-22466477332636714000'),
+    (5, '20141128-082159-66082545090466738000'),
+    (6, '20171219-100506-82571610819394514191'),
+    (7, '20141124-153926-63264613784849644000')),
+items (bundle, typ, skupina, kod, mnozstvi, cena_mj, diagnoza, poradi) AS (VALUES
+    (1, 'V', NULL, '66022', 1.000, NULL, NULL, 1),
+    (1, 'V', NULL, '09543', 1.000, NULL, NULL, 2),
+    (1, 'Z', '1', '0055823', 1.000, NULL, NULL, 24),
+    (2, 'V', NULL, '66023', 1.000, NULL, NULL, 3),
+    (2, 'V', NULL, '09543', 1.000, NULL, NULL, 4),
+    (3, 'V', NULL, '66811', 1.000, NULL, NULL, 15),
+    (3, 'V', NULL, '09511', 1.000, NULL, NULL, 16),
+    (3, 'V', NULL, '66949', 1.000, NULL, NULL, 17),
+    (3, 'Z', '1', '0000502', 0.300, 45.32, NULL, 18),
+    (4, 'V', NULL, '66811', 1.000, NULL, NULL, 12),
+    (4, 'Z', '1', '0000502', 0.100, 15.11, NULL, 13),
+    (5, 'V', NULL, '66949', 1.000, NULL, NULL, 9),
+    (5, 'Z', '1', '0000502', 0.100, 15.11, NULL, 10),
+    (6, 'V', NULL, '00937', 1.000, NULL, NULL, 22),
+    (6, 'Z', '1', '0000489', 12.000, NULL, NULL, 23),
+    (7, 'V', NULL, '66023', 1.000, NULL, NULL, 5),
+    (7, 'V', NULL, '09233', 1.000, NULL, 'A011', 6),
+    (7, 'V', NULL, '61247', 1.000, NULL, NULL, 7),
+    (7, 'V', NULL, '51851', 1.000, NULL, NULL, 8),
+    (7, 'Z', '1', '0000489', 0.200, NULL, 'A012', 21))
+SELECT b.id, items.typ, items.skupina, items.kod, NULL, items.mnozstvi, items.cena_mj, items.diagnoza, items.poradi
+FROM items JOIN defaults ON defaults.bundle = items.bundle JOIN soubory_vykonu b ON b.legacy_id = defaults.legacy_id
+ORDER BY items.bundle, items.poradi)";
 
 }  // namespace
 

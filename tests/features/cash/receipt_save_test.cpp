@@ -108,8 +108,7 @@ TEST_F(ReceiptSaveTest, RefusesAReceiptWithoutLinesAndReportsFailedWrites) {
     EXPECT_THAT(error_of("save_patient_cash_receipt", {{"input", receipt_input({{"id", id}, {"issueTime", "11:00"}})}}),
                 forced_failure("Chyba při aktualizaci pokladního dokladu: "));
     stop_failing();
-    EXPECT_THAT(error_of("save_patient_cash_receipt", {{"input", receipt_input({{"id", 999}})}}),
-                StartsWith("Chyba při aktualizaci pokladního dokladu: "));
+    EXPECT_EQ(error_of("save_patient_cash_receipt", {{"input", receipt_input({{"id", 999}})}}), deleted_elsewhere);
     EXPECT_EQ(count("pokladni_doklady"), 1);
 
     Workstation offline;

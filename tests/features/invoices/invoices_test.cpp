@@ -220,7 +220,8 @@ TEST_F(InvoicesTest, RepairsTheStoredTotalsOnce) {
 }
 
 TEST_F(InvoicesTest, OpensAnInvoiceWithItsBatchesAndFile) {
-    EXPECT_EQ(error_of("get_billing_invoice_detail", {{"invoiceId", 42}}), "Faktura ID 42 nebyla nalezena.");
+    EXPECT_EQ(error_of("get_billing_invoice_detail", {{"invoiceId", 42}}),
+              "Faktura už v databázi není (mezitím ji smazala jiná stanice).");
 
     db.execute(
         "REPLACE INTO parametry (klic, hodnota) VALUES ('cislo_uctu', ' 19-123456/5100 '), ('kod_banky', ''), "

@@ -291,7 +291,8 @@ TEST_F(LabImportTest, AResultEnteredByHandIsSavedAndDeleted) {
     const auto another_patients =
         json{{"id", id}, {"patientId", other}, {"category", "KO"}, {"date", ""}, {"time", ""}, {"resultText", "cizí"}};
     EXPECT_EQ(error_of("save_patient_lab_result", {{"input", another_patients}}),
-              "Chyba při uložení laboratorního výsledku: záznam nebyl nalezen");
+              "Chyba při uložení laboratorního výsledku: laboratorní výsledek patří jinému pacientovi, proto se nic "
+              "neuložilo");
     // The date helper's own text, as every command that reads a date this way answers it.
     for (const char* date : {"31.2.2024", "30.02.2025", "2025-02-30"}) {
         EXPECT_EQ(

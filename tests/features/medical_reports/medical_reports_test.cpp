@@ -121,7 +121,7 @@ TEST_F(MedicalReportsTest, SavesThePatientsFinding) {
                      {"posouzeniZsVyzadano", "2024-03-05"},
                      {"posouzeniZsLhuta", ""},
                      {"posouzeniZsDg", "I10"}}));
-    EXPECT_EQ(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", 999}}}}), "Pacient #999 nebyl nalezen.");
+    EXPECT_EQ(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", 999}}}}), deleted_elsewhere);
     fail_on("UPDATE ON pacienti");
     EXPECT_THAT(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", patient}}}}),
                 StartsWith("Chyba při ukládání Lékařského nálezu pro posouzení ZS: "));

@@ -153,7 +153,7 @@ TEST_F(NpezServiceTest, SavesADocumentAndSendsItWhenAsked) {
 
     const auto other = add_patient("Jiný", "800101/0001");
     EXPECT_EQ(error_of("save_patient_npez_document", {{"input", {{"id", id}, {"patientId", other}}}}),
-              "Doklad NPEZ nebyl v databázi nalezen.");
+              "Chyba při aktualizaci posudku / žádanky: doklad NPEZ patří jinému pacientovi, proto se nic neuložilo");
     const auto local =
         call("save_patient_npez_document", {{"input", {{"patientId", patient}, {"sendToNpezNow", "no"}}}});
     EXPECT_THAT(local, Has({{"statusNpez", "LOKALNI"}, {"category", "ELP"}, {"docSubtype", "ELP_RP"}, {"npezId", ""}}));

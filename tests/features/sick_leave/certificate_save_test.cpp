@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "db/error.h"
 #include "sick_leave_fixture.h"
 
 namespace talvoran::test {
@@ -92,12 +93,8 @@ TEST_F(CertificateSaveTest, AnUpdateTouchesOnlyThisPatientsCertificate) {
     const std::int64_t other = add_patient("Svoboda", "800101/0004");
     const auto before = checksums();
     EXPECT_EQ(save_error({{"id", id}, {"patientId", other}, {"notes", "cizí"}}),
-              fmt::format("Chyba při načtení záznamu neschopenky #{}: záznam už v databázi není (mezitím jej mohl "
-                          "smazat jiný uživatel)",
-                          id));
-    EXPECT_EQ(save_error({{"id", id + 100}}), fmt::format("Chyba při načtení záznamu neschopenky #{}: záznam už v "
-                                                          "databázi není (mezitím jej mohl smazat jiný uživatel)",
-                                                          id + 100));
+              "Chyba při aktualizaci neschopenky: neschopenka patří jinému pacientovi, proto se nic neuložilo");
+    EXPECT_EQ(save_error({{"id", id + 100}}), deleted_elsewhere);
     EXPECT_EQ(checksums(), before);
 }
 

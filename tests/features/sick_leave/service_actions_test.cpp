@@ -109,9 +109,7 @@ TEST_F(ServiceActionsTest, RefusesBeforeWritingAnything) {
     EXPECT_EQ(act_error("OdeslatVznik", theirs), "Nejprve uložte nebo vyberte záznam neschopenky.");
     EXPECT_EQ(act_error("OdeslatVznik", unnumbered),
               "Neschopenka nemá vyplněné Číslo rozhodnutí. Klikněte na tlačítko 'Vytvořit číslo'.");
-    EXPECT_THAT(
-        act_error("OdeslatVznik", theirs + 100),
-        StartsWith(fmt::format("Chyba při načtení záznamu neschopenky #{}: záznam už v databázi není", theirs + 100)));
+    EXPECT_EQ(act_error("OdeslatVznik", theirs + 100), deleted_before_sending);
     EXPECT_EQ(error_of("execute_cssz_epn_service", {{"input", {{"patientId", 999}, {"serviceAction", "Ukonceni"}}}}),
               "Pacient #999 nebyl nalezen.");
     EXPECT_EQ(error_of("execute_cssz_epn_service", {{"input", {5}}}),

@@ -217,8 +217,7 @@ TEST_F(VaccinationTest, RefusesWhatCannotBeSent) {
     db.execute("UPDATE pracoviste SET icp = '', icz = '' WHERE id = 1");
     EXPECT_EQ(send_error(id), "Pracoviště nemá vyplněné IČP/IČZ v nastavení pracovišť.");
     db.execute("UPDATE pracoviste SET icz = '87654321' WHERE id = 1");
-    EXPECT_EQ(error_of("send_vaccination_to_isin", {{"vaccinationId", 999}}),
-              fmt::format("Chyba při načtení záznamu očkování #999: {}", row_not_found));
+    EXPECT_EQ(error_of("send_vaccination_to_isin", {{"vaccinationId", 999}}), deleted_before_sending);
     EXPECT_TRUE(register_peer.requests().empty());
 
     db.execute("UPDATE uzivatele SET erp_heslo_ssl = ? WHERE username = 'lekar'", protect_secret(db, "špatné", 255));
@@ -290,8 +289,7 @@ TEST_F(VaccinationTest, DeletesTheRegistersDoseFirstWhenAsked) {
     EXPECT_EQ(call("delete_patient_vaccination", remove(true)),
               "Záznam očkování byl úspěšně smazán (dávka  A/1 2  byla smazána i v ÚZIS ISIN).");
     EXPECT_EQ(count("ockovani_isin"), 0);
-    EXPECT_THAT(error_of("delete_patient_vaccination", remove(nullptr)),
-                StartsWith(fmt::format("Chyba při načtení záznamu očkování #{}: ", id)));
+    EXPECT_EQ(error_of("delete_patient_vaccination", remove(nullptr)), deleted_before);
 
     const auto local = save({{"vaccineCode", "VAK"}})["id"].get<std::int64_t>();
     EXPECT_EQ(call("delete_patient_vaccination", {{"vaccinationId", local}, {"deleteRemoteIsin", true}}),

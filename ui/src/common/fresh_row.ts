@@ -122,6 +122,17 @@ export function listsStaleAfter(failure: unknown) {
     if (refusedOverOthers(errorText(failure))) listsStale();
 }
 
+/// Sends a delete with what the station read of the record, which alone it takes. Where the program refuses since
+/// another workstation deleted it or stored another under its id, the lists beside are read again.
+export async function deleteAsRead<R>(send: () => Promise<R>): Promise<R> {
+    try {
+        return await send();
+    } catch (failure) {
+        listsStaleAfter(failure);
+        throw failure;
+    }
+}
+
 /// Sends a save with what the station read of the fields that the person changed. Where the program refuses since
 /// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored values of the
 /// fields that the person changed become what the next save compares with, so that saving again overwrites them.

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -69,7 +69,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
     const remove = (fee: Fee) =>
         act.run(async () => {
             if (!(await act.ask(`Smazat z ceníku „${fee.purpose}“ (${showMoney(fee.amount)} Kč)? Vystavené doklady se nezmění.`, { yes: 'Smazat', no: 'Ponechat' }))) return;
-            const after = await invoke('delete_cash_fee_template', { templateId: fee.id });
+            const after = await deleteAsRead(() => invoke('delete_cash_fee_template', { templateId: fee.id, read: fee }));
             setFees(after);
             setOpen(null);
             notify(after.length ? 'Poplatek smazán.' : 'Ceník je prázdný; při dalším otevření se obnoví 15 výchozích poplatků.');

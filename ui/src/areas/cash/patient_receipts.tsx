@@ -213,7 +213,7 @@ function ReceiptForm(props: {
     const [dirty, setDirty] = useState(false);
     const [fee, setFee] = useState(String(props.overview.feeTemplates[0]?.id ?? ''));
     const release = useUnsaved(dirty);
-    const save = useSave();
+    const save = useSave('Seznam pokladních dokladů');
     const change = <T,>(set: (value: T) => void) => (value: T) => { set(value); setDirty(true); };
     const proposed = stored?.receiptNumber ?? props.overview.nextReceiptNumbersByWorkplace[String(workplaceId)] ?? '';
     const read = readLines(lines);

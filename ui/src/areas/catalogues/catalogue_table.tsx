@@ -1,7 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { errorText } from '../../common/bridge';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -111,7 +111,7 @@ function CatalogueForm<Row extends object>(props: {
     const remove = () =>
         save.run(async () => {
             if (!stored || !(await save.ask(`Smazat ${catalogue.describe(stored)}?`, { yes: 'Smazat', no: 'Zpět' }))) return;
-            await catalogue.remove(stored);
+            await deleteAsRead(() => catalogue.remove(stored));
             form.saved();
             notify('Smazáno.');
             await props.onDone();

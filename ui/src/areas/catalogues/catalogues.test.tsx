@@ -206,6 +206,22 @@ describe('the practice catalogues', () => {
         expect(calls('save_clinic_diagnosis')[0]!.args).toEqual({ input: { facilityId: 2, code: 'J06.9', customName: '', note: '' } });
     });
 
+    it('delete a blood group as listed, and read the list again where another station stored it otherwise', async () => {
+        const group = { code: 'A Rh+', name: 'Skupina A, Rh pozitivní (A+)', sortOrder: 3 };
+        answer('get_blood_groups', () => [group]);
+        answer('delete_blood_group', () => { throw 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „A+“. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.'; });
+        show();
+        fireEvent.click(screen.getByRole('button', { name: 'Krevní skupiny' }));
+        fireEvent.dblClick(await screen.findByText(group.name));
+        const reads = calls('get_blood_groups').length;
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        await waitFor(() => expect(document.getElementById('question-yes')).not.toBeNull());
+        fireEvent.click(document.getElementById('question-yes')!);
+        expect((await screen.findByText(/Nic se nesmazalo/)).textContent).toContain('„A+“');
+        expect(calls('delete_blood_group')[0]!.args).toEqual({ code: 'A Rh+', read: group });
+        await waitFor(() => expect(calls('get_blood_groups').length).toBeGreaterThan(reads));
+    });
+
     it('are read only for others', async () => {
         answer('get_blood_groups', () => [{ code: 'A+', name: 'A Rh+', sortOrder: 1 }]);
         show('Sestra');

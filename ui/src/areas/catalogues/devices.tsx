@@ -79,7 +79,7 @@ export const devices: Catalogue<Device> = {
         return null;
     },
     save: (row, _stored, _rows, read) => invoke('save_medical_device', { item: deviceItem(row), read: read ? deviceItem(read) : undefined }),
-    remove: (row) => invoke('delete_medical_device', { id: row.id }),
+    remove: (row) => invoke('delete_medical_device', { id: row.id, read: deviceItem(row) }),
     describe: (row) => `přístroj ${row.name}`,
     extra: (props) => <PathPickers {...props} />,
     extraAfter: true,

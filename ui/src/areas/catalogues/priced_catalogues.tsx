@@ -37,7 +37,8 @@ export function clinicDiagnoses(workplaceId: number): Catalogue<ClinicDiagnosis>
             input: { facilityId: row.facilityId, code: row.code.trim().toUpperCase(), customName: row.customName, note: row.note },
             read: read ? { facilityId: read.facilityId, code: read.code, customName: read.customName, note: read.note } : undefined,
         }),
-        remove: (row) => invoke('delete_clinic_diagnosis', { facilityId: row.facilityId, code: row.code }),
+        remove: (row) => invoke('delete_clinic_diagnosis', { facilityId: row.facilityId, code: row.code,
+            read: { facilityId: row.facilityId, code: row.code, customName: row.customName, note: row.note } }),
         describe: (row) => `diagnózu ${row.code} ${row.customName || row.officialName}`,
         filter: (rows) => rows.filter((row) => row.facilityId === workplaceId || (workplaceId === 1 && row.facilityId < 1)),
         extra: ({ setMany, readOnly, values }) => !readOnly && !values.officialName && (
@@ -97,7 +98,8 @@ export function dayCarePrices(insurers: Insurer[]): Catalogue<DayCarePrice> {
             read: read ? { id: read.id, insuranceCode: read.insuranceCode, procedureCode: read.procedureCode, specialtyCode: read.specialtyCode,
                 priceKc: read.priceKc, note: read.note } : undefined,
         }),
-        remove: (row) => invoke('delete_day_care_procedure', { id: row.id }),
+        remove: (row) => invoke('delete_day_care_procedure', { id: row.id, read: { id: row.id, insuranceCode: row.insuranceCode, procedureCode: row.procedureCode,
+            specialtyCode: row.specialtyCode, priceKc: row.priceKc, note: row.note } }),
         describe: (row) => `cenu výkonu ${row.procedureCode} pro pojišťovnu ${row.insuranceCode}`,
         extra: ({ setMany, readOnly }) => !readOnly && (
             <CodePicker id="day-care-procedure-search" label="Hledat výkon v číselníku" codebook="výkonů" search={searchCodebook('cis_vykony')}

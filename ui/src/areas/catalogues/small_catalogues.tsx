@@ -35,7 +35,7 @@ export const bloodGroups: Catalogue<BloodGroup> = {
         item: { code: row.code, name: row.name, sortOrder: row.sortOrder },
         read: read ? { code: read.code, name: read.name, sortOrder: read.sortOrder } : undefined,
     }),
-    remove: (row) => invoke('delete_blood_group', { code: row.code }),
+    remove: (row) => invoke('delete_blood_group', { code: row.code, read: { code: row.code, name: row.name, sortOrder: row.sortOrder } }),
     describe: (row) => `krevní skupinu ${row.code}`,
 };
 
@@ -71,7 +71,7 @@ export const referringDoctors: Catalogue<ReferringDoctor> = {
     fields: () => doctorFields,
     blank: { id: 0, label: '', name: '', icz: '', specialty: '', street: '', zip: '', city: '', phone: '', mobile: '', email: '', notes: '' },
     save: (row, _stored, _rows, read) => invoke('save_referring_doctor', { item: row, read: read ?? undefined }),
-    remove: (row) => invoke('delete_referring_doctor', { id: row.id }),
+    remove: (row) => invoke('delete_referring_doctor', { id: row.id, read: row }),
     describe: (row) => `lékaře ${row.name}`,
 };
 
@@ -103,7 +103,7 @@ export const dentalMarks: Catalogue<DentalMark> = {
     warnBefore: (row, stored, rows) =>
         !stored && rows.some((each) => same(each.key, row.key)) ? `Značka s klíčem ${row.key} už existuje a bude přepsána.` : null,
     save: (row, _stored, _rows, read) => invoke('save_stom_znacka', { item: dentalMarkItem(row), read: read ? dentalMarkItem(read) : undefined }),
-    remove: (row) => invoke('delete_stom_znacka', { key: row.key }),
+    remove: (row) => invoke('delete_stom_znacka', { key: row.key, read: dentalMarkItem(row) }),
     describe: (row) => `značku ${row.mark} (${row.name})`,
 };
 
@@ -142,7 +142,7 @@ export function preparedTexts(scope: string): Catalogue<PreparedText> {
             return !stored && taken ? `Text s názvem ${taken.name} už existuje a bude přepsán tímto textem.` : null;
         },
         save: (row, _stored, _rows, read) => invoke('save_prepared_text', { item: preparedTextItem(row), read: read ? { ...preparedTextItem(read), contentHtml: read.contentHtml } : undefined }),
-        remove: (row) => invoke('delete_prepared_text', { id: row.id }),
+        remove: (row) => invoke('delete_prepared_text', { id: row.id, read: { ...preparedTextItem(row), contentHtml: row.contentHtml } }),
         describe: (row) => `text ${row.name}`,
         filter: scope ? (rows) => rows.filter((row) => scopesOf(row).includes(scope)) : undefined,
         extraAfter: true,

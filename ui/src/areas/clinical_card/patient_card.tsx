@@ -3,10 +3,13 @@ import { accessTo, usePatientAreas, type ClinicalCard } from '../../session/area
 import { useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { isGone } from '../../common/gone';
 import { usePlace } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { DeviceLaunch } from '../catalogues/device_launch';
 import { PatientBanner } from './patient_banner';
+
+const patientGone = 'Pacienta mezitím smazala jiná stanice; karta ukazuje, co bylo načteno naposledy, a nic z ní se už neuloží.';
 
 /// One patient: the banner always in view, and the card's areas as tabs under it.
 export function PatientCard(props: { patientId: number; tab?: string; onClose: () => void }) {
@@ -24,7 +27,8 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
                 setCard(loaded);
                 setLoadError('');
             },
-            (error) => setLoadError(errorText(error)),
+            // A patient deleted at another workstation is told as such, without the number that a person never sees.
+            (error) => setLoadError(isGone(errorText(error)) ? patientGone : errorText(error)),
         );
     // Asked for before the frame that draws the card's frame, so that the program reads while the page draws.
     useLayoutEffect(() => void reload(), [props.patientId]);

@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
-import { invoke, type Args } from '../../common/bridge';
+import { errorText, invoke, type Args } from '../../common/bridge';
 import { patientNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
@@ -63,7 +63,12 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             await saveComparing(basis, { ...opened, ...values }, now, (read) => invoke('update_patient_card', {
                 input: input as Args<'update_patient_card'>['input'],
                 read: read as unknown as Args<'update_patient_card'>['read'],
-            }), form.showErrors);
+            }), form.showErrors).catch(async (failure: unknown) => {
+                // The card says above the tabs that the patient is gone before the refusal comes into view, so that the
+                // line it adds does not push the refusal under the bar of buttons.
+                if (isGone(errorText(failure))) await reload();
+                throw failure;
+            });
             form.saved();
             await reload();
             notify('Karta pacienta uložena.');

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -114,7 +114,7 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
             const code = props.stored!.code;
             if (!(await save.ask(`Smazat pojišťovnu ${code} ${props.stored!.name}? Pacienti, dávky a faktury si její kód ponechají, ale její nastavení a limity zmizí.`,
                 { yes: 'Smazat', no: 'Ponechat' }))) return;
-            await invoke('delete_insurance_company', { code });
+            await deleteAsRead(() => invoke('delete_insurance_company', { code, read: props.stored! }));
             form.saved();
             notify(`Pojišťovna ${code} smazána.`);
             await props.onDeleted();

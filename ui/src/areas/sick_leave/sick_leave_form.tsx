@@ -38,7 +38,7 @@ export function SickLeaveForm(props: {
     const fields = withStored(sickLeaveFields, latest);
     const form = useFormState(fields, latest);
     const [result, setResult] = useState<ActionResult | null>(null);
-    const save = useSave();
+    const save = useSave('Seznam neschopenek');
     const numbering = useSave();
     const acting = useSave();
     const [acted, setActed] = useState('');

@@ -1,7 +1,8 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { invoke, type Reply } from '../../common/bridge';
+import { errorText, invoke, type Reply } from '../../common/bridge';
+import { isGone } from '../../common/gone';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -34,7 +35,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
     const [selected, setSelected] = useState<Vaccination | null>(null);
     const [alsoRegister, setAlsoRegister] = useState(false);
     const [syncMessage, setSyncMessage] = useState('');
-    const remove = useSave();
+    const remove = useSave('Seznam očkování');
     const syncing = useSave();
 
     const deleteSelected = () => remove.run(async () => {
@@ -42,7 +43,12 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
         const remote = alsoRegister && selected.sentToIsin;
         const where = remote ? ` i v registru ÚZIS (dávka ${selected.isinDocId})` : selected.sentToIsin ? ' jen z karty; v registru ÚZIS dávka zůstane' : '';
         if (!(await remove.ask(`Smazat očkování ${selected.vaccineName} ze dne ${selected.date}${where}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
-        const said = await invoke('delete_patient_vaccination', { vaccinationId: selected.id, deleteRemoteIsin: remote, actorUsername: session.username });
+        const said = await invoke('delete_patient_vaccination', { vaccinationId: selected.id, deleteRemoteIsin: remote, actorUsername: session.username })
+            .catch((failure: unknown) => {
+                // A dose gone meanwhile is no longer offered for a delete.
+                if (isGone(errorText(failure))) setSelected(null);
+                throw failure;
+            });
         notify(said);
         if (panel?.kind === 'dose' && panel.row?.id === selected.id) setShownPanel(null);
         setSelected(null);

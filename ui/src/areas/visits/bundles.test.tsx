@@ -61,6 +61,38 @@ describe('a procedure bundle', () => {
     });
 });
 
+// A delete takes the bundle that the screen showed and no other: it sends what it read, and where the program finds the
+// bundle stored otherwise, the refusal stays beside the form and the list is read again.
+describe('a procedure bundle\'s delete', () => {
+    it('sends the bundle and the item as read', async () => {
+        await openBundle();
+        answer('delete_procedure_bundle_item', () => null);
+        fireEvent.click(screen.getByRole('button', { name: 'Odebrat' }));
+        await waitFor(() => expect(document.getElementById('question-yes')).not.toBeNull());
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(lastSent('delete_procedure_bundle_item')).toBeTruthy());
+        expect(lastSent('delete_procedure_bundle_item')).toEqual({ itemId: 31, read: item });
+    });
+
+    it('keeps the form and reads the list again where the bundle is stored otherwise', async () => {
+        await openBundle();
+        const elsewhere = { ...bundle, id: 3, name: 'cílené vyšetření' };
+        answer('get_procedure_bundles', () => [elsewhere]);
+        answer('delete_procedure_bundle', () => {
+            throw 'Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „cílené vyšetření“. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.';
+        });
+        const reads = sent.filter((call) => call.command === 'get_procedure_bundles').length;
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat soubor…' }));
+        await waitFor(() => expect(document.getElementById('question-yes')).not.toBeNull());
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('Nic se nesmazalo'));
+        expect(lastSent('delete_procedure_bundle')).toEqual({ bundleId: 3, read: { id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder } });
+        await waitFor(() => expect(sent.filter((call) => call.command === 'get_procedure_bundles').length).toBeGreaterThan(reads));
+        expect(await screen.findByText('cílené vyšetření')).toBeTruthy();
+        expect(document.getElementById('bundle-form')).not.toBeNull();
+    });
+});
+
 describe('the bundles beside a bundle\'s form', () => {
     it('show the bundle as stored once a save is refused over another workstation\'s change, and the form still compares with the one it opened', async () => {
         await refusedBesideList({

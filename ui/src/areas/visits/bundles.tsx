@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -104,7 +104,8 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
     const remove = () =>
         save.run(async () => {
             if (!stored || !(await save.ask(`Smazat soubor „${stored.name}“ ${pluralForm(props.items.length, ['s 1 položkou', `se všemi ${props.items.length} položkami`, `se všemi ${props.items.length} položkami`])}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
-            await invoke('delete_procedure_bundle', { bundleId: stored.id });
+            const read = { id: stored.id, name: stored.name, defaultDiagnosis: stored.defaultDiagnosis, sortOrder: stored.sortOrder };
+            await deleteAsRead(() => invoke('delete_procedure_bundle', { bundleId: stored.id, read }));
             form.saved();
             notify('Soubor výkonů smazán.');
             await props.onDeleted();
@@ -112,7 +113,7 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
     const removeItem = (row: Item) =>
         save.run(async () => {
             if (!stored || !(await save.ask(`Odebrat ${row.code} ${row.name} ze souboru?`, { yes: 'Odebrat', no: 'Ponechat' }))) return;
-            await invoke('delete_procedure_bundle_item', { itemId: row.id });
+            await deleteAsRead(() => invoke('delete_procedure_bundle_item', { itemId: row.id, read: row }));
             await props.onSaved({ ...stored, items: props.items.filter((other) => other.id !== row.id) });
         });
     const columns: Column<Item>[] = [
