@@ -74,7 +74,9 @@ int run_app(int argc, char** argv) {
     }
     register_page_scheme();
     const StartFailures start_failures;
+    start_failures.opening_display();
     QApplication application(argc, argv);
+    start_failures.display_opened();
     speak_czech(application);
     PageFiles page_files;
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("talvoran", &page_files);
