@@ -18,6 +18,7 @@
 #include "shell/page.h"
 #include "shell/qt_texts.h"
 #include "shell/start_failure.h"
+#include "shell/termination.h"
 
 namespace talvoran::shell {
 namespace {
@@ -85,6 +86,7 @@ int run_app(int argc, char** argv) {
     shell.open();
     std::jthread connecting([&] { connection::connect_database(*state); });
     start_failures.end();
+    const QuitOnTermination quit_on_termination;
     return application.exec();
 }
 

@@ -134,6 +134,17 @@ TEST_F(ProgramWindowTest, ShowsNoOtherPage) {
     EXPECT_EQ(page->evaluate("typeof talvoran.invoke"), "function");
 }
 
+// The system's end of a session or its shutdown ends the program as a closed window does: in order, with exit status
+// 0, and under the address sanitizer with its leaks counted.
+TEST_F(ProgramWindowTest, EndsInOrderWhenTheSystemAsks) {
+    const auto program = start();
+    window_with_page();
+    program->ask_to_stop();
+    const auto outcome = program->finish(std::chrono::seconds(60));
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+}
+
 TEST_F(ProgramWindowTest, ComesBackWhereItWasLeft) {
     // First start: nothing saved, so the window is made as its definition says.
     auto program = start();
