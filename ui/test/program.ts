@@ -30,14 +30,14 @@ export function sendEvent(name: string, payload: unknown = null) {
     for (const listener of eventListeners) listener(name, JSON.stringify(payload));
 }
 
-/// Waits until the page has heard the reply to every call of the commands, those that it makes on hearing one too
-/// (a list read again after a save), and has drawn what it made of them: what a test looks at next is then what the
-/// page shows after the answers, however late they came.
+/// Waits until the page has heard the reply to every call of the commands (of every command, when none is named),
+/// those that it makes on hearing one too (a list read again after a save), and has drawn what it made of them: what a
+/// test looks at next is then what the page shows after the answers, however late they came.
 export async function replied(...commands: string[]) {
     // A call made just now is sent once the page's bridge has had its turn.
     for (let heard = -1; ; ) {
         await new Promise((drawn) => setTimeout(drawn, 0));
-        const calls = replies.filter((reply) => commands.includes(reply.command));
+        const calls = replies.filter((reply) => !commands.length || commands.includes(reply.command));
         if (heard === calls.length) return;
         heard = calls.length;
         await Promise.all(calls.map((reply) => reply.heard));

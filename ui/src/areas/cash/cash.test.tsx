@@ -163,6 +163,7 @@ describe('the patient\'s receipts', () => {
         fireEvent.click(screen.getByText('2026/0008'));
         expect(screen.queryByRole('button', { name: 'Smazat' })).toBeNull();
         expect(document.getElementById('receipt-detail')!.textContent).toContain('EET: čeká na odeslání (BKP)');
+        await replied();
     });
 
     it('mark and focus the amount that a refusal points at', async () => {

@@ -49,7 +49,7 @@ describe('the receipts of a period', () => {
         expect(await screen.findByText('Čeká na EET: 1')).toBeTruthy();
         fireEvent.input(screen.getByLabelText('Od'), { target: { value: '3.12.2026' } });
         fireEvent.input(screen.getByLabelText('Do'), { target: { value: '3.12.2026' } });
-        expect(screen.getByText(/testovacím režimu EET/)).toBeTruthy();
+        expect(await screen.findByText(/testovacím režimu EET/)).toBeTruthy();
         fireEvent.click(await screen.findByLabelText('Doodeslat 2026-1-0004'));
         fireEvent.click(screen.getByRole('button', { name: 'Doodeslat označené (1)' }));
         expect((await screen.findByRole('dialog')).textContent).toContain('testovací server');

@@ -46,5 +46,6 @@ describe("a patient's visits", () => {
         expect(await screen.findByText(`Návštěvu ze dne 28.12.2026 mezitím smazala jiná stanice${care} Seznam návštěv je načten znovu.`)).toBeTruthy();
         expect(document.getElementById('visit-form')).toBeNull();
         expect(reload).toHaveBeenCalled();
+        await replied();
     });
 });
