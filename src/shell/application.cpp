@@ -18,6 +18,7 @@
 #include "shell/page.h"
 #include "shell/qt_texts.h"
 #include "shell/start_failure.h"
+#include "shell/termination.h"
 
 namespace talvoran::shell {
 namespace {
@@ -74,7 +75,9 @@ int run_app(int argc, char** argv) {
     }
     register_page_scheme();
     const StartFailures start_failures;
+    start_failures.opening_display();
     QApplication application(argc, argv);
+    start_failures.display_opened();
     speak_czech(application);
     PageFiles page_files;
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("talvoran", &page_files);
@@ -83,6 +86,7 @@ int run_app(int argc, char** argv) {
     shell.open();
     std::jthread connecting([&] { connection::connect_database(*state); });
     start_failures.end();
+    const QuitOnTermination quit_on_termination;
     return application.exec();
 }
 

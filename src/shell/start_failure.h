@@ -16,6 +16,11 @@ public:
     StartFailures& operator=(const StartFailures&) = delete;
     ~StartFailures() { end(); }
 
+    /// Until `display_opened`, a fatal message is the display's: Qt could not open the window system. Qt's own messages
+    /// meanwhile are held back, and the failure says in Czech what the program needs.
+    void opening_display() const;
+    void display_opened() const;
+
     void end() const;
 };
 

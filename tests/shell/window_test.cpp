@@ -134,6 +134,17 @@ TEST_F(ProgramWindowTest, ShowsNoOtherPage) {
     EXPECT_EQ(page->evaluate("typeof talvoran.invoke"), "function");
 }
 
+// The system's end of a session or its shutdown ends the program as a closed window does: in order, with exit status
+// 0, and under the address sanitizer with its leaks counted.
+TEST_F(ProgramWindowTest, EndsInOrderWhenTheSystemAsks) {
+    const auto program = start();
+    window_with_page();
+    program->ask_to_stop();
+    const auto outcome = program->finish(std::chrono::seconds(60));
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+}
+
 TEST_F(ProgramWindowTest, ComesBackWhereItWasLeft) {
     // First start: nothing saved, so the window is made as its definition says.
     auto program = start();
@@ -251,14 +262,23 @@ TEST_F(SmallScreenTest, OpensMaximizedWhereTheUsualSizeDoesNotFit) {
     close(*program, window);
 }
 
+// Without a screen, or with one that does not answer, the start says in Czech what the program needs, and nothing of
+// Qt's own words about its plugins.
 TEST(WindowStartTest, EndsWithTheStartFailureWithoutAScreen) {
     Sandbox sandbox;
-    const auto outcome = platform::run_process(
-        {.path = built_program("talvoran"), .environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
-        std::chrono::seconds(60));
-    EXPECT_EQ(outcome.exit_code, 101);
-    EXPECT_THAT(outcome.errors, testing::HasSubstr("Chyba při spouštění aplikace Talvoran: "));
-    EXPECT_EQ(outcome.output, "");
+    for (const auto& [display, said] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"", "nebyl nalezen žádný grafický displej (proměnná DISPLAY ani WAYLAND_DISPLAY není nastavena)"},
+             {":4999", "ke grafickému displeji „:4999“ se nepodařilo připojit"}}) {
+        const auto outcome = platform::run_process(
+            {.path = built_program("talvoran"), .environment = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}}},
+            std::chrono::seconds(60));
+        EXPECT_EQ(outcome.exit_code, 101) << display;
+        EXPECT_THAT(outcome.errors, testing::StartsWith("Chyba při spouštění aplikace Talvoran: " + said)) << display;
+        EXPECT_THAT(outcome.errors,
+                    testing::HasSubstr("Talvoran je okenní program: spusťte jej v grafickém prostředí"));
+        EXPECT_THAT(outcome.errors, testing::Not(testing::HasSubstr("plugin")));
+        EXPECT_EQ(outcome.output, "");
+    }
 }
 
 // X servers keep their lock and socket in the system's temporary folder, whoever runs them.

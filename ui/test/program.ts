@@ -11,7 +11,10 @@ const unasked = new Map<number, { parts: string[]; last: string }>();
 const eventListeners: ((name: string, payload: string) => void)[] = [];
 /// Each call's reply, settled once the page has heard all of it.
 const replies: { command: string; heard: Promise<void> }[] = [];
-const hearing = new Map<number, () => void>();
+/// The calls of this test whose reply the page has not heard whole yet, and what settles each one's `heard`.
+const hearing = new Map<number, { command: string; settle: () => void }>();
+/// Counts the tests: a reply to a call of an earlier one is never given, so that it cannot reach the next test's page.
+let generation = 0;
 
 /// Every command that the page invoked, with its arguments, and every answer to a close request.
 export const sent: { command: string; args: Record<string, unknown> }[] = [];
@@ -27,14 +30,28 @@ export function sendEvent(name: string, payload: unknown = null) {
     for (const listener of eventListeners) listener(name, JSON.stringify(payload));
 }
 
-/// Waits until the page has heard the reply to every call of the command so far and has drawn what it made of it: what
-/// a test looks at next is then what the page shows after the answer, however late the answer came.
-export async function replied(command: string) {
-    await Promise.all(replies.filter((reply) => reply.command === command).map((reply) => reply.heard));
-    await new Promise((drawn) => setTimeout(drawn, 0));
+/// Waits until the page has heard the reply to every call of the commands (of every command, when none is named),
+/// those that it makes on hearing one too (a list read again after a save), and has drawn what it made of them: what a
+/// test looks at next is then what the page shows after the answers, however late they came.
+export async function replied(...commands: string[]) {
+    // A call made just now is sent once the page's bridge has had its turn.
+    for (let heard = -1; ; ) {
+        await new Promise((drawn) => setTimeout(drawn, 0));
+        const calls = replies.filter((reply) => !commands.length || commands.includes(reply.command));
+        if (heard === calls.length) return;
+        heard = calls.length;
+        await Promise.all(calls.map((reply) => reply.heard));
+    }
+}
+
+/// The calls whose reply is still to come, or has come but not been taken in whole: a test that ends so leaves work
+/// under way that would land in the next test.
+export function unheardCalls(): string[] {
+    return [...hearing.values()].map((call) => call.command);
 }
 
 export function resetProgram() {
+    ++generation;
     answers.clear();
     unasked.clear();
     replies.length = 0;
@@ -54,18 +71,23 @@ function textOf(list: unknown[]): string {
 }
 
 function heard(id: number) {
-    hearing.get(id)?.();
+    hearing.get(id)?.settle();
     hearing.delete(id);
 }
 
-/// How long a reply takes over the channel.
-const replyDelay = 0;
+declare const process: { env: Record<string, string | undefined> };
+
+/// How long a reply takes over the channel. TALVORAN_PAGE_REPLY_DELAY, in milliseconds, makes every reply late, as on a
+/// busy machine: a test that ends before its reply has come then fails by its name.
+const replyDelay = Number(process.env.TALVORAN_PAGE_REPLY_DELAY ?? 0);
 
 const program = {
     invoke(id: number, command: string, args: string) {
         const parsed = JSON.parse(args) as Record<string, unknown>;
         const reply = answers.get(command);
+        const calledIn = generation;
         const send = (answered: unknown) => {
+            if (calledIn !== generation) return;
             const value = answered ?? null;
             // A list of more than two comes in parts of two, as the program sends a long one, so that every test
             // hears a list put together again.
@@ -76,10 +98,11 @@ const program = {
             program.nextPart(id);
         };
         const fail = (failure: unknown) => {
+            if (calledIn !== generation) return;
             replyListeners.forEach((listener) => listener(id, false, String(failure)));
             heard(id);
         };
-        replies.push({ command, heard: new Promise((settled) => hearing.set(id, settled)) });
+        replies.push({ command, heard: new Promise((settle) => hearing.set(id, { command, settle })) });
         // Replies arrive later, as they do over the channel. The command is under way before the test can see that it
         // was sent, so that a test which waits for the call finds its answer begun: a held reply's hand is in reach.
         const due = new Promise((arrived) => setTimeout(arrived, replyDelay));

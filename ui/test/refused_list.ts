@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/preact';
 import { expect } from 'vitest';
-import { answer, sent } from './program';
+import { answer, replied, sent } from './program';
 
 /// A screen with a list and, beside it, the form of one of its rows, whose save another workstation's change refuses.
 export interface ListBesideForm {
@@ -52,4 +52,5 @@ export async function refusedBesideList(screenCase: ListBesideForm) {
     fireEvent.click(screen.getByRole('button', { name: screenCase.save }));
     await waitFor(() => expect(saves()).toHaveLength(2));
     expect(screenCase.untouched(saves()[1]!.args)).toEqual(screenCase.untouchedNow);
+    await replied();
 }

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer, sent } from '../../test/program';
+import { answer, replied, sent } from '../../test/program';
 import { App } from './app';
 
 const status = { dbConnected: true, dbMessage: 'Připojeno k MariaDB (localhost:3306/talvoranais)', dbUrlMasked: '', needsFirstRunSetup: false, programTitle: '' };
@@ -60,6 +60,7 @@ describe('a restore', () => {
         await logIn();
         expect(screen.queryByText('Obnova dokončena')).toBeNull();
         await waitFor(() => expect(sent.filter((call) => call.command === 'login_user')).toHaveLength(2));
+        await replied('get_patients');
     });
 });
 
@@ -89,5 +90,6 @@ describe('a renamed workplace', () => {
         fireEvent.click(screen.getByRole('button', { name: /Uložit pracoviště/ }));
         await waitFor(() => expect(document.querySelector('#session-user .who-place')!.textContent).toBe('Ordinace praktického lékaře'));
         expect(sent.filter((call) => call.command === 'login_user')).toHaveLength(1);
+        await replied('get_clinic_facilities');
     });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer } from '../../test/program';
+import { answer, replied } from '../../test/program';
 import { Frame } from './frame';
 import { SessionContext, type Session } from '../session/session';
 
@@ -19,5 +19,6 @@ describe('the main menu', () => {
         fireEvent.focusOut(first, { relatedTarget: screen.getByRole('button', { name: 'Odhlásit' }) });
         await waitFor(() => expect(screen.queryByRole('menu')).toBeNull());
         expect(menu.getAttribute('aria-expanded')).toBe('false');
+        await replied('get_patients');
     });
 });

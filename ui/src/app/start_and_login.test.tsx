@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../test/program';
+import { answer, replied, sent } from '../../test/program';
 import { Login } from './login';
 import { Start } from './start';
 
@@ -56,6 +56,7 @@ describe('the start screen', () => {
         type('Heslo serveru znovu *', 'Koren-serveru-1');
         fireEvent.click(install);
         await waitFor(() => expect(calls('install_mariadb_silent')).toEqual([{ command: 'install_mariadb_silent', args: { rootPassword: 'Koren-serveru-1' } }]));
+        await replied('install_mariadb_silent', 'get_system_status');
     });
 
     it("says first in Czech what a missing database server means and what to do, with the client's words below", async () => {
@@ -100,6 +101,7 @@ describe('the start screen', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit heslo' }));
         await waitFor(() => expect(calls('save_app_user_access')).toHaveLength(1));
         expect(calls('save_app_user_access')[0]!.args.input).toEqual({ ...keptValues, newPassword: 'Tajne-heslo-1' });
+        await replied('save_app_user_access', 'get_system_status');
     });
 
     it('starts with the cursor in the first password, and says why a password equal to the initial one leaves the database new', async () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { invoke, invokeInParts, onCloseRequest, readReply } from './bridge';
-import { answer, closeAnswers, sendEvent, sent } from '../../test/program';
+import { answer, closeAnswers, resetProgram, sendEvent, sent, unheardCalls } from '../../test/program';
 
 const settled = () => new Promise((done) => setTimeout(done, 0));
 
@@ -13,6 +13,21 @@ describe('the bridge', () => {
         await expect(invoke('get_patient_clinical_card', { patientId: 7 })).resolves.toEqual({ id: 7, lastName: 'Nováková' });
         await expect(invoke('delete_patient', { patientId: 7, actorUsername: 'talvoran' })).rejects.toBe('Pacient má vyúčtovanou péči.');
         expect(sent.map((call) => call.command)).toEqual(['get_patient_clinical_card', 'delete_patient']);
+    });
+
+    it('names a call whose reply is still to come, and gives the reply to no later test', async () => {
+        let give = (_rows: unknown[]) => {};
+        answer('get_patients', () => new Promise((resolve) => (give = resolve)));
+        let heard = false;
+        void invoke('get_patients').then(() => (heard = true));
+        await settled();
+        expect(unheardCalls()).toEqual(['get_patients']);
+        // As between two tests: the reply that comes after it is dropped.
+        resetProgram();
+        give([]);
+        await settled();
+        expect(heard).toBe(false);
+        expect(unheardCalls()).toEqual([]);
     });
 
     it('puts lists heard in parts together, each in its order', async () => {

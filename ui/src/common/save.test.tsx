@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { invoke } from './bridge';
 import { ErrorLine, useSave } from './form';
-import { answer, sent } from '../../test/program';
+import { answer, replied, sent } from '../../test/program';
 
 function SaveButton() {
     const save = useSave();
@@ -37,5 +37,6 @@ describe('a save', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
         expect(sent.filter((call) => call.command === 'update_patient_list_note')).toHaveLength(2);
+        await replied('update_patient_list_note');
     });
 });

@@ -3,7 +3,7 @@ import type { ComponentChildren } from 'preact';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { BatchDetailScreen } from './batch_detail';
 import { BatchForm } from './batch_form';
 import { BatchList } from './batch_list';
@@ -74,6 +74,7 @@ describe('the batch status', () => {
         await confirm(/z 1,02 na 1,15\? Celá dávka se přecení/);
         await waitFor(() => expect(calls('update_billing_batch_status')).toHaveLength(1));
         expect(calls('update_billing_batch_status')[0]!.args.input).toMatchObject({ pointValue: '1.15', paidDate: '', notes: 'Jednodenní péče listopad' });
+        await replied('update_billing_batch_status');
     });
 });
 
@@ -295,6 +296,7 @@ describe('a batch with a fresh installation\'s stand-ins', () => {
         fireEvent.click(document.getElementById('question-no')!);
         await waitFor(() => expect(document.getElementById('question-text')).toBeNull());
         expect(calls('save_billing_export_file')).toHaveLength(0);
+        await replied('get_clinic_facilities');
     });
 });
 
@@ -348,6 +350,7 @@ describe('the batch list', () => {
         await confirm(/Smazat dávku č\. 12 .*na faktuře č\. 2026004; faktura si ponechá své částky, dokud ji v části Faktury nepřepočítáte podle zbylých dávek\. .*uvolní k novému vyúčtování/);
         await waitFor(() => expect(calls('delete_billing_batch')).toHaveLength(1));
         expect(calls('delete_billing_batch')[0]!.args).toEqual({ batchId: 7 });
+        await replied('delete_billing_batch', 'get_billing_batches_page');
     });
 
     it('offers no change to a reader, only looking', async () => {

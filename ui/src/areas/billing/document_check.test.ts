@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { h } from 'preact';
 import { describe, expect, it } from 'vitest';
-import { sent, answer } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import type { BatchDocument } from './billing_values';
 import { billingError } from './billing_values';
@@ -172,5 +172,6 @@ describe('a batch\'s documents beside a document\'s editor', () => {
             listed: () => window.document.getElementById('batch-documents')!, shows: 'Nováková Jana ml.',
             untouched: (args) => (args.input as DocumentInput).primaryDiagnosis, untouchedNow: 'J20',
         });
+        await replied('update_billing_document');
     });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import type { PatientAreaProps } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -66,6 +66,7 @@ describe('the patient\'s receipts', () => {
         expect(marked).toMatchObject({ id: 40, receiptNumber: '2026/0007', items: receipt.items, issueDate: '2026-12-01', payerType: 'PATIENT', fik: 'abc-fik', isCancelled: true });
         expect(cancelling).toMatchObject({ isCancelled: true, cancelledReceiptId: 40, items: receipt.items, receivedByUsername: 'sestra', patientId: 7 });
         expect(cancelling!.id).toBeUndefined();
+        await replied('save_patient_cash_receipt');
     });
 
     it('show a storno whose cancelling receipt failed as marked, and issue only the missing receipt on the next try', async () => {
@@ -103,6 +104,7 @@ describe('the patient\'s receipts', () => {
         render(<Tab />);
         fireEvent.click(await screen.findByText('2026/0007'));
         expect(document.getElementById('receipt-locked')!.textContent).toContain(words);
+        await replied('get_clinic_facilities');
     });
 
     it.each([
@@ -147,6 +149,7 @@ describe('the patient\'s receipts', () => {
             .toMatch(/Smazat doklad 2026\/0007 \(500,00 Kč\) z evidence\? Jeho stornovací doklad 2026\/0008 \([−-]500,00 Kč\) zůstane v evidenci a nebude už rušit žádný doklad\./);
         fireEvent.click(within(question).getByRole('button', { name: 'Smazat' }));
         await waitFor(() => expect(sent.some((call) => call.command === 'delete_patient_cash_receipt')).toBe(true));
+        await replied('delete_patient_cash_receipt');
     });
 
     it('offer to delete a waiting receipt that never got a BKP, and only cancel one that has it', async () => {
@@ -160,6 +163,7 @@ describe('the patient\'s receipts', () => {
         fireEvent.click(screen.getByText('2026/0008'));
         expect(screen.queryByRole('button', { name: 'Smazat' })).toBeNull();
         expect(document.getElementById('receipt-detail')!.textContent).toContain('EET: čeká na odeslání (BKP)');
+        await replied();
     });
 
     it('mark and focus the amount that a refusal points at', async () => {
@@ -242,5 +246,6 @@ describe('the receipts beside a receipt\'s form', () => {
             listed: () => document.getElementById('receipt-list')!, shows: '03.12.2026',
             untouched: (args) => (args.input as typeof receipt).paymentMethod, untouchedNow: 'Kartou',
         });
+        await replied('save_patient_cash_receipt');
     });
 });

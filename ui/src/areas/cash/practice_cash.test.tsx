@@ -49,7 +49,7 @@ describe('the receipts of a period', () => {
         expect(await screen.findByText('Čeká na EET: 1')).toBeTruthy();
         fireEvent.input(screen.getByLabelText('Od'), { target: { value: '3.12.2026' } });
         fireEvent.input(screen.getByLabelText('Do'), { target: { value: '3.12.2026' } });
-        expect(screen.getByText(/testovacím režimu EET/)).toBeTruthy();
+        expect(await screen.findByText(/testovacím režimu EET/)).toBeTruthy();
         fireEvent.click(await screen.findByLabelText('Doodeslat 2026-1-0004'));
         fireEvent.click(screen.getByRole('button', { name: 'Doodeslat označené (1)' }));
         expect((await screen.findByRole('dialog')).textContent).toContain('testovací server');
@@ -102,6 +102,7 @@ describe('the price list', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit poplatek' }));
         await waitFor(() => expect(lastSent('save_cash_fee_template')).toBeTruthy());
         expect(lastSent('save_cash_fee_template')!.input).toEqual({ id: null, purpose: 'potvrzení', amount: 1150.5, sortOrder: 2 });
+        await replied('save_cash_fee_template');
     });
 
     it('moves a fee against its neighbour as stored, and takes the first half back where another station moved the fee meanwhile', async () => {
@@ -140,6 +141,7 @@ describe('the price list', () => {
         expect(await screen.findByText(/Pořadí ceníku mezitím změnila jiná stanice; nic nebylo posunuto/)).toBeTruthy();
         expect(saves.slice(2).map((save) => [save.input.id, save.input.sortOrder, save.read.sortOrder])).toEqual([[1, 2, 1], [2, 1, 2], [1, 1, 2]]);
         expect(stored.find((row) => row.id === 1)).toEqual(first);
+        await replied('get_patient_cash_receipts');
     });
 
     it('sends what it read of a changed fee, and marks the amount that another station changed meanwhile', async () => {
@@ -155,6 +157,7 @@ describe('the price list', () => {
         await waitFor(() => expect(document.getElementById(`${amount.id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „120“.'));
         expect(lastSent('save_cash_fee_template')).toEqual({ input: { id: 1, purpose: 'Potvrzení', amount: 150, sortOrder: 1 }, read: { id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 } });
         expect(amount.value).toBe('150');
+        await replied('get_patient_cash_receipts');
     });
 });
 
@@ -196,6 +199,7 @@ describe('a workplace\'s EET', () => {
         fireEvent.click(screen.getByLabelText('Evidovat tržby v EET'));
         expect(document.getElementById('facility-eet-gaps')).toBeNull();
         expect(eetGaps({ enabled: true, certificate: true, password: true, dic: 'CZ00000019' })).toEqual([]);
+        await replied('save_clinic_facility', 'get_clinic_facilities');
     });
 
     it('takes the test certificate, checks it, says which workplaces share the settings, and sends the whole record', async () => {
@@ -222,6 +226,7 @@ describe('a workplace\'s EET', () => {
         const item = lastSent('save_clinic_facility')!.item as Record<string, unknown>;
         expect(item).toMatchObject({ id: 1, eetDicPoplatnika: 'CZ00000019', eetMode: 'PLAYGROUND', eetCertBase64: 'TUlJ', eetCertPassword: 'zwxq7350', includeInCapitation: true });
         expect(Object.keys(item).sort()).toEqual(Object.keys(facility).sort());
+        await replied('save_clinic_facility', 'get_clinic_facilities');
     });
 });
 
@@ -248,5 +253,6 @@ describe('a list beside a form, once a save is refused over another workstation\
         }],
     ])('%s: the list shows the row as stored, and the form still compares with the row it opened', async (_, screenCase) => {
         await refusedBesideList(screenCase);
+        await replied('save_cash_fee_template', 'save_clinic_facility', 'get_clinic_facilities');
     });
 });

@@ -3,7 +3,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { Catalogues } from './catalogues';
 import { DeviceLaunch } from './device_launch';
 import type { ClinicalCard } from '../../session/areas';
@@ -53,6 +53,7 @@ describe('the practice catalogues', () => {
         expect(calls('save_referring_doctor')[0]!.args).toEqual({ item: {
             id: 0, label: '', name: 'MUDr. Petr Malý', icz: '12345678', specialty: '', street: '', zip: '', city: '', phone: '', mobile: '', email: '', notes: '',
         } });
+        await replied('get_referring_doctors', 'get_system_parameters', 'get_workplace_procedures', 'save_referring_doctor');
     });
 
     it('say the device messages of the program beside the form and keep what was typed', async () => {
@@ -108,6 +109,7 @@ describe('the practice catalogues', () => {
         expect(calls('save_day_care_procedure')[0]!.args).toEqual({ input: {
             id: null, insuranceCode: '111', procedureCode: '06318', specialtyCode: '', priceKc: '284.50', note: '',
         } });
+        await replied('save_day_care_procedure', 'get_day_care_procedures');
     });
 
     it('open another procedure\'s note with its own note, never with what was typed for the one before', async () => {
@@ -124,6 +126,7 @@ describe('the practice catalogues', () => {
         await waitFor(() => expect(calls('save_workplace_procedure')).toHaveLength(1));
         expect(calls('save_workplace_procedure')[0]!.args).toEqual({
             input: { workplaceId: 2, code: '01021', note: 'večer' }, read: { workplaceId: 2, code: '01021', note: 'večer' } });
+        await replied('save_workplace_procedure', 'get_workplace_procedures');
     });
 
     it('refuse a procedure\'s note that another workstation changed meanwhile, marked, and never blank a note of a code listed meanwhile', async () => {
@@ -151,6 +154,7 @@ describe('the practice catalogues', () => {
         fireEvent.click(hit()!);
         expect(await screen.findByText('Výkon 01022 už v seznamu pracoviště je.')).toBeTruthy();
         expect(calls('save_workplace_procedure')).toHaveLength(1);
+        await replied('get_workplace_procedures');
     });
 
     it('confirm replacing every workplace\'s procedure list in those words, and import the file\'s text', async () => {
@@ -170,6 +174,7 @@ describe('the practice catalogues', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Smazat a nahradit' }));
         expect(await screen.findByText(/Vloženy 2 výkony pro 1 pracoviště;/)).toBeTruthy();
         expect(calls('import_workplace_procedures_xml')[0]!.args).toEqual({ xmlContent: '<FMPXMLRESULT/>', replaceExisting: true, ignoreObsolete: true });
+        await replied('get_workplace_procedures');
     });
 
     it('show a prepared text\'s HTML cleaned and save it cleaned', async () => {
@@ -185,6 +190,7 @@ describe('the practice catalogues', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         await waitFor(() => expect(calls('save_prepared_text')).toHaveLength(1));
         expect((calls('save_prepared_text')[0]!.args.item as { contentHtml: string }).contentHtml).toBe('<b>Ibalgin</b>');
+        await replied('save_prepared_text', 'get_prepared_texts');
     });
 
     it('keep each workplace\'s diagnoses apart and send the code upper-cased', async () => {
@@ -204,6 +210,7 @@ describe('the practice catalogues', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(calls('save_clinic_diagnosis')).toHaveLength(1));
         expect(calls('save_clinic_diagnosis')[0]!.args).toEqual({ input: { facilityId: 2, code: 'J06.9', customName: '', note: '' } });
+        await replied('save_clinic_diagnosis', 'get_clinic_diagnoses');
     });
 
     it('delete a blood group as listed, and read the list again where another station stored it otherwise', async () => {

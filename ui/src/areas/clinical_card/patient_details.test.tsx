@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
@@ -80,6 +80,7 @@ describe('the card form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Přesto uložit' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
         expect(saves()[1]!.args.input).toMatchObject({ birthNumber: '855215/0003', birthDate: '1985-02-15', sex: 'Ž' });
+        await replied('update_patient_card');
     });
 
     it("reads the card again after a refusal, and saved again sends none of the other station's values back stale", async () => {
@@ -107,5 +108,6 @@ describe('the card form', () => {
         const again = sent.filter((call) => call.command === 'update_patient_card')[1]!.args;
         expect(again.input).toMatchObject({ allergies: 'penicilin', phone: '777000111' });
         expect(again.read).toMatchObject({ allergies: 'latex', phone: '777000111' });
+        await replied('update_patient_card');
     });
 });

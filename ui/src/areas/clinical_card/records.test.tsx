@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { cardOf, Doctor } from '../../../test/card';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { refusedBesideList } from '../../../test/refused_list';
 import { LoggedIn } from '../../../test/session';
 import { QuestionBox } from '../../common/question';
@@ -51,6 +51,7 @@ describe('a document', () => {
         });
         expect(row(2).textContent).toContain('Snímek');
         expect(row(3).textContent).toContain('JPG');
+        await replied('save_patient_document', 'get_patient_clinical_card');
     });
 
     it('is not uploaded without a file', async () => {
@@ -158,5 +159,6 @@ describe('the registrations list', () => {
         saveButton('Uložit registraci');
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(saves()[0]!.args.input).toMatchObject({ id: 2, registrationDate: '2020-01-01', terminationDate: '' });
+        await replied('save_patient_registration');
     });
 });

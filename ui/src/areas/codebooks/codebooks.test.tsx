@@ -140,6 +140,7 @@ describe('the codebooks screen', () => {
         expect(sent.find((call) => call.command === 'update_external_codebook_version')!.args).toEqual({
             input: { code: 'vykony', version: '1285', validFrom: '2026-01-01', sourceUrl: 'https://ciselniky.example/vykony' },
         });
+        await replied('update_external_codebook_version', 'get_external_codebook_versions');
     });
 
     it('gives others the search alone, captioned by the codebook, with its empty notice', async () => {
@@ -160,6 +161,7 @@ describe('the codebooks screen', () => {
         expect(screen.queryByRole('button', { name: 'Aktualizovat číselníky' })).toBeNull();
         expect(screen.queryByText('Další akce')).toBeNull();
         expect(sent.some((call) => call.command === 'search_external_codebook' && call.args.codebookKey === 'cis_obce')).toBe(true);
+        await replied('get_external_codebook_versions');
     });
 
     it("shows when each codebook was updated on the practice's clock, not on the database's UTC one", async () => {

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { keepStatus } from '../../session/system_status';
 import { Connection } from './connection';
@@ -98,6 +98,7 @@ describe('the database connection', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(saves()[0]).toMatchObject({ database: 'archiv2024', password: '', host: 'localhost' });
+        await replied('save_db_config', 'check_mariadb_status', 'get_db_config', 'get_system_status');
     });
 
     it("says first in Czech why a database it switched to cannot be reached, the client's words below", async () => {

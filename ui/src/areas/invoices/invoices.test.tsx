@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import type { Reply } from '../../common/bridge';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -89,6 +89,7 @@ describe('the invoice form', () => {
         });
         expect(Object.keys(input)).toHaveLength(26);
         expect(input.issueDate).toMatch(/^\d{4}-\d\d-\d\d$/);
+        await replied('save_billing_invoice');
     });
 
     it('changes an invoice from its detail: its own batches ticked beside the free ones, one left out is detached', async () => {
@@ -110,6 +111,7 @@ describe('the invoice form', () => {
             id: 9, invoiceNumber: 12, issueDate: '2027-01-05', dueDate: '2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', signatureText: 'MUDr. Lékař',
             insurerNote: 'Prosinec', recipientIco: '41197518', batchesTotalKc: '250.00', totalAmountKc: '250.00', attachedBatchIds: [2, 3],
         });
+        await replied('save_billing_invoice');
     });
 
     it('keeps the workplace\'s IČZ over an insurer\'s seeded one, shows the IČZ of the file, and leads to a workplace still seeded', async () => {
@@ -133,6 +135,7 @@ describe('the invoice form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Otevřít pracoviště' }));
         expect(opened).toEqual([['practice-cash', 'facility:1']]);
         stop();
+        await replied('get_billing_batches_page');
     });
 
     it('refuses a note longer than a line of the file, a wrong payment kind and an impossible date, keeping what was typed', async () => {
@@ -185,6 +188,7 @@ describe('an invoice whose batches changed after it was issued', () => {
         expect(Object.keys(input)).toHaveLength(26);
         await waitFor(() => expect(document.getElementById('invoice-mismatch')).toBeNull());
         expect((screen.getByRole('button', { name: 'Uložit FDAVKA.111' }) as HTMLButtonElement).disabled).toBe(false);
+        await replied('get_billing_invoices_page');
     });
 });
 
@@ -226,6 +230,7 @@ describe('the insurers', () => {
         fireEvent.click(screen.getByText('VZP'));
         expect((screen.getByLabelText('Hodnota bodu (Kč) *') as HTMLInputElement).value).toBe('1,2');
         expect((screen.getByLabelText('Kapitační platba (Kč)') as HTMLInputElement).value).toBe('62');
+        await replied('get_transport_codes');
     });
 });
 
@@ -261,6 +266,7 @@ describe('the trips', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Ne' }));
         await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
         expect((screen.getByLabelText('Km *') as HTMLInputElement).value).toBe('15');
+        await replied('get_patients');
     });
 
     it('keeps a billed trip\'s billing state out of a change, warns first, and checks the date and the time', async () => {
@@ -283,6 +289,7 @@ describe('the trips', () => {
         const input = lastSent('save_home_visit_trip')!.input as Record<string, unknown>;
         expect(input).toMatchObject({ id: 3, patientId: 7, date: '2026-12-02', time: '10:15', km: 12, workplaceId: 1, billToInsurance: true, worker: 'Marie' });
         expect('billingStatus' in input).toBe(false);
+        await replied('save_home_visit_trip', 'get_home_visit_trips');
     });
 });
 
@@ -327,5 +334,6 @@ describe('a list beside a form, once a save is refused over another workstation\
         }],
     ])('%s: the list shows the row as stored, and the form still compares with the row it opened', async (_, screenCase) => {
         await refusedBesideList(screenCase);
+        await replied('save_billing_invoice', 'save_home_visit_trip', 'save_insurance_company', 'get_billing_invoices_page', 'get_home_visit_trips', 'get_insurance_companies');
     });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { refusedBesideList } from '../../../test/refused_list';
 import { LoggedIn } from '../../../test/session';
 import { PatientCard } from '../clinical_card/patient_card';
@@ -61,6 +61,7 @@ describe('a manual laboratory result refused over another workstation\'s change'
         });
         expect(row(4).textContent).toContain('Glykémie 5,1');
         expect(row(5).textContent).toContain('OKB Brno');
+        await replied('save_patient_lab_result', 'get_patient_clinical_card');
     });
 });
 

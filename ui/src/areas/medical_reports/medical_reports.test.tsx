@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { MedicalReports } from './medical_reports';
 import type { NpezDocument } from './npez_fields';
@@ -36,6 +36,7 @@ describe('a medical report', () => {
         await waitFor(() => expect(calls('save_patient_npez_document')).toHaveLength(1));
         expect(calls('save_patient_npez_document')[0]!.args.input).toMatchObject({ id: null, patientId: 7, licenseCategories: 'B, C1',
             issuedByDoctor: 'MUDr. Jana Nováková', issuedByIcz: '12345001', issuedByIcp: '12345678', sendToNpezNow: false, actorUsername: 'lekar' });
+        await replied('save_patient_npez_document');
     });
 
     it('when sent and valid takes only the internal note, labels its actions as local, and opens a correction after invalidation', async () => {
@@ -60,6 +61,7 @@ describe('a medical report', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
         await waitFor(() => expect(calls('save_patient_npez_document')).toHaveLength(1));
         expect(calls('save_patient_npez_document')[0]!.args.input).toMatchObject({ id: null, replacesId: 42, npezId: '', docNumber: 'P-1' });
+        await replied('save_patient_npez_document');
     });
 
     it('cannot be sent while its save runs, so that a new document is stored once', async () => {
@@ -74,6 +76,7 @@ describe('a medical report', () => {
         saved(document_({ id: 50 }));
         expect(calls('save_patient_npez_document')).toHaveLength(1);
         expect(calls('execute_npez_service')).toHaveLength(0);
+        await replied('save_patient_npez_document');
     });
 
     it('says beside the result of a send that nothing left the practice', async () => {
@@ -106,6 +109,7 @@ describe('a medical report', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
         await waitFor(() => expect(calls('save_patient_npez_document')).toHaveLength(2));
         expect(calls('save_patient_npez_document')[1]!.args).toMatchObject({ input: { conditionText: 'Bez omezení' }, read: { conditionText: 'Brýle' } });
+        await replied('save_patient_npez_document');
     });
 });
 
@@ -150,6 +154,7 @@ describe('the finding for the social-security office', () => {
             zsKlinickyNalez: 'Bez ložiskového nálezu.', workplaceVMeste: '' });
         expect(job.zsDate).toMatch(/^\d{2}\.\d{2}\.\d{4}$/);
         expect(Object.values(job).every((value) => value !== null)).toBe(true);
+        await replied('print_visit_report_direct');
     });
 
     it('asks before the last addressee goes, as an empty list fills itself again', async () => {
@@ -192,5 +197,6 @@ describe('the finding for the social-security office', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
         await waitFor(() => expect(saves()).toHaveLength(3));
         expect(saves()[2]).toMatchObject({ input: { posouzeniZsSubj: 'Dušnost v noci' }, read: { posouzeniZsSubj: 'Dušnost' } });
+        await replied('save_patient_posouzeni_zs', 'get_patient_posouzeni_zs');
     });
 });

@@ -122,6 +122,7 @@ describe('the patient list', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         await waitFor(() => expect(sent.some((call) => call.command === 'update_patient_list_note')).toBe(true));
         expect(sent.find((call) => call.command === 'update_patient_list_note')!.args).toEqual({ patientId: 1, note: 'přijde v pondělí', read: 'volat po 14h' });
+        await replied('update_patient_list_note');
     });
 
     it('saves nothing over another workstation\'s note when the note is saved as it was read, and shows the stored one', async () => {
@@ -235,10 +236,13 @@ describe('the list kept between its showings', () => {
         fireEvent.input(screen.getByLabelText('Rodné číslo *'), { target: { value: '8551010006' } });
         fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
         await screen.findByText('Pacient Černá Eva založen.');
-        heldReply();
+        const give = heldReply();
         showAgain();
-        expect([...document.querySelectorAll('[role=option]')].map((option) => option.children[0]!.textContent))
-            .toEqual(['Čáp Petr', 'Černá Eva', 'Dvořák Petr']);
+        const names = () => [...document.querySelectorAll('[role=option]')].map((option) => option.children[0]!.textContent);
+        expect(names()).toEqual(['Čáp Petr', 'Černá Eva', 'Dvořák Petr']);
+        give([row(1, 'Čáp', 'Petr'), row(3, 'Černá', 'Eva'), row(2, 'Dvořák', 'Petr')]);
+        await replied('get_patients');
+        expect(names()).toEqual(['Čáp Petr', 'Černá Eva', 'Dvořák Petr']);
     });
 
     it('forgets the list at logout, and drops a reply asked for before it', async () => {
@@ -251,6 +255,7 @@ describe('the list kept between its showings', () => {
         await replied('get_patients');
         expect(screen.queryByText('Nováková Jana')).toBeNull();
         expect(screen.getByText('Načítám…')).toBeTruthy();
+        await replied('get_patients');
     });
 });
 
@@ -269,6 +274,7 @@ describe('a new patient', () => {
         expect((screen.getByLabelText('Datum narození') as HTMLInputElement).value).toBe(showDate(birthDate));
         expect((screen.getByLabelText('Pohlaví') as HTMLSelectElement).value).toBe(sex);
         expect(document.querySelector('.hint')).toBeNull();
+        await replied('get_patients');
     });
 
     it('takes back the birth date that a shorter reading of the number filled in, but not one typed by hand', async () => {
@@ -282,6 +288,7 @@ describe('a new patient', () => {
         fireEvent.input(screen.getByLabelText(/^Datum narození/), { target: { value: '15.2.2004' } });
         fireEvent.input(birthNumber(), { target: { value: '045215/00' } });
         expect(birthDate()).toBe('15.2.2004');
+        await replied('get_patients');
     });
 
     it.each(birthNumberCases.invalid)('warns plainly on %s and saves it as typed only with the birth date and sex by hand, after a question', async (number) => {
@@ -324,6 +331,7 @@ describe('a new patient', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Založit pacienta' }));
         await waitFor(() => expect(sent.some((call) => call.command === 'create_patient')).toBe(true));
         expect(sent.find((call) => call.command === 'create_patient')!.args.input).toMatchObject({ birthNumber: '855215/0002', sex: 'Ž', birthDate: '1985-02-15' });
+        await replied('create_patient', 'get_patients');
     });
 
 });

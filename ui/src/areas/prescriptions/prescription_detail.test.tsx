@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import { listenAreaOpen } from '../../common/app_events';
 import { QuestionBox } from '../../common/question';
@@ -32,6 +32,7 @@ describe('a sent prescription', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Simulovat' }));
         await waitFor(() => expect(sent.some((call) => call.command === 'check_prescription_status_in_sukl')).toBe(true));
         expect(sent.find((call) => call.command === 'check_prescription_status_in_sukl')?.args).toEqual({ prescriptionId: 5, simulateDispense: 'VYDAN', actorUsername: 'lekar' });
+        await replied('check_prescription_status_in_sukl');
     });
 
     it('in production has no simulation, and its plain check sends none', async () => {

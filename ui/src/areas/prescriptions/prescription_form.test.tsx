@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -132,6 +132,7 @@ describe('the prescription editor', () => {
         expect((await screen.findByRole('alert')).textContent).toContain(refusal);
         expect(saves()).toEqual([]);
         expect(document.querySelectorAll('.rx-item').length).toBe(count);
+        await replied('get_clinic_frequent_prescriptions', 'get_magistraliter_templates');
     });
 
     it('shows a stored composition that it cannot read, and saves the medicine only once it is entered again', async () => {
@@ -151,6 +152,7 @@ describe('the prescription editor', () => {
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(JSON.parse(String((saves()[0]!.items as { iplpJson: string }[])[0]!.iplpJson))).toEqual(
             [{ code: '', codeType: '', name: 'Acidum salicylicum', modifier: '', quantity: '1', unit: 'g' }]);
+        await replied('save_patient_prescription');
     });
 
     it('refuses a diagnosis that the codebook does not know, before the save would add it', async () => {
@@ -198,6 +200,7 @@ describe('the prescription editor', () => {
         await waitFor(() => expect(calls()).toHaveLength(2));
         expect(calls()[1]!.read.items).toMatchObject([{ id: 11, dosageDs: '1-0-1' }, { id: 12 }]);
         expect(calls()[1]!.input.items).toMatchObject([{ id: 11, dosageDs: '0-0-1' }, { id: 12, quantity: '2' }]);
+        await replied('save_patient_prescription');
     });
 
     it('sends over the items of another workstation what the person changed of them, and never those it added', async () => {

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { Templates } from './templates';
 import { refusedBesideList } from '../../../test/refused_list';
 
@@ -36,6 +36,7 @@ describe('a compounded-medicine template', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit šablonu' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
         expect(saves()[1]).toMatchObject({ item: { dosageDs: '1x denně', notes: 'Na noc' }, read: { dosageDs: '3x denně' } });
+        await replied('save_magistraliter_template', 'get_magistraliter_templates');
     });
 });
 
@@ -49,5 +50,6 @@ describe('the templates beside a template\'s form', () => {
             listed: () => screen.getByRole('listbox', { name: 'Šablony magistraliter' }),
             shows: 'Mast na noc', untouched: (args) => (args.item as typeof read).name, untouchedNow: 'Mast na noc',
         });
+        await replied('save_magistraliter_template', 'get_magistraliter_templates');
     });
 });

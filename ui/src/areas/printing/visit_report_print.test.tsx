@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn, session } from '../../../test/session';
 import { cardOf } from '../../../test/card';
 import { VisitReportPrint } from './visit_report_print';
@@ -21,9 +21,10 @@ function renderPrint(rychlaSestava: string) {
 describe("a visit report's print", () => {
     it.each([
         ['Záznam do dokumentace – opis záznamu', '3'], [' záznam do dokumentace – opis záznamu ', '3'], ['4', '4'], ['', '1'], ['Jiná sestava', '1'],
-    ])('offers the quick report stored as "%s" first as report %s', (stored, shown) => {
+    ])('offers the quick report stored as "%s" first as report %s', async (stored, shown) => {
         renderPrint(stored);
         expect((screen.getByLabelText('Sestava') as HTMLSelectElement).value).toBe(shown);
+        await replied('get_clinic_facilities', 'get_system_printers');
     });
 
     it('keeps another report as the new quick report by its title only when asked', async () => {

@@ -34,6 +34,7 @@ describe('the diary', () => {
         release();
         await new Promise((done) => setTimeout(done, 100));
         expect(document.querySelector('[data-event="5"]')!.classList.contains('done')).toBe(true);
+        await replied('get_calendar_events');
     });
 
     it('shows the patient\'s birth number, phone and insurer in a month\'s cell too, whole in its tooltip', async () => {
@@ -83,5 +84,6 @@ describe('the diary beside an entry\'s form', () => {
             listed: () => document.querySelector('.calendar-grid') as HTMLElement, shows: '10:00',
             untouched: (args) => (args.input as typeof entry).timeStart, untouchedNow: '10:00',
         });
+        await replied('save_calendar_event');
     });
 });

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { CalendarForm } from './calendar_form';
 
 const session = { userId: 3, username: 'sestra', workplaceId: 2, fullName: 'Eva Malá', role: 'Sestra', prava: '' } as unknown as Session;
@@ -37,7 +37,7 @@ describe('a diary entry', () => {
         });
     });
 
-    it('refuses an end before its start and a time that is none, keeping what was typed', () => {
+    it('refuses an end before its start and a time that is none, keeping what was typed', async () => {
         renderForm({ stored });
         fireEvent.input(screen.getByLabelText('Do (datum)'), { target: { value: '28.12.2026' } });
         fireEvent.input(screen.getByLabelText('Od (čas)'), { target: { value: '25:99' } });
@@ -46,6 +46,7 @@ describe('a diary entry', () => {
         expect(screen.getByText(/Zadejte čas jako HH:MM/)).toBeTruthy();
         expect(sent.some((call) => call.command === 'save_calendar_event')).toBe(false);
         expect((screen.getByLabelText('Od (čas)') as HTMLInputElement).value).toBe('25:99');
+        await replied('get_patients');
     });
 
     it('moves to another day keeping everything else it holds, its own user and workplace too', async () => {

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { Statistics } from './statistics';
 
 const month = (dateFrom: string, dateTo: string) => ({
@@ -45,5 +45,6 @@ describe("the practice's statistics", () => {
         await new Promise((settled) => setTimeout(settled, 20));
         expect(sent.map((call) => call.command).slice(3)).toEqual(after);
         expect(screen.queryByText(warning)).toBeNull();
+        await replied('get_system_status');
     });
 });

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { parameterField } from './parameter_editor';
 import { SystemSettings } from './settings';
@@ -93,6 +93,7 @@ describe('a system parameter', () => {
         fireEvent.input(valueField(), { target: { value: 'Ordinace Pod Lipami' } });
         save();
         await waitFor(() => expect(sent.some((call) => call.command === 'get_system_status')).toBe(true));
+        await replied('get_system_status');
     });
 });
 
@@ -111,5 +112,6 @@ describe('the list beside a parameter\'s form', () => {
             saved: (args) => ({ ...days, ...(args.input as object) }), listed: () => document.getElementById('parameters')!, shows: '9',
             untouched: (args) => (args.read as typeof days).value, untouchedNow: '9',
         });
+        await replied('update_system_parameter');
     });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { RunningSickLeaves } from './running_sick_leaves';
 import { SickLeaves } from './sick_leave';
@@ -78,6 +78,7 @@ describe('the sick-leave form', () => {
             diagnosisEntry: 'J06.9', addressStreet: 'Lipová 12', workInjury: false, sentToCssz: false, communicationLog: '' });
         for (const [key, value] of Object.entries(input))
             if (!['id', 'patientId', 'workplaceId'].includes(key)) expect(['string', 'boolean']).toContain(typeof value);
+        await replied('save_patient_sick_leave');
     });
 
     it('says beside a number from the stand-in ICPE that it is not valid and where the ICPE is set, and asks before saving it', async () => {
@@ -103,6 +104,7 @@ describe('the sick-leave form', () => {
         // A number typed in its place is the person's own.
         fireEvent.input(screen.getByLabelText('Číslo rozhodnutí'), { target: { value: '123456782612140001' } });
         expect(screen.queryByText(/Lékař nemá zadané IČPE/)).toBeNull();
+        await replied('save_patient_sick_leave');
     });
 
     it('keeps the warning with a stored number from the stand-in ICPE, and saves it again without asking', async () => {
@@ -115,6 +117,7 @@ describe('the sick-leave form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit neschopenku' }));
         await waitFor(() => expect(lastSent('save_patient_sick_leave')).toBeTruthy());
         expect(screen.queryByRole('dialog')).toBeNull();
+        await replied('save_patient_sick_leave');
     });
 
     it('shows an action as recorded and not sent, and saves afterwards with the log and state of that reply', async () => {
@@ -138,6 +141,7 @@ describe('the sick-leave form', () => {
         await waitFor(() => expect(lastSent('save_patient_sick_leave')).toBeTruthy());
         expect(lastSent('save_patient_sick_leave')!.input).toMatchObject({ id: 41, notes: 'Kontrola v pondělí', sentToCssz: true,
             communicationLog: '02.12.2026 10:00:00\nOdeslání neschopenky' });
+        await replied('save_patient_sick_leave');
     });
 });
 
@@ -187,6 +191,7 @@ describe('the running certificates', () => {
         expect((lastSent('bulk_extend_sick_leaves')!.input as { sickLeaveIds: number[] }).sickLeaveIds).toEqual([1, 2, 3]);
         for (const call of sent.filter((each) => each.command === 'bulk_extend_sick_leaves'))
             expect((call.args.input as { sickLeaveIds: number[] }).sickLeaveIds.length).toBeGreaterThan(0);
+        await replied('bulk_extend_sick_leaves');
     });
 
     it('sends the day as the nurse typed it, which the program writes into each log, and refuses one not in the calendar', async () => {

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { Updates } from './updates';
 
@@ -35,6 +35,7 @@ describe('an update', () => {
 
         fireEvent.click(screen.getByText('Stránka s aktualizacemi'));
         await waitFor(() => expect(sent.find((call) => call.command === 'open_external_url')?.args).toEqual({ url: 'https://aktualizace.example/' }));
+        await replied('open_external_url');
     });
 
     it('is published only where the release is built, with the typed version and notes once agreed to', async () => {

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { rights } from '../../session/rights';
 import { describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { rightsText } from './account_fields';
 import { blankAccount } from './account_form';
@@ -96,6 +96,7 @@ describe('the users screen', () => {
             defaultWorkplaceId: 1, allowedWorkplaceIds: [1], erpCaCertName: 'podpis.pfx', erpCaCertBase64: 'MIIB/wA=',
             erpCaPassword: 'tajne', erpSslCertBase64: '', erpSslPassword: '', erpAccountPassword: '',
         });
+        await replied('save_app_user_access', 'get_app_users_access');
     });
 
     it('shows a new account\'s rights and asks before it gives one that is no administrator every right', async () => {
@@ -123,6 +124,7 @@ describe('the users screen', () => {
         expect(prava).toContain(`${rights.billing}:0`);
         expect(prava).toContain(`${rights.cash}:0`);
         expect(prava).toContain(`${rights.deletePatient}:W`);
+        await replied('save_app_user_access', 'get_app_users_access');
     });
 
     it('gives a new administrator every right without asking', async () => {
@@ -137,6 +139,7 @@ describe('the users screen', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Založit uživatele' }));
         await waitFor(() => expect(saved()).toHaveLength(1));
         expect(saved()[0]).toMatchObject({ username: 'spravce2', role: 'Správce', prava: '' });
+        await replied('save_app_user_access', 'get_app_users_access');
     });
 
     it('sends back every stored value of an edited account, with its secrets empty, and clears what was typed', async () => {
@@ -158,6 +161,7 @@ describe('the users screen', () => {
             erpWorkplaceCode: '12345678901', erpDoctorCode: 'uuid-1', erpCaCertName: 'stary.pfx', erpCaCertBase64: '', erpCaPassword: '',
         });
         await waitFor(() => expect(field('erpAccountPassword').value).toBe(''));
+        await replied('get_app_users_access');
     });
 
     it.each(['Upravit', 'Role a pracoviště', 'Práva', 'Nové heslo'])('closes the form "%s" of an account deleted meanwhile, says so above the list and lists the accounts again', async (opened) => {
@@ -177,6 +181,7 @@ describe('the users screen', () => {
             .toBe('Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam uživatelů je načten znovu.');
         await waitFor(() => expect(screen.queryByText('mudr.novak')).toBeNull());
         expect(document.getElementById('user-panel')).toBeNull();
+        await replied('get_app_users_access');
     });
 
     it('hides deletion on one\'s own row and asks sharply before its administrator role goes', async () => {
@@ -201,6 +206,7 @@ describe('the users screen', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(sent.some((call) => call.command === 'delete_app_user')).toBe(true));
         expect(sent.find((call) => call.command === 'delete_app_user')!.args).toEqual({ actorUsername: 'talvoran', userId: 7 });
+        await replied('delete_app_user', 'get_app_users_access');
     });
 
     it('says of an account that another station deleted first that it was gone, and lists the accounts again', async () => {
@@ -278,6 +284,7 @@ describe('one\'s own settings', () => {
         stop();
         expect(saved()[0]).toMatchObject({ horniZalozka: 'Recepty' });
         expect(changes[0]).toMatchObject({ horniZalozka: 'Recepty', fullName: 'MUDr. Jan Novák ml.' });
+        await replied('get_app_users_access');
     });
 
     it('send what they read of a changed field, and mark it when another station changed it meanwhile', async () => {
@@ -312,5 +319,6 @@ describe('the list beside an account\'s form', () => {
             listed: () => document.getElementById('users-list')!, shows: 'MUDr. Jan Novák st.',
             untouched: (args) => (args.input as AccountRow).role, untouchedNow: 'Sestra',
         });
+        await replied('save_app_user_access', 'get_app_users_access');
     });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { batchWarning, type Vaccination } from './vaccination_fields';
 import { Vaccinations } from './vaccinations';
@@ -57,6 +57,7 @@ describe('the vaccination form', () => {
         await waitFor(() => expect(calls('save_patient_vaccination')).toHaveLength(1));
         expect(calls('save_patient_vaccination')[0]!.args.input).toMatchObject({ id: null, patientId: 7, workplaceId: 2, date: '2026-03-05',
             batch: 'XY99', expiration: '2026-03-01', suklCode: '0123456', vaccineCode: 'TETA', doseOrder: 1, vaccinationType: 'PRIMO', selfPayer: false });
+        await replied('save_patient_vaccination');
     });
 
     it('tells two batches of one vaccine apart by their number and expiry, and takes the one picked', async () => {
@@ -118,6 +119,7 @@ describe('the vaccination form', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Odeslat' }));
         await waitFor(() => expect(calls('send_vaccination_to_isin')).toHaveLength(1));
         expect(calls('send_vaccination_to_isin')[0]!.args).toEqual({ vaccinationId: 5, actorUsername: 'lekar' });
+        await replied('send_vaccination_to_isin');
     });
 
     it('deletes in the register only a sent dose and only when asked to', async () => {
@@ -132,5 +134,6 @@ describe('the vaccination form', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(calls('delete_patient_vaccination')).toHaveLength(1));
         expect(calls('delete_patient_vaccination')[0]!.args).toEqual({ vaccinationId: 2, deleteRemoteIsin: true, actorUsername: 'lekar' });
+        await replied('delete_patient_vaccination');
     });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import type { Reply } from '../../common/bridge';
 import { ProcedureBundles } from './bundles';
@@ -44,6 +44,7 @@ describe('a procedure bundle', () => {
         expect(lastSent('save_procedure_bundle')!.read).toEqual({ id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder });
         expect(field('bundle-form', key).value).toBe(typed);
         expect(screen.getByRole('alert').textContent).toContain('mezitím změnila jiná stanice');
+        await replied('get_procedure_bundles');
     });
 
     it('sends what it read of an item and marks the field that another station changed', async () => {
@@ -58,6 +59,7 @@ describe('a procedure bundle', () => {
         expect(lastSent('save_procedure_bundle_item')!.read).toMatchObject({ id: 31, code: '01021', name: 'Komplexní vyšetření', quantity: '1' });
         expect(lastSent('save_procedure_bundle_item')!.input).toMatchObject({ quantity: '2' });
         expect(field('bundle-item-form', 'quantity').value).toBe('2');
+        await replied('get_procedure_bundles');
     });
 });
 
@@ -107,6 +109,7 @@ describe('the bundles beside a bundle\'s form', () => {
             saved: (args) => ({ ...bundle, ...(args.input as object) }), listed: () => screen.getByRole('listbox', { name: 'Soubory výkonů' }), shows: 'Prohlídka pro řidiče',
             untouched: (args) => (args.input as Bundle).defaultDiagnosis, untouchedNow: 'Z02.4',
         });
+        await replied('save_procedure_bundle', 'get_procedure_bundles');
     });
 
     it('show the items as stored once an item\'s save is refused over another workstation\'s change', async () => {
@@ -125,5 +128,6 @@ describe('the bundles beside a bundle\'s form', () => {
             saved: (args) => ({ ...bundle, items: [{ ...item, ...(args.input as object) }] }), listed: row, shows: 'Vyšetření dospělého',
             untouched: (args) => (args.input as Item).name, untouchedNow: 'Vyšetření dospělého',
         });
+        await replied('save_procedure_bundle_item', 'get_procedure_bundles');
     });
 });

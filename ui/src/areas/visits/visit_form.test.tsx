@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { VisitForm } from './visit_form';
@@ -60,6 +60,7 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().procedures).toEqual([{ id: null, code: '09543', count: 1, diagnosis: '', specialty: '001' }]);
+        await replied('create_patient_visit');
     });
 
     it('shows a reopened visit as stored, and sends it back unchanged', async () => {
@@ -92,6 +93,7 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '1.5', diagnosis: 'J06.9' }]);
+        await replied('create_patient_visit');
     });
 
     it.each([
@@ -129,6 +131,7 @@ describe('the visit form', () => {
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().procedures).toEqual([{ id: 11, code: '09543', count: 1, diagnosis: 'J20.9', specialty: '001' }]);
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'T14.1' }]);
+        await replied('create_patient_visit');
     });
 
     it('sends a stored item\'s tooth, price and specialty back, and gives new care the specialty of the visit\'s workplace', async () => {
@@ -170,6 +173,7 @@ describe('the visit form', () => {
             { id: null, code: '00901', count: 1, diagnosis: 'J06.9', specialty: '014' },
         ]);
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '4', code: '0012345', quantity: '1', diagnosis: 'K02.1', quadrant: '2', tooth: '6' }]);
+        await replied('create_patient_visit');
     });
 
     it('under irregular care offers no material, keeps the stored one as it is and takes one of each procedure', async () => {
@@ -197,6 +201,7 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }]);
+        await replied('create_patient_visit');
     });
 
     it('sends the lines as read beside the save, keeps care added elsewhere out of it, and marks a line that another workstation changed too', async () => {
@@ -230,6 +235,7 @@ describe('the visit form', () => {
         expect(second.read.zulpItems).toEqual([]);
         expect(second.input.zulpItems).toEqual([{ id: null, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
         expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
+        await replied('create_patient_visit');
     });
 
     it('saved again after a refusal, writes only what the person changed and sends a line left alone as stored now', async () => {
@@ -250,6 +256,7 @@ describe('the visit form', () => {
         const second = saves()[1]!.args as { input: { procedures: { count: number }[] }; read: { procedures: { count: number }[] } };
         // 09511, left alone here, keeps the 5 stored elsewhere.
         expect([second.input.procedures.map((line) => line.count), second.read.procedures.map((line) => line.count)]).toEqual([[3, 5], [2, 1]]);
+        await replied('create_patient_visit');
     });
 
     it('removes a line that another workstation changed only once told, and leaves a line deleted there deleted', async () => {
@@ -273,6 +280,7 @@ describe('the visit form', () => {
         expect(second.input.procedures).toEqual([]);
         // The material deleted there, as read, which the program finds gone.
         expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems!.map((line) => line.id)]).toEqual([['I10'], [12]]);
+        await replied('create_patient_visit');
     });
 
     it('shows the care of a card reloaded after it opened while nobody has touched the care, and never over what was typed', async () => {
@@ -286,6 +294,7 @@ describe('the visit form', () => {
         rerender(shown(withLine(3)));
         await new Promise((done) => setTimeout(done, 20));
         expect([field('Počet výkonu 09543').value, field('Počet výkonu 09511').value]).toEqual(['2', '1']);
+        await replied('get_procedure_bundles', 'get_system_parameters', 'validate_workplace_procedures');
     });
 
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
@@ -313,6 +322,7 @@ describe('the visit form', () => {
         expect(await screen.findByText(error)).toBeTruthy();
         expect(field(label).value).toBe(typed);
         expect(saves()).toHaveLength(0);
+        await replied('get_procedure_bundles', 'get_system_parameters');
     });
 
     it('offers the patient\'s open pregnancies and sends the visit as a pregnancy visit with the values a person sets', async () => {
@@ -347,6 +357,7 @@ describe('the visit form', () => {
             seznamGraviditId: 4, visitType: 'G', pm: '2026-09-24', mocB: 'neg.', mocC: 'neg.', pole1: 'P1', rtg: 'bez nálezu', fr: '16.5',
             referringDoctor: 'MUDr. Dvořák', referringIcz: '12345678', referringSpecialty: '603', referringRequestDate: '2026-12-20',
         });
+        await replied('create_patient_visit');
     });
 
     it('keeps a stored visit\'s pregnancy, type and values, with no way offered to unlink what the program would keep', async () => {
@@ -364,5 +375,6 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave()).toMatchObject({ id: 7, seznamGraviditId: 3, visitType: 'G', tyden: '12 + 2', mocB: 'neg.', pole2: 'X' });
+        await replied('create_patient_visit');
     });
 });

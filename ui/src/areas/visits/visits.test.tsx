@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { QuestionBox } from '../../common/question';
 import { Visits } from './visits';
@@ -25,6 +25,7 @@ describe("a patient's visits", () => {
             'návštěvu v záložce Výkony a materiál.'));
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(sent.some((call) => call.command === 'delete_patient_visit')).toBe(true));
+        await replied('delete_patient_visit');
     });
 
     // As stored now: another workstation deleted the visit, and what care it had stays outside a visit.
@@ -45,5 +46,6 @@ describe("a patient's visits", () => {
         expect(await screen.findByText(`Návštěvu ze dne 28.12.2026 mezitím smazala jiná stanice${care} Seznam návštěv je načten znovu.`)).toBeTruthy();
         expect(document.getElementById('visit-form')).toBeNull();
         expect(reload).toHaveBeenCalled();
+        await replied();
     });
 });
