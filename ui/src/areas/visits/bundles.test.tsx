@@ -74,6 +74,7 @@ describe('a procedure bundle\'s delete', () => {
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(lastSent('delete_procedure_bundle_item')).toBeTruthy());
         expect(lastSent('delete_procedure_bundle_item')).toEqual({ itemId: 31, read: item });
+        await replied();
     });
 
     it('keeps the form and reads the list again where the bundle is stored otherwise', async () => {
