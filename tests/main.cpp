@@ -5,6 +5,7 @@
 #include "support/sandbox.h"
 
 int main(int argc, char** argv) {
+    talvoran::test::outlive_the_tests();
     talvoran::platform::prepare_process();
     testing::InitGoogleMock(&argc, argv);
     talvoran::test::watch_child_programs();

@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -30,10 +29,7 @@ WindowTest::~WindowTest() {
         const auto number = pid ? parse_integer<pid_t>(trim_view(*pid)) : std::nullopt;
         if (number) servers.push_back(*number);
     }
-    for (const pid_t server : servers) {
-        kill(server, SIGTERM);
-        wait_until("the server stops", [&] { return has_ended(server); });
-    }
+    for (const pid_t server : servers) end_for_good(server);
 }
 
 std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::string> environment,
