@@ -58,13 +58,7 @@ std::unique_ptr<DevTools> WindowTest::attach(const std::string& extra_helpers) c
         return page;
     } catch (const std::exception&) {
         // A program that never shows its page says why in what it wrote; the test gives up on it.
-        if (last_started) {
-            const auto outcome = last_started->finish(std::chrono::milliseconds(0));
-            const auto lines = split(trim_view(outcome.errors + outcome.output), '\n');
-            const std::vector<std::string> last(lines.end() - std::min<std::ptrdiff_t>(std::ssize(lines), 20),
-                                                lines.end());
-            ADD_FAILURE() << "the page did not come; the program's log ends:\n" << join(last, "\n");
-        }
+        if (last_started) ADD_FAILURE() << "the page did not come; " << why_it_showed_nothing(*last_started);
         throw;
     }
 }

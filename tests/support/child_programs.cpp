@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/environment.h"
@@ -233,6 +234,16 @@ void end_for_good(long process_id) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::string why_it_showed_nothing(platform::Process& program) {
+    const bool ended = !program.is_running();
+    const auto outcome = program.finish(std::chrono::milliseconds(0));
+    const auto lines = split(trim_view(outcome.errors + outcome.output), '\n');
+    const std::vector<std::string> last(lines.end() - std::min<std::ptrdiff_t>(std::ssize(lines), 20), lines.end());
+    const std::string state = ended ? "the program had ended with code " + std::to_string(outcome.exit_code)
+                                    : std::string("the program still ran");
+    return state + "; its log ends:\n" + join(last, "\n");
 }
 
 void lives_across_tests(long process_id) {

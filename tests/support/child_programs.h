@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "platform/process.h"
+
 namespace talvoran::test {
 
 /// Call first in `main`: the tests go on in a child process, and this one, which the system makes the parent of
@@ -28,6 +30,10 @@ std::map<std::string, std::string> window_program_environment();
 /// Asks a server that a test started to end, and kills it where it has not ended within a minute: the test then fails
 /// saying so. It throws nothing, so that a fixture may call it as it ends.
 void end_for_good(long process_id);
+
+/// Why a program that a test gave up on showed nothing: whether it had ended, and the last lines that it wrote. One
+/// still running is ended.
+std::string why_it_showed_nothing(platform::Process& program);
 
 /// A program that the tests share, such as their database server, which outlives each of them by design.
 void lives_across_tests(long process_id);
