@@ -138,9 +138,9 @@ protected:
             wait_until(
                 "the workstation's answers",
                 [&] {
-                    const auto replies = program->replies();
+                    const auto& answered = program->answered();
                     return std::ranges::count_if(asked, [&](const auto& one) {
-                               return !replies.contains(one.first);
+                               return !answered.contains(one.first);
                            }) <= static_cast<std::ptrdiff_t>(waiting_at_most);
                 },
                 std::chrono::seconds(240));
