@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -189,9 +190,11 @@ TEST_F(SoakTest, WhatWasAnsweredAsDoneSurvivesADyingWorkstationAndServer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     server.kill();
+    const auto died = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const auto restart_failed = failure_of([&] { server.start(); });
     server_back = true;
+    const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - died);
     for (auto& thread : workstations) thread.join();
     ASSERT_EQ(restart_failed, std::nullopt);
     db = server.connect(database);
@@ -246,6 +249,8 @@ TEST_F(SoakTest, WhatWasAnsweredAsDoneSurvivesADyingWorkstationAndServer) {
     // The run proves something only when much was done and the deaths were felt. Each workstation's last quarter
     // is asked after the restart, its visits and receipts at least.
     EXPECT_GE(done_after_restart, drivers * (rounds() - rounds() * 3 / 4) * 2);
+    std::cout << fmt::format("figures: the server was away {} ms; {} answers, {} refused, {} done after its restart\n",
+                             away.count(), outcomes.get().size(), refused, done_after_restart);
     EXPECT_GT(batches_done.size(), 1U);
     EXPECT_GT(refused, 0);
 
