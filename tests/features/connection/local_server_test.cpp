@@ -148,26 +148,29 @@ TEST_F(LocalServerTest, OpensThePrivateServerToTheNetwork) {
 // server binds it: the server that answers there is not taken for this one, and the installation takes the next port.
 TEST_F(LocalServerTest, APortTakenBeforeTheServerBindsItIsLeftToWhatTookIt) {
     const fs::path taker = sandbox.home() / "taker.pid";
-    // The first start finds its port taken by a program that accepts connections and never answers.
+    // The first start finds its port taken by a program that accepts connections and never answers, unless another
+    // program on this computer took it first.
     sandbox.stand_in("mariadbd", fmt::format(R"(case "$1" in --defaults-file=*)
     if [ ! -e '{0}' ]; then
         port=$(sed -n 's/^port=//p' "${{1#--defaults-file=}}")
         python3 -c 'import os, socket, sys, time
 s = socket.socket()
-s.bind(("127.0.0.1", int(sys.argv[1])))
-s.listen()
-open(sys.argv[2] + ".new", "w").write(str(os.getpid()))
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+    s.listen()
+except OSError:
+    s = None
+open(sys.argv[2] + ".new", "w").write(str(os.getpid()) if s else "")
 os.rename(sys.argv[2] + ".new", sys.argv[2])
-time.sleep(120)' "$port" '{0}' &
+if s:
+    time.sleep(120)' "$port" '{0}' &
         while [ ! -e '{0}' ]; do sleep 0.05; done
     fi;;
 esac
 exec /usr/sbin/mariadbd "$@")",
                                              taker.string()));
     const auto outcome = failure_of([&] { computer->call("install_mariadb_silent"); });
-    const auto taker_pid = parse_integer<pid_t>(platform::read_file(taker));
-    ASSERT_TRUE(taker_pid.has_value());
-    end_for_good(*taker_pid);
+    if (const auto taker_pid = parse_integer<pid_t>(platform::read_file(taker))) end_for_good(*taker_pid);
     EXPECT_EQ(outcome, std::nullopt);
 
     const auto port = connection::load_db_config({}).port;
