@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,10 +39,15 @@ std::string bind_address();
 /// A new data folder whose accounts `statements` set up. An existing one is never touched.
 void create_data(const Programs& programs, const std::vector<std::string>& statements);
 void write_configuration(std::uint16_t port, std::string_view bind_address);
-/// Starts the server so that it outlives this program, and waits until it takes connections.
+/// Starts the server so that it outlives this program, and waits until it answers. A server that does not is ended,
+/// by force if need be.
 void start(const Programs& programs);
-/// Asks the server to stop and waits for it.
-void stop();
+/// Configures the first free port from `first` on and starts the server there. Another program may take the port
+/// before the server binds it: the server then takes the next one free. The port where it answers.
+std::uint16_t start_on_free_port(const Programs& programs, std::uint16_t first, std::string_view bind_address);
+/// Asks the server to stop and waits for it; one that has not stopped within `limit` is killed, and the stop fails
+/// saying so.
+void stop(std::chrono::seconds limit = std::chrono::seconds(60));
 
 /// From `first` on, the first port that nobody listens on.
 std::uint16_t first_free_port(std::uint16_t first);

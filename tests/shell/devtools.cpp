@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 
+#include <fmt/ranges.h>
+
 #include "core/failure.h"
 #include "support/timing.h"
 
@@ -62,17 +64,26 @@ std::optional<std::string> http_get(std::uint16_t port, const std::string& path)
 
 std::string debugger_path(std::uint16_t port, const std::string& url) {
     std::string path;
-    wait_until("the page " + url + " can be debugged", [&] {
-        const auto listing = http_get(port, "/json/list");
-        if (!listing) return false;
-        for (const auto& target : nlohmann::json::parse(*listing)) {
-            if (target.value("url", "") != url || !target.contains("webSocketDebuggerUrl")) continue;
-            const std::string address = target["webSocketDebuggerUrl"];
-            path = address.substr(address.find('/', std::string_view("ws://").size()));
-            return true;
-        }
-        return false;
+    // What the port showed last, which a give-up names.
+    std::string seen = fmt::format("nothing listens on the debugging port {}", port);
+    const auto gave_up = failure_of([&] {
+        wait_until("the page " + url + " can be debugged", [&] {
+            const auto listing = http_get(port, "/json/list");
+            if (!listing) return false;
+            std::vector<std::string> listed;
+            for (const auto& target : nlohmann::json::parse(*listing)) {
+                listed.push_back(target.value("url", "?"));
+                if (target.value("url", "") != url || !target.contains("webSocketDebuggerUrl")) continue;
+                const std::string address = target["webSocketDebuggerUrl"];
+                path = address.substr(address.find('/', std::string_view("ws://").size()));
+                return true;
+            }
+            seen = listed.empty() ? "the debugging port lists no page"
+                                  : fmt::format("the debugging port lists only {}", fmt::join(listed, ", "));
+            return false;
+        });
     });
+    if (gave_up) fail("{}: {}", *gave_up, seen);
     return path;
 }
 

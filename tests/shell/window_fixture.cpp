@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -30,10 +29,7 @@ WindowTest::~WindowTest() {
         const auto number = pid ? parse_integer<pid_t>(trim_view(*pid)) : std::nullopt;
         if (number) servers.push_back(*number);
     }
-    for (const pid_t server : servers) {
-        kill(server, SIGTERM);
-        wait_until("the server stops", [&] { return has_ended(server); });
-    }
+    for (const pid_t server : servers) end_for_good(server);
 }
 
 std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::string> environment,
@@ -62,13 +58,7 @@ std::unique_ptr<DevTools> WindowTest::attach(const std::string& extra_helpers) c
         return page;
     } catch (const std::exception&) {
         // A program that never shows its page says why in what it wrote; the test gives up on it.
-        if (last_started) {
-            const auto outcome = last_started->finish(std::chrono::milliseconds(0));
-            const auto lines = split(trim_view(outcome.errors + outcome.output), '\n');
-            const std::vector<std::string> last(lines.end() - std::min<std::ptrdiff_t>(std::ssize(lines), 20),
-                                                lines.end());
-            ADD_FAILURE() << "the page did not come; the program's log ends:\n" << join(last, "\n");
-        }
+        if (last_started) ADD_FAILURE() << "the page did not come; " << why_it_showed_nothing(*last_started);
         throw;
     }
 }

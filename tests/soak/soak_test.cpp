@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -17,11 +18,14 @@
 #include "support/database_server.h"
 #include "support/driver_process.h"
 #include "support/sandbox.h"
+#include "support/timing.h"
 #include "support/workstation.h"
 
 // Eight workstations record visits, receipts and batches in one database while one of their programs and then the
 // server die. What was answered as done must be there whole, nothing may be there by halves, no receipt number may
-// be used twice and no care may be billed twice. TALVORAN_SOAK_ROUNDS makes the run longer than the default.
+// be used twice and no care may be billed twice. Each workstation keeps only a few requests waiting, as a person
+// waits for the screen, and its last quarter begins only once the server is back: what it asks from then on is
+// done however long the restart took. TALVORAN_SOAK_ROUNDS makes the run longer than the default.
 namespace talvoran::test {
 namespace {
 
@@ -29,6 +33,8 @@ using nlohmann::json;
 
 constexpr int drivers = 8;
 constexpr int visit_procedures = 2;
+/// Fewer than a program's connections, so that a request never waits for one of them.
+constexpr std::size_t waiting_at_most = 4;
 
 int rounds() {
     const char* given = std::getenv("TALVORAN_SOAK_ROUNDS");
@@ -44,6 +50,8 @@ struct Asked {
     std::string command;
     std::string marker;
     int round = 0;
+    /// Once the server that died answers again.
+    bool after_restart = false;
 };
 
 class SoakTest : public testing::Test {
@@ -98,7 +106,7 @@ protected:
     }
 
     /// One workstation's day: a visit and a receipt each round, a batch every fourth. The fourth workstation's
-    /// program is killed a quarter of the way and started again.
+    /// program is killed a quarter of the way and started again, before the server dies.
     void work(int driver) {
         const auto start = [&](int life) {
             return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}-{}", driver, life),
@@ -120,11 +128,27 @@ protected:
                 program->kill();
                 collect();
                 program = start(++life);
+                // Its program connects before it answers anything.
+                (void)program->run(1, "get_system_status", json::object());
+                restarted_program_answered = true;
             }
+            if (round == rounds() * 3 / 4) {
+                wait_until(
+                    "the server is back", [&] { return server_back.load(); }, std::chrono::seconds(300));
+            }
+            wait_until(
+                "the workstation's answers",
+                [&] {
+                    const auto& answered = program->answered();
+                    return std::ranges::count_if(asked, [&](const auto& one) {
+                               return !answered.contains(one.first);
+                           }) <= static_cast<std::ptrdiff_t>(waiting_at_most);
+                },
+                std::chrono::seconds(240));
             if (driver == 0) rounds_of_first = round;
             const long id = round * 10;
             const auto ask = [&](long request, std::string_view command, const json& arguments) {
-                asked[request] = {std::string(command), marker(driver, round), round};
+                asked[request] = {std::string(command), marker(driver, round), round, server_back.load()};
                 program->send(request, command, arguments);
             };
             ask(id, "create_patient_visit", visit(driver, round));
@@ -153,17 +177,26 @@ protected:
     std::vector<std::int64_t> patients;
     Guarded<std::vector<Outcome>> outcomes;
     std::atomic<int> rounds_of_first = 0;
+    std::atomic<bool> restarted_program_answered = false;
+    /// Also once the server has failed to come back, so that no workstation waits for it.
+    std::atomic<bool> server_back = false;
 };
 
 TEST_F(SoakTest, WhatWasAnsweredAsDoneSurvivesADyingWorkstationAndServer) {
     std::vector<std::thread> workstations;
     for (int driver = 0; driver < drivers; ++driver) workstations.emplace_back([this, driver] { work(driver); });
     // A third of the way the server dies. It is started again from this thread, which it must not outlive.
-    while (rounds_of_first < rounds() / 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (rounds_of_first < rounds() / 3 || !restarted_program_answered) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     server.kill();
+    const auto died = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    server.start();
+    const auto restart_failed = failure_of([&] { server.start(); });
+    server_back = true;
+    const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - died);
     for (auto& thread : workstations) thread.join();
+    ASSERT_EQ(restart_failed, std::nullopt);
     db = server.connect(database);
 
     // Every visit, whether or not its answer arrived, is whole and saved once.
@@ -184,17 +217,20 @@ TEST_F(SoakTest, WhatWasAnsweredAsDoneSurvivesADyingWorkstationAndServer) {
                       "HAVING COUNT(*) > 1"),
                 testing::IsEmpty());
 
-    int done = 0;
-    int done_at_the_end = 0;
     int refused = 0;
+    int done_after_restart = 0;
     std::set<std::int64_t> batches_done;
     for (const auto& [asked, reply] : outcomes.get()) {
         if (!reply.contains("ok")) {
             ++refused;
+            // With the server back, a save is done; only a batch with nothing left to bill is not.
+            if (asked.after_restart &&
+                !(asked.command == "create_billing_batch" && reply["error"] == "EMPTY_BATCH_SKIPPED")) {
+                ADD_FAILURE() << asked.marker << " " << asked.command << " after the restart: " << reply.dump();
+            }
             continue;
         }
-        ++done;
-        if (asked.round >= rounds() * 3 / 4) ++done_at_the_end;
+        if (asked.after_restart) ++done_after_restart;
         const json& ok = reply["ok"];
         if (asked.command == "create_patient_visit") {
             EXPECT_EQ(count(fmt::format("navstevy WHERE id = {} AND zaznam_dekurz = '{}'", ok["id"].get<std::int64_t>(),
@@ -210,9 +246,11 @@ TEST_F(SoakTest, WhatWasAnsweredAsDoneSurvivesADyingWorkstationAndServer) {
                       ok["documentCount"].get<std::int64_t>());
         }
     }
-    // The run proves something only when much was done and the deaths were felt.
-    EXPECT_GT(done, drivers * rounds());
-    EXPECT_GT(done_at_the_end, drivers);
+    // The run proves something only when much was done and the deaths were felt. Each workstation's last quarter
+    // is asked after the restart, its visits and receipts at least.
+    EXPECT_GE(done_after_restart, drivers * (rounds() - rounds() * 3 / 4) * 2);
+    std::cout << fmt::format("figures: the server was away {} ms; {} answers, {} refused, {} done after its restart\n",
+                             away.count(), outcomes.get().size(), refused, done_after_restart);
     EXPECT_GT(batches_done.size(), 1U);
     EXPECT_GT(refused, 0);
 

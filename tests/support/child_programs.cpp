@@ -1,8 +1,14 @@
 #include "support/child_programs.h"
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <cstdlib>
 #include <map>
@@ -10,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/environment.h"
@@ -59,6 +66,25 @@ std::set<long> running_descendants() {
         }
     }
     return descendants;
+}
+
+/// The processes whose parent this one is.
+std::set<long> children() {
+    std::set<long> found;
+    std::error_code gone;
+    for (const auto& entry : fs::directory_iterator("/proc", gone)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto process = state_of(entry.path());
+        if (process && process->parent == getpid()) found.insert(std::stol(name));
+    }
+    return found;
+}
+
+volatile sig_atomic_t tests_process = 0;
+
+void pass_on(int signal) {
+    if (tests_process > 0) kill(tests_process, signal);
 }
 
 /// Reports that programs started by the tests left in the folder: each fails whatever is running now.
@@ -123,6 +149,47 @@ void add_option(const char* variable, const std::string& option) {
 
 }  // namespace
 
+void outlive_the_tests() {
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return;
+    const pid_t guard = getpid();
+    const pid_t tests = fork();
+    if (tests < 0) {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        return;
+    }
+    if (tests == 0) {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        // Killed as this one is, the tests end with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != guard) _exit(1);
+        return;
+    }
+    tests_process = tests;
+    struct sigaction passing {};
+    passing.sa_handler = pass_on;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &passing, nullptr);
+    int status = 0;
+    // Collects meanwhile what ends after the tests left it, such as a private server that a test stopped.
+    for (;;) {
+        const pid_t ended = waitpid(-1, &status, 0);
+        if (ended == tests || (ended < 0 && errno == ECHILD)) break;
+    }
+    // Killed without a word: the data of what a test left is thrown away with it. What those leave is left to this
+    // one too, hence again until nothing is.
+    for (auto left = children(); !left.empty(); left = children()) {
+        for (const long pid : left) kill(static_cast<pid_t>(pid), SIGKILL);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+        _exit(128 + WTERMSIG(status));
+    }
+    _exit(WEXITSTATUS(status));
+}
+
 void watch_child_programs() {
     std::string pattern = (fs::temp_directory_path() / "talvoran-reports-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern);
@@ -153,6 +220,30 @@ std::map<std::string, std::string> window_program_environment() {
 bool has_ended(long process_id) {
     const auto process = state_of(fs::path("/proc") / std::to_string(process_id));
     return !process || is_zombie(*process);
+}
+
+void end_for_good(long process_id) {
+    const auto pid = static_cast<pid_t>(process_id);
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!has_ended(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            ADD_FAILURE() << "process " << pid << " did not end within 60 s of SIGTERM and was killed";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string why_it_showed_nothing(platform::Process& program) {
+    const bool ended = !program.is_running();
+    const auto outcome = program.finish(std::chrono::milliseconds(0));
+    const auto lines = split(trim_view(outcome.errors + outcome.output), '\n');
+    const std::vector<std::string> last(lines.end() - std::min<std::ptrdiff_t>(std::ssize(lines), 20), lines.end());
+    const std::string state = ended ? "the program had ended with code " + std::to_string(outcome.exit_code)
+                                    : std::string("the program still ran");
+    return state + "; its log ends:\n" + join(last, "\n");
 }
 
 void lives_across_tests(long process_id) {

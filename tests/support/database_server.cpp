@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <mutex>
+
 #include "platform/environment.h"
 #include "support/child_programs.h"
 #include "support/loopback.h"
@@ -13,6 +15,11 @@ namespace {
 // Not in a sandbox's temporary folder, which goes with its test. Memory, where there is room and this user may write,
 // makes DDL fast; a system may give /dev/shm room and no one the right to write there.
 fs::path parent_folder(DatabaseServer::Tuning tuning) {
+    // What killed test programs left there goes before the first server of this one starts: it may be memory.
+    static std::once_flag cleaned;
+    std::call_once(cleaned, [] {
+        for (const char* parent : {"/dev/shm", "/tmp"}) remove_stale_folders(parent, "talvoran-mariadb-");
+    });
     std::error_code absent;
     const auto memory = fs::space("/dev/shm", absent);
     const bool fits = !absent && memory.available > (std::uintmax_t{2} << 30);

@@ -8,6 +8,7 @@
 #include "db/pool.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/stale_folders.h"
 
 namespace talvoran::test {
 
@@ -54,6 +55,7 @@ private:
 
     Tuning tuning_;
     platform::TemporaryFolder folder_;
+    MadeHere made_here_{folder_.path()};
     std::uint16_t port_ = 0;
     std::unique_ptr<platform::Process> process_;
     int databases_ = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
 
 #include "core/failure.h"
@@ -59,6 +60,22 @@ std::map<long, json> DriverProcess::replies() const {
         if (reply.is_object() && reply.contains("id") && reply["id"].is_number()) by_id[reply["id"]] = reply;
     }
     return by_id;
+}
+
+const std::set<long>& DriverProcess::answered() {
+    std::ifstream stream(output_, std::ios::binary);
+    stream.seekg(static_cast<std::streamoff>(read_up_to_));
+    for (std::string line; std::getline(stream, line);) {
+        // A line still being written is read again next time.
+        if (stream.eof()) break;
+        read_up_to_ += line.size() + 1;
+        constexpr std::string_view prefix = R"({"id":)";
+        if (!line.starts_with(prefix)) continue;
+        long id = 0;
+        const char* digits = line.data() + prefix.size();
+        if (std::from_chars(digits, line.data() + line.size(), id).ptr != digits) answered_.insert(id);
+    }
+    return answered_;
 }
 
 json DriverProcess::run(long id, std::string_view command, const json& arguments) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ public:
     void finish();
     /// Its replies by request id; a line cut off by its death does not count.
     std::map<long, nlohmann::json> replies() const;
+    /// The ids of the replies so far, read from where the last call stopped: cheap to ask often, unlike `replies`.
+    const std::set<long>& answered();
     /// Sends the request and waits for its reply.
     nlohmann::json run(long id, std::string_view command, const nlohmann::json& arguments);
     /// The most memory that it has held since it started, in bytes, from the system's own count.
@@ -38,6 +41,8 @@ private:
     fs::path output_;
     int writer_ = -1;
     std::unique_ptr<platform::Process> process_;
+    std::size_t read_up_to_ = 0;
+    std::set<long> answered_;
 };
 
 }  // namespace talvoran::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/stale_folders.h"
 
 namespace talvoran::test {
 
@@ -31,6 +32,7 @@ public:
 
 private:
     platform::TemporaryFolder root_{"talvoran-test-"};
+    MadeHere made_here_{root_.path()};
     fs::path home_ = root_.path() / "home";
     fs::path previous_working_folder_ = fs::current_path();
     std::map<std::string, std::optional<std::string>> previous_variables_;

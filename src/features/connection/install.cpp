@@ -118,16 +118,8 @@ std::string install_new_server(Call& call, const std::string& password) {
            "Probíhá instalace MariaDB a příprava datových souborů (obvykle trvá 2-4 minuty, prosím vyčkejte).");
     installation_step([&] { server::create_data(programs, bootstrap_statements(password)); });
     report(call, 3, 78, "Spouštím službu MariaDB...", "Čekám na dokončení startu databázového serveru.");
-    // Another program, or another installation, may take the free port before the server binds it: the server then
-    // takes the next one free.
-    std::uint16_t port = 3306;
-    for (int attempt = 1;; ++attempt) {
-        port = installation_step([&] { return server::first_free_port(port); });
-        installation_step([&] { server::write_configuration(port, "127.0.0.1"); });
-        const auto refused = failure_of([&] { server::start(programs); });
-        if (!refused) break;
-        if (attempt == 5 || server::first_free_port(port) == port) installation_step([&] { fail("{}", *refused); });
-    }
+    const std::uint16_t port =
+        installation_step([&] { return server::start_on_free_port(programs, 3306, "127.0.0.1"); });
     report(call, 3, 86, "Zakládám databázi talvoranais...", "Vytvářím databázi ordinace a přístupový účet talvoran.");
 
     report(call, 4, 93, "Připojuji se k databázi a vytvářím tabulky...",

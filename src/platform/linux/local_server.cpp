@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,6 +96,36 @@ bool takes_connections(std::uint16_t port) {
     return connect(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
+/// A connection to the port that the server has greeted, as it does each client first, once it is ready: until then
+/// it leaves connections waiting, and a server told to stop meanwhile may never end.
+class Greeting {
+public:
+    explicit Greeting(std::uint16_t port) : port_(port) {}
+
+    /// Waits up to `limit` for the greeting.
+    bool arrived_within(std::chrono::milliseconds limit) {
+        if (!socket_) {
+            socket_.emplace(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port_), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+            if (connect(socket_->get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                socket_.reset();
+                return false;
+            }
+        }
+        pollfd waiting{.fd = socket_->get(), .events = POLLIN};
+        if (poll(&waiting, 1, static_cast<int>(limit.count())) <= 0) return false;
+        char first = 0;
+        if (recv(socket_->get(), &first, 1, 0) == 1) return true;
+        // Hung up before a word: the next try connects anew.
+        socket_.reset();
+        return false;
+    }
+
+private:
+    std::uint16_t port_;
+    std::optional<Descriptor> socket_;
+};
+
 /// Whether the process holds a socket that listens on the port: what answers there is then that process, and not
 /// another server that took the port first.
 bool listens_on(pid_t pid, std::uint16_t port) {
@@ -151,21 +182,31 @@ std::optional<pid_t> data_lock_holder() {
     return std::nullopt;
 }
 
-/// Ends the server that this start began and waits until it has ended.
-void end_started(pid_t server) {
+enum class Ended { on_request, by_force };
+
+/// Asks the server to stop; one that has not ended within `limit` is killed, since a server may hang on the way out
+/// for good.
+Ended end_for_good(pid_t server, std::chrono::seconds limit) {
     kill(server, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + stop_limit;
-    bool killed = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (is_alive(server) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    if (!is_alive(server)) return Ended::on_request;
+    kill(server, SIGKILL);
+    const auto killed_by = std::chrono::steady_clock::now() + 10s;
     while (is_alive(server)) {
-        if (!killed && std::chrono::steady_clock::now() > deadline) {
-            kill(server, SIGKILL);
-            killed = true;
-        } else if (killed && std::chrono::steady_clock::now() > deadline + 10s) {
-            fail("databázový server (proces {}) se nepodařilo zastavit", server);
+        if (std::chrono::steady_clock::now() > killed_by) {
+            fail("databázový server (proces {}) se nepodařilo zastavit ani násilně", server);
         }
         std::this_thread::sleep_for(100ms);
     }
+    return Ended::by_force;
 }
+
+/// A start that gave up because another program listens on the configured port.
+class PortTaken : public Failure {
+public:
+    using Failure::Failure;
+};
 
 std::string end_of_error_log() {
     const std::string log = try_read_file(error_log()).value_or("");
@@ -273,27 +314,51 @@ void start(const Programs& programs) {
     add_user_option(arguments);
     const auto server = static_cast<pid_t>(start_detached({.path = programs.server, .arguments = arguments}));
     const auto deadline = std::chrono::steady_clock::now() + start_limit;
+    Greeting greeting(*port);
     // Another program may have taken the port since it was chosen: a server that answers there is not this one.
-    while (!listens_on(server, *port)) {
+    while (!listens_on(server, *port) || !greeting.arrived_within(100ms)) {
         if (!is_alive(server) || std::chrono::steady_clock::now() > deadline) {
+            const bool ended_by_itself = !is_alive(server);
             // A server that took longer would otherwise come up later beside the next one started on these data.
-            end_started(server);
+            const Ended ended = end_for_good(server, stop_limit);
+            std::string said = ended_by_itself
+                                   ? std::string("databázový server se nespustil")
+                                   : fmt::format("databázový server se do {} s nespustil", start_limit.count());
+            if (ended == Ended::by_force) {
+                said += fmt::format(", na pokyn k ukončení do {} s nereagoval, a byl proto násilně ukončen",
+                                    stop_limit.count());
+            }
             const std::string log = end_of_error_log();
-            if (log.empty()) fail("databázový server se do {} s nespustil", start_limit.count());
-            fail("databázový server se do {} s nespustil. Jeho záznam chyb končí: {}", start_limit.count(), log);
+            if (!log.empty()) said += ". Jeho záznam chyb končí: " + log;
+            if (ended_by_itself && !is_free(*port)) throw PortTaken(said);
+            throw Failure(said);
         }
         std::this_thread::sleep_for(100ms);
     }
 }
 
-void stop() {
+std::uint16_t start_on_free_port(const Programs& programs, std::uint16_t first, std::string_view bind_address) {
+    std::uint16_t port = first;
+    for (int attempt = 1;; ++attempt) {
+        port = first_free_port(port);
+        write_configuration(port, bind_address);
+        try {
+            start(programs);
+            return port;
+        } catch (const PortTaken&) {
+            if (attempt == 5) throw;
+        }
+    }
+}
+
+void stop(std::chrono::seconds limit) {
     const auto pid = running_pid();
     if (!pid) return;
-    kill(*pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + stop_limit;
-    while (running_pid() == pid) {
-        if (std::chrono::steady_clock::now() > deadline) fail("databázový server se nezastavil");
-        std::this_thread::sleep_for(100ms);
+    if (end_for_good(*pid, limit) == Ended::by_force) {
+        fail(
+            "databázový server se do {} s nezastavil, a byl proto násilně ukončen; svá data obnoví při příštím "
+            "spuštění",
+            limit.count());
     }
 }
 

@@ -163,7 +163,8 @@ TEST_F(ConnectTest, AnAddressThatCannotExistIsNotLookedUp) {
 }
 
 TEST_F(ConnectTest, SaysWhyNoServerTookTheConnection) {
-    const std::uint16_t closed = free_port();
+    // Not free_port(): a port that nobody holds may be another program's by the time the program connects.
+    const std::uint16_t closed = reserved_port();
     // The client's own words are the same for both; the cause before them tells them apart.
     const auto status_of = [&](const std::string& host) {
         const std::string url = fmt::format("mysql://talvoran:heslo@{}:{}/praxe", host, closed);

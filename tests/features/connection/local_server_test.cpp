@@ -29,17 +29,13 @@ using testing::StartsWith;
 class LocalServerTest : public testing::Test {
 protected:
     ~LocalServerTest() override {
-        if (const auto pid = server_pid()) stop_by_pid(*pid);
+        if (const auto pid = server_pid()) end_for_good(*pid);
     }
 
     fs::path server_folder() const { return sandbox.home() / ".local/share/TalvoranAIS/mariadb"; }
     std::optional<pid_t> server_pid() const {
         const auto text = platform::try_read_file(server_folder() / "mariadb.pid");
         return text ? parse_integer<pid_t>(trim_view(*text)) : std::nullopt;
-    }
-    static void stop_by_pid(pid_t pid) {
-        kill(pid, SIGTERM);
-        wait_until("the server stops", [&] { return has_ended(pid); });
     }
     std::vector<int> percents_sent() {
         std::vector<int> percents;
@@ -103,7 +99,7 @@ TEST_F(LocalServerTest, InstallsAPrivateServerThatARestartFindsAgain) {
 
     // The program ends, and so does the server, as at the end of a working day.
     const pid_t first_pid = server_pid().value();
-    stop_by_pid(first_pid);
+    end_for_good(first_pid);
     // A configuration of an earlier version, which let the server reach any file, is completed at the next start.
     platform::write_file(
         server_folder() / "my.cnf",
@@ -152,26 +148,29 @@ TEST_F(LocalServerTest, OpensThePrivateServerToTheNetwork) {
 // server binds it: the server that answers there is not taken for this one, and the installation takes the next port.
 TEST_F(LocalServerTest, APortTakenBeforeTheServerBindsItIsLeftToWhatTookIt) {
     const fs::path taker = sandbox.home() / "taker.pid";
-    // The first start finds its port taken by a program that accepts connections and never answers.
+    // The first start finds its port taken by a program that accepts connections and never answers, unless another
+    // program on this computer took it first.
     sandbox.stand_in("mariadbd", fmt::format(R"(case "$1" in --defaults-file=*)
     if [ ! -e '{0}' ]; then
         port=$(sed -n 's/^port=//p' "${{1#--defaults-file=}}")
         python3 -c 'import os, socket, sys, time
 s = socket.socket()
-s.bind(("127.0.0.1", int(sys.argv[1])))
-s.listen()
-open(sys.argv[2] + ".new", "w").write(str(os.getpid()))
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+    s.listen()
+except OSError:
+    s = None
+open(sys.argv[2] + ".new", "w").write(str(os.getpid()) if s else "")
 os.rename(sys.argv[2] + ".new", sys.argv[2])
-time.sleep(120)' "$port" '{0}' &
+if s:
+    time.sleep(120)' "$port" '{0}' &
         while [ ! -e '{0}' ]; do sleep 0.05; done
     fi;;
 esac
 exec /usr/sbin/mariadbd "$@")",
                                              taker.string()));
     const auto outcome = failure_of([&] { computer->call("install_mariadb_silent"); });
-    const auto taker_pid = parse_integer<pid_t>(platform::read_file(taker));
-    ASSERT_TRUE(taker_pid.has_value());
-    stop_by_pid(*taker_pid);
+    if (const auto taker_pid = parse_integer<pid_t>(platform::read_file(taker))) end_for_good(*taker_pid);
     EXPECT_EQ(outcome, std::nullopt);
 
     const auto port = connection::load_db_config({}).port;
@@ -180,18 +179,25 @@ exec /usr/sbin/mariadbd "$@")",
               "Připojeno k MariaDB talvoranais (aktualizována na v" + newest_version + ")");
 }
 
-// A slow computer's first start may outlast the wait: what the start began ends with it, and the data folder never gets
-// a second server while one holds it.
+// A slow computer's first start may outlast the wait: a server that listens is not yet one that answers, what the start
+// began ends with it, and the data folder never gets a second server while one holds it.
 TEST_F(LocalServerTest, AStartThatGivesUpEndsWhatItStarted) {
     const fs::path slow = sandbox.home() / "slow.pid";
     const fs::path starts = sandbox.home() / "starts";
+    // The first start listens on its port and says nothing for longer than the start waits.
     sandbox.stand_in("mariadbd", fmt::format(R"(case "$1" in --defaults-file=*)
     echo >> '{1}'
     if [ ! -e '{0}' ]; then
         echo $$ > '{0}'
-        exec python3 -c 'import os, sys, time
+        port=$(sed -n 's/^port=//p' "${{1#--defaults-file=}}")
+        exec python3 -c 'import os, socket, sys, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.listen()
 time.sleep(17)
-os.execv("/usr/sbin/mariadbd", ["mariadbd"] + sys.argv[1:])' "$@"
+s.close()
+os.execv("/usr/sbin/mariadbd", ["mariadbd"] + sys.argv[2:])' "$port" "$@"
     fi;;
 esac
 exec /usr/sbin/mariadbd "$@")",
@@ -203,14 +209,28 @@ exec /usr/sbin/mariadbd "$@")",
 
     namespace server = platform::local_server;
     const auto programs = server::find_programs().value();
-    server::start(programs);
+    // On a port of its own: the one that the installation chose may have been taken meanwhile.
+    server::start_on_free_port(programs, 3306, "127.0.0.1");
     const pid_t running = server_pid().value();
+    const std::string started = platform::read_file(starts);
     // A server whose pid file is gone still holds its data: the next start leaves it be.
     fs::remove(server_folder() / "mariadb.pid");
     const auto refused = failure_of([&] { server::start(programs); });
     platform::write_file(server_folder() / "mariadb.pid", std::to_string(running));
     EXPECT_EQ(refused, fmt::format("databázový server nespuštěn: jeho data již používá běžící proces {}", running));
-    EXPECT_EQ(platform::read_file(starts), "\n\n") << "a second server was started on the same data";
+    EXPECT_EQ(platform::read_file(starts), started) << "a second server was started on the same data";
+}
+
+// A server may hang on its way out for good: the stop ends it all the same, and says that it had to.
+TEST_F(LocalServerTest, AStopThatSeesNoEndEndsTheServerForGood) {
+    computer->call("install_mariadb_silent");
+    computer.reset();
+    const pid_t hung = server_pid().value();
+    kill(hung, SIGSTOP);
+    EXPECT_EQ(failure_of([] { platform::local_server::stop(std::chrono::seconds(2)); }),
+              "databázový server se do 2 s nezastavil, a byl proto násilně ukončen; svá data obnoví při příštím "
+              "spuštění");
+    EXPECT_TRUE(has_ended(hung));
 }
 
 TEST_F(LocalServerTest, RepairsTheSavedLoginOnlyOnceTheRepairedOneWorks) {

@@ -33,12 +33,23 @@ protected:
     }
 
     /// The answers of `times` prints asked for at once.
-    nlohmann::json print_page(int times = 1) {
-        DevTools page(debugging_port, "talvoran://app/index.html");
-        page.wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+    nlohmann::json print_page(platform::Process& program, int times = 1) {
+        const auto page = attach(program);
         const std::string one = "talvoran.invoke('show_print_ui_dialog').then((answer) => answer, String)";
-        if (times == 1) return page.evaluate(one);
-        return page.evaluate(fmt::format("Promise.all(Array.from({{length: {}}}, () => {}))", times, one));
+        if (times == 1) return page->evaluate(one);
+        return page->evaluate(fmt::format("Promise.all(Array.from({{length: {}}}, () => {}))", times, one));
+    }
+
+    /// The page once its scripts have run. A program that never shows it says why in what it wrote.
+    std::unique_ptr<DevTools> attach(platform::Process& program) const {
+        try {
+            auto page = std::make_unique<DevTools>(debugging_port, "talvoran://app/index.html");
+            page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
+            return page;
+        } catch (const std::exception&) {
+            ADD_FAILURE() << "the page did not come; " << why_it_showed_nothing(program);
+            throw;
+        }
     }
 
     static Desktop* desktop;
@@ -51,7 +62,7 @@ Desktop* DisplayedPageTest::desktop = nullptr;
 TEST_F(DisplayedPageTest, PrintsTheShownPageOnTheDefaultPrinter) {
     const PrintScheduler scheduler;
     const auto program = start(scheduler);
-    EXPECT_EQ(print_page(), nullptr);
+    EXPECT_EQ(print_page(*program), nullptr);
     const auto documents = scheduler.spooled(1);
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_THAT(pdf_text(documents[0]), testing::HasSubstr("Talvoran"));
@@ -60,7 +71,7 @@ TEST_F(DisplayedPageTest, PrintsTheShownPageOnTheDefaultPrinter) {
 TEST_F(DisplayedPageTest, PrintsAskedForAtOnceAreEachPrinted) {
     const PrintScheduler scheduler;
     const auto program = start(scheduler);
-    EXPECT_EQ(print_page(3), nlohmann::json::parse("[null, null, null]"));
+    EXPECT_EQ(print_page(*program, 3), nlohmann::json::parse("[null, null, null]"));
     const auto documents = scheduler.spooled(3);
     ASSERT_EQ(documents.size(), 3u);
     for (const auto& document : documents) EXPECT_THAT(pdf_text(document), testing::HasSubstr("Talvoran"));
@@ -69,7 +80,7 @@ TEST_F(DisplayedPageTest, PrintsAskedForAtOnceAreEachPrinted) {
 TEST_F(DisplayedPageTest, SaysSoWhenThereIsNoPrinter) {
     const PrintScheduler scheduler(false);
     const auto program = start(scheduler);
-    EXPECT_EQ(print_page(), "Tiskárna není dostupná nebo tisk selhal (kód 1).");
+    EXPECT_EQ(print_page(*program), "Tiskárna není dostupná nebo tisk selhal (kód 1).");
     EXPECT_TRUE(scheduler.spooled(0).empty());
 }
 
