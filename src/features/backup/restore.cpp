@@ -223,12 +223,21 @@ SideDatabase side_database(const Db& db, const std::string& practice, const std:
 }
 
 /// Every table but the mark first, then the database with it: a drop cut short at any point leaves it marked.
-void drop_side_database(const Db& db, const std::string& database) {
+void drop_tables_and_database(const Db& db, const std::string& database) {
     std::vector<std::string> tables;
     for (const std::string& table : tables_of(db, database))
         tables.push_back(backticked(database) + "." + backticked(table));
     if (!tables.empty()) db.execute("DROP TABLE IF EXISTS " + join(tables, ", "));
     db.execute("DROP DATABASE IF EXISTS " + backticked(database));
+}
+
+void drop_side_database(const Db& db, const std::string& database) {
+    // Keys between its tables would hold the drop; the connection's own checks come back after it.
+    const auto checks = db.one<std::int64_t>("SELECT @@SESSION.foreign_key_checks");
+    db.execute("SET SESSION FOREIGN_KEY_CHECKS = 0");
+    const auto dropped = failure_of([&] { drop_tables_and_database(db, database); });
+    db.execute(fmt::format("SET SESSION FOREIGN_KEY_CHECKS = {}", checks));
+    if (dropped) fail("{}", *dropped);
 }
 
 /// A database of the restore's names that no restore made is another's, perhaps another practice's: it stays.
@@ -874,6 +883,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                                                  notes.version.version, newest_schema_version, cause)
                                    : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause));
     }
+    bool swap_unknown = false;
     if (const auto swapped = failure_of([&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
             for (const std::string& table : tables_of(db, names.loaded)) {
@@ -896,16 +906,28 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             const std::string interim = random_uuid();
             const auto practice_mark = stored_data_generation(db);
             if (practice_mark) db.execute("UPDATE stav_dat SET generace = ? WHERE id = 1", interim);
-            if (const auto not_swapped = failure_of([&] { swap_tables(db, login.database, names); })) {
-                if (practice_mark)
+            try {
+                swap_tables(db, login.database, names);
+            } catch (const DbError& error) {
+                // The server may have carried the statement out before it went.
+                swap_unknown = error.is_connection_lost();
+                if (practice_mark && !swap_unknown)
                     failure_of([&] {
                         db.execute("UPDATE stav_dat SET generace = ? WHERE id = 1 AND generace = ?", *practice_mark,
                                    interim);
                     });
-                fail("{}", *not_swapped);
+                throw;
             }
-        }))
+        })) {
+        if (swap_unknown) {
+            undo();
+            fail(
+                "{}{} Spojení se serverem se přerušilo při výměně dat. Zda databáze obsahuje data ze zálohy, nebo "
+                "data před obnovou, řekne program při příštím spuštění.",
+                restore_failed, sentence(*swapped));
+        }
         refuse(restore_failed, *swapped);
+    }
     undo();
     return notes;
 }
@@ -976,7 +998,11 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     call.release_db();
     connection::connect_database(call.state());
 
-    const Db db = call.db("MariaDB databáze není po obnově připojena.");
+    // The backup's data are in place once the tables were swapped.
+    const Db db =
+        call.db(fmt::format("MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou, program se "
+                            "k ní však znovu nepřipojil ({}). Připojte se znovu, nebo program spusťte znovu.",
+                            call.state().database.get().status));
     const TableCounts counts = count_tables(db);
     return {.zip_path = zip_path,
             .database_name = login.database,
@@ -1000,23 +1026,27 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
     platform::remove_quietly(platform::program_data_dir() /
                              fmt::format("restore_{}.json", sanitize_token_underscore(login.database)));
     std::string notice;
-    failure_of([&] {
-        const LeftRestore seen = left_restore(db, login.database);
-        if (seen.databases.empty()) return;
-        // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
-        // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
-        std::optional<NamedLock> whole_database;
-        if (failure_of(
-                [&] { whole_database.emplace(db, std::string(whole_database_lock), seen.swapped ? 120s : 10s); })) {
-            notice = told_running(seen);
-            return;
-        }
-        const LeftRestore left = left_restore(db, login.database);
-        if (left.databases.empty()) return;
-        finish_left_restore(db, login.database, left);
-        if (left.swapped) db.forget_upkeep();
-        notice = told_finished(left);
-    });
+    if (const auto e = failure_of([&] {
+            const LeftRestore seen = left_restore(db, login.database);
+            if (seen.databases.empty()) return;
+            // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
+            // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
+            std::optional<NamedLock> whole_database;
+            if (failure_of(
+                    [&] { whole_database.emplace(db, std::string(whole_database_lock), seen.swapped ? 120s : 10s); })) {
+                notice = told_running(seen);
+                return;
+            }
+            const LeftRestore left = left_restore(db, login.database);
+            if (left.databases.empty()) return;
+            finish_left_restore(db, login.database, left);
+            if (left.swapped) db.forget_upkeep();
+            notice = told_finished(left);
+        }))
+        notice = fmt::format(
+            "Pracovní databáze nedokončené obnovy dat ze zálohy se nepodařilo odstranit ({}); program to "
+            "zkusí znovu při příštím spuštění.",
+            *e);
     return notice;
 }
 
