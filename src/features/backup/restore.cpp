@@ -199,10 +199,17 @@ SideDatabase side_database(const Db& db, const std::string& practice, const std:
     if (!comment) return {name, Kind::absent, {}};
     if (db.exists("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ?", name,
                   mark_table)) {
-        const auto row =
-            db.first<std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>>(
+        std::optional<std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>> row;
+        try {
+            row = db.first<std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>>(
                 fmt::format("SELECT praxe, token, stanice, soubor, zahajena, generace FROM {}.{} WHERE id = 1",
                             backticked(name), backticked(mark_table)));
+        } catch (const DbError& error) {
+            // Dropped meanwhile, by the restore that made it.
+            if (!error.is_missing_table_or_column()) throw;
+            if (!comment_of_database(db, name)) return {name, Kind::absent, {}};
+            return {name, Kind::restores, {}};
+        }
         if (!row) return {name, Kind::restores, {}};
         const auto& [owner, token, computer, zip_path, started, generation] = *row;
         // Another practice's, whose name is cut short to the same.

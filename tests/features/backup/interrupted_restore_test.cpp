@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -106,6 +107,18 @@ protected:
                    "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table metadata "
                    "lock' AND info LIKE CONCAT(?, '%')",
                    std::string(statement)) > 0;
+    }
+    /// Whether a program waits for the lock that a restore holds, or for a table that the dead restore's statement
+    /// waits for too.
+    bool waits_for_the_lock() const {
+        return server.connect().one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'User lock' OR (state = "
+                   "'Waiting for table metadata lock' AND info NOT LIKE 'DROP %' AND info NOT LIKE 'RENAME %')") > 0;
+    }
+    /// The tables of the copy of the earlier data that a restore drops once it has swapped them out.
+    std::int64_t tables_in_the_copy() const {
+        return server.connect().one<std::int64_t>(
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", database + "__pred_obnovou");
     }
     std::string status_at_start(const std::string& practice) {
         auto next = start_driver_for(practice);
@@ -318,17 +331,19 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
 
 TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoesLeavesOnePracticeAndNoCopy) {
     enum class Killed { program, server };
-    enum class Held { swap, drop };
+    enum class Held { swap, drop, nothing };
     struct Round {
         Killed killed;
         Held held;
     };
     int rounds_done = 0;
-    for (const Round round : {Round{Killed::program, Held::swap}, Round{Killed::program, Held::drop},
-                              Round{Killed::server, Held::swap}, Round{Killed::server, Held::drop}}) {
-        SCOPED_TRACE(fmt::format(
-            "the {} killed while the restore {}", round.killed == Killed::program ? "program" : "server",
-            round.held == Held::swap ? "waits to swap the tables" : "drops the old copy, its tables already gone"));
+    for (const Round round :
+         {Round{Killed::program, Held::swap}, Round{Killed::program, Held::drop}, Round{Killed::program, Held::nothing},
+          Round{Killed::server, Held::swap}, Round{Killed::server, Held::drop}, Round{Killed::server, Held::nothing}}) {
+        SCOPED_TRACE(fmt::format("the {} killed {}", round.killed == Killed::program ? "program" : "server",
+                                 round.held == Held::swap   ? "while the restore waits to swap the tables"
+                                 : round.held == Held::drop ? "while the restore drops the old copy, its tables gone"
+                                                            : "as soon as the practice shows the backup's rows"));
         const bool backwards = (rounds_done++ % 2) == 0;
         const fs::path& from = backwards ? archive : earlier_archive;
         const std::string& before = backwards ? earlier : restored;
@@ -338,10 +353,24 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
         const Db swap_holder = server.connect(database);
         swap_holder.execute("START TRANSACTION");
         swap_holder.one<std::int64_t>("SELECT COUNT(*) FROM pacienti WHERE id = 1");
+        if (round.held == Held::nothing) swap_holder.execute("COMMIT");
         auto driver = start_driver();
         driver->send(1, "restore_database_backup_zip", {{"zipPath", from}});
-        wait_until(
-            "the swap waits", [&] { return waits("RENAME TABLE"); }, 120s);
+        if (round.held == Held::nothing) {
+            // The old tables are in the copy once the swap is done; the kill comes once their drop has begun.
+            std::int64_t most = 0;
+            wait_until(
+                "the old copy's drop",
+                [&] {
+                    const std::int64_t now = tables_in_the_copy();
+                    most = std::max(most, now);
+                    return driver->replies().contains(1) || (most > 0 && now < most);
+                },
+                120s);
+        } else {
+            wait_until(
+                "the swap waits", [&] { return waits("RENAME TABLE"); }, 120s);
+        }
         std::optional<Db> drop_holder;
         if (round.held == Held::drop) {
             // A reader of the old copy's mark holds its drop, once its other tables are gone.
@@ -354,11 +383,21 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
         }
 
         std::optional<json> answer;
+        std::optional<std::string> message;
         if (round.killed == Killed::program) {
             driver->kill();
-            // The server carries out what the dead program had asked.
-            if (drop_holder) drop_holder->execute("COMMIT");
-            swap_holder.try_execute("COMMIT");
+            // The next start comes while the server still carries out what the dead program asked, and the dead
+            // program's statement ends only once the start waits for it, or has answered.
+            std::atomic<bool> answered = false;
+            std::thread release([&] {
+                while (!answered && !waits_for_the_lock()) std::this_thread::sleep_for(5ms);
+                if (drop_holder) drop_holder->execute("COMMIT");
+                swap_holder.try_execute("COMMIT");
+            });
+            const auto told = failure_of([&] { message = status_at_start(database); });
+            answered = true;
+            release.join();
+            ASSERT_FALSE(told) << *told;
             wait_for_the_dead_programs_statements(database);
         } else {
             server.kill();
@@ -381,15 +420,15 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
         }
 
         const std::string told = fmt::format("Obnova dat ze zálohy ({}) spuštěná ", from.string());
-        const std::string message = status_at_start(database);
+        if (!message) message = status_at_start(database);
         if (answer && answer->contains("ok")) {
             EXPECT_EQ(now, after);
         } else if (now == after) {
-            EXPECT_THAT(message, AllOf(HasSubstr(told), EndsWith(" byla přerušena až po načtení dat: databáze "
-                                                                 "obsahuje data ze zálohy.")));
+            EXPECT_THAT(*message, AllOf(HasSubstr(told), EndsWith(" byla přerušena až po načtení dat: databáze "
+                                                                  "obsahuje data ze zálohy.")));
         } else {
-            EXPECT_THAT(message, AnyOf(Not(HasSubstr(told)),
-                                       EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
+            EXPECT_THAT(*message, AnyOf(Not(HasSubstr(told)),
+                                        EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
         }
         EXPECT_EQ(restore_databases_left(), 0) << "no copy of the practice's data";
         if (now == before) {
@@ -414,6 +453,7 @@ TEST_F(InterruptedRestoreTest, ARestoreKilledAtAnotherComputerIsClosedByTheNextR
     ASSERT_EQ(fingerprint(), earlier);
 
     const json answer = restore(*second, archive, 2);
+    ASSERT_TRUE(answer.contains("ok")) << answer;
     EXPECT_THAT(answer["ok"].value("summaryMessage", ""),
                 AllOf(HasSubstr(fmt::format(" Na serveru zůstala nedokončená obnova dat ze zálohy ({}) spuštěná ",
                                             archive.string())),
