@@ -51,7 +51,7 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
     std::vector<std::unique_ptr<Workstation>> stations;
     for (int i = 0; i < 2; ++i) stations.push_back(another_workstation());
 
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(fmt::format("round {}", round + 1));
         for (auto& station : stations) log_in(*station);
         std::atomic<bool> restored = false;
@@ -69,7 +69,19 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
                 }
             });
         }
-        call("restore_database_backup_zip", {{"zipPath", archive}});
+        // A reader of the practice's patients holds the swap a moment, while the stations go on saving.
+        const Db holder = server.connect(database);
+        holder.execute("START TRANSACTION");
+        holder.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        std::thread restoring([&] { call("restore_database_backup_zip", {{"zipPath", archive}}); });
+        wait_until("the swap waits", [&] {
+            return server.connect().one<std::int64_t>(
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table "
+                       "metadata lock' AND info LIKE 'RENAME TABLE%'") > 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.execute("COMMIT");
+        restoring.join();
         restored = true;
         for (auto& thread : saving) thread.join();
 
