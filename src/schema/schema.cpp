@@ -99,6 +99,23 @@ std::vector<std::string> program_tables() {
     return tables;
 }
 
+std::vector<std::string> tables_of_any_version() {
+    static const std::vector<std::string> tables = [] {
+        static const std::regex made(
+            "^(CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?|RENAME\\s+TABLE\\s+`[^`]+`\\s+TO\\s+)`([^`]+)`",
+            std::regex::icase);
+        std::set<std::string> names = {"db_migrace"};
+        for (const SchemaMigration& migration : schema_migrations()) {
+            for (const std::string& statement : split_sql_script(migration_script(migration.code))) {
+                std::smatch found;
+                if (std::regex_search(statement, found, made)) names.insert(found[3]);
+            }
+        }
+        return std::vector<std::string>(names.begin(), names.end());
+    }();
+    return tables;
+}
+
 std::string_view migration_journal_definition() {
     return journal_definition;
 }

@@ -36,6 +36,9 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas);
 /// The tables that the migrations make, as the newest of them leaves them, and the journal: every table of the
 /// program's own, by name in ascending order.
 std::vector<std::string> program_tables();
+/// Every table that a migration of any version made, by name in ascending order: a backup of any version names no
+/// other.
+std::vector<std::string> tables_of_any_version();
 /// The journal of migrations, as the program makes it: a restore reads a backup's journal into one of these, so that
 /// its version is what the server makes of the rows.
 std::string_view migration_journal_definition();

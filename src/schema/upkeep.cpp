@@ -6,6 +6,7 @@
 #include "crypto/passwords.h"
 #include "db/column_shape.h"
 #include "platform/installation_settings.h"
+#include "schema/marital_states.h"
 #include "schema/migration_catalogue.h"
 #include "schema/sick_leave_columns.h"
 #include "schema/sql_script.h"
@@ -48,14 +49,6 @@ constexpr std::string_view administrator_name = "Správce systému (výchozí ú
 constexpr std::string_view administrator_account =
     "INSERT IGNORE INTO `uzivatele` (`username`, `password_hash`, `cele_jmeno`, `kategorie_role`, `pracoviste_id`) "
     "VALUES ('talvoran', '', 'Správce systému (výchozí účet)', 'Správce', 1)";
-
-constexpr std::string_view marital_states =
-    "INSERT IGNORE INTO `cis_uzis_stav` (`kod`, `popis`, `zkraceny`, `poradi`, `platnost_od`, `platnost_do`) VALUES "
-    "('0', 'nezjištěno', 'nezjišt.', 0, NULL, NULL), ('1', 'svobodný, svobodná', 'svobodný/á', 1, NULL, NULL), "
-    "('2', 'ženatý, vdaná', 'ženatý/vdaná', 2, NULL, NULL), "
-    "('3', 'rozvedený, rozvedená', 'rozvedený/á', 3, NULL, NULL), "
-    "('4', 'ovdovělý, ovdovělá', 'vdovec/vdova', 4, NULL, NULL), ('5', 'druh, družka', 'druh/družka', 5, NULL, NULL), "
-    "('6', 'registrované partnerství', 'reg. part.', 6, NULL, NULL)";
 
 /// Marital states come from the register's public file, the rest from the practice's codebook server.
 constexpr std::string_view codebook_versions =
@@ -167,12 +160,8 @@ void run_full_upkeep(const Db& db, const AreaUpkeep& areas) {
         administrator_name, administrator_name);
     db.try_execute(fmt::format("REPLACE INTO `cis_krevni_skupiny` {}", blood_groups));
 
-    db.try_execute(
-        "CREATE TABLE IF NOT EXISTS `cis_uzis_stav` (`kod` VARCHAR(10) NOT NULL, `popis` VARCHAR(150) NOT NULL, "
-        "`zkraceny` VARCHAR(60) NULL, `poradi` INT NULL DEFAULT 0, `platnost_od` VARCHAR(30) NULL, "
-        "`platnost_do` VARCHAR(30) NULL, PRIMARY KEY (`kod`)) "
-        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci");
-    db.try_execute(marital_states);
+    make_marital_state_table(db);
+    seed_marital_states(db);
     db.try_execute(codebook_versions, installation::codebook_url(), local_today().iso(), installation::register_url());
     db.try_execute(repoint_codebook_sources, installation::codebook_url());
 

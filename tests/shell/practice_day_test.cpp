@@ -47,7 +47,7 @@ window.attach = (selector, name, base64) => {
     input.dispatchEvent(new Event('change', {bubbles: true}));
     return true;
 };
-window.todayCz = () => { const d = new Date(); return `${d.getDate()}.${d.getMonth() + 1}.${d.getFullYear()}`; };
+window.todayCz = () => { const d = new Date(), pad = (n) => String(n).padStart(2, '0'); return `${pad(d.getDate())}.${pad(d.getMonth() + 1)}.${d.getFullYear()}`; };
 )";
 
 /// Text in the insurer's code page, as its codebook files come.

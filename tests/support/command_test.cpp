@@ -62,7 +62,12 @@ std::int64_t CommandTest::count(std::string_view from) const {
 
 std::map<std::string, std::int64_t> CommandTest::checksums() const {
     std::map<std::string, std::int64_t> sums;
-    const std::string sql = "CHECKSUM TABLE " + join(db.all<std::string>("SHOW TABLES"), ", ");
+    // A view has no checksum of its own.
+    const std::string sql =
+        "CHECKSUM TABLE " + join(db.all<std::string>("SELECT table_name FROM information_schema.tables "
+                                                     "WHERE table_schema = DATABASE() AND "
+                                                     "table_type <> 'VIEW' ORDER BY table_name"),
+                                 ", ");
     for (const auto& [table, sum] : db.all<std::tuple<std::string, std::int64_t>>(sql)) {
         // The data's mark is new with every restore and take-over, whatever they bring.
         if (sum != 0 && !table.ends_with(".stav_dat")) sums[table] = sum;

@@ -380,22 +380,16 @@ describe("the administrator's upkeep", () => {
         assert.equal(await patientCount(), 1);
     });
 
-    it('refuses a hostile archive beside the form and changes nothing', async () => {
+    it('refuses a hostile archive as soon as it is inspected and changes nothing', async () => {
         const archive = path.join(home, 'zalohy', 'podvrh.zip');
         writeHostileArchive(home, archive);
         await openMenu('backup', '#restore-form');
         await typeInto(page, '[name=zipPath]', archive);
         await click(page, '#inspect-backup');
-        await see('#no-manifest');
-        await click(page, '#restore-backup');
-        // No backup was made in this window since the login: it is offered first.
-        await see('#question-text');
-        assert.match(await textOf(page, '#question-text'), /nebyla vytvořena záloha/);
-        await answerYes();
-        await page.waitForFunction(() => /Obnova přepíše/.test(document.getElementById('question-text')?.textContent ?? ''));
-        await answerYes();
-        await see('#restore-error', 120_000);
-        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: .*beze změny/s);
+        // The inspection reads the dump as the restore would: no restore is offered for it.
+        await see('#restore-form .error');
+        assert.match(await textOf(page, '#restore-form .error'), /^Ze zálohy nelze obnovit: .*na řádku 2 .*„DELETE“.*beze změny/s);
+        assert.equal(await page.$('#restore-backup'), null);
         await pictures('hostile-refused');
         assert.equal(fs.existsSync(path.join(home, 'napadeno')), false);
         assert.equal(await patientCount(), 1);
@@ -407,6 +401,54 @@ describe("the administrator's upkeep", () => {
             `SELECT "ven" INTO OUTFILE "${path.join(home, 'ven.txt')}";`,
             "SELECT 'x'; -- '",
         ]);
+        await click(page, '#inspect-backup');
+        await page.waitForFunction(() => /NO_BACKSLASH_ESCAPES/.test(document.querySelector('#restore-form .error')?.textContent ?? ''),
+            { timeout: 60_000 });
+        assert.match(await textOf(page, '#restore-form .error'), /^Ze zálohy nelze obnovit: .*na řádku 2 .*NO_BACKSLASH_ESCAPES.*beze změny/s);
+        await pictures('reading-mode-refused');
+        assert.equal(fs.existsSync(path.join(home, 'ven.txt')), false);
+
+        // A dump with nothing in it would empty the practice.
+        writeHostileArchive(home, archive, ['/*!40101 SET NAMES utf8mb4 */;', 'DROP TABLE IF EXISTS `db_migrace`;']);
+        await click(page, '#inspect-backup');
+        await page.waitForFunction(() => /neobsahuje žádnou tabulku/.test(document.querySelector('#restore-form .error')?.textContent ?? ''),
+            { timeout: 60_000 });
+        assert.match(await textOf(page, '#restore-form .error'), /^Ze zálohy nelze obnovit: .*jen záznam migrací `db_migrace`; obnova by z databáze praxe odstranila všechna data\. Databáze zůstala beze změny\.$/);
+        await pictures('empty-dump-refused');
+        assert.equal(await patientCount(), 1);
+    });
+
+    it('names the tables that a restore would empty, and a refused load changes nothing', async () => {
+        const archive = path.join(home, 'zalohy', 'jen-pacienti.zip');
+        const patients = [
+            'DROP TABLE IF EXISTS `pacienti`;',
+            'CREATE TABLE `pacienti` (`id` int, `jmeno` varchar(80), `prijmeni` varchar(80), `rodne_cislo` varchar(20));',
+            "INSERT INTO `pacienti` VALUES (1,'Jan','Záložní','7801211234');",
+        ];
+        writeHostileArchive(home, archive, patients);
+        await openMenu('backup', '#restore-form');
+        await typeInto(page, '[name=zipPath]', archive);
+        await click(page, '#inspect-backup');
+        await see('#tables-not-in-backup');
+        assert.match(await textOf(page, '#tables-not-in-backup'), /^Záloha neobsahuje tabulky .*pracoviste.*, v nichž má praxe data: obnova je vyprázdní/);
+        assert.doesNotMatch(await textOf(page, '#tables-not-in-backup'), /[ ,]pacienti[,:]/);
+        await pictures('backup-lacking-tables', '#tables-not-in-backup');
+        await click(page, '#restore-backup');
+        await see('#question-text');
+        if (/nebyla vytvořena záloha/.test(await textOf(page, '#question-text'))) {
+            await answerYes();
+            await page.waitForFunction(() => /Obnova přepíše/.test(document.getElementById('question-text')?.textContent ?? ''));
+        }
+        assert.match(await textOf(page, '#question-text'), /Záloha neobsahuje tabulky .*pracoviste.*, v nichž má praxe data: obnova je vyprázdní/);
+        await pictures('restore-question-lacking-tables');
+        await click(page, '#question-no');
+        await page.waitForFunction(() => !document.getElementById('question-text'));
+        assert.equal(await patientCount(), 1);
+
+        // Rows that the server refuses as it loads them: the inspection cannot see that, the restore says it.
+        writeHostileArchive(home, archive, [...patients, "INSERT INTO `pacienti` VALUES (1,'Jan','Dvakrát','7801211234');"]);
+        await click(page, '#inspect-backup');
+        await see('#restore-backup');
         await click(page, '#restore-backup');
         await see('#question-text');
         if (/nebyla vytvořena záloha/.test(await textOf(page, '#question-text'))) {
@@ -414,11 +456,9 @@ describe("the administrator's upkeep", () => {
             await page.waitForFunction(() => /Obnova přepíše/.test(document.getElementById('question-text')?.textContent ?? ''));
         }
         await answerYes();
-        await page.waitForFunction(() => /server četl text příkazů jinak/.test(document.getElementById('restore-error')?.textContent ?? ''),
-            { timeout: 120_000 });
-        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: .*na řádku 2 .*NO_BACKSLASH_ESCAPES.*beze změny/s);
-        await pictures('reading-mode-refused');
-        assert.equal(fs.existsSync(path.join(home, 'ven.txt')), false);
+        await see('#restore-error', 120_000);
+        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: ERROR 1062.*beze změny/s);
+        await pictures('load-refused', '#restore-error');
         assert.equal(await patientCount(), 1);
     });
 

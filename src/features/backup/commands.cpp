@@ -24,7 +24,7 @@ std::optional<std::string> pick_open_path(Call& call, std::optional<std::string>
 }
 
 DbBackupInspection inspect_database_backup_zip(Call& call, std::string zip_path) {
-    return inspect_backup_zip(call.state(), zip_path);
+    return inspect_backup_zip(call, zip_path);
 }
 
 DbRestoreResult restore_database_backup_zip(Call& call, std::string zip_path) {

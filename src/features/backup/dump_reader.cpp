@@ -118,6 +118,10 @@ constexpr std::string_view read_character_sets[] = {"utf8", "utf8mb3", "utf8mb4"
 constexpr std::size_t word_limit = 256;
 constexpr std::size_t statement_limit = 1 << 20;
 constexpr std::size_t table_limit = 10000;
+/// The most columns that a table of InnoDB, and so any table of the program's, can have.
+constexpr std::size_t column_limit = 1017;
+/// Columns named in the whole dump: many times what all the program's tables have together.
+constexpr std::size_t named_limit = 1 << 16;
 constexpr std::size_t flush_size = 1 << 20;
 /// The rows of one INSERT go to the server in statements of about this size: the server holds the whole statement
 /// parsed, many times its text, and a dump's list of rows may be as long as it likes. A row is never split.
@@ -868,6 +872,23 @@ DumpTable& DumpReader::seen(const std::string& table, std::size_t line) {
     return found->second;
 }
 
+void DumpReader::name_column(DumpTable& held, const std::string& table, const std::string& column, std::size_t line) {
+    if (!held.named.try_emplace(column, line).second) return;
+    // What the dump names is kept until the whole dump has been read: so many names are no table's.
+    if (held.named.size() > column_limit) {
+        fail("soubor SQL v záloze obsahuje na řádku {} {}", line,
+             fmt::format("sloupec tabulky `{}`, jímž záloha u tabulky pojmenovává víc různých sloupců, než může mít "
+                         "kterákoli tabulka programu (nejvýše {})",
+                         shown(table), column_limit));
+    }
+    if (++named_columns_ > named_limit) {
+        fail("soubor SQL v záloze obsahuje na řádku {} {}", line,
+             fmt::format("sloupec, jímž záloha pojmenovává víc různých sloupců, než mají všechny tabulky programu "
+                         "dohromady, a to mnohonásobně (nejvýše {})",
+                         named_limit));
+    }
+}
+
 void DumpReader::meet(const std::string& table) {
     if (replaced_tables_.contains(table) || met_tables_.contains(table)) return;
     if (met_tables_.size() + replaced_tables_.size() >= table_limit)
@@ -1099,7 +1120,13 @@ void DumpReader::read_create_table() {
         if (item_begins &&
             (token.kind == Kind::name || (token.kind == Kind::word && !listed(key_words, upper(token.text))))) {
             seen_table.columns.push_back(token.text);
-            seen_table.named.try_emplace(token.text, token.line);
+            if (seen_table.columns.size() > column_limit) {
+                fail("soubor SQL v záloze obsahuje na řádku {} {}", statement_line_,
+                     fmt::format("definici tabulky `{}` s více sloupci, než může mít kterákoli tabulka programu "
+                                 "(nejvýše {})",
+                                 shown(table), column_limit));
+            }
+            name_column(seen_table, table, token.text, token.line);
         }
         item_begins = false;
         switch (token.kind) {
@@ -1193,7 +1220,7 @@ void DumpReader::read_insert_head() {
         do {
             const Token& named = *c.peek();
             listed_columns.push_back(c.name());
-            seen_table.named.try_emplace(listed_columns.back(), named.line);
+            name_column(seen_table, table, listed_columns.back(), named.line);
             if (c.mark(")")) break;
             c.expect_mark(",");
         } while (true);
@@ -1205,7 +1232,7 @@ void DumpReader::read_insert_head() {
     // another than that of the table made here.
     if (listed_columns.empty() && seen_table.columns.empty() && sink_.columns_of) {
         seen_table.columns = sink_.columns_of(table);
-        for (const std::string& column : seen_table.columns) seen_table.named.try_emplace(column, statement_line_);
+        for (const std::string& column : seen_table.columns) name_column(seen_table, table, column, statement_line_);
     }
     const std::vector<std::string>& columns = listed_columns.empty() ? seen_table.columns : listed_columns;
     if (!columns.empty()) {

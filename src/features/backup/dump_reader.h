@@ -128,6 +128,8 @@ private:
     void end_sent_statement();
     void keep_if_on(const std::string& table);
     DumpTable& seen(const std::string& table, std::size_t line);
+    /// Keeps a column that the dump names, within what any table and all of them together can have.
+    void name_column(DumpTable& held, const std::string& table, const std::string& column, std::size_t line);
     void meet(const std::string& table);
     void replaced(const std::string& table);
     [[noreturn]] void refuse(std::string_view what, std::string_view word) const;
@@ -193,6 +195,7 @@ private:
     std::set<std::string, std::less<>> met_tables_;
     std::string own_database_;
     std::map<std::string, DumpTable, std::less<>> tables_;
+    std::size_t named_columns_ = 0;
 };
 
 }  // namespace talvoran::backup

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "features/backup/dump_survey.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/database_url.h"
 #include "platform/files.h"
@@ -42,28 +43,41 @@ std::optional<std::string> chosen(const std::optional<fs::path>& path) {
 
 }  // namespace
 
-DbBackupInspection inspect_backup_zip(const AppState& state, const std::string& zip_path_text) {
+DbBackupInspection inspect_backup_zip(Call& call, const std::string& zip_path_text) {
     const std::string zip_path = trim(zip_path_text);
     if (!platform::is_file(zip_path)) fail("Zadaný soubor zálohy neexistuje: {}", zip_path);
     DbBackupInspection inspection{.zip_path = zip_path};
     std::error_code size_error;
     const std::uintmax_t size = fs::file_size(zip_path, size_error);
     inspection.file_size_bytes = size_error ? 0 : size;
-    inspection.active_database_name = connection::parse_database_url(state.database.get().url).database;
+    inspection.active_database_name = connection::parse_database_url(call.state().database.get().url).database;
 
     std::optional<ZipReader> reader;
-    on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] {
-        reader.emplace(zip_path);
-        // A damaged archive is told as such before anything in it is looked at.
-        reader->check_all();
-    });
+    on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] { reader.emplace(zip_path); });
     const auto names = reader->names();
     // As the restore takes it, so that both judge the same dump.
     const auto entry = on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] { return dump_entry_of(names); });
     inspection.sql_entry_name = entry.value_or("");
+    // A damaged archive is told as such before anything in it is judged.
+    on_failure("Nelze otevřít ZIP soubor zálohy: ", [&] {
+        for (const std::string& name : names) {
+            if (name != inspection.sql_entry_name) reader->read(name, reader->unpacking_bound(name));
+        }
+    });
     if (inspection.sql_entry_name.empty()) {
         fail("Nelze otevřít ZIP soubor zálohy: Vybraný ZIP archiv neobsahuje žádný databázový soubor (.sql).");
     }
+    // The dump is read as the restore's first reading reads it, against the same server where there is one.
+    const std::optional<Db> db = call.has_database() ? std::optional(call.db()) : std::nullopt;
+    const std::string database = client_login(call.state()).database;
+    const DumpSurvey survey = survey_dump(
+        *reader, *entry, db ? reading_bounds(*db) : reading_bounds_without_server(),
+        db ? std::function([&](const std::string& table) { return columns_of(*db, database, table); }) : nullptr);
+    if (survey.stopped.damage) fail("Nelze otevřít ZIP soubor zálohy: {}", *survey.stopped.damage);
+    if (survey.stopped.refusal)
+        fail("Ze zálohy nelze obnovit: {}{} Databáze zůstala beze změny.", *survey.stopped.refusal,
+             survey.stopped.refusal->ends_with('.') ? "" : ".");
+    if (db) inspection.tables_not_in_backup = practice_tables_not_in(*db, database, survey);
     inspection.manifest = manifest_of(*reader, names);
     inspection.has_manifest = inspection.manifest.has_value();
     return inspection;

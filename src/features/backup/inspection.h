@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/call.h"
 #include "features/backup/backup.h"
@@ -16,6 +17,9 @@ struct DbBackupInspection {
     std::optional<DbBackupManifest> manifest;
     std::string sql_entry_name;
     std::string active_database_name;
+    /// The program's tables that the dump does not bring and in which the practice holds rows: a restore leaves
+    /// them as the program makes them. Empty without a connection.
+    std::vector<std::string> tables_not_in_backup;
 
     void describe(Fields& f) {
         f.field("zipPath", zip_path);
@@ -24,11 +28,13 @@ struct DbBackupInspection {
         f.field("manifest", manifest);
         f.field("sqlEntryName", sql_entry_name);
         f.field("activeDatabaseName", active_database_name);
+        f.field("tablesNotInBackup", tables_not_in_backup);
     }
 };
 
-/// Names the dump inside and reads the manifest, without unpacking; needs no connection.
-DbBackupInspection inspect_backup_zip(const AppState& state, const std::string& zip_path);
+/// Names the dump inside, reads the manifest and judges the dump as the restore would, without unpacking it to
+/// disk; works without a connection, and with one names what the restore would empty.
+DbBackupInspection inspect_backup_zip(Call& call, const std::string& zip_path);
 /// Nothing when the user cancels.
 std::optional<std::string> pick_backup_save_path(Call& call, const std::optional<std::string>& default_dir);
 std::optional<std::string> pick_backup_open_path(Call& call, const std::optional<std::string>& default_dir);

@@ -25,6 +25,7 @@
 #include "db/stored_secrets.h"
 #include "features/backup/backup.h"
 #include "features/backup/dump_reader.h"
+#include "features/backup/dump_survey.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/account.h"
 #include "features/connection/connect.h"
@@ -53,23 +54,6 @@ std::string sentence(std::string cause) {
 
 std::string backticked(std::string_view name) {
     return fmt::format("`{}`", replace_all(name, "`", "``"));
-}
-
-/// The server's version as versioned comments count it: 10.11.6 is 101106.
-unsigned long server_version(const Db& db) {
-    const std::string text = db.one<std::string>("SELECT VERSION()");
-    unsigned long parts[3] = {0, 0, 0};
-    std::size_t part = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            parts[part] = parts[part] * 10 + static_cast<unsigned long>(c - '0');
-        } else if (c == '.' && part < 2) {
-            ++part;
-        } else {
-            break;
-        }
-    }
-    return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
 
 /// The client's own words on what failed: its ERROR lines, cut short, since a failed statement may be echoed whole.
@@ -259,32 +243,6 @@ void refuse_databases_of_others(const Db& db, const std::string& practice, const
     }
 }
 
-/// The columns of a table, in order.
-std::vector<std::string> columns_of(const Db& db, const std::string& database, const std::string& table) {
-    return db.all<std::string>(
-        "SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
-        "ORDER BY ordinal_position",
-        database, table);
-}
-
-/// Views, triggers, routines and events: the program makes none, so each is what an earlier restore brought. A
-/// trigger would also stop its table from moving.
-void drop_stored_code(const Db& db, const std::string& database) {
-    const std::string in = backticked(database) + ".";
-    for (const auto& trigger :
-         db.all<std::string>("SELECT trigger_name FROM information_schema.triggers WHERE trigger_schema = ?", database))
-        db.execute("DROP TRIGGER IF EXISTS " + in + backticked(trigger));
-    for (const auto& view :
-         db.all<std::string>("SELECT table_name FROM information_schema.views WHERE table_schema = ?", database))
-        db.execute("DROP VIEW IF EXISTS " + in + backticked(view));
-    for (const auto& [routine, kind] : db.all<std::tuple<std::string, std::string>>(
-             "SELECT routine_name, routine_type FROM information_schema.routines WHERE routine_schema = ?", database))
-        db.try_execute(fmt::format("DROP {} IF EXISTS {}{}", kind, in, backticked(routine)));
-    for (const auto& event :
-         db.all<std::string>("SELECT event_name FROM information_schema.events WHERE event_schema = ?", database))
-        db.try_execute("DROP EVENT IF EXISTS " + in + backticked(event));
-}
-
 /// One statement, which the server carries out whole or not at all, even when it dies.
 void swap_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
     const std::vector<std::string> restored = tables_of(db, names.loaded);
@@ -317,6 +275,23 @@ void refuse_keys_into_program_tables(const Db& db, const std::string& database, 
             "programu nahradila a klíč by odkazoval do prázdna. Klíč odstraňte (ALTER TABLE {} DROP FOREIGN KEY {}) "
             "a obnovu spusťte znovu",
             backticked(table), backticked(key), backticked(referenced), backticked(table), backticked(key));
+    }
+}
+
+/// The administrator's views, routines and events stay where they are, as the administrator's tables do: no dump
+/// brings any, since the reader refuses them. A trigger of the administrator's on a table of the program's could not
+/// follow the table, which the restore replaces.
+void refuse_triggers_on_program_tables(const Db& db, const std::string& database, const std::string& loaded) {
+    const std::vector<std::string> program = tables_of(db, loaded);
+    for (const auto& [trigger, table] : db.all<std::tuple<std::string, std::string>>(
+             "SELECT trigger_name, event_object_table FROM information_schema.triggers WHERE trigger_schema = ? "
+             "ORDER BY event_object_table, trigger_name",
+             database)) {
+        if (!contains_name(program, table)) continue;
+        fail(
+            "tabulka programu {} má spouštěč {}, který program nezakládá; obnova tabulku nahrazuje a spouštěč by s ní "
+            "nezůstal. Spouštěč uschovejte a odstraňte (DROP TRIGGER {}) a obnovu spusťte znovu",
+            backticked(table), backticked(trigger), backticked(trigger));
     }
 }
 
@@ -495,75 +470,6 @@ Db connection_to(const ClientLogin& login) {
 
 Db restore_connection(const ClientLogin& login) {
     return on_failure(restore_failed, [&] { return connection_to(login); });
-}
-
-/// What the server takes: the reader's versioned comments and the longest statement.
-struct ReadingBounds {
-    unsigned long server_version = 0;
-    std::size_t statement_bound = 0;
-};
-
-ReadingBounds reading_bounds(const Db& db) {
-    // Less what a packet adds to its statement.
-    constexpr std::size_t packet_head = 1024;
-    const auto packet = db.one<std::int64_t>("SELECT @@GLOBAL.max_allowed_packet");
-    return {.server_version = server_version(db),
-            .statement_bound = static_cast<std::size_t>(std::max<std::int64_t>(packet, 2 * packet_head)) - packet_head};
-}
-
-/// What stopped a reading of the dump.
-struct ReadOutcome {
-    std::optional<std::string> damage;
-    std::optional<std::string> refusal;
-};
-
-/// Reads the dump as it is unpacked, until the reader refuses it or `stopped` says so; the rest is read for its
-/// checksum only, so that a damaged archive is called so, whatever its garbage made the reader or the client say.
-ReadOutcome read_dump(const ZipReader& archive, const std::string& entry, DumpReader& reader,
-                      const std::function<bool()>& stopped, const std::function<void()>& on_refusal) {
-    ReadOutcome outcome;
-    outcome.damage = failure_of([&] {
-        archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
-            if (!outcome.refusal && !stopped()) {
-                outcome.refusal = failure_of([&] { reader.feed(piece); });
-                if (outcome.refusal) on_refusal();
-            }
-            return true;
-        });
-    });
-    if (!outcome.damage && !outcome.refusal && !stopped()) outcome.refusal = failure_of([&] { reader.finish(); });
-    return outcome;
-}
-
-/// What the first reading found: every table that the dump names, and the statements on its migration journal.
-struct DumpSurvey {
-    std::map<std::string, DumpTable, std::less<>> tables;
-    std::string journal;
-};
-
-/// The first reading, before anything changes: every statement is judged, and the archive's checksum checked.
-DumpSurvey survey_dump(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
-                       const ReadingBounds& bounds) {
-    DumpSurvey survey;
-    // The journal of a program that ran for decades is a few kilobytes.
-    constexpr std::size_t journal_bound = std::size_t(16) << 20;
-    DumpReader reader({.columns_of = [&](const std::string& table) { return columns_of(db, database, table); },
-                       .kept_table = "db_migrace",
-                       .keep =
-                           [&](std::string_view statement) {
-                               if (survey.journal.size() + statement.size() >= journal_bound)
-                                   fail("soubor SQL v záloze obsahuje záznam migrací delší, než jaký program zapisuje");
-                               survey.journal += statement;
-                               survey.journal += '\n';
-                           },
-                       .kept_bound = journal_bound},
-                      bounds.server_version, bounds.statement_bound);
-    const ReadOutcome read = read_dump(
-        archive, entry, reader, [] { return false; }, [] {});
-    if (read.damage) fail("{}{} {}", unpacking_failed, sentence(*read.damage), left_unchanged);
-    if (read.refusal) fail("{}{} {}", restore_failed, sentence(*read.refusal), left_unchanged);
-    survey.tables = reader.tables();
-    return survey;
 }
 
 /// The schema version that the dump's rows were written at, and whether its journal told it.
@@ -793,7 +699,10 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                             const ZipReader& archive, const std::string& entry, const std::string& zip_path) {
     const RestoreDatabases names = restore_databases(login.database);
     const ReadingBounds bounds = on_failure(restore_failed, [&] { return reading_bounds(db); });
-    const DumpSurvey survey = survey_dump(db, login.database, archive, entry, bounds);
+    const DumpSurvey survey = survey_dump(
+        archive, entry, bounds, [&](const std::string& table) { return columns_of(db, login.database, table); });
+    if (survey.stopped.damage) fail("{}{} {}", unpacking_failed, sentence(*survey.stopped.damage), left_unchanged);
+    if (survey.stopped.refusal) fail("{}{} {}", restore_failed, sentence(*survey.stopped.refusal), left_unchanged);
     RestoreNotes notes;
     // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
     // start would close it.
@@ -848,6 +757,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             prepare_data_generation(db, names.loaded);
             refuse_what_the_program_lacks(db, names.loaded, survey);
             refuse_keys_into_program_tables(db, login.database, names.loaded);
+            refuse_triggers_on_program_tables(db, login.database, names.loaded);
             journal = journal_of(db, names.loaded);
             db.execute(fmt::format("DELETE FROM {}.`db_migrace`", backticked(names.loaded)));
         })) {
@@ -907,7 +817,6 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             prepare_data_generation(db, names.loaded);
             renew_data_generation(db, names.loaded, mark.generation);
             create_restore_database(db, names.earlier, created, mark);
-            drop_stored_code(db, login.database);
             // From here on every other station's write is refused; one that read the practice's mark before is
             // waited for, and lands in the data that it was meant for.
             const std::string interim = random_uuid();

@@ -11,7 +11,9 @@
 #include <list>
 #include <memory>
 
+#include "core/code_pages.h"
 #include "core/failure.h"
+#include "core/text.h"
 
 namespace talvoran::backup {
 namespace {
@@ -120,12 +122,16 @@ struct EntryCloser {
 };
 using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
-Entry open_entry(zip_t* archive, const std::string& name) {
-    const zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW);
-    if (index < 0) fail("{}", czech_cause(zip_get_error(archive)));
-    Entry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+Entry open_entry(zip_t* archive, zip_uint64_t index) {
+    Entry entry(zip_fopen_index(archive, index, 0));
     if (!entry) fail("{}", czech_cause(zip_get_error(archive)));
     return entry;
+}
+
+/// The name as its bytes stand: UTF-8 where they are (flagged so, or plain ASCII, or from a tool that sets no flag),
+/// else in the code page of a Czech computer, whose own zip tools write it without the flag.
+std::string readable_name(std::string_view bytes) {
+    return is_valid_utf8(bytes) ? std::string(bytes) : decode_code_page(bytes, CodePage::cp852);
 }
 
 /// What libzip needs to read a `ZipEntryStream`; the failure of its `read` waits here for `write_zip` to throw it.
@@ -215,7 +221,15 @@ ZipReader::ZipReader(const fs::path& archive) {
     int code = 0;
     errno = 0;
     archive_ = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (archive_) return;
+    if (archive_) {
+        const zip_int64_t count = zip_get_num_entries(archive_, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const auto index = static_cast<zip_uint64_t>(i);
+            if (const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW))
+                entries_.emplace_back(readable_name(name), index);
+        }
+        return;
+    }
     const int system = errno;
     if (code == ZIP_ER_NOZIP && starts_as_zip(archive))
         fail("archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen nebo zkopírován jen zčásti)");
@@ -228,17 +242,24 @@ ZipReader::~ZipReader() {
 
 std::vector<std::string> ZipReader::names() const {
     std::vector<std::string> names;
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        if (const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS)) {
-            names.emplace_back(name);
-        }
-    }
+    for (const auto& [name, index] : entries_) names.push_back(name);
     return names;
+}
+
+std::uint64_t ZipReader::index_of(const std::string& name) const {
+    const auto found =
+        std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == name; });
+    if (found == entries_.end()) fail("{}", czech_cause(ZIP_ER_NOENT));
+    return found->second;
 }
 
 void ZipReader::read(const std::string& name, std::uint64_t limit,
                      const std::function<bool(std::string_view)>& seen) const {
+    read_at(index_of(name), limit, seen);
+}
+
+void ZipReader::read_at(std::uint64_t index, std::uint64_t limit,
+                        const std::function<bool(std::string_view)>& seen) const {
     const auto too_large = [&] {
         fail(
             "soubor v archivu se rozbaluje do velikosti, jakou žádná záloha nemá (více než {} MB); archiv je "
@@ -246,10 +267,9 @@ void ZipReader::read(const std::string& name, std::uint64_t limit,
             limit >> 20);
     };
     zip_stat_t stat;
-    if (zip_stat(archive_, name.c_str(), ZIP_FL_ENC_RAW, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-        stat.size > limit)
+    if (zip_stat_index(archive_, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
         too_large();
-    const Entry entry = open_entry(archive_, name);
+    const Entry entry = open_entry(archive_, index);
     std::vector<char> buffer(1 << 20);
     std::uint64_t unpacked = 0;
     for (;;) {
@@ -264,24 +284,24 @@ void ZipReader::read(const std::string& name, std::uint64_t limit,
 }
 
 std::uint64_t ZipReader::unpacking_bound(const std::string& name) const {
+    return bound_at(index_of(name));
+}
+
+std::uint64_t ZipReader::bound_at(std::uint64_t index) const {
     constexpr std::uint64_t deflate_ratio = 1100;
     constexpr std::uint64_t least = std::uint64_t{64} << 20;
     zip_stat_t stat;
-    if (zip_stat(archive_, name.c_str(), ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
-        return least;
+    if (zip_stat_index(archive_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE)) return least;
     return std::max(least, stat.comp_size * deflate_ratio);
 }
 
 void ZipReader::check_all() const {
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        if (const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
-            read(name, unpacking_bound(name));
-    }
+    // By index: a name that two entries share would hide the second.
+    for (const auto& entry : entries_) read_at(entry.second, bound_at(entry.second));
 }
 
 std::optional<std::string> ZipReader::read_small(const std::string& name, std::size_t limit) const {
-    const Entry entry = open_entry(archive_, name);
+    const Entry entry = open_entry(archive_, index_of(name));
     std::string content(limit + 1, '\0');
     std::size_t filled = 0;
     for (;;) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/folders.h"
@@ -45,7 +46,8 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
     ~ZipReader();
 
-    /// Full names in the archive's own order, folders included.
+    /// Full names in the archive's own order, folders included, in UTF-8. A name without the UTF-8 flag is in the
+    /// code page of the computer that packed it: CP852 on a Czech one.
     std::vector<std::string> names() const;
     /// Unpacks the entry piece by piece, each shown to `seen` as it comes, and checks its CRC at the end; `seen`
     /// answering false ends the reading there. An entry that unpacks to more than `limit` bytes fails, however
@@ -60,7 +62,15 @@ public:
     std::optional<std::string> read_small(const std::string& name, std::size_t limit) const;
 
 private:
+    /// The entry of one of `names()`; none fails as missing.
+    std::uint64_t index_of(const std::string& name) const;
+    void read_at(std::uint64_t index, std::uint64_t limit,
+                 const std::function<bool(std::string_view)>& seen = {}) const;
+    std::uint64_t bound_at(std::uint64_t index) const;
+
     ::zip* archive_ = nullptr;
+    /// Each entry's name as `names()` gives it, with its index.
+    std::vector<std::pair<std::string, std::uint64_t>> entries_;
 };
 
 }  // namespace talvoran::backup

@@ -1,6 +1,9 @@
 #include "features/catalogues/transport_and_marital.h"
 
+#include <optional>
+
 #include "features/codebooks/table_upkeep.h"
+#include "schema/marital_states.h"
 
 namespace talvoran::catalogues {
 
@@ -23,16 +26,11 @@ std::vector<TransportCode> get_transport_codes(Call& call) {
 
 std::vector<MaritalStatus> get_marital_statuses(Call& call) {
     const Db db = call.db();
-    std::int64_t count = 0;
+    std::optional<std::int64_t> count;
     failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM cis_uzis_stav"); });
-    if (count == 0) {
-        db.try_execute(
-            "INSERT IGNORE INTO `cis_uzis_stav` (`kod`, `popis`, `zkraceny`, `poradi`) VALUES "
-            "('0', 'nezjištěno', 'nezjišt.', 0), ('1', 'svobodný, svobodná', 'svobodný/á', 1), "
-            "('2', 'ženatý, vdaná', 'ženatý/vdaná', 2), ('3', 'rozvedený, rozvedená', 'rozvedený/á', 3), "
-            "('4', 'ovdovělý, ovdovělá', 'vdovec/vdova', 4), ('5', 'druh, družka', 'druh/družka', 5), "
-            "('6', 'registrované partnerství', 'reg. part.', 6)");
-    }
+    // A codebook dropped since the schema was made comes back as its migration makes it, with its rows.
+    if (!count) make_marital_state_table(db);
+    if (count.value_or(0) == 0) seed_marital_states(db);
     return db.on_failure("Chyba při načítání číselníku rodinného stavu (cis_uzis_stav): ")
         .all<MaritalStatus>(
             "SELECT kod AS code, popis AS description, COALESCE(zkraceny, '') AS short_name, "

@@ -8,6 +8,7 @@
 #include "features/codebooks/table_upkeep.h"
 #include "formats/insurer_checker.h"
 #include "platform/files.h"
+#include "schema/marital_states.h"
 
 namespace talvoran::codebooks {
 namespace {
@@ -83,14 +84,6 @@ void seed_register_rows(const Db& db) {
             ('obec', '201540', ?, ?), ('vzpkontrol', '', ?, ?))",
         today, register_address("Stav.xml"), today, register_address("KrajOkres.xml"), today,
         register_address("Obec.xml"), today, codebook_file_address("vzpkontrol.zip"));
-}
-
-void seed_marital_states(const Db& db) {
-    db.try_execute(R"(INSERT IGNORE INTO cis_uzis_stav (kod, popis, zkraceny, poradi) VALUES
-        ('0', 'nezjištěno', 'nezjišt.', 0), ('1', 'svobodný, svobodná', 'svobodný/á', 1),
-        ('2', 'ženatý, vdaná', 'ženatý/vdaná', 2), ('3', 'rozvedený, rozvedená', 'rozvedený/á', 3),
-        ('4', 'ovdovělý, ovdovělá', 'vdovec/vdova', 4), ('5', 'druh, družka', 'druh/družka', 5),
-        ('6', 'registrované partnerství', 'reg. part.', 6))");
 }
 
 /// The shared checker, or the user's own when it could not be copied there.

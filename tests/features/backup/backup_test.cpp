@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <zip.h>
 
 #include "commands/app_state.h"
 #include "core/text.h"
@@ -165,7 +166,7 @@ TEST_F(BackupTest, TheManifestDescribesTheBackup) {
 }
 
 TEST_F(BackupTest, AnArchiveMadeElsewhereIsInspectedByWhatItHolds) {
-    const fs::path source = sandbox.write("d.sql", "SELECT 1;");
+    const fs::path source = sandbox.write("d.sql", workplace_row);
     const fs::path archive = sandbox.home() / "jina.zip";
     const auto inspect = [&] { return call("inspect_database_backup_zip", {{"zipPath", archive}}); };
     backup::write_zip(archive, {{"Praxe.SQL", source}}, {{"backup_info.json", R"({"appName": "x"})"}});
@@ -400,11 +401,12 @@ TEST_F(BackupTest, SideDatabasesOfPracticesWhoseNamesAgreeFarBelongToEachOne) {
     root.execute("DROP DATABASE `" + ours + "`");
 }
 
-TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBackupRestores) {
+TEST_F(BackupTest, TheAdministratorsViewsRoutinesAndEventsStayAndATriggerOnAProgramsTableIsRefusedByName) {
     add_practice_data();
     const fs::path archive = make_backup();
-    // What an earlier restore left: a sequence and a default that names the restore's database, a function and a
-    // view that read other practices, a trigger on a practice's table.
+    // What the server's administrator made in the practice's database: no dump brings any, the reader refuses them.
+    // A sequence and a default that names a database gone, a function and a view over it, a procedure, an event,
+    // and a trigger on a table of the administrator's own.
     const std::string side = database + "__obnova";
     const Db root = server.connect(database);
     root.execute("CREATE DATABASE `" + side + "`");
@@ -412,25 +414,150 @@ TEST_F(BackupTest, NothingThatAnEarlierRestoreBroughtStaysAndTheProgramsOwnBacku
     root.execute("CREATE TABLE dn (id INT DEFAULT NEXTVAL(`" + side + "`.sq))");
     root.execute("DROP DATABASE `" + side + "`");
     root.execute("CREATE SEQUENCE sq");
-    root.execute("CREATE FUNCTION cizi() RETURNS INT SQL SECURITY INVOKER RETURN 1");
-    root.execute("CREATE SQL SECURITY INVOKER VIEW pohled AS SELECT cizi() AS x");
-    root.execute("CREATE TRIGGER spoust BEFORE INSERT ON pacienti FOR EACH ROW SET NEW.prijmeni = NEW.prijmeni");
+    root.execute("CREATE TABLE spravce_log (kdy DATETIME, kolik INT)");
+    root.execute(
+        "CREATE FUNCTION pocet_pacientu() RETURNS INT SQL SECURITY INVOKER RETURN (SELECT COUNT(*) FROM pacienti)");
+    root.execute(
+        "CREATE SQL SECURITY INVOKER VIEW prehled AS SELECT prijmeni, pocet_pacientu() AS vsech FROM pacienti");
+    root.execute(
+        "CREATE PROCEDURE zapis() SQL SECURITY INVOKER INSERT INTO spravce_log VALUES (NOW(), pocet_pacientu())");
+    root.execute("CREATE EVENT kazdou_noc ON SCHEDULE EVERY 1 DAY DISABLE DO CALL zapis()");
+    root.execute("CREATE TRIGGER spravce_kdy BEFORE INSERT ON spravce_log FOR EACH ROW SET NEW.kdy = NEW.kdy");
+    const auto stored_code = [&] {
+        return rows(fmt::format(
+            "SELECT CONCAT('view ', table_name) FROM information_schema.views WHERE table_schema = '{0}' UNION ALL "
+            "SELECT CONCAT(LOWER(routine_type), ' ', routine_name) FROM information_schema.routines WHERE "
+            "routine_schema = '{0}' UNION ALL SELECT CONCAT('event ', event_name) FROM information_schema.events WHERE "
+            "event_schema = '{0}' UNION ALL SELECT CONCAT('trigger ', trigger_name) FROM information_schema.triggers "
+            "WHERE trigger_schema = '{0}' ORDER BY 1",
+            database));
+    };
+    const std::vector<std::string> made = {"event kazdou_noc", "function pocet_pacientu", "procedure zapis",
+                                           "trigger spravce_kdy", "view prehled"};
+    ASSERT_EQ(stored_code(), made);
 
+    add_patient("Nový", "800101/0006");
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
-    EXPECT_EQ(
-        count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name = 'pohled'", database)),
-        0);
-    EXPECT_EQ(count(fmt::format("information_schema.routines WHERE routine_schema = '{}'", database)), 0);
-    EXPECT_EQ(count(fmt::format("information_schema.triggers WHERE trigger_schema = '{}'", database)), 0);
+    EXPECT_EQ(stored_code(), made);
+    // They work on the restored tables.
+    EXPECT_THAT(rows("SELECT CONCAT(prijmeni, ' ', vsech) FROM prehled"), ElementsAre("Žluťoučký kůň 1"));
+    db.execute("CALL zapis()");
+    EXPECT_THAT(rows("SELECT kolik FROM spravce_log"), ElementsAre("1"));
     // Tables that the program does not make are the administrator's: they stay where they are.
     EXPECT_EQ(count(fmt::format("information_schema.tables WHERE table_schema = '{}' AND table_name IN ('dn', 'sq')",
                                 database)),
               2);
+
+    // A trigger on a table of the program's cannot stay with a table that the restore replaces: it is named, and
+    // nothing changes.
+    root.execute("CREATE TRIGGER hlidej BEFORE INSERT ON pacienti FOR EACH ROW SET NEW.prijmeni = NEW.prijmeni");
+    add_patient("Druhý", "800101/0017");
+    const auto before = checksums();
+    EXPECT_EQ(restore_error(archive),
+              "Chyba při obnově databáze ze zálohy: tabulka programu `pacienti` má spouštěč `hlidej`, který program "
+              "nezakládá; obnova tabulku nahrazuje a spouštěč by s ní nezůstal. Spouštěč uschovejte a odstraňte (DROP "
+              "TRIGGER `hlidej`) a obnovu spusťte znovu. Databáze zůstala beze změny.");
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    root.execute("DROP TRIGGER hlidej");
+
+    // What a restore leaves, the program's next backup restores.
     db.execute("DROP TABLE dn");
     db.execute("DROP SEQUENCE sq");
-    // Its later backups restore.
-    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 1);
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", make_backup()}})["patientsCount"], 2);
     EXPECT_EQ(db.one<std::string>("SELECT obsah_binarni FROM dokumenty"), all_bytes());
+    EXPECT_EQ(stored_code(), made);
+}
+
+TEST_F(BackupTest, ADumpThatBringsNoTableOfTheProgramsIsRefusedAndTheInspectionNamesWhatARestoreWouldEmpty) {
+    add_practice_data();
+    const std::string no_table =
+        "soubor SQL v záloze neobsahuje žádnou tabulku; obnova by z databáze praxe odstranila všechna data.";
+    const std::string journal_only =
+        "soubor SQL v záloze neobsahuje žádnou tabulku programu, jen záznam migrací `db_migrace`; obnova by z "
+        "databáze praxe odstranila všechna data.";
+    struct Case {
+        std::string name;
+        std::string dump;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", "", no_table},
+        {"comments and settings", "-- Záloha ordinace\n/*!40101 SET NAMES utf8mb4 */;\nSET time_zone = '+00:00';\n",
+         no_table},
+        {"the journal dropped", "DROP TABLE IF EXISTS `db_migrace`;\n", journal_only},
+        {"the journal made anew and empty",
+         "DROP TABLE IF EXISTS `db_migrace`;\nCREATE TABLE `db_migrace` (`verze` int(10) unsigned NOT NULL, "
+         "`kod_migrace` varchar(80) NOT NULL, PRIMARY KEY (`verze`));\nLOCK TABLES `db_migrace` WRITE;\nUNLOCK "
+         "TABLES;\n",
+         journal_only},
+        // Judged alike too: a table that no version of the program made.
+        {"a table of no version", "CREATE TABLE `cizi` (`a` int);\nINSERT INTO `cizi` VALUES (1);\n",
+         "soubor SQL v záloze obsahuje na řádku 1 tabulku, kterou program nezakládá: „cizi“."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = zip_with_dump(c.dump);
+        const auto before = checksums();
+        EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
+                  "Ze zálohy nelze obnovit: " + c.cause + " Databáze zůstala beze změny.");
+        EXPECT_EQ(restore_error(archive),
+                  "Chyba při obnově databáze ze zálohy: " + c.cause + " Databáze zůstala beze změny.");
+        EXPECT_EQ(checksums(), before);
+        EXPECT_EQ(count("pacienti"), 1);
+    }
+
+    // A dump of the patients alone: the inspection names the tables that the practice has data in and the restore
+    // would leave as the program makes them, and no table that the dump brings or that is empty.
+    const std::string patients_only =
+        "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (`id` int, `jmeno` varchar(80), `prijmeni` "
+        "varchar(80), `rodne_cislo` varchar(20));\nINSERT INTO `pacienti` VALUES (1,'Jan','Záložní','7801211234');\n";
+    const fs::path archive = zip_with_dump(patients_only);
+    const auto lacking = call("inspect_database_backup_zip", {{"zipPath", archive}})["tablesNotInBackup"];
+    EXPECT_THAT(lacking, testing::Contains("dokumenty"));
+    for (const char* absent : {"pacienti", "recepty", "navstevy", "db_migrace", "stav_dat"})
+        EXPECT_THAT(lacking, Not(testing::Contains(absent))) << absent;
+    // The summary of the restore names them too.
+    const std::string summary = call("restore_database_backup_zip", {{"zipPath", archive}})["summaryMessage"];
+    for (const auto& table : lacking) EXPECT_THAT(summary, HasSubstr(table.get<std::string>())) << table;
+    EXPECT_THAT(summary, HasSubstr(" Záloha neobsahovala tabulky "));
+    // Now that the practice holds no documents, the same dump empties none.
+    EXPECT_THAT(call("inspect_database_backup_zip", {{"zipPath", archive}})["tablesNotInBackup"],
+                Not(testing::Contains("dokumenty")));
+}
+
+TEST_F(BackupTest, AnArchiveFromACzechWindowsComputerIsReadAlikeByTheInspectionAndTheRestore) {
+    add_practice_data();
+    const std::string dump = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    const std::string manifest = *ZipReader(make_backup()).read_small("backup_info.json", 1 << 20);
+    // Names in CP852 without the UTF-8 flag, as a Czech computer's own zip tool writes them: "záloha.sql",
+    // "poznámka.txt" and "Přehled.txt".
+    const auto czech_archive = [&](std::vector<std::pair<std::string, std::string>> entries) {
+        const fs::path archive = sandbox.home() / "z_windows.zip";
+        platform::remove_quietly(archive);
+        int code = 0;
+        zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        for (const auto& [name, content] : entries) {
+            zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
+            EXPECT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_CP437), 0);
+        }
+        EXPECT_EQ(zip_close(zip), 0);
+        return archive;
+    };
+    const fs::path archive = czech_archive({{"z\xA0loha.sql", dump},
+                                            {"pozn\xA0mka.txt", "Záloha z ordinace."},
+                                            {"P\xFD"
+                                             "ehled.txt",
+                                             "Přehled."},
+                                            {"backup_info.json", manifest}});
+    for (const std::string& name : ZipReader(archive).names()) EXPECT_TRUE(is_valid_utf8(name)) << name;
+    EXPECT_THAT(ZipReader(archive).names(),
+                ElementsAre("záloha.sql", "poznámka.txt", "Přehled.txt", "backup_info.json"));
+    EXPECT_THAT(call("inspect_database_backup_zip", {{"zipPath", archive}}),
+                Has({{"sqlEntryName", "záloha.sql"}, {"hasManifest", true}, {"tablesNotInBackup", json::array()}}));
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_EQ(db.one<std::string>("SELECT prijmeni FROM pacienti"), "Žluťoučký kůň");
 }
 
 TEST_F(BackupTest, ADumpDefinesNoTableAndLeavesNothingThatALaterRestoreTripsOn) {
@@ -757,7 +884,8 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
     // account too, and the journal is the program's.
     for (const fs::path& older :
          {fs::path(TALVORAN_OLD_BACKUP),
-          zip_with_dump("INSERT IGNORE INTO `db_migrace` (`verze`, `kod_migrace`) VALUES (29, 'a'), (30, 'b');\n")}) {
+          zip_with_dump("INSERT IGNORE INTO `db_migrace` (`verze`, `kod_migrace`) VALUES (29, 'a'), (30, 'b');\n" +
+                        workplace_row)}) {
         SCOPED_TRACE(older.string());
         call("restore_database_backup_zip", {{"zipPath", older}});
         EXPECT_EQ(db.all<std::string>("SELECT kod_migrace FROM db_migrace ORDER BY verze"), journal_codes);

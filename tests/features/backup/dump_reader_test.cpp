@@ -1,7 +1,9 @@
 #include "features/backup/dump_reader.h"
 
 #include <fmt/format.h>
+
 #include <gmock/gmock.h>
+#include <functional>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -423,6 +425,42 @@ TEST(DumpReaderTest, ALiteralPassesInPiecesAndEveryOtherStatementHasABound) {
                     bounded.feed(std::string(2 << 20, '7'));
                 }),
                 testing::Optional(HasSubstr("číslo delší, než SQL připouští")));
+}
+
+TEST(DumpReaderTest, TheColumnsThatADumpNamesAreBoundedForEachTableAndInAll) {
+    const auto refusal_of = [](const std::function<std::string(int)>& statement, int count) {
+        return failure_of([&] {
+            DumpReader reader({}, server_version);
+            for (int i = 0; i < count; ++i) reader.feed(statement(i));
+            reader.finish();
+        });
+    };
+    const auto definition = [](int columns) {
+        std::string text = "CREATE TABLE `texty` (\n";
+        for (int i = 0; i < columns; ++i) text += fmt::format("  `s{}` int,\n", i);
+        return text + "  `id` int\n);\n";
+    };
+    // As wide as InnoDB lets a table be, and no wider.
+    EXPECT_EQ(refusal_of([&](int) { return definition(1016); }, 1), std::nullopt);
+    EXPECT_THAT(refusal_of([&](int) { return definition(1017); }, 1),
+                testing::Optional(std::string("soubor SQL v záloze obsahuje na řádku 1 definici tabulky `texty` s "
+                                              "více sloupci, než může mít kterákoli tabulka programu (nejvýše 1017)")));
+    // Lists of INSERTs that name a new column each, one table and many.
+    EXPECT_THAT(refusal_of([](int i) { return fmt::format("INSERT INTO `texty` (`s{}`) VALUES (1);\n", i); }, 1100),
+                testing::Optional(std::string("soubor SQL v záloze obsahuje na řádku 1018 sloupec tabulky `texty`, "
+                                              "jímž záloha u tabulky pojmenovává víc různých sloupců, než může mít "
+                                              "kterákoli tabulka programu (nejvýše 1017)")));
+    const auto sixteen_columns = [](int table) {
+        std::vector<std::string> columns;
+        for (int i = 0; i < 16; ++i) columns.push_back(fmt::format("`c{}`", i));
+        return fmt::format("INSERT INTO `t{}` ({}) VALUES ({});\n", table, join(columns, ", "),
+                           join(std::vector<std::string>(16, "1"), ","));
+    };
+    EXPECT_THAT(
+        refusal_of(sixteen_columns, 5000),
+        testing::Optional(std::string("soubor SQL v záloze obsahuje na řádku 4097 sloupec, jímž záloha pojmenovává "
+                                      "víc různých sloupců, než mají všechny tabulky programu dohromady, a to "
+                                      "mnohonásobně (nejvýše 65536)")));
 }
 
 }  // namespace

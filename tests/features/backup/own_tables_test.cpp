@@ -2,7 +2,8 @@
 #include "support/command_test.h"
 
 // A backup holds the program's own tables: what the practice's administrator made beside them in the practice's
-// database neither goes into it nor keeps it from restoring.
+// database neither goes into it nor is lost by its restore; a trigger on a table of the program's, which could not
+// stay with a table that the restore replaces, is named before anything changes.
 namespace talvoran::test {
 namespace {
 
@@ -30,8 +31,18 @@ TEST_F(OwnTablesTest, WhatTheAdministratorMadeInThePracticesDatabaseStaysOutOfIt
         EXPECT_THAT(dump, Not(HasSubstr(name))) << name;
 
     db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    EXPECT_THAT(error_of("restore_database_backup_zip", {{"zipPath", archive}}),
+                AllOf(HasSubstr("tabulka programu `pacienti` má spouštěč `spravce_pocita`"),
+                      EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Jiný"));
+    db.execute("DROP TRIGGER spravce_pocita");
     call("restore_database_backup_zip", {{"zipPath", archive}});
     EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký"));
+    EXPECT_THAT(rows("SELECT CONCAT(den, ' ', pacientu) FROM spravce_prehled"), ElementsAre("2026-01-02 1"));
+    EXPECT_THAT(rows("SELECT prijmeni FROM spravce_pacienti"), ElementsAre("Žluťoučký"));
+    EXPECT_EQ(count("information_schema.routines WHERE routine_schema = DATABASE() AND routine_name = "
+                    "'spravce_vycisti'"),
+              1);
 }
 
 }  // namespace

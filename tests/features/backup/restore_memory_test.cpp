@@ -112,6 +112,40 @@ TEST_F(RestoreMemoryTest, ASmallArchiveOfOneEnormousWordIsRefusedWithThePrograms
     }
 }
 
+TEST_F(RestoreMemoryTest, DefinitionsWiderThanAnyTableAreRefusedAsSoonAsReadWithinBoundedMemory) {
+    // 70 definitions of `texty`, each naming 55,000 columns that no table has: some 57 MB in an archive of 9 MB.
+    const fs::path source = sandbox.home() / "siroke.sql";
+    {
+        std::ofstream out(source, std::ios::binary);
+        for (int definition = 0; definition < 70; ++definition) {
+            out << "CREATE TABLE `texty` (\n";
+            for (int column = 0; column < 55'000; ++column) out << fmt::format("  `d{}_{}` int,\n", definition, column);
+            out << "  `id` int\n);\n";
+        }
+    }
+    EXPECT_GT(fs::file_size(source), 50 * megabyte);
+    const fs::path archive = sandbox.home() / "siroke.zip";
+    backup::write_zip(archive, {{"talvoranais_dump.sql", source}}, {});
+    platform::remove_quietly(source);
+    const std::string refusal =
+        "soubor SQL v záloze obsahuje na řádku 1 definici tabulky `texty` s více sloupci, než může mít kterákoli "
+        "tabulka programu (nejvýše 1017). Databáze zůstala beze změny.";
+    for (const std::string command : {"inspect_database_backup_zip", "restore_database_backup_zip"}) {
+        SCOPED_TRACE(command);
+        const auto started = std::chrono::steady_clock::now();
+        const auto reply = run(command, {{"zipPath", archive}});
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::int64_t peak = peak_memory(driver.id());
+        std::cout << fmt::format(
+            "{} of {} MB of definitions in an archive of {:.1f} MB: answered after {:.1f} s, "
+            "the program's peak memory {:.1f} MB\n",
+            command, 57, static_cast<double>(fs::file_size(archive)) / megabyte,
+            std::chrono::duration<double>(took).count(), static_cast<double>(peak) / megabyte);
+        EXPECT_THAT(reply.value("error", ""), testing::EndsWith(refusal));
+        EXPECT_LT(peak, 200 * megabyte);
+    }
+}
+
 TEST_F(RestoreMemoryTest, ABackupWhoseDocumentsMakeLinesOfTensOfMegabytesRestores) {
     const Db db = server.connect(database);
     db.execute(

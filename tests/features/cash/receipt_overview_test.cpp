@@ -66,8 +66,11 @@ TEST_F(ReceiptOverviewTest, ListsReceiptsNewestFirstWithTheirFallbacks) {
                                   {"cancelledReceiptId", nullptr},
                                   {"eetSentAt", ""}},
                                  {{"id", older}, {"workplaceName", "Pracoviště 4"}, {"items", json::array()}}}}}));
-    EXPECT_EQ(overview.at("nextReceiptNumbersByWorkplace"),
-              json({{"1", "2026-1-0001"}, {"2", "2026-2-0001"}, {"4", "2026-4-0001"}}));
+    // Numbering starts anew each year: this year's first number, whatever year the receipts above were made in.
+    const int year = local_today().year;
+    EXPECT_EQ(overview.at("nextReceiptNumbersByWorkplace"), json({{"1", fmt::format("{}-1-0001", year)},
+                                                                  {"2", fmt::format("{}-2-0001", year)},
+                                                                  {"4", fmt::format("{}-4-0001", year)}}));
 }
 
 TEST_F(ReceiptOverviewTest, APatientsReceiptsAndThePendingCountReachPastTheNewestThousand) {

@@ -53,6 +53,23 @@ TEST_F(SmallCodebooksTest, SeedsTheMaritalStatusesOfAnEmptyTable) {
     EXPECT_EQ(statuses[0]["sortOrder"], 0);
 }
 
+TEST_F(SmallCodebooksTest, MakesAMissingMaritalStatusCodebookAgainAsTheSchemaHasIt) {
+    const auto definition = [&] { return rows("SHOW CREATE TABLE cis_uzis_stav"); };
+    const auto made = definition();
+    db.execute("DROP TABLE cis_uzis_stav");
+    // A start on a database that is up to date finds the codebook missing; its first list makes it.
+    const auto started = another_workstation();
+    EXPECT_THAT(values_of(started->call("get_marital_statuses"), "code"),
+                ElementsAre("0", "1", "2", "3", "4", "5", "6"));
+    EXPECT_EQ(definition(), made);
+    // Once made it stays, for the next start and for the codebook browser.
+    const auto again = another_workstation();
+    EXPECT_EQ(again->call("get_marital_statuses").size(), 7U);
+    const json browsed =
+        again->call("search_external_codebook", {{"codebookKey", "cis_uzis_stav"}, {"query", "vdan"}, {"limit", 10}});
+    EXPECT_THAT(browsed["rows"], ElementsAre(Has({{"code", "2"}, {"name", "ženatý, vdaná"}})));
+}
+
 TEST_F(SmallCodebooksTest, KeepsReferringDoctors) {
     EXPECT_EQ(call("get_referring_doctors"), json::array());
     const json doctor{0,       " MUDr. ", " Novák ", "12345678", "001",    "Hlavní 1",

@@ -32,7 +32,7 @@ describe('a restore', () => {
         answer('login_user', () => administrator);
         answer('get_patients', () => []);
         answer('inspect_database_backup_zip', () => ({
-            zipPath: '/zalohy/z.zip', fileSizeBytes: 2097152, hasManifest: true, manifest, sqlEntryName: 'talvoranais_dump.sql', activeDatabaseName: 'talvoranais',
+            zipPath: '/zalohy/z.zip', fileSizeBytes: 2097152, hasManifest: true, manifest, sqlEntryName: 'talvoranais_dump.sql', activeDatabaseName: 'talvoranais', tablesNotInBackup: [],
         }));
         answer('restore_database_backup_zip', () => ({
             databaseName: 'talvoranais', patientsCount: 120, visitsCount: 900, proceduresCount: 1500, prescriptionsCount: 300, documentsCount: 12,

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { PatientCard } from '../areas/clinical_card/patient_card';
 import { PatientList } from '../areas/patients/patient_list';
 import { listenAreaOpen } from '../common/app_events';
+import { usePlace } from '../common/notices';
 import { mayLeave } from '../common/unsaved';
 import { accessTo, menuAreas, type MenuArea } from '../session/areas';
 import { areas } from './areas';
@@ -23,6 +24,7 @@ export function Frame(props: { title: string; onLogout: () => void }) {
     };
     const openPatient = (patientId: number, tab?: string) => void go({ kind: 'patient', patientId, tab });
     useEffect(() => listenAreaOpen((key, item) => void go({ kind: 'area', key, item })), []);
+    usePlace('screen', route.kind === 'patient' ? `patient ${route.patientId}` : route.kind === 'area' ? `area ${route.key} ${route.item ?? ''}` : 'patients');
 
     // Alt and a digit reach the menu's entries in their order, from anywhere.
     const entries: Route[] = [{ kind: 'patients' }, ...practice.map((area): Route => ({ kind: 'area', key: area.key }))];

@@ -66,3 +66,32 @@ export function uncoverAboveBar(refusal: HTMLElement, kept: HTMLElement) {
     const shift = Math.min(covered + 8, room);
     if (covered > 0 && shift > 0) body.scrollTop += shift;
 }
+
+/// The sticky bars of buttons that forms keep at the bottom of a scrolled box.
+const saveBars = (box: HTMLElement) => [...box.querySelectorAll<HTMLElement>('form > .actions')]
+    .filter((bar) => bar.closest('.tab-body, .workspace-body') === box && getComputedStyle(bar).position === 'sticky');
+
+/// Keeps the box's scroll padding at its bottom as deep as the deepest save bar in it, and a little more for a focus
+/// ring, so that what the engine brings into view, by Tab or by a script, comes to rest above the bar. Gives back what
+/// stops it.
+export function padAboveSaveBars(form: HTMLElement): () => void {
+    // The form's own bar is the one of its button, wherever a refusal or a log that follows it puts it.
+    const own = [...form.querySelectorAll<HTMLElement>(':scope > .actions')].find((bar) => bar.querySelector('button[type="submit"]'));
+    for (const bar of form.querySelectorAll<HTMLElement>(':scope > .actions')) bar.classList.toggle('save-bar', bar === own);
+    const box = form.closest<HTMLElement>('.tab-body, .workspace-body');
+    if (!box) return () => {};
+    const measure = () => {
+        const depth = Math.max(0, ...saveBars(box).map((bar) => bar.offsetHeight));
+        if (depth) box.style.setProperty('--save-bar-depth', `${depth + 4}px`);
+        else box.style.removeProperty('--save-bar-depth');
+    };
+    measure();
+    // A bar that wraps in a narrower window, or gains a busy mark, grows.
+    const sizes = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    for (const bar of saveBars(box)) sizes?.observe(bar);
+    return () => {
+        sizes?.disconnect();
+        // Once the form has gone, the bars that stay.
+        queueMicrotask(() => box.isConnected && measure());
+    };
+}

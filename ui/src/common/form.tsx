@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentChildren, JSX } from 'preact';
 import { errorText } from './bridge';
 import { parseDate, parseTime, showDate, type Parsed } from './dates';
-import { bringAboveStickyBars, bringIntoView, uncoverAboveBar, wholeInView } from './focus_in_view';
+import { bringAboveStickyBars, bringIntoView, padAboveSaveBars, uncoverAboveBar, wholeInView } from './focus_in_view';
 import { isNumberColumn, lengthRefusal, numberRefusal, textRefusal, type Column } from './limits';
 import { parseDecimal, parseWhole, showDecimal } from './numbers';
 import { withDetail } from './outside_causes';
@@ -244,6 +244,8 @@ export function Form(props: { id?: string; class?: string; enterSaves?: boolean;
             if (lastWorked?.form === element) lastWorked = null;
         };
     }, []);
+    // After every drawing: the bar may have come, gone or grown.
+    useLayoutEffect(() => (form.current ? padAboveSaveBars(form.current) : undefined));
     useLayoutEffect(() => {
         const element = form.current;
         if (!element) return;
@@ -295,8 +297,8 @@ function showRefusal(form: HTMLFormElement | null) {
                 return;
             }
         } else if (line) {
-            // Any other refusal beside the button too, where both fit.
-            uncoverAboveBar(line, field);
+            // Any other refusal beside the button too, where both fit, the field's label still in view.
+            uncoverAboveBar(line, shown);
         }
         field.focus({ preventScroll: true });
         return;

@@ -10,7 +10,8 @@ const manifest = {
     appName: 'Talvoran AIS', appVersion: '4.0.33', databaseName: 'archiv', createdAtIso: '2026-12-01T10:00:00', createdAtCz: '01.12.2026 10:00:00',
     patientsCount: 120, visitsCount: 900, proceduresCount: 1500, prescriptionsCount: 300, documentsCount: 12, sqlFileName: 'talvoranais_dump.sql',
 };
-const inspection = { zipPath: '/zalohy/z.zip', fileSizeBytes: 2097152, hasManifest: true, manifest, sqlEntryName: 'talvoranais_dump.sql', activeDatabaseName: 'talvoranais' };
+const inspection = { zipPath: '/zalohy/z.zip', fileSizeBytes: 2097152, hasManifest: true, manifest, sqlEntryName: 'talvoranais_dump.sql', activeDatabaseName: 'talvoranais',
+    tablesNotInBackup: [] as string[] };
 
 function open() {
     render(<LoggedIn><Backup readOnly={false} openPatient={() => {}} /></LoggedIn>);
@@ -118,6 +119,28 @@ describe('a restore', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Obnovit' }));
         expect((await screen.findByRole('alert')).textContent).toBe('Chyba při obnově databáze ze zálohy: ERROR 1064. Databáze zůstala beze změny.');
         expect(calls('restore_database_backup_zip')[0]!.args).toEqual({ zipPath: '/zalohy/z.zip' });
+    });
+
+    it('names the tables that it would empty, in its inspection and in its question', async () => {
+        expect(restoreQuestion(inspection)).not.toMatch(/neobsahuje tabulk/);
+        expect(restoreQuestion({ ...inspection, tablesNotInBackup: ['dokumenty'] }))
+            .toMatch(/ Záloha neobsahuje tabulku dokumenty, v níž má praxe data: obnova ji vyprázdní \(zůstanou v ní jen výchozí údaje programu\)\. Ostatní stanice/);
+        const lacking = { ...inspection, tablesNotInBackup: ['dokumenty', 'recepty', 'texty'] };
+        expect(restoreQuestion(lacking)).toContain(' Záloha neobsahuje tabulky dokumenty, recepty, texty, v nichž má praxe data: obnova je vyprázdní');
+
+        answer('inspect_database_backup_zip', () => lacking);
+        answer('restore_database_backup_zip', () => new Promise(() => {}));
+        open();
+        type('#restore-form [name=zipPath]', '/zalohy/z.zip');
+        fireEvent.click(screen.getByRole('button', { name: 'Prohlédnout' }));
+        expect((await screen.findByText(/neobsahuje tabulky/)).id).toBe('tables-not-in-backup');
+        fireEvent.click(screen.getByRole('button', { name: 'Obnovit z této zálohy…' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
+        await screen.findByText(/neobsahuje tabulky dokumenty, recepty, texty, v nichž má praxe data/, { selector: '#question-text' });
+        // Refused, the restore never starts.
+        fireEvent.click(await screen.findByRole('button', { name: 'Zrušit' }));
+        await waitFor(() => expect(document.getElementById('question-text')).toBeNull());
+        expect(calls('restore_database_backup_zip')).toHaveLength(0);
     });
 
     it('makes the kept dump of a restore that could not put the data back stand out', () => {

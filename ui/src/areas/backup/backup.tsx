@@ -10,7 +10,7 @@ import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import '../../common/settings_screen.css';
 import { LegacyImport } from '../legacy_import/legacy_import';
-import { backupOffered, restoreQuestion, safetyDumpNamed } from './restore_checks';
+import { backupOffered, emptiedTables, restoreQuestion, safetyDumpNamed } from './restore_checks';
 import './backup.css';
 
 type BackupResult = Reply<'create_database_backup_zip'>;
@@ -165,6 +165,7 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
                     {manifest && manifest.databaseName !== current.activeDatabaseName && (
                         <p class="warning" id="other-database">Záloha pochází z databáze '{manifest.databaseName}', program je připojen k databázi '{current.activeDatabaseName}'.</p>
                     )}
+                    {emptiedTables(current) && <p class="warning" id="tables-not-in-backup">{emptiedTables(current)}</p>}
                     <dl class="facts-grid">
                         <dt>Databáze zálohy</dt><dd>{manifest?.databaseName ?? '—'}</dd>
                         <dt>Současná databáze</dt><dd>{current.activeDatabaseName}</dd>

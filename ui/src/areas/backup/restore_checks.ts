@@ -15,6 +15,16 @@ export async function backupOffered(made: boolean, before: string): Promise<bool
     return go;
 }
 
+/// The program's tables that the backup lacks and in which the practice has data: the restore empties them.
+export function emptiedTables(shown: Inspection): string | null {
+    const tables = shown.tablesNotInBackup;
+    if (tables.length === 0) return null;
+    const one = tables.length === 1;
+    const emptied = one ? 'obnova ji vyprázdní (zůstanou v ní jen výchozí údaje programu).'
+        : 'obnova je vyprázdní (zůstanou v nich jen výchozí údaje programu).';
+    return `Záloha neobsahuje ${one ? 'tabulku' : 'tabulky'} ${tables.join(', ')}, ${one ? 'v níž' : 'v nichž'} má praxe data: ${emptied}`;
+}
+
 /// What a restore replaces, named before it runs.
 export function restoreQuestion(shown: Inspection): string {
     const manifest = shown.manifest;
@@ -26,6 +36,8 @@ export function restoreQuestion(shown: Inspection): string {
             `${counted(manifest.prescriptionsCount, nouns.prescription)}, ${counted(manifest.documentsCount, nouns.document)}.`);
     else parts.push('Záloha nemá popis obsahu.');
     if (manifest && manifest.databaseName !== shown.activeDatabaseName) parts.push('Záloha pochází z jiné databáze!');
+    const emptied = emptiedTables(shown);
+    if (emptied) parts.push(emptied);
     parts.push('Ostatní stanice musí přestat pracovat. Pokračovat?');
     return parts.join(' ');
 }

@@ -3,6 +3,7 @@ import { accessTo, usePatientAreas, type ClinicalCard } from '../../session/area
 import { useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { usePlace } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
 import { DeviceLaunch } from '../catalogues/device_launch';
 import { PatientBanner } from './patient_banner';
@@ -31,6 +32,7 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     useReadAgainAfterRefusal(reload);
 
     const area = tabs.find((each) => each.key === tab) ?? tabs[0]!;
+    usePlace('tab', area.key);
     const Screen = area.screen;
     const choose = async (key: string) => {
         if (key !== tab && (await mayLeave())) setTab(key);
