@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/text.h"
+#include "crypto/passwords.h"
 #include "features/backup/zip_archive.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -349,6 +350,26 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
         const std::string& before = backwards ? earlier : restored;
         const std::string& after = backwards ? restored : earlier;
         ASSERT_EQ(fingerprint(), before);
+        // Another station, logged in before, keeps writing in its diary meanwhile.
+        live().execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'",
+                       hash_user_password("heslo"));
+        Workstation other(server, database);
+        ASSERT_TRUE(other.run("login_user", {{"username", "talvoran"}, {"password", "heslo"}}).ok);
+        std::atomic<bool> stop = false;
+        std::vector<std::string> saved;
+        std::thread saving([&] {
+            for (int entry = 0; !stop; ++entry) {
+                const std::string summary = fmt::format("Stanice B {}", entry);
+                if (other.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", summary}}}})
+                        .ok)
+                    saved.push_back(summary);
+            }
+        });
+        const auto stop_saving = [&] {
+            stop = true;
+            if (saving.joinable()) saving.join();
+        };
+        const std::unique_ptr<void, std::function<void(void*)>> stops_saving(&stop, [&](void*) { stop_saving(); });
         // A reader of the practice's table holds the swap, which waits for it.
         const Db swap_holder = server.connect(database);
         swap_holder.execute("START TRANSACTION");
@@ -431,6 +452,14 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
                                         EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
         }
         EXPECT_EQ(restore_databases_left(), 0) << "no copy of the practice's data";
+        // Every write that was answered as saved is in the practice that stays, or went with the data before it.
+        stop_saving();
+        const auto kept = live().one<std::int64_t>(
+            "SELECT COUNT(*) FROM kalendar_udalosti WHERE predmet LIKE "
+            "'Stanice B %'");
+        EXPECT_FALSE(saved.empty()) << "the other station saved before the swap";
+        EXPECT_EQ(kept, now == before ? static_cast<std::int64_t>(saved.size()) : 0) << saved.size() << " saved";
+        live().execute("DELETE FROM kalendar_udalosti");
         if (now == before) {
             auto again = start_driver();
             EXPECT_TRUE(restore(*again, from, 1).contains("ok"));
