@@ -960,8 +960,8 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             notice = told_finished(left);
         }))
         notice = fmt::format(
-            "Pracovní databáze nedokončené obnovy dat ze zálohy se nepodařilo odstranit ({}); program to "
-            "zkusí znovu při příštím spuštění.",
+            "Pracovní databáze nedokončené obnovy dat ze zálohy se nepodařilo odstranit ({}); data databáze se tím "
+            "nezměnila a program to zkusí znovu při příštím spuštění.",
             *e);
     return notice;
 }
