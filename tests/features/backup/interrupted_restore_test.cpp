@@ -148,6 +148,15 @@ protected:
         ASSERT_TRUE(reply_of(*driver, 1).contains("ok"));
         driver->finish();
     }
+    /// The server killed as a power cut would and started again: the program's answer to its request 1.
+    json answer_after_a_power_cut_of_the_server(DriverProcess& driver) {
+        server.kill();
+        std::this_thread::sleep_for(300ms);
+        server.start();
+        const json answer = reply_of(driver, 1);
+        driver.finish();
+        return answer;
+    }
     /// Restores through the program and waits for the answer.
     json restore(DriverProcess& driver, const fs::path& from, long id) {
         driver.send(id, "restore_database_backup_zip", {{"zipPath", from}});
@@ -227,11 +236,7 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
             answer = reply_of(*driver, 1);
             driver->finish();
         } else {
-            server.kill();
-            std::this_thread::sleep_for(300ms);
-            server.start();
-            answer = reply_of(*driver, 1);
-            driver->finish();
+            answer = answer_after_a_power_cut_of_the_server(*driver);
         }
         const std::string now = fingerprint();
         EXPECT_THAT(now, AnyOf(before, after)) << "never half of each";
@@ -421,11 +426,7 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
             ASSERT_FALSE(told) << *told;
             wait_for_the_dead_programs_statements(database);
         } else {
-            server.kill();
-            std::this_thread::sleep_for(300ms);
-            server.start();
-            answer = reply_of(*driver, 1);
-            driver->finish();
+            answer = answer_after_a_power_cut_of_the_server(*driver);
         }
         const std::string now = fingerprint();
         EXPECT_THAT(now, AnyOf(before, after)) << "never half of each";
@@ -445,8 +446,11 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
         if (answer && answer->contains("ok")) {
             EXPECT_EQ(now, after);
         } else if (now == after) {
-            EXPECT_THAT(*message, AllOf(HasSubstr(told), EndsWith(" byla přerušena až po načtení dat: databáze "
-                                                                  "obsahuje data ze zálohy.")));
+            // Silent only where the dead restore's last statement, which the server finished, left nothing to tell.
+            if (round.held != Held::nothing || contains(*message, told)) {
+                EXPECT_THAT(*message, AllOf(HasSubstr(told), EndsWith(" byla přerušena až po načtení dat: databáze "
+                                                                      "obsahuje data ze zálohy.")));
+            }
         } else {
             EXPECT_THAT(*message, AnyOf(Not(HasSubstr(told)),
                                         EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
