@@ -16,8 +16,11 @@ Db Call::db(std::string_view not_connected) {
     if (db_) return *db_;
     db_ = on_failure("Spojení s databází MariaDB selhalo: ", [&] { return pool_->acquire(); });
     if (checks_session_) {
-        if (const auto began_on = state_.session_data.get(); began_on && stored_data_generation(*db_) != began_on)
-            fail("{}", data_replaced);
+        if (const auto began_on = state_.session_data.get()) {
+            if (stored_data_generation(*db_) != began_on) fail("{}", data_replaced);
+            // Checked again by every write, in its own transaction: the data may be replaced while the command runs.
+            db_ = db_->writing_on(*began_on);
+        }
     }
     return *db_;
 }

@@ -124,11 +124,14 @@ void Connection::begin() {
 
 void Connection::commit() {
     run(depth_ == 1 ? "COMMIT" : fmt::format("RELEASE SAVEPOINT level_{}", depth_ - 1));
-    --depth_;
+    if (--depth_ == 0) data_mark_read_ = false;
 }
 
 void Connection::roll_back() noexcept {
-    if (--depth_ == 0) transaction_lost_.reset();
+    if (--depth_ == 0) {
+        transaction_lost_.reset();
+        data_mark_read_ = false;
+    }
     try {
         run(depth_ == 0 ? "ROLLBACK" : fmt::format("ROLLBACK TO SAVEPOINT level_{}", depth_));
     } catch (const DbError& error) {

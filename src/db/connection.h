@@ -32,6 +32,9 @@ public:
     void commit();
     void roll_back() noexcept;
     bool in_transaction() const { return depth_ > 0; }
+    /// Whether the open transaction has read the data mark (db.h, `Db::writing_on`).
+    bool data_mark_read() const { return data_mark_read_; }
+    void note_data_mark_read() { data_mark_read_ = true; }
 
     bool answers();
     bool is_reusable() const { return is_reusable_ && depth_ == 0; }
@@ -50,6 +53,7 @@ private:
     std::map<std::string, Statement, std::less<>> statements_;
     std::chrono::steady_clock::time_point opened_at_ = std::chrono::steady_clock::now();
     int depth_ = 0;
+    bool data_mark_read_ = false;
     /// Why the server ended the open transaction. Later statements would commit one by one, so they fail with it too.
     std::optional<DbError> transaction_lost_;
     bool is_reusable_ = true;

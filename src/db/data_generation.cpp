@@ -22,8 +22,9 @@ void prepare_data_generation(const Db& db, std::string_view database) {
                     table_in(database)));
 }
 
-void renew_data_generation(const Db& db, std::string_view database) {
-    db.execute(fmt::format("REPLACE INTO {} (id, generace) VALUES (1, ?)", table_in(database)), random_uuid());
+void renew_data_generation(const Db& db, std::string_view database, std::string_view generation) {
+    db.execute(fmt::format("REPLACE INTO {} (id, generace) VALUES (1, ?)", table_in(database)),
+               generation.empty() ? random_uuid() : std::string(generation));
 }
 
 std::string data_generation(const Db& db) {

@@ -19,8 +19,9 @@ std::optional<std::string> stored_data_generation(const Db& db);
 
 /// The mark's table in `database`, "" for the connected one. DDL: outside a transaction.
 void prepare_data_generation(const Db& db, std::string_view database = {});
-/// Gives the data in `database` a new mark. Inside the transaction that replaces the data, where there is one.
-void renew_data_generation(const Db& db, std::string_view database = {});
+/// Gives the data in `database` a new mark, `generation` where given. Inside the transaction that replaces the data,
+/// where there is one.
+void renew_data_generation(const Db& db, std::string_view database = {}, std::string_view generation = {});
 
 /// Ends a command of a session that began on data that another station has since replaced.
 inline constexpr std::string_view data_replaced =

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "core/text.h"
 #include "db/connection.h"
+#include "db/data_generation.h"
 #include "db/pool.h"
 
 namespace talvoran {
@@ -19,10 +21,30 @@ Db::Db(std::shared_ptr<Pool> pool, std::shared_ptr<Connection> connection)
     : pool_(std::move(pool)), connection_(std::move(connection)) {}
 
 Db Db::on_failure(std::string description) const {
-    Db described(pool_, connection_);
+    Db described = *this;
     described.description_ = std::move(description);
     return described;
 }
+
+Db Db::writing_on(std::string generation) const {
+    Db guarded = *this;
+    guarded.writes_on_ = std::make_shared<const std::string>(std::move(generation));
+    return guarded;
+}
+
+namespace {
+
+/// A statement that changes rows: its first word.
+bool changes_rows(std::string_view sql) {
+    const std::string_view text = trim_view(sql);
+    const std::string_view word = text.substr(0, text.find_first_of(" \t\r\n("));
+    for (const std::string_view writing : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+        if (equals_ignore_case(word, writing)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void Db::throw_described(const DbError& cause) const {
     throw DbError(description_ + cause.what(), cause.code());
@@ -43,11 +65,56 @@ void Db::fail_unmatched_delete(std::string_view table, std::int64_t id, std::str
 }
 
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
+    if (writes_on_ && !visit && changes_rows(sql)) return run_write(sql, params);
     try {
         return connection_->run(sql, params, visit);
     } catch (const DbError& cause) {
         throw_described(cause);
     }
+}
+
+Written Db::run_write(std::string_view sql, const Params& params) const {
+    try {
+        if (connection_->in_transaction()) {
+            if (!connection_->data_mark_read()) {
+                check_data_mark();
+                connection_->note_data_mark_read();
+            }
+            return connection_->run(sql, params, {});
+        }
+        connection_->begin();
+        try {
+            check_data_mark();
+            const Written written = connection_->run(sql, params, {});
+            connection_->commit();
+            return written;
+        } catch (...) {
+            connection_->roll_back();
+            throw;
+        }
+    } catch (const DbError& cause) {
+        // The server ends a write that meets the swap of the data, which waits for it, as a deadlock.
+        if (cause.ended_transaction() && !cause.is_connection_lost() && data_mark_changed())
+            throw Failure(std::string(data_replaced));
+        throw_described(cause);
+    }
+}
+
+void Db::check_data_mark() const {
+    std::optional<std::string> stored;
+    try {
+        connection_->run("SELECT generace FROM stav_dat WHERE id = 1 LOCK IN SHARE MODE", {},
+                         [&](const Row& row) { stored = row.as<std::string>(); });
+    } catch (const DbError& error) {
+        if (!error.is_missing_table_or_column()) throw;
+    }
+    if (stored != *writes_on_) throw Failure(std::string(data_replaced));
+}
+
+bool Db::data_mark_changed() const {
+    bool changed = false;
+    (void)failure_of([&] { changed = stored_data_generation(pool_->acquire()) != *writes_on_; });
+    return changed;
 }
 
 void Db::each_row_as_read(std::string_view sql, const Params& params, const RowVisitor& visit) const {

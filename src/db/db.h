@@ -25,6 +25,10 @@ class Db {
 public:
     /// The same connection, with `description` put before the cause of any `DbError`.
     [[nodiscard]] Db on_failure(std::string description) const;
+    /// The same connection, whose every write first reads the database's data mark in the write's own transaction
+    /// and is refused with `data_replaced` where the mark is no longer `generation`: a write that began before
+    /// another station replaced the data lands in the data that it was meant for, or not at all.
+    [[nodiscard]] Db writing_on(std::string generation) const;
 
     template <class... Values>
     Written execute(std::string_view sql, const Values&... values) const {
@@ -125,6 +129,11 @@ private:
     Db(std::shared_ptr<Pool> pool, std::shared_ptr<Connection> connection);
 
     Written run(std::string_view sql, const Params& params, const RowVisitor& visit) const;
+    Written run_write(std::string_view sql, const Params& params) const;
+    /// Fails with `data_replaced` where the data mark, read with a lock in the open transaction, is another.
+    void check_data_mark() const;
+    /// Whether another connection of the pool finds another data mark now.
+    bool data_mark_changed() const;
     bool try_run(std::string_view sql, const Params& params) const;
     void update_where(std::string_view table, const Assignments& assignments, std::string_view condition,
                       const Params& params) const;
@@ -133,6 +142,8 @@ private:
     std::shared_ptr<Pool> pool_;
     std::shared_ptr<Connection> connection_;
     std::string description_;
+    /// The data mark that writes are meant for, if they are guarded.
+    std::shared_ptr<const std::string> writes_on_;
 };
 
 }  // namespace talvoran

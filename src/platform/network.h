@@ -31,4 +31,7 @@ enum class TcpReach {
 /// What a connect to the port finds within `limit`; an accepted connection is closed at once.
 TcpReach reach_tcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
 
+/// This computer's name in the network, as its owner named it; "" where it has none.
+std::string computer_name();
+
 }  // namespace talvoran::platform

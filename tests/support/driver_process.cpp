@@ -17,14 +17,17 @@ namespace talvoran::test {
 
 using nlohmann::json;
 
-DriverProcess::DriverProcess(const fs::path& folder, const std::string& name, const std::string& url)
+DriverProcess::DriverProcess(const fs::path& folder, const std::string& name, const std::string& url,
+                             const std::map<std::string, std::string>& environment)
     : pipe_(folder / (name + ".in")), output_(folder / (name + ".out")) {
     if (mkfifo(pipe_.c_str(), 0600) != 0) fail("mkfifo {}", pipe_.string());
     // Held open for reading too, so that neither side waits for the other to open it.
     writer_ = open(pipe_.c_str(), O_RDWR | O_CLOEXEC);
+    std::map<std::string, std::string> added = environment;
+    added["DATABASE_URL"] = url;
     process_ = std::make_unique<platform::Process>(platform::Program{
         .path = built_program("talvoran-driver"),
-        .environment = {{"DATABASE_URL", url}},
+        .environment = added,
         .input_file = pipe_,
         .output_file = output_,
     });

@@ -15,7 +15,9 @@ namespace talvoran::test {
 /// One running driver fed through a named pipe, so that requests can go on arriving while it works.
 class DriverProcess {
 public:
-    DriverProcess(const fs::path& folder, const std::string& name, const std::string& url);
+    /// `environment` is added to the test's own, as for another computer's folders.
+    DriverProcess(const fs::path& folder, const std::string& name, const std::string& url,
+                  const std::map<std::string, std::string>& environment = {});
     ~DriverProcess();
 
     long id() const { return process_->id(); }

@@ -30,6 +30,7 @@
 #include "features/connection/account.h"
 #include "features/connection/connect.h"
 #include "platform/files.h"
+#include "platform/network.h"
 #include "platform/process.h"
 #include "records/reader.h"
 #include "records/writer.h"
@@ -115,53 +116,35 @@ RestoreDatabases restore_databases(const std::string& database) {
     return {base + "__obnova", base + "__pred_obnovou"};
 }
 
-/// Said in a file outside the database while a restore changes it, so that the next start can finish the work and
-/// tell what the practice has.
-struct RestoreUnderWay {
-    std::string host;
-    std::int64_t port = 0;
-    std::string database;
+/// The table by which a database beside the practice says that a restore made it: made first and dropped last, so
+/// that whoever finds the database at any point of its drop, this start, another station or the next restore, knows
+/// it. Its one row says whose restore it was and what the practice's data mark is once the backup's data are in.
+constexpr std::string_view mark_table = "znacka_obnovy";
+
+struct RestoreMark {
+    /// The practice's database, whose restore it was.
+    std::string practice;
+    std::string token;
+    std::string computer;
     std::string zip_path;
     std::string started_at_cz;
-    /// "loading" until the dump is loaded, then "swapping".
-    std::string phase;
-    /// What the databases that this restore made carry, so that it drops those alone.
-    std::string token;
-
-    void describe(Fields& f) {
-        f.record("RestoreUnderWay");
-        f.required("host", host);
-        f.required("port", port);
-        f.required("database", database);
-        f.required("zipPath", zip_path);
-        f.required("startedAtCz", started_at_cz);
-        f.required("phase", phase);
-        f.defaulted("token", token);
-    }
+    /// The data mark of the backup's data: the practice has it once they were swapped in.
+    std::string generation;
 };
 
-fs::path marker_path(const std::string& database) {
-    return platform::program_data_dir() / fmt::format("restore_{}.json", sanitize_token_underscore(database));
-}
-
-void write_marker(const RestoreUnderWay& marker) {
-    const fs::path path = marker_path(marker.database);
-    platform::create_folders(path.parent_path());
-    platform::write_file(path, to_json(marker, JsonLayout::indented));
-}
-
+/// The program's tables and the administrator's, without the restore's mark.
 std::vector<std::string> tables_of(const Db& db, const std::string& database) {
     return db.all<std::string>(
-        "SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND table_name <> ? "
         "AND table_type IN ('BASE TABLE', 'SEQUENCE', 'SYSTEM VERSIONED') ORDER BY table_name",
-        database);
+        database, mark_table);
 }
 
 bool contains_name(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-/// The comment that a database made by a restore carries: another database of that name is not the restore's.
+/// The comment that a database made by a restore carries from its first moment, before its mark is made.
 std::string made_by_restore(const std::string& token) {
     return "talvoran obnova " + token;
 }
@@ -172,41 +155,91 @@ std::optional<std::string> comment_of_database(const Db& db, const std::string& 
 }
 
 void create_restore_database(const Db& db, const std::string& database, const std::string& created,
-                             const std::string& token) {
+                             const RestoreMark& mark) {
     db.execute(fmt::format("CREATE DATABASE {}{} COMMENT {}", backticked(database), created,
-                           connection::sql_string_literal(made_by_restore(token))));
+                           connection::sql_string_literal(made_by_restore(mark.token))));
+    const std::string table = backticked(database) + "." + backticked(mark_table);
+    db.execute(fmt::format(
+        "CREATE TABLE {} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe VARCHAR(64) NOT NULL, token VARCHAR(64) "
+        "NOT NULL, stanice VARCHAR(255) NOT NULL, soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, generace "
+        "CHAR(36) NOT NULL) COMMENT 'Databázi vytvořila obnova ze zálohy; program ji odstraní'",
+        table));
+    db.execute("INSERT INTO " + table + " VALUES (1, ?, ?, ?, ?, ?, ?)", mark.practice, mark.token, mark.computer,
+               mark.zip_path, mark.started_at_cz, mark.generation);
 }
 
-/// Drops the databases beside the practice that carry one of `tokens`, and leaves every other; says whether none
-/// of the restore's own is left.
-bool drop_restore_databases(const Db& db, const RestoreDatabases& names, const std::vector<std::string>& tokens) {
-    bool all_gone = true;
-    for (const std::string& database : {names.loaded, names.earlier}) {
-        const auto comment = comment_of_database(db, database);
-        if (!comment) continue;
-        const bool own = std::any_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
-            return !token.empty() && *comment == made_by_restore(token);
-        });
-        if (own) {
-            db.execute("DROP DATABASE IF EXISTS " + backticked(database));
-        } else {
-            all_gone = false;
+/// A database of one of the restore's names, as the server holds it.
+struct SideDatabase {
+    enum class Kind { absent, restores, others };
+    std::string name;
+    Kind kind = Kind::absent;
+    /// Gone only at the very end of its drop, or not yet made at the very beginning.
+    std::optional<RestoreMark> mark;
+};
+
+SideDatabase side_database(const Db& db, const std::string& practice, const std::string& name) {
+    using Kind = SideDatabase::Kind;
+    const auto comment = comment_of_database(db, name);
+    if (!comment) return {name, Kind::absent, {}};
+    if (db.exists("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ?", name,
+                  mark_table)) {
+        std::optional<std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>> row;
+        try {
+            row = db.first<std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>>(
+                fmt::format("SELECT praxe, token, stanice, soubor, zahajena, generace FROM {}.{} WHERE id = 1",
+                            backticked(name), backticked(mark_table)));
+        } catch (const DbError& error) {
+            // Dropped meanwhile, by the restore that made it.
+            if (!error.is_missing_table_or_column()) throw;
+            if (!comment_of_database(db, name)) return {name, Kind::absent, {}};
+            return {name, Kind::restores, {}};
         }
+        if (!row) return {name, Kind::restores, {}};
+        const auto& [owner, token, computer, zip_path, started, generation] = *row;
+        // Another practice's, whose name is cut short to the same.
+        if (owner != practice) return {name, Kind::others, {}};
+        return {name, Kind::restores, RestoreMark{owner, token, computer, zip_path, started, generation}};
     }
-    return all_gone;
+    if (comment->starts_with(made_by_restore(""))) return {name, Kind::restores, {}};
+    // The server loses the comment first when it drops a database: one that holds nothing and says nothing is what
+    // a drop that died at its end left, and no one's data.
+    const bool holds_nothing =
+        comment->empty() &&
+        !db.exists(
+            "SELECT 1 FROM information_schema.tables WHERE table_schema = ? UNION ALL SELECT 1 FROM "
+            "information_schema.routines WHERE routine_schema = ? UNION ALL SELECT 1 FROM "
+            "information_schema.events WHERE event_schema = ?",
+            name, name, name);
+    return {name, holds_nothing ? Kind::restores : Kind::others, {}};
 }
 
-/// A database of the restore's names that it did not make is another's, perhaps another practice's: it stays.
-void refuse_databases_of_others(const Db& db, const RestoreDatabases& names, const std::vector<std::string>& tokens) {
-    drop_restore_databases(db, names, tokens);
+/// Every table but the mark first, then the database with it: a drop cut short at any point leaves it marked.
+void drop_tables_and_database(const Db& db, const std::string& database) {
+    std::vector<std::string> tables;
+    for (const std::string& table : tables_of(db, database))
+        tables.push_back(backticked(database) + "." + backticked(table));
+    if (!tables.empty()) db.execute("DROP TABLE IF EXISTS " + join(tables, ", "));
+    db.execute("DROP DATABASE IF EXISTS " + backticked(database));
+}
+
+void drop_side_database(const Db& db, const std::string& database) {
+    // Keys between its tables would hold the drop; the connection's own checks come back after it.
+    const auto checks = db.one<std::int64_t>("SELECT @@SESSION.foreign_key_checks");
+    db.execute("SET SESSION FOREIGN_KEY_CHECKS = 0");
+    const auto dropped = failure_of([&] { drop_tables_and_database(db, database); });
+    db.execute(fmt::format("SET SESSION FOREIGN_KEY_CHECKS = {}", checks));
+    if (dropped) fail("{}", *dropped);
+}
+
+/// A database of the restore's names that no restore made is another's, perhaps another practice's: it stays.
+void refuse_databases_of_others(const Db& db, const std::string& practice, const RestoreDatabases& names) {
     for (const std::string& database : {names.loaded, names.earlier}) {
-        if (comment_of_database(db, database)) {
-            fail(
-                "na serveru už je databáze {}, kterou obnova nevytvořila (může patřit jiné praxi), a obnova "
-                "potřebuje její název pro svou pracovní databázi; databázi přejmenujte nebo ji odstraňte, je-li "
-                "opravdu zbytečná",
-                backticked(database));
-        }
+        if (side_database(db, practice, database).kind == SideDatabase::Kind::absent) continue;
+        fail(
+            "na serveru už je databáze {}, kterou obnova nevytvořila (může patřit jiné praxi), a obnova "
+            "potřebuje její název pro svou pracovní databázi; databázi přejmenujte nebo ji odstraňte, je-li "
+            "opravdu zbytečná",
+            backticked(database));
     }
 }
 
@@ -594,12 +627,70 @@ std::int64_t clear_unopenable_secrets(const Db& db, const std::string& loaded, c
     return cleared;
 }
 
+/// What a restore that no longer runs left beside the practice, as the server holds it.
+struct LeftRestore {
+    std::vector<std::string> databases;
+    std::optional<RestoreMark> mark;
+    /// Whether the practice holds the backup's data.
+    bool swapped = false;
+};
+
+LeftRestore left_restore(const Db& db, const std::string& practice) {
+    const RestoreDatabases names = restore_databases(practice);
+    LeftRestore left;
+    const auto stored = stored_data_generation(db);
+    // The copy of the earlier data first, so that the mark of the database that the backup was loaded into, which
+    // tells whether it was swapped in, is the last to go.
+    for (const std::string& database : {names.earlier, names.loaded}) {
+        SideDatabase side = side_database(db, practice, database);
+        if (side.kind != SideDatabase::Kind::restores) continue;
+        left.databases.push_back(database);
+        if (!side.mark) continue;
+        if (stored && *stored == side.mark->generation) left.swapped = true;
+        if (!left.mark) left.mark = std::move(side.mark);
+    }
+    return left;
+}
+
+/// With the whole database's lock held, so that no restore runs: the practice keeps what it has.
+void finish_left_restore(const Db& db, const std::string& practice, const LeftRestore& left) {
+    for (const std::string& database : left.databases) drop_side_database(db, database);
+    drop_loading_account(db, practice);
+}
+
+std::string begun_as(const RestoreMark& mark) {
+    return fmt::format("dat ze zálohy ({}) spuštěná {}{}", mark.zip_path, mark.started_at_cz,
+                       mark.computer.empty() ? "" : " na počítači " + mark.computer);
+}
+
+/// What the start tells of a restore that it finished.
+std::string told_finished(const LeftRestore& left) {
+    if (!left.mark) {
+        return "Obnova dat ze zálohy, která byla přerušena, zanechala na serveru svou pracovní databázi; "
+               "ta je nyní odstraněna a data databáze se tím nezměnila.";
+    }
+    return "Obnova " + begun_as(*left.mark) +
+           (left.swapped ? " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy."
+                         : " nebyla dokončena: databáze zůstala ve stavu před obnovou.");
+}
+
+/// What the start tells of a restore that holds the lock still.
+std::string told_running(const LeftRestore& left) {
+    const std::string begun = left.mark ? "obnova " + begun_as(*left.mark) : "obnova dat ze zálohy";
+    return fmt::format("Na serveru stále probíhá {}: {}", begun,
+                       left.swapped ? "databáze už obsahuje data ze zálohy a obnova odstraňuje kopii dřívějších dat."
+                                    : "databáze zatím obsahuje data před obnovou; po jejím skončení se přihlaste "
+                                      "znovu.");
+}
+
 /// What a restore tells beside its counts.
 struct RestoreNotes {
     DumpVersion version;
     /// The program's tables that the dump does not hold: as the program makes them.
     std::vector<std::string> tables_not_in_backup;
     std::int64_t secrets_cleared = 0;
+    /// What an earlier restore, begun at this station or another and not finished, had left and this one closed.
+    std::optional<LeftRestore> finished_first;
 };
 
 /// Gives the practice's database the program's tables with the dump's rows, brought to the newest schema, or fails
@@ -612,20 +703,22 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         archive, entry, bounds, [&](const std::string& table) { return columns_of(db, login.database, table); });
     if (survey.stopped.damage) fail("{}{} {}", unpacking_failed, sentence(*survey.stopped.damage), left_unchanged);
     if (survey.stopped.refusal) fail("{}{} {}", restore_failed, sentence(*survey.stopped.refusal), left_unchanged);
-    // What a restore that ended without removing its databases left, and said so in its note, is its own too.
-    std::vector<std::string> own_tokens;
-    if (const auto earlier_text = platform::try_read_file(marker_path(login.database))) {
-        if (const auto earlier = try_from_json_text<RestoreUnderWay>(*earlier_text))
-            if (earlier->database == login.database) own_tokens.push_back(earlier->token);
-    }
-    RestoreUnderWay marker{.host = login.host,
-                           .port = login.port,
-                           .database = login.database,
+    RestoreNotes notes;
+    // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
+    // start would close it.
+    if (const auto closed = failure_of([&] {
+            LeftRestore left = left_restore(db, login.database);
+            if (left.databases.empty()) return;
+            finish_left_restore(db, login.database, left);
+            notes.finished_first = std::move(left);
+        }))
+        fail("{}{} {}", restore_failed, sentence(*closed), left_unchanged);
+    const RestoreMark mark{.practice = login.database,
+                           .token = encode_hex(random_bytes(16)),
+                           .computer = platform::computer_name(),
                            .zip_path = zip_path,
                            .started_at_cz = local_now().czech(),
-                           .phase = "loading",
-                           .token = encode_hex(random_bytes(16))};
-    own_tokens.push_back(marker.token);
+                           .generation = random_uuid()};
     const auto [character_set, collation] = db.one<std::tuple<std::string, std::string>>(
         "SELECT default_character_set_name, default_collation_name FROM information_schema.schemata "
         "WHERE schema_name = DATABASE()");
@@ -642,23 +735,22 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     const auto undo = [&] {
         if (loader.made) drop_loading_account(db, login.database);
         if (!others_checked) return;
-        bool gone = false;
-        failure_of([&] { gone = drop_restore_databases(db, names, own_tokens); });
-        if (gone) platform::remove_quietly(marker_path(login.database));
+        failure_of([&] {
+            for (const std::string& database : left_restore(db, login.database).databases)
+                drop_side_database(db, database);
+        });
     };
     const auto refuse = [&](std::string_view start, const std::string& cause) {
         undo();
         fail("{}{} {}", start, sentence(cause), left_unchanged);
     };
-    RestoreNotes notes;
     JournalRows journal;
     // From here on, every way out removes the account made for loading.
     if (const auto begun = failure_of([&] {
             db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
-            refuse_databases_of_others(db, names, own_tokens);
+            refuse_databases_of_others(db, login.database, names);
             others_checked = true;
-            write_marker(marker);
-            create_restore_database(db, names.loaded, created, marker.token);
+            create_restore_database(db, names.loaded, created, mark);
             notes.version = dump_schema_version(loader, client, in_loaded, survey);
             // The tables are the program's, as its schema of the dump's version has them; the dump brings rows.
             state.create_schema(connection_to(in_loaded), notes.version.version);
@@ -708,6 +800,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                                                  notes.version.version, newest_schema_version, cause)
                                    : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause));
     }
+    bool swap_unknown = false;
     if (const auto swapped = failure_of([&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
             for (const std::string& table : tables_of(db, names.loaded)) {
@@ -722,13 +815,35 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             }
             // With the data in one statement: no station sees the new data under the mark of the old.
             prepare_data_generation(db, names.loaded);
-            renew_data_generation(db, names.loaded);
-            marker.phase = "swapping";
-            write_marker(marker);
-            create_restore_database(db, names.earlier, created, marker.token);
-            swap_tables(db, login.database, names);
-        }))
+            renew_data_generation(db, names.loaded, mark.generation);
+            create_restore_database(db, names.earlier, created, mark);
+            // From here on every other station's write is refused; one that read the practice's mark before is
+            // waited for, and lands in the data that it was meant for.
+            const std::string interim = random_uuid();
+            const auto practice_mark = stored_data_generation(db);
+            if (practice_mark) db.execute("UPDATE stav_dat SET generace = ? WHERE id = 1", interim);
+            try {
+                swap_tables(db, login.database, names);
+            } catch (const DbError& error) {
+                // The server may have carried the statement out before it went.
+                swap_unknown = error.is_connection_lost();
+                if (practice_mark && !swap_unknown)
+                    failure_of([&] {
+                        db.execute("UPDATE stav_dat SET generace = ? WHERE id = 1 AND generace = ?", *practice_mark,
+                                   interim);
+                    });
+                throw;
+            }
+        })) {
+        if (swap_unknown) {
+            undo();
+            fail(
+                "{}{} Spojení se serverem se přerušilo při výměně dat. Zda databáze obsahuje data ze zálohy, nebo "
+                "data před obnovou, řekne program při příštím spuštění.",
+                restore_failed, sentence(*swapped));
+        }
         refuse(restore_failed, *swapped);
+    }
     undo();
     return notes;
 }
@@ -736,6 +851,11 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
 /// What the summary adds to the counts: what the backup did not hold, and what could not be taken from it.
 std::string told_beside(const RestoreNotes& notes) {
     std::string told;
+    if (notes.finished_first) {
+        told += fmt::format(
+            " Na serveru zůstala nedokončená {}; tato obnova ji nejprve uzavřela a odstranila její pracovní databáze.",
+            notes.finished_first->mark ? "obnova " + begun_as(*notes.finished_first->mark) : "obnova dat ze zálohy");
+    }
     if (!notes.version.told) {
         told += fmt::format(" Záloha neuvádí verzi schématu databáze; data byla načtena jako schéma v{}.",
                             newest_schema_version);
@@ -794,7 +914,11 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     call.release_db();
     connection::connect_database(call.state());
 
-    const Db db = call.db("MariaDB databáze není po obnově připojena.");
+    // The backup's data are in place once the tables were swapped.
+    const Db db =
+        call.db(fmt::format("MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou, program se "
+                            "k ní však znovu nepřipojil ({}). Připojte se znovu, nebo program spusťte znovu.",
+                            call.state().database.get().status));
     const TableCounts counts = count_tables(db);
     return {.zip_path = zip_path,
             .database_name = login.database,
@@ -814,35 +938,31 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
 
 std::string finish_interrupted_restore(AppState& state, const Db& db) {
     const ClientLogin login = client_login(state);
-    const fs::path path = marker_path(login.database);
-    const auto text = platform::try_read_file(path);
-    if (!text) return {};
-    const auto marker = try_from_json_text<RestoreUnderWay>(*text);
-    if (!marker) {
-        platform::remove_quietly(path);
-        return {};
-    }
-    if (marker->database != login.database || marker->host != login.host || marker->port != login.port) return {};
-
+    // Where an earlier version noted a restore under way; the server's databases tell it now.
+    platform::remove_quietly(platform::program_data_dir() /
+                             fmt::format("restore_{}.json", sanitize_token_underscore(login.database)));
     std::string notice;
-    failure_of([&] {
-        // A restore that still runs holds the lock.
-        const NamedLock whole_database(db, std::string(whole_database_lock), 0s);
-        const RestoreDatabases names = restore_databases(login.database);
-        const bool swapped = marker->phase == "swapping" && tables_of(db, names.loaded).empty();
-        drop_loading_account(db, login.database);
-        // Only the databases that this restore made, by their mark; another of their name stays.
-        if (drop_restore_databases(db, names, {marker->token})) platform::remove_quietly(path);
-        if (swapped) db.forget_upkeep();
-        notice = swapped ? fmt::format(
-                               "Obnova dat ze zálohy ({}) spuštěná {} byla přerušena až po načtení dat: "
-                               "databáze obsahuje data ze zálohy.",
-                               marker->zip_path, marker->started_at_cz)
-                         : fmt::format(
-                               "Obnova dat ze zálohy ({}) spuštěná {} nebyla dokončena: databáze zůstala ve "
-                               "stavu před obnovou.",
-                               marker->zip_path, marker->started_at_cz);
-    });
+    if (const auto e = failure_of([&] {
+            const LeftRestore seen = left_restore(db, login.database);
+            if (seen.databases.empty()) return;
+            // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
+            // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
+            std::optional<NamedLock> whole_database;
+            if (failure_of(
+                    [&] { whole_database.emplace(db, std::string(whole_database_lock), seen.swapped ? 120s : 10s); })) {
+                notice = told_running(seen);
+                return;
+            }
+            const LeftRestore left = left_restore(db, login.database);
+            if (left.databases.empty()) return;
+            finish_left_restore(db, login.database, left);
+            if (left.swapped) db.forget_upkeep();
+            notice = told_finished(left);
+        }))
+        notice = fmt::format(
+            "Pracovní databáze nedokončené obnovy dat ze zálohy se nepodařilo odstranit ({}); data databáze se tím "
+            "nezměnila a program to zkusí znovu při příštím spuštění.",
+            *e);
     return notice;
 }
 

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -104,6 +105,12 @@ TcpReach reach_tcp(const std::string& host, std::uint16_t port, std::chrono::mil
         if (reach == TcpReach::refused || (reach == TcpReach::no_answer && best == TcpReach::unreachable)) best = reach;
     }
     return best;
+}
+
+std::string computer_name() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
 }
 
 }  // namespace talvoran::platform

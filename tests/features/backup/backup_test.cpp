@@ -771,18 +771,8 @@ TEST_F(BackupTest, ADatabaseOfTheRestoresNamesThatItDidNotMakeStaysAndRefusesThe
         EXPECT_EQ(root.one<std::int64_t>(fmt::format("SELECT id FROM `{}`.pacienti", other)), 7);
         root.execute(fmt::format("DROP DATABASE `{}`", other));
     }
-    // One that a restore of this practice made and left, by its mark, goes.
-    const auto login = connection::parse_database_url(workstation.state().database.get().url);
+    // One that a restore of this practice made and left, by the comment that it carries from its first moment, goes.
     root.execute(fmt::format("CREATE DATABASE `{}__obnova` COMMENT 'talvoran obnova 5e5e'", database));
-    platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
-                         json{{"host", login.host},
-                              {"port", login.port},
-                              {"database", database},
-                              {"zipPath", archive},
-                              {"startedAtCz", "02.01.2026 10:00:00"},
-                              {"phase", "loading"},
-                              {"token", "5e5e"}}
-                             .dump());
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["documentsCount"], 1);
     EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
@@ -820,12 +810,13 @@ TEST_F(BackupTest, TheAccountMadeForLoadingGoesWhenTheRestoreFailsBeforeTheLoad)
     add_practice_data();
     const fs::path archive = make_backup();
     const auto before = checksums();
-    // Where the restore notes that it is under way stands a folder: the note cannot be written.
-    const fs::path marker = platform::program_data_dir() / fmt::format("restore_{}.json", database);
-    platform::create_folders(marker);
+    // A database of another's under the name that the restore loads into: it is refused once its account is made.
+    const Db root = server.connect();
+    root.execute(fmt::format("CREATE DATABASE `{}__obnova`", database));
+    root.execute(fmt::format("CREATE TABLE `{}__obnova`.cizi (id INT)", database));
     EXPECT_THAT(restore_error(archive),
                 AllOf(StartsWith("Chyba při obnově databáze ze zálohy: "), EndsWith(" Databáze zůstala beze změny.")));
-    fs::remove(marker);
+    root.execute(fmt::format("DROP DATABASE `{}__obnova`", database));
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count("mysql.global_priv WHERE User LIKE 'talvoran\\_obnova\\_%'"), 0);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
@@ -977,60 +968,107 @@ echo "ERROR 2013 (HY000) at line 9: Lost connection" >&2; exit 1)");
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
-TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreAndSaysWhatThePracticeHas) {
+TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreFromWhatTheServerHoldsAndSaysWhatThePracticeHas) {
     add_practice_data();
+    log_in(workstation);
     const auto before = checksums();
-    const auto login = connection::parse_database_url(workstation.state().database.get().url);
-    const auto killed_while = [&](std::string_view phase, bool tables_were_swapped) {
-        const Db server_db = server.connect();
-        server_db.execute(fmt::format("CREATE DATABASE `{}__obnova` COMMENT 'talvoran obnova 0a1b'", database));
-        server_db.execute(fmt::format("CREATE DATABASE `{}__pred_obnovou` COMMENT 'talvoran obnova 0a1b'", database));
-        if (!tables_were_swapped)
-            server_db.execute(fmt::format("CREATE TABLE `{}__obnova`.pacienti (id INT)", database));
-        platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
-                             json{{"host", login.host},
-                                  {"port", login.port},
-                                  {"database", database},
-                                  {"zipPath", "/zalohy/praxe.zip"},
-                                  {"startedAtCz", "02.01.2026 10:00:00"},
-                                  {"phase", phase},
-                                  {"token", "0a1b"}}
-                                 .dump());
-        return connection::connect_database(workstation.state()).status;
-    };
-    const std::string told = "Připojeno k MariaDB " + database + " (schéma v" + newest_version +
-                             "). Obnova dat ze zálohy (/zalohy/praxe.zip) "
-                             "spuštěná 02.01.2026 10:00:00 ";
-    EXPECT_EQ(killed_while("loading", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
-    EXPECT_EQ(killed_while("swapping", false), told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.");
-    EXPECT_EQ(killed_while("swapping", true),
-              told + "byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.");
-    EXPECT_EQ(checksums(), before);
-    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
-    EXPECT_EQ(connection::connect_database(workstation.state()).status,
-              "Připojeno k MariaDB " + database + " (schéma v" + newest_version + ")")
-        << "said once";
-
-    // A database of that name that the restore did not make, such as another practice's, stays.
     const Db root = server.connect();
-    for (const std::string& other : {database + "__obnova", database + "__pred_obnovou"}) {
+    const std::string loaded = database + "__obnova";
+    const std::string earlier = database + "__pred_obnovou";
+    const std::string backup_data = "0b0b0b0b-0000-4000-8000-000000000001";
+    // A side database as a restore makes it: its comment first, then its mark.
+    const auto side = [&](const std::string& name, bool marked, std::string_view comment = "talvoran obnova 0a1b") {
+        root.execute(fmt::format("CREATE DATABASE `{}` COMMENT '{}'", name, comment));
+        if (!marked) return;
+        root.execute(fmt::format(
+            "CREATE TABLE `{}`.znacka_obnovy (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe VARCHAR(64) NOT NULL, "
+            "token VARCHAR(64) NOT NULL, stanice VARCHAR(255) NOT NULL, soubor TEXT NOT NULL, zahajena VARCHAR(32) "
+            "NOT NULL, generace CHAR(36) NOT NULL)",
+            name));
+        root.execute(fmt::format("INSERT INTO `{}`.znacka_obnovy VALUES (1, ?, '0a1b', 'RECEPCE', "
+                                 "'/zalohy/praxe.zip', '02.01.2026 10:00:00', ?)",
+                                 name),
+                     database, backup_data);
+    };
+    const auto with_tables = [&](const std::string& name, int tables) {
+        for (int i = 0; i < tables; ++i) root.execute(fmt::format("CREATE TABLE `{}`.t{} (id INT)", name, i));
+    };
+    const auto start = [&] { return connection::connect_database(workstation.state()).status; };
+    const std::string connected = "Připojeno k MariaDB " + database + " (schéma v" + newest_version + ")";
+    const std::string told =
+        connected + ". Obnova dat ze zálohy (/zalohy/praxe.zip) spuštěná 02.01.2026 10:00:00 na počítači RECEPCE ";
+    const std::string as_before = told + "nebyla dokončena: databáze zůstala ve stavu před obnovou.";
+    const std::string as_restored = told + "byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
+    const std::string practice_mark = db.one<std::string>("SELECT generace FROM stav_dat");
+
+    struct Case {
+        std::string_view what;
+        std::function<void()> left;
+        std::string told;
+    };
+    for (const Case& round : std::initializer_list<Case>{
+             {"killed while it loads",
+              [&] {
+                  side(loaded, true);
+                  with_tables(loaded, 3);
+              },
+              as_before},
+             {"killed before its mark was made", [&] { side(loaded, false); },
+              connected + ". Obnova dat ze zálohy, která byla přerušena, zanechala na serveru svou pracovní "
+                          "databázi; ta je nyní odstraněna a data databáze se tím nezměnila."},
+             {"killed just before the swap",
+              [&] {
+                  side(loaded, true);
+                  with_tables(loaded, 3);
+                  side(earlier, true);
+              },
+              as_before},
+             {"killed after the swap",
+              [&] {
+                  side(loaded, true);
+                  side(earlier, true);
+                  with_tables(earlier, 3);
+                  db.execute("UPDATE stav_dat SET generace = ?", backup_data);
+              },
+              as_restored},
+             // The server dies while it drops the copy of the earlier data: its comment is gone, its mark and some
+             // of its tables stay.
+             {"the server killed while it drops the old copy",
+              [&] {
+                  side(earlier, true, "");
+                  with_tables(earlier, 2);
+                  db.execute("UPDATE stav_dat SET generace = ?", backup_data);
+              },
+              as_restored},
+             {"the server killed at the end of a drop", [&] { side(earlier, false, ""); },
+              connected + ". Obnova dat ze zálohy, která byla přerušena, zanechala na serveru svou pracovní "
+                          "databázi; ta je nyní odstraněna a data databáze se tím nezměnila."},
+         }) {
+        SCOPED_TRACE(round.what);
+        round.left();
+        EXPECT_EQ(start(), round.told);
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+        EXPECT_EQ(start(), connected) << "said once";
+        db.execute("UPDATE stav_dat SET generace = ?", practice_mark);
+    }
+    EXPECT_EQ(checksums(), before);
+
+    // A database of that name that no restore made, such as another practice's, stays; so does one whose mark
+    // names another practice, whose name is cut short to the same.
+    for (const std::string& other : {loaded, earlier}) {
         root.execute(fmt::format("CREATE DATABASE `{}`", other));
         root.execute(fmt::format("CREATE TABLE `{}`.pacienti (id INT)", other));
-        platform::write_file(platform::program_data_dir() / fmt::format("restore_{}.json", database),
-                             json{{"host", login.host},
-                                  {"port", login.port},
-                                  {"database", database},
-                                  {"zipPath", "/zalohy/praxe.zip"},
-                                  {"startedAtCz", "02.01.2026 10:00:00"},
-                                  {"phase", "loading"},
-                                  {"token", "0a1b"}}
-                                 .dump());
-        connection::connect_database(workstation.state());
+        EXPECT_EQ(start(), connected);
         EXPECT_EQ(
             root.one<std::int64_t>("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", other), 1)
             << other;
         root.execute(fmt::format("DROP DATABASE `{}`", other));
     }
+    side(loaded, true);
+    root.execute(fmt::format("UPDATE `{}`.znacka_obnovy SET praxe = 'jina praxe'", loaded));
+    EXPECT_EQ(start(), connected);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name = '{}'", loaded)), 1);
+    root.execute(fmt::format("DROP DATABASE `{}`", loaded));
 }
 
 TEST_F(BackupTest, ADumpOfAnotherNameAtTheTopIsRestored) {

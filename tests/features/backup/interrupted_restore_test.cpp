@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
 
 #include "core/text.h"
+#include "crypto/passwords.h"
 #include "features/backup/zip_archive.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -84,6 +86,51 @@ protected:
         return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}", ++drivers),
                                                server.url(database));
     }
+    /// The program at a computer of its own, with its own folders.
+    std::unique_ptr<DriverProcess> start_station(const std::string& computer, const std::string& practice) {
+        const fs::path folders = sandbox.home() / computer;
+        fs::create_directories(folders);
+        return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}", ++drivers), server.url(practice),
+                                               std::map<std::string, std::string>{{"PROGRAMDATA", folders.string()}});
+    }
+    /// The server finishes a statement of a dead program before it lets its lock go.
+    void wait_for_the_dead_programs_statements(const std::string& practice) const {
+        wait_until("the dead program's statements end", [&] {
+            return server.connect().one<std::int64_t>(
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db IN (?, ?, ?) AND command <> "
+                       "'Sleep'",
+                       practice, practice + "__obnova", practice + "__pred_obnovou") == 0;
+        });
+    }
+    /// Whether a statement that begins so waits for a table that the test holds.
+    bool waits(std::string_view statement) const {
+        return server.connect().one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table metadata "
+                   "lock' AND info LIKE CONCAT(?, '%')",
+                   std::string(statement)) > 0;
+    }
+    /// Whether a program waits for the lock that a restore holds, or for a table that the dead restore's statement
+    /// waits for too.
+    bool waits_for_the_lock() const {
+        return server.connect().one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'User lock' OR (state = "
+                   "'Waiting for table metadata lock' AND info NOT LIKE 'DROP %' AND info NOT LIKE 'RENAME %')") > 0;
+    }
+    /// The tables of the copy of the earlier data that a restore drops once it has swapped them out.
+    std::int64_t tables_in_the_copy() const {
+        return server.connect().one<std::int64_t>(
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", database + "__pred_obnovou");
+    }
+    std::string status_at_start(const std::string& practice) {
+        auto next = start_driver_for(practice);
+        const std::string message = next->run(1, "get_system_status", json::object())["ok"]["dbMessage"];
+        next->finish();
+        return message;
+    }
+    std::unique_ptr<DriverProcess> start_driver_for(const std::string& practice) {
+        return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}", ++drivers),
+                                               server.url(practice));
+    }
     /// The reply to request `id`, once it came.
     static json reply_of(const DriverProcess& driver, long id) {
         json reply;
@@ -101,25 +148,29 @@ protected:
         ASSERT_TRUE(reply_of(*driver, 1).contains("ok"));
         driver->finish();
     }
+    /// The server killed as a power cut would and started again: the program's answer to its request 1.
+    json answer_after_a_power_cut_of_the_server(DriverProcess& driver) {
+        server.kill();
+        std::this_thread::sleep_for(300ms);
+        server.start();
+        const json answer = reply_of(driver, 1);
+        driver.finish();
+        return answer;
+    }
     /// Restores through the program and waits for the answer.
     json restore(DriverProcess& driver, const fs::path& from, long id) {
         driver.send(id, "restore_database_backup_zip", {{"zipPath", from}});
         return reply_of(driver, id);
     }
-    /// Whether the program left its mark of a restore under way: it takes it away only once the restore is whole,
+    /// Whether a restore has made its databases beside the practice: it drops them only once the restore is whole,
     /// which can be before its answer leaves.
-    bool restore_marked() const {
-        const std::string name = "restore_" + database + ".json";
-        for (const auto& entry : fs::recursive_directory_iterator(sandbox.home())) {
-            if (entry.path().filename() == name) return true;
-        }
-        return false;
-    }
-    std::int64_t restore_databases_left() const {
+    bool restore_marked() const { return restore_databases_left() > 0; }
+    std::int64_t restore_databases_left(const std::string& practice) const {
         return server.connect().one<std::int64_t>(
-            "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name IN (?, ?)", database + "__obnova",
-            database + "__pred_obnovou");
+            "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name IN (?, ?)", practice + "__obnova",
+            practice + "__pred_obnovou");
     }
+    std::int64_t restore_databases_left() const { return restore_databases_left(database); }
 
     DatabaseServer& server = DatabaseServer::shared();
     Sandbox sandbox;
@@ -175,20 +226,17 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         bool finished_before = false;
         if (round.killed == Killed::program) {
             driver->kill();
-            finished_before = driver->replies().contains(1) || !restore_marked();
             // No loader goes on working in the database after its program.
             std::this_thread::sleep_for(300ms);
             EXPECT_FALSE(runs(*client)) << "the client died with its program";
+            wait_for_the_dead_programs_statements(database);
+            finished_before = driver->replies().contains(1) || !restore_marked();
         } else if (round.killed == Killed::loader) {
             ::kill(*client, SIGKILL);
             answer = reply_of(*driver, 1);
             driver->finish();
         } else {
-            server.kill();
-            std::this_thread::sleep_for(300ms);
-            server.start();
-            answer = reply_of(*driver, 1);
-            driver->finish();
+            answer = answer_after_a_power_cut_of_the_server(*driver);
         }
         const std::string now = fingerprint();
         EXPECT_THAT(now, AnyOf(before, after)) << "never half of each";
@@ -266,16 +314,11 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
         });
         std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(took * at));
         driver->kill();
+        // The server finishes a statement of the dead program before it lets its lock go: the next start comes after.
+        wait_for_the_dead_programs_statements(database);
         const bool finished = driver->replies().contains(1) || !restore_marked();
         const std::string now = state();
         EXPECT_THAT(now, AnyOf(before, changed)) << "never half of each";
-        // The server finishes a statement of the dead program before it lets its lock go: the next start comes after.
-        // The program copies the practice's rows from a session in the practice's database.
-        wait_until("the dead program's statement ends", [&] {
-            return server.connect().one<std::int64_t>(
-                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db IN (?, ?)", database,
-                       database + "__obnova") == 0;
-        });
 
         auto next = start_driver();
         next->send(1, "get_system_status", json::object());
@@ -290,6 +333,209 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
         back_to_earlier();
     }
     EXPECT_GT(marked_rounds, 0) << "the program's mark of a restore under way was never seen";
+}
+
+TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoesLeavesOnePracticeAndNoCopy) {
+    enum class Killed { program, server };
+    enum class Held { swap, drop, nothing };
+    struct Round {
+        Killed killed;
+        Held held;
+    };
+    int rounds_done = 0;
+    for (const Round round :
+         {Round{Killed::program, Held::swap}, Round{Killed::program, Held::drop}, Round{Killed::program, Held::nothing},
+          Round{Killed::server, Held::swap}, Round{Killed::server, Held::drop}, Round{Killed::server, Held::nothing}}) {
+        SCOPED_TRACE(fmt::format("the {} killed {}", round.killed == Killed::program ? "program" : "server",
+                                 round.held == Held::swap   ? "while the restore waits to swap the tables"
+                                 : round.held == Held::drop ? "while the restore drops the old copy, its tables gone"
+                                                            : "as soon as the practice shows the backup's rows"));
+        const bool backwards = (rounds_done++ % 2) == 0;
+        const fs::path& from = backwards ? archive : earlier_archive;
+        const std::string& before = backwards ? earlier : restored;
+        const std::string& after = backwards ? restored : earlier;
+        ASSERT_EQ(fingerprint(), before);
+        // Another station, logged in before, keeps writing in its diary meanwhile.
+        live().execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'",
+                       hash_user_password("heslo"));
+        Workstation other(server, database);
+        ASSERT_TRUE(other.run("login_user", {{"username", "talvoran"}, {"password", "heslo"}}).ok);
+        std::atomic<bool> stop = false;
+        std::vector<std::string> saved;
+        std::thread saving([&] {
+            for (int entry = 0; !stop; ++entry) {
+                const std::string summary = fmt::format("Stanice B {}", entry);
+                if (other.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", summary}}}})
+                        .ok)
+                    saved.push_back(summary);
+            }
+        });
+        const auto stop_saving = [&] {
+            stop = true;
+            if (saving.joinable()) saving.join();
+        };
+        const std::unique_ptr<void, std::function<void(void*)>> stops_saving(&stop, [&](void*) { stop_saving(); });
+        // A reader of the practice's table holds the swap, which waits for it.
+        const Db swap_holder = server.connect(database);
+        swap_holder.execute("START TRANSACTION");
+        swap_holder.one<std::int64_t>("SELECT COUNT(*) FROM pacienti WHERE id = 1");
+        if (round.held == Held::nothing) swap_holder.execute("COMMIT");
+        auto driver = start_driver();
+        driver->send(1, "restore_database_backup_zip", {{"zipPath", from}});
+        if (round.held == Held::nothing) {
+            // The old tables are in the copy once the swap is done; the kill comes once their drop has begun.
+            std::int64_t most = 0;
+            wait_until(
+                "the old copy's drop",
+                [&] {
+                    const std::int64_t now = tables_in_the_copy();
+                    most = std::max(most, now);
+                    return driver->replies().contains(1) || (most > 0 && now < most);
+                },
+                120s);
+        } else {
+            wait_until(
+                "the swap waits", [&] { return waits("RENAME TABLE"); }, 120s);
+        }
+        std::optional<Db> drop_holder;
+        if (round.held == Held::drop) {
+            // A reader of the old copy's mark holds its drop, once its other tables are gone.
+            drop_holder.emplace(server.connect());
+            drop_holder->execute("START TRANSACTION");
+            drop_holder->all<std::int64_t>(fmt::format("SELECT id FROM `{}__pred_obnovou`.znacka_obnovy", database));
+            swap_holder.execute("COMMIT");
+            wait_until("the old copy's drop waits", [&] { return waits("DROP DATABASE"); });
+            EXPECT_EQ(fingerprint(), after) << "the practice shows the backup's rows";
+        }
+
+        std::optional<json> answer;
+        std::optional<std::string> message;
+        if (round.killed == Killed::program) {
+            driver->kill();
+            // The next start comes while the server still carries out what the dead program asked, and the dead
+            // program's statement ends only once the start waits for it, or has answered.
+            std::atomic<bool> answered = false;
+            std::thread release([&] {
+                while (!answered && !waits_for_the_lock()) std::this_thread::sleep_for(5ms);
+                if (drop_holder) drop_holder->execute("COMMIT");
+                swap_holder.try_execute("COMMIT");
+            });
+            const auto told = failure_of([&] { message = status_at_start(database); });
+            answered = true;
+            release.join();
+            ASSERT_FALSE(told) << *told;
+            wait_for_the_dead_programs_statements(database);
+        } else {
+            answer = answer_after_a_power_cut_of_the_server(*driver);
+        }
+        const std::string now = fingerprint();
+        EXPECT_THAT(now, AnyOf(before, after)) << "never half of each";
+        if (answer && answer->contains("error")) {
+            // The restore's own words are true of what the server holds.
+            const std::string error = answer->value("error", "");
+            const std::string in_place = "MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou";
+            EXPECT_THAT(error, AnyOf(EndsWith(" Databáze zůstala beze změny."), StartsWith(in_place),
+                                     EndsWith(" Zda databáze obsahuje data ze zálohy, nebo data před obnovou, řekne "
+                                              "program při příštím spuštění.")));
+            EXPECT_FALSE(now == after && error.ends_with(" Databáze zůstala beze změny.")) << error;
+            EXPECT_FALSE(now == before && error.starts_with(in_place)) << error;
+        }
+
+        const std::string told = fmt::format("Obnova dat ze zálohy ({}) spuštěná ", from.string());
+        if (!message) message = status_at_start(database);
+        if (answer && answer->contains("ok")) {
+            EXPECT_EQ(now, after);
+        } else if (now == after) {
+            // Silent only where the dead restore's last statement, which the server finished, left nothing to tell.
+            if (round.held != Held::nothing || contains(*message, told)) {
+                EXPECT_THAT(*message, AllOf(HasSubstr(told), EndsWith(" byla přerušena až po načtení dat: databáze "
+                                                                      "obsahuje data ze zálohy.")));
+            }
+        } else {
+            EXPECT_THAT(*message, AnyOf(Not(HasSubstr(told)),
+                                        EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
+        }
+        EXPECT_EQ(restore_databases_left(), 0) << "no copy of the practice's data";
+        // Every write that was answered as saved is in the practice that stays, or went with the data before it.
+        stop_saving();
+        const auto kept = live().one<std::int64_t>(
+            "SELECT COUNT(*) FROM kalendar_udalosti WHERE predmet LIKE "
+            "'Stanice B %'");
+        EXPECT_FALSE(saved.empty()) << "the other station saved before the swap";
+        EXPECT_EQ(kept, now == before ? static_cast<std::int64_t>(saved.size()) : 0) << saved.size() << " saved";
+        live().execute("DELETE FROM kalendar_udalosti");
+        if (now == before) {
+            auto again = start_driver();
+            EXPECT_TRUE(restore(*again, from, 1).contains("ok"));
+            again->finish();
+        }
+        EXPECT_EQ(fingerprint(), after);
+    }
+}
+
+TEST_F(InterruptedRestoreTest, ARestoreKilledAtAnotherComputerIsClosedByTheNextRestoreThere) {
+    // The second computer's program runs already, so that its start finds nothing to finish.
+    auto second = start_station("stanice_b", database);
+    ASSERT_TRUE(second->run(1, "get_system_status", json::object()).contains("ok"));
+    auto first = start_station("stanice_a", database);
+    first->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
+    wait_until("the client loads", [&] { return client_of(first->id()).has_value(); });
+    first->kill();
+    wait_for_the_dead_programs_statements(database);
+    ASSERT_EQ(restore_databases_left(), 1);
+    ASSERT_EQ(fingerprint(), earlier);
+
+    const json answer = restore(*second, archive, 2);
+    ASSERT_TRUE(answer.contains("ok")) << answer;
+    EXPECT_THAT(answer["ok"].value("summaryMessage", ""),
+                AllOf(HasSubstr(fmt::format(" Na serveru zůstala nedokončená obnova dat ze zálohy ({}) spuštěná ",
+                                            archive.string())),
+                      EndsWith("; tato obnova ji nejprve uzavřela a odstranila její pracovní databáze.")))
+        << answer;
+    EXPECT_EQ(fingerprint(), restored);
+    EXPECT_EQ(restore_databases_left(), 0);
+    second->finish();
+}
+
+TEST_F(InterruptedRestoreTest, EachPracticesUnfinishedRestoreIsFoundByItsOwnNameAlone) {
+    // Two practices whose names one file name would give alike.
+    const Db root = server.connect();
+    std::vector<std::string> practices;
+    for (const std::string& name : {database + " 9", database + "_9"}) {
+        const std::string made = create_migrated_database(server);
+        root.execute(fmt::format("CREATE DATABASE `{}`", name));
+        const auto tables =
+            root.all<std::string>("SELECT table_name FROM information_schema.tables WHERE table_schema = ?", made);
+        std::vector<std::string> moves;
+        for (const std::string& table : tables)
+            moves.push_back(fmt::format("`{0}`.`{2}` TO `{1}`.`{2}`", made, name, table));
+        root.execute("RENAME TABLE " + join(moves, ", "));
+        root.execute(fmt::format("DROP DATABASE `{}`", made));
+        practices.push_back(name);
+    }
+    const auto patients = [&](const std::string& practice) {
+        return server.connect(practice).one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+    };
+
+    auto first = start_driver_for(practices[0]);
+    first->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
+    wait_until("the client loads", [&] { return client_of(first->id()).has_value(); });
+    first->kill();
+    wait_for_the_dead_programs_statements(practices[0]);
+    ASSERT_EQ(restore_databases_left(practices[0]), 1);
+
+    auto second = start_driver_for(practices[1]);
+    EXPECT_TRUE(restore(*second, archive, 1).contains("ok"));
+    second->finish();
+    EXPECT_EQ(patients(practices[1]), 5000);
+
+    EXPECT_THAT(status_at_start(practices[0]),
+                AllOf(StartsWith("Připojeno k MariaDB " + practices[0]),
+                      HasSubstr(fmt::format("Obnova dat ze zálohy ({}) spuštěná ", archive.string())),
+                      EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
+    EXPECT_EQ(restore_databases_left(practices[0]), 0);
+    EXPECT_EQ(patients(practices[0]), 0);
+    for (const std::string& practice : practices) root.execute(fmt::format("DROP DATABASE `{}`", practice));
 }
 
 }  // namespace
