@@ -76,8 +76,8 @@ function focusFault(formSelector) {
         ? `„${name}“ in focus at ${Math.round(rect.top)}–${Math.round(rect.bottom)} px, the bar from ${Math.round(barTop)} px` : null };
 }
 
-/// Makes the form refuse its save: the field named, or else the form's last text field, gets a value too long for any
-/// column, as typed. Gives back the field's name.
+/// Makes the form refuse its save: the field named, or else the form's last text field, gets a text longer than a
+/// text column holds, or an impossible day where the field named is a date, as typed. Gives back the field's name.
 function spoil(formSelector, field) {
     const form = document.querySelector(formSelector);
     const bar = [...form.querySelectorAll(':scope > .actions')].find((each) => each.querySelector('button[type=submit]'));
