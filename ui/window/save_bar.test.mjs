@@ -4,7 +4,7 @@
 // screen where it was raised.
 import assert from 'node:assert/strict';
 import {
-    after, before, click, describe, drawn, emptyHome, errorsShown, installServer, it, pageTimersRun, picture, removeHome,
+    after, before, click, describe, drawn, emptyHome, errorsShown, heardBack, installServer, it, pageTimersRun, picture, removeHome,
     shown, startDesktop, startProgram, stopAll, typeInto,
 } from './harness.mjs';
 
@@ -29,8 +29,13 @@ function saveBarFaults(formSelector) {
     const shownBar = bar.getBoundingClientRect();
     if (shownBar.top < 0 || shownBar.bottom > innerHeight + 0.5)
         faults.push(`the bar lies at ${round(shownBar.top)}–${round(shownBar.bottom)} px of a window ${innerHeight} px high`);
+    if (shownBar.bottom > bottom + 1) faults.push(`the bar is cut by ${round(shownBar.bottom - bottom)} px at the panel's bottom`);
     const overflows = box.scrollHeight > box.clientHeight + 1;
-    if (overflows && bottom - shownBar.bottom > 1) faults.push(`the form shows for ${round(bottom - shownBar.bottom)} px under the bar`);
+    // Under the bar may show only what follows it in the form, a refusal or a log, as the form nears its end.
+    const follower = bar.nextElementSibling?.getBoundingClientRect();
+    const followerShows = follower && follower.height && follower.top < bottom;
+    if (overflows && bottom - shownBar.bottom > 1 && !followerShows)
+        faults.push(`the form shows for ${round(bottom - shownBar.bottom)} px under the bar`);
     const padding = parseFloat(getComputedStyle(box).scrollPaddingBottom) || 0;
     if (overflows && padding < bar.offsetHeight) faults.push(`a scroll padding of ${padding} px under a bar ${bar.offsetHeight} px deep`);
     const start = box.scrollTop;
@@ -69,6 +74,50 @@ function focusFault(formSelector) {
     const name = focused.getAttribute('aria-label') || focused.name || focused.id || focused.textContent.trim().slice(0, 30);
     return { fault: rect.bottom > barTop + 0.5 || rect.top < top - 0.5
         ? `„${name}“ in focus at ${Math.round(rect.top)}–${Math.round(rect.bottom)} px, the bar from ${Math.round(barTop)} px` : null };
+}
+
+/// Makes the form refuse its save: the field named, or else the form's last text field, gets a text longer than a
+/// text column holds, or an impossible day where the field named is a date, as typed. Gives back the field's name.
+function spoil(formSelector, field) {
+    const form = document.querySelector(formSelector);
+    const bar = [...form.querySelectorAll(':scope > .actions')].find((each) => each.querySelector('button[type=submit]'));
+    const texts = [...form.querySelectorAll('input[name]:not([type]), input[name][type=text], textarea[name]')]
+        .filter((each) => !each.disabled && !each.readOnly && each.getBoundingClientRect().height && !bar?.contains(each));
+    const chosen = field ? form.querySelector(field) : texts.at(-1);
+    if (!chosen) return null;
+    const value = field && chosen.tagName === 'INPUT' && /date|Date/.test(chosen.name) ? '31.2.2026' : 'x'.repeat(70_000);
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(chosen), 'value').set.call(chosen, value);
+    chosen.dispatchEvent(new Event('input', { bubbles: true }));
+    chosen.dispatchEvent(new Event('change', { bubbles: true }));
+    return chosen.name || chosen.id;
+}
+
+/// Where a refusal's lines stand as the page left them after the press: each whole in view, above the bar where it
+/// precedes it, unless it and the refused field in focus cannot both be in view.
+function refusalFaults(formSelector) {
+    const form = document.querySelector(formSelector);
+    const box = form.closest('.tab-body, .workspace-body');
+    const bar = [...form.querySelectorAll(':scope > .actions')].find((each) => each.querySelector('button[type=submit]'));
+    const top = box.getBoundingClientRect().top + box.clientTop;
+    const bottom = Math.min(top + box.clientHeight, innerHeight);
+    const focused = document.activeElement;
+    const field = form.contains(focused) && !bar.contains(focused) ? (focused.closest('.cell, tr') ?? focused) : null;
+    const faults = [];
+    for (const line of form.querySelectorAll('.error[role=alert]')) {
+        const rect = line.getBoundingClientRect();
+        if (!rect.height) continue;
+        const follows = bar.compareDocumentPosition(line) & Node.DOCUMENT_POSITION_FOLLOWING;
+        const barRect = bar.getBoundingClientRect();
+        const above = follows ? barRect.bottom : top;
+        const below = follows ? bottom : barRect.top;
+        if (rect.top >= above - 0.5 && rect.bottom <= below + 0.5) continue;
+        // The field and the line both in the room above the bar (or the box, for a line after the bar), in the form's flow.
+        const from = field ? Math.min(field.getBoundingClientRect().top, rect.top) : rect.top;
+        const room = follows ? bottom - top : barRect.top - top;
+        if (rect.bottom - from > room) continue;
+        faults.push(`„${line.textContent.trim().slice(0, 60)}“ stands at ${Math.round(rect.top)}–${Math.round(rect.bottom)} px, in view ${Math.round(above)}–${Math.round(below)} px`);
+    }
+    return faults;
 }
 
 /// The controls drawn under a notice, and how many notices are shown.
@@ -126,37 +175,92 @@ describe("a form's save bar and the notices", () => {
         await go(`#tab-${tab}`);
     }
 
-    /// At each size: the panel's form as it opens, walked through by Tab, and every control brought into view.
-    async function holdsAtEachSize(formSelector, name) {
+    /// At each size: the panel's form as it opens, walked through by Tab, and every control brought into view; then
+    /// refused, where `refuse` (a field, or true for the form's last text field) says how, with the refused field in
+    /// focus, the refusal's lines in view and the bar still holding.
+    async function holdsAtEachSize(formSelector, name, refuse) {
+        const found = [];
+        const check = async (at, what, ...args) => found.push(...(await page.evaluate(what, formSelector, ...args)).map((fault) => `${at}: ${fault}`));
         for (const [width, height] of sizes) {
             await page.setViewport({ width, height });
             await page.$eval(formSelector, (form) => form.closest('.tab-body, .workspace-body').scrollTop = 0);
             await pageTimersRun(page);
             await picture(page, `${name}-${width}`);
             const at = `${name} at ${width} × ${height}`;
-            assert.deepEqual(await page.evaluate(saveBarFaults, formSelector), [], `${at}: the save bar does not hold`);
+            await check(at, saveBarFaults);
             await page.$eval(formSelector, (form) => {
                 form.closest('.tab-body, .workspace-body').scrollTop = 0;
                 form.querySelector('input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled])')?.focus();
             });
-            const faults = [];
             for (let step = 0; step < 120; ++step) {
                 await page.keyboard.press('Tab');
                 const { left, fault } = await page.evaluate(focusFault, formSelector);
                 if (left) break;
-                if (fault) faults.push(fault);
+                if (fault) found.push(`${at}: by Tab, ${fault}`);
             }
-            assert.deepEqual(faults, [], `${at}: what Tab reaches lies under the bar`);
         }
+        if (!refuse) return found;
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            const field = await page.evaluate(spoil, formSelector, refuse === true ? null : refuse);
+            const at = `${name} refused by „${field}“ at ${width} × ${height}`;
+            assert.ok(field, `${name}: the form has no field to refuse`);
+            await page.$eval(formSelector, (form) => form.closest('.tab-body, .workspace-body').scrollTop = 0);
+            await page.$eval(`${formSelector} button[type=submit]`, (button) => button.click());
+            await heardBack(page);
+            await page.waitForFunction((selector) => {
+                const form = document.querySelector(selector);
+                return form.querySelector('[aria-invalid="true"], .error[role=alert]') && !form.querySelector('button[type=submit]').disabled;
+            }, { timeout: 10_000 }, formSelector).catch(() => assert.fail(`${at}: „${field}“ was not refused`));
+            await drawn(page);
+            await pageTimersRun(page);
+            await picture(page, `${name}-refused-${width}`);
+            const { fault, left } = await page.evaluate(focusFault, formSelector);
+            if (left || fault) found.push(`${at}: ${fault ?? `the focus left the form for „${await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName)}“`}`);
+            await check(at, refusalFaults);
+            await check(at, saveBarFaults);
+        }
+        return found;
+    }
+
+    /// Opens a panel by the steps given (a selector clicked, or a key pressed), walks its form, or the one named, and
+    /// closes it, leaving what it held.
+    async function walkPanel(steps, options = {}) {
+        for (const step of steps) {
+            if (step.startsWith('key:')) await page.keyboard.press(step.slice(4));
+            else await click(page, step);
+        }
+        let selector = options.form;
+        if (selector) await see(selector);
+        else {
+            await see('.workspace form button[type=submit]');
+            const id = await page.$eval('.workspace form button[type=submit]', (button) => button.closest('form').id);
+            assert.ok(id, `${steps.at(-1)}: the panel's form has no id`);
+            selector = `#${id}`;
+        }
+        const faults = await holdsAtEachSize(selector, `save-bar-${selector.slice(1)}`, options.refuse ?? true);
+        await page.setViewport({ width: 1016, height: 604 });
+        if (await page.$('.workspace [aria-label="Zavřít panel"]')) await go('.workspace [aria-label="Zavřít panel"]');
+        return faults;
     }
 
     it('installs the server and opens a patient', async () => {
         ({ page } = await startProgram({ desktop, home, cwd: home }));
         await installServer(page, rootPassword, adminPassword);
         await page.evaluate(async () => {
+            const made = [];
             for (const [lastName, birthNumber] of [['Nováková', '855101/0006'], ['Dvořák', '800312/1237']])
-                await talvoran.invoke('create_patient', { input: { lastName, firstName: 'Jana', birthNumber, sex: 'Ž', insuranceCode: '111',
-                    phone: '', email: '', allergies: '' } });
+                made.push(await talvoran.invoke('create_patient', { input: { lastName, firstName: 'Jana', birthNumber, sex: 'Ž', insuranceCode: '111',
+                    phone: '', email: '', allergies: '' } }));
+            // Records that the panels below open: a procedure of the workplace, an empty batch of this month, a running
+            // sick leave sent to the authority.
+            const [facility] = await talvoran.invoke('get_clinic_facilities');
+            await talvoran.invoke('save_workplace_procedure', { input: { workplaceId: facility.id, code: '01021', note: '' } });
+            const now = new Date();
+            await talvoran.invoke('create_billing_batch', { input: { insuranceCode: '111', batchType: '98', batchCharacter: 'P',
+                year: now.getFullYear(), month: now.getMonth() + 1, pointValue: '1', icz: '', branchCode: '', collectUnbilledProcedures: false,
+                skipIfEmpty: false, notes: '' } });
+            await talvoran.invoke('save_patient_sick_leave', { input: { patientId: made[0].id, sentToCssz: true } });
         });
         await typeInto(page, '[name=username]', 'talvoran');
         await page.keyboard.press('Tab');
@@ -169,42 +273,67 @@ describe("a form's save bar and the notices", () => {
     it('keeps what has focus and what comes into view above the bar on every side panel of the card', async () => {
         const panels = [
             ['sick_leave', '#new-sick-leave'], ['vaccinations', '#new-vaccination'], ['visits', '#new-visit'],
-            ['prescriptions', '#new-prescription'], ['prescriptions', '#new-voucher'], ['laboratory', '#new-lab-result'],
-            ['medical_reports', '#new-npez'], ['contacts', '#add-contact'], ['care', '#add-procedure'], ['care', '#add-material'],
+            ['prescriptions', '#new-prescription'], ['prescriptions', '#new-voucher'],
+            ['prescriptions', ['#magistraliter-templates', '#new-template']], ['laboratory', '#new-lab-result', { refuse: '[name=date]' }],
+            ['medical_reports', '#new-npez'], ['medical_reports', '#open-assessment'],
+            ['contacts', '#add-contact'], ['care', '#add-procedure'], ['care', '#add-material'], ['care', '#apply-bundle', { refuse: '[name=date]' }],
             ['registrations', '#add-registration'], ['pregnancies', '#add-pregnancy'], ['documents', '#add-document'],
-            ['diagnoses', '#add-diagnosis'], ['cash', '#new-receipt'],
+            ['diagnoses', '#add-diagnosis'], ['cash', '#new-receipt'], ['details', [], { form: '#patient-details', refuse: '[name=lastName]' }],
         ];
         await page.setViewport({ width: 1016, height: 604 });
         await openCard('Nováková', 'visits');
-        for (const [tab, opener] of panels) {
+        const faults = [];
+        for (const [tab, steps, options] of panels) {
             await go(`#tab-${tab}`);
-            await click(page, opener);
-            await see('.workspace form button[type=submit]');
-            const id = await page.$eval('.workspace form button[type=submit]', (button) => button.closest('form').id);
-            assert.ok(id, `${opener}: the panel's form has no id`);
-            await holdsAtEachSize(`#${id}`, `save-bar-${opener.slice(1)}`);
-            await page.setViewport({ width: 1016, height: 604 });
+            faults.push(...await walkPanel([steps].flat(), options));
         }
+        assert.deepEqual(faults, []);
     });
 
     it('keeps them above the bar on the side panels of the practice and the administration', async () => {
+        const catalogue = (section) => [['#menu-administration', '#menu-catalogues', `#catalogue-${section}`], '.catalogue-body [id^=add-]'];
+        const user = (opener) => [['#menu-administration', '#menu-users'], ['#users-list [role=option]', opener]];
         const panels = [
             [['#menu-calendar'], '#new-calendar-event'], [['#menu-practice-cash', '#cash-fees'], '#new-fee'],
             [['#menu-practice-cash', '#cash-facilities'], '#new-facility'], [['#menu-trips'], '#new-trip'],
             [['#menu-invoices'], '#new-invoice'], [['#menu-insurers'], '#new-insurer'],
-            [['#menu-administration', '#menu-users'], '#new-user'], [['#menu-administration', '#menu-bundles'], '#new-bundle'],
-            [['#menu-administration', '#menu-catalogues', '#catalogue-doctors'], '.catalogue-body [id^=add-]'],
-            [['#menu-administration', '#menu-catalogues', '#catalogue-devices'], '.catalogue-body [id^=add-]'],
+            [['#menu-billing'], '#open-single-batch'], [['#menu-billing'], '#open-year-end'],
+            [['#menu-billing'], ['#batch-list [role=option]', 'key:Enter', '#open-batch-status']],
+            [['#menu-administration', '#menu-users'], '#new-user'], user('#edit-user'), [...user('#quick-user'), { refuse: false }], [...user('#rights-user'), { refuse: false }],
+            [...user('#password-user'), { refuse: '[name=again]' }], [['#menu-administration', '#menu-bundles'], '#new-bundle'],
+            catalogue('doctors'), catalogue('devices'), catalogue('diagnoses'), catalogue('day-care'), catalogue('texts'),
+            catalogue('blood'), catalogue('dental'),
+            [['#menu-administration', '#menu-catalogues', '#catalogue-procedures'], ['#workplace-procedures-list [role=option]', 'key:Enter']],
+            [['#menu-administration', '#menu-settings'], '#parameters [role=option]'],
+            [['#menu-administration', '#menu-codebooks'], ['#codebook-versions [role=option]', 'key:Enter']],
         ];
-        for (const [road, opener] of panels) {
+        const faults = [];
+        for (const [road, steps, options] of panels) {
             for (const step of road) if (await page.$(step)) await go(step);
-            await click(page, opener);
-            await see('.workspace form button[type=submit]');
-            const id = await page.$eval('.workspace form button[type=submit]', (button) => button.closest('form').id);
-            assert.ok(id, `${opener}: the panel's form has no id`);
-            await holdsAtEachSize(`#${id}`, `save-bar-${road.at(-1).slice(1)}-${id}`);
-            await page.setViewport({ width: 1016, height: 604 });
+            faults.push(...await walkPanel([steps].flat(), options));
         }
+        assert.deepEqual(faults, []);
+    });
+
+    it('keeps the confirmation of the running sick leaves and its refusal in the window', async () => {
+        await go('#menu-running_sick_leaves');
+        await see('#running-list [role=option]');
+        const faults = [];
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await typeInto(page, '#running-sick-leaves [name=confirmedDate]', '31.2.2026');
+            await click(page, '#confirm-all');
+            await page.waitForFunction(() => !!document.querySelector('#running-sick-leaves .error[role=alert]'));
+            await drawn(page);
+            await picture(page, `running-sick-leaves-refused-${width}`);
+            faults.push(...(await page.evaluate(() => ['#confirm-chosen', '#confirm-all', '#running-sick-leaves .error[role=alert]', '[name=confirmedDate]']
+                .map((selector) => [selector, document.querySelector(selector).getBoundingClientRect()])
+                .filter(([, rect]) => rect.top < 0 || rect.bottom > innerHeight + 0.5)
+                .map(([selector, rect]) => `${selector} lies at ${Math.round(rect.top)}–${Math.round(rect.bottom)} px of ${innerHeight}`)))
+                .map((fault) => `at ${width} × ${height}: ${fault}`));
+        }
+        assert.deepEqual(faults, []);
+        await page.setViewport({ width: 1016, height: 604 });
     });
 
     it('keeps the bar whole in the window and the refused field above it once a long form is refused', async () => {

@@ -93,6 +93,24 @@ describe('a refused save', () => {
         await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Název *')));
     });
 
+    it('opens the closed group of a refused field, which then takes the focus', async () => {
+        const grouped: Field[] = [{ key: 'notes', label: 'Poznámka', required: true }];
+        function Grouped() {
+            const form = useFormState(grouped, {});
+            return (
+                <Form onSave={() => void form.read()}>
+                    <details><summary>Poznámky lékaře</summary>
+                        <FieldGrid fields={grouped} values={form.values} errors={form.errors} onChange={form.set} /></details>
+                    <div class="actions"><button type="submit">Uložit</button></div>
+                </Form>
+            );
+        }
+        render(<Grouped />);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Poznámka *')));
+        expect(document.querySelector('details')!.open).toBe(true);
+    });
+
     it('keeps the focus at its button when the program refuses, and the button names its key', async () => {
         render(<SavedLater answer={async () => { throw 'Záznam mezitím změnil jiný uživatel.'; }} />);
         fireEvent.input(screen.getByLabelText('Datum *'), { target: { value: '28.12.2026' } });

@@ -279,6 +279,8 @@ function showRefusal(form: HTMLFormElement | null) {
     const field = form.querySelector<HTMLElement>('[aria-invalid="true"]:not([disabled])');
     const line = form.querySelector<HTMLElement>('.error[role="alert"]');
     if (field) {
+        // A refused field in a closed group opens it: a field not drawn neither shows nor takes the focus.
+        for (let group = field.closest('details'); group; group = group.parentElement?.closest('details') ?? null) group.open = true;
         // With its label above it and its error under it, also where the error is a row of its own, as a line's is.
         const shown = field.closest<HTMLElement>('.cell, tr') ?? field;
         const said = document.getElementById(field.getAttribute('aria-describedby') ?? '');
