@@ -227,6 +227,7 @@ describe('the practice catalogues', () => {
         expect((await screen.findByText(/Nic se nesmazalo/)).textContent).toContain('„A+“');
         expect(calls('delete_blood_group')[0]!.args).toEqual({ code: 'A Rh+', read: group });
         await waitFor(() => expect(calls('get_blood_groups').length).toBeGreaterThan(reads));
+        await replied();
     });
 
     it('are read only for others', async () => {
