@@ -914,12 +914,14 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     call.release_db();
     connection::connect_database(call.state());
 
-    // The backup's data are in place once the tables were swapped.
-    const Db db =
-        call.db(fmt::format("MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou, program se "
-                            "k ní však znovu nepřipojil ({}). Připojte se znovu, nebo program spusťte znovu.",
-                            call.state().database.get().status));
-    const TableCounts counts = count_tables(db);
+    // The backup's data are in place once the tables were swapped, whatever fails from here on.
+    std::optional<TableCounts> counted_tables;
+    if (const auto lost = failure_of([&] { counted_tables = count_tables(call.db()); }))
+        fail(
+            "MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou, program se k ní však znovu "
+            "nepřipojil ({}). Připojte se znovu, nebo program spusťte znovu.",
+            call.has_database() ? *lost : call.state().database.get().status);
+    const TableCounts& counts = *counted_tables;
     return {.zip_path = zip_path,
             .database_name = login.database,
             .patients_count = counts.patients,

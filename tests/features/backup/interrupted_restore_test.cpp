@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "core/text.h"
 #include "crypto/passwords.h"
+#include "db/data_generation.h"
 #include "features/backup/zip_archive.h"
 #include "platform/files.h"
 #include "support/database_server.h"
@@ -26,6 +28,7 @@ using nlohmann::json;
 using testing::AnyOf;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
 
@@ -362,12 +365,17 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
         ASSERT_TRUE(other.run("login_user", {{"username", "talvoran"}, {"password", "heslo"}}).ok);
         std::atomic<bool> stop = false;
         std::vector<std::string> saved;
+        // A save whose answer the server's death cut off may have been committed before it went.
+        std::vector<std::string> unanswered;
         std::thread saving([&] {
             for (int entry = 0; !stop; ++entry) {
                 const std::string summary = fmt::format("Stanice B {}", entry);
-                if (other.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", summary}}}})
-                        .ok)
+                const Reply reply =
+                    other.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", summary}}}});
+                if (reply.ok)
                     saved.push_back(summary);
+                else if (reply.text != data_replaced)
+                    unanswered.push_back(summary);
             }
         });
         const auto stop_saving = [&] {
@@ -458,11 +466,20 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
         EXPECT_EQ(restore_databases_left(), 0) << "no copy of the practice's data";
         // Every write that was answered as saved is in the practice that stays, or went with the data before it.
         stop_saving();
-        const auto kept = live().one<std::int64_t>(
-            "SELECT COUNT(*) FROM kalendar_udalosti WHERE predmet LIKE "
-            "'Stanice B %'");
+        const auto kept =
+            live().all<std::string>("SELECT predmet FROM kalendar_udalosti WHERE predmet LIKE 'Stanice B %'");
         EXPECT_FALSE(saved.empty()) << "the other station saved before the swap";
-        EXPECT_EQ(kept, now == before ? static_cast<std::int64_t>(saved.size()) : 0) << saved.size() << " saved";
+        const auto among = [](const std::vector<std::string>& saves, const std::string& save) {
+            return std::ranges::find(saves, save) != saves.end();
+        };
+        if (now == before) {
+            for (const std::string& save : saved) EXPECT_TRUE(among(kept, save)) << save << " was answered as saved";
+            // Nothing refused lands; only a save whose answer was lost may.
+            for (const std::string& save : kept)
+                EXPECT_TRUE(among(saved, save) || among(unanswered, save)) << save << " was refused";
+        } else {
+            EXPECT_THAT(kept, IsEmpty()) << "the backup's data hold no save of the station";
+        }
         live().execute("DELETE FROM kalendar_udalosti");
         if (now == before) {
             auto again = start_driver();
