@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <map>
 
 #include "core/failure.h"
 #include "core/text.h"
 #include "features/backup/zip_archive.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/database_server.h"
 #include "support/driver_process.h"
@@ -32,10 +34,21 @@ std::int64_t peak_memory(long pid) {
     fail("no VmHWM in /proc/{}/status", pid);
 }
 
+/// The address sanitizer keeps freed memory aside, up to 256 MB, which the system counts as the program's: the program
+/// measured here runs without that quarantine, so that its peak is what it holds.
+std::map<std::string, std::string> measured_environment() {
+#if defined(__SANITIZE_ADDRESS__)
+    return {{"ASAN_OPTIONS", platform::environment_variable("ASAN_OPTIONS").value_or("") + ":quarantine_size_mb=0"}};
+#else
+    return {};
+#endif
+}
+
 class RestoreMemoryTest : public testing::Test {
 protected:
     RestoreMemoryTest()
-        : database(create_migrated_database(server)), driver(sandbox.home(), "driver", server.url(database)) {
+        : database(create_migrated_database(server)),
+          driver(sandbox.home(), "driver", server.url(database), measured_environment()) {
         driver.send(1, "get_system_status", nlohmann::json::object());
         reply_of(1);
     }
