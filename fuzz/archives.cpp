@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "commands/app_state.h"
+#include "commands/call.h"
 #include "features/backup/inspection.h"
 #include "formats/insurer_checker.h"
 #include "fuzz_input.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/window.h"
 
 namespace talvoran::fuzz {
 namespace {
@@ -19,6 +21,12 @@ const fs::path& work_folder() {
     if (!redirected) std::abort();
     return scratch_folder();
 }
+
+/// No page listens: the inspection's events go nowhere.
+class NoPage final : public platform::Window {
+public:
+    void send_event(std::string_view, const std::string&) override {}
+};
 
 }  // namespace
 }  // namespace talvoran::fuzz
@@ -32,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::write_file(archive, input.rest());
     if (backup) {
         static AppState state;
-        fuzz::refusal_allowed([&] { backup::inspect_backup_zip(state, archive.string()); });
+        static fuzz::NoPage page;
+        Call call(state, page);
+        fuzz::refusal_allowed([&] { backup::inspect_backup_zip(call, archive.string()); });
     } else {
         platform::remove_quietly(formats::shared_checker_folder());
         fuzz::refusal_allowed([&] { formats::unpack_vzpkontrol_zip(archive); });
