@@ -1,47 +1,17 @@
 #include "shell/termination.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <QCoreApplication>
-#include <cerrno>
-#include <csignal>
-#include <system_error>
 
 namespace talvoran::shell {
-namespace {
 
-// The handler may only write: the event loop hears the byte and ends itself.
-int writing_end = -1;
-
-extern "C" void on_termination(int) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const auto written = write(writing_end, &byte, 1);
-    errno = saved;
-}
-
-}  // namespace
-
-QuitOnTermination::QuitOnTermination() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
-    reading_ = ends[0];
-    writing_end = ends[1];
-    notifier_ = new QSocketNotifier(reading_, QSocketNotifier::Read, QCoreApplication::instance());
+QuitOnTermination::QuitOnTermination()
+    : notifier_(new QSocketNotifier(requests_.descriptor(), QSocketNotifier::Read, QCoreApplication::instance())) {
     QObject::connect(notifier_, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-    struct sigaction action = {};
-    action.sa_handler = on_termination;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
+// The notifier goes before the descriptor it watches.
 QuitOnTermination::~QuitOnTermination() {
-    signal(SIGTERM, SIG_DFL);
     delete notifier_;
-    close(reading_);
-    close(writing_end);
-    writing_end = -1;
 }
 
 }  // namespace talvoran::shell

@@ -2,11 +2,12 @@
 
 #include <QSocketNotifier>
 
+#include "platform/termination.h"
+
 namespace talvoran::shell {
 
-/// While it lives, SIGTERM (the system's shutdown, a session's end) ends the application's event loop as the close of
-/// its window does: the program then ends in order, its commands finished and its connections closed, instead of
-/// where the signal found it.
+/// While it lives, the system's request to end the program ends the application's event loop as the close of its
+/// window does: the program then ends in order, its commands finished and its connections closed.
 class QuitOnTermination {
 public:
     QuitOnTermination();
@@ -15,7 +16,7 @@ public:
     ~QuitOnTermination();
 
 private:
-    int reading_ = -1;
+    platform::TerminationRequests requests_;
     QSocketNotifier* notifier_ = nullptr;
 };
 
