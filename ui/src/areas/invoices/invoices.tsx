@@ -46,11 +46,15 @@ export function Invoices({ readOnly }: MenuAreaProps) {
         load().catch((failure) => setLoadError(errorText(failure)));
     }, [filter.insurerCode, filter.year, filter.search]);
     // The open form keeps the invoice detail that it opened, which it compares with.
-    useReadAgainAfterRefusal(() => load().catch((failure) => setLoadError(errorText(failure))));
-    useEffect(() => {
+    const loadChoices = () => {
         invoke('get_insurance_companies').then(setInsurers, () => setInsurers([]));
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
-    }, []);
+    };
+    useReadAgainAfterRefusal(() => {
+        loadChoices();
+        return load().catch((failure) => setLoadError(errorText(failure)));
+    });
+    useEffect(loadChoices, []);
 
     const columns: Column<Invoice>[] = [
         { key: 'number', label: 'Číslo', width: '90px', value: (row) => row.invoiceNumber },
