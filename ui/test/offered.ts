@@ -10,13 +10,22 @@ export function withPageStyle() {
     document.head.append(style);
 }
 
-const drawn = (element: Element | null): boolean =>
-    !element || (getComputedStyle(element).display !== 'none' && !(element as HTMLElement).hidden && drawn(element.parentElement));
+// The page's rules that hide what they match. The test's document keeps an element's computed style until the element
+// itself changes, not when a parent's class does, so the rules are matched here.
+function hiding(): string[] {
+    return [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+        .filter((rule): rule is CSSStyleRule => rule instanceof CSSStyleRule && rule.style.display === 'none')
+        .map((rule) => rule.selectorText.replace(/\s+/g, ' '));
+}
+
+const drawn = (element: Element | null, rules: string[]): boolean =>
+    !element || (!(element as HTMLElement).hidden && !rules.some((rule) => element.matches(rule)) && drawn(element.parentElement, rules));
 
 /// The buttons that a person can press in the element, drawn and enabled, by their names: its tabs and the headers
 /// that sort its lists aside.
 export function offered(within: Element): string[] {
+    const rules = hiding();
     return [...within.querySelectorAll('button:not([role=tab]):not(.head-cell)')]
-        .filter((button) => !(button as HTMLButtonElement).disabled && drawn(button))
+        .filter((button) => !(button as HTMLButtonElement).disabled && drawn(button, rules))
         .map((button) => (button.getAttribute('aria-label') ?? button.textContent ?? '').trim());
 }

@@ -12,6 +12,8 @@ describe('a refusal over a record deleted at another workstation', () => {
             'Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.'],
         ['the patient of a new record', 'Chyba při ukládání návštěvy: pacienta mezitím smazala jiná stanice; nic se neuložilo.',
             'Pacienta mezitím smazala jiná stanice; nic se neuložilo.'],
+        ['a document that the record is made from, named', 'Doklad 1001 v dávce už není: Záznam mezitím smazala jiná stanice; nic se nevytvořilo.',
+            'Doklad 1001 v dávce už není: Záznam mezitím smazala jiná stanice; nic se nevytvořilo.'],
         ['the invoice in its own words', 'Faktura už v databázi není (mezitím ji smazala jiná stanice).', 'Faktura už v databázi není (mezitím ji smazala jiná stanice).'],
     ])('is told whole, with the list read again: %s', (_, said, told) => {
         expect(isGone(said)).toBe(true);

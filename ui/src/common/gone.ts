@@ -8,17 +8,18 @@ export const goneRecordWords = 'záznam už v databázi není';
 // deleted: the program says so whole, in one sentence of the same shape whatever the kind („Záznam mezitím smazala
 // jiná stanice; nic se neuložilo.“, „Pacienta mezitím smazala jiná stanice; …“, „Záznam už dříve smazala jiná
 // stanice; …“), and the invoice its own words („…(mezitím ji smazala jiná stanice).“).
-const deletedElsewhere = /smazala jiná stanice/;
+const deletedElsewhere = /(smazala|odebrala) jiná stanice/;
 
 export const isGone = (text: string) => text.includes(goneRecordWords) || deletedElsewhere.test(text);
 
-/// The program's sentence of a record gone, without the clause that leads it („Chyba při ukládání…: “), or what a
-/// save of a record gone means where the program said only that the row was not found.
+/// The program's sentence of a record gone, without the failure's clause that leads it („Chyba při ukládání…: “),
+/// or what a save of a record gone means where the program said only that the row was not found. What names the
+/// record („Doklad 1001: …“) stays.
 export function goneSentence(text: string): string {
     const found = deletedElsewhere.exec(text);
     if (!found) return 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
     const lead = text.lastIndexOf(': ', found.index);
-    const said = text.slice(lead < 0 ? 0 : lead + 2).trim();
+    const said = (lead >= 0 && text.startsWith('Chyba') ? text.slice(lead + 2) : text).trim();
     return said.charAt(0).toUpperCase() + said.slice(1);
 }
 
