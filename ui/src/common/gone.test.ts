@@ -14,7 +14,8 @@ describe('a refusal over a record deleted at another workstation', () => {
             'Pacienta mezitím smazala jiná stanice; nic se neuložilo.'],
         ['a document that the record is made from, named', 'Doklad 1001 v dávce už není: Záznam mezitím smazala jiná stanice; nic se nevytvořilo.',
             'Doklad 1001 v dávce už není: Záznam mezitím smazala jiná stanice; nic se nevytvořilo.'],
-        ['the invoice in its own words', 'Faktura už v databázi není (mezitím ji smazala jiná stanice).', 'Faktura už v databázi není (mezitím ji smazala jiná stanice).'],
+        ['the invoice in words that do not say what became of it', 'Faktura už v databázi není (mezitím ji smazala jiná stanice).',
+            'Záznam mezitím smazala jiná stanice; nic se neuložilo.'],
     ])('is told whole, with the list read again: %s', (_, said, told) => {
         expect(isGone(said)).toBe(true);
         expect(goneRefusal(said, 'Seznam cest')).toBe(`${told} Seznam cest je načten znovu.`);

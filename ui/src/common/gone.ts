@@ -11,12 +11,14 @@ export const goneRecordWords = 'záznam už v databázi není';
 const deletedElsewhere = /(smazala|odebrala) jiná stanice/;
 
 export const isGone = (text: string) => text.includes(goneRecordWords) || deletedElsewhere.test(text);
+// The sentence that says too what became of the record: its kind's clause follows („; nic se neuložilo.“).
+const toldWhole = /(smazala|odebrala) jiná stanice; /;
 
 /// The program's sentence of a record gone, without the failure's clause that leads it („Chyba při ukládání…: “),
-/// or what a save of a record gone means where the program said only that the row was not found. What names the
-/// record („Doklad 1001: …“) stays.
+/// or what a save of a record gone means where the program did not say what became of it. What names the record
+/// („Doklad 1001: …“) stays.
 export function goneSentence(text: string): string {
-    const found = deletedElsewhere.exec(text);
+    const found = toldWhole.exec(text);
     if (!found) return 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
     const lead = text.lastIndexOf(': ', found.index);
     const said = (lead >= 0 && text.startsWith('Chyba') ? text.slice(lead + 2) : text).trim();
@@ -27,7 +29,7 @@ export function goneSentence(text: string): string {
 /// again without the record („Seznam poplatků“, „Diář“). Without a list, the program's words where it said no sentence.
 export function goneRefusal(text: string, list?: string): string {
     if (list) return `${goneSentence(text)} ${list} je načten znovu.`;
-    return deletedElsewhere.test(text) ? goneSentence(text) : text;
+    return toldWhole.test(text) ? goneSentence(text) : text;
 }
 
 // What the person pressed last, while its press is being handled: a run started by it acts on the record of the form
