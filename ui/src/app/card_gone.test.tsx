@@ -56,3 +56,34 @@ describe.each(areas.filter((area) => area.place === 'patient').map((area) => [ar
         expect(before.some((name) => writes.test(name))).toBe(true);
     });
 });
+
+// A row that another station deleted, refused on the toolbar above its list: once the card is read again, the row is
+// neither listed nor offered for a delete.
+describe.each([
+    ['Neschopenky', 'sick_leave', 'delete_patient_sick_leave', { sickLeaves: [{ id: 14, workplaceId: 1, pnType: 'standard', decisionNumber: 'EP1234567890',
+        issueDate: '2026-12-01', fromDate: '2026-12-01', diagnosisEntry: 'J06', addressStreet: '', communicationLog: '', sentToCssz: false, isTerminated: false }] },
+        'EP1234567890'],
+    ['Zprávy', 'medical_reports', 'delete_patient_npez_document', { npezDocuments: [{ id: 12, category: 'ELP', docSubtype: 'ELP_RP', docNumber: 'P-1',
+        issueDate: '2026-12-01', statusNpez: 'LOKALNI', sentToNpez: false, internalNote: '', communicationLog: '' }] }, 'P-1'],
+])('the tab „%s“', (_, tab, command, lists, shown) => {
+    it('offers no delete of a row that another station deleted once the delete is refused', async () => {
+        let stored = cardOf(lists as unknown as Partial<ClinicalCard>);
+        answer('get_patient_clinical_card', () => stored);
+        answer(command, () => {
+            stored = cardOf();
+            throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
+        });
+        render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /></LoggedIn>);
+        fireEvent.click(await screen.findByText(shown));
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        fireEvent.click(await waitFor(() => {
+            const yes = document.getElementById('question-yes');
+            if (!yes) throw new Error('nothing asked yet');
+            return yes;
+        }));
+        await screen.findByText(/^Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo\./);
+        await replied();
+        expect(screen.queryByText(shown)).toBeNull();
+        expect((screen.getByRole('button', { name: 'Smazat' }) as HTMLButtonElement).disabled).toBe(true);
+    });
+});
