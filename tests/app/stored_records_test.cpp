@@ -176,15 +176,14 @@ public:
         return input;
     }
 
-    const CommandTable table = build_command_table();
     std::int64_t patient() {
-        return add_patient("Novák", fmt::format("78{:04}/{:04}", next(), made_), {{"jmeno", "Jan"}});
+        const int n = next();
+        return add_patient("Novák", fmt::format("78{:04}/{:04}", n, n), {{"jmeno", "Jan"}});
     }
-    json first_where(const json& list, std::string_view key, const json& value) const {
+    static json first_where(const json& list, std::string_view key, const json& value) {
         for (const json& row : list)
             if (row[key] == value) return row;
-        ADD_FAILURE() << "no " << key << " " << value.dump() << " in " << list.dump().substr(0, 300);
-        return json::object();
+        throw std::runtime_error(fmt::format("no {} {} is listed", key, value.dump()));
     }
     /// A batch of March 2026 with one document of one procedure.
     Made batch() {
@@ -209,6 +208,7 @@ private:
     Issued peer_certificate_ = peers_.server();
 
 public:
+    const CommandTable table = build_command_table();
     WebPeer peer{WebPeer::Tls{peer_certificate_.certificate_pem(), peer_certificate_.key_pem(), std::nullopt}};
 
 private:
@@ -706,7 +706,7 @@ public:
         try {
             return try_with(record, changed);
         } catch (const std::exception& cause) {
-            return fmt::format("the case could not be made: {:.200}", cause.what());
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
         }
     }
 
@@ -757,9 +757,9 @@ private:
         const Reply reply = test_.workstation.run(name_, arguments);
         std::vector<std::string> faults;
         if (reply.ok) {
-            faults.push_back(fmt::format("answered as done ({:.120})", reply.text));
+            faults.push_back(fmt::format("answered as done ({})", truncate_chars(reply.text, 120)));
         } else if (auto fault = fault_of_refusal(reply.text, endings_of(record.act), changed); !fault.empty()) {
-            faults.push_back(fmt::format("refused with {} ({:.200})", fault, reply.text));
+            faults.push_back(fmt::format("refused with {} ({})", fault, truncate_chars(reply.text, 200)));
         }
         const auto after = test_.checksums();
         std::vector<std::string> changed_tables;
@@ -827,7 +827,7 @@ TEST_F(StoredRecords, EveryCommandOnAStoredRecordGoneOrChangedElsewhereRefusesAn
     }
     std::cout << fmt::format("{} of {} commands act on a stored record; {} cases, {} failed\n", acting,
                              table.commands().size(), cases, failures.size());
-    EXPECT_THAT(failures, IsEmpty()) << join(failures, "\n");
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 
 }  // namespace

@@ -31,10 +31,12 @@ void add_commands(CommandTable& table) {
         .makes_from("patient", "input.patientId");
     table.add("save_patient_zulp", save_zulp_command, {"input", "read"})
         .saves("material", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .makes_from("visit", "input.visitId");
     table.add("save_patient_procedure", save_procedure_command, {"input", "read"})
         .saves("procedure", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .makes_from("visit", "input.visitId");
     table.add("delete_patient_visit", delete_patient_visit, {"visitId"}).deletes("visit", "visitId");
     table.add("delete_patient_procedure", delete_patient_procedure, {"procedureId"})
         .deletes("procedure", "procedureId");
