@@ -19,6 +19,7 @@
 #include "features/vaccinations/register_patient_services.h"
 #include "records/reader.h"
 #include "shell/window_state.h"
+#include "support/decodable_values.h"
 #include "support/sandbox.h"
 #include "support/workstation.h"
 
@@ -159,29 +160,7 @@ std::vector<const Field*> keyed(const Fields& fields) {
 
 /// A value that the field takes, so that only the array's length can fail.
 json fitting(const ValueType& type) {
-    switch (type.kind) {
-        case ValueType::text:
-            return "";
-        case ValueType::flag:
-            return false;
-        case ValueType::integer:
-        case ValueType::floating:
-        case ValueType::decimal:
-            return 0;
-        case ValueType::list:
-            return json::array();
-        case ValueType::record: {
-            json elements = json::array();
-            for (const Field* field : keyed(type.fields())) elements.push_back(fitting(*field->type));
-            return elements;
-        }
-        case ValueType::texts_by_id:
-            return json::object();
-        case ValueType::optional:
-        case ValueType::json:
-            break;
-    }
-    return nullptr;
+    return decodable_value(type, RecordForm::array);
 }
 
 /// Where a command takes a record: the argument, then the fields of the records around it, outermost first.

@@ -9,6 +9,7 @@
 #include "db/stored_secrets.h"
 #include "records/record.h"
 #include "support/command_test.h"
+#include "support/decodable_values.h"
 #include "support/test_certificates.h"
 #include "support/web_peer.h"
 
@@ -70,35 +71,6 @@ std::string fault_of_refusal(const std::string& text, const std::vector<std::str
     for (const std::string& ending : endings)
         if (text.ends_with(ending)) return "";
     return "not ending with „" + endings.front() + "“";
-}
-
-/// A value of the type that decodes: "", 0, false, an empty list, a record of such values, null where optional.
-json default_of(const ValueType& type) {
-    switch (type.kind) {
-        case ValueType::text:
-            return "";
-        case ValueType::flag:
-            return false;
-        case ValueType::integer:
-        case ValueType::floating:
-        case ValueType::decimal:
-            return 0;
-        case ValueType::optional:
-        case ValueType::json:
-            return nullptr;
-        case ValueType::list:
-            return json::array();
-        case ValueType::texts_by_id:
-            return json::object();
-        case ValueType::record: {
-            json record = json::object();
-            for (const Field& field : type.fields().all()) {
-                if (!field.key.empty()) record[field.key] = default_of(*field.type);
-            }
-            return record;
-        }
-    }
-    return nullptr;
 }
 
 /// The values of `fields` put over those of `into` that have the same key: at the top and one record down.
@@ -171,7 +143,7 @@ public:
     int next() { return ++made_; }
     /// The command's "input" with every field, these values over the defaults.
     json full_input(std::string_view command, const json& values) const {
-        json input = default_of(*table.commands().find(command)->second.parameters.front().type);
+        json input = decodable_value(*table.commands().find(command)->second.parameters.front().type);
         input.update(values);
         return input;
     }
@@ -734,7 +706,7 @@ private:
             arguments[argument_of(record.id)].is_object())
             arguments["read"] = arguments[argument_of(record.id)];
         if (arguments.contains("read") && record.act == RecordAct::remove) {
-            json read = default_of(read_type());
+            json read = decodable_value(read_type());
             if (read.is_object()) {
                 lay_over(read, made.fields);
                 arguments["read"] = read;
@@ -777,7 +749,7 @@ private:
     json defaults() const {
         json arguments = json::object();
         for (const auto& parameter : command_.parameters)
-            arguments[std::string(parameter.key)] = default_of(*parameter.type);
+            arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
         for (auto& [key, value] : arguments.items()) {
             if (key == "actorUsername") value = "talvoran";
             if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";

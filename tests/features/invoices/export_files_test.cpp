@@ -88,25 +88,20 @@ TEST_F(ExportFilesTest, AFileOfABatchOrInvoiceIsWrittenOnlyWhileItIsStored) {
     };
     for (const auto& record : records) {
         SCOPED_TRACE(record.key);
-        for (const bool use_dialog : {false, true}) {
-            const json input = {{record.key, record.id},
-                                {"filename", "KDAVKA.111"},
-                                {"content", "D"},
-                                {"targetDir", folder.string()},
-                                {"useDialog", use_dialog}};
-            EXPECT_THAT(save(input), Has({{"saved", true}}));
-        }
+        const auto input = [&](bool use_dialog) {
+            return json{{record.key, record.id},
+                        {"filename", "KDAVKA.111"},
+                        {"content", "D"},
+                        {"targetDir", folder.string()},
+                        {"useDialog", use_dialog}};
+        };
+        for (const bool use_dialog : {false, true}) EXPECT_THAT(save(input(use_dialog)), Has({{"saved", true}}));
         EXPECT_EQ(asked, 1);
         fs::remove_all(folder);
         fs::remove_all(sandbox.home() / "vybráno");
         db.execute(fmt::format("DELETE FROM {} WHERE id = ?", record.table), record.id);
         for (const bool use_dialog : {false, true}) {
-            const json input = {{record.key, record.id},
-                                {"filename", "KDAVKA.111"},
-                                {"content", "D"},
-                                {"targetDir", folder.string()},
-                                {"useDialog", use_dialog}};
-            EXPECT_EQ(error_of("save_billing_export_file", {{"input", input}}), record.refusal);
+            EXPECT_EQ(error_of("save_billing_export_file", {{"input", input(use_dialog)}}), record.refusal);
         }
         EXPECT_EQ(asked, 1);
         EXPECT_FALSE(platform::path_exists(folder));
