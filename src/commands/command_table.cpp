@@ -29,14 +29,15 @@ CommandTable::Entry& CommandTable::Entry::acts(std::string_view kind, std::strin
     const std::string_view key = id.substr(0, id.find('.'));
     if (command_.acts_on_no_stored_record ||
         std::ranges::none_of(command_.parameters, [&](const Parameter& each) { return each.key == key; })) {
-        throw std::logic_error(fmt::format("{} names {}, which is not its argument", name_, id));
+        throw std::logic_error(fmt::format("{}: its record's id, {}, is not one of its arguments", name_, id));
     }
     command_.records.push_back({kind, id, act});
     return *this;
 }
 
 void CommandTable::Entry::no_stored_record() {
-    if (!command_.records.empty()) throw std::logic_error(fmt::format("{} acts on a stored record", name_));
+    if (!command_.records.empty())
+        throw std::logic_error(fmt::format("{}: says that it acts on a stored record and on none", name_));
     command_.acts_on_no_stored_record = true;
 }
 
