@@ -385,7 +385,10 @@ const std::vector<Kind>& kinds() {
              const json saved = t.call("save_patient_contact", {{"input", input}});
              return Made{saved["id"], with(input, {{"id", saved["id"]}})};
          },
-         "DELETE FROM pacient_kontakty WHERE id = ?"},
+         "DELETE FROM pacient_kontakty WHERE id = ?",
+         "UPDATE pacient_kontakty SET prijmeni = 'Jiná' WHERE id = ?",
+         "save_patient_contact",
+         {{"lastName", "Třetí"}}},
         {"document",
          [](StoredRecords& t) {
              const json input = {{"patientId", t.patient()}, {"docType", "TXT"}, {"name", "Zpráva"},
@@ -393,7 +396,10 @@ const std::vector<Kind>& kinds() {
              const json saved = t.call("save_patient_document", {{"input", input}});
              return Made{saved["id"], with(input, {{"id", saved["id"]}})};
          },
-         "DELETE FROM dokumenty WHERE id = ?"},
+         "DELETE FROM dokumenty WHERE id = ?",
+         "UPDATE dokumenty SET nazev = 'Jiný' WHERE id = ?",
+         "save_patient_document",
+         {{"name", "Třetí"}}},
         {"visit",
          [](StoredRecords& t) {
              const json input = {{"patientId", t.patient()}, {"date", "2026-05-04"}, {"time", "08:00"}};
@@ -511,7 +517,10 @@ const std::vector<Kind>& kinds() {
              const json read = t.first_where(t.call("get_magistraliter_templates"), "name", name);
              return Made{read["id"], read};
          },
-         "DELETE FROM magistraliter_sablony WHERE id = ?"},
+         "DELETE FROM magistraliter_sablony WHERE id = ?",
+         "UPDATE magistraliter_sablony SET davkovani_ds = '1x denně' WHERE id = ?",
+         "save_magistraliter_template",
+         {{"dosageDs", "3x denně"}}},
         {"sick_leave",
          [](StoredRecords& t) {
              const auto patient = t.patient();
@@ -546,7 +555,10 @@ const std::vector<Kind>& kinds() {
              const json saved = t.call("save_patient_lab_result", {{"input", input}});
              return Made{saved["id"], with(input, {{"id", saved["id"]}})};
          },
-         "DELETE FROM laborator_vysledky WHERE id = ?"},
+         "DELETE FROM laborator_vysledky WHERE id = ?",
+         "UPDATE laborator_vysledky SET vysledek_text = 'Hb 150' WHERE id = ?",
+         "save_patient_lab_result",
+         {{"resultText", "Hb 141"}}},
         {"batch", [](StoredRecords& t) { return t.batch(); }, "DELETE FROM davky WHERE id = ?"},
         {"batch_document",
          [](StoredRecords& t) {
@@ -586,7 +598,10 @@ const std::vector<Kind>& kinds() {
                  t.call("save_home_visit_trip", {{"input", t.full_input("save_home_visit_trip", input)}});
              return Made{saved["id"], with(input, {{"id", saved["id"]}})};
          },
-         "DELETE FROM cesty WHERE id = ?"},
+         "DELETE FROM cesty WHERE id = ?",
+         "UPDATE cesty SET km = 99 WHERE id = ?",
+         "save_home_visit_trip",
+         {{"km", 14}}},
         {"receipt",
          [](StoredRecords& t) {
              const auto patient = t.patient();
@@ -625,7 +640,10 @@ const std::vector<Kind>& kinds() {
              const json saved = t.call("save_calendar_event", {{"input", input}});
              return Made{saved["id"], with(input, {{"id", saved["id"]}})};
          },
-         "DELETE FROM kalendar_udalosti WHERE id = ?"},
+         "DELETE FROM kalendar_udalosti WHERE id = ?",
+         "UPDATE kalendar_udalosti SET predmet = 'Převaz' WHERE id = ?",
+         "save_calendar_event",
+         {{"summary", "Očkování"}}},
     };
     return all;
 }
