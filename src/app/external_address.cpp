@@ -21,7 +21,7 @@ bool open_external_url(Call&, std::string url) {
 }  // namespace
 
 void add_external_address_commands(CommandTable& table) {
-    table.add("open_external_url", open_external_url, {"url"});
+    table.add("open_external_url", open_external_url, {"url"}).no_stored_record();
 }
 
 }  // namespace talvoran

@@ -16,13 +16,29 @@ void Arguments::take(std::string_view key, void* target, const ValueType& type) 
     }
 }
 
-void CommandTable::insert(std::string_view name, Command command) {
+CommandTable::Entry CommandTable::insert(std::string_view name, Command command) {
     if (std::ranges::any_of(command.parameters, &std::string_view::empty, &Parameter::key)) {
         throw std::logic_error(fmt::format("a parameter of {} has no key", name));
     }
-    if (!commands_.emplace(name, std::move(command)).second) {
-        throw std::logic_error(fmt::format("the command {} is added twice", name));
+    const auto [added, is_new] = commands_.emplace(name, std::move(command));
+    if (!is_new) throw std::logic_error(fmt::format("the command {} is added twice", name));
+    return {added->first, added->second};
+}
+
+CommandTable::Entry& CommandTable::Entry::acts(std::string_view kind, std::string_view id, RecordAct act) {
+    const std::string_view key = id.substr(0, id.find('.'));
+    if (command_.acts_on_no_stored_record ||
+        std::ranges::none_of(command_.parameters, [&](const Parameter& each) { return each.key == key; })) {
+        throw std::logic_error(fmt::format("{}: its record's id, {}, is not one of its arguments", name_, id));
     }
+    command_.records.push_back({kind, id, act});
+    return *this;
+}
+
+void CommandTable::Entry::no_stored_record() {
+    if (!command_.records.empty())
+        throw std::logic_error(fmt::format("{}: says that it acts on a stored record and on none", name_));
+    command_.acts_on_no_stored_record = true;
 }
 
 void CommandTable::allow_outside_session(std::string_view name) {

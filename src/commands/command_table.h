@@ -43,6 +43,20 @@ inline constexpr bool is_list = false;
 template <class T>
 inline constexpr bool is_list<std::vector<T>> = true;
 
+/// What a command does with a stored record that one of its arguments names.
+enum class RecordAct { save, remove, write_file, print, send, check, make_from };
+
+/// A stored record that a command acts on: it is read again, in the transaction that acts on it, and a record gone
+/// is refused with the sentence of the act.
+struct StoredRecord {
+    /// What kind of record, e.g. "batch".
+    std::string_view kind;
+    /// The argument holding its id: a key, or a path into an input record such as "input.batchId". A list of ids
+    /// names several records of the kind.
+    std::string_view id;
+    RecordAct act;
+};
+
 class CommandTable {
 public:
     struct Parameter {
@@ -58,13 +72,38 @@ public:
         std::function<std::string(Call&, Arguments&)> run;
         /// Runs outside a session too: the start and the login.
         bool outside_session = false;
+        std::vector<StoredRecord> records;
+        /// Said so where it was added: a read, or a record made with no stored parent.
+        bool acts_on_no_stored_record = false;
+    };
+
+    /// Where a command is added, it says which stored records it acts on, or that it acts on none.
+    class Entry {
+    public:
+        Entry(std::string_view name, Command& command) : name_(name), command_(command) {}
+
+        Entry& saves(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::save); }
+        Entry& deletes(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::remove); }
+        Entry& writes_file(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::write_file); }
+        Entry& prints(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::print); }
+        Entry& sends(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::send); }
+        /// Tests what the record stores (a certificate, a connection's settings) and changes nothing.
+        Entry& checks(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::check); }
+        Entry& makes_from(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::make_from); }
+        void no_stored_record();
+
+    private:
+        Entry& acts(std::string_view kind, std::string_view id, RecordAct act);
+
+        std::string_view name_;
+        Command& command_;
     };
 
     /// `keys` names the handler's parameters after the `Call`. A handler that returns nothing answers null.
     template <class Result, class... Args>
-    void add(std::string_view name, Result (*handler)(Call&, Args...),
-             const std::array<std::string_view, sizeof...(Args)>& keys = {}) {
-        insert(name, command_of(handler, keys, std::index_sequence_for<Args...>()));
+    Entry add(std::string_view name, Result (*handler)(Call&, Args...),
+              const std::array<std::string_view, sizeof...(Args)>& keys = {}) {
+        return insert(name, command_of(handler, keys, std::index_sequence_for<Args...>()));
     }
 
     /// The command runs also where the session's data have been replaced meanwhile, as the start and the login must.
@@ -104,7 +143,7 @@ private:
         return {std::move(parameters), reply, run};
     }
 
-    void insert(std::string_view name, Command command);
+    Entry insert(std::string_view name, Command command);
 
     std::map<std::string, Command, std::less<>> commands_;
 };

@@ -17,6 +17,16 @@ inline constexpr std::string_view row_not_found = "záznam už v databázi není
 inline constexpr std::string_view deleted_elsewhere = "Záznam mezitím smazala jiná stanice; nic se neuložilo.";
 /// A send of a record to an outside service, which another workstation deleted meanwhile.
 inline constexpr std::string_view deleted_before_sending = "Záznam mezitím smazala jiná stanice; nic se neodeslalo.";
+/// A file of a record (a batch's, an invoice's) that another workstation deleted meanwhile.
+inline constexpr std::string_view deleted_before_file =
+    "Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.";
+/// A print of a record that another workstation deleted meanwhile.
+inline constexpr std::string_view deleted_before_printing = "Záznam mezitím smazala jiná stanice; nic se nevytisklo.";
+/// A check of what a record stores (a certificate, a connection's settings), which another workstation deleted.
+inline constexpr std::string_view deleted_before_check = "Záznam mezitím smazala jiná stanice; nic se neověřilo.";
+/// Records to be made from one (a corrective batch from its documents, an invoice from its batches) that another
+/// workstation deleted meanwhile.
+inline constexpr std::string_view deleted_before_making = "Záznam mezitím smazala jiná stanice; nic se nevytvořilo.";
 /// A delete of a record that is gone already.
 inline constexpr std::string_view deleted_before = "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.";
 /// The same of the row that a written one belongs to (a patient's, for a visit), which the server names by its key.

@@ -19,6 +19,7 @@
 #include "features/vaccinations/register_patient_services.h"
 #include "records/reader.h"
 #include "shell/window_state.h"
+#include "support/decodable_values.h"
 #include "support/sandbox.h"
 #include "support/workstation.h"
 
@@ -66,7 +67,7 @@ const ArrayForm array_forms[] = {
     {"CodebookManifest", 4, "0-1,3", from_file<codebooks::CodebookManifest>()},
     {"CodebookManifestEntry", 7, "0-6", from_file<codebooks::CodebookManifestEntry>()},
     {"CreateBillingBatchInput", 19, "0-9,18"},
-    {"CreateCorrectiveBatchFromDocsInput", 4, "0-1"},
+    {"CreateCorrectiveBatchFromDocsInput", 5, "0-1"},
     {"CreatePatientDiagnosisInput", 6, "1-5"},
     {"CreatePatientInput", 10, "0-2,6-9"},
     {"CreateVisitInput", 33, "1"},
@@ -94,7 +95,7 @@ const ArrayForm array_forms[] = {
     {"ReleasePatientItemForCorrectionInput", 2, "0-1"},
     {"ResendPendingEetInput", 3, ""},
     {"SaveAppUserAccessInput", 29, "1"},
-    {"SaveBillingExportInput", 7, "0-1"},
+    {"SaveBillingExportInput", 9, "0-1"},
     {"SaveBillingInvoiceInput", 26, "0-25"},
     {"SaveCalendarEventInput", 11, "4,8"},
     {"SaveCashFeeTemplateInput", 4, "0-2"},
@@ -159,29 +160,7 @@ std::vector<const Field*> keyed(const Fields& fields) {
 
 /// A value that the field takes, so that only the array's length can fail.
 json fitting(const ValueType& type) {
-    switch (type.kind) {
-        case ValueType::text:
-            return "";
-        case ValueType::flag:
-            return false;
-        case ValueType::integer:
-        case ValueType::floating:
-        case ValueType::decimal:
-            return 0;
-        case ValueType::list:
-            return json::array();
-        case ValueType::record: {
-            json elements = json::array();
-            for (const Field* field : keyed(type.fields())) elements.push_back(fitting(*field->type));
-            return elements;
-        }
-        case ValueType::texts_by_id:
-            return json::object();
-        case ValueType::optional:
-        case ValueType::json:
-            break;
-    }
-    return nullptr;
+    return decodable_value(type, RecordForm::array);
 }
 
 /// Where a command takes a record: the argument, then the fields of the records around it, outermost first.

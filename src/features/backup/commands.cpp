@@ -34,12 +34,12 @@ DbRestoreResult restore_database_backup_zip(Call& call, std::string zip_path) {
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("get_default_backup_filename", get_default_backup_filename, {"defaultDir"});
-    table.add("create_database_backup_zip", create_database_backup_zip, {"targetZipPath"});
-    table.add("pick_backup_save_path", pick_save_path, {"defaultDir"});
-    table.add("pick_backup_open_path", pick_open_path, {"defaultDir"});
-    table.add("inspect_database_backup_zip", inspect_database_backup_zip, {"zipPath"});
-    table.add("restore_database_backup_zip", restore_database_backup_zip, {"zipPath"});
+    table.add("get_default_backup_filename", get_default_backup_filename, {"defaultDir"}).no_stored_record();
+    table.add("create_database_backup_zip", create_database_backup_zip, {"targetZipPath"}).no_stored_record();
+    table.add("pick_backup_save_path", pick_save_path, {"defaultDir"}).no_stored_record();
+    table.add("pick_backup_open_path", pick_open_path, {"defaultDir"}).no_stored_record();
+    table.add("inspect_database_backup_zip", inspect_database_backup_zip, {"zipPath"}).no_stored_record();
+    table.add("restore_database_backup_zip", restore_database_backup_zip, {"zipPath"}).no_stored_record();
 }
 
 }  // namespace talvoran::backup

@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/error.h"
 #include "db/transaction.h"
 #include "features/billing/batch_header.h"
 #include "features/billing/billing_lock.h"
@@ -51,14 +52,16 @@ void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput
 
     const BillingLock lock(db);
     Transaction transaction(db);
-    db.on_failure("Chyba aktualizace dávky: ")
-        .execute(R"(UPDATE davky SET uhrazeno_kc = ?, uhrazeno_dne = ?, predano_info = ?, poznamky = ?,
+    const auto updated =
+        db.on_failure("Chyba aktualizace dávky: ")
+            .execute(R"(UPDATE davky SET uhrazeno_kc = ?, uhrazeno_dne = ?, predano_info = ?, poznamky = ?,
                 verze_dr = COALESCE(?, verze_dr), hodnota_bodu = COALESCE(?, hodnota_bodu),
                 icz = COALESCE(?, icz), pobocka_kod = COALESCE(?, pobocka_kod) WHERE id = ?)",
-                 parse_decimal_amount(input.paid_amount_kc).rounded(2), parse_date_text(input.paid_date),
-                 trim(input.submitted_info), trim(input.notes), optional_text(version),
-                 point_value > 0 ? std::optional(parse_decimal_amount(*input.point_value)) : std::nullopt,
-                 optional_text(icz), icz.empty() ? std::nullopt : branch, input.batch_id);
+                     parse_decimal_amount(input.paid_amount_kc).rounded(2), parse_date_text(input.paid_date),
+                     trim(input.submitted_info), trim(input.notes), optional_text(version),
+                     point_value > 0 ? std::optional(parse_decimal_amount(*input.point_value)) : std::nullopt,
+                     optional_text(icz), icz.empty() ? std::nullopt : branch, input.batch_id);
+    if (updated.rows == 0) fail(deleted_elsewhere);
     // A new point value reprices the documents; a failure there stores nothing.
     if (point_value > 0) renumber_batch_documents(db, input.batch_id);
     transaction.commit();
@@ -72,22 +75,21 @@ void delete_billing_batch(Call& call, std::int64_t batch_id) {
     Transaction transaction(deleting);
     const auto batch = deleting.first<BatchNumber>(
         "SELECT cislo_davky AS number, rok AS year FROM davky WHERE id = ? FOR UPDATE", batch_id);
-    if (batch) {
-        for (const std::string_view table : {"cesty", "ambulantni_vykony", "ambulantni_zulp_zum"}) {
-            deleting.execute(fmt::format("UPDATE {} SET stav_vyuctovani = NULL, davka_rok = NULL, davka_cislo = NULL, "
-                                         "doklad_cislo = NULL WHERE {}",
-                                         table, of_batch_with_year),
-                             batch->number, batch->year);
-            deleting.execute(fmt::format("UPDATE {} SET stav_vyuctovani = NULL, davka_rok = NULL, davka_cislo = NULL, "
-                                         "doklad_cislo = NULL WHERE {}",
-                                         table, of_batch_by_date),
-                             batch->number, batch->year, batch->year);
-        }
-        deleting.execute(
-            "UPDATE registrace_kapitace SET dpob = NULL, drok = NULL, dcid = NULL WHERE dcid = ? AND (drok = ? OR drok "
-            "IS NULL)",
-            batch->number, batch->year);
+    if (!batch) fail(deleted_before);
+    for (const std::string_view table : {"cesty", "ambulantni_vykony", "ambulantni_zulp_zum"}) {
+        deleting.execute(fmt::format("UPDATE {} SET stav_vyuctovani = NULL, davka_rok = NULL, davka_cislo = NULL, "
+                                     "doklad_cislo = NULL WHERE {}",
+                                     table, of_batch_with_year),
+                         batch->number, batch->year);
+        deleting.execute(fmt::format("UPDATE {} SET stav_vyuctovani = NULL, davka_rok = NULL, davka_cislo = NULL, "
+                                     "doklad_cislo = NULL WHERE {}",
+                                     table, of_batch_by_date),
+                         batch->number, batch->year, batch->year);
     }
+    deleting.execute(
+        "UPDATE registrace_kapitace SET dpob = NULL, drok = NULL, dcid = NULL WHERE dcid = ? AND (drok = ? OR drok "
+        "IS NULL)",
+        batch->number, batch->year);
     for (const std::string_view table : line_tables) {
         deleting.execute(fmt::format("DELETE FROM {} WHERE davka_id = ?", table), batch_id);
         deleting.execute(
@@ -102,8 +104,9 @@ void delete_billing_batch(Call& call, std::int64_t batch_id) {
 void set_billing_batch_exclude_invoicing(Call& call, std::int64_t batch_id, bool excluded) {
     const Db db = call.db(not_connected);
     ensure_batch_exclude_column(db);
-    db.on_failure("Chyba uložení příznaku vyřazení z fakturace: ")
-        .execute("UPDATE davky SET nefakturovat = ? WHERE id = ?", excluded ? 1 : 0, batch_id);
+    const auto updated = db.on_failure("Chyba uložení příznaku vyřazení z fakturace: ")
+                             .execute("UPDATE davky SET nefakturovat = ? WHERE id = ?", excluded ? 1 : 0, batch_id);
+    if (updated.rows == 0) fail(deleted_elsewhere);
 }
 
 std::int64_t bulk_exclude_old_unbilled_batches(Call& call, std::int32_t before_year,

@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/error.h"
 #include "db/transaction.h"
 #include "features/billing/batch_header.h"
 #include "features/billing/batch_rules.h"
@@ -108,6 +109,19 @@ struct SourceDocument {
     }
 };
 
+/// The chosen documents that are no longer in the source batch, named as the screen showed them.
+std::vector<std::string> gone_documents(const CreateCorrectiveBatchFromDocsInput& input,
+                                        const std::vector<SourceDocument>& documents) {
+    std::vector<std::string> gone;
+    for (std::size_t i = 0; i < input.document_ids.size(); ++i) {
+        const std::int64_t id = input.document_ids[i];
+        if (std::ranges::find(documents, id, &SourceDocument::id) != documents.end()) continue;
+        gone.push_back(i < input.document_numbers.size() ? std::to_string(input.document_numbers[i])
+                                                         : fmt::format("ID {}", id));
+    }
+    return gone;
+}
+
 std::string default_notes(const SourceHeader& source) {
     return fmt::format("Opravná dávka k dávce č. {} ({:02}/{})", source.number, source.month, source.year);
 }
@@ -169,7 +183,19 @@ BillingBatch create_corrective_batch_from_documents(Call& call, const CreateCorr
         Transaction transaction(creating);
         const auto source = db.on_failure("Chyba načtení zdrojové dávky: ")
                                 .first<SourceHeader>(source_header, default_icz, input.source_batch_id);
-        if (!source) fail("Zdrojová dávka nebyla nalezena.");
+        if (!source) fail(deleted_before_making);
+        // Read again here: a document that another station removed from the batch meanwhile makes nothing.
+        const auto documents = db.on_failure("Chyba načtení dokladů zdrojové dávky: ")
+                                   .all<SourceDocument>(
+                                       "SELECT CAST(id AS SIGNED) AS id, cislo_dokladu AS number, COALESCE(typ_vety, "
+                                       "'A') AS sentence_type FROM davka_doklady WHERE davka_id = ? ORDER BY "
+                                       "poradi_v_davce, cislo_dokladu, id FOR UPDATE",
+                                       input.source_batch_id);
+        if (const auto gone = gone_documents(input, documents); !gone.empty()) {
+            fail("{} {} z dávky č. {} ({:02}/{}) mezitím smazala jiná stanice; nic se nevytvořilo.",
+                 gone.size() == 1 ? "Doklad" : "Doklady", join(gone, ", "), source->number, source->month,
+                 source->year);
+        }
         const std::int64_t number = creating.one<std::int64_t>(
             "SELECT CAST(COALESCE(MAX(cislo_davky), 0) + 1 AS SIGNED) FROM davky WHERE rok = ?", source->year);
         const std::string notes = trim(input.notes);
@@ -192,10 +218,6 @@ BillingBatch create_corrective_batch_from_documents(Call& call, const CreateCorr
 
         // From here on a failure names the copy.
         const Db copying = db.on_failure("Chyba kopírování dokladu do opravné dávky: ");
-        const auto documents = copying.all<SourceDocument>(
-            "SELECT CAST(id AS SIGNED) AS id, cislo_dokladu AS number, COALESCE(typ_vety, 'A') AS sentence_type "
-            "FROM davka_doklady WHERE davka_id = ? ORDER BY poradi_v_davce, cislo_dokladu, id",
-            input.source_batch_id);
         std::int64_t position = 0;
         for (const SourceDocument& document : documents) {
             if (std::ranges::find(input.document_ids, document.id) == input.document_ids.end()) continue;

@@ -15,6 +15,8 @@ struct CreateCorrectiveBatchFromDocsInput {
     std::vector<std::int64_t> document_ids;
     bool remove_from_source_batch = false;
     std::string notes;
+    /// The numbers that the screen showed for the documents, in their order, so that a refusal names one as shown.
+    std::vector<std::int64_t> document_numbers;
 
     void describe(Fields& f) {
         f.record("CreateCorrectiveBatchFromDocsInput");
@@ -22,6 +24,8 @@ struct CreateCorrectiveBatchFromDocsInput {
         f.required("documentIds", document_ids);
         f.defaulted("removeFromSourceBatch", remove_from_source_batch);
         f.defaulted("notes", notes);
+        // Last, so that the array form keeps its order.
+        f.defaulted("documentNumbers", document_numbers);
     }
 };
 

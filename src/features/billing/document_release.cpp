@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/error.h"
 #include "db/transaction.h"
 #include "features/billing/billing_lock.h"
 #include "features/billing/link_upkeep.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::string_view not_connected = "MariaDB není připojena.";
 constexpr std::string_view reading_failed = "Chyba načtení dokladu: ";
-constexpr std::string_view document_not_found = "Doklad nebyl v databázi nalezen.";
 constexpr std::string_view care_tables[] = {"ambulantni_vykony", "ambulantni_zulp_zum", "cesty"};
 
 struct Document {
@@ -41,13 +41,14 @@ struct BatchKey {
     }
 };
 
-Document read_document(const Db& db, std::int64_t document_id) {
+/// `gone` is the refusal where another station removed the document from its batch meanwhile.
+Document read_document(const Db& db, std::int64_t document_id, std::string_view gone) {
     auto document = db.first<Document>(
         "SELECT CAST(davka_id AS SIGNED) AS batch_id, CAST(cislo_dokladu AS SIGNED) AS number, "
         "COALESCE(cislo_pojistence, '') AS insured_number, COALESCE(typ_vety, 'A') AS sentence_type "
         "FROM davka_doklady WHERE id = ? LIMIT 1 FOR UPDATE",
         document_id);
-    if (!document) fail("{}", document_not_found);
+    if (!document) fail("{}", gone);
     return std::move(*document);
 }
 
@@ -98,19 +99,19 @@ void delete_document(const Db& db, std::int64_t document_id) {
 
 /// Runs `change` on the document under the billing lock in one transaction, then answers its batch's detail.
 template <class Change>
-BillingBatchDetail change_document(Call& call, std::int64_t document_id, Change change) {
+BillingBatchDetail change_document(Call& call, std::int64_t document_id, std::string_view gone, Change change) {
     const Db db = call.db(not_connected);
     ensure_billing_composite_keys(db);
     std::int64_t batch_id = 0;
     try {
         const BillingLock lock(db);
         Transaction transaction(db);
-        const Document document = read_document(db, document_id);
+        const Document document = read_document(db, document_id, gone);
         batch_id = document.batch_id;
         change(db, document, read_batch(db, document.batch_id));
         transaction.commit();
     } catch (const std::runtime_error& cause) {
-        if (cause.what() == document_not_found) throw;
+        if (cause.what() == gone) throw;
         fail("{}{}", reading_failed, cause.what());
     }
     return load_batch_detail(db, batch_id);
@@ -120,7 +121,8 @@ BillingBatchDetail change_document(Call& call, std::int64_t document_id, Change 
 
 BillingBatchDetail release_billing_document_for_correction(Call& call, const ReleaseBillingDocumentInput& input) {
     return change_document(
-        call, input.document_id, [&](const Db& db, const Document& document, const std::optional<BatchKey>& batch) {
+        call, input.document_id, deleted_elsewhere,
+        [&](const Db& db, const Document& document, const std::optional<BatchKey>& batch) {
             std::vector<std::int64_t> released{0, 0, 0};
             if (batch) released = unlink_care(db, *batch, document.number, "O");
             // Care whose link no longer names the document is found by its patient and line.
@@ -149,7 +151,7 @@ BillingBatchDetail release_billing_document_for_correction(Call& call, const Rel
 }
 
 BillingBatchDetail delete_billing_document_from_batch(Call& call, std::int64_t document_id) {
-    return change_document(call, document_id,
+    return change_document(call, document_id, deleted_before,
                            [&](const Db& db, const Document& document, const std::optional<BatchKey>& batch) {
                                if (batch) {
                                    unlink_care(db, *batch, document.number, std::nullopt);
@@ -180,10 +182,12 @@ void release_patient_item_for_correction(Call& call, const ReleasePatientItemFor
     }
     const Db releasing = db.on_failure(std::string(failed));
     const BillingLock lock(releasing);
-    releasing.execute(fmt::format("UPDATE {} SET stav_vyuctovani = 'O', davka_rok = NULL, davka_cislo = NULL, "
-                                  "doklad_cislo = NULL WHERE id = ?",
-                                  table),
-                      input.item_id);
+    const auto released =
+        releasing.execute(fmt::format("UPDATE {} SET stav_vyuctovani = 'O', davka_rok = NULL, davka_cislo = NULL, "
+                                      "doklad_cislo = NULL WHERE id = ?",
+                                      table),
+                          input.item_id);
+    if (released.rows == 0) fail(deleted_elsewhere);
 }
 
 }  // namespace talvoran::billing

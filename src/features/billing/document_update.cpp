@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/error.h"
 #include "db/transaction.h"
 #include "features/billing/batch_rules.h"
 #include "features/billing/billing_lock.h"
@@ -17,7 +18,6 @@ namespace talvoran::billing {
 namespace {
 
 constexpr std::string_view unreadable_line_date = "2026-01-01";
-constexpr std::string_view document_not_found = "Doklad nebyl v databázi nalezen.";
 
 struct DocumentContext {
     std::int64_t batch_id = 0;
@@ -339,7 +339,7 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
                                       "SELECT CAST(davka_id AS SIGNED) AS batch_id, COALESCE(typ_vety, 'A') AS kind "
                                       "FROM davka_doklady WHERE id = ? LIMIT 1 FOR UPDATE",
                                       input.document_id);
-        if (!document) fail("{}", document_not_found);
+        if (!document) fail(deleted_elsewhere);
         batch_id = document->batch_id;
         const SettledDocument settled = settle(input);
         if (read) compare_stored(db.on_failure("Chyba načtení dokladu: "), settled, *read);

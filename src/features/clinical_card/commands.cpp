@@ -22,8 +22,8 @@ PatientClinicalCard get_patient_clinical_card(Call& call, std::int64_t patient_i
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("update_patient_card", update_patient_card, {"input", "read"});
-    table.add("get_patient_clinical_card", get_patient_clinical_card, {"patientId"});
+    table.add("update_patient_card", update_patient_card, {"input", "read"}).saves("patient", "input.id");
+    table.add("get_patient_clinical_card", get_patient_clinical_card, {"patientId"}).no_stored_record();
 }
 
 }  // namespace talvoran::clinical_card

@@ -48,13 +48,13 @@ FtpPublishResult publish_codebooks(Call& call, const std::optional<bool>& force_
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("get_external_codebook_versions", get_external_codebook_versions);
-    table.add("update_external_codebook_version", update_codebook_version, {"input"});
-    table.add("import_jdg4_xml", import_jdg4_xml);
-    table.add("sync_external_codebooks", sync_codebooks, {"source"});
-    table.add("get_ftp_publish_status", get_ftp_publish_status);
-    table.add("publish_codebooks_to_ftp", publish_codebooks, {"forceAll"});
-    table.add("search_external_codebook", search_codebook, {"codebookKey", "query", "limit"});
+    table.add("get_external_codebook_versions", get_external_codebook_versions).no_stored_record();
+    table.add("update_external_codebook_version", update_codebook_version, {"input"}).no_stored_record();
+    table.add("import_jdg4_xml", import_jdg4_xml).no_stored_record();
+    table.add("sync_external_codebooks", sync_codebooks, {"source"}).no_stored_record();
+    table.add("get_ftp_publish_status", get_ftp_publish_status).no_stored_record();
+    table.add("publish_codebooks_to_ftp", publish_codebooks, {"forceAll"}).no_stored_record();
+    table.add("search_external_codebook", search_codebook, {"codebookKey", "query", "limit"}).no_stored_record();
 }
 
 }  // namespace talvoran::codebooks

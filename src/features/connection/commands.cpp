@@ -62,12 +62,12 @@ SystemStatus save_db_config(Call& call, DbConnectionConfig config) {
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("get_db_config", get_db_config);
-    table.add("reconnect_database", reconnect_database, {"databaseUrl"});
-    table.add("save_db_config", save_db_config, {"config"});
-    table.add("install_mariadb_silent", install_mariadb_silent, {"rootPassword"});
-    table.add("check_mariadb_status", check_mariadb_status);
-    table.add("enable_mariadb_lan_access", enable_mariadb_lan_access);
+    table.add("get_db_config", get_db_config).no_stored_record();
+    table.add("reconnect_database", reconnect_database, {"databaseUrl"}).no_stored_record();
+    table.add("save_db_config", save_db_config, {"config"}).no_stored_record();
+    table.add("install_mariadb_silent", install_mariadb_silent, {"rootPassword"}).no_stored_record();
+    table.add("check_mariadb_status", check_mariadb_status).no_stored_record();
+    table.add("enable_mariadb_lan_access", enable_mariadb_lan_access).no_stored_record();
     // The start screen's, which a station whose session has ended still reaches.
     for (const auto* name : {"get_db_config", "reconnect_database", "save_db_config", "install_mariadb_silent",
                              "check_mariadb_status", "enable_mariadb_lan_access"})

@@ -9,13 +9,17 @@
 namespace talvoran::drug_agency {
 
 void add_commands(CommandTable& table) {
-    table.add("send_prescription_to_sukl", send_prescription_to_sukl, {"prescriptionId", "actorUsername"});
-    table.add("cancel_prescription_in_sukl", cancel_prescription_in_sukl,
-              {"prescriptionId", "reason", "actorUsername"});
-    table.add("check_prescription_status_in_sukl", check_prescription_status_in_sukl,
-              {"prescriptionId", "simulateDispense", "actorUsername"});
-    table.add("get_patient_medication_record_sukl", get_patient_medication_record_sukl, {"input"});
-    table.add("test_user_sukl_connection", test_user_sukl_connection, {"userId"});
+    table.add("send_prescription_to_sukl", send_prescription_to_sukl, {"prescriptionId", "actorUsername"})
+        .sends("prescription", "prescriptionId");
+    table.add("cancel_prescription_in_sukl", cancel_prescription_in_sukl, {"prescriptionId", "reason", "actorUsername"})
+        .sends("prescription", "prescriptionId");
+    table
+        .add("check_prescription_status_in_sukl", check_prescription_status_in_sukl,
+             {"prescriptionId", "simulateDispense", "actorUsername"})
+        .sends("prescription", "prescriptionId");
+    table.add("get_patient_medication_record_sukl", get_patient_medication_record_sukl, {"input"})
+        .sends("patient", "input.patientId");
+    table.add("test_user_sukl_connection", test_user_sukl_connection, {"userId"}).checks("user", "userId");
 }
 
 }  // namespace talvoran::drug_agency

@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/transaction.h"
 #include "features/billing/export_encoding.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -69,9 +70,30 @@ ChosenEncoding encoding_of(const std::optional<std::string>& name) {
     return {"CP852", billing::encode_cp852};
 }
 
+constexpr std::string_view batch_gone =
+    "Dávka už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.";
+constexpr std::string_view invoice_gone =
+    "Faktura už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.";
+
+/// Refuses where the file's batch or invoice is gone; in a transaction, holds it until the file is written, so that
+/// another station's delete waits for the file rather than leaving a file of a record that no longer exists.
+void hold_record_of(const Db& db, const SaveBillingExportInput& input) {
+    if (input.batch_id && !db.exists("SELECT id FROM davky WHERE id = ? LOCK IN SHARE MODE", *input.batch_id)) {
+        fail(batch_gone);
+    }
+    if (input.invoice_id && !db.exists("SELECT id FROM faktury WHERE id = ? LOCK IN SHARE MODE", *input.invoice_id)) {
+        fail(invoice_gone);
+    }
+}
+
 }  // namespace
 
 SaveBillingExportResult save_billing_export_file(Call& call, const SaveBillingExportInput& input) {
+    const bool of_record = input.batch_id || input.invoice_id;
+    const std::optional<Db> db =
+        of_record ? std::optional(call.db().on_failure("Chyba při čtení záznamu souboru: ")) : std::nullopt;
+    // Nobody is asked where to save a file of a record that is gone.
+    if (db) hold_record_of(*db, input);
     std::string name = sanitize_file_name(trim(input.filename));
     if (name.empty()) name = "KDAVKA.111";
     fs::path folder;
@@ -103,11 +125,18 @@ SaveBillingExportResult save_billing_export_file(Call& call, const SaveBillingEx
             fail("Nelze vytvořit cílovou složku {}: {}", as_text(parent), cause.what());
         }
     }
+    // The record is read again in the transaction that writes its file.
+    std::optional<Transaction> transaction;
+    if (db) {
+        transaction.emplace(*db);
+        hold_record_of(*db, input);
+    }
     try {
         platform::write_file(target, encoding.encode(input.content));
     } catch (const std::exception& cause) {
         fail("Chyba při zápisu souboru {}: {}", as_text(target), cause.what());
     }
+    if (transaction) transaction->commit();
     const fs::path written_name = target.filename();
     return {true, as_text(target), as_text(parent.empty() ? folder : parent),
             written_name.empty() ? name : as_text(written_name), encoding.label};

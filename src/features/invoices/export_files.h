@@ -10,6 +10,8 @@
 
 namespace talvoran::invoices {
 
+/// A file of a batch or of an invoice names its record, which must still be there when the file is written; a file of
+/// neither (a price list) names none.
 struct SaveBillingExportInput {
     std::string filename;
     std::string content;
@@ -18,6 +20,8 @@ struct SaveBillingExportInput {
     std::optional<std::string> encoding;
     std::optional<std::string> dialog_title;
     std::optional<std::string> dialog_filter;
+    std::optional<std::int64_t> batch_id;
+    std::optional<std::int64_t> invoice_id;
 
     void describe(Fields& f) {
         f.record("SaveBillingExportInput");
@@ -28,6 +32,9 @@ struct SaveBillingExportInput {
         f.defaulted("encoding", encoding);
         f.defaulted("dialogTitle", dialog_title);
         f.defaulted("dialogFilter", dialog_filter);
+        // Last, so that the array form keeps its order.
+        f.defaulted("batchId", batch_id);
+        f.defaulted("invoiceId", invoice_id);
     }
 };
 

@@ -102,6 +102,21 @@ SaveBillingInvoiceInput with_stored_dates(SaveBillingInvoiceInput input) {
     return input;
 }
 
+/// An invoice bills only batches that are there: one that another station deleted meanwhile saves nothing. Locks
+/// them for the transaction.
+void refuse_gone_batches(const Db& db, const std::vector<std::int64_t>& batch_ids) {
+    if (batch_ids.empty()) return;
+    const auto found = db.all<std::int64_t>(
+        fmt::format("SELECT CAST(id AS SIGNED) FROM davky WHERE id IN ({}) FOR UPDATE", placeholders(batch_ids.size())),
+        batch_ids);
+    std::vector<std::string> gone;
+    for (const std::int64_t id : batch_ids)
+        if (std::ranges::find(found, id) == found.end()) gone.push_back(std::to_string(id));
+    if (gone.empty()) return;
+    fail("{} (ID {}), mezitím smazala jiná stanice; nic se neuložilo.",
+         gone.size() == 1 ? "Dávku, kterou faktura účtuje" : "Dávky, které faktura účtuje", join(gone, ", "));
+}
+
 }  // namespace
 
 void repair_invoice_totals(const Db& db) {
@@ -342,6 +357,7 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
     std::int64_t invoice_id = input.id.value_or(0);
     {
         Transaction transaction(writing);
+        refuse_gone_batches(writing, input.attached_batch_ids);
         if (is_new) {
             invoice_id = writing.insert("faktury", columns);
         } else {

@@ -12,22 +12,37 @@
 
 namespace talvoran::patients {
 void add_commands(CommandTable& table) {
-    table.add("get_patients", get_patients);
-    table.add("create_patient", create_patient, {"input"});
-    table.add("update_patient_anamnesis", update_patient_anamnesis, {"input", "read"});
-    table.add("delete_patient", delete_patient, {"patientId", "actorUsername"});
-    table.add("update_patient_list_note", update_patient_list_note, {"patientId", "note", "read"});
-    table.add("save_patient_registration", save_patient_registration, {"input", "read"});
-    table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"});
-    table.add("save_patient_gravidita", save_patient_gravidita, {"input", "read"});
-    table.add("delete_patient_gravidita", delete_patient_gravidita, {"graviditaId", "patientId"});
-    table.add("save_patient_dental_cross", save_patient_dental_cross, {"input", "read"});
-    table.add("save_patient_contact", save_patient_contact, {"input", "read"});
-    table.add("delete_patient_contact", delete_patient_contact, {"contactId"});
-    table.add("save_patient_document", save_patient_document, {"input", "read"});
-    table.add("delete_patient_document", delete_patient_document, {"documentId", "patientId"});
-    table.add("get_patient_document_content", get_patient_document_content, {"documentId"});
-    table.add("open_patient_document_os", open_patient_document_os, {"documentId"});
+    table.add("get_patients", get_patients).no_stored_record();
+    table.add("create_patient", create_patient, {"input"}).no_stored_record();
+    table.add("update_patient_anamnesis", update_patient_anamnesis, {"input", "read"})
+        .saves("patient", "input.patientId");
+    table.add("delete_patient", delete_patient, {"patientId", "actorUsername"}).deletes("patient", "patientId");
+    table.add("update_patient_list_note", update_patient_list_note, {"patientId", "note", "read"})
+        .saves("patient", "patientId");
+    table.add("save_patient_registration", save_patient_registration, {"input", "read"})
+        .saves("registration", "input.id")
+        .makes_from("patient", "input.patientId");
+    table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"})
+        .deletes("registration", "registrationId");
+    table.add("save_patient_gravidita", save_patient_gravidita, {"input", "read"})
+        .saves("pregnancy", "input.id")
+        .makes_from("patient", "input.patientId");
+    table.add("delete_patient_gravidita", delete_patient_gravidita, {"graviditaId", "patientId"})
+        .deletes("pregnancy", "graviditaId");
+    table.add("save_patient_dental_cross", save_patient_dental_cross, {"input", "read"})
+        .makes_from("patient", "input.patientId");
+    table.add("save_patient_contact", save_patient_contact, {"input", "read"})
+        .saves("contact", "input.id")
+        .makes_from("patient", "input.patientId");
+    table.add("delete_patient_contact", delete_patient_contact, {"contactId"}).deletes("contact", "contactId");
+    table.add("save_patient_document", save_patient_document, {"input", "read"})
+        .saves("document", "input.id")
+        .makes_from("patient", "input.patientId");
+    table.add("delete_patient_document", delete_patient_document, {"documentId", "patientId"})
+        .deletes("document", "documentId");
+    table.add("get_patient_document_content", get_patient_document_content, {"documentId"}).no_stored_record();
+    table.add("open_patient_document_os", open_patient_document_os, {"documentId"})
+        .writes_file("document", "documentId");
 }
 
 }  // namespace talvoran::patients

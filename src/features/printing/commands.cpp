@@ -44,11 +44,11 @@ void show_print_ui_dialog(Call& call) {
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("get_system_printers", get_system_printers);
-    table.add("print_prescription_direct", print_prescription_direct, {"input"});
-    table.add("print_visit_report_direct", print_visit_report_direct, {"input"});
-    table.add("ensure_printer_a4_portrait", ensure_printer_a4_portrait, {"printerName"});
-    table.add("show_print_ui_dialog", show_print_ui_dialog);
+    table.add("get_system_printers", get_system_printers).no_stored_record();
+    table.add("print_prescription_direct", print_prescription_direct, {"input"}).no_stored_record();
+    table.add("print_visit_report_direct", print_visit_report_direct, {"input"}).no_stored_record();
+    table.add("ensure_printer_a4_portrait", ensure_printer_a4_portrait, {"printerName"}).no_stored_record();
+    table.add("show_print_ui_dialog", show_print_ui_dialog).no_stored_record();
 }
 
 }  // namespace talvoran::printing

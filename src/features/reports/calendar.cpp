@@ -146,9 +146,11 @@ bool delete_calendar_event(Call& call, std::int64_t event_id) {
 }
 
 void add_calendar_commands(CommandTable& table) {
-    table.add("get_calendar_events", get_calendar_events, {"fromDate", "toDate", "patientId"});
-    table.add("save_calendar_event", save_calendar_event, {"input", "read"});
-    table.add("delete_calendar_event", delete_calendar_event, {"eventId"});
+    table.add("get_calendar_events", get_calendar_events, {"fromDate", "toDate", "patientId"}).no_stored_record();
+    table.add("save_calendar_event", save_calendar_event, {"input", "read"})
+        .saves("calendar_event", "input.id")
+        .makes_from("patient", "input.patientId");
+    table.add("delete_calendar_event", delete_calendar_event, {"eventId"}).deletes("calendar_event", "eventId");
 }
 
 }  // namespace talvoran::reports

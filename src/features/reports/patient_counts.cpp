@@ -40,7 +40,8 @@ ReportPatientCounts get_report_patient_counts(Call& call, const std::string& dat
 }
 
 void add_patient_counts_commands(CommandTable& table) {
-    table.add("get_report_patient_counts", get_report_patient_counts, {"dateFrom", "dateTo", "insuranceCode"});
+    table.add("get_report_patient_counts", get_report_patient_counts, {"dateFrom", "dateTo", "insuranceCode"})
+        .no_stored_record();
 }
 
 }  // namespace talvoran::reports

@@ -125,7 +125,8 @@ RegistryPeriodPatientsReport get_registry_period_patients(Call& call, const std:
 }
 
 void add_period_patients_commands(CommandTable& table) {
-    table.add("get_registry_period_patients", get_registry_period_patients, {"dateFrom", "dateTo", "procedureCode"});
+    table.add("get_registry_period_patients", get_registry_period_patients, {"dateFrom", "dateTo", "procedureCode"})
+        .no_stored_record();
 }
 
 }  // namespace talvoran::reports

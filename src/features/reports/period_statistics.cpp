@@ -51,7 +51,7 @@ ClinicPeriodStats get_clinic_period_stats(Call& call, const std::string& date_fr
 }
 
 void add_period_statistics_commands(CommandTable& table) {
-    table.add("get_clinic_period_stats", get_clinic_period_stats, {"dateFrom", "dateTo"});
+    table.add("get_clinic_period_stats", get_clinic_period_stats, {"dateFrom", "dateTo"}).no_stored_record();
 }
 
 }  // namespace talvoran::reports

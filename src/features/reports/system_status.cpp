@@ -12,7 +12,7 @@ connection::SystemStatus get_system_status(Call& call) {
 }  // namespace
 
 void add_system_status_commands(CommandTable& table) {
-    table.add("get_system_status", get_system_status);
+    table.add("get_system_status", get_system_status).no_stored_record();
     table.allow_outside_session("get_system_status");
 }
 

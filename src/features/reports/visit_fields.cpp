@@ -50,8 +50,10 @@ RegistryVisitFieldsReport get_registry_visit_fields_report(Call& call, const std
 }
 
 void add_visit_fields_commands(CommandTable& table) {
-    table.add("get_registry_visit_fields_report", get_registry_visit_fields_report,
-              {"dateFrom", "dateTo", "codeFilter", "diagnosisFilter"});
+    table
+        .add("get_registry_visit_fields_report", get_registry_visit_fields_report,
+             {"dateFrom", "dateTo", "codeFilter", "diagnosisFilter"})
+        .no_stored_record();
 }
 
 }  // namespace talvoran::reports

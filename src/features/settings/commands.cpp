@@ -5,8 +5,8 @@
 namespace talvoran::settings {
 
 void add_commands(CommandTable& table) {
-    table.add("get_system_parameters", get_system_parameters);
-    table.add("update_system_parameter", update_system_parameter, {"input", "read"});
+    table.add("get_system_parameters", get_system_parameters).no_stored_record();
+    table.add("update_system_parameter", update_system_parameter, {"input", "read"}).saves("parameter", "input.key");
 }
 
 }  // namespace talvoran::settings

@@ -9,13 +9,18 @@
 namespace talvoran::sick_leave {
 
 void add_commands(CommandTable& table) {
-    table.add("save_patient_sick_leave", save_patient_sick_leave, {"input", "read"});
-    table.add("generate_sick_leave_decision_number", generate_sick_leave_decision_number,
-              {"workplaceId", "issueDate", "pnType", "actorUsername"});
-    table.add("get_active_sick_leaves", get_active_sick_leaves);
-    table.add("delete_patient_sick_leave", delete_patient_sick_leave, {"patientId", "sickLeaveId"});
-    table.add("bulk_extend_sick_leaves", bulk_extend_sick_leaves, {"input"});
-    table.add("execute_cssz_epn_service", execute_cssz_epn_service, {"input"});
+    table.add("save_patient_sick_leave", save_patient_sick_leave, {"input", "read"})
+        .saves("sick_leave", "input.id")
+        .makes_from("patient", "input.patientId");
+    table
+        .add("generate_sick_leave_decision_number", generate_sick_leave_decision_number,
+             {"workplaceId", "issueDate", "pnType", "actorUsername"})
+        .no_stored_record();
+    table.add("get_active_sick_leaves", get_active_sick_leaves).no_stored_record();
+    table.add("delete_patient_sick_leave", delete_patient_sick_leave, {"patientId", "sickLeaveId"})
+        .deletes("sick_leave", "sickLeaveId");
+    table.add("bulk_extend_sick_leaves", bulk_extend_sick_leaves, {"input"}).saves("sick_leave", "input.sickLeaveIds");
+    table.add("execute_cssz_epn_service", execute_cssz_epn_service, {"input"}).sends("sick_leave", "input.sickLeaveId");
 }
 
 }  // namespace talvoran::sick_leave

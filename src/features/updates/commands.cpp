@@ -34,11 +34,11 @@ std::string launch_remote_support(Call&) {
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("check_and_prepare_app_update", check_and_prepare_app_update, {"forceDownload"});
-    table.add("apply_staged_app_update", apply_staged_app_update);
-    table.add("publish_app_update_to_ftp", publish_app_update_to_ftp,
-              {"customVersion", "releaseNotes", "manifestOnly"});
-    table.add("launch_remote_support", launch_remote_support);
+    table.add("check_and_prepare_app_update", check_and_prepare_app_update, {"forceDownload"}).no_stored_record();
+    table.add("apply_staged_app_update", apply_staged_app_update).no_stored_record();
+    table.add("publish_app_update_to_ftp", publish_app_update_to_ftp, {"customVersion", "releaseNotes", "manifestOnly"})
+        .no_stored_record();
+    table.add("launch_remote_support", launch_remote_support).no_stored_record();
 }
 
 }  // namespace talvoran::updates

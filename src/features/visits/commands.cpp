@@ -26,24 +26,43 @@ VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput i
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("create_patient_visit", create_patient_visit, {"input", "read"});
-    table.add("save_patient_zulp", save_zulp_command, {"input", "read"});
-    table.add("save_patient_procedure", save_procedure_command, {"input", "read"});
-    table.add("delete_patient_visit", delete_patient_visit, {"visitId"});
-    table.add("delete_patient_procedure", delete_patient_procedure, {"procedureId"});
-    table.add("delete_patient_zulp", delete_patient_zulp, {"zulpId"});
+    table.add("create_patient_visit", create_patient_visit, {"input", "read"})
+        .saves("visit", "input.id")
+        .makes_from("patient", "input.patientId");
+    table.add("save_patient_zulp", save_zulp_command, {"input", "read"})
+        .saves("material", "input.id")
+        .makes_from("patient", "input.patientId")
+        .makes_from("visit", "input.visitId");
+    table.add("save_patient_procedure", save_procedure_command, {"input", "read"})
+        .saves("procedure", "input.id")
+        .makes_from("patient", "input.patientId")
+        .makes_from("visit", "input.visitId");
+    table.add("delete_patient_visit", delete_patient_visit, {"visitId"}).deletes("visit", "visitId");
+    table.add("delete_patient_procedure", delete_patient_procedure, {"procedureId"})
+        .deletes("procedure", "procedureId");
+    table.add("delete_patient_zulp", delete_patient_zulp, {"zulpId"}).deletes("material", "zulpId");
 
-    table.add("add_patient_diagnosis", add_patient_diagnosis, {"input"});
-    table.add("delete_patient_diagnosis", delete_patient_diagnosis, {"diagnosisId"});
-    table.add("set_primary_patient_diagnosis", set_primary_patient_diagnosis, {"patientId", "diagnosisId"});
-    table.add("bulk_add_patient_diagnoses", bulk_add_patient_diagnoses, {"input"});
+    table.add("add_patient_diagnosis", add_patient_diagnosis, {"input"})
+        .saves("diagnosis", "input.id")
+        .makes_from("patient", "input.patientId");
+    table.add("delete_patient_diagnosis", delete_patient_diagnosis, {"diagnosisId"})
+        .deletes("diagnosis", "diagnosisId");
+    table.add("set_primary_patient_diagnosis", set_primary_patient_diagnosis, {"patientId", "diagnosisId"})
+        .saves("diagnosis", "diagnosisId");
+    table.add("bulk_add_patient_diagnoses", bulk_add_patient_diagnoses, {"input"})
+        .makes_from("patient", "input.patientIds");
 
-    table.add("get_procedure_bundles", get_procedure_bundles);
-    table.add("save_procedure_bundle", save_procedure_bundle, {"input", "read"});
-    table.add("delete_procedure_bundle", delete_procedure_bundle, {"bundleId", "read"});
-    table.add("save_procedure_bundle_item", save_procedure_bundle_item, {"input", "read"});
-    table.add("delete_procedure_bundle_item", delete_procedure_bundle_item, {"itemId", "read"});
-    table.add("apply_procedure_bundle_to_patient", apply_procedure_bundle_to_patient, {"input"});
+    table.add("get_procedure_bundles", get_procedure_bundles).no_stored_record();
+    table.add("save_procedure_bundle", save_procedure_bundle, {"input", "read"}).saves("bundle", "input.id");
+    table.add("delete_procedure_bundle", delete_procedure_bundle, {"bundleId", "read"}).deletes("bundle", "bundleId");
+    table.add("save_procedure_bundle_item", save_procedure_bundle_item, {"input", "read"})
+        .saves("bundle_item", "input.id")
+        .makes_from("bundle", "input.bundleId");
+    table.add("delete_procedure_bundle_item", delete_procedure_bundle_item, {"itemId", "read"})
+        .deletes("bundle_item", "itemId");
+    table.add("apply_procedure_bundle_to_patient", apply_procedure_bundle_to_patient, {"input"})
+        .makes_from("patient", "input.patientId")
+        .makes_from("bundle", "input.bundleId");
 }
 
 }  // namespace talvoran::visits

@@ -1,3 +1,4 @@
+#include "db/error.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -107,7 +108,8 @@ TEST_F(BatchChangesTest, DeletionFreesTheBatchsCareOnly) {
     EXPECT_THAT(rows(fmt::format("SELECT stav_vyuctovani FROM cesty WHERE id = {}", trip)), ElementsAre("NULL"));
     EXPECT_THAT(rows(fmt::format("SELECT dcid FROM registrace_kapitace WHERE id = {}", registration)),
                 ElementsAre("NULL"));
-    EXPECT_EQ(call("delete_billing_batch", {{"batchId", id}}), nullptr);
+    // Gone, as another station may have deleted it meanwhile: it says so and frees nothing more.
+    EXPECT_EQ(error_of("delete_billing_batch", {{"batchId", id}}), deleted_before);
 }
 
 TEST_F(BatchChangesTest, InvoicingExclusion) {

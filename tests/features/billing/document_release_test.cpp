@@ -1,3 +1,4 @@
+#include "db/error.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -49,8 +50,7 @@ TEST_F(DocumentReleaseTest, ReleasedCareIsBilledAgainAndRemovedCareIsFree) {
     EXPECT_EQ(taken_out["documents"].size(), 1u);
     EXPECT_EQ(taken_out["documents"][0]["documentNumber"], 1003);
     EXPECT_EQ(taken_out["documents"][0]["orderInBatch"], 1);
-    EXPECT_EQ(error_of("delete_billing_document_from_batch", {{"documentId", document_at(1) + 100}}),
-              "Doklad nebyl v databázi nalezen.");
+    EXPECT_EQ(error_of("delete_billing_document_from_batch", {{"documentId", document_at(1) + 100}}), deleted_before);
 }
 
 // The document's link no longer names the care: its patient and line find it.
@@ -96,11 +96,23 @@ TEST_F(DocumentReleaseTest, CorrectiveBatchTakesTheChosenDocumentsWithTheirCare)
     const auto third = document_at(3);
     db.insert("davka_nahrady", {{"doklad_id", third}, {"davka_id", batch}, {"typ_nahrady", "X"}});
     const json input = {{"sourceBatchId", batch},
-                        {"documentIds", {third, first, third, 424242}},
+                        {"documentIds", {third, first, third}},
                         {"removeFromSourceBatch", true},
                         {"notes", "  "}};
 
+    // A chosen document that another station removed from the batch meanwhile makes nothing, and is named as shown.
     const auto before = checksums();
+    json with_gone = input;
+    with_gone["documentIds"] = {third, 424242, first};
+    with_gone["documentNumbers"] = {1003, 1009, 1001};
+    EXPECT_EQ(error_of("create_corrective_batch_from_documents", {{"input", with_gone}}),
+              "Doklad 1009 z dávky č. 1 (03/2026) mezitím smazala jiná stanice; nic se nevytvořilo.");
+    with_gone["documentNumbers"] = json::array();
+    with_gone["documentIds"] = {424242, 424243};
+    EXPECT_THAT(error_of("create_corrective_batch_from_documents", {{"input", with_gone}}),
+                StartsWith("Doklady ID 424242, ID 424243 z dávky"));
+    EXPECT_EQ(checksums(), before);
+
     for (const char* write : {"INSERT ON davky", "INSERT ON davka_vykony", "INSERT ON davka_nahrady",
                               "UPDATE ON ambulantni_vykony", "DELETE ON davka_doklady"}) {
         fail_on(write);
@@ -137,7 +149,7 @@ TEST_F(DocumentReleaseTest, CorrectiveBatchTakesTheChosenDocumentsWithTheirCare)
               "Vyberte alespoň jeden doklad k vyčlenění do opravné dávky.");
     EXPECT_EQ(
         error_of("create_corrective_batch_from_documents", {{"input", {{"sourceBatchId", 999}, {"documentIds", {1}}}}}),
-        "Zdrojová dávka nebyla nalezena.");
+        deleted_before_making);
 }
 
 TEST_F(DocumentReleaseTest, AnEditRewritesTheDocumentsLinesAndPrice) {
@@ -222,7 +234,7 @@ TEST_F(DocumentReleaseTest, AnEditRewritesTheDocumentsLinesAndPrice) {
     stop_failing();
     EXPECT_EQ(checksums(), before);
     input["documentId"] = document + 1000;
-    EXPECT_EQ(error_of("update_billing_document", {{"input", input}}), "Doklad nebyl v databázi nalezen.");
+    EXPECT_EQ(error_of("update_billing_document", {{"input", input}}), deleted_elsewhere);
 }
 
 TEST_F(DocumentReleaseTest, AnEditOfWhatAnotherStationChangedMeanwhileIsRefusedAndOtherChangesMerge) {

@@ -55,6 +55,61 @@ TEST_F(ExportFilesTest, SavesIntoTheFolderInTheChosenCodePage) {
         HasSubstr("invalid type"));
 }
 
+// The file of a batch or an invoice is written only while its record is there: deleted at another station first, the
+// save says so, asks nobody where to save it, and writes nothing.
+TEST_F(ExportFilesTest, AFileOfABatchOrInvoiceIsWrittenOnlyWhileItIsStored) {
+    int asked = 0;
+    workstation.window().on_dialog = [&](const platform::FileDialog&) {
+        ++asked;
+        return std::optional(sandbox.home() / "vybráno" / "SOUBOR");
+    };
+    const fs::path folder = sandbox.home() / "export";
+    const std::int64_t batch = db.insert("davky", {{"pojistovna_kod", "111"},
+                                                   {"typ_davky", "98"},
+                                                   {"icz", "1"},
+                                                   {"rok", 2026},
+                                                   {"mesic", 11},
+                                                   {"cislo_davky", 1}});
+    const std::int64_t invoice = db.insert("faktury", {{"cislo_faktury", 2026001},
+                                                       {"pojistovna_kod", "111"},
+                                                       {"icz", "1"},
+                                                       {"datum_vystaveni", "2026-12-01"},
+                                                       {"datum_splatnosti", "2026-12-15"}});
+    const struct {
+        const char* key;
+        std::int64_t id;
+        const char* table;
+        std::string refusal;
+    } records[] = {
+        {"batchId", batch, "davky",
+         "Dávka už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal."},
+        {"invoiceId", invoice, "faktury",
+         "Faktura už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal."},
+    };
+    for (const auto& record : records) {
+        SCOPED_TRACE(record.key);
+        const auto input = [&](bool use_dialog) {
+            return json{{record.key, record.id},
+                        {"filename", "KDAVKA.111"},
+                        {"content", "D"},
+                        {"targetDir", folder.string()},
+                        {"useDialog", use_dialog}};
+        };
+        for (const bool use_dialog : {false, true}) EXPECT_THAT(save(input(use_dialog)), Has({{"saved", true}}));
+        EXPECT_EQ(asked, 1);
+        fs::remove_all(folder);
+        fs::remove_all(sandbox.home() / "vybráno");
+        db.execute(fmt::format("DELETE FROM {} WHERE id = ?", record.table), record.id);
+        for (const bool use_dialog : {false, true}) {
+            EXPECT_EQ(error_of("save_billing_export_file", {{"input", input(use_dialog)}}), record.refusal);
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(platform::path_exists(folder));
+        EXPECT_FALSE(platform::path_exists(sandbox.home() / "vybráno"));
+        asked = 0;
+    }
+}
+
 TEST_F(ExportFilesTest, StartsInTheUsualFolders) {
     const fs::path home = sandbox.home();
     EXPECT_EQ(save({"  ", "K", " "}), json({{"saved", true},

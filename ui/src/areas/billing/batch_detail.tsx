@@ -154,7 +154,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                     { yes: 'Uložit', no: 'Zpět' })))
                 return;
             const reply = await invoke('save_billing_export_file', {
-                input: { filename: exportName(batch), content: detail.kdavkaExportText, encoding: 'CP852', useDialog, targetDir: useDialog && !remembered ? null : folder },
+                input: { batchId: batch.id, filename: exportName(batch), content: detail.kdavkaExportText, encoding: 'CP852', useDialog, targetDir: useDialog && !remembered ? null : folder },
             });
             if (!reply.saved) {
                 notify('Soubor nebyl uložen.', 'warning');

@@ -235,7 +235,7 @@ describe('a batch opened', () => {
         // The month's first file goes where the later ones go, and the question names that folder whole.
         await confirm(/^Uložit KDAVKA\.111 do složky \/home\/sestra\/Downloads\/davka_2026_11_12_111\?/);
         await waitFor(() => expect(calls('save_billing_export_file')).toHaveLength(1));
-        expect(calls('save_billing_export_file')[0]!.args.input).toEqual({ filename: 'KDAVKA.111', content: text, encoding: 'CP852', useDialog: false,
+        expect(calls('save_billing_export_file')[0]!.args.input).toEqual({ batchId: batch.id, filename: 'KDAVKA.111', content: text, encoding: 'CP852', useDialog: false,
             targetDir: '/home/sestra/Downloads/davka_2026_11_12_111' });
         // The second save asks no more and goes into the batch's folder beneath the same place, not beneath the first one's.
         // The first save has ended once its button takes a press again: a press before that is not a save.

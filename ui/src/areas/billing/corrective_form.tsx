@@ -23,7 +23,7 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
                 (remove ? ` Doklady se z původní dávky odeberou a ta se přečísluje a přecení.${invoiceKeepsAmounts(batch)}` : ' Původní dávka si doklady ponechá.');
             if (!(await save.ask(question, { yes: 'Založit opravnou dávku', no: 'Zpět' }))) return;
             const made = await invoke('create_corrective_batch_from_documents', {
-                input: { sourceBatchId: batch.id, documentIds: props.documents.map((d) => d.id), removeFromSourceBatch: remove, notes: String(values.notes ?? '') },
+                input: { sourceBatchId: batch.id, documentIds: props.documents.map((d) => d.id), documentNumbers: props.documents.map((d) => d.documentNumber), removeFromSourceBatch: remove, notes: String(values.notes ?? '') },
             });
             form.saved();
             props.onMade(made);

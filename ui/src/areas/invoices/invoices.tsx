@@ -155,7 +155,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
             const remembered = lastExportFolder();
             const folder = remembered ? `naposledy použité složky ${remembered}` : `výchozí složky pro dávky ${detail.exportFolder}`;
             if (!useDialog && !(await act.ask(`Uložit ${filename} do ${folder}? Soubor stejného jména se v ní přepíše.`, { yes: 'Uložit', no: 'Zpět' }))) return;
-            const result = await saveExport(filename, detail.fdavkaExportText, useDialog);
+            const result = await saveExport(invoice.id, filename, detail.fdavkaExportText, useDialog);
             if (!result.saved) return notify('Nic nebylo uloženo: dialog byl zavřen.', 'warning');
             setSavedPath(result.fullPath);
             notify(`Soubor uložen: ${result.fullPath} (${result.encoding})`);

@@ -1,0 +1,824 @@
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "app/assembly.h"
+#include "core/text.h"
+#include "db/error.h"
+#include "db/parameters.h"
+#include "db/stored_secrets.h"
+#include "records/record.h"
+#include "support/command_test.h"
+#include "support/decodable_values.h"
+#include "support/test_certificates.h"
+#include "support/web_peer.h"
+
+namespace talvoran::test {
+namespace {
+
+/// A record made for one case: the id that the command takes, and the record's fields as a screen holds them.
+struct Made {
+    json id;
+    json fields;
+};
+
+class StoredRecords;
+
+/// How a kind of record is made, and deleted or changed at another station.
+struct Kind {
+    std::string_view name;
+    std::function<Made(StoredRecords&)> make;
+    /// The delete and the change of another station; `?` is the id.
+    std::string_view gone;
+    std::string_view change = {};
+    /// The save whose input `fields` are, for the case of a record changed since it was read, and what its screen
+    /// types over the field that the other station changed.
+    std::string_view save = {};
+    json typed = nullptr;
+};
+
+/// What a refusal of each act ends with; the subject before it may name the record.
+std::vector<std::string> endings_of(RecordAct act) {
+    const auto clause = [](std::string_view sentence) { return std::string(sentence.substr(sentence.find("; ") + 2)); };
+    switch (act) {
+        case RecordAct::save:
+            return {clause(deleted_elsewhere)};
+        case RecordAct::remove:
+            return {clause(deleted_before), "nic se nesmazalo."};
+        case RecordAct::write_file:
+            return {clause(deleted_before_file)};
+        case RecordAct::print:
+            return {clause(deleted_before_printing)};
+        case RecordAct::send:
+            return {clause(deleted_before_sending)};
+        case RecordAct::check:
+            return {clause(deleted_before_check)};
+        // A record made for one that is gone is a save that did not happen, said either way.
+        case RecordAct::make_from:
+            return {clause(deleted_before_making), clause(deleted_elsewhere)};
+    }
+    return {};
+}
+
+/// What is wrong with a refusal of a record that another station deleted (or changed), empty if nothing.
+std::string fault_of_refusal(const std::string& text, const std::vector<std::string>& endings, bool changed) {
+    static const std::regex server_words(
+        R"(\b\d{4} \(\w{5}\)|\b(Cannot|constraint|foreign|error|failed|Duplicate|Unknown|SQL|MariaDB)\b)");
+    if (std::regex_search(text, server_words)) return "the server's words";
+    if (text.find("jiná stanice") == std::string::npos) return "no word of another station";
+    if (changed) return text.find("změnila") == std::string::npos ? "no word of a change" : "";
+    if (text.find("smazala") == std::string::npos) return "no word of a deletion";
+    for (const std::string& ending : endings)
+        if (text.ends_with(ending)) return "";
+    return "not ending with „" + endings.front() + "“";
+}
+
+/// The values of `fields` put over those of `into` that have the same key: at the top and one record down.
+void lay_over(json& into, const json& fields) {
+    for (auto& [key, value] : into.items()) {
+        if (value.is_object()) {
+            for (auto& [inner, member] : value.items())
+                if (fields.contains(inner)) member = fields[inner];
+        } else if (fields.contains(key)) {
+            value = fields[key];
+        }
+    }
+}
+
+json* at_path(json& arguments, std::string_view path) {
+    json* value = &arguments;
+    for (const std::string_view part : split(path, '.')) {
+        if (!value->is_object()) return nullptr;
+        value = &(*value)[std::string(part)];
+    }
+    return value;
+}
+
+void put(json& arguments, std::string_view path, const json& id) {
+    json* value = at_path(arguments, path);
+    *value = value->is_array() ? json::array({id}) : id;
+}
+
+bool is_unset(const json& value) {
+    return (value.is_number() && value == 0) || (value.is_array() && value.empty());
+}
+
+/// Every file below the sandbox with its size and time, so that a file written anywhere shows.
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    std::error_code failure;
+    for (auto it = fs::recursive_directory_iterator(root, failure); !failure && it != fs::end(it);
+         it.increment(failure)) {
+        if (!it->is_regular_file(failure)) continue;
+        const auto time = it->last_write_time(failure).time_since_epoch().count();
+        files[it->path().string()] = fmt::format("{} {}", it->file_size(failure), time);
+    }
+    return files;
+}
+
+class StoredRecords : public CommandTest {
+public:
+    StoredRecords() {
+        // Every outside service points at a peer that counts what reaches it.
+        sandbox.set_variable("SSL_CERT_FILE",
+                             sandbox.write("authorities.pem", peers_.own().certificate_pem()).string());
+        std::string address = peer.url("/");
+        address.pop_back();
+        for (const char* service : {"sukl_erecept", "sukl_epoukaz", "sukl_lekar", "isin", "eet"})
+            for (const char* mode : {"test", "provoz"})
+                set_parameter(db, fmt::format("{}_url_{}", service, mode), address, "TEXT", "");
+        set_parameter(db, "npez_endpoint_elp", address, "TEXT", "");
+        peer.answer(200, "{}");
+        // The practice's key of stored secrets is made once, before any case.
+        ensure_secret_key(db);
+        db.execute("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
+    }
+
+    using CommandTest::call;
+    using CommandTest::checksums;
+    using CommandTest::db;
+    using CommandTest::sandbox;
+    using CommandTest::workstation;
+
+    int next() { return ++made_; }
+    /// The command's "input" with every field, these values over the defaults.
+    json full_input(std::string_view command, const json& values) const {
+        json input = decodable_value(*table.commands().find(command)->second.parameters.front().type);
+        input.update(values);
+        return input;
+    }
+
+    std::int64_t patient() {
+        const int n = next();
+        return add_patient("Novák", fmt::format("78{:04}/{:04}", n, n), {{"jmeno", "Jan"}});
+    }
+    static json first_where(const json& list, std::string_view key, const json& value) {
+        for (const json& row : list)
+            if (row[key] == value) return row;
+        throw std::runtime_error(fmt::format("no {} {} is listed", key, value.dump()));
+    }
+    /// A batch of March 2026 with one document of one procedure.
+    Made batch() {
+        const auto patient_id = patient();
+        db.insert(
+            "ambulantni_vykony",
+            {{"pacient_id", patient_id}, {"datum", "2026-03-02"}, {"kod_vykonu", "09543"}, {"pojistovna_kod", "111"}});
+        const std::int64_t id = call("create_billing_batch", batch_request())["id"];
+        const json documents = call("get_billing_batch_detail", {{"batchId", id}})["documents"];
+        json ids = json::array();
+        for (const json& document : documents) ids.push_back(document["id"]);
+        return {id,
+                {{"batchId", id},
+                 {"sourceBatchId", id},
+                 {"documentIds", ids},
+                 {"filename", "KDAVKA.111"},
+                 {"content", "dávka\r\n"}}};
+    }
+
+private:
+    Authority peers_{"Zkušební autorita"};
+    Issued peer_certificate_ = peers_.server();
+
+public:
+    const CommandTable table = build_command_table();
+    WebPeer peer{WebPeer::Tls{peer_certificate_.certificate_pem(), peer_certificate_.key_pem(), std::nullopt}};
+
+private:
+    int made_ = 0;
+};
+
+json with(json row, const json& more) {
+    row.update(more);
+    return row;
+}
+
+const std::vector<Kind>& kinds() {
+    static const std::vector<Kind> all{
+        {"patient",
+         [](StoredRecords& t) {
+             const auto id = t.patient();
+             return Made{id,
+                         {{"id", id},
+                          {"patientId", id},
+                          {"lastName", "Novák"},
+                          {"firstName", "Jan"},
+                          {"sex", "M"},
+                          {"insuranceCode", "111"},
+                          {"serviceAction", "zapis"},
+                          {"diagnoses", {{{"codeMkn10", "I10"}, {"name", "Hypertenze"}}}},
+                          {"kriz", 1},
+                          {"line", 1},
+                          {"toothColumn", "za8"},
+                          {"mark", "X"},
+                          {"items", {{{"codeSukl", "12345"}, {"name", "Paralen 500"}, {"quantity", "1"}}}}}};
+         },
+         "DELETE FROM pacienti WHERE id = ?"},
+        {"user",
+         [](StoredRecords& t) {
+             const std::string name = fmt::format("lekar{}", t.next());
+             const auto id = t.db.insert(
+                 "uzivatele",
+                 {{"username", name}, {"password_hash", "x"}, {"cele_jmeno", "MUDr. Jan Kos"}, {"pracoviste_id", 1}});
+             return Made{id, {{"userId", id}, {"username", name}, {"fullName", "MUDr. Jan Kos"}, {"role", "lekar"}}};
+         },
+         "DELETE FROM uzivatele WHERE id = ?"},
+        {"parameter",
+         [](StoredRecords& t) {
+             const std::string key = fmt::format("zkusebni_{}", t.next());
+             set_parameter(t.db, key, "a", "VARCHAR", "");
+             return Made{key, {{"key", key}, {"value", "a"}}};
+         },
+         "DELETE FROM parametry WHERE klic = ?",
+         "UPDATE parametry SET hodnota = 'b' WHERE klic = ?",
+         "update_system_parameter",
+         {{"value", "c"}}},
+        {"workplace",
+         [](StoredRecords& t) {
+             // A copy of the practice's first, under an id of its own.
+             const std::int64_t id = 100 + t.next();
+             t.db.execute("CREATE TEMPORARY TABLE nove_pracoviste AS SELECT * FROM pracoviste WHERE id = 1");
+             t.db.execute("UPDATE nove_pracoviste SET id = ?, nazev = ?", id, fmt::format("Ordinace {}", id));
+             t.db.execute("INSERT INTO pracoviste SELECT * FROM nove_pracoviste");
+             t.db.execute("DROP TEMPORARY TABLE nove_pracoviste");
+             const json read = t.first_where(t.call("get_clinic_facilities"), "id", id);
+             return Made{id, with(read, {{"workplaceId", id}, {"facilityId", id}, {"code", "09543"}})};
+         },
+         "DELETE FROM pracoviste WHERE id = ?",
+         "UPDATE pracoviste SET nazev = 'Jiná ordinace' WHERE id = ?",
+         "save_clinic_facility",
+         {{"name", "Třetí ordinace"}}},
+        {"workplace_procedure",
+         [](StoredRecords& t) {
+             t.db.execute("INSERT IGNORE INTO pracoviste_vykony (pracoviste_id, kod_vykonu) VALUES (1, '09543')");
+             return Made{"09543", {{"workplaceId", 1}, {"code", "09543"}}};
+         },
+         "DELETE FROM pracoviste_vykony WHERE kod_vykonu = ?"},
+        {"device",
+         [](StoredRecords& t) {
+             const auto id =
+                 t.db.insert("pristroje", {{"nazev", fmt::format("EKG {}", t.next())}, {"cesta", "/opt/ekg"}});
+             return Made{id, with(t.first_where(t.call("get_medical_devices"), "id", id), {{"deviceId", id}})};
+         },
+         "DELETE FROM pristroje WHERE id = ?",
+         "UPDATE pristroje SET nazev = 'Jiný' WHERE id = ?",
+         "save_medical_device",
+         {{"name", "Třetí"}}},
+        {"day_care_procedure",
+         [](StoredRecords& t) {
+             const json saved = t.call(
+                 "save_day_care_procedure",
+                 {{"input",
+                   {{"insuranceCode", "111"}, {"procedureCode", fmt::format("{:05}", t.next())}, {"priceKc", "100"}}}});
+             return Made{saved["id"], saved};
+         },
+         "DELETE FROM jednodenni_pece WHERE id = ?",
+         "UPDATE jednodenni_pece SET cena_kc = cena_kc + 1 WHERE id = ?",
+         "save_day_care_procedure",
+         {{"priceKc", "250"}}},
+        {"referring_doctor",
+         [](StoredRecords& t) {
+             const auto id = t.db.insert("osetrujici_lekari",
+                                         {{"oznaceni", fmt::format("K{}", t.next())}, {"jmeno", "MUDr. Jan Kos"}});
+             return Made{id, t.first_where(t.call("get_referring_doctors"), "id", id)};
+         },
+         "DELETE FROM osetrujici_lekari WHERE id = ?",
+         "UPDATE osetrujici_lekari SET jmeno = 'Jiný' WHERE id = ?",
+         "save_referring_doctor",
+         {{"name", "Třetí"}}},
+        {"prepared_text",
+         [](StoredRecords& t) {
+             const std::string name = fmt::format("Text {}", t.next());
+             t.call("save_prepared_text",
+                    {{"item", {{"id", 0}, {"name", name}, {"content", "Obsah"}, {"scope", ""}, {"sortOrder", 1}}}});
+             const json read = t.first_where(t.call("get_prepared_texts"), "name", name);
+             return Made{read["id"], read};
+         },
+         "DELETE FROM texty WHERE id = ?",
+         "UPDATE texty SET nazev = 'Jiný' WHERE id = ?",
+         "save_prepared_text",
+         {{"name", "Třetí"}}},
+        {"clinic_diagnosis",
+         [](StoredRecords& t) {
+             const std::string code = fmt::format("Z{:02}", t.next() % 100);
+             const json input = {{"facilityId", 1}, {"code", code}, {"customName", "Vlastní"}, {"note", ""}};
+             t.call("save_clinic_diagnosis", {{"input", input}});
+             return Made{code, input};
+         },
+         "DELETE FROM pracoviste_diagnozy WHERE kod_dg = ?",
+         "UPDATE pracoviste_diagnozy SET vlastni_nazev = 'Jiná' WHERE kod_dg = ?",
+         "save_clinic_diagnosis",
+         {{"customName", "Třetí"}}},
+        {"dental_mark",
+         [](StoredRecords& t) {
+             const std::string key = fmt::format("Z{}", t.next());
+             t.call("save_stom_znacka",
+                    {{"item", {{"key", key}, {"mark", "X"}, {"name", "Značka"}, {"icon", ""}, {"sortOrder", 1}}}});
+             return Made{key, t.first_where(t.call("get_stom_znacky"), "key", key)};
+         },
+         "DELETE FROM stom_znacky WHERE klic = ?",
+         "UPDATE stom_znacky SET nazev = 'Jiná' WHERE klic = ?",
+         "save_stom_znacka",
+         {{"name", "Třetí"}}},
+        {"blood_group",
+         [](StoredRecords& t) {
+             const std::string code = fmt::format("X{}", t.next());
+             t.call("save_blood_group", {{"item", {{"code", code}, {"name", "Skupina"}, {"sortOrder", 1}}}});
+             return Made{code, t.first_where(t.call("get_blood_groups"), "code", code)};
+         },
+         "DELETE FROM cis_krevni_skupiny WHERE kod = ?",
+         "UPDATE cis_krevni_skupiny SET nazev = 'Jiná' WHERE kod = ?",
+         "save_blood_group",
+         {{"name", "Třetí"}}},
+        {"insurer",
+         [](StoredRecords& t) {
+             const std::string code = fmt::format("9{:02}", t.next() % 100);
+             t.call("save_insurance_company", {{"item",
+                                                {{"code", code},
+                                                 {"name", "Pojišťovna"},
+                                                 {"contractIcz", ""},
+                                                 {"pointValue", "1"},
+                                                 {"addressName", ""},
+                                                 {"addressStreet", ""},
+                                                 {"addressZip", ""},
+                                                 {"addressCity", ""},
+                                                 {"web", ""}}}});
+             return Made{code, t.first_where(t.call("get_insurance_companies"), "code", code)};
+         },
+         "DELETE FROM pojistovny WHERE kod = ?",
+         "UPDATE pojistovny SET nazev = 'Jiná' WHERE kod = ?",
+         "save_insurance_company",
+         {{"name", "Třetí"}}},
+        {"registration",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const json input = {{"patientId", patient},
+                                 {"workplaceId", 1},
+                                 {"registrationDate", "2026-01-05"},
+                                 {"terminationDate", ""},
+                                 {"dpob", ""},
+                                 {"drok", ""},
+                                 {"dcid", ""}};
+             const json saved = t.call("save_patient_registration", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM registrace_kapitace WHERE id = ?"},
+        {"pregnancy",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const json saved =
+                 t.call("save_patient_gravidita", {{"input", {{"patientId", patient}, {"zahajeni", "2026-01-05"}}}});
+             return Made{saved["id"], {{"id", saved["id"]}, {"patientId", patient}, {"zahajeni", "2026-01-05"}}};
+         },
+         "DELETE FROM seznam_gravidit WHERE id = ?"},
+        {"contact",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()},
+                                 {"lastName", "Nováková"},
+                                 {"firstName", "Eva"},
+                                 {"relationship", "manželka"},
+                                 {"street", ""},
+                                 {"city", ""},
+                                 {"zip", ""},
+                                 {"phone", ""},
+                                 {"email", ""},
+                                 {"status", ""}};
+             const json saved = t.call("save_patient_contact", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM pacient_kontakty WHERE id = ?",
+         "UPDATE pacient_kontakty SET prijmeni = 'Jiná' WHERE id = ?",
+         "save_patient_contact",
+         {{"lastName", "Třetí"}}},
+        {"document",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()}, {"docType", "TXT"}, {"name", "Zpráva"},
+                                 {"description", ""},        {"date", ""},       {"fileName", "zprava.txt"}};
+             const json saved = t.call("save_patient_document", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM dokumenty WHERE id = ?",
+         "UPDATE dokumenty SET nazev = 'Jiný' WHERE id = ?",
+         "save_patient_document",
+         {{"name", "Třetí"}}},
+        {"visit",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()}, {"date", "2026-05-04"}, {"time", "08:00"}};
+             const json saved = t.call("create_patient_visit", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}, {"visitId", saved["id"]}})};
+         },
+         "DELETE FROM navstevy WHERE id = ?"},
+        {"procedure",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const auto id = t.db.insert("ambulantni_vykony", {{"pacient_id", patient},
+                                                               {"datum", "2026-05-04"},
+                                                               {"kod_vykonu", "09543"},
+                                                               {"pojistovna_kod", "111"}});
+             return Made{id,
+                         {{"id", id},
+                          {"patientId", patient},
+                          {"date", "2026-05-04"},
+                          {"code", "09543"},
+                          {"count", 1},
+                          {"itemType", "VYKON"}}};
+         },
+         "DELETE FROM ambulantni_vykony WHERE id = ?"},
+        {"material",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const auto id = t.db.insert("ambulantni_zulp_zum", {{"pacient_id", patient},
+                                                                 {"datum", "2026-05-04"},
+                                                                 {"skupina", "3"},
+                                                                 {"kod_polozky", "0012345"},
+                                                                 {"cena_uhrada", 12.5}});
+             return Made{id,
+                         {{"id", id},
+                          {"patientId", patient},
+                          {"date", "2026-05-04"},
+                          {"groupCode", "3"},
+                          {"code", "0012345"},
+                          {"quantity", "1"}}};
+         },
+         "DELETE FROM ambulantni_zulp_zum WHERE id = ?"},
+        {"diagnosis",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()},
+                                 {"codeMkn10", "I10"},
+                                 {"name", "Hypertenze"},
+                                 {"diagType", ""},
+                                 {"note", ""}};
+             const json saved = t.call("add_patient_diagnosis", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM pacient_diagnozy WHERE id = ?"},
+        {"bundle",
+         [](StoredRecords& t) {
+             const json saved =
+                 t.call("save_procedure_bundle", {{"input", {{"name", fmt::format("Soubor {}", t.next())}}}});
+             t.db.insert("soubory_vykonu_polozky", {{"soubor_id", saved["id"].get<std::int64_t>()},
+                                                    {"typ", "V"},
+                                                    {"kod", "09543"},
+                                                    {"mnozstvi", 1},
+                                                    {"poradi", 1}});
+             return Made{saved["id"],
+                         {{"id", saved["id"]},
+                          {"bundleId", saved["id"]},
+                          {"name", saved["name"]},
+                          {"defaultDiagnosis", saved["defaultDiagnosis"]},
+                          {"sortOrder", saved["sortOrder"]}}};
+         },
+         "DELETE FROM soubory_vykonu WHERE id = ?",
+         "UPDATE soubory_vykonu SET nazev = 'Jiný' WHERE id = ?",
+         "save_procedure_bundle",
+         {{"name", "Třetí"}}},
+        {"bundle_item",
+         [](StoredRecords& t) {
+             const json bundle =
+                 t.call("save_procedure_bundle", {{"input", {{"name", fmt::format("Soubor {}", t.next())}}}});
+             const auto id = t.db.insert("soubory_vykonu_polozky", {{"soubor_id", bundle["id"].get<std::int64_t>()},
+                                                                    {"typ", "V"},
+                                                                    {"kod", "09543"},
+                                                                    {"mnozstvi", 1},
+                                                                    {"poradi", 1}});
+             const json listed = t.first_where(t.call("get_procedure_bundles"), "id", bundle["id"]);
+             return Made{id, t.first_where(listed["items"], "id", id)};
+         },
+         "DELETE FROM soubory_vykonu_polozky WHERE id = ?",
+         "UPDATE soubory_vykonu_polozky SET kod = '09511' WHERE id = ?",
+         "save_procedure_bundle_item",
+         {{"code", "01021"}}},
+        {"prescription",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const auto id = t.db.insert("recepty", {{"pacient_id", patient}, {"datum_vystaveni", "2026-01-10"}});
+             t.db.insert("recept_polozky", {{"recept_id", id},
+                                            {"pacient_id", patient},
+                                            {"kod_sukl", "12345"},
+                                            {"nazev", "Paralen 500"},
+                                            {"mnozstvi", "1"}});
+             return Made{id,
+                         {{"id", id},
+                          {"patientId", patient},
+                          {"reason", "chyba"},
+                          {"items", {{{"codeSukl", "12345"}, {"name", "Paralen 500"}, {"quantity", "1"}}}}}};
+         },
+         "DELETE FROM recepty WHERE id = ?"},
+        {"compounding_template",
+         [](StoredRecords& t) {
+             const std::string name = fmt::format("Mast {}", t.next());
+             t.call("save_magistraliter_template", {{"item",
+                                                     {{"id", 0},
+                                                      {"name", name},
+                                                      {"formula", "Rp."},
+                                                      {"dosageDs", "2x denně"},
+                                                      {"quantity", "2"},
+                                                      {"reimbursementType", "Základní"},
+                                                      {"notes", ""}}}});
+             const json read = t.first_where(t.call("get_magistraliter_templates"), "name", name);
+             return Made{read["id"], read};
+         },
+         "DELETE FROM magistraliter_sablony WHERE id = ?",
+         "UPDATE magistraliter_sablony SET davkovani_ds = '1x denně' WHERE id = ?",
+         "save_magistraliter_template",
+         {{"dosageDs", "3x denně"}}},
+        {"sick_leave",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const json saved = t.call("save_patient_sick_leave", {{"input", {{"patientId", patient}}}});
+             return Made{
+                 saved["id"],
+                 with(saved, {{"patientId", patient}, {"sickLeaveId", saved["id"]}, {"serviceAction", "zapis"}})};
+         },
+         "DELETE FROM neschopenky WHERE id = ?"},
+        {"vaccination",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()}, {"date", "2026-01-05"}, {"vaccineName", "Chřipka"}};
+             const json saved = t.call("save_patient_vaccination", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM ockovani_isin WHERE id = ?"},
+        {"medical_report",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const json saved =
+                 t.call("save_patient_npez_document", {{"input", {{"patientId", patient}, {"sendToNpezNow", "no"}}}});
+             return Made{saved["id"], with(saved, {{"patientId", patient}, {"serviceAction", "odeslat"}})};
+         },
+         "DELETE FROM npez_posudky_zadanky WHERE id = ?"},
+        {"lab_result",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()},
+                                 {"category", "HEMATOLOGIE"},
+                                 {"date", "2024-03-05"},
+                                 {"time", "08:30"},
+                                 {"resultText", "Hb 140"}};
+             const json saved = t.call("save_patient_lab_result", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM laborator_vysledky WHERE id = ?",
+         "UPDATE laborator_vysledky SET vysledek_text = 'Hb 150' WHERE id = ?",
+         "save_patient_lab_result",
+         {{"resultText", "Hb 141"}}},
+        {"batch", [](StoredRecords& t) { return t.batch(); }, "DELETE FROM davky WHERE id = ?"},
+        {"batch_document",
+         [](StoredRecords& t) {
+             const Made batch = t.batch();
+             const json document = batch.fields["documentIds"].at(0);
+             return Made{document, with(batch.fields, {{"documentId", document},
+                                                       {"insuredNumber", "7801211234"},
+                                                       {"primaryDiagnosis", "I10"},
+                                                       {"specialtyCode", "001"}})};
+         },
+         "DELETE FROM davka_doklady WHERE id = ?"},
+        {"invoice",
+         [](StoredRecords& t) {
+             const json input = {{"invoiceNumber", 2026000 + t.next()},
+                                 {"invoiceType", "Faktura ZP"},
+                                 {"insuranceCode", "111"},
+                                 {"issueDate", "2026-04-01"},
+                                 {"dueDate", "2026-04-15"},
+                                 {"periodFrom", "2026-03-01"},
+                                 {"periodTo", "2026-03-31"},
+                                 {"attachedBatchIds", json::array()}};
+             const json saved =
+                 t.call("save_billing_invoice", {{"input", t.full_input("save_billing_invoice", input)}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]},
+                                                   {"invoiceId", saved["id"]},
+                                                   {"filename", "FDAVKA.111"},
+                                                   {"content", "faktura\r\n"}})};
+         },
+         "DELETE FROM faktury WHERE id = ?"},
+        {"trip",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()}, {"workplaceId", 1},   {"insuranceCode", "111"},
+                                 {"date", "3.1.2024"},       {"time", "8:05"},     {"km", 12},
+                                 {"worker", "Jana Malá"},    {"fromCity", "Brno"}, {"toCity", "Brno"},
+                                 {"billToInsurance", true}};
+             const json saved =
+                 t.call("save_home_visit_trip", {{"input", t.full_input("save_home_visit_trip", input)}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM cesty WHERE id = ?",
+         "UPDATE cesty SET km = 99 WHERE id = ?",
+         "save_home_visit_trip",
+         {{"km", 14}}},
+        {"receipt",
+         [](StoredRecords& t) {
+             const auto patient = t.patient();
+             const json overview =
+                 t.call("save_patient_cash_receipt",
+                        {{"input",
+                          {{"patientId", patient},
+                           {"issueDate", "2026-01-05"},
+                           {"issueTime", "10:20"},
+                           {"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 300}}}}}}});
+             const json read = overview["receipts"].at(0);
+             return Made{read["id"],
+                         with(read, {{"patientId", patient},
+                                     {"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 300}}}}})};
+         },
+         "DELETE FROM pokladni_doklady WHERE id = ?"},
+        {"fee",
+         [](StoredRecords& t) {
+             const std::string purpose = fmt::format("Výpis {}", t.next());
+             const json read =
+                 t.first_where(t.call("save_cash_fee_template",
+                                      {{"input", {{"purpose", purpose}, {"amount", 300}, {"sortOrder", 1}}}}),
+                               "purpose", purpose);
+             return Made{read["id"], read};
+         },
+         "DELETE FROM pokladni_cenik WHERE id = ?",
+         "UPDATE pokladni_cenik SET castka = 999 WHERE id = ?",
+         "save_cash_fee_template",
+         {{"amount", 450}}},
+        {"calendar_event",
+         [](StoredRecords& t) {
+             const json input = {{"patientId", t.patient()},
+                                 {"dateStart", "2026-03-05"},
+                                 {"timeStart", "08:30"},
+                                 {"summary", "Kontrola"}};
+             const json saved = t.call("save_calendar_event", {{"input", input}});
+             return Made{saved["id"], with(input, {{"id", saved["id"]}})};
+         },
+         "DELETE FROM kalendar_udalosti WHERE id = ?",
+         "UPDATE kalendar_udalosti SET predmet = 'Převaz' WHERE id = ?",
+         "save_calendar_event",
+         {{"summary", "Očkování"}}},
+    };
+    return all;
+}
+
+const Kind* kind_named(std::string_view name) {
+    for (const Kind& kind : kinds())
+        if (kind.name == name) return &kind;
+    return nullptr;
+}
+
+std::string_view act_name(RecordAct act) {
+    switch (act) {
+        case RecordAct::save:
+            return "save";
+        case RecordAct::remove:
+            return "delete";
+        case RecordAct::write_file:
+            return "file";
+        case RecordAct::print:
+            return "print";
+        case RecordAct::send:
+            return "send";
+        case RecordAct::check:
+            return "check";
+        case RecordAct::make_from:
+            return "make from";
+    }
+    return "";
+}
+
+/// The record that a command saves beside the one it is made from, whose values make its input valid.
+const StoredRecord* saved_beside(const CommandTable::Command& command, const StoredRecord& record) {
+    for (const StoredRecord& each : command.records)
+        if (&each != &record && each.act == RecordAct::save) return &each;
+    return nullptr;
+}
+
+std::string_view argument_of(std::string_view path) {
+    return path.substr(0, path.find('.'));
+}
+
+class Walk {
+public:
+    Walk(StoredRecords& test, std::string_view name, const CommandTable::Command& command)
+        : test_(test), name_(name), command_(command) {}
+
+    /// What went wrong with the command on a record that another station deleted, or with `changed`, changed since
+    /// it was read; empty if nothing.
+    std::string fault_with(const StoredRecord& record, bool changed) {
+        try {
+            return try_with(record, changed);
+        } catch (const std::exception& cause) {
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
+        }
+    }
+
+private:
+    std::string try_with(const StoredRecord& record, bool changed) {
+        const Kind* kind = kind_named(record.kind);
+        if (kind == nullptr) return fmt::format("no record of the kind {} is made here", record.kind);
+        json arguments = defaults();
+        // A record made from another takes the values of a valid one of its own kind, else the other's.
+        const Made made = kind->make(test_);
+        if (const StoredRecord* saved = saved_beside(command_, record); saved && record.act == RecordAct::make_from) {
+            lay_over(arguments, kind_named(saved->kind)->make(test_).fields);
+            json fresh = defaults();
+            if (json* id = at_path(arguments, saved->id); id && at_path(fresh, saved->id)->is_null()) *id = nullptr;
+        } else {
+            lay_over(arguments, made.fields);
+        }
+        for (const StoredRecord& other : command_.records) {
+            if (&other == &record || other.act == RecordAct::save) continue;
+            json* value = at_path(arguments, other.id);
+            if (value != nullptr && is_unset(*value)) put(arguments, other.id, kind_named(other.kind)->make(test_).id);
+        }
+        put(arguments, record.id, made.id);
+        if (arguments.contains("read") && record.act == RecordAct::save &&
+            arguments[argument_of(record.id)].is_object())
+            arguments["read"] = arguments[argument_of(record.id)];
+        if (arguments.contains("read") && record.act == RecordAct::remove) {
+            json read = decodable_value(read_type());
+            if (read.is_object()) {
+                lay_over(read, made.fields);
+                arguments["read"] = read;
+            }
+        }
+        if (changed) {
+            const Reply unchanged = test_.workstation.run(name_, arguments);
+            if (!unchanged.ok) return "the record as read is not taken: " + unchanged.text;
+            arguments[argument_of(record.id)].update(kind->typed);
+        }
+        const std::string_view statement = changed ? kind->change : kind->gone;
+        if (made.id.is_string()) {
+            test_.db.execute(statement, made.id.get<std::string>());
+        } else {
+            test_.db.execute(statement, made.id.get<std::int64_t>());
+        }
+
+        const auto tables = test_.checksums();
+        const auto files = files_below(test_.sandbox.home().parent_path());
+        const Reply reply = test_.workstation.run(name_, arguments);
+        std::vector<std::string> faults;
+        if (reply.ok) {
+            faults.push_back(fmt::format("answered as done ({})", truncate_chars(reply.text, 120)));
+        } else if (auto fault = fault_of_refusal(reply.text, endings_of(record.act), changed); !fault.empty()) {
+            faults.push_back(fmt::format("refused with {} ({})", fault, truncate_chars(reply.text, 200)));
+        }
+        const auto after = test_.checksums();
+        std::vector<std::string> changed_tables;
+        for (const auto& [table, sum] : after)
+            if (!tables.contains(table) || tables.at(table) != sum) changed_tables.push_back(table);
+        for (const auto& [table, sum] : tables)
+            if (!after.contains(table)) changed_tables.push_back(table);
+        if (!changed_tables.empty()) faults.push_back("changed " + join(changed_tables, ", "));
+        if (files_below(test_.sandbox.home().parent_path()) != files) faults.push_back("wrote a file");
+        if (!test_.peer.requests().empty() || test_.peer.handshakes_refused() != 0)
+            faults.push_back("reached an outside service");
+        return join(faults, "; ");
+    }
+
+    json defaults() const {
+        json arguments = json::object();
+        for (const auto& parameter : command_.parameters)
+            arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
+        for (auto& [key, value] : arguments.items()) {
+            if (key == "actorUsername") value = "talvoran";
+            if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";
+        }
+        return arguments;
+    }
+    const ValueType& read_type() const {
+        for (const auto& parameter : command_.parameters)
+            if (parameter.key == "read")
+                return parameter.type->kind == ValueType::optional ? parameter.type->element() : *parameter.type;
+        return *command_.parameters.front().type;
+    }
+
+    StoredRecords& test_;
+    std::string_view name_;
+    const CommandTable::Command& command_;
+};
+
+// Every command of the table says whether it acts on a stored record; each that does, called on its record deleted at
+// another station meanwhile (and, where its screen sends what it read, changed there), refuses with the sentence of
+// what it would have done, and changes no table, writes no file and asks no outside service.
+TEST_F(StoredRecords, EveryCommandOnAStoredRecordGoneOrChangedElsewhereRefusesAndDoesNothing) {
+    std::vector<std::string> failures;
+    int acting = 0;
+    int cases = 0;
+    for (const auto& [name, command] : table.commands()) {
+        if (command.records.empty()) {
+            if (!command.acts_on_no_stored_record)
+                failures.push_back(name + ": says neither what stored record it acts on nor that it acts on none");
+            continue;
+        }
+        ++acting;
+        Walk walk(*this, name, command);
+        for (const StoredRecord& record : command.records) {
+            ++cases;
+            const std::string label =
+                fmt::format("{} ({} of {} {})", name, act_name(record.act), record.kind, record.id);
+            if (auto fault = walk.fault_with(record, false); !fault.empty())
+                failures.push_back(fmt::format("{}, deleted elsewhere: {}", label, fault));
+            const Kind* kind = kind_named(record.kind);
+            if (record.act == RecordAct::save && kind != nullptr && kind->save == name && !kind->typed.is_null()) {
+                ++cases;
+                if (auto fault = walk.fault_with(record, true); !fault.empty())
+                    failures.push_back(fmt::format("{}, changed elsewhere: {}", label, fault));
+            }
+        }
+    }
+    std::cout << fmt::format("{} of {} commands act on a stored record; {} cases, {} failed\n", acting,
+                             table.commands().size(), cases, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
+}  // namespace
+}  // namespace talvoran::test
