@@ -1,0 +1,207 @@
+#include <gmock/gmock.h>
+
+#include "db/error.h"
+#include "support/command_test.h"
+
+namespace talvoran::test {
+namespace {
+
+/// A new record of a patient: its command, and its arguments for the patient, with `diagnosis` where it takes one.
+struct PatientRecord {
+    const char* command;
+    std::function<json(std::int64_t patient, const std::string& diagnosis)> arguments;
+};
+
+json trip_of(const json& patient) {
+    return {{"input",
+             {{"patientId", patient},
+              {"workplaceId", 1},
+              {"insuranceCode", "111"},
+              {"date", "3.1.2024"},
+              {"time", "8:05"},
+              {"km", 12},
+              {"worker", "Jana Malá"},
+              {"fromCity", "Brno"},
+              {"fromStreet", ""},
+              {"fromZip", ""},
+              {"toCity", "Brno"},
+              {"toStreet", ""},
+              {"toZip", ""},
+              {"notes", ""},
+              {"billToInsurance", true}}}};
+}
+
+const std::vector<PatientRecord>& patient_records() {
+    static const std::vector<PatientRecord> all{
+        {"save_patient_registration",
+         [](auto patient, auto&) {
+             return json{{"input", {nullptr, patient, 1, "2000-01-01", "", "", "", ""}}};
+         }},
+        {"save_patient_gravidita",
+         [](auto patient, auto&) {
+             return json{{"input", {nullptr, patient}}};
+         }},
+        {"save_patient_dental_cross",
+         [](auto patient, auto&) {
+             return json{
+                 {"input", {{"patientId", patient}, {"kriz", 1}, {"line", 1}, {"toothColumn", "zb3"}, {"mark", "K"}}}};
+         }},
+        {"save_patient_contact",
+         [](auto patient, auto&) {
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"lastName", "Nováková"},
+                           {"firstName", "Eva"},
+                           {"relationship", ""},
+                           {"street", ""},
+                           {"city", ""},
+                           {"zip", ""},
+                           {"phone", ""},
+                           {"email", ""},
+                           {"status", ""}}}};
+         }},
+        {"save_patient_document",
+         [](auto patient, auto&) {
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"docType", "TXT"},
+                           {"name", "Zpráva"},
+                           {"description", ""},
+                           {"date", ""},
+                           {"fileName", "zprava.txt"}}}};
+         }},
+        {"save_patient_prescription",
+         [](auto patient, auto& diagnosis) {
+             return json{
+                 {"input", {{"patientId", patient}, {"items", {{{"name", "Paralen"}, {"diagnosis", diagnosis}}}}}}};
+         }},
+        {"save_patient_sick_leave",
+         [](auto patient, auto&) {
+             return json{{"input", {{"patientId", patient}}}};
+         }},
+        {"save_patient_vaccination",
+         [](auto patient, auto&) {
+             return json{{"input", {{"patientId", patient}, {"date", "5.3.2024"}, {"vaccineName", "Tetavax"}}}};
+         }},
+        {"save_patient_lab_result",
+         [](auto patient, auto&) {
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"category", "HEMATOLOGIE"},
+                           {"date", "2024-03-05"},
+                           {"time", "08:30"},
+                           {"resultText", "Hb 140"}}}};
+         }},
+        {"save_patient_procedure",
+         [](auto patient, auto& diagnosis) {
+             return json{{"input", {{"patientId", patient}, {"code", "09543"}, {"diagnosis", diagnosis}}}};
+         }},
+        {"save_patient_zulp",
+         [](auto patient, auto& diagnosis) {
+             return json{
+                 {"input", {{"patientId", patient}, {"code", "0000502"}, {"priceKc", "5"}, {"diagnosis", diagnosis}}}};
+         }},
+        {"save_calendar_event",
+         [](auto patient, auto&) {
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"dateStart", "2024-03-05"},
+                           {"timeStart", "08:30"},
+                           {"summary", "Kontrola"}}}};
+         }},
+        {"save_home_visit_trip", [](auto patient, auto&) { return trip_of(patient); }},
+        {"create_patient_visit",
+         [](auto patient, auto& diagnosis) {
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"date", "5.3.2024"},
+                           {"primaryDiagnosis", diagnosis},
+                           {"procedures", {{{"code", "09543"}}}}}}};
+         }},
+        {"add_patient_diagnosis",
+         [](auto patient, auto& diagnosis) {
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"codeMkn10", diagnosis},
+                           {"name", ""},
+                           {"diagType", "Hlavní"},
+                           {"note", ""}}}};
+         }},
+        {"apply_procedure_bundle_to_patient",
+         [](auto patient, auto& diagnosis) {
+             return json{{"input", {{"patientId", patient}, {"bundleId", 1}, {"fallbackDiagnosis", diagnosis}}}};
+         }},
+        {"save_patient_npez_document",
+         [](auto patient, auto&) {
+             return json{{"input", {{"patientId", patient}, {"sendToNpezNow", "no"}}}};
+         }},
+        {"save_patient_cash_receipt",
+         [](auto patient, auto&) {
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"issueDate", "2026-01-05"},
+                           {"issueTime", "10:20"},
+                           {"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 300}}}}}}};
+         }},
+    };
+    return all;
+}
+
+class OwnerGone : public CommandTest {
+public:
+    using CommandTest::add_patient;
+    using CommandTest::call;
+    using CommandTest::db;
+
+    /// The refusal, or what a command that should have refused answered.
+    std::string refusal(std::string_view command, const json& arguments) {
+        const Reply reply = workstation.run(command, arguments);
+        return reply.ok ? "answered as done: " + reply.text : reply.text;
+    }
+};
+
+// Each new record of a patient is made for a living one; for a patient whom another station deleted meanwhile it is
+// refused with the patient's own sentence, and no table changes, the codebooks that the record would have filled
+// included.
+TEST_F(OwnerGone, ANewRecordOfAPatientDeletedElsewhereIsRefusedAndWritesNothing) {
+    call("get_procedure_bundles");  // the default bundles, which the bundle's case applies
+    for (const PatientRecord& each : patient_records()) {
+        SCOPED_TRACE(each.command);
+        const std::int64_t living = add_patient();
+        call(each.command, each.arguments(living, "I10"));
+
+        const std::int64_t gone = add_patient("Svoboda", "800101/0004");
+        db.execute("DELETE FROM pacienti WHERE id = ?", gone);
+        const auto before = checksums();
+        EXPECT_EQ(refusal(each.command, each.arguments(gone, "K29.7")), patient_deleted_elsewhere);
+        EXPECT_EQ(checksums(), before);
+    }
+}
+
+// A change of a visit or of a diagnosis that another station deleted meanwhile says so, and leaves the codebooks as
+// they were.
+TEST_F(OwnerGone, AChangeOfAVisitOrDiagnosisDeletedElsewhereIsRefusedAndWritesNothing) {
+    const std::int64_t patient = add_patient();
+    const json visit = call("create_patient_visit", {{"input", {{"patientId", patient}, {"date", "5.3.2024"}}}});
+    const json diagnosis =
+        call("add_patient_diagnosis",
+             {{"input", {{"patientId", patient}, {"codeMkn10", "I10"}, {"name", ""}, {"diagType", ""}, {"note", ""}}}});
+    db.execute("DELETE FROM navstevy");
+    db.execute("DELETE FROM pacient_diagnozy");
+    const auto before = checksums();
+    EXPECT_EQ(error_of("create_patient_visit",
+                       {{"input", {{"id", visit["id"]}, {"patientId", patient}, {"primaryDiagnosis", "K29.7"}}}}),
+              deleted_elsewhere);
+    EXPECT_EQ(error_of("add_patient_diagnosis", {{"input",
+                                                  {{"id", diagnosis["id"]},
+                                                   {"patientId", patient},
+                                                   {"codeMkn10", "K29.7"},
+                                                   {"name", ""},
+                                                   {"diagType", ""},
+                                                   {"note", ""}}}}),
+              deleted_elsewhere);
+    EXPECT_EQ(checksums(), before);
+}
+
+}  // namespace
+}  // namespace talvoran::test
