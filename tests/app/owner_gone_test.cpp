@@ -203,5 +203,43 @@ TEST_F(OwnerGone, AChangeOfAVisitOrDiagnosisDeletedElsewhereIsRefusedAndWritesNo
     EXPECT_EQ(checksums(), before);
 }
 
+// A bundle's delete takes the items that its screen showed, as it showed them: one added meanwhile, or one changed,
+// refuses the delete and nothing goes; as shown, the bundle goes with them.
+TEST_F(OwnerGone, ABundlesDeleteTakesOnlyTheItemsItShowed) {
+    const json shown = call("get_procedure_bundles").at(0);
+    ASSERT_FALSE(shown["items"].empty());
+    const json read = {{"id", shown["id"]},
+                       {"name", shown["name"]},
+                       {"defaultDiagnosis", shown["defaultDiagnosis"]},
+                       {"sortOrder", shown["sortOrder"]}};
+    const json remove = {{"bundleId", shown["id"]}, {"read", read}, {"readItems", shown["items"]}};
+    const std::int64_t bundle = shown["id"];
+
+    const json added = call("save_procedure_bundle_item",
+                            {{"input", {{"bundleId", bundle}, {"itemType", "V"}, {"code", "09511"}}}})["items"]
+                           .back();
+    auto before = checksums();
+    EXPECT_THAT(
+        error_of("delete_procedure_bundle", remove),
+        AllOf(StartsWith("Pole „Položky souboru“ mezitím změnila jiná stanice: nyní obsahuje „"), HasSubstr("09511"),
+              EndsWith("Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala "
+                       "obrazovka.")));
+    EXPECT_EQ(checksums(), before);
+
+    call("delete_procedure_bundle_item", {{"itemId", added["id"]}, {"read", added}});
+    db.execute("UPDATE soubory_vykonu_polozky SET mnozstvi = 5 WHERE id = ?",
+               shown["items"].at(0)["id"].get<std::int64_t>());
+    before = checksums();
+    EXPECT_THAT(error_of("delete_procedure_bundle", remove),
+                StartsWith("Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „5“. Nic se nesmazalo"));
+    EXPECT_EQ(checksums(), before);
+
+    db.execute("UPDATE soubory_vykonu_polozky SET mnozstvi = 1 WHERE id = ?",
+               shown["items"].at(0)["id"].get<std::int64_t>());
+    call("delete_procedure_bundle", remove);
+    EXPECT_EQ(count(fmt::format("soubory_vykonu WHERE id = {}", bundle)), 0);
+    EXPECT_EQ(count(fmt::format("soubory_vykonu_polozky WHERE soubor_id = {}", bundle)), 0);
+}
+
 }  // namespace
 }  // namespace talvoran::test

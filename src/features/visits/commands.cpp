@@ -40,7 +40,7 @@ void add_commands(CommandTable& table) {
 
     table.add("get_procedure_bundles", get_procedure_bundles);
     table.add("save_procedure_bundle", save_procedure_bundle, {"input", "read"});
-    table.add("delete_procedure_bundle", delete_procedure_bundle, {"bundleId", "read"});
+    table.add("delete_procedure_bundle", delete_procedure_bundle, {"bundleId", "read", "readItems"});
     table.add("save_procedure_bundle_item", save_procedure_bundle_item, {"input", "read"});
     table.add("delete_procedure_bundle_item", delete_procedure_bundle_item, {"itemId", "read"});
     table.add("apply_procedure_bundle_to_patient", apply_procedure_bundle_to_patient, {"input"});
