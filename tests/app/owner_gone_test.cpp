@@ -203,6 +203,143 @@ TEST_F(OwnerGone, AChangeOfAVisitOrDiagnosisDeletedElsewhereIsRefusedAndWritesNo
     EXPECT_EQ(checksums(), before);
 }
 
+/// A record that another station deleted, and a command on it: `gone` deletes it as that station did and gives the
+/// command's arguments.
+struct GoneRecord {
+    const char* name;
+    const char* command;
+    std::function<json(OwnerGone&)> gone;
+    std::string_view refusal;
+};
+
+// Commands that made a record of a record gone, did nothing yet answered as done, or took another record's data in its
+// place: each now refuses with the sentence of a record gone, and no table changes.
+TEST_F(OwnerGone, ACommandOnARecordDeletedElsewhereRefusesWithItsSentenceAndChangesNothing) {
+    call("get_procedure_bundles");
+    call("get_patient_cash_receipts", {{"patientId", 0}});
+    db.execute("INSERT INTO cis_vykony (kod, nazev) VALUES ('09543', 'Vyšetření')");
+    const auto other_workplace = [this] {
+        json item = call("get_clinic_facilities").at(0);
+        item.update({{"id", 0}, {"name", "Detašované pracoviště"}, {"ico", ""}, {"icz", ""}});
+        call("save_clinic_facility", {{"item", item}});
+        const json facility = call("get_clinic_facilities").back();
+        db.execute("DELETE FROM pracoviste WHERE id = ?", facility["id"].get<std::int64_t>());
+        return facility;
+    };
+    const GoneRecord cases[] = {
+        {"a new item of a bundle", "save_procedure_bundle_item",
+         [](OwnerGone& test) {
+             const json bundle = test.call("save_procedure_bundle", {{"input", {{"name", "Kontrola"}}}});
+             test.db.execute("DELETE FROM soubory_vykonu WHERE id = ?", bundle["id"].get<std::int64_t>());
+             return json{{"input", {{"bundleId", bundle["id"]}, {"itemType", "V"}, {"code", "09543"}}}};
+         },
+         bundle_deleted_elsewhere},
+        {"a bundle's item changed without a read", "save_procedure_bundle_item",
+         [](OwnerGone& test) {
+             const json item = test.call("get_procedure_bundles").at(0)["items"].at(0);
+             test.db.execute("DELETE FROM soubory_vykonu_polozky WHERE id = ?", item["id"].get<std::int64_t>());
+             json input = item;
+             input["quantity"] = "2";
+             return json{{"input", input}};
+         },
+         deleted_elsewhere},
+        {"a cancellation of a receipt", "save_patient_cash_receipt",
+         [](OwnerGone& test) {
+             const std::int64_t patient = test.add_patient();
+             const json items = {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 300}}};
+             const json receipt =
+                 test.call("save_patient_cash_receipt",
+                           {{"input",
+                             {{"patientId", patient}, {"issueDate", "2026-01-05"}, {"items", items}}}})["receipts"]
+                     .at(0);
+             test.db.execute("DELETE FROM pokladni_doklady");
+             return json{{"input",
+                          {{"patientId", patient},
+                           {"issueDate", "2026-01-06"},
+                           {"items", items},
+                           {"isCancelled", true},
+                           {"cancelledReceiptId", receipt["id"]}}}};
+         },
+         deleted_elsewhere},
+        {"a workplace's form", "save_clinic_facility",
+         [&](OwnerGone&) {
+             const json read = other_workplace();
+             json item = read;
+             item["name"] = "Pobočka";
+             return json{{"item", item}, {"read", read}};
+         },
+         deleted_elsewhere},
+        {"a workplace's form without a read", "save_clinic_facility",
+         [&](OwnerGone&) {
+             return json{{"item", other_workplace()}};
+         },
+         deleted_elsewhere},
+        {"a diagnosis of a workplace", "save_clinic_diagnosis",
+         [&](OwnerGone&) {
+             const json workplace = other_workplace();
+             return json{
+                 {"input", {{"facilityId", workplace["id"]}, {"code", "I10"}, {"customName", ""}, {"note", ""}}}};
+         },
+         workplace_deleted_elsewhere},
+        {"a procedure of a workplace", "save_workplace_procedure",
+         [&](OwnerGone&) {
+             const json workplace = other_workplace();
+             return json{{"input", {{"workplaceId", workplace["id"]}, {"code", "09543"}, {"note", ""}}}};
+         },
+         workplace_deleted_elsewhere},
+        {"a workplace's procedures from its history", "populate_workplace_procedures_from_history",
+         [&](OwnerGone& test) {
+             const json workplace = other_workplace();
+             test.db.execute(
+                 "INSERT INTO ambulantni_vykony (pacient_id, pracoviste_id, datum, kod_vykonu) VALUES (?, ?, "
+                 "CURDATE(), '09543')",
+                 test.add_patient(), workplace["id"].get<std::int64_t>());
+             return json{{"workplaceId", workplace["id"]}};
+         },
+         workplace_deleted_elsewhere},
+        {"a workplace's certificate check", "verify_facility_eet_certificate",
+         [&](OwnerGone&) {
+             return json{{"facilityId", other_workplace()["id"]}};
+         },
+         workplace_deleted_elsewhere},
+        {"a diagnosis's delete", "delete_patient_diagnosis",
+         [](OwnerGone& test) {
+             const json diagnosis = test.call("add_patient_diagnosis", {{"input",
+                                                                         {{"patientId", test.add_patient()},
+                                                                          {"codeMkn10", "I10"},
+                                                                          {"name", ""},
+                                                                          {"diagType", ""},
+                                                                          {"note", ""}}}});
+             test.db.execute("DELETE FROM pacient_diagnozy");
+             return json{{"diagnosisId", diagnosis["id"]}};
+         },
+         deleted_before},
+        {"a user's quick report", "save_user_quick_visit_report",
+         [](OwnerGone& test) {
+             const std::int64_t user = test.db.insert(
+                 "uzivatele", {{"username", "sestra"}, {"password_hash", "x"}, {"cele_jmeno", "Eva Malá"}});
+             test.db.execute("DELETE FROM uzivatele WHERE id = ?", user);
+             return json{{"userId", user}, {"username", "talvoran"}, {"quickReport", "dekurz"}};
+         },
+         deleted_elsewhere},
+        {"a user's connection test", "test_user_sukl_connection",
+         [](OwnerGone& test) {
+             const std::int64_t user = test.db.insert(
+                 "uzivatele", {{"username", "sestra"}, {"password_hash", "x"}, {"cele_jmeno", "Eva Malá"}});
+             test.db.execute("DELETE FROM uzivatele WHERE id = ?", user);
+             return json{{"userId", user}};
+         },
+         deleted_before_sending},
+    };
+    for (const GoneRecord& each : cases) {
+        SCOPED_TRACE(each.name);
+        const json arguments = each.gone(*this);
+        const auto before = checksums();
+        EXPECT_EQ(refusal(each.command, arguments), each.refusal);
+        EXPECT_EQ(checksums(), before);
+    }
+}
+
 // A bundle's delete takes the items that its screen showed, as it showed them: one added meanwhile, or one changed,
 // refuses the delete and nothing goes; as shown, the bundle goes with them.
 TEST_F(OwnerGone, ABundlesDeleteTakesOnlyTheItemsItShowed) {
