@@ -127,6 +127,10 @@ const std::vector<PatientRecord>& patient_records() {
                            {"diagType", "Hlavní"},
                            {"note", ""}}}};
          }},
+        {"bulk_add_patient_diagnoses",
+         [](auto patient, auto& diagnosis) {
+             return json{{"input", {{"patientIds", {patient}}, {"diagnoses", {{{"codeMkn10", diagnosis}}}}}}};
+         }},
         {"apply_procedure_bundle_to_patient",
          [](auto patient, auto& diagnosis) {
              return json{{"input", {{"patientId", patient}, {"bundleId", 1}, {"fallbackDiagnosis", diagnosis}}}};
