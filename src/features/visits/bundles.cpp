@@ -289,12 +289,13 @@ ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyPr
     // Held over the whole bundle, whose procedures each take it again.
     const NamedLock counting = patients::lock_record_counts(db);
     const auto bundle = bundle_by_id(db, input.bundle_id);
-    if (!bundle) fail("Soubor výkonů nebyl nalezen.");
+    if (!bundle) fail(bundle_deleted_elsewhere);
 
     ApplyProcedureBundleResult result{.bundle_id = bundle->id, .bundle_name = bundle->name};
     // A bundle is billed whole or not at all, so that a retry cannot bill its first items twice.
     Transaction transaction(db);
     patients::lock_patient(db, input.patient_id);
+    db.lock_owner("soubory_vykonu", input.bundle_id, bundle_deleted_elsewhere);
     for (const auto& item : bundle->items) {
         const std::string diagnosis = !is_blank(item.diagnosis)              ? item.diagnosis
                                       : !is_blank(bundle->default_diagnosis) ? bundle->default_diagnosis

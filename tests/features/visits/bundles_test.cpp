@@ -206,7 +206,7 @@ TEST_F(BundleApplyTest, RecordsEveryItemOfTheBundleForThePatient) {
     EXPECT_EQ(count(fmt::format("ambulantni_vykony WHERE navsteva_id = {}", visit)), 3);
 
     EXPECT_EQ(error_of("apply_procedure_bundle_to_patient", {{"input", {{"patientId", patient}, {"bundleId", 99}}}}),
-              "Soubor výkonů nebyl nalezen.");
+              bundle_deleted_elsewhere);
 }
 
 TEST_F(BundleApplyTest, ABundleThatFailsPartWayRecordsNothing) {
