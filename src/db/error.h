@@ -61,7 +61,11 @@ inline constexpr std::string_view patient_deleted_elsewhere =
     "Pacienta mezitím smazala jiná stanice; nic se neuložilo.";
 inline constexpr std::string_view bundle_deleted_elsewhere =
     "Soubor výkonů mezitím smazala jiná stanice; nic se neuložilo.";
+inline constexpr std::string_view visit_deleted_elsewhere = "Návštěvu mezitím smazala jiná stanice; nic se neuložilo.";
 inline constexpr std::string_view workplace_deleted_elsewhere =
     "Pracoviště mezitím smazala jiná stanice; nic se neuložilo.";
+/// A check of a certificate that a workplace deleted meanwhile stored.
+inline constexpr std::string_view workplace_deleted_before_check =
+    "Pracoviště mezitím smazala jiná stanice; nic se neověřilo.";
 
 }  // namespace talvoran

@@ -86,7 +86,8 @@ TEST_F(ItemSaveTest, RefusesMaterialUnderIrregularCareAndAnotherPatientsRows) {
     EXPECT_EQ(zulp_error({{"code", " "}}), "Kód položky ZULP / PZT je povinný.");
     EXPECT_EQ(zulp_error({{"id", foreign_item}, {"code", "0000502"}, {"priceKc", "1"}}), deleted_elsewhere);
     EXPECT_EQ(zulp_error({{"visitId", foreign_visit}, {"code", "0000502"}}),
-              "Chyba při ukládání položky ZULP/PZT: " + not_found);
+              "Chyba při ukládání položky ZULP/PZT: Návštěva " + std::to_string(foreign_visit) + " " +
+                  std::string(another_patients_row));
     EXPECT_EQ(
         error_of("save_patient_procedure", {{"input", {{"patientId", patient}, {"id", 999999}, {"code", "09543"}}}}),
         deleted_elsewhere);
