@@ -81,7 +81,6 @@ TEST_F(ItemSaveTest, RefusesMaterialUnderIrregularCareAndAnotherPatientsRows) {
     const auto foreign_visit = db.insert("navstevy", {{"pacient_id", other}, {"datum", "2024-01-01"}});
     const auto foreign_item = db.insert("ambulantni_zulp_zum", {{"pacient_id", other}, {"kod_polozky", "0000502"}});
     const auto before = checksums();
-    const std::string not_found(row_not_found);
 
     EXPECT_EQ(zulp_error({{"code", " "}}), "Kód položky ZULP / PZT je povinný.");
     EXPECT_EQ(zulp_error({{"id", foreign_item}, {"code", "0000502"}, {"priceKc", "1"}}), deleted_elsewhere);
