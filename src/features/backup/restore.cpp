@@ -892,11 +892,12 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         const std::optional<Db> own = call.has_database() ? std::optional(call.db()) : std::nullopt;
         // The archive's structure is checked as it opens, each entry's checksum as it is read.
         std::optional<ZipReader> archive;
-        on_failure(unpacking_failed, [&] { archive.emplace(zip_path); });
+        if (const auto unreadable = failure_of([&] { archive.emplace(zip_path); }))
+            fail("{}{} {}", unpacking_failed, sentence(*unreadable), left_unchanged);
         std::optional<std::string> entry;
         if (const auto damaged = failure_of([&] { entry = dump_entry_of(archive->names()); }))
             fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
-        if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
+        if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql). {}", left_unchanged);
         // A damaged entry beside the dump makes the archive damaged, as its inspection says; the dump's own
         // checksum is checked as it is read.
         if (const auto damaged = failure_of([&] {

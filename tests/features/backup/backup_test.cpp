@@ -209,8 +209,8 @@ TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
          "Nelze rozbalit ZIP soubor zálohy: soubor v archivu je poškozený"},
         {"not a zip", [&] { return sandbox.write("text.zip", "dobrý den"); },
          "Nelze rozbalit ZIP soubor zálohy: soubor není archiv ZIP"},
-        {"no dump", [&] { return zip_with_dump("SELECT 1;", "sub/talvoranais_dump.sql"); },
-         "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql)."},
+        {"no dump", [&] { return zip_with_dump("SELECT 1;", "sub/talvoranais_dump.txt"); },
+         "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql). Databáze zůstala beze změny."},
         {"dump without its end",
          [&] {
              return zip_with_dump(header + "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (id INT);\n");
@@ -719,12 +719,46 @@ TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
                    "archiv je poškozený: obsahuje více databázových souborů (.sql), "
                    "„talvoranais_dump.sql“ a „Jiny.SQL“, a nelze určit, který je záloha");
 
-    // A dump in a folder is none, for both.
+    // A zipped folder holds the dump one level down: both find it, and beside it the manifest; what another
+    // computer's zip tool adds is no second dump.
     platform::remove_quietly(archive);
-    backup::write_zip(archive, {{"zaloha/talvoranais_dump.sql", dump}}, {});
-    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
-              "Nelze otevřít ZIP soubor zálohy: Vybraný ZIP archiv neobsahuje žádný databázový soubor (.sql).");
-    EXPECT_EQ(restore_error(archive), "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
+    const fs::path manifest =
+        sandbox.write("info.json", *ZipReader(make_backup()).read_small("backup_info.json", 1 << 20));
+    backup::write_zip(archive,
+                      {{"zaloha/talvoranais_dump.sql", dump},
+                       {"zaloha/backup_info.json", manifest},
+                       {"__MACOSX/zaloha/._talvoranais_dump.sql", other}},
+                      {});
+    EXPECT_THAT(call("inspect_database_backup_zip", {{"zipPath", archive}}),
+                Has({{"sqlEntryName", "zaloha/talvoranais_dump.sql"}, {"hasManifest", true}}));
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_EQ(db.one<std::string>("SELECT prijmeni FROM pacienti"), "Žluťoučký kůň");
+
+    // Several in folders, and none at the top, cannot be told apart.
+    platform::remove_quietly(archive);
+    backup::write_zip(archive,
+                      {{"zaloha/talvoranais_dump.sql", dump}, {"stara/praxe.sql", dump}, {"stara/b/x.SQL", other}}, {});
+    expect_damaged(archive,
+                   "archiv je poškozený: obsahuje více databázových souborů (.sql), „zaloha/talvoranais_dump.sql“, "
+                   "„stara/praxe.sql“ a „stara/b/x.SQL“, a nelze určit, který je záloha");
+}
+
+TEST_F(BackupTest, AnArchiveThatHoldsTheDumpTwiceIsRefusedNamingIt) {
+    add_practice_data();
+    const std::string ours = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    // Two entries of one name, as an archive added to twice holds them: the second name is the first's once its
+    // last letter is changed in the local header and in the directory alike.
+    const fs::path archive = sandbox.home() / "dvakrat.zip";
+    backup::write_zip(archive,
+                      {{"talvoranais_dump.sql", sandbox.write("a.sql", ours)},
+                       {"talvoranais_dump.sqX", sandbox.write("b.sql", "DELETE FROM pacienti;\n")}},
+                      {});
+    platform::write_file(archive,
+                         replace_all(platform::read_file(archive), "talvoranais_dump.sqX", "talvoranais_dump.sql"));
+    expect_damaged(archive,
+                   "archiv obsahuje databázový soubor „talvoranais_dump.sql“ dvakrát a nelze určit, který z nich je "
+                   "záloha");
 }
 
 TEST_F(BackupTest, AnArchiveWithADamagedEntryBesideASoundDumpIsDamagedForTheRestoreToo) {
