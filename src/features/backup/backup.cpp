@@ -11,6 +11,7 @@
 #include "core/plural.h"
 #include "core/text.h"
 #include "core/version.h"
+#include "db/data_generation.h"
 #include "db/named_lock.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/database_url.h"

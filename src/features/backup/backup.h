@@ -22,9 +22,6 @@ inline constexpr std::string_view manifest_entry = "backup_info.json";
 /// looked for is damaged, and fails so, naming them, in Czech.
 std::optional<std::string> dump_entry_of(const std::vector<std::string>& entry_names);
 
-/// Backup, restore and import each rewrite or read the whole database, so only one of them runs at a time.
-inline constexpr std::string_view whole_database_lock = "talvoran_backup_restore_import";
-
 struct DbBackupManifest {
     std::string app_name;
     std::string app_version;

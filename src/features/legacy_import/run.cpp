@@ -10,7 +10,6 @@
 #include "db/named_lock.h"
 #include "db/pool.h"
 #include "db/transaction.h"
-#include "features/backup/backup.h"
 #include "features/legacy_import/export_folder.h"
 #include "features/legacy_import/mapping.h"
 #include "features/legacy_import/repairs.h"
@@ -213,7 +212,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     const auto administrator = administrator_password(db);
     // Backup and restore take the same lock: none of the three may run beside another, and the count below stays true
     // until the load.
-    const NamedLock transfer(db, std::string(backup::whole_database_lock));
+    const NamedLock transfer(db, std::string(whole_database_lock));
     // A count that cannot be taken must not pass for an empty database.
     const auto patients = on_failure("Chyba dotazu do MariaDB (pacienti): ",
                                      [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM `pacienti`"); });

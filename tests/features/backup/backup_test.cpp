@@ -744,6 +744,34 @@ TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
                    "„stara/praxe.sql“ a „stara/b/x.SQL“, a nelze určit, který je záloha");
 }
 
+TEST_F(BackupTest, ARestoreThatAnotherConnectionHoldsBackSaysInCzechWhatHappenedAndWhatToDoBeforeTheServersWords) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    db.execute("INSERT IGNORE INTO stav_dat (id, generace) VALUES (1, UUID())");
+    const auto before = checksums();
+    // Another station's write, left open, holds the data mark that the swap changes; the server waits a second.
+    const Db root = server.connect();
+    const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+    root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+    const Db writer = server.connect(database);
+    writer.execute("START TRANSACTION");
+    writer.all<std::string>("SELECT generace FROM stav_dat WHERE id = 1 LOCK IN SHARE MODE");
+    const std::string error = restore_error(archive);
+    writer.execute("ROLLBACK");
+    root.execute(fmt::format("SET GLOBAL innodb_lock_wait_timeout = {}", wait));
+    EXPECT_EQ(error,
+              "Chyba při obnově databáze ze zálohy: tabulky praxe drží jiné spojení s databází (dlouho běžící sestava "
+              "nebo neukončená práce či otevřená transakce jiné stanice) a obnova se k nim nedostala včas. Databáze "
+              "zůstala beze změny. Počkejte, až sestava doběhne a ostatní stanice dokončí rozpracovanou práci, a "
+              "obnovu spusťte znovu. Podrobnosti: error returned from database: 1205 (HY000): Lock wait timeout "
+              "exceeded; try restarting transaction");
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    // Once the other station is done, the same backup restores.
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+}
+
 TEST_F(BackupTest, AnArchiveThatHoldsTheDumpTwiceIsRefusedNamingIt) {
     add_practice_data();
     const std::string ours = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
@@ -895,8 +923,8 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
                                       database)));
     root.execute(std::string(statements[1]));
     EXPECT_THAT(restore_error(zip_with_dump(workplace_row + workplace_row)),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"),
-                      EndsWith(" Databáze zůstala beze změny.")));
+                StartsWith("Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru SQL v záloze. "
+                           "Databáze zůstala beze změny. Podrobnosti: ERROR 1062"));
     EXPECT_EQ(checksums(), before);
     // This account reaches the practice's database too: what it loads names no other.
     EXPECT_EQ(restore_error(zip_with_dump(fmt::format("DELETE FROM `{0}`.pacienti;\nDROP TABLE `{0}`.navstevy;\n"
@@ -980,8 +1008,9 @@ TEST_F(BackupTest, ADumpReplacesThePracticeWholeAndTheProgramsTablesThatItLacksA
     EXPECT_THAT(restore_error(zip_with_dump("INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, "
                                             "`nazev`) VALUES (9998, '1', '1', '001', 'Jinde');\n" +
                                             workplace_row + workplace_row)),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"), HasSubstr("at line 3"),
-                      EndsWith(" Databáze zůstala beze změny.")));
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru SQL v "
+                                 "záloze. Databáze zůstala beze změny. Podrobnosti: ERROR 1062"),
+                      HasSubstr("at line 3")));
     EXPECT_EQ(checksums(), before);
 }
 
@@ -994,9 +1023,10 @@ TEST_F(BackupTest, AFailedLoadSaysTheClientsErrorsInFewWords) {
 echo "ERROR 1064 (42000) at line 3: near '$(head -c 100000 /dev/zero | tr '\0' y)'" >&2
 echo "ERROR 2013 (HY000) at line 9: Lost connection" >&2; exit 1)");
     const std::string error = restore_error(archive);
-    EXPECT_THAT(error, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1064 (42000) at line 3: near 'yyy"),
-                             HasSubstr(" ERROR 2013 (HY000) at line 9: Lost connection"),
-                             EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_THAT(error, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru "
+                                        "SQL v záloze. Databáze zůstala beze změny. Podrobnosti: ERROR 1064 (42000) "
+                                        "at line 3: near 'yyy"),
+                             EndsWith(" ERROR 2013 (HY000) at line 9: Lost connection")));
     EXPECT_LT(error.size(), 1000u);
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
