@@ -288,7 +288,10 @@ TEST_F(ImportRun, AStationThatWritesWhileTheTakeOverLoadsIsRefusedAtOnceWithTheS
     const Db holder = server.connect(database);
     holder.execute("START TRANSACTION");
     holder.all<std::string>("SELECT nazev FROM pristroje FOR UPDATE");
-    std::thread taking_over([&] { run(true); });
+    Reply taken;
+    std::thread taking_over([&] {
+        taken = workstation.run("run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
+    });
     wait_until("the load waits", [&] {
         return server.connect().one<std::int64_t>(
                    "SELECT COUNT(*) FROM information_schema.processlist WHERE info = 'DELETE FROM `pristroje`'") > 0;
@@ -299,6 +302,7 @@ TEST_F(ImportRun, AStationThatWritesWhileTheTakeOverLoadsIsRefusedAtOnceWithTheS
     const auto took = std::chrono::steady_clock::now() - began;
     holder.execute("COMMIT");
     taking_over.join();
+    EXPECT_TRUE(taken.ok) << taken.text;
     EXPECT_EQ(reply.text, data_replaced);
     EXPECT_LT(took, std::chrono::seconds(5)) << "not after the server's lock wait";
     EXPECT_EQ(count("kalendar_udalosti"), 0);
