@@ -726,8 +726,19 @@ void note_untold_restore(const Db& db, const std::string& loaded, const RestoreM
                std::string(untold_restore_key), begun_as(mark));
 }
 
+bool restore_untold(const Db& db) {
+    try {
+        return db.exists("SELECT 1 FROM `parametry` WHERE `klic` = ?", std::string(untold_restore_key));
+    } catch (const DbError& error) {
+        // A database that the program has not made its tables in yet.
+        if (error.is_missing_table_or_column()) return false;
+        throw;
+    }
+}
+
 /// The note, taken away: whoever removes it tells it.
 std::optional<std::string> take_untold_restore(const Db& db) {
+    if (!restore_untold(db)) return std::nullopt;
     const auto begun = db.first<std::string>("SELECT COALESCE(`hodnota`, '') FROM `parametry` WHERE `klic` = ?",
                                              std::string(untold_restore_key));
     if (!begun) return std::nullopt;
@@ -1025,8 +1036,7 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
     std::string notice;
     if (const auto e = failure_of([&] {
             const LeftRestore seen = left_restore(db, login.database);
-            const bool untold =
-                db.exists("SELECT 1 FROM `parametry` WHERE `klic` = ?", std::string(untold_restore_key));
+            const bool untold = restore_untold(db);
             if (seen.databases.empty() && !untold && !swap_pending(db)) return;
             // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
             // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.

@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/failure.h"
 #include "db/data_generation.h"
+#include "db/error.h"
 #include "db/named_lock.h"
 #include "features/legacy_import/repairs.h"
 #include "platform/network.h"
@@ -24,7 +25,14 @@ void note(const Db& db, std::string_view key, const std::string& begun, std::str
 }
 
 std::optional<std::string> noted(const Db& db, std::string_view key) {
-    return db.first<std::string>("SELECT COALESCE(`hodnota`, '') FROM `parametry` WHERE `klic` = ?", std::string(key));
+    try {
+        return db.first<std::string>("SELECT COALESCE(`hodnota`, '') FROM `parametry` WHERE `klic` = ?",
+                                     std::string(key));
+    } catch (const DbError& error) {
+        // A database that the program has not made its tables in yet.
+        if (error.is_missing_table_or_column()) return std::nullopt;
+        throw;
+    }
 }
 
 }  // namespace
