@@ -39,7 +39,7 @@ std::optional<std::string> noted(const Db& db, std::string_view key) {
 
 std::string take_over_begun(const std::string& folder) {
     const std::string computer = platform::computer_name();
-    return fmt::format("ze složky {} spuštěné {}{}", folder, local_now().czech(),
+    return fmt::format("ze složky {} (spuštěné {}{})", folder, local_now().czech(),
                        computer.empty() ? "" : " na počítači " + computer);
 }
 
@@ -83,8 +83,8 @@ std::string finish_interrupted_take_over(AppState&, const Db& db) {
             } else if (const auto begun = noted(db, begun_key)) {
                 clear_take_over_note(db);
                 notice = fmt::format(
-                    "Převzetí dat staršího programu {} nebylo dokončeno: nic nebylo převzato, databáze zůstala ve "
-                    "stavu před převzetím.",
+                    "Převzetí dat staršího programu {} bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
+                    "databáze zůstala ve stavu před převzetím.",
                     *begun);
             }
         }))

@@ -115,7 +115,7 @@ TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeav
 
         const std::string message = status_at_start(database);
         const auto patients = db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
-        const std::string told = fmt::format("Převzetí dat staršího programu ze složky {} spuštěné ", folder.string());
+        const std::string told = fmt::format("Převzetí dat staršího programu ze složky {} (spuštěné ", folder.string());
         if (patients == exported_patients) {
             EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM dokumenty WHERE OCTET_LENGTH(obsah_binarni) > 0"),
                       documents)
@@ -127,8 +127,9 @@ TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeav
         } else {
             EXPECT_EQ(patients, 5);
             EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti WHERE prijmeni LIKE 'Zdejší %'"), 5);
-            EXPECT_THAT(message, AllOf(HasSubstr(told), EndsWith(" nebylo dokončeno: nic nebylo převzato, databáze "
-                                                                 "zůstala ve stavu před převzetím.")));
+            EXPECT_THAT(message, AllOf(HasSubstr(told),
+                                       EndsWith(" bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
+                                                "databáze zůstala ve stavu před převzetím.")));
         }
         EXPECT_TRUE(admits(database, "zdejsi heslo")) << "the installation's administrator keeps his password";
         EXPECT_FALSE(admits(database, "z-puvodniho"));
