@@ -40,6 +40,22 @@ inline constexpr std::string_view another_patients_row_kept = "patří jinému p
 
 class DbError : public Failure {
 public:
+    /// What kind of cause outside the statement itself an error number tells, so that a refusal can say it in Czech.
+    enum class Cause {
+        /// Another connection holds the rows or tables, past the wait.
+        held_elsewhere,
+        /// The server could not read or write a file of its own: a temporary file, a table's, a full disk.
+        server_file,
+        server_memory,
+        /// The server's administrator or another program ended the statement.
+        interrupted,
+        access_denied,
+        too_many_connections,
+        connection_lost,
+        other,
+    };
+    static Cause cause_of(unsigned code);
+
     /// `code` is the server's or the client's error number, 0 for a failure found on this side.
     explicit DbError(const std::string& text, unsigned code = 0) : Failure(text), code_(code) {}
 
@@ -47,6 +63,8 @@ public:
     bool is_duplicate_key() const;
     bool is_missing_table_or_column() const;
     bool is_connection_lost() const;
+    /// The statement waited for a lock that another connection holds, and gave up; its transaction stays.
+    bool is_lock_wait_timeout() const;
     /// The client could not connect to the server's address.
     bool found_no_server() const;
     /// The server has rolled the whole transaction back, not just the statement.
