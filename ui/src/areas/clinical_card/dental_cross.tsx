@@ -89,8 +89,10 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
                 </tbody>
             </table>
             <ErrorLine text={save.error || marksError} />
-            {chosen && !readOnly && (
+            {/* Kept once the card saves nothing more, so that a refused mark stays in view as it was typed. */}
+            {chosen && (
                 <ToothMark key={`${kriz}-${chosen.line}-${chosen.tooth}`} current={markOf(chosen.line, chosen.tooth)} marks={marks} busy={save.busy} elsewhere={elsewhere}
+                    readOnly={readOnly}
                     label={`Zub ${chosen.line === 1 ? 'horní' : 'dolní'} ${chosen.tooth.startsWith('za') ? 'vlevo' : 'vpravo'} ${toothLabel(chosen.tooth)}`}
                     onSet={(mark) => void setMark(chosen.line, chosen.tooth, mark)} />
             )}
@@ -98,21 +100,21 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
     );
 }
 
-function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label: string; elsewhere: string; onSet: (mark: string) => void }) {
+function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label: string; elsewhere: string; readOnly?: boolean; onSet: (mark: string) => void }) {
     const [typed, setTyped] = useState(props.current);
     const [refusal, setRefusal] = useState<string | null>(null);
     // Every tooth's column takes the same length.
     const set = () => {
         const beyond = textRefusal(typed.trim(), 'zubni_kriz.za1');
         setRefusal(beyond);
-        if (!beyond) props.onSet(typed);
+        if (!beyond && !props.readOnly) props.onSet(typed);
     };
     return (
         <div class="tooth-mark" id="tooth-mark">
             <strong>{props.label}</strong>
             <div class="tooth-marks">
                 {/* A mark picked here is held in the field too, so that a refused one is still there to set again. */}
-                {props.marks.map((mark) => (
+                {!props.readOnly && props.marks.map((mark) => (
                     <button type="button" class="quiet" title={mark.name} disabled={props.busy} onClick={() => { setTyped(mark.mark); props.onSet(mark.mark); }}>{mark.mark} {mark.name}</button>
                 ))}
             </div>
@@ -120,9 +122,13 @@ function ToothMark(props: { current: string; marks: Mark[]; busy: boolean; label
                 <label for="tooth-mark-text">Vlastní značka</label>
                 <input id="tooth-mark-text" value={typed} onInput={(event) => { setTyped(event.currentTarget.value); setRefusal(null); }}
                     aria-invalid={refusal || props.elsewhere ? true : undefined} aria-describedby={refusal || props.elsewhere ? 'tooth-mark-error' : undefined}
-                    onKeyDown={(event) => event.key === 'Enter' && set()} />
-                <button type="button" id="set-tooth-mark" disabled={props.busy} onClick={set}>Nastavit</button>
-                <button type="button" class="quiet" id="clear-tooth-mark" disabled={props.busy} onClick={() => props.onSet('')}>Vymazat</button>
+                    readOnly={props.readOnly} onKeyDown={(event) => event.key === 'Enter' && set()} />
+                {!props.readOnly && (
+                    <>
+                        <button type="button" id="set-tooth-mark" disabled={props.busy} onClick={set}>Nastavit</button>
+                        <button type="button" class="quiet" id="clear-tooth-mark" disabled={props.busy} onClick={() => props.onSet('')}>Vymazat</button>
+                    </>
+                )}
             </div>
             {(refusal || props.elsewhere) && <span class="field-error" id="tooth-mark-error">{refusal ?? props.elsewhere}</span>}
         </div>
