@@ -79,6 +79,12 @@ std::string changes_told(const std::vector<std::string>& labels, const std::vect
         changes_told(labels, changed));
 }
 
+[[noreturn]] void fail_delete_changed_elsewhere(const std::vector<std::string>& labels,
+                                                const std::vector<std::string>& changed) {
+    fail("{}. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.",
+         changes_told(labels, changed));
+}
+
 /// The select's columns at the top level, outside parentheses and quotes: each expression by its alias.
 std::map<std::string, std::string, std::less<>> expressions_by_alias(std::string_view select) {
     std::map<std::string, std::string, std::less<>> found;
@@ -249,13 +255,17 @@ void StoredComparison::refuse_delete(const Db& db, std::string_view row_source, 
     // Stored otherwise than the screen showed it: another record under its id, or one changed since, which the
     // person has not seen and so has not chosen to delete.
     if (found->described.empty()) db.fail(row_not_found);
-    fail("{}. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.",
-         changes_told(found->labels, found->described));
+    fail_delete_changed_elsewhere(found->labels, found->described);
 }
 
 void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {
     const std::string named = fmt::format("„{}“", label);
     fail_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))});
+}
+
+void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {
+    const std::string named = fmt::format("„{}“", label);
+    fail_delete_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))});
 }
 
 }  // namespace talvoran

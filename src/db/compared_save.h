@@ -127,6 +127,8 @@ private:
 /// The refusal of a field that a save compares itself, under the row's lock, where no statement's expression reads
 /// it as the screen does; `stored` is what it holds now, as the screen shows it.
 [[noreturn]] void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored);
+/// The same where a delete finds what it would take stored otherwise than its screen showed it: nothing is deleted.
+[[noreturn]] void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored);
 
 /// The words that every refusal of a field changed elsewhere holds, by which the page knows it.
 inline constexpr std::string_view changed_elsewhere = "mezitím změnila jiná stanice";

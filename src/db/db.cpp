@@ -64,6 +64,12 @@ void Db::fail_unmatched_delete(std::string_view table, std::int64_t id, std::str
     fail(fmt::format("{} {}", what, another_patients_row_kept));
 }
 
+void Db::lock_owner(std::string_view table, std::int64_t id, std::string_view gone) const {
+    // Outside a transaction the lock would end with the read, and the write could still meet the row gone.
+    if (!connection_->in_transaction()) throw std::logic_error("lock_owner needs an open transaction");
+    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ? FOR UPDATE", table), id)) talvoran::fail("{}", gone);
+}
+
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
     if (writes_on_ && !visit && changes_rows(sql)) return run_write(sql, params);
     try {

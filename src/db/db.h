@@ -109,6 +109,10 @@ public:
     [[noreturn]] void fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const;
     /// The same after a delete of one patient's row: `deleted_before` where the table has no row of the id.
     [[noreturn]] void fail_unmatched_delete(std::string_view table, std::int64_t id, std::string_view what) const;
+    /// Reads again, locked to the end of the open transaction, the row that a record being written belongs to (its
+    /// patient, its bundle), so that no other station deletes it before the write lands; gone, fails with `gone`
+    /// before anything is written, rather than with the server's words of a missing parent row.
+    void lock_owner(std::string_view table, std::int64_t id, std::string_view gone) const;
 
     /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again
     /// next time. Call it before opening a transaction, which DDL would commit.

@@ -56,4 +56,12 @@ private:
     unsigned code_;
 };
 
+/// A new record of a patient, a bundle or a workplace that another workstation deleted meanwhile: nothing was written.
+inline constexpr std::string_view patient_deleted_elsewhere =
+    "Pacienta mezitím smazala jiná stanice; nic se neuložilo.";
+inline constexpr std::string_view bundle_deleted_elsewhere =
+    "Soubor výkonů mezitím smazala jiná stanice; nic se neuložilo.";
+inline constexpr std::string_view workplace_deleted_elsewhere =
+    "Pracoviště mezitím smazala jiná stanice; nic se neuložilo.";
+
 }  // namespace talvoran

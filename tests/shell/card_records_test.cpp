@@ -282,7 +282,7 @@ TEST_F(CardRecordsTest, RegistrationsPregnanciesContactsAndTheDentalCrossKeepWha
     wait_for("textOf('#tooth-mark strong') === 'Zub horní vpravo 1' && valueOf('#tooth-mark-text') === ''");
     page->evaluate("type('#tooth-mark-text', 'X')");
     page->evaluate("press('#set-tooth-mark')");
-    wait_for("shows('#dental-cross .error', 'Chyba při ukládání zubního kříže')");
+    wait_for("shows('#dental-cross .error', 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.')");
     pictures("dental-cross-refused");
     EXPECT_EQ(page->evaluate("valueOf('#tooth-mark-text')"), "X");
     close(*program);

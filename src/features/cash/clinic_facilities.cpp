@@ -107,9 +107,12 @@ void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<C
     const std::int64_t id =
         item.id > 0 ? item.id
                     : saving.one<std::int64_t>("SELECT CAST(COALESCE(MAX(id), 0) + 1 AS SIGNED) FROM pracoviste");
-    if (item.id > 0)
+    if (item.id > 0) {
         StoredComparison(item, read, compared_facility_fields())
             .check_locked(saving, "FROM pracoviste WHERE id = ?", {id});
+        // Only a stored workplace has its id: one deleted meanwhile stays deleted, whatever the caller sent.
+        if (!saving.exists("SELECT 1 FROM pracoviste WHERE id = ? FOR UPDATE", id)) fail(deleted_elsewhere);
+    }
     StoredCertificate certificate;
     if (typed_certificate != clear_marker) {
         StoredCertificate stored = stored_certificate(saving, "id = ?", {id}).value_or(StoredCertificate{});

@@ -17,6 +17,7 @@
 #include "features/cash/eet_settings.h"
 #include "features/cash/receipt_number.h"
 #include "features/cash/receipt_tables.h"
+#include "features/patients/patient_lock.h"
 #include "records/writer.h"
 
 namespace talvoran::cash {
@@ -325,9 +326,13 @@ Stored update_stored(const Db& db, Receipt& receipt, const std::optional<Facilit
 
 Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings) {
     const Db inserting = db.on_failure(insert_failure);
+    if (receipt.patient_id > 0) patients::lock_patient(inserting, receipt.patient_id);
     // Two stations that cancel one receipt at once would book its cancellation twice; the numbering lock held here
     // lets one of them through.
     if (receipt.is_cancelled && receipt.cancelled_receipt_id) {
+        // A receipt deleted meanwhile is not cancelled by a receipt of its own.
+        if (!inserting.exists("SELECT 1 FROM pokladni_doklady WHERE id = ? FOR UPDATE", *receipt.cancelled_receipt_id))
+            fail(deleted_elsewhere);
         if (const auto cancelling = inserting.first<std::string>(
                 "SELECT COALESCE(cislo_dokladu, '') FROM pokladni_doklady WHERE storno_doklad_id = ? LIMIT 1",
                 *receipt.cancelled_receipt_id))

@@ -48,6 +48,7 @@ void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
     }
     const Db saving = db.on_failure("Chyba při ukládání vlastní diagnózy pracoviště: ");
     Transaction transaction(saving);
+    saving.lock_owner("pracoviste", workplace_of(input.facility_id), workplace_deleted_elsewhere);
     StoredComparison(input, read, compared_diagnosis_fields)
         .check_locked(saving, "FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?",
                       {workplace_of(input.facility_id), code});

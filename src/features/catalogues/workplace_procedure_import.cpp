@@ -181,8 +181,11 @@ PopulateWorkplaceProceduresResult populate_workplace_procedures_from_history(Cal
         std::string cut = truncate_chars(trim(code), 10);
         if (!cut.empty()) pairs.push_back({workplace_id, std::move(cut)});
     }
+    Transaction transaction(db);
+    db.lock_owner("pracoviste", workplace_id, workplace_deleted_elsewhere);
     result.inserted_count = insert_pairs(
         db, pairs, [](const Pair& pair) { return fmt::format("Chyba doplnění výkonu {} z historie: ", pair.code); });
+    transaction.commit();
     result.total_count =
         count_or_zero(db, "SELECT COUNT(*) FROM `pracoviste_vykony` WHERE `pracoviste_id` = ?", workplace_id);
     return result;

@@ -117,6 +117,7 @@ WorkplaceProcedure save_workplace_procedure(Call& call, const SaveWorkplaceProce
     const Db save = db.on_failure("Chyba uložení povoleného výkonu: ");
     // Written whole by its key: the note is compared with the row locked, as the list reads it.
     Transaction transaction(save);
+    save.lock_owner("pracoviste", input.workplace_id, workplace_deleted_elsewhere);
     StoredComparison(input, read, {{"note", "Poznámka", "COALESCE(poznamka, '')"}})
         .check_locked(save, "FROM `pracoviste_vykony` WHERE `pracoviste_id` = ? AND TRIM(`kod_vykonu`) = ?",
                       {input.workplace_id, code});

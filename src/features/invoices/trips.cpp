@@ -8,9 +8,11 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/transaction.h"
 #include "features/billing/billing_values.h"
 #include "features/billing/link_upkeep.h"
 #include "features/invoices/invoices.h"
+#include "features/patients/patient_lock.h"
 
 namespace talvoran::invoices {
 namespace {
@@ -174,6 +176,8 @@ HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& inp
     const std::int32_t km = input.km < 0 ? 0 : input.km;
 
     std::int64_t id = input.id.value_or(0);
+    Transaction transaction(db);
+    if (input.patient_id && *input.patient_id > 0) patients::lock_patient(db, *input.patient_id);
     if (id > 0) {
         // "__KEEP__" leaves the billing columns; "U" keeps the batch link; anything else drops it.
         const std::string status = input.billing_status.value_or("__KEEP__");
@@ -237,6 +241,7 @@ HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& inp
                                    {"poznamka", trim(input.notes)},
                                    {"uctovat_pojistovne", input.bill_to_insurance}});
     }
+    transaction.commit();
 
     static const std::string sql = fmt::format("{} WHERE c.id = ?", trip_select);
     auto trip = db.on_failure(std::string(trips_unreadable)).first<HomeVisitTrip>(sql, id);

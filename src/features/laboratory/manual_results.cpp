@@ -4,6 +4,8 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "schema/sick_leave_columns.h"
 
 namespace talvoran::laboratory {
@@ -46,6 +48,8 @@ LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& i
     const auto time = parse_time_hms(input.time);
     const std::optional<std::string> time_column = time ? std::optional(time->full) : std::nullopt;
     if (!input.id || *input.id < 1) {
+        Transaction transaction(saving);
+        patients::lock_patient(saving, input.patient_id);
         const auto id = saving.insert("laborator_vysledky", {{"pacient_id", input.patient_id},
                                                              {"kategorie", category},
                                                              {"datum", date},
@@ -53,6 +57,7 @@ LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& i
                                                              {"vysledek_text", input.result_text},
                                                              {"dasta_verze", "RUCNI"},
                                                              {"odesilatel", sender.empty() ? "Ruční zápis" : sender}});
+        transaction.commit();
         return on_failure(failed, [&] { return load_lab_result(db, id); });
     }
     Assignments changes{

@@ -4,7 +4,9 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/transaction.h"
 #include "features/medical_reports/npez_service.h"
+#include "features/patients/patient_lock.h"
 
 namespace talvoran::medical_reports {
 
@@ -133,7 +135,10 @@ NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumen
         Assignments row{{"pacient_id", input.patient_id}};
         const auto columns = columns_of(input);
         row.insert(row.end(), columns.begin(), columns.end());
+        Transaction transaction(saving);
+        patients::lock_patient(saving, input.patient_id);
         id = saving.insert("npez_posudky_zadanky", row);
+        transaction.commit();
     }
     if (only_note || input.send_to_npez_now) {
         run_npez_service(db, {.document_id = id,

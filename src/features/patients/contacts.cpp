@@ -2,6 +2,8 @@
 
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 
 namespace talvoran::patients {
 
@@ -63,12 +65,15 @@ PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput
                     params_of(values, row.id, row.patient_id), "FROM pacient_kontakty WHERE id = ? AND pacient_id = ?",
                     {row.id, row.patient_id});
     } else {
+        Transaction transaction(db);
+        lock_patient(db, row.patient_id);
         row.id = db.on_failure("Chyba při vkládání kontaktní osoby: ")
                      .execute(
                          "INSERT INTO pacient_kontakty (pacient_id, prijmeni, jmeno, vztah, ulice, obec, psc, "
                          "telefon, email, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                          row.patient_id, values)
                      .insert_id;
+        transaction.commit();
     }
     return row;
 }

@@ -5,6 +5,8 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/error.h"
+#include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 
 namespace talvoran::patients {
 std::vector<DentalCrossRow> load_dental_cross(const Db& db, std::int64_t patient_id) {
@@ -48,13 +50,15 @@ std::vector<DentalCrossRow> save_patient_dental_cross(Call& call, const SavePati
     if (was && was->mark == saved_mark) {
         // The mark as read writes nothing, or it would undo another station's mark set meanwhile; the cross answered
         // shows the one stored.
-        if (!saving.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) saving.fail(row_not_found);
+        if (!saving.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) fail(patient_deleted_elsewhere);
         return load_dental_cross(db.on_failure("Chyba při načtení zubního kříže: "), input.patient_id);
     }
     const std::vector<ComparedField> fields = {
         {"mark", tooth_label(line, *tooth), fmt::format("COALESCE(`{}`, '')", *tooth)}};
     const StoredComparison compared(saved, was, fields);
 
+    Transaction transaction(saving);
+    lock_patient(saving, input.patient_id);
     if (compared.condition().empty()) {
         // One statement, so that two first marks on a new line both land in the one row that the unique key allows.
         saving.execute(fmt::format("INSERT INTO zubni_kriz (`pacient_id`, `kriz`, `line`, `{0}`) VALUES (?, ?, ?, ?) "
@@ -70,6 +74,7 @@ std::vector<DentalCrossRow> save_patient_dental_cross(Call& call, const SavePati
         compared.update(saving, "zubni_kriz", Assignments{{*tooth, mark}}, "pacient_id = ? AND kriz = ? AND line = ?",
                         Params{input.patient_id, kriz, line});
     }
+    transaction.commit();
     return load_dental_cross(db.on_failure("Chyba při načtení zubního kříže: "), input.patient_id);
 }
 

@@ -5,6 +5,8 @@
 #include "core/encodings.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temporary_copies.h"
@@ -114,6 +116,8 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
             db.on_failure("Chyba při ukládání dokumentu: ").fail_unmatched("dokumenty", id, "dokument");
         }
     } else {
+        Transaction transaction(db);
+        lock_patient(db, input.patient_id);
         id = db.on_failure("Chyba při ukládání nového dokumentu: ")
                  .execute(
                      "INSERT INTO dokumenty (pacient_id, typ_dokumentu, nazev, popis, datum_dokumentu, "
@@ -121,16 +125,18 @@ PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput in
                      input.patient_id, stored(type), name, trim_non_empty(input.description), date, stored(file_name),
                      bytes)
                  .insert_id;
+        transaction.commit();
     }
     return db.on_failure("Chyba při čtení uloženého dokumentu: ")
         .one<PatientDocumentRow>(fmt::format("{} WHERE id = ?", patient_document_select), id);
 }
 
 bool delete_patient_document(Call& call, std::int64_t document_id, std::int64_t patient_id) {
-    return call.db()
-               .on_failure("Chyba při mazání dokumentu: ")
-               .execute("DELETE FROM dokumenty WHERE id = ? AND pacient_id = ?", document_id, patient_id)
-               .rows > 0;
+    const Db db = call.db().on_failure("Chyba při mazání dokumentu: ");
+    // One gone already, or another patient's, is said, never answered as deleted.
+    if (db.execute("DELETE FROM dokumenty WHERE id = ? AND pacient_id = ?", document_id, patient_id).rows == 0)
+        db.fail_unmatched_delete("dokumenty", document_id, "dokument");
+    return true;
 }
 
 PatientDocumentContent get_patient_document_content(Call& call, std::int64_t document_id) {

@@ -39,7 +39,7 @@ struct SavePatientDocumentInput {
 /// otherwise.
 PatientDocumentRow save_patient_document(Call& call, SavePatientDocumentInput input,
                                          const std::optional<SavePatientDocumentInput>& read);
-/// False when the patient has no such document.
+/// Answers true; a document gone already, or another patient's, is refused.
 bool delete_patient_document(Call& call, std::int64_t document_id, std::int64_t patient_id);
 PatientDocumentContent get_patient_document_content(Call& call, std::int64_t document_id);
 /// The folder in the user's temporary folder that holds the opened documents until the program ends.

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
 
 namespace talvoran::patients {
@@ -79,7 +80,7 @@ PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput&
 
     // With the patient locked, two first saves cannot take the same order number.
     Transaction transaction(db);
-    writing.execute("SELECT id FROM pacienti WHERE id = ? FOR UPDATE", input.patient_id);
+    lock_patient(db, input.patient_id);
     const std::int64_t order =
         input.poradi.value_or(0) > 0
             ? *input.poradi

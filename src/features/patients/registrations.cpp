@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 
 namespace talvoran::patients {
 namespace {
@@ -24,7 +25,7 @@ std::optional<Integer> positive_number(std::string_view text) {
 }
 
 /// Changes of one patient's registrations wait for each other, so the dates copied last are the latest.
-void lock_patient(const Db& db, std::int64_t patient_id) {
+void queue_registration_changes(const Db& db, std::int64_t patient_id) {
     db.execute("SELECT id FROM pacienti WHERE id = ? FOR UPDATE", patient_id);
 }
 
@@ -80,7 +81,7 @@ RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrat
     const Db writing = db.on_failure(std::string(is_change ? updating : inserting));
 
     Transaction transaction(db);
-    lock_patient(writing, input.patient_id);
+    lock_patient(db, input.patient_id);
     std::int64_t id = 0;
     if (is_change) {
         id = *input.id;
@@ -118,7 +119,7 @@ RegistrationRow save_patient_registration(Call& call, const SavePatientRegistrat
 void delete_patient_registration(Call& call, std::int64_t registration_id, std::int64_t patient_id) {
     const Db db = call.db().on_failure(std::string(deleting));
     Transaction transaction(db);
-    lock_patient(db, patient_id);
+    queue_registration_changes(db, patient_id);
     if (db.execute("DELETE FROM registrace_kapitace WHERE id = ? AND pacient_id = ?", registration_id, patient_id)
             .rows == 0)
         db.fail_unmatched_delete("registrace_kapitace", registration_id, "registrace");

@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
 #include "features/prescriptions/prescription_loader.h"
 #include "features/visits/care_rules.h"
@@ -438,6 +439,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     std::int64_t prescription_id = 0;
     std::set<std::int64_t> stored_items;
     std::optional<ItemReconciliation> reconciliation;
+    if (!is_change) patients::lock_patient(db, input.patient_id);
     if (is_change) {
         prescription_id = *input.id;
         // Locked, so that two saves of one prescription reconcile its lines one after the other.

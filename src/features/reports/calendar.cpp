@@ -3,6 +3,8 @@
 #include "core/dates.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 
 namespace talvoran::reports {
 namespace {
@@ -105,6 +107,8 @@ CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& inpu
     const auto description = trim_non_empty(input.description);
 
     std::int64_t id = 0;
+    Transaction transaction(db);
+    if (input.patient_id && *input.patient_id > 0) patients::lock_patient(db, *input.patient_id);
     if (input.id && *input.id > 0) {
         id = *input.id;
         const auto read_as_stored = read ? std::optional(as_stored(*read)) : std::nullopt;
@@ -128,6 +132,7 @@ CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& inpu
                                                {"popis", description},
                                                {"splneno", input.completed}});
     }
+    transaction.commit();
 
     // Read back by id, not by listing the whole day.
     static const std::string by_id = list_sql("AND k.id = ?");

@@ -7,6 +7,7 @@
 #include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
 #include "features/sick_leave/epn_settings.h"
 #include "schema/sick_leave_columns.h"
@@ -245,6 +246,7 @@ SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveIn
                 .update(described, "neschopenky", columns, "id = ? AND pacient_id = ?", {id, in.patient_id});
         } else {
             const Db described = db.on_failure("Chyba při ukládání nové neschopenky: ");
+            patients::lock_patient(described, in.patient_id);
             refuse_taken_decision_number(described, number, in.patient_id);
             std::string log = trim(in.communication_log);
             if (log.empty()) {

@@ -23,6 +23,7 @@ void delete_app_user(Call& call, std::string actor_username, std::int64_t user_i
 
 void save_user_quick_visit_report(Call& call, std::optional<std::int64_t> user_id, std::optional<std::string> username,
                                   std::string quick_report) {
+    bool account_gone = false;
     failure_of([&] {
         if (!call.has_database()) return;
         const Db db = call.db();
@@ -30,10 +31,13 @@ void save_user_quick_visit_report(Call& call, std::optional<std::int64_t> user_i
         const std::string report = trim(quick_report);
         const std::string name = trim(username.value_or(""));
         if (user_id && *user_id >= 1)
-            db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE id = ?", report, *user_id);
+            account_gone =
+                db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE id = ?", report, *user_id).rows == 0;
         else if (!name.empty())
             db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE LOWER(username) = LOWER(?)", report, name);
     });
+    // The settings of an account deleted meanwhile are not answered as kept.
+    if (account_gone) fail(deleted_elsewhere);
 }
 
 }  // namespace talvoran::users

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
 
 namespace talvoran::vaccinations {
@@ -110,6 +111,7 @@ VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccination
         const Db adding = db.on_failure("Chyba při ukládání nového očkování: ");
         const NamedLock counting = patients::lock_record_counts(adding);
         Transaction transaction(adding);
+        patients::lock_patient(adding, input.patient_id);
         id = adding.insert("ockovani_isin", row);
         patients::count_again(adding, input.patient_id);
         transaction.commit();

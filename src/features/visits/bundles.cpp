@@ -1,7 +1,9 @@
 #include "features/visits/bundles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "core/care_codes.h"
@@ -9,6 +11,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
 #include "features/visits/item_saves.h"
@@ -116,6 +119,33 @@ std::optional<std::string> item_diagnosis(std::string_view text) {
     return trim_non_empty(first_code_token(text));
 }
 
+/// Deletes each item that the bundle's screen showed, as it showed it, inside the caller's transaction; one stored
+/// otherwise, or one added that the screen never showed, refuses the bundle's delete. Those gone already stay gone.
+void delete_items_as_shown(const Db& db, std::int64_t bundle_id,
+                           const std::vector<SaveProcedureBundleItemInput>& shown) {
+    const auto stored = db.all<std::int64_t>(
+        "SELECT CAST(id AS SIGNED) FROM soubory_vykonu_polozky WHERE soubor_id = ? ORDER BY id FOR UPDATE", bundle_id);
+    std::set<std::int64_t> shown_ids;
+    for (const SaveProcedureBundleItemInput& item : shown)
+        if (item.id) shown_ids.insert(*item.id);
+    if (std::any_of(stored.begin(), stored.end(), [&](std::int64_t id) { return !shown_ids.contains(id); })) {
+        const auto listed = db.all<std::string>(
+            fmt::format(
+                "SELECT TRIM(CONCAT(listed.code, ' ', listed.name)) FROM ({}) listed WHERE listed.bundle_id = ? "
+                "ORDER BY listed.sort_order, listed.id",
+                bundle_item_select()),
+            bundle_id);
+        refuse_delete_changed_elsewhere("Položky souboru", join(listed, ", "));
+    }
+    const std::set<std::int64_t> still_stored(stored.begin(), stored.end());
+    for (const SaveProcedureBundleItemInput& item : shown) {
+        if (!item.id || !still_stored.contains(*item.id)) continue;
+        StoredComparison::all_as_read(item, compared_item_fields)
+            .remove_as_listed(db, "DELETE FROM soubory_vykonu_polozky WHERE id = ?", {*item.id},
+                              fmt::format("FROM ({}) listed WHERE listed.id = ?", bundle_item_select()), {*item.id});
+    }
+}
+
 }  // namespace
 
 std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call) {
@@ -161,11 +191,13 @@ ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput in
     return std::move(*saved);
 }
 
-void delete_procedure_bundle(Call& call, std::int64_t bundle_id, const std::optional<SaveProcedureBundleInput>& read) {
+void delete_procedure_bundle(Call& call, std::int64_t bundle_id, const std::optional<SaveProcedureBundleInput>& read,
+                             const std::optional<std::vector<SaveProcedureBundleItemInput>>& read_items) {
     const Db db = call.db();
     const Db deleting = db.on_failure("Chyba při mazání souboru výkonů: ");
     // The items go with the bundle or stay with it, where the bundle is not the one that the screen showed.
     Transaction transaction(deleting);
+    if (read_items) delete_items_as_shown(deleting, bundle_id, *read_items);
     db.try_execute("DELETE FROM soubory_vykonu_polozky WHERE soubor_id = ?", bundle_id);
     StoredComparison::for_delete(read, compared_bundle_fields())
         .remove(deleting, "DELETE FROM soubory_vykonu WHERE id = ?", {bundle_id}, "FROM soubory_vykonu WHERE id = ?",
@@ -203,7 +235,8 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
         const Db change = db.on_failure("Chyba při úpravě položky v souboru výkonů: ");
         // The list names an item without a name of its own from the codebooks, so it is compared as listed.
         Transaction transaction(change);
-        change.each_row("SELECT id FROM soubory_vykonu_polozky WHERE id = ? FOR UPDATE", params_of(*input.id), {});
+        if (!change.exists("SELECT 1 FROM soubory_vykonu_polozky WHERE id = ? FOR UPDATE", *input.id))
+            fail(deleted_elsewhere);
         StoredComparison(input, read, compared_item_fields)
             .check_locked(change, fmt::format("FROM ({}) listed WHERE listed.id = ?", bundle_item_select()),
                           {*input.id});
@@ -213,6 +246,9 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
             type, group, code, name, quantity, unit_price, diagnosis, *input.id, input.bundle_id);
         transaction.commit();
     } else {
+        const Db adding = db.on_failure("Chyba při přidávání položky do souboru výkonů: ");
+        Transaction transaction(adding);
+        adding.lock_owner("soubory_vykonu", input.bundle_id, bundle_deleted_elsewhere);
         std::int64_t position = input.sort_order.value_or(0);
         if (position <= 0) {
             failure_of([&] {
@@ -223,12 +259,12 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
             });
             if (position <= 0) position = 1;
         }
-        db.on_failure("Chyba při přidávání položky do souboru výkonů: ")
-            .execute(
-                "INSERT INTO soubory_vykonu_polozky "
-                "(soubor_id, typ, skupina, kod, nazev, mnozstvi, cena_mj, diagnoza, poradi) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                input.bundle_id, type, group, code, name, quantity, unit_price, diagnosis, position);
+        adding.execute(
+            "INSERT INTO soubory_vykonu_polozky "
+            "(soubor_id, typ, skupina, kod, nazev, mnozstvi, cena_mj, diagnoza, poradi) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            input.bundle_id, type, group, code, name, quantity, unit_price, diagnosis, position);
+        transaction.commit();
     }
     auto bundle = bundle_by_id(db, input.bundle_id);
     if (!bundle) fail("Soubor výkonů nebyl nalezen.");
@@ -253,11 +289,13 @@ ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyPr
     // Held over the whole bundle, whose procedures each take it again.
     const NamedLock counting = patients::lock_record_counts(db);
     const auto bundle = bundle_by_id(db, input.bundle_id);
-    if (!bundle) fail("Soubor výkonů nebyl nalezen.");
+    if (!bundle) fail(bundle_deleted_elsewhere);
 
     ApplyProcedureBundleResult result{.bundle_id = bundle->id, .bundle_name = bundle->name};
     // A bundle is billed whole or not at all, so that a retry cannot bill its first items twice.
     Transaction transaction(db);
+    patients::lock_patient(db, input.patient_id);
+    db.lock_owner("soubory_vykonu", input.bundle_id, bundle_deleted_elsewhere);
     for (const auto& item : bundle->items) {
         const std::string diagnosis = !is_blank(item.diagnosis)              ? item.diagnosis
                                       : !is_blank(bundle->default_diagnosis) ? bundle->default_diagnosis

@@ -86,8 +86,11 @@ std::vector<ProcedureBundleRow> get_procedure_bundles(Call& call);
 /// otherwise.
 ProcedureBundleRow save_procedure_bundle(Call& call, SaveProcedureBundleInput input,
                                          const std::optional<SaveProcedureBundleInput>& read);
-/// `read` is the bundle as the station read it: the delete takes that bundle only, and none put under its id since.
-void delete_procedure_bundle(Call& call, std::int64_t bundle_id, const std::optional<SaveProcedureBundleInput>& read);
+/// `read` is the bundle as the station read it: the delete takes that bundle only, and none put under its id since;
+/// `read_items` its items as the screen showed them, where a delete with an item stored otherwise or never shown takes
+/// nothing.
+void delete_procedure_bundle(Call& call, std::int64_t bundle_id, const std::optional<SaveProcedureBundleInput>& read,
+                             const std::optional<std::vector<SaveProcedureBundleItemInput>>& read_items);
 /// `read` is the item as the station read it: a change refuses where a field that it changes from that is stored
 /// otherwise.
 ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleItemInput input,

@@ -54,7 +54,8 @@ void add_commands(CommandTable& table) {
 
     table.add("get_procedure_bundles", get_procedure_bundles).no_stored_record();
     table.add("save_procedure_bundle", save_procedure_bundle, {"input", "read"}).saves("bundle", "input.id");
-    table.add("delete_procedure_bundle", delete_procedure_bundle, {"bundleId", "read"}).deletes("bundle", "bundleId");
+    table.add("delete_procedure_bundle", delete_procedure_bundle, {"bundleId", "read", "readItems"})
+        .deletes("bundle", "bundleId");
     table.add("save_procedure_bundle_item", save_procedure_bundle_item, {"input", "read"})
         .saves("bundle_item", "input.id")
         .makes_from("bundle", "input.bundleId");

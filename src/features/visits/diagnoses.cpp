@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/visits/care_rules.h"
 
 namespace talvoran::visits {
@@ -24,7 +25,7 @@ bool asks_for_main(std::string_view type) {
 }
 
 /// Taken before reading the patient's diagnoses, so that two adds cannot both find no main diagnosis.
-void lock_patient(const Db& db, std::int64_t patient_id) {
+void hold_patient(const Db& db, std::int64_t patient_id) {
     db.execute("SELECT id FROM pacienti WHERE id = ? FOR UPDATE", patient_id);
 }
 
@@ -101,13 +102,23 @@ std::vector<std::vector<std::int64_t>> chunks_of(const std::vector<std::int64_t>
 PatientDiagnosisRow add_patient_diagnosis(Call& call, CreatePatientDiagnosisInput input) {
     if (is_blank(input.code_mkn10)) fail("Kód diagnózy MKN-10 je povinný.");
     const Db db = call.db();
-    const ClinicDiagnosis diagnosis = resolve(db, input.code_mkn10, input.name);
     const std::string note = trim(input.note);
-    PatientDiagnosisRow row{.code_mkn10 = diagnosis.code, .name = diagnosis.name, .note = input.note};
+    PatientDiagnosisRow row{.note = input.note};
+    // The clinic's list is offered the diagnosis in the save's transaction, once the record is known to be there.
+    const auto resolved = [&] {
+        const ClinicDiagnosis diagnosis = resolve(db, input.code_mkn10, input.name);
+        row.code_mkn10 = diagnosis.code;
+        row.name = diagnosis.name;
+        return diagnosis;
+    };
 
     if (input.id && *input.id > 0) {
         const Db edit = db.on_failure("Chyba při úpravě stálé diagnózy: ");
         Transaction transaction(edit);
+        if (!edit.exists("SELECT 1 FROM pacient_diagnozy WHERE id = ? AND pacient_id = ? FOR UPDATE", *input.id,
+                         input.patient_id))
+            edit.fail_unmatched("pacient_diagnozy", *input.id, "diagnóza");
+        const ClinicDiagnosis diagnosis = resolved();
         edit.execute_found(
             "UPDATE pacient_diagnozy SET kod_mkn10 = ?, nazev_diagnozy = ?, poznamka = ? WHERE id = ? AND pacient_id = "
             "?",
@@ -123,7 +134,8 @@ PatientDiagnosisRow add_patient_diagnosis(Call& call, CreatePatientDiagnosisInpu
 
     const Db add = db.on_failure("Chyba při ukládání stálé diagnózy: ");
     Transaction transaction(add);
-    lock_patient(add, input.patient_id);
+    patients::lock_patient(add, input.patient_id);
+    const ClinicDiagnosis diagnosis = resolved();
     const auto mains = add.one<std::int64_t>(
         "SELECT COUNT(*) FROM pacient_diagnozy WHERE pacient_id = ? AND typ_diagnozy = 'Hlavní'", input.patient_id);
     const bool is_main = mains == 0 || asks_for_main(input.diag_type);
@@ -140,12 +152,12 @@ void delete_patient_diagnosis(Call& call, std::int64_t diagnosis_id) {
     const Db db = call.db().on_failure("Chyba při odstraňování stálé diagnózy: ");
     const auto owner = db.first<std::int64_t>(
         "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM pacient_diagnozy WHERE id = ?", diagnosis_id);
-    if (!owner) return;
+    if (!owner) fail(deleted_before);
     Transaction transaction(db);
-    if (*owner >= 1) lock_patient(db, *owner);
+    if (*owner >= 1) hold_patient(db, *owner);
     const auto type = db.first<std::string>(
         "SELECT COALESCE(typ_diagnozy, '') FROM pacient_diagnozy WHERE id = ? FOR UPDATE", diagnosis_id);
-    db.execute("DELETE FROM pacient_diagnozy WHERE id = ?", diagnosis_id);
+    db.delete_shown("DELETE FROM pacient_diagnozy WHERE id = ?", diagnosis_id);
     if (*owner >= 1 && type == main_type) {
         if (const auto oldest = db.first<std::int64_t>(
                 "SELECT CAST(id AS SIGNED) FROM pacient_diagnozy WHERE pacient_id = ? ORDER BY id ASC LIMIT 1",
@@ -177,6 +189,23 @@ BulkAddDiagnosesResult bulk_add_patient_diagnoses(Call& call, BulkAddPatientDiag
     }
     if (patients.empty()) fail("Nejsou vybráni žádní pacienti (filtr nevrací žádné záznamy).");
 
+    std::optional<Transaction> transaction;
+    on_failure("Nepodařilo se zahájit databázovou transakci: ", [&] { transaction.emplace(db); });
+    // The patient rows are locked in id order, as the single add locks its one, so that no two calls deadlock; one
+    // that another station deleted meanwhile refuses the whole addition.
+    std::vector<std::int64_t> by_id = patients;
+    std::sort(by_id.begin(), by_id.end());
+    for (const auto& chunk : chunks_of(by_id)) {
+        const auto locked =
+            db.on_failure(fmt::format("Chyba při načítání existujících diagnóz pacienta #{}: ", chunk.front()))
+                .all<std::int64_t>(fmt::format("SELECT CAST(id AS SIGNED) FROM pacienti WHERE id IN ({}) ORDER BY id "
+                                               "FOR UPDATE",
+                                               placeholders(chunk.size())),
+                                   chunk);
+        if (locked.size() != chunk.size()) fail(patient_deleted_elsewhere);
+    }
+
+    // Offered to the clinic's list within the addition, with its patients known to be there.
     std::vector<Resolved> resolved;
     std::set<std::string> keys;
     for (const auto& item : input.diagnoses) {
@@ -190,18 +219,6 @@ BulkAddDiagnosesResult bulk_add_patient_diagnoses(Call& call, BulkAddPatientDiag
 
     BulkAddDiagnosesResult result{.total_patients = static_cast<std::int64_t>(patients.size())};
     for (const auto& entry : resolved) result.resolved_diagnoses.push_back(format_code_name_label(entry.diagnosis));
-
-    std::optional<Transaction> transaction;
-    on_failure("Nepodařilo se zahájit databázovou transakci: ", [&] { transaction.emplace(db); });
-    // The patient rows are locked in id order, as the single add locks its one, so that no two calls deadlock.
-    std::vector<std::int64_t> by_id = patients;
-    std::sort(by_id.begin(), by_id.end());
-    for (const auto& chunk : chunks_of(by_id)) {
-        db.on_failure(fmt::format("Chyba při načítání existujících diagnóz pacienta #{}: ", chunk.front()))
-            .execute(fmt::format("SELECT id FROM pacienti WHERE id IN ({}) ORDER BY id FOR UPDATE",
-                                 placeholders(chunk.size())),
-                     chunk);
-    }
 
     struct Existing {
         std::map<std::string, std::int64_t> ids_by_code;

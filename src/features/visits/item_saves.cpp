@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
 #include "features/visits/visit_items.h"
@@ -182,10 +183,10 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input,
     const std::string quadrant = truncate_chars(trim(input.quadrant), 5);
     const std::string tooth = truncate_chars(trim(input.tooth), 5);
     const std::string requested_state = truncate_chars(trim(input.billing_status), 5);
-    if (!diagnosis_text.empty()) ensure_clinic_diagnosis(pool_db, diagnosis_text);
 
     const NamedLock counting = patients::lock_record_counts(db);
     Transaction transaction(db);
+    if (!is_change) patients::lock_patient(db, input.patient_id);
     const std::int64_t id = write_item(db, "ambulantni_zulp_zum", input.id, input.patient_id,
                                        {{"navsteva_id", placement.visit_id},
                                         {"pracoviste_id", placement.workplace_id},
@@ -199,6 +200,8 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input,
                                         {"kvadrant", trim_non_empty(quadrant)},
                                         {"zub", trim_non_empty(tooth)}},
                                        requested_state, StoredComparison(input, read, compared_material_fields));
+    // Offered to the clinic's list only with the item written.
+    if (!diagnosis_text.empty()) ensure_clinic_diagnosis(pool_db, diagnosis_text);
     patients::count_again(db, input.patient_id);
     transaction.commit();
     return {.id = id,
@@ -223,6 +226,7 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
     const NamedLock counting = patients::lock_record_counts(db);
     // With the new code in the codebook, or with nothing.
     Transaction transaction(db);
+    if (!(input.id && *input.id >= 1)) patients::lock_patient(db, input.patient_id);
 
     const Placement placement = place_item(db, "ambulantni_vykony", input.id, input.patient_id, input.visit_id,
                                            input.workplace_id, input.date, input.insurance_code);

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/transaction.h"
+#include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
 #include "features/visits/care_rules.h"
 #include "features/visits/upkeep.h"
@@ -103,9 +104,6 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     if ((visit_type == "G" || visit_type == "g") && pregnancy_id) {
         if (auto computed = week_of_pregnancy(db, date, *pregnancy_id)) week = std::move(*computed);
     }
-    // Offered before the visit is written, so the clinic's list keeps them whatever the save meets.
-    offer_visit_diagnoses(db, primary_text, secondary);
-
     const RichText dekurz_html(input.dekurz_html);
     const RichText finding_html(input.finding_html);
     const bool is_change = input.id && *input.id >= 1;
@@ -116,7 +114,7 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     Transaction transaction(db);
     // A new visit writes the patient's last visit after its own row, whose key only shares the patient's lock: taken
     // whole first, saves for one patient from several workstations queue instead of deadlocking.
-    if (!is_change) visit_db.exists("SELECT 1 FROM pacienti WHERE id = ? FOR UPDATE", input.patient_id);
+    if (!is_change) patients::lock_patient(visit_db, input.patient_id);
     if (pregnancy_id && !visit_db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ? AND pacient_id = ?", *pregnancy_id,
                                          input.patient_id)) {
         if (!visit_db.exists("SELECT 1 FROM seznam_gravidit WHERE id = ?", *pregnancy_id)) visit_db.fail(row_not_found);
@@ -152,12 +150,13 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     std::int64_t visit_id = 0;
     if (is_change) {
         visit_id = *input.id;
-        visit_db.execute_found(
+        const auto written = visit_db.execute(
             "UPDATE navstevy SET seznam_gravidit_id = COALESCE(?, seznam_gravidit_id), "
             "zaznam_dekurz_html = CASE WHEN ? THEN ? ELSE zaznam_dekurz_html END, "
             "nalez_html = CASE WHEN ? THEN ? ELSE nalez_html END WHERE id = ? AND pacient_id = ?",
             pregnancy_id, dekurz_html.present, dekurz_html.value, finding_html.present, finding_html.value, visit_id,
             input.patient_id);
+        if (written.rows == 0) visit_db.fail_unmatched("navstevy", visit_id, "návštěva");
         StoredComparison(input, read, compared_visit_fields())
             .update(visit_db, "navstevy", values, "id = ? AND pacient_id = ?", {visit_id, input.patient_id});
         for (const std::string_view table : {"ambulantni_vykony", "ambulantni_zulp_zum"}) {
@@ -173,6 +172,8 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
         visit_id = visit_db.insert("navstevy", values);
         visit_db.execute("UPDATE pacienti SET posledni_navsteva = ? WHERE id = ?", date, input.patient_id);
     }
+    // Offered to the clinic's list with the visit, once it is known to be there.
+    offer_visit_diagnoses(db, primary_text, secondary);
     replace_visit_items(db, visit_db,
                         {.visit_id = visit_id,
                          .patient_id = input.patient_id,

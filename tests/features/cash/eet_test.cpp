@@ -223,10 +223,11 @@ TEST_F(EetTest, WithTheServiceDownTheSaleWaitsWithItsCodes) {
 
 TEST_F(EetTest, ACancellationRegistersTheNegativeAmountAndStaysCancelled) {
     peer.answer(200, "<eet:Chyba>nedostupne</eet:Chyba>");
-    sale({{"isCancelled", true}, {"cancelledReceiptId", 1}});
-    EXPECT_EQ(attribute(peer.requests().at(0).body, "celk_trzba"), "-300.00");
+    sale();
+    sale({{"isCancelled", true}, {"cancelledReceiptId", last_receipt_id()}});
+    EXPECT_EQ(attribute(peer.requests().at(1).body, "celk_trzba"), "-300.00");
     EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', eet_stav, fik, bkp <> '')"), "STORNO||1");
-    EXPECT_EQ(call("get_patient_cash_receipts", {{"patientId", patient}}).at("pendingEetCount"), 1);
+    EXPECT_EQ(call("get_patient_cash_receipts", {{"patientId", patient}}).at("pendingEetCount"), 2);
 }
 
 TEST_F(EetTest, ASlowServiceHoldsNoLockThatStopsOtherReceipts) {

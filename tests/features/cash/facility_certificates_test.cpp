@@ -2,6 +2,7 @@
 
 #include "cash_fixture.h"
 #include "core/encodings.h"
+#include "db/error.h"
 #include "support/test_certificates.h"
 
 namespace talvoran::test {
@@ -62,15 +63,17 @@ TEST_F(FacilityCertificatesTest, ChecksTheSentCertificateCompletedByTheStoredOne
     EXPECT_THAT(verify({{"certBase64", " __CLEAR__ "}, {"certPassword", nullptr}}), Has({{"valid", true}}));
     EXPECT_THAT(verify({{"certPassword", "spatne"}}).at("statusMessage").get<std::string>(),
                 StartsWith("Nelze odemknout certifikát: "));
-    EXPECT_THAT(verify({{"facilityId", 99}}),
+    // A new workplace's form has no certificate stored; a workplace deleted meanwhile is not told as one without.
+    EXPECT_THAT(verify({{"facilityId", 0}}),
                 Has({{"present", false},
                      {"valid", false},
                      {"statusMessage", "EET pokladní certifikát (.p12 / .pfx) není nahrán v databázi."}}));
     EXPECT_THAT(
-        verify({{"facilityId", 99}, {"certBase64", "MIIabc"}}),
+        verify({{"facilityId", 0}, {"certBase64", "MIIabc"}}),
         Has({{"present", true},
              {"passwordSet", false},
              {"statusMessage", "Chybí heslo pro odemčení certifikátu (EET pokladní certifikát (.p12 / .pfx))."}}));
+    EXPECT_EQ(error_of("verify_facility_eet_certificate", {{"facilityId", 99}}), workplace_deleted_elsewhere);
     EXPECT_EQ(rows("SELECT eet_cert_nazev FROM pracoviste WHERE id = 2").at(0), "pokladna.p12");
 }
 

@@ -241,6 +241,9 @@ TEST_F(SmallCodebooksTest, KeepsPreparedTexts) {
 TEST_F(SmallCodebooksTest, KeepsWorkplaceDiagnoses) {
     db.execute("DELETE FROM pracoviste_diagnozy");
     db.execute("INSERT INTO cis_mkn10 (kod, nazev) VALUES ('E119', 'Diabetes'), ('I10', 'Hypertenze')");
+    db.execute(
+        "INSERT INTO pracoviste (id, icz, icp, odbornost_kod, nazev) VALUES (2, '22222000', '22222001', '001', "
+        "'Interna')");
     const auto save = [&](std::int64_t workplace, const std::string& code, const std::string& name,
                           const std::string& note) {
         return call("save_clinic_diagnosis",

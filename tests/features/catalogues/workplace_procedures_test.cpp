@@ -48,16 +48,19 @@ TEST_F(WorkplaceProceduresTest, SavesListsAndDeletes) {
         "note":"kontrola","inCisVykony":true})"));
     save(2, "01021");
     save(1, "123456789012");
-    save(99, "09513");
+    save(3, "09513");
+    // No rule is kept for a workplace that is not there.
+    EXPECT_EQ(error_of("save_workplace_procedure", {{"input", {{"workplaceId", 99}, {"code", "09513"}}}}),
+              workplace_deleted_elsewhere);
     EXPECT_EQ(save(2, "01022")["note"], "");  // a save without a note clears it
     EXPECT_EQ(rows("SELECT pracoviste_id, kod_vykonu, poznamka FROM pracoviste_vykony ORDER BY 1, 2"),
-              (std::vector<std::string>{"1|1234567890|NULL", "2|01021|NULL", "2|01022|NULL", "99|09513|NULL"}));
+              (std::vector<std::string>{"1|1234567890|NULL", "2|01021|NULL", "2|01022|NULL", "3|09513|NULL"}));
 
     const json all = call("get_workplace_procedures");
     ASSERT_EQ(all.size(), 4u);
     EXPECT_THAT(all, Has(json::parse(R"([{"id":1,"workplaceId":1,"code":"1234567890","officialName":"","points":0,
         "specialty":"","restriction":"","inCisVykony":false},{"id":2,"code":"01021","restriction":"A"},
-        {"id":3,"code":"01022"},{"id":4,"workplaceId":99,"restriction":"A / 001"}])")));
+        {"id":3,"code":"01022"},{"id":4,"workplaceId":3,"restriction":"A / 001"}])")));
     EXPECT_EQ(call("get_workplace_procedures", {{"workplaceId", 2}}).size(), 2u);
     EXPECT_EQ(call("get_workplace_procedures", {{"workplaceId", 7}}), json::array());
 

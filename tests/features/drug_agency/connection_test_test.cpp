@@ -91,9 +91,10 @@ TEST_F(ConnectionTest, IncompleteSettingsAreReportedWithoutAnExchange) {
               "Přepněte režim na 'Test' nebo 'Provoz'.");
     EXPECT_THAT(peer.requests(), IsEmpty());
 
-    // No account with the id: the ranking picks the doctor, as it does for no id.
-    EXPECT_EQ(test(99999)["doctorUuid"], "D123");
+    // No id: the ranking picks the doctor. An account deleted meanwhile is tested with no other's settings.
     EXPECT_EQ(test(0)["doctorUuid"], "D123");
+    EXPECT_EQ(error_of("test_user_sukl_connection", {{"userId", 99999}}), deleted_before_sending);
+    EXPECT_THAT(peer.requests(), IsEmpty());
 }
 
 }  // namespace

@@ -64,10 +64,10 @@ TEST_F(TripsTest, SavesATripAndAnswersItAsListed) {
 
     EXPECT_EQ(error_of("save_home_visit_trip", {{"input", trip({{"id", 999999}})}}),
               "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
-    EXPECT_THAT(error_of("save_home_visit_trip", {{"input", trip({{"patientId", 999999}})}}),
-                StartsWith("Chyba při vytváření cesty v návštěvní službě: "));
-    EXPECT_THAT(error_of("save_home_visit_trip", {{"input", trip({{"id", id}, {"patientId", 999999}})}}),
-                StartsWith("Chyba při úpravě cesty v návštěvní službě: "));
+    EXPECT_EQ(error_of("save_home_visit_trip", {{"input", trip({{"patientId", 999999}})}}),
+              "Pacienta mezitím smazala jiná stanice; nic se neuložilo.");
+    EXPECT_EQ(error_of("save_home_visit_trip", {{"input", trip({{"id", id}, {"patientId", 999999}})}}),
+              "Pacienta mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_THAT(error_of("save_home_visit_trip", {{"input", trip({{"km", 12.5}})}}), HasSubstr("invalid type"));
     EXPECT_THAT(error_of("save_home_visit_trip", {{"input", trip({{"patientLabel", nullptr}})}}),
                 HasSubstr("invalid type"));

@@ -63,10 +63,8 @@ TEST_F(ContactsTest, NeverOverwritesAnotherPatientsContact) {
               "Chyba při aktualizaci kontaktní osoby: kontaktní osoba patří jinému pacientovi, proto se nic "
               "neuložilo");
     EXPECT_EQ(error_of("save_patient_contact", contact({{"id", 999}, {"patientId", patient}})), deleted_elsewhere);
-    // A patient deleted meanwhile, said in Czech with the server's words as the detail.
-    EXPECT_THAT(error_of("save_patient_contact", contact({{"patientId", 999}})),
-                StartsWith("Chyba při vkládání kontaktní osoby: záznam, ke kterému se ukládá, už v databázi není "
-                           "(mezitím jej mohl smazat jiný uživatel); databáze: 1452 (23000): "));
+    // A patient deleted meanwhile is said as such, without the server's words.
+    EXPECT_EQ(error_of("save_patient_contact", contact({{"patientId", 999}})), patient_deleted_elsewhere);
     EXPECT_EQ(checksums(), before);
 }
 

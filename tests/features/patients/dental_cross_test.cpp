@@ -56,8 +56,7 @@ TEST_F(DentalCrossTest, RefusesAnUnknownToothOrPatientBeforeAnyStatement) {
     EXPECT_THAT(error_of("save_patient_dental_cross", {{"input", {patient, "1", 1, "za1", "x"}}}),
                 EndsWith("invalid type: string \"1\", expected i64"));
     EXPECT_EQ(checksums(), before);
-    EXPECT_THAT(error_of("save_patient_dental_cross", {{"input", {999, 1, 1, "za1", "x"}}}),
-                StartsWith("Chyba při ukládání zubního kříže: "));
+    EXPECT_EQ(error_of("save_patient_dental_cross", {{"input", {999, 1, 1, "za1", "x"}}}), patient_deleted_elsewhere);
 }
 
 TEST_F(DentalCrossTest, KeepsCarriedOverValuesAndBothOfTwoFirstMarks) {

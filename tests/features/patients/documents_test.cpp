@@ -179,9 +179,12 @@ TEST_F(DocumentsTest, NeverTouchesAnotherPatientsDocument) {
               "Chyba při ukládání dokumentu: dokument patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(error_of("save_patient_document", {{"input", {999, patient, "", "", "", "", "x.pdf", nullptr}}}),
               "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
-    EXPECT_EQ(call("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", patient}}), false);
+    EXPECT_EQ(error_of("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", patient}}),
+              "Chyba při mazání dokumentu: dokument patří jinému pacientovi, proto se nic nesmazalo");
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(call("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", other}}), true);
+    EXPECT_EQ(error_of("delete_patient_document", {{"documentId", theirs["id"]}, {"patientId", other}}),
+              "Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.");
     EXPECT_EQ(error_of("get_patient_document_content", {{"documentId", theirs["id"]}}),
               "Dokument nebyl v databázi nalezen.");
 }

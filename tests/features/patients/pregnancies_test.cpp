@@ -101,8 +101,7 @@ TEST_F(PregnanciesTest, NeverTouchesAnotherPatientsPregnancy) {
     EXPECT_EQ(error_of("delete_patient_gravidita", {{"graviditaId", theirs["id"]}, {"patientId", patient}}),
               "Chyba při mazání záznamu gravidity: gravidita patří jinému pacientovi, proto se nic nesmazalo");
     EXPECT_EQ(checksums(), before);
-    EXPECT_THAT(error_of("save_patient_gravidita", {{"input", {{"patientId", 999}}}}),
-                StartsWith("Chyba při vkládání záznamu gravidity: "));
+    EXPECT_EQ(error_of("save_patient_gravidita", {{"input", {{"patientId", 999}}}}), patient_deleted_elsewhere);
 }
 
 TEST_F(PregnanciesTest, AFieldChangedElsewhereSinceItWasReadIsRefused) {

@@ -113,8 +113,8 @@ TEST_F(RegistrationsTest, AFailedStepLeavesNothingBehind) {
     EXPECT_EQ(checksums(), before);
     stop_failing();
 
-    EXPECT_THAT(error_of("save_patient_registration", {{"input", {nullptr, 999, 1, "", "", "", "", ""}}}),
-                StartsWith("Chyba při vkládání registrace pacienta: "));
+    EXPECT_EQ(error_of("save_patient_registration", {{"input", {nullptr, 999, 1, "", "", "", "", ""}}}),
+              patient_deleted_elsewhere);
     EXPECT_THAT(error_of("save_patient_registration", {{"input", {nullptr, patient, 1, "", "", ""}}}),
                 EndsWith("invalid length 6, expected struct SavePatientRegistrationInput with 8 elements"));
     EXPECT_EQ(Workstation().error_of("delete_patient_registration", {{"registrationId", 1}, {"patientId", 1}}),

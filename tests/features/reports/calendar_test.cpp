@@ -90,15 +90,15 @@ TEST_F(CalendarTest, RefusesWhatCannotBeSaved) {
               "Zadejte název události nebo vyberte pacienta.");
     EXPECT_EQ(save_error({{"id", 999}, {"dateStart", "2024-03-05"}, {"summary", "Nikde"}}),
               "Záznam mezitím smazala jiná stanice; nic se neuložilo.");
-    EXPECT_THAT(save_error({{"patientId", 999}, {"dateStart", "2024-03-05"}, {"summary", "Cizí"}}),
-                StartsWith("Chyba při ukládání události do diáře: "));
+    EXPECT_EQ(save_error({{"patientId", 999}, {"dateStart", "2024-03-05"}, {"summary", "Cizí"}}),
+              patient_deleted_elsewhere);
     EXPECT_THAT(save_error({{"dateStart", "2024-03-05"}, {"summary", nullptr}}), HasSubstr("invalid type: null"));
     EXPECT_THAT(save_error({nullptr, nullptr, nullptr, nullptr, "2024-03-05", "", "", ""}), HasSubstr("length"));
     EXPECT_EQ(count("kalendar_udalosti"), 0);
 
     const json saved = save({{"dateStart", "2024-03-05"}, {"summary", "Kontrola"}});
-    EXPECT_THAT(save_error({{"id", saved["id"]}, {"patientId", 999}, {"dateStart", "2024-03-05"}, {"summary", "K"}}),
-                StartsWith("Chyba při aktualizaci události v diáři: "));
+    EXPECT_EQ(save_error({{"id", saved["id"]}, {"patientId", 999}, {"dateStart", "2024-03-05"}, {"summary", "K"}}),
+              patient_deleted_elsewhere);
 }
 
 TEST_F(CalendarTest, ListsByStartDayThenTimeWithUnreadableBoundsLeftOut) {

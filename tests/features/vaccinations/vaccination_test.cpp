@@ -104,8 +104,8 @@ TEST_F(VaccinationTest, AnotherPatientsRecordIsLeftAlone) {
                        {{"input", {{"id", id}, {"patientId", other}, {"date", "1.1.2025"}, {"vaccineCode", "TET"}}}}),
               "Chyba při aktualizaci očkování: očkování patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(checksums(), before) << "no dose and no tetanus date changed";
-    EXPECT_THAT(error_of("save_patient_vaccination", {{"input", {{"patientId", 999}, {"date", ""}}}}),
-                StartsWith("Chyba při ukládání nového očkování: "));
+    EXPECT_EQ(error_of("save_patient_vaccination", {{"input", {{"patientId", 999}, {"date", ""}}}}),
+              patient_deleted_elsewhere);
 }
 
 TEST_F(VaccinationTest, AFieldChangedElsewhereSinceItWasReadIsRefused) {

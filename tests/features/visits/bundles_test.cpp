@@ -170,9 +170,9 @@ TEST_F(BundlesTest, TidiesAnItemBeforeStoringIt) {
     EXPECT_EQ(
         error_of("save_procedure_bundle_item", {{"input", {{"bundleId", bundle}, {"itemType", "Z"}, {"code", ""}}}}),
         "Zadejte 7místný kód položky ZULP.");
-    EXPECT_THAT(
+    EXPECT_EQ(
         error_of("save_procedure_bundle_item", {{"input", {{"bundleId", 9999}, {"itemType", "V"}, {"code", "1"}}}}),
-        StartsWith("Chyba při přidávání položky do souboru výkonů: "));
+        bundle_deleted_elsewhere);
     EXPECT_EQ(error_of("save_procedure_bundle_item", {{"input", {{"bundleId", bundle}, {"itemType", "V"}}}}),
               "invalid args `input` for command `save_procedure_bundle_item`: missing field `code`");
 }
@@ -206,7 +206,7 @@ TEST_F(BundleApplyTest, RecordsEveryItemOfTheBundleForThePatient) {
     EXPECT_EQ(count(fmt::format("ambulantni_vykony WHERE navsteva_id = {}", visit)), 3);
 
     EXPECT_EQ(error_of("apply_procedure_bundle_to_patient", {{"input", {{"patientId", patient}, {"bundleId", 99}}}}),
-              "Soubor výkonů nebyl nalezen.");
+              bundle_deleted_elsewhere);
 }
 
 TEST_F(BundleApplyTest, ABundleThatFailsPartWayRecordsNothing) {

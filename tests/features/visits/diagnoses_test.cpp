@@ -60,7 +60,7 @@ TEST_F(DiagnosesTest, EditsOnlyThePatientsOwnRowAndKeepsItsType) {
                                                    {"name", ""},
                                                    {"diagType", ""},
                                                    {"note", ""}}}}),
-              "Chyba při úpravě stálé diagnózy: " + std::string(row_not_found));
+              "Chyba při úpravě stálé diagnózy: diagnóza patří jinému pacientovi, proto se nic neuložilo");
     EXPECT_EQ(diagnoses_of(patient), before);
 }
 
@@ -71,7 +71,7 @@ TEST_F(DiagnosesTest, DeletingTheMainOnePromotesTheOldestAndAForeignIdChangesNot
 
     EXPECT_EQ(call("delete_patient_diagnosis", {{"diagnosisId", third}}), nullptr);
     EXPECT_THAT(diagnoses_of(patient), ElementsAre("I10|I10|Hlavní", "E11|E11|Vedlejší"));
-    EXPECT_EQ(call("delete_patient_diagnosis", {{"diagnosisId", 999999}}), nullptr);
+    EXPECT_EQ(error_of("delete_patient_diagnosis", {{"diagnosisId", 999999}}), deleted_before);
 
     EXPECT_EQ(call("set_primary_patient_diagnosis", {{"patientId", patient}, {"diagnosisId", second}}), nullptr);
     EXPECT_THAT(diagnoses_of(patient), ElementsAre("I10|I10|Vedlejší", "E11|E11|Hlavní"));

@@ -54,7 +54,7 @@ TEST_F(InputsTest, ArraysMayEndOnlyWhereEveryLaterFieldHasADefault) {
 TEST_F(InputsTest, ShortArraysThatDefaultTheRestAreSaved) {
     const auto patient = add_patient();
     EXPECT_EQ(error_of("apply_procedure_bundle_to_patient", {{"input", {patient, 99, nullptr}}}),
-              "Soubor výkonů nebyl nalezen.");
+              bundle_deleted_elsewhere);
     EXPECT_THAT(call("save_patient_procedure", {{"input", {nullptr, patient, nullptr, nullptr, "", "09543"}}}),
                 Has({{"code", "09543"}, {"count", 1}}));
     EXPECT_THAT(call("bulk_add_patient_diagnoses", {{"input", {{patient}, {{"I10"}}}}}), Has({{"insertedCount", 1}}));

@@ -131,8 +131,8 @@ TEST_F(VisitSaveTest, WritesNothingForAnotherPatientsVisitItemOrPregnancy) {
 
     const std::string not_found(row_not_found);
     EXPECT_EQ(save_error({{"id", foreign_visit}, {"dekurz", "x"}}),
-              "Chyba při úpravě návštěvy v MariaDB: " + not_found);
-    EXPECT_EQ(save_error({{"id", 999999}}), "Chyba při úpravě návštěvy v MariaDB: " + not_found);
+              "Chyba při úpravě návštěvy v MariaDB: návštěva patří jinému pacientovi, proto se nic neuložilo");
+    EXPECT_EQ(save_error({{"id", 999999}}), deleted_elsewhere);
     EXPECT_EQ(save_error({{"seznamGraviditId", foreign_pregnancy}}),
               "Chyba při ukládání návštěvy do MariaDB: zvolená gravidita patří jinému pacientovi, proto se nic "
               "neuložilo");

@@ -89,7 +89,7 @@ describe('a procedure bundle\'s delete', () => {
         await waitFor(() => expect(document.getElementById('question-yes')).not.toBeNull());
         fireEvent.click(document.getElementById('question-yes')!);
         await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('Nic se nesmazalo'));
-        expect(lastSent('delete_procedure_bundle')).toEqual({ bundleId: 3, read: { id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder } });
+        expect(lastSent('delete_procedure_bundle')).toEqual({ bundleId: 3, read: { id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder }, readItems: [item] });
         await waitFor(() => expect(sent.filter((call) => call.command === 'get_procedure_bundles').length).toBeGreaterThan(reads));
         expect(await screen.findByText('cílené vyšetření')).toBeTruthy();
         expect(document.getElementById('bundle-form')).not.toBeNull();

@@ -105,7 +105,7 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
         save.run(async () => {
             if (!stored || !(await save.ask(`Smazat soubor „${stored.name}“ ${pluralForm(props.items.length, ['s 1 položkou', `se všemi ${props.items.length} položkami`, `se všemi ${props.items.length} položkami`])}?`, { yes: 'Smazat', no: 'Ponechat' }))) return;
             const read = { id: stored.id, name: stored.name, defaultDiagnosis: stored.defaultDiagnosis, sortOrder: stored.sortOrder };
-            await deleteAsRead(() => invoke('delete_procedure_bundle', { bundleId: stored.id, read }));
+            await deleteAsRead(() => invoke('delete_procedure_bundle', { bundleId: stored.id, read, readItems: props.items }));
             form.saved();
             notify('Soubor výkonů smazán.');
             await props.onDeleted();
