@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 
 #include <fmt/format.h>
 
@@ -79,24 +78,6 @@ std::vector<PendingReceipt> select_pending(const Db& db, const ResendPendingEetI
     std::vector<PendingReceipt> receipts;
     reading.each_row(sql, params, [&](const Row& row) { receipts.push_back(row.as<PendingReceipt>()); });
     return receipts;
-}
-
-/// Receipts that the screen named and another station deleted meanwhile: the pass sends none of them, nor the rest.
-void refuse_deleted(const Db& db, const std::vector<std::int64_t>& receipt_ids) {
-    if (receipt_ids.empty()) return;
-    const std::set<std::int64_t> unique(receipt_ids.begin(), receipt_ids.end());
-    const std::vector<std::int64_t> named(unique.begin(), unique.end());
-    const auto present = db.on_failure("Chyba při načítání neodeslaných EET dokladů: ")
-                             .all<std::int64_t>(fmt::format("SELECT CAST(id AS SIGNED) FROM pokladni_doklady WHERE id "
-                                                            "IN ({})",
-                                                            placeholders(named.size())),
-                                                named);
-    if (present.size() < named.size()) {
-        const std::string_view which = named.size() == 1 ? "Pokladní doklad"
-                                       : present.empty() ? "Vybrané pokladní doklady"
-                                                         : "Některé z vybraných pokladních dokladů";
-        fail("{}", naming_record(which, deleted_before_sending));
-    }
 }
 
 std::string summary(const EetResendResult& result) {
@@ -227,7 +208,11 @@ EetResendResult resend_pending_eet_cash_receipts(Call& call, ResendPendingEetInp
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
     ensure_facility_eet_columns(db);
-    refuse_deleted(db, input.receipt_ids);
+    // Receipts that the screen named and another station deleted meanwhile: none of them is sent, nor the rest.
+    refuse_deleted_rows(db.on_failure("Chyba při načítání neodeslaných EET dokladů: "), "pokladni_doklady",
+                        input.receipt_ids,
+                        {"Pokladní doklad", "Vybrané pokladní doklady", "Některé z vybraných pokladních dokladů"},
+                        deleted_before_sending);
     const std::vector<PendingReceipt> receipts = select_pending(db, input);
     EetResendResult result;
     result.attempted_count = static_cast<std::int64_t>(receipts.size());

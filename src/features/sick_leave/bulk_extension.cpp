@@ -37,21 +37,9 @@ BulkExtendSickLeavesResult bulk_extend_sick_leaves(Call& call, const BulkExtendS
     // Read again under their locks: one that another station deleted meanwhile stops the whole extension, so that
     // none is told as extended that is not.
     Transaction transaction(db);
-    const std::vector<std::int64_t> named =
-        wanted.empty() ? selected : std::vector<std::int64_t>(wanted.begin(), wanted.end());
-    if (!named.empty()) {
-        const auto present = db.on_failure("Chyba při načítání neschopenek: ")
-                                 .all<std::int64_t>(fmt::format("SELECT CAST(id AS SIGNED) FROM neschopenky "
-                                                                "WHERE id IN ({}) FOR UPDATE",
-                                                                placeholders(named.size())),
-                                                    named);
-        if (present.size() < named.size()) {
-            const std::string_view which = named.size() == 1 ? "Neschopenku"
-                                           : present.empty() ? "Vybrané neschopenky"
-                                                             : "Některé z vybraných neschopenek";
-            fail("{}", naming_record(which, deleted_elsewhere));
-        }
-    }
+    refuse_deleted_rows(db.on_failure("Chyba při načítání neschopenek: "), "neschopenky",
+                        wanted.empty() ? selected : input.sick_leave_ids,
+                        {"Neschopenku", "Vybrané neschopenky", "Některé z vybraných neschopenek"}, deleted_elsewhere);
     if (selected.empty()) {
         return {0, "Žádná aktivní neschopenka nebyla vybrána k prodloužení.", load_active_sick_leaves(db)};
     }
