@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "core/text.h"
 #include "features/backup/restore.h"
 #include "features/billing/batch_creation.h"
 #include "features/billing/batch_preferences.h"
@@ -9,6 +10,7 @@
 #include "features/codebooks/drug_search.h"
 #include "features/codebooks/table_upkeep.h"
 #include "features/connection/database_url.h"
+#include "features/legacy_import/interrupted_take_over.h"
 #include "features/medical_reports/health_assessment.h"
 #include "features/patients/documents.h"
 #include "features/patients/patient_card_fields.h"
@@ -56,7 +58,13 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
         return applied;
     };
     state->create_schema = [](const Db& db, unsigned version) { create_schema(db, version, area_upkeep()); };
-    state->finish_interrupted_work = backup::finish_interrupted_restore;
+    state->finish_interrupted_work = [](AppState& app, const Db& db) {
+        std::vector<std::string> told;
+        for (const auto& finish : {backup::finish_interrupted_restore, legacy_import::finish_interrupted_take_over}) {
+            if (std::string notice = finish(app, db); !notice.empty()) told.push_back(std::move(notice));
+        }
+        return join(told, " ");
+    };
     // Counting every patient's records takes a while on a large practice: the login screen does not wait for it.
     state->after_connect = patients::ensure_record_counts;
     // Reading the agency's drug list takes a while too; the first keystroke of the prescriptions' search needs it.

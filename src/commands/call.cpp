@@ -17,7 +17,10 @@ Db Call::db(std::string_view not_connected) {
     db_ = on_failure("Spojení s databází MariaDB selhalo: ", [&] { return pool_->acquire(); });
     if (checks_session_) {
         if (const auto began_on = state_.session_data.get()) {
-            if (stored_data_generation(*db_) != began_on) fail("{}", data_replaced);
+            // A restore that died between the change of the mark and the swap replaced nothing.
+            if (stored_data_generation(*db_) != began_on &&
+                (failure_of([&] { put_back_mark_of_dead_swap(*db_); }) || stored_data_generation(*db_) != began_on))
+                fail("{}", data_replaced);
             // Checked again by every write, in its own transaction: the data may be replaced while the command runs.
             db_ = db_->writing_on(*began_on);
         }

@@ -109,9 +109,13 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
 void Db::check_data_mark() const {
     std::optional<std::string> stored;
     try {
-        connection_->run("SELECT generace FROM stav_dat WHERE id = 1 LOCK IN SHARE MODE", {},
+        // Only a take-over, which changes the mark first and holds it for its whole load, or a restore about to swap
+        // keeps the mark locked for longer than a moment: the write is refused then, and not after the server's
+        // lock wait.
+        connection_->run("SELECT generace FROM stav_dat WHERE id = 1 LOCK IN SHARE MODE WAIT 2", {},
                          [&](const Row& row) { stored = row.as<std::string>(); });
     } catch (const DbError& error) {
+        if (error.is_lock_wait_timeout()) throw Failure(std::string(data_replaced));
         if (!error.is_missing_table_or_column()) throw;
     }
     if (stored != *writes_on_) throw Failure(std::string(data_replaced));

@@ -3,7 +3,41 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace talvoran {
+namespace {
+
+// The server's own file errors, which the client's headers do not name.
+constexpr unsigned cannot_create_file = 1;
+constexpr unsigned cannot_read_file = 2;
+constexpr unsigned cannot_write_file = 3;
+constexpr unsigned file_not_found = 29;
+
+bool among(unsigned code, std::initializer_list<unsigned> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+}  // namespace
+
+DbError::Cause DbError::cause_of(unsigned code) {
+    if (among(code, {ER_LOCK_WAIT_TIMEOUT, ER_LOCK_DEADLOCK})) return Cause::held_elsewhere;
+    if (among(code, {cannot_create_file, cannot_read_file, cannot_write_file, file_not_found, ER_CANT_CREATE_FILE,
+                     ER_CANT_OPEN_FILE, ER_FILE_NOT_FOUND, ER_DISK_FULL, ER_ERROR_ON_READ, ER_ERROR_ON_WRITE,
+                     ER_GET_ERRNO, ER_RECORD_FILE_FULL, ER_TEMP_FILE_WRITE_FAILURE}))
+        return Cause::server_file;
+    if (among(code, {ER_OUTOFMEMORY, ER_OUT_OF_SORTMEMORY, ER_OUT_OF_RESOURCES, ER_LOCK_TABLE_FULL}))
+        return Cause::server_memory;
+    if (among(code, {ER_QUERY_INTERRUPTED, ER_STATEMENT_TIMEOUT})) return Cause::interrupted;
+    if (among(code, {ER_DBACCESS_DENIED_ERROR, ER_ACCESS_DENIED_ERROR, ER_TABLEACCESS_DENIED_ERROR,
+                     ER_SPECIFIC_ACCESS_DENIED_ERROR}))
+        return Cause::access_denied;
+    if (among(code, {ER_CON_COUNT_ERROR, ER_TOO_MANY_USER_CONNECTIONS})) return Cause::too_many_connections;
+    if ((code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) || among(code, {ER_SERVER_SHUTDOWN, ER_CONNECTION_KILLED}))
+        return Cause::connection_lost;
+    return Cause::other;
+}
 
 bool DbError::is_duplicate_key() const {
     return code_ == ER_DUP_ENTRY;
@@ -17,6 +51,10 @@ bool DbError::is_connection_lost() const {
     const bool is_client_error = code_ >= CR_MIN_ERROR && code_ <= CR_MAX_ERROR;
     return is_client_error || code_ == ER_SERVER_SHUTDOWN || code_ == ER_CONNECTION_KILLED ||
            code_ == ER_NET_PACKET_TOO_LARGE;
+}
+
+bool DbError::is_lock_wait_timeout() const {
+    return code_ == ER_LOCK_WAIT_TIMEOUT;
 }
 
 bool DbError::found_no_server() const {

@@ -40,6 +40,22 @@ inline constexpr std::string_view another_patients_row_kept = "patří jinému p
 
 class DbError : public Failure {
 public:
+    /// What kind of cause outside the statement itself an error number tells, so that a refusal can say it in Czech.
+    enum class Cause {
+        /// Another connection holds the rows or tables, past the wait.
+        held_elsewhere,
+        /// The server could not read or write a file of its own: a temporary file, a table's, a full disk.
+        server_file,
+        server_memory,
+        /// The server's administrator or another program ended the statement.
+        interrupted,
+        access_denied,
+        too_many_connections,
+        connection_lost,
+        other,
+    };
+    static Cause cause_of(unsigned code);
+
     /// `code` is the server's or the client's error number, 0 for a failure found on this side.
     explicit DbError(const std::string& text, unsigned code = 0) : Failure(text), code_(code) {}
 
@@ -47,6 +63,8 @@ public:
     bool is_duplicate_key() const;
     bool is_missing_table_or_column() const;
     bool is_connection_lost() const;
+    /// The statement waited for a lock that another connection holds, and gave up; its transaction stays.
+    bool is_lock_wait_timeout() const;
     /// The client could not connect to the server's address.
     bool found_no_server() const;
     /// The server has rolled the whole transaction back, not just the statement.
@@ -61,7 +79,11 @@ inline constexpr std::string_view patient_deleted_elsewhere =
     "Pacienta mezitím smazala jiná stanice; nic se neuložilo.";
 inline constexpr std::string_view bundle_deleted_elsewhere =
     "Soubor výkonů mezitím smazala jiná stanice; nic se neuložilo.";
+inline constexpr std::string_view visit_deleted_elsewhere = "Návštěvu mezitím smazala jiná stanice; nic se neuložilo.";
 inline constexpr std::string_view workplace_deleted_elsewhere =
     "Pracoviště mezitím smazala jiná stanice; nic se neuložilo.";
+/// A check of a certificate that a workplace deleted meanwhile stored.
+inline constexpr std::string_view workplace_deleted_before_check =
+    "Pracoviště mezitím smazala jiná stanice; nic se neověřilo.";
 
 }  // namespace talvoran

@@ -457,7 +457,7 @@ describe("the administrator's upkeep", () => {
         }
         await answerYes();
         await see('#restore-error', 120_000);
-        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: ERROR 1062.*beze změny/s);
+        assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru SQL v záloze\. Databáze zůstala beze změny\. Podrobnosti: ERROR 1062/);
         await pictures('load-refused', '#restore-error');
         assert.equal(await patientCount(), 1);
     });

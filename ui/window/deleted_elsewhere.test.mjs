@@ -12,18 +12,27 @@ const adminPassword = 'Tajne-heslo-1';
 const sizes = [[1016, 604], [1440, 880]];
 const today = () => new Date().toISOString().slice(0, 10);
 
-/// Whether the form's refusal lies whole in view, above the form's button.
+/// Whether the form's refusal lies whole in view, above the form's button where the form still offers it.
 function refusalInView(formSelector) {
     const form = document.querySelector(formSelector);
     const refusal = form.querySelector('.error[role=alert]');
-    const button = form.querySelector('button[type="submit"]');
-    if (!refusal || !button) return false;
+    const button = [...form.querySelectorAll('button[type="submit"], [data-leaves]')].find((one) => one.getClientRects().length);
+    if (!refusal) return false;
     let box = form.parentElement;
     while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
     const area = (box ?? document.documentElement).getBoundingClientRect();
     const rect = refusal.getBoundingClientRect();
     return rect.height > 0 && rect.top >= Math.max(area.top, 0) - 1 && rect.bottom <= Math.min(area.bottom, innerHeight) + 1
-        && rect.bottom <= button.getBoundingClientRect().top + 1;
+        && (!button || rect.bottom <= button.getBoundingClientRect().top + 1);
+}
+
+/// What the form, and the panel that holds it, still offer to press besides the way out.
+function actionsLeft(formSelector) {
+    const form = document.querySelector(formSelector);
+    const place = form.closest('.workspace') ?? form;
+    return [...place.querySelectorAll('button:not([data-leaves]):not(.head-cell):not([role=tab])')]
+        .filter((button) => !button.disabled && button.getClientRects().length)
+        .map((button) => button.getAttribute('aria-label') || button.textContent.trim());
 }
 
 describe('a record deleted at another workstation', () => {
@@ -70,7 +79,7 @@ describe('a record deleted at another workstation', () => {
     const cases = [
         {
             name: 'fee', form: '#fee-form', button: '#save-fee', field: '[name=amount]', typed: '450', list: '#fee-list [role=option]',
-            row: 'Výpis ze zdravotní dokumentace', said: 'Seznam poplatků', deleteSaid: '#fee-templates .area-main .error[role=alert]',
+            row: 'Výpis ze zdravotní dokumentace', said: 'Seznam poplatků',
             open: async () => {
                 await go('#menu-practice-cash');
                 await see('#cash-fees');
@@ -86,7 +95,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'template', form: '#template-form', button: '#save-template', field: '[name=dosageDs]', typed: '3x denně', list: '#template-list [role=option]',
-            row: 'Mast na ekzém', said: 'Seznam šablon', deleteSaid: 'form',
+            row: 'Mast na ekzém', said: 'Seznam šablon', deletesAgain: true,
             open: async () => {
                 await invoke('save_magistraliter_template', { item: { id: 0, name: 'Mast na ekzém', formula: 'Rp. Ung. emolliens 100,0', dosageDs: '2x denně',
                     quantity: '1', reimbursementType: 'Základní', notes: '' } });
@@ -104,7 +113,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'trip', form: '#trip-form', button: '#save-trip', field: '[name=km]', typed: '14', list: '#trip-list [role=option]',
-            row: 'Cestovní', said: 'Seznam cest', deleteSaid: 'form',
+            row: 'Cestovní', said: 'Seznam cest', deletesAgain: true,
             open: async () => {
                 const trip = await invoke('save_home_visit_trip', { input: { patientId, workplaceId: 1, insuranceCode: '111', date: today(), time: '08:05', km: 12,
                     worker: 'Jana Malá', fromCity: 'Brno', fromStreet: 'Hlavní 1', fromZip: '60200', toCity: 'Brno', toStreet: 'Dlouhá 2', toZip: '60300', notes: '', billToInsurance: true } });
@@ -118,7 +127,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'diary', form: '#calendar-form', button: '#save-calendar-event', field: '[name=summary]', typed: 'Převaz po operaci', list: '#calendar .event-open',
-            row: 'Kontrola tlaku', said: 'Diář', deleteSaid: 'form',
+            row: 'Kontrola tlaku', said: 'Diář', deletesAgain: true,
             open: async () => {
                 const entry = await invoke('save_calendar_event', { input: { dateStart: today(), timeStart: '09:30', summary: 'Kontrola tlaku' } });
                 await go('#menu-calendar');
@@ -146,7 +155,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'pregnancy', form: '#pregnancy-form', button: '#save-pregnancy', field: '[name=popis]', typed: 'Kontrola ve 12. týdnu',
-            list: '#pregnancies [role=option]', row: 'Druhé těhotenství', said: 'Seznam těhotenství', deleteSaid: 'form',
+            list: '#pregnancies [role=option]', row: 'Druhé těhotenství', said: 'Seznam těhotenství', deletesAgain: true,
             open: async () => {
                 const saved = await invoke('save_patient_gravidita', { input: { patientId, zahajeni: today(), popis: 'Druhé těhotenství' } });
                 await openCard('pregnancies');
@@ -160,7 +169,7 @@ describe('a record deleted at another workstation', () => {
         },
         {
             name: 'lab result', form: '#lab-result-form', button: '#save-lab-result', field: '[name=resultText]', typed: 'Hb 141',
-            list: '#lab-results [role=option]', row: 'Hb 140', said: 'Seznam výsledků', deleteSaid: 'form', gone: '#lab-result-detail',
+            list: '#lab-results [role=option]', row: 'Hb 140', said: 'Seznam výsledků', deletesAgain: true, gone: '#lab-result-detail',
             open: async () => {
                 const saved = await invoke('save_patient_lab_result', { input: { patientId, category: 'OBECNE', date: today(), time: '08:30', resultText: 'Hb 140' } });
                 await openCard('laboratory');
@@ -238,7 +247,7 @@ describe('a record deleted at another workstation', () => {
             // The practice's only bundle, the first of the defaults renamed: once it is deleted, the defaults come back,
             // and none of them may be taken for it.
             name: 'bundle', form: '#bundle-form', button: '#save-bundle', field: '[name=name]', typed: 'Prohlídka dospělých',
-            list: '#procedure-bundles .area-main [role=option]', row: 'Preventivní prohlídka', said: 'Seznam souborů výkonů', deleteSaid: 'form',
+            list: '#procedure-bundles .area-main [role=option]', row: 'Preventivní prohlídka', said: 'Seznam souborů výkonů',
             open: async () => {
                 const bundles = await invoke('get_procedure_bundles');
                 const [first, ...rest] = [...bundles].sort((one, other) => one.id - other.id);
@@ -253,13 +262,13 @@ describe('a record deleted at another workstation', () => {
             },
             remove: async (bundle) => invoke('delete_procedure_bundle', { bundleId: bundle.id }),
             stored: async () => (await invoke('get_procedure_bundles')).filter((one) => one.name === 'Preventivní prohlídka').length,
-            // The defaults put back are all there after the delete that found it gone.
+            // The defaults put back are all there after the save that found it gone.
             kept: async () => (await invoke('get_procedure_bundles')).length === 7,
         },
         {
             // Last: the patient's insurer goes with it.
             name: 'insurer', form: '#insurer-form', button: '#save-insurer', field: '[name=name]', typed: 'VZP ČR Praha', list: '#insurer-list [role=option]',
-            row: '111', said: 'Seznam pojišťoven', deleteSaid: 'form',
+            row: '111', said: 'Seznam pojišťoven',
             open: async () => {
                 await go('#menu-insurers');
                 await see('#insurer-list [role=option]');
@@ -272,7 +281,7 @@ describe('a record deleted at another workstation', () => {
         {
             // The card stays as last read: the line above the tabs says that the patient is gone, the refusal stands in
             // view above the card's buttons, and neither names the patient's number.
-            name: 'patient', form: '#patient-details', button: '#save-card', field: '[name=phone]', typed: '777 123 456', said: null, deleteSaid: 'form',
+            name: 'patient', form: '#patient-details', button: '#save-card', field: '[name=phone]', typed: '777 123 456', said: null,
             open: async () => {
                 await openCard('details');
                 await see('#patient-details [name=phone]');
@@ -282,6 +291,15 @@ describe('a record deleted at another workstation', () => {
             after: async () => {
                 const line = await page.$eval('#patient-card > .error[role=alert]', (one) => one.textContent);
                 assert.equal(line, 'Pacienta mezitím smazala jiná stanice; karta ukazuje, co bylo načteno naposledy, a nic z ní se už neuloží.');
+                // No tab of the card offers a new record of the patient gone.
+                await go('#tab-visits');
+                await see('#patient-card .area-main');
+                assert.equal(await page.$('#new-visit'), null, 'a new visit is offered for a patient gone');
+                for (const [width, height] of sizes) {
+                    await page.setViewport({ width, height });
+                    await pageTimersRun(page);
+                    await picture(page, `deleted-elsewhere-patient-visits-${width}`);
+                }
             },
         },
     ];
@@ -321,6 +339,49 @@ describe('a record deleted at another workstation', () => {
         }
     });
 
+    it('refuses the save of a document that another station removed from its batch, and lists the batch without it', async () => {
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+        const now = new Date();
+        await page.evaluate(async (date) => {
+            for (const [lastName, birthNumber] of [['Dávková', '906215/4442'], ['Dokladová', '985524/0014']]) {
+                const patient = await talvoran.invoke('create_patient', { input: { lastName, firstName: 'Alena', birthNumber, insuranceCode: '111',
+                    phone: '', email: '', allergies: '' } });
+                await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, workplaceId: 1, date, primaryDiagnosis: 'I10',
+                    dekurz: 'Kontrola tlaku.', procedures: [{ code: '09543', count: 1 }] } });
+            }
+        }, today());
+        const batch = await invoke('create_billing_batch', { input: { insuranceCode: '111', batchType: '98', batchCharacter: 'P', year: now.getFullYear(),
+            month: now.getMonth() + 1, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: '' } });
+        await go('#menu-billing');
+        await see('#batch-list [role=option]');
+        await click(page, '#batch-list [role=option]');
+        await page.keyboard.press('Enter');
+        await see('#batch-documents [role=option]');
+        const documents = (await invoke('get_billing_batch_detail', { batchId: batch.id })).documents;
+        assert.equal(documents.length, 2);
+        const second = documents.find((one) => one.patientName.includes('Dokladová'));
+        await page.$$eval('#batch-documents [role=option]', (rows) => rows.find((row) => row.textContent.includes('Dokladová')).click());
+        await click(page, '#edit-document');
+        await see('#document-form [name="header.variableSymbol"]');
+        await typeInto(page, '#document-form [name="header.variableSymbol"]', '4711');
+        await invoke('delete_billing_document_from_batch', { documentId: second.id });
+        await click(page, '#save-document');
+        await see('#document-form .error[role=alert]');
+        assert.equal(await page.$eval('#document-form .error[role=alert]', (line) => line.textContent),
+            'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam dokladů dávky je načten znovu.');
+        await waitUntil('the document leaves its batch\'s list', async () =>
+            (await page.$eval('#batch-detail .footer .count', (count) => count.textContent)) === '1 dokl.'
+            && !(await page.$$eval('#batch-documents [role=option]', (rows) => rows.some((row) => row.textContent.includes('Dokladová')))), 10_000);
+        assert.equal(await valueOf(page, '#document-form [name="header.variableSymbol"]'), '4711');
+        assert.deepEqual(await page.evaluate(actionsLeft, '#document-form'), [], 'the document gone is still offered a save or a removal');
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await pageTimersRun(page);
+            assert.ok(await page.evaluate(refusalInView, '#document-form'), `the document's refusal at ${width} × ${height} is out of view`);
+            await picture(page, `deleted-elsewhere-batch-document-${width}`);
+        }
+    });
+
     for (const each of cases) {
         it(`refuses the save of a ${each.name}, keeps what was typed and reads its list again without it`, async () => {
             await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
@@ -344,7 +405,6 @@ describe('a record deleted at another workstation', () => {
                 }, 10_000);
             }
             if (each.gone) await waitUntil(`the ${each.name} leaves its detail`, async () => !(await page.$(each.gone)), 10_000);
-            if (each.after) await each.after();
             assert.equal(await each.stored(), 0, 'the deleted record came back');
             for (const [width, height] of sizes) {
                 await page.setViewport({ width, height });
@@ -352,23 +412,29 @@ describe('a record deleted at another workstation', () => {
                 assert.ok(await page.evaluate(refusalInView, each.form), `${each.name} at ${width} × ${height}: the refusal is out of view`);
                 await picture(page, `deleted-elsewhere-${each.name}-${width}`);
             }
-            // Deleting it now says that it is gone already, rather than that this station deleted it.
-            if (!each.deleteSaid) return;
+            // A record gone is offered neither a save nor a delete any more.
+            assert.deepEqual(await page.evaluate(actionsLeft, each.form), [], `${each.name}: actions still offered on a record gone`);
+            if (each.kept) assert.ok(await each.kept(), `${each.name}: the refusal took another record`);
+            if (each.after) await each.after();
+            // Deleting one that another station deleted first says that it was gone already, and then offers nothing.
+            if (!each.deletesAgain) return;
             await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
-            await pageTimersRun(page);
+            // Its screen opened anew, from elsewhere.
+            await go('#menu-patients');
+            const again = await each.open();
+            await see(`${each.form} ${each.field}`);
+            await each.remove(again);
             await click(page, `${each.form} button.danger`);
             await click(page, '#question-yes');
-            const said = each.deleteSaid === 'form' ? `${each.form} .error[role=alert]` : each.deleteSaid;
+            const said = `${each.form} .error[role=alert]`;
             const told = `Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.${listRead}`;
             await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
                 .catch(async () => assert.fail(`${each.name}: the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
-            if (each.kept) assert.ok(await each.kept(), `${each.name}: the delete took another record`);
+            assert.deepEqual(await page.evaluate(actionsLeft, each.form), [], `${each.name}: actions still offered after the delete`);
             for (const [width, height] of sizes) {
                 await page.setViewport({ width, height });
                 await pageTimersRun(page);
-                if (each.deleteSaid === 'form') {
-                    assert.ok(await page.evaluate(refusalInView, each.form), `${each.name} at ${width} × ${height}: the delete's refusal is out of view`);
-                }
+                assert.ok(await page.evaluate(refusalInView, each.form), `${each.name} at ${width} × ${height}: the delete's refusal is out of view`);
                 await picture(page, `deleted-elsewhere-${each.name}-delete-${width}`);
             }
         });

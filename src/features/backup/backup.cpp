@@ -11,6 +11,7 @@
 #include "core/plural.h"
 #include "core/text.h"
 #include "core/version.h"
+#include "db/data_generation.h"
 #include "db/named_lock.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/database_url.h"
@@ -67,15 +68,27 @@ void fail_unless_dumped(const platform::Outcome& outcome) {
 }  // namespace
 
 std::optional<std::string> dump_entry_of(const std::vector<std::string>& entry_names) {
-    std::vector<std::string> found;
+    // A practice that zips the folder holding its backup gets the dump one folder down; what another computer's
+    // zip tool adds beside a file ("__MACOSX/", "._name") is no dump.
+    std::vector<std::string> at_top;
+    std::vector<std::string> in_folders;
     for (const auto& name : entry_names) {
-        if (!contains(name, "/") && name.size() > 4 && to_lower(name).ends_with(".sql")) found.push_back(name);
+        const auto slash = name.rfind('/');
+        const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+        if (base.size() <= 4 || !to_lower(base).ends_with(".sql")) continue;
+        if (base.starts_with("._") || name.starts_with("__MACOSX/")) continue;
+        (slash == std::string::npos ? at_top : in_folders).push_back(name);
     }
+    const std::vector<std::string>& found = at_top.empty() ? in_folders : at_top;
     if (found.size() > 1) {
+        std::vector<std::string> quoted;
+        for (const auto& name : found) quoted.push_back("„" + name + "“");
+        const std::string last = quoted.back();
+        quoted.pop_back();
         fail(
-            "archiv je poškozený: obsahuje více databázových souborů (.sql), „{}“ a „{}“, a nelze určit, který je "
+            "archiv je poškozený: obsahuje více databázových souborů (.sql), {} a {}, a nelze určit, který je "
             "záloha",
-            found[0], found[1]);
+            join(quoted, ", "), last);
     }
     if (found.empty()) return std::nullopt;
     return found.front();

@@ -18,11 +18,9 @@ namespace talvoran::backup {
 inline constexpr std::string_view dump_entry = "talvoranais_dump.sql";
 inline constexpr std::string_view manifest_entry = "backup_info.json";
 /// The archive's dump, as the inspection and the restore both take it: the one file at its top level whose name ends
-/// in ".sql", or nothing when it has none. An archive with two is damaged, and fails so, in Czech.
+/// in ".sql", else the one such file in its folders, or nothing when it has none. An archive with two where one is
+/// looked for is damaged, and fails so, naming them, in Czech.
 std::optional<std::string> dump_entry_of(const std::vector<std::string>& entry_names);
-
-/// Backup, restore and import each rewrite or read the whole database, so only one of them runs at a time.
-inline constexpr std::string_view whole_database_lock = "talvoran_backup_restore_import";
 
 struct DbBackupManifest {
     std::string app_name;

@@ -26,6 +26,7 @@
 #include "features/backup/backup.h"
 #include "features/backup/dump_reader.h"
 #include "features/backup/dump_survey.h"
+#include "features/backup/server_causes.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/account.h"
 #include "features/connection/connect.h"
@@ -75,6 +76,56 @@ std::string client_errors(const platform::Outcome& outcome) {
                             : fmt::format("klient mariadb skončil s kódem {}", outcome.exit_code));
     }
     return join(shown, " ");
+}
+
+/// A step's failure as the refusal tells it. Where the server gives the cause, the refusal says in Czech what
+/// happened and what to do, and the server's own words follow as the detail.
+struct StepFailure {
+    std::string cause;
+    std::string advice = {};
+    std::string detail = {};
+};
+
+/// `refused` says what happened where the server's error is a refusal of the statement itself.
+StepFailure failure_from_server(unsigned code, std::string words,
+                                std::string_view refused = "databázový server příkaz obnovy odmítl") {
+    const ServerCause known = server_cause(code);
+    return {.cause = std::string(known.advice.empty() ? refused : known.said),
+            .advice = std::string(known.advice),
+            .detail = std::move(words)};
+}
+
+/// The loading client's failure: the server's words that it passes on, or its own.
+StepFailure client_failure(const platform::Outcome& outcome) {
+    const std::string errors = client_errors(outcome);
+    const auto code = client_error_code(errors);
+    if (!code) return {errors};
+    return failure_from_server(*code, errors, "databázový server odmítl příkaz souboru SQL v záloze");
+}
+
+/// A step's failure that is told already.
+class StepRefused : public Failure {
+public:
+    explicit StepRefused(StepFailure told) : Failure(told.cause), told_(std::move(told)) {}
+    const StepFailure& told() const { return told_; }
+
+private:
+    StepFailure told_;
+};
+
+template <class Step>
+std::optional<StepFailure> step_failure(Step&& step) {
+    try {
+        std::forward<Step>(step)();
+        return std::nullopt;
+    } catch (const StepRefused& refused) {
+        return refused.told();
+    } catch (const DbError& error) {
+        if (error.code() == 0) return StepFailure{error.what()};
+        return failure_from_server(error.code(), error.what());
+    } catch (const std::runtime_error& cause) {
+        return StepFailure{cause.what()};
+    }
 }
 
 /// The client that runs the program's text in `database` until its first failing statement. It reads no file and
@@ -486,7 +537,7 @@ void run_loading_client(const Loader& loader, const fs::path& client, const std:
     platform::Process loading(loading_client(loader.login, client, database, "32M"));
     const bool taken = loading.write_input(text);
     const platform::Outcome outcome = loading.finish();
-    if (!taken || !outcome.succeeded()) fail("{}", client_errors(outcome));
+    if (!taken || !outcome.succeeded()) throw StepRefused(client_failure(outcome));
 }
 
 /// The dump's journal read as the server reads it: its rows go into a journal of the program's own in the database
@@ -663,6 +714,39 @@ std::string begun_as(const RestoreMark& mark) {
                        mark.computer.empty() ? "" : " na počítači " + mark.computer);
 }
 
+/// The practice's note of a restore whose data were swapped in and that has not said so yet: brought by the swap with
+/// the backup's data and removed by the restore's last statement, so that a restore that dies after its swap, however
+/// far its drops got, is told by the next start, once.
+constexpr std::string_view untold_restore_key = "sys_obnova_neohlasena";
+
+void note_untold_restore(const Db& db, const std::string& loaded, const RestoreMark& mark) {
+    db.execute(fmt::format("REPLACE INTO {}.`parametry` (`klic`, `hodnota`, `datovy_typ`, `popis`) VALUES (?, ?, "
+                           "'TEXT', 'Obnova dat ze zálohy, jejíž dokončení program ještě neohlásil')",
+                           backticked(loaded)),
+               std::string(untold_restore_key), begun_as(mark));
+}
+
+bool restore_untold(const Db& db) {
+    try {
+        return db.exists("SELECT 1 FROM `parametry` WHERE `klic` = ?", std::string(untold_restore_key));
+    } catch (const DbError& error) {
+        // A database that the program has not made its tables in yet.
+        if (error.is_missing_table_or_column()) return false;
+        throw;
+    }
+}
+
+/// The note, taken away: whoever removes it tells it.
+std::optional<std::string> take_untold_restore(const Db& db) {
+    if (!restore_untold(db)) return std::nullopt;
+    const auto begun = db.first<std::string>("SELECT COALESCE(`hodnota`, '') FROM `parametry` WHERE `klic` = ?",
+                                             std::string(untold_restore_key));
+    if (!begun) return std::nullopt;
+    if (db.execute("DELETE FROM `parametry` WHERE `klic` = ?", std::string(untold_restore_key)).rows == 0)
+        return std::nullopt;
+    return begun;
+}
+
 /// What the start tells of a restore that it finished.
 std::string told_finished(const LeftRestore& left) {
     if (!left.mark) {
@@ -708,7 +792,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     // start would close it.
     if (const auto closed = failure_of([&] {
             LeftRestore left = left_restore(db, login.database);
-            if (left.databases.empty()) return;
+            const bool put_back = put_back_unswapped_mark(db);
+            if (left.databases.empty() && !put_back) return;
             finish_left_restore(db, login.database, left);
             notes.finished_first = std::move(left);
         }))
@@ -740,13 +825,15 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                 drop_side_database(db, database);
         });
     };
-    const auto refuse = [&](std::string_view start, const std::string& cause) {
+    const auto refuse = [&](std::string_view start, const StepFailure& failure) {
         undo();
-        fail("{}{} {}", start, sentence(cause), left_unchanged);
+        throw Failure(with_detail(fmt::format("{}{} {}{}", start, sentence(failure.cause), left_unchanged,
+                                              failure.advice.empty() ? "" : " " + failure.advice),
+                                  failure.detail));
     };
     JournalRows journal;
     // From here on, every way out removes the account made for loading.
-    if (const auto begun = failure_of([&] {
+    if (const auto begun = step_failure([&] {
             db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
             refuse_databases_of_others(db, login.database, names);
             others_checked = true;
@@ -767,19 +854,19 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     std::optional<platform::Process> loading;
     if (const auto not_started =
             failure_of([&] { loading.emplace(loading_client(loader.login, client, names.loaded)); }))
-        refuse("Chyba při spuštění obnovy databáze (mariadb): ", *not_started);
+        refuse("Chyba při spuštění obnovy databáze (mariadb): ", {*not_started});
     std::optional<LoadOutcome> loaded;
     const auto broken =
-        failure_of([&] { loaded = load_rows(db, login.database, archive, entry, *loading, names, bounds); });
+        step_failure([&] { loaded = load_rows(db, login.database, archive, entry, *loading, names, bounds); });
     loading.reset();
     if (loader.made) drop_loading_account(db, login.database);
     if (broken) refuse(restore_failed, *broken);
-    if (loaded->read.damage) refuse(unpacking_failed, *loaded->read.damage);
-    if (loaded->read.refusal) refuse(restore_failed, *loaded->read.refusal);
+    if (loaded->read.damage) refuse(unpacking_failed, {*loaded->read.damage});
+    if (loaded->read.refusal) refuse(restore_failed, {*loaded->read.refusal});
     if (!loaded->client.succeeded() || loaded->client_ended_early)
-        refuse(restore_failed, client_errors(loaded->client));
+        refuse(restore_failed, client_failure(loaded->client));
 
-    if (const auto kept = failure_of([&] {
+    if (const auto kept = step_failure([&] {
             put_back_journal(db, names.loaded, journal);
             keep_counters(db, names.loaded, survey);
             notes.secrets_cleared = clear_unopenable_secrets(db, names.loaded, survey);
@@ -787,21 +874,24 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         refuse(restore_failed, *kept);
     // Everything that the next connect would do to the data happens here, where a failure leaves the practice as
     // it was: the migrations to the newest version, the upkeep and what the program makes at its first use.
-    if (const auto migrated = failure_of([&] {
+    if (const auto migrated = step_failure([&] {
             const Db brought = connection_to(in_loaded);
             if (state.prepare_database) state.prepare_database(brought);
         })) {
+        // A cause outside the backup (a lock, the server's disk) is told as such.
+        if (!migrated->advice.empty()) refuse(restore_failed, *migrated);
         // The server's words name the key and the table it points at; a save's reading of them fits no restore.
         const std::string cause =
-            replace_all(replace_all(*migrated, backticked(names.loaded) + ".", ""), parent_row_not_found,
-                        "řádek zálohy odkazuje na záznam, který záloha nemá");
-        refuse(restore_failed, notes.version.version < newest_schema_version
-                                   ? fmt::format("data zálohy nelze převést ze schématu v{} na schéma v{}: {}",
-                                                 notes.version.version, newest_schema_version, cause)
-                                   : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause));
+            replace_all(replace_all(migrated->detail.empty() ? migrated->cause : migrated->detail,
+                                    backticked(names.loaded) + ".", ""),
+                        parent_row_not_found, "řádek zálohy odkazuje na záznam, který záloha nemá");
+        refuse(restore_failed, {notes.version.version < newest_schema_version
+                                    ? fmt::format("data zálohy nelze převést ze schématu v{} na schéma v{}: {}",
+                                                  notes.version.version, newest_schema_version, cause)
+                                    : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause)});
     }
     bool swap_unknown = false;
-    if (const auto swapped = failure_of([&] {
+    if (const auto swapped = step_failure([&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
             for (const std::string& table : tables_of(db, names.loaded)) {
                 if (survey.tables.contains(table) || table == "db_migrace" || table == "stav_dat") continue;
@@ -816,35 +906,34 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             // With the data in one statement: no station sees the new data under the mark of the old.
             prepare_data_generation(db, names.loaded);
             renew_data_generation(db, names.loaded, mark.generation);
+            note_untold_restore(db, names.loaded, mark);
             create_restore_database(db, names.earlier, created, mark);
             // From here on every other station's write is refused; one that read the practice's mark before is
             // waited for, and lands in the data that it was meant for.
-            const std::string interim = random_uuid();
             const auto practice_mark = stored_data_generation(db);
-            if (practice_mark) db.execute("UPDATE stav_dat SET generace = ? WHERE id = 1", interim);
+            if (practice_mark) mark_swap_pending(db, *practice_mark, random_uuid());
             try {
                 swap_tables(db, login.database, names);
             } catch (const DbError& error) {
                 // The server may have carried the statement out before it went.
                 swap_unknown = error.is_connection_lost();
-                if (practice_mark && !swap_unknown)
-                    failure_of([&] {
-                        db.execute("UPDATE stav_dat SET generace = ? WHERE id = 1 AND generace = ?", *practice_mark,
-                                   interim);
-                    });
+                if (!swap_unknown) failure_of([&] { put_back_unswapped_mark(db); });
                 throw;
             }
         })) {
         if (swap_unknown) {
             undo();
-            fail(
-                "{}{} Spojení se serverem se přerušilo při výměně dat. Zda databáze obsahuje data ze zálohy, nebo "
-                "data před obnovou, řekne program při příštím spuštění.",
-                restore_failed, sentence(*swapped));
+            throw Failure(with_detail(
+                fmt::format("{}spojení se serverem se přerušilo při výměně dat. Zda databáze obsahuje data ze zálohy, "
+                            "nebo data před obnovou, řekne program při příštím spuštění.",
+                            restore_failed),
+                swapped->detail));
         }
         refuse(restore_failed, *swapped);
     }
     undo();
+    // The restore's answer tells it from here on.
+    failure_of([&] { take_untold_restore(db); });
     return notes;
 }
 
@@ -892,11 +981,12 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         const std::optional<Db> own = call.has_database() ? std::optional(call.db()) : std::nullopt;
         // The archive's structure is checked as it opens, each entry's checksum as it is read.
         std::optional<ZipReader> archive;
-        on_failure(unpacking_failed, [&] { archive.emplace(zip_path); });
+        if (const auto unreadable = failure_of([&] { archive.emplace(zip_path); }))
+            fail("{}{} {}", unpacking_failed, sentence(*unreadable), left_unchanged);
         std::optional<std::string> entry;
         if (const auto damaged = failure_of([&] { entry = dump_entry_of(archive->names()); }))
             fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
-        if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
+        if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql). {}", left_unchanged);
         // A damaged entry beside the dump makes the archive damaged, as its inspection says; the dump's own
         // checksum is checked as it is read.
         if (const auto damaged = failure_of([&] {
@@ -946,20 +1036,32 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
     std::string notice;
     if (const auto e = failure_of([&] {
             const LeftRestore seen = left_restore(db, login.database);
-            if (seen.databases.empty()) return;
+            const bool untold = restore_untold(db);
+            if (seen.databases.empty() && !untold && !swap_pending(db)) return;
             // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
             // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
             std::optional<NamedLock> whole_database;
-            if (failure_of(
-                    [&] { whole_database.emplace(db, std::string(whole_database_lock), seen.swapped ? 120s : 10s); })) {
+            if (failure_of([&] {
+                    whole_database.emplace(db, std::string(whole_database_lock), seen.swapped || untold ? 120s : 10s);
+                })) {
                 notice = told_running(seen);
                 return;
             }
             const LeftRestore left = left_restore(db, login.database);
-            if (left.databases.empty()) return;
-            finish_left_restore(db, login.database, left);
-            if (left.swapped) db.forget_upkeep();
-            notice = told_finished(left);
+            // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
+            const bool put_back = put_back_unswapped_mark(db);
+            if (!left.databases.empty()) finish_left_restore(db, login.database, left);
+            const auto untold_begun = take_untold_restore(db);
+            if (left.swapped || untold_begun) db.forget_upkeep();
+            if (!left.databases.empty()) {
+                notice = told_finished(left);
+            } else if (untold_begun) {
+                notice =
+                    "Obnova " + *untold_begun + " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
+            } else if (put_back) {
+                notice =
+                    "Obnova dat ze zálohy byla přerušena před výměnou dat: databáze zůstala ve stavu před obnovou.";
+            }
         }))
         notice = fmt::format(
             "Pracovní databáze nedokončené obnovy dat ze zálohy se nepodařilo odstranit ({}); data databáze se tím "

@@ -10,6 +10,8 @@
 #include <exception>
 #include <list>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "core/code_pages.h"
 #include "core/failure.h"
@@ -134,6 +136,26 @@ std::string readable_name(std::string_view bytes) {
     return is_valid_utf8(bytes) ? std::string(bytes) : decode_code_page(bytes, CodePage::cp852);
 }
 
+/// Two entries of one name, which a careful opening refuses by a number alone: names the entry, since which of the two
+/// is meant cannot be known.
+[[noreturn]] void fail_on_a_name_held_twice(const fs::path& file) {
+    int code = 0;
+    const std::unique_ptr<zip_t, void (*)(zip_t*)> archive(zip_open(file.c_str(), ZIP_RDONLY, &code), zip_discard);
+    std::optional<std::string> twice;
+    if (archive) {
+        std::set<std::string> seen;
+        const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+        for (zip_int64_t i = 0; i < count && !twice; ++i) {
+            const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            if (name && !seen.insert(name).second) twice = readable_name(name);
+        }
+    }
+    if (!twice) fail("archiv ZIP je poškozený: obsahuje dva soubory stejného jména");
+    if (to_lower(*twice).ends_with(".sql"))
+        fail("archiv obsahuje databázový soubor „{}“ dvakrát a nelze určit, který z nich je záloha", *twice);
+    fail("archiv obsahuje soubor „{}“ dvakrát a nelze určit, který z nich platí", *twice);
+}
+
 /// What libzip needs to read a `ZipEntryStream`; the failure of its `read` waits here for `write_zip` to throw it.
 struct StreamSource {
     explicit StreamSource(const ZipEntryStream& source) : stream(source) {}
@@ -231,6 +253,7 @@ ZipReader::ZipReader(const fs::path& archive) {
         return;
     }
     const int system = errno;
+    if (code == ZIP_ER_EXISTS) fail_on_a_name_held_twice(archive);
     if (code == ZIP_ER_NOZIP && starts_as_zip(archive))
         fail("archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen nebo zkopírován jen zčásti)");
     fail("{}", czech_cause(code, system, code == ZIP_ER_OPEN || code == ZIP_ER_READ ? ZIP_ET_SYS : ZIP_ET_NONE));

@@ -329,10 +329,11 @@ Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEe
     if (receipt.patient_id > 0) patients::lock_patient(inserting, receipt.patient_id);
     // Two stations that cancel one receipt at once would book its cancellation twice; the numbering lock held here
     // lets one of them through.
+    // A receipt deleted meanwhile is neither cancelled nor named by a receipt of its own.
+    if (receipt.cancelled_receipt_id &&
+        !inserting.exists("SELECT 1 FROM pokladni_doklady WHERE id = ? FOR UPDATE", *receipt.cancelled_receipt_id))
+        fail(deleted_elsewhere);
     if (receipt.is_cancelled && receipt.cancelled_receipt_id) {
-        // A receipt deleted meanwhile is not cancelled by a receipt of its own.
-        if (!inserting.exists("SELECT 1 FROM pokladni_doklady WHERE id = ? FOR UPDATE", *receipt.cancelled_receipt_id))
-            fail(deleted_elsewhere);
         if (const auto cancelling = inserting.first<std::string>(
                 "SELECT COALESCE(cislo_dokladu, '') FROM pokladni_doklady WHERE storno_doklad_id = ? LIMIT 1",
                 *receipt.cancelled_receipt_id))

@@ -22,23 +22,14 @@ namespace talvoran::legacy_import {
 namespace {
 
 void ensure_administrator(const Db& db) {
-    std::int64_t named = 0;
-    (void)failure_of(
-        [&] { named = db.one<std::int64_t>("SELECT COUNT(*) FROM `uzivatele` WHERE LOWER(`username`) = 'talvoran'"); });
-    if (named > 0) return;
+    if (db.one<std::int64_t>("SELECT COUNT(*) FROM `uzivatele` WHERE LOWER(`username`) = 'talvoran'") > 0) return;
     // Without an initial password the account admits nobody until one is set.
     const auto password = installation::initial_admin_password();
-    (void)failure_of([&] {
-        db.try_execute(
-            "INSERT IGNORE INTO `uzivatele` (`username`, `password_hash`, `cele_jmeno`, `kategorie_role`, "
-            "`pracoviste_id`) VALUES (?, ?, ?, ?, ?)",
-            "talvoran", password ? hash_user_password(*password) : std::string(), "Správce systému (výchozí účet)",
-            "Správce", 1);
-    });
-}
-
-void quietly(const Db& db, std::string_view sql) {
-    (void)failure_of([&] { db.try_execute(sql); });
+    (void)db.try_execute(
+        "INSERT IGNORE INTO `uzivatele` (`username`, `password_hash`, `cele_jmeno`, `kategorie_role`, `pracoviste_id`) "
+        "VALUES (?, ?, ?, ?, ?)",
+        "talvoran", password ? hash_user_password(*password) : std::string(), "Správce systému (výchozí účet)",
+        "Správce", 1);
 }
 
 /// The patient number that the older program put before a document's name ("S12_"), without leading zeros.
@@ -115,12 +106,6 @@ std::optional<fs::path> find_document(const DocumentFiles& files, const fs::path
     return taken(found->second.front());
 }
 
-/// A statement that may fail alone; when it cost the connection, the next one gets a new one.
-template <class... Values>
-void write_document(Db& db, std::string_view sql, const Values&... values) {
-    if (failure_of([&] { db.try_execute(sql, values...); })) (void)failure_of([&] { db = db.pool().acquire_new(); });
-}
-
 fs::path documents_folder_of(const fs::path& export_folder) {
     if (platform::is_folder(export_folder / "dokumenty")) return export_folder / "dokumenty";
     std::error_code error;
@@ -135,19 +120,15 @@ fs::path documents_folder_of(const fs::path& export_folder) {
 }  // namespace
 
 void load_document_files(const Db& db, const fs::path& export_folder, const fs::path& documents_folder) {
-    std::vector<std::tuple<std::int64_t, std::string>> rows;
-    if (failure_of([&] {
-            rows = db.all<std::tuple<std::int64_t, std::string>>(
-                "SELECT CAST(`id` AS SIGNED), COALESCE(`cesta_k_souboru`, '') FROM `dokumenty` "
-                "WHERE (`obsah_binarni` IS NULL OR OCTET_LENGTH(`obsah_binarni`) = 0) "
-                "AND `cesta_k_souboru` IS NOT NULL AND `cesta_k_souboru` <> ''");
-        }) ||
-        rows.empty())
-        return;
+    const auto rows = db.all<std::tuple<std::int64_t, std::string>>(
+        "SELECT CAST(`id` AS SIGNED), COALESCE(`cesta_k_souboru`, '') FROM `dokumenty` "
+        "WHERE (`obsah_binarni` IS NULL OR OCTET_LENGTH(`obsah_binarni`) = 0) "
+        "AND `cesta_k_souboru` IS NOT NULL AND `cesta_k_souboru` <> ''");
+    if (rows.empty()) return;
     const DocumentFiles files = index_documents(documents_folder);
-    // Opened now, so that it has the packet size that the import raised; an idle one may have opened before.
-    std::optional<Db> connection;
-    if (failure_of([&] { connection = db.pool().acquire_new(); })) return;
+    // A statement longer than the server's packet would cost the connection, and with it the load's transaction.
+    constexpr std::size_t statement_besides_content = 64 * 1024;
+    const auto packet = static_cast<std::size_t>(db.one<std::int64_t>("SELECT @@SESSION.max_allowed_packet"));
     for (const auto& [id, stored] : rows) {
         const std::string name = trim(last_path_part(stored));
         const std::string bare = strip_legacy_document_prefix(name);
@@ -156,17 +137,55 @@ void load_document_files(const Db& db, const fs::path& export_folder, const fs::
         if (!file) {
             // Its name as the older program knew it, number included, so that the file can still be told apart.
             if (name != stored)
-                write_document(*connection, "UPDATE `dokumenty` SET `cesta_k_souboru` = ? WHERE `id` = ?", name, id);
+                (void)db.try_execute("UPDATE `dokumenty` SET `cesta_k_souboru` = ? WHERE `id` = ?", name, id);
             continue;
         }
+        std::error_code error;
+        const auto size = fs::file_size(*file, error);
+        if (error || size == 0 || size + statement_besides_content > packet) continue;
         const auto content = platform::try_read_file(*file);
         if (!content || content->empty()) continue;
-        write_document(*connection, "UPDATE `dokumenty` SET `obsah_binarni` = ?, `cesta_k_souboru` = ? WHERE `id` = ?",
-                       Blob{*content}, bare, id);
+        (void)db.try_execute("UPDATE `dokumenty` SET `obsah_binarni` = ?, `cesta_k_souboru` = ? WHERE `id` = ?",
+                             Blob{*content}, bare, id);
     }
 }
 
-std::string repair_imported_data(Call& call, const fs::path& export_folder) {
+/// The person who takes the data over logs in next with the password they know, not one from the older program: the
+/// installation's administrator keeps its own. Says which password the administrator now has.
+std::string keep_administrator_password(const Db& db, const std::optional<std::string>& kept) {
+    if (kept &&
+        db.try_execute("UPDATE `uzivatele` SET `password_hash` = ? WHERE LOWER(TRIM(`username`)) = 'talvoran'", *kept))
+        return " Správce talvoran se přihlašuje dál svým dosavadním heslem; ostatní účty mají hesla ze staršího "
+               "programu.";
+    const auto hash = db.first<std::string>(
+        "SELECT COALESCE(`password_hash`, '') FROM `uzivatele` WHERE LOWER(TRIM(`username`)) = 'talvoran' ORDER BY "
+        "`id` LIMIT 1");
+    if (hash && !trim(*hash).empty())
+        return " Správce talvoran má heslo ze staršího programu, stejně jako ostatní převzaté účty.";
+    return " Správce talvoran nemá heslo a nelze se jím přihlásit: přihlaste se účtem převzatým ze staršího programu.";
+}
+
+std::string complete_load(const Db& db, const fs::path& export_folder, const std::optional<std::string>& kept) {
+    ensure_administrator(db);
+    const std::string password = keep_administrator_password(db, kept);
+    (void)db.try_execute(
+        "UPDATE pacienti\n"
+        "SET rodne_cislo = CONCAT(SUBSTRING(TRIM(rodne_cislo), 1, 6), '/', SUBSTRING(TRIM(rodne_cislo), 7))\n"
+        "WHERE rodne_cislo NOT LIKE '%/%' AND TRIM(rodne_cislo) REGEXP '^[0-9]{9,10}$'");
+    load_document_files(db, export_folder, documents_folder_of(export_folder));
+    // The one-time billing repairs and every other upkeep step run again on the imported data.
+    (void)db.try_execute("DELETE FROM `parametry` WHERE `klic` IN (?, ?, ?)", billing::composite_keys_flag.key,
+                         billing::batch_headers_flag.key, billing::invoice_totals_flag.key);
+    db.forget_upkeep();
+    return password;
+}
+
+void mend_codebooks_offline(const Db& db) {
+    (void)failure_of([&] { codebooks::ensure_vaccination_codebooks(db); });
+    codebooks::mend_diagnosis_names(db);
+}
+
+std::string refresh_codebooks(Call& call) {
     // On a connection of the ordinary session: the load's own is lenient about values and checks no references.
     call.release_db();
     std::optional<Db> found;
@@ -175,20 +194,6 @@ std::string repair_imported_data(Call& call, const fs::path& export_folder) {
         return " Veřejné číselníky se nepodařilo automaticky stáhnout z webu (" + std::string(database_not_connected) +
                ") – spusťte prosím Číselníky → Aktualizace číselníků.";
     const Db db = *found;
-
-    ensure_administrator(db);
-    quietly(db,
-            "UPDATE pacienti\n"
-            "SET rodne_cislo = CONCAT(SUBSTRING(TRIM(rodne_cislo), 1, 6), '/', SUBSTRING(TRIM(rodne_cislo), 7))\n"
-            "WHERE rodne_cislo NOT LIKE '%/%' AND TRIM(rodne_cislo) REGEXP '^[0-9]{9,10}$'");
-    (void)failure_of([&] { load_document_files(db, export_folder, documents_folder_of(export_folder)); });
-
-    // The one-time billing repairs and every other upkeep step run again on the imported data.
-    (void)failure_of([&] {
-        db.try_execute("DELETE FROM `parametry` WHERE `klic` IN (?, ?, ?)", billing::composite_keys_flag.key,
-                       billing::batch_headers_flag.key, billing::invoice_totals_flag.key);
-    });
-    db.forget_upkeep();
 
     std::string codebooks_text;
     if (const auto failure = failure_of([&] {

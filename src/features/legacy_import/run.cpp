@@ -10,8 +10,8 @@
 #include "db/named_lock.h"
 #include "db/pool.h"
 #include "db/transaction.h"
-#include "features/backup/backup.h"
 #include "features/legacy_import/export_folder.h"
+#include "features/legacy_import/interrupted_take_over.h"
 #include "features/legacy_import/mapping.h"
 #include "features/legacy_import/repairs.h"
 #include "platform/files.h"
@@ -140,8 +140,15 @@ void relax_session(const Db& db) {
         (void)db.try_execute(statement);
 }
 
-/// What the import did not take, kept for the summary.
-Omissions load(const Db& db, const fs::path& folder, const std::vector<TableMapping>& mappings, Progress& progress) {
+/// What the load did besides its rows, for the summary.
+struct Loaded {
+    Omissions omissions;
+    std::string password;
+};
+
+/// Everything that the take-over changes in the data, committed at once: the rows, and what the data need after them.
+Loaded load(const Db& db, const fs::path& folder, const std::vector<TableMapping>& mappings, Progress& progress,
+            const std::optional<std::string>& administrator, const std::string& begun) {
     on_failure("Chyba SQL při úpravě schématu: ", [&] {
         db.execute("DROP TABLE IF EXISTS `patients`");
         db.execute("DROP TABLE IF EXISTS `icz`");
@@ -168,34 +175,25 @@ Omissions load(const Db& db, const fs::path& folder, const std::vector<TableMapp
         }
     }
     progress.flush();
+    Loaded loaded{.omissions = std::move(context.omissions)};
+    on_failure("Chyba SQL při dokončení importu: ", [&] {
+        loaded.password = complete_load(db, folder, administrator);
+        note_take_over_loaded(db, begun);
+    });
     transaction.commit();
-    return std::move(context.omissions);
+    return loaded;
 }
-
-constexpr std::string_view administrator_sql =
-    "FROM `uzivatele` WHERE LOWER(TRIM(`username`)) = 'talvoran' ORDER BY `id` LIMIT 1";
 
 /// The built-in administrator's password hash, when the account has one.
 std::optional<std::string> administrator_password(const Db& db) {
     std::optional<std::string> hash;
     (void)failure_of([&] {
-        hash = db.first<std::string>("SELECT COALESCE(`password_hash`, '') " + std::string(administrator_sql));
+        hash = db.first<std::string>(
+            "SELECT COALESCE(`password_hash`, '') FROM `uzivatele` WHERE LOWER(TRIM(`username`)) = 'talvoran' ORDER "
+            "BY `id` LIMIT 1");
     });
     if (hash && trim(*hash).empty()) hash.reset();
     return hash;
-}
-
-/// The person who takes the data over logs in next with the password they know, not one from the older program: the
-/// installation's administrator keeps its own. Says which password the administrator now has.
-std::string keep_administrator_password(const Db& db, const std::optional<std::string>& kept) {
-    if (kept && !failure_of([&] {
-            db.execute("UPDATE `uzivatele` SET `password_hash` = ? WHERE LOWER(TRIM(`username`)) = 'talvoran'", *kept);
-        }))
-        return " Správce talvoran se přihlašuje dál svým dosavadním heslem; ostatní účty mají hesla ze staršího "
-               "programu.";
-    if (administrator_password(db))
-        return " Správce talvoran má heslo ze staršího programu, stejně jako ostatní převzaté účty.";
-    return " Správce talvoran nemá heslo a nelze se jím přihlásit: přihlaste se účtem převzatým ze staršího programu.";
 }
 
 }  // namespace
@@ -213,7 +211,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     const auto administrator = administrator_password(db);
     // Backup and restore take the same lock: none of the three may run beside another, and the count below stays true
     // until the load.
-    const NamedLock transfer(db, std::string(backup::whole_database_lock));
+    const NamedLock transfer(db, std::string(whole_database_lock));
     // A count that cannot be taken must not pass for an empty database.
     const auto patients = on_failure("Chyba dotazu do MariaDB (pacienti): ",
                                      [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM `pacienti`"); });
@@ -229,7 +227,11 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     (void)db.try_execute("SET GLOBAL max_allowed_packet = GREATEST(@@GLOBAL.max_allowed_packet, 67108864)");
     // This station's session ends with the take-over, as with a restore.
     call.state().session_data.change([](std::optional<std::string>& began_on) { began_on.reset(); });
-    {
+    // Whoever finds the note, once this program died, finishes from it.
+    const std::string begun = take_over_begun(result.folder_path);
+    on_failure("Chyba SQL při zahájení importu: ", [&] { note_take_over_begun(db, begun); });
+    std::string password;
+    try {
         // A connection takes the packet size when it opens. Its session settings are the load's own, so it is closed
         // rather than reused.
         const Db loading =
@@ -237,11 +239,17 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
         loading.close_after_use();
         relax_session(loading);
         Progress progress(call.window());
-        result.omissions = load(loading, folder, all_mappings(), progress).list();
+        Loaded loaded = load(loading, folder, all_mappings(), progress, administrator, begun);
+        result.omissions = loaded.omissions.list();
+        password = std::move(loaded.password);
+    } catch (...) {
+        // Told by this answer.
+        (void)failure_of([&] { clear_take_over_note(db); });
+        throw;
     }
     db.forget_upkeep();
-    const std::string codebooks = repair_imported_data(call, folder);
-    const std::string password = keep_administrator_password(call.db(), administrator);
+    const std::string codebooks = refresh_codebooks(call);
+    (void)failure_of([&] { clear_take_over_note(call.db()); });
 
     result.patients_count = count_or_zero(db, "SELECT COUNT(*) FROM `pacienti`");
     result.visits_count = count_or_zero(db, "SELECT COUNT(*) FROM `navstevy`");

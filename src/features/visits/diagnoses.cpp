@@ -171,13 +171,15 @@ void delete_patient_diagnosis(Call& call, std::int64_t diagnosis_id) {
 void set_primary_patient_diagnosis(Call& call, std::int64_t patient_id, std::int64_t diagnosis_id) {
     const Db db = call.db().on_failure("Chyba při nastavení výchozí stálé diagnózy: ");
     // A diagnosis that is not the patient's would leave her without a main one.
-    if (!db.exists("SELECT 1 FROM pacient_diagnozy WHERE id = ? AND pacient_id = ?", diagnosis_id, patient_id)) {
-        db.fail(row_not_found);
-    }
+    Transaction transaction(db);
+    if (!db.exists("SELECT 1 FROM pacient_diagnozy WHERE id = ? AND pacient_id = ? FOR UPDATE", diagnosis_id,
+                   patient_id))
+        db.fail_unmatched("pacient_diagnozy", diagnosis_id, fmt::format("Diagnóza {}", diagnosis_id));
     db.execute(
         "UPDATE pacient_diagnozy SET typ_diagnozy = CASE WHEN id = ? THEN 'Hlavní' ELSE 'Vedlejší' END "
         "WHERE pacient_id = ?",
         diagnosis_id, patient_id);
+    transaction.commit();
 }
 
 BulkAddDiagnosesResult bulk_add_patient_diagnoses(Call& call, BulkAddPatientDiagnosesInput input) {

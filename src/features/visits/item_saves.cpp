@@ -27,10 +27,16 @@ struct LinkedVisit {
 std::optional<LinkedVisit> linked_visit(const Db& db, const std::optional<std::int64_t>& visit_id,
                                         std::int64_t patient_id) {
     if (!visit_id) return std::nullopt;
-    auto [date, workplace_id, diagnosis] = db.one<std::tuple<std::optional<std::string>, std::int64_t, std::string>>(
+    // Locked, so that no other station deletes the visit before its item lands.
+    const auto found = db.first<std::tuple<std::optional<std::string>, std::int64_t, std::string>>(
         "SELECT DATE_FORMAT(datum, '%Y-%m-%d'), CAST(COALESCE(pracoviste_id, 1) AS SIGNED), "
-        "COALESCE(hlavni_diagnoza, '') FROM navstevy WHERE id = ? AND pacient_id = ? LIMIT 1",
+        "COALESCE(hlavni_diagnoza, '') FROM navstevy WHERE id = ? AND pacient_id = ? LIMIT 1 LOCK IN SHARE MODE",
         *visit_id, patient_id);
+    if (!found) {
+        if (!db.exists("SELECT 1 FROM navstevy WHERE id = ?", *visit_id)) fail(visit_deleted_elsewhere);
+        db.fail(fmt::format("Návštěva {} {}", *visit_id, another_patients_row));
+    }
+    auto [date, workplace_id, diagnosis] = *found;
     if (date && is_blank(*date)) date.reset();
     return LinkedVisit{std::move(date), workplace_id, std::move(diagnosis)};
 }

@@ -209,8 +209,8 @@ TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
          "Nelze rozbalit ZIP soubor zálohy: soubor v archivu je poškozený"},
         {"not a zip", [&] { return sandbox.write("text.zip", "dobrý den"); },
          "Nelze rozbalit ZIP soubor zálohy: soubor není archiv ZIP"},
-        {"no dump", [&] { return zip_with_dump("SELECT 1;", "sub/talvoranais_dump.sql"); },
-         "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql)."},
+        {"no dump", [&] { return zip_with_dump("SELECT 1;", "sub/talvoranais_dump.txt"); },
+         "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql). Databáze zůstala beze změny."},
         {"dump without its end",
          [&] {
              return zip_with_dump(header + "DROP TABLE IF EXISTS `pacienti`;\nCREATE TABLE `pacienti` (id INT);\n");
@@ -719,12 +719,74 @@ TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
                    "archiv je poškozený: obsahuje více databázových souborů (.sql), "
                    "„talvoranais_dump.sql“ a „Jiny.SQL“, a nelze určit, který je záloha");
 
-    // A dump in a folder is none, for both.
+    // A zipped folder holds the dump one level down: both find it, and beside it the manifest; what another
+    // computer's zip tool adds is no second dump.
     platform::remove_quietly(archive);
-    backup::write_zip(archive, {{"zaloha/talvoranais_dump.sql", dump}}, {});
-    EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", archive}}),
-              "Nelze otevřít ZIP soubor zálohy: Vybraný ZIP archiv neobsahuje žádný databázový soubor (.sql).");
-    EXPECT_EQ(restore_error(archive), "Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql).");
+    const fs::path manifest =
+        sandbox.write("info.json", *ZipReader(make_backup()).read_small("backup_info.json", 1 << 20));
+    backup::write_zip(archive,
+                      {{"zaloha/talvoranais_dump.sql", dump},
+                       {"zaloha/backup_info.json", manifest},
+                       {"__MACOSX/zaloha/._talvoranais_dump.sql", other}},
+                      {});
+    EXPECT_THAT(call("inspect_database_backup_zip", {{"zipPath", archive}}),
+                Has({{"sqlEntryName", "zaloha/talvoranais_dump.sql"}, {"hasManifest", true}}));
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_EQ(db.one<std::string>("SELECT prijmeni FROM pacienti"), "Žluťoučký kůň");
+
+    // Several in folders, and none at the top, cannot be told apart.
+    platform::remove_quietly(archive);
+    backup::write_zip(archive,
+                      {{"zaloha/talvoranais_dump.sql", dump}, {"stara/praxe.sql", dump}, {"stara/b/x.SQL", other}}, {});
+    expect_damaged(archive,
+                   "archiv je poškozený: obsahuje více databázových souborů (.sql), „zaloha/talvoranais_dump.sql“, "
+                   "„stara/praxe.sql“ a „stara/b/x.SQL“, a nelze určit, který je záloha");
+}
+
+TEST_F(BackupTest, ARestoreThatAnotherConnectionHoldsBackSaysInCzechWhatHappenedAndWhatToDoBeforeTheServersWords) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
+    db.execute("INSERT IGNORE INTO stav_dat (id, generace) VALUES (1, UUID())");
+    const auto before = checksums();
+    // Another station's write, left open, holds the data mark that the swap changes; the server waits a second.
+    const Db root = server.connect();
+    const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+    root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+    const Db writer = server.connect(database);
+    writer.execute("START TRANSACTION");
+    writer.all<std::string>("SELECT generace FROM stav_dat WHERE id = 1 LOCK IN SHARE MODE");
+    const std::string error = restore_error(archive);
+    writer.execute("ROLLBACK");
+    root.execute(fmt::format("SET GLOBAL innodb_lock_wait_timeout = {}", wait));
+    EXPECT_EQ(error,
+              "Chyba při obnově databáze ze zálohy: tabulky praxe drží jiné spojení s databází (dlouho běžící sestava "
+              "nebo neukončená práce či otevřená transakce jiné stanice) a obnova se k nim nedostala včas. Databáze "
+              "zůstala beze změny. Počkejte, až sestava doběhne a ostatní stanice dokončí rozpracovanou práci, a "
+              "obnovu spusťte znovu. Podrobnosti: error returned from database: 1205 (HY000): Lock wait timeout "
+              "exceeded; try restarting transaction");
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+    // Once the other station is done, the same backup restores.
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+}
+
+TEST_F(BackupTest, AnArchiveThatHoldsTheDumpTwiceIsRefusedNamingIt) {
+    add_practice_data();
+    const std::string ours = *ZipReader(make_backup()).read_small("talvoranais_dump.sql", 1 << 24);
+    // Two entries of one name, as an archive added to twice holds them: the second name is the first's once its
+    // last letter is changed in the local header and in the directory alike.
+    const fs::path archive = sandbox.home() / "dvakrat.zip";
+    backup::write_zip(archive,
+                      {{"talvoranais_dump.sql", sandbox.write("a.sql", ours)},
+                       {"talvoranais_dump.sqX", sandbox.write("b.sql", "DELETE FROM pacienti;\n")}},
+                      {});
+    platform::write_file(archive,
+                         replace_all(platform::read_file(archive), "talvoranais_dump.sqX", "talvoranais_dump.sql"));
+    expect_damaged(archive,
+                   "archiv obsahuje databázový soubor „talvoranais_dump.sql“ dvakrát a nelze určit, který z nich je "
+                   "záloha");
 }
 
 TEST_F(BackupTest, AnArchiveWithADamagedEntryBesideASoundDumpIsDamagedForTheRestoreToo) {
@@ -861,8 +923,8 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
                                       database)));
     root.execute(std::string(statements[1]));
     EXPECT_THAT(restore_error(zip_with_dump(workplace_row + workplace_row)),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"),
-                      EndsWith(" Databáze zůstala beze změny.")));
+                StartsWith("Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru SQL v záloze. "
+                           "Databáze zůstala beze změny. Podrobnosti: ERROR 1062"));
     EXPECT_EQ(checksums(), before);
     // This account reaches the practice's database too: what it loads names no other.
     EXPECT_EQ(restore_error(zip_with_dump(fmt::format("DELETE FROM `{0}`.pacienti;\nDROP TABLE `{0}`.navstevy;\n"
@@ -946,8 +1008,9 @@ TEST_F(BackupTest, ADumpReplacesThePracticeWholeAndTheProgramsTablesThatItLacksA
     EXPECT_THAT(restore_error(zip_with_dump("INSERT INTO `pracoviste` (`id`, `icz`, `icp`, `odbornost_kod`, "
                                             "`nazev`) VALUES (9998, '1', '1', '001', 'Jinde');\n" +
                                             workplace_row + workplace_row)),
-                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1062"), HasSubstr("at line 3"),
-                      EndsWith(" Databáze zůstala beze změny.")));
+                AllOf(StartsWith("Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru SQL v "
+                                 "záloze. Databáze zůstala beze změny. Podrobnosti: ERROR 1062"),
+                      HasSubstr("at line 3")));
     EXPECT_EQ(checksums(), before);
 }
 
@@ -960,9 +1023,10 @@ TEST_F(BackupTest, AFailedLoadSaysTheClientsErrorsInFewWords) {
 echo "ERROR 1064 (42000) at line 3: near '$(head -c 100000 /dev/zero | tr '\0' y)'" >&2
 echo "ERROR 2013 (HY000) at line 9: Lost connection" >&2; exit 1)");
     const std::string error = restore_error(archive);
-    EXPECT_THAT(error, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: ERROR 1064 (42000) at line 3: near 'yyy"),
-                             HasSubstr(" ERROR 2013 (HY000) at line 9: Lost connection"),
-                             EndsWith(" Databáze zůstala beze změny.")));
+    EXPECT_THAT(error, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru "
+                                        "SQL v záloze. Databáze zůstala beze změny. Podrobnosti: ERROR 1064 (42000) "
+                                        "at line 3: near 'yyy"),
+                             EndsWith(" ERROR 2013 (HY000) at line 9: Lost connection")));
     EXPECT_LT(error.size(), 1000u);
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);

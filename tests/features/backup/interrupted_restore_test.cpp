@@ -244,8 +244,9 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         const std::string now = fingerprint();
         EXPECT_THAT(now, AnyOf(before, after)) << "never half of each";
         if (answer) {
+            // What to do and the server's words may follow.
             EXPECT_THAT(answer->value("error", ""), AllOf(StartsWith("Chyba při obnově databáze ze zálohy: "),
-                                                          EndsWith(" Databáze zůstala beze změny.")));
+                                                          HasSubstr(". Databáze zůstala beze změny.")));
             EXPECT_EQ(now, before);
         }
         if (round.killed == Killed::loader) {
@@ -340,19 +341,22 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreOfADumpThatOnlyChangesRowsLeavesThe
 
 TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoesLeavesOnePracticeAndNoCopy) {
     enum class Killed { program, server };
-    enum class Held { swap, drop, nothing };
+    enum class Held { swap, drop, last_drop, nothing };
     struct Round {
         Killed killed;
         Held held;
     };
     int rounds_done = 0;
     for (const Round round :
-         {Round{Killed::program, Held::swap}, Round{Killed::program, Held::drop}, Round{Killed::program, Held::nothing},
+         {Round{Killed::program, Held::swap}, Round{Killed::program, Held::drop},
+          Round{Killed::program, Held::last_drop}, Round{Killed::program, Held::nothing},
           Round{Killed::server, Held::swap}, Round{Killed::server, Held::drop}, Round{Killed::server, Held::nothing}}) {
         SCOPED_TRACE(fmt::format("the {} killed {}", round.killed == Killed::program ? "program" : "server",
                                  round.held == Held::swap   ? "while the restore waits to swap the tables"
                                  : round.held == Held::drop ? "while the restore drops the old copy, its tables gone"
-                                                            : "as soon as the practice shows the backup's rows"));
+                                 : round.held == Held::last_drop
+                                     ? "while the restore drops the database that it loaded, its last statement"
+                                     : "as soon as the practice shows the backup's rows"));
         const bool backwards = (rounds_done++ % 2) == 0;
         const fs::path& from = backwards ? archive : earlier_archive;
         const std::string& before = backwards ? earlier : restored;
@@ -406,11 +410,13 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
                 "the swap waits", [&] { return waits("RENAME TABLE"); }, 120s);
         }
         std::optional<Db> drop_holder;
-        if (round.held == Held::drop) {
-            // A reader of the old copy's mark holds its drop, once its other tables are gone.
+        if (round.held == Held::drop || round.held == Held::last_drop) {
+            // A reader of a side database's mark holds its drop, once its other tables are gone: the old copy's, or
+            // that of the database that the backup was loaded into, whose drop ends the restore's work.
             drop_holder.emplace(server.connect());
             drop_holder->execute("START TRANSACTION");
-            drop_holder->all<std::int64_t>(fmt::format("SELECT id FROM `{}__pred_obnovou`.znacka_obnovy", database));
+            drop_holder->all<std::int64_t>(fmt::format("SELECT id FROM `{}__{}`.znacka_obnovy", database,
+                                                       round.held == Held::drop ? "pred_obnovou" : "obnova"));
             swap_holder.execute("COMMIT");
             wait_until("the old copy's drop waits", [&] { return waits("DROP DATABASE"); });
             EXPECT_EQ(fingerprint(), after) << "the practice shows the backup's rows";
@@ -442,10 +448,10 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
             // The restore's own words are true of what the server holds.
             const std::string error = answer->value("error", "");
             const std::string in_place = "MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou";
-            EXPECT_THAT(error, AnyOf(EndsWith(" Databáze zůstala beze změny."), StartsWith(in_place),
-                                     EndsWith(" Zda databáze obsahuje data ze zálohy, nebo data před obnovou, řekne "
-                                              "program při příštím spuštění.")));
-            EXPECT_FALSE(now == after && error.ends_with(" Databáze zůstala beze změny.")) << error;
+            EXPECT_THAT(error, AnyOf(HasSubstr(". Databáze zůstala beze změny."), StartsWith(in_place),
+                                     HasSubstr(" Zda databáze obsahuje data ze zálohy, nebo data před obnovou, řekne "
+                                               "program při příštím spuštění.")));
+            EXPECT_FALSE(now == after && contains(error, ". Databáze zůstala beze změny.")) << error;
             EXPECT_FALSE(now == before && error.starts_with(in_place)) << error;
         }
 
@@ -487,6 +493,56 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
             again->finish();
         }
         EXPECT_EQ(fingerprint(), after);
+    }
+}
+
+TEST_F(InterruptedRestoreTest,
+       AProgramKilledBetweenTheMarksChangeAndTheSwapLeavesNoStationToldThatTheDataWentAndSaysSo) {
+    live().execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'", hash_user_password("heslo"));
+    const auto saves = [](Workstation& station, const std::string& summary) {
+        return station.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", summary}}}});
+    };
+    for (const bool station_first : {true, false}) {
+        SCOPED_TRACE(station_first ? "a station meets the changed mark first" : "the next start comes first");
+        Workstation other(server, database);
+        ASSERT_TRUE(other.run("login_user", {{"username", "talvoran"}, {"password", "heslo"}}).ok);
+        ASSERT_TRUE(saves(other, "Před obnovou").ok);
+        // A long report holds the swap; the restore has changed the mark and waits.
+        const Db report = server.connect(database);
+        report.execute("START TRANSACTION");
+        report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        auto driver = start_driver();
+        driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
+        wait_until(
+            "the swap waits", [&] { return waits("RENAME TABLE"); }, 120s);
+        EXPECT_EQ(saves(other, "Během výměny").text, data_replaced);
+        driver->kill();
+        // The dead program's swap gives up on the server, as its wait for the tables would.
+        const Db root = server.connect();
+        for (const auto id :
+             root.all<std::int64_t>("SELECT id FROM information_schema.processlist WHERE info LIKE 'RENAME TABLE%'"))
+            root.execute(fmt::format("KILL QUERY {}", id));
+        report.execute("COMMIT");
+        wait_for_the_dead_programs_statements(database);
+        wait_until("the dead program's lock goes with its connection", [&] {
+            return live().one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))",
+                                            std::string(whole_database_lock)) == 1;
+        });
+        ASSERT_EQ(fingerprint(), earlier);
+
+        std::string message;
+        if (station_first) {
+            EXPECT_TRUE(saves(other, "Po obnově, která nedošla k výměně").ok) << "nothing was replaced";
+            message = status_at_start(database);
+        } else {
+            message = status_at_start(database);
+            EXPECT_TRUE(saves(other, "Po obnově, která nedošla k výměně").ok) << "nothing was replaced";
+        }
+        EXPECT_THAT(message, AllOf(HasSubstr(fmt::format("Obnova dat ze zálohy ({}) spuštěná ", archive.string())),
+                                   EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou.")));
+        EXPECT_EQ(restore_databases_left(), 0);
+        EXPECT_EQ(fingerprint(), earlier);
+        live().execute("DELETE FROM kalendar_udalosti");
     }
 }
 

@@ -102,5 +102,47 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
     }
 }
 
+TEST_F(ReplacedData, AStationThatLogsInWhileTheSwapWaitsBeginsOnTheDataThatTheSwapLeaves) {
+    add_patient("Novák", "");
+    const fs::path archive = sandbox.home() / "praxe.zip";
+    call("create_database_backup_zip", {{"targetZipPath", archive}});
+    const auto a = another_workstation();
+    const auto b = another_workstation();
+    log_in(*a);
+    log_in(*b);
+    const auto saves = [](Workstation& station) {
+        return station.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", "Porada"}}}});
+    };
+    // A long report holds the practice's patients: the restore changes the mark and its swap waits.
+    const Db report = server.connect(database);
+    report.execute("START TRANSACTION");
+    report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+    std::string restored;
+    std::thread restoring([&] { restored = error_of("restore_database_backup_zip", {{"zipPath", archive}}); });
+    const auto swap = [&] {
+        return server.connect().all<std::int64_t>(
+            "SELECT id FROM information_schema.processlist WHERE state = 'Waiting for table metadata lock' AND info "
+            "LIKE 'RENAME TABLE%'");
+    };
+    wait_until("the swap waits", [&] { return !swap().empty(); });
+    EXPECT_EQ(saves(*a).text, data_replaced);
+    // B logs in again meanwhile; then the swap gives up, as its wait for the tables would.
+    std::optional<Reply> logged_in;
+    std::thread logging_in([&] {
+        logged_in = b->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const auto id : swap()) server.connect().execute(fmt::format("KILL QUERY {}", id));
+    restoring.join();
+    logging_in.join();
+    report.execute("COMMIT");
+    EXPECT_THAT(restored, StartsWith("Chyba při obnově databáze ze zálohy: příkaz obnovy na databázovém serveru "
+                                     "přerušil jeho správce nebo jiný program. Databáze zůstala beze změny."));
+    ASSERT_TRUE(logged_in && logged_in->ok) << (logged_in ? logged_in->text : "");
+    EXPECT_TRUE(saves(*b).ok) << "nothing was replaced";
+    EXPECT_TRUE(saves(*a).ok) << "nothing was replaced";
+    EXPECT_EQ(count("kalendar_udalosti"), 2);
+}
+
 }  // namespace
 }  // namespace talvoran::test

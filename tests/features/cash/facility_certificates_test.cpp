@@ -73,7 +73,7 @@ TEST_F(FacilityCertificatesTest, ChecksTheSentCertificateCompletedByTheStoredOne
         Has({{"present", true},
              {"passwordSet", false},
              {"statusMessage", "Chybí heslo pro odemčení certifikátu (EET pokladní certifikát (.p12 / .pfx))."}}));
-    EXPECT_EQ(error_of("verify_facility_eet_certificate", {{"facilityId", 99}}), workplace_deleted_elsewhere);
+    EXPECT_EQ(error_of("verify_facility_eet_certificate", {{"facilityId", 99}}), workplace_deleted_before_check);
     EXPECT_EQ(rows("SELECT eet_cert_nazev FROM pracoviste WHERE id = 2").at(0), "pokladna.p12");
 }
 

@@ -93,7 +93,7 @@ TEST_F(ConnectionTest, IncompleteSettingsAreReportedWithoutAnExchange) {
 
     // No id: the ranking picks the doctor. An account deleted meanwhile is tested with no other's settings.
     EXPECT_EQ(test(0)["doctorUuid"], "D123");
-    EXPECT_EQ(error_of("test_user_sukl_connection", {{"userId", 99999}}), deleted_before_sending);
+    EXPECT_EQ(error_of("test_user_sukl_connection", {{"userId", 99999}}), deleted_before_check);
     EXPECT_THAT(peer.requests(), IsEmpty());
 }
 

@@ -18,9 +18,12 @@ protected:
         set_parameter(db, "sarze_url_test", "https://127.0.0.1:1", "VARCHAR", "");
     }
 
+    /// What the take-over does after its rows, in its transaction and after it.
     std::string repair() {
         Call call(workstation.state(), workstation.window());
-        return legacy_import::repair_imported_data(call, folder);
+        // As the load's own: opened now, in the station's pool.
+        legacy_import::complete_load(call.db().pool().acquire_new(), folder, std::nullopt);
+        return legacy_import::refresh_codebooks(call);
     }
 
     std::int64_t add_document(const std::string& path, const std::optional<std::string>& content = {}) {

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "crypto/passwords.h"
 #include "db/data_generation.h"
 #include "db/stored_secrets.h"
@@ -275,6 +277,35 @@ TEST_F(ImportRun, AStationLoggedInBeforeTheTakeOverWritesNothingOntoThePatientsN
     log_in(*other);
     EXPECT_TRUE(other->run("get_patient_clinical_card", {{"patientId", dvorak}}).ok);
     EXPECT_TRUE(workstation.run("get_patients").ok) << "the station that took over logs in anew without a refusal";
+}
+
+TEST_F(ImportRun, AStationThatWritesWhileTheTakeOverLoadsIsRefusedAtOnceWithTheSentence) {
+    write_export();
+    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
+    const auto other = another_workstation();
+    log_in(*other);
+    // Another connection holds the load at the devices, once it has given the data their new mark.
+    const Db holder = server.connect(database);
+    holder.execute("START TRANSACTION");
+    holder.all<std::string>("SELECT nazev FROM pristroje FOR UPDATE");
+    Reply taken;
+    std::thread taking_over([&] {
+        taken = workstation.run("run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
+    });
+    wait_until("the load waits", [&] {
+        return server.connect().one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info = 'DELETE FROM `pristroje`'") > 0;
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const Reply reply =
+        other->run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", "Porada"}}}});
+    const auto took = std::chrono::steady_clock::now() - began;
+    holder.execute("COMMIT");
+    taking_over.join();
+    EXPECT_TRUE(taken.ok) << taken.text;
+    EXPECT_EQ(reply.text, data_replaced);
+    EXPECT_LT(took, std::chrono::seconds(5)) << "not after the server's lock wait";
+    EXPECT_EQ(count("kalendar_udalosti"), 0);
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST_F(BundleApplyTest, ABundleThatFailsPartWayRecordsNothing) {
                 StartsWith("Chyba při ukládání položky ZULP/PZT: "));
     EXPECT_EQ(error_of("apply_procedure_bundle_to_patient",
                        {{"input", {{"patientId", patient}, {"bundleId", 2}, {"visitId", foreign_visit}}}}),
-              "Chyba při ukládání ambulantního výkonu: " + std::string(row_not_found));
+              "Chyba při ukládání ambulantního výkonu: Návštěva " + std::to_string(foreign_visit) + " " +
+                  std::string(another_patients_row));
     EXPECT_EQ(checksums(), before);
 }
 

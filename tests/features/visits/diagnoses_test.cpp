@@ -77,9 +77,10 @@ TEST_F(DiagnosesTest, DeletingTheMainOnePromotesTheOldestAndAForeignIdChangesNot
     EXPECT_THAT(diagnoses_of(patient), ElementsAre("I10|I10|Vedlejší", "E11|E11|Hlavní"));
     const auto other = add_patient("Svobodová", "805511/1234");
     EXPECT_EQ(error_of("set_primary_patient_diagnosis", {{"patientId", other}, {"diagnosisId", first}}),
-              "Chyba při nastavení výchozí stálé diagnózy: " + std::string(row_not_found));
+              "Chyba při nastavení výchozí stálé diagnózy: Diagnóza " + first.dump() + " " +
+                  std::string(another_patients_row));
     EXPECT_EQ(error_of("set_primary_patient_diagnosis", {{"patientId", patient}, {"diagnosisId", 999999}}),
-              "Chyba při nastavení výchozí stálé diagnózy: " + std::string(row_not_found));
+              deleted_elsewhere);
     EXPECT_THAT(diagnoses_of(patient), ElementsAre("I10|I10|Vedlejší", "E11|E11|Hlavní"));
 }
 

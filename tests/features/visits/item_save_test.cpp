@@ -81,12 +81,12 @@ TEST_F(ItemSaveTest, RefusesMaterialUnderIrregularCareAndAnotherPatientsRows) {
     const auto foreign_visit = db.insert("navstevy", {{"pacient_id", other}, {"datum", "2024-01-01"}});
     const auto foreign_item = db.insert("ambulantni_zulp_zum", {{"pacient_id", other}, {"kod_polozky", "0000502"}});
     const auto before = checksums();
-    const std::string not_found(row_not_found);
 
     EXPECT_EQ(zulp_error({{"code", " "}}), "Kód položky ZULP / PZT je povinný.");
     EXPECT_EQ(zulp_error({{"id", foreign_item}, {"code", "0000502"}, {"priceKc", "1"}}), deleted_elsewhere);
     EXPECT_EQ(zulp_error({{"visitId", foreign_visit}, {"code", "0000502"}}),
-              "Chyba při ukládání položky ZULP/PZT: " + not_found);
+              "Chyba při ukládání položky ZULP/PZT: Návštěva " + std::to_string(foreign_visit) + " " +
+                  std::string(another_patients_row));
     EXPECT_EQ(
         error_of("save_patient_procedure", {{"input", {{"patientId", patient}, {"id", 999999}, {"code", "09543"}}}}),
         deleted_elsewhere);

@@ -9,7 +9,7 @@ import { withDetail } from './outside_causes';
 import { useUnsaved } from './unsaved';
 import { useInView } from './focus_in_view';
 import { isChangedElsewhere, isDeletedElsewhere, listsStale } from './fresh_row';
-import { goneRefusal, isGone } from './gone';
+import { goneRefusal, inGoneRecord, isGone, pressedWithin, recordGone, useRecordGone } from './gone';
 import { useLater } from './later';
 import { ask } from './question';
 
@@ -191,6 +191,9 @@ export function FieldGrid(props: {
     );
 }
 
+// The form whose save runs now, for a save asked for by a key outside it.
+let savingForm: HTMLFormElement | null = null;
+
 // Where the person last worked: a form, and the panel that holds it. A button pressed there may be disabled while its
 // work runs, which drops the focus to the page's body; Ctrl+Enter then still saves that form. A press or the focus
 // anywhere else forgets it.
@@ -214,8 +217,17 @@ export function saveFormIn(panel: HTMLElement) {
 export function Form(props: { id?: string; class?: string; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
     const form = useRef<HTMLFormElement>(null);
     const later = useLater();
+    const gone = useRecordGone(form);
     const save = () => {
-        const done = props.onSave();
+        // A record gone is saved no more, neither by its button nor by a key.
+        if (inGoneRecord(form.current)) return;
+        savingForm = form.current;
+        let done: unknown;
+        try {
+            done = props.onSave();
+        } finally {
+            savingForm = null;
+        }
         // After the settled save has been drawn.
         void Promise.resolve(done).finally(() => later(() => showRefusal(form.current)));
     };
@@ -253,7 +265,8 @@ export function Form(props: { id?: string; class?: string; enterSaves?: boolean;
             for (const button of element.querySelectorAll('button[type="submit"]')) button.setAttribute('aria-keyshortcuts', 'Control+Enter');
     });
     return (
-        <form ref={form} id={props.id} class={[props.enterSaves ? '' : 'keyed', props.class ?? ''].join(' ').trim() || undefined} noValidate
+        <form ref={form} id={props.id} noValidate
+            class={[props.enterSaves ? '' : 'keyed', props.class ?? '', gone ? 'record-gone' : ''].join(' ').trim() || undefined}
             onSubmit={(event) => { event.preventDefault(); save(); }}
             onFocusIn={() => {
                 const element = form.current;
@@ -273,6 +286,10 @@ export function Form(props: { id?: string; class?: string; enterSaves?: boolean;
 }
 
 const lostFocus = () => !document.activeElement || document.activeElement === document.body || !document.activeElement.isConnected;
+
+/// The form's button, or the way out of a form that can no longer save: its own, or its panel's.
+const buttonOf = (form: HTMLFormElement) => (inGoneRecord(form) ? null : form.querySelector<HTMLElement>('button[type="submit"]:not([disabled])'))
+    ?? form.querySelector<HTMLElement>('[data-leaves]') ?? form.closest('.workspace')?.querySelector<HTMLElement>('[data-leaves]');
 
 function showRefusal(form: HTMLFormElement | null) {
     if (!form?.isConnected) return;
@@ -295,7 +312,7 @@ function showRefusal(form: HTMLFormElement | null) {
             // A button bar that does not stay in view follows the refusal.
             form.querySelector('button[type="submit"]')?.scrollIntoView?.({ block: 'nearest' });
             if (!wholeInView(field)) {
-                if (lostFocus()) form.querySelector<HTMLElement>('button[type="submit"]:not([disabled])')?.focus({ preventScroll: true });
+                if (lostFocus()) buttonOf(form)?.focus({ preventScroll: true });
                 return;
             }
         } else if (line) {
@@ -308,7 +325,7 @@ function showRefusal(form: HTMLFormElement | null) {
     // A refusal of no one field, or a save done: the focus stays in the form, at its button, as the button was
     // disabled while the save ran.
     line?.scrollIntoView?.({ block: 'nearest' });
-    if (lostFocus()) form.querySelector<HTMLElement>('button[type="submit"]:not([disabled])')?.focus({ preventScroll: true });
+    if (lostFocus()) buttonOf(form)?.focus({ preventScroll: true });
 }
 
 /// Runs an action once however often it is asked while it runs, and keeps its error text for the form.
@@ -316,8 +333,8 @@ function showRefusal(form: HTMLFormElement | null) {
 export type Asker = (text: string, labels?: { yes?: string; no?: string }) => Promise<boolean>;
 
 /// `list` names what shows the saved record („Seznam poplatků“, „Diář“): where the record was deleted at
-/// another workstation, the refusal says so and the lists are read again without it, while the form keeps what was
-/// typed.
+/// another workstation, the refusal says so, the form or panel pressed in offers nothing more on it, and the lists are
+/// read again without it, while the form keeps what was typed.
 export function useSave(list?: string) {
     const [busy, setBusy] = useState(false);
     const [error, setError] = useState('');
@@ -325,6 +342,8 @@ export function useSave(list?: string) {
     const running = useRef(false);
     async function run<T>(action: () => Promise<T>): Promise<T | undefined> {
         if (running.current) return undefined;
+        // The form or panel of the press: a refusal that says its record is gone leaves it nothing to offer.
+        const from = pressedWithin(savingForm);
         running.current = true;
         setBusy(true);
         setStartedAt(Date.now());
@@ -333,9 +352,12 @@ export function useSave(list?: string) {
             return await action();
         } catch (failure) {
             const text = errorText(failure);
-            setError(list && isGone(text) ? goneRefusal(text, list) : text);
-            // The lists beside may still show the record gone.
-            if (isGone(text)) listsStale();
+            setError(isGone(text) ? goneRefusal(text, list) : text);
+            if (isGone(text)) {
+                recordGone(from);
+                // The lists beside may still show the record gone.
+                listsStale();
+            }
             return undefined;
         } finally {
             running.current = false;

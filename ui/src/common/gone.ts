@@ -1,16 +1,87 @@
+import type { RefObject } from 'preact';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+
 // The program ends a refusal with these words where the row it was to read or write is no longer stored: mostly one
 // that another workstation deleted meanwhile. A screen then leaves the row and offers its list.
 export const goneRecordWords = 'záznam už v databázi není';
-// A save or delete of a record that this station opened, which another one deleted: the program says so whole.
-const deletedElsewhereWords = 'smazala jiná stanice';
+// A save, delete, file, print or send of a record that this station opened, or of one made from it, which another one
+// deleted: the program says so whole, in one sentence of the same shape whatever the kind („Záznam mezitím smazala
+// jiná stanice; nic se neuložilo.“, „Pacienta mezitím smazala jiná stanice; …“, „Záznam už dříve smazala jiná
+// stanice; …“), and the invoice its own words („…(mezitím ji smazala jiná stanice).“).
+const deletedElsewhere = /(smazala|odebrala) jiná stanice/;
 
-export const isGone = (text: string) => text.includes(goneRecordWords) || text.includes(deletedElsewhereWords);
+export const isGone = (text: string) => text.includes(goneRecordWords) || deletedElsewhere.test(text);
+// The sentence that says too what became of the record: its kind's clause follows („; nic se neuložilo.“).
+const toldWhole = /(smazala|odebrala) jiná stanice; /;
+
+/// The program's sentence of a record gone, without the failure's clause that leads it („Chyba při ukládání…: “),
+/// or what a save of a record gone means where the program did not say what became of it. What names the record
+/// („Doklad 1001: …“) stays.
+export function goneSentence(text: string): string {
+    const found = toldWhole.exec(text);
+    if (!found) return 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
+    const lead = text.lastIndexOf(': ', found.index);
+    const said = (lead >= 0 && text.startsWith('Chyba') ? text.slice(lead + 2) : text).trim();
+    return said.charAt(0).toUpperCase() + said.slice(1);
+}
 
 /// What a screen says when its save or delete found the record deleted at another workstation, with what it reads
-/// again without the record („Seznam poplatků“, „Diář“): the program's own sentence where it gave one, else what a save
-/// of a record gone means.
-export function goneRefusal(text: string, list: string): string {
-    const at = text.indexOf('Záznam');
-    const said = at >= 0 && text.includes(deletedElsewhereWords, at) ? text.slice(at) : 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
-    return `${said} ${list} je načten znovu.`;
+/// again without the record („Seznam poplatků“, „Diář“). Without a list, the program's words where it said no sentence.
+export function goneRefusal(text: string, list?: string): string {
+    if (list) return `${goneSentence(text)} ${list} je načten znovu.`;
+    return toldWhole.test(text) ? goneSentence(text) : text;
 }
+
+// What the person pressed last, while its press is being handled: a run started by it acts on the record of the form
+// or panel that holds it.
+let pressed: Element | null = null;
+if (typeof document !== 'undefined') {
+    const hold = (event: Event) => void (pressed = event.target instanceof Element ? event.target : null);
+    const drop = () => void (pressed = null);
+    for (const kind of ['click', 'keydown', 'submit']) {
+        document.addEventListener(kind, hold, true);
+        // Once every handler of the press has run.
+        window.addEventListener(kind, drop);
+    }
+}
+
+/// Where a run started now was asked for from: the control pressed, or `within` (a form that saves itself on a key)
+/// where the press lay outside it.
+export function pressedWithin(within?: Element | null): Element | null {
+    return within && !(pressed && within.contains(pressed)) ? within : pressed;
+}
+
+const goneEvent = 'talvoran-record-gone';
+
+/// Tells the form and the panel that hold `from` that their record is gone.
+export function recordGone(from: Element | null) {
+    if (from?.isConnected) from.dispatchEvent(new Event(goneEvent, { bubbles: true }));
+}
+
+/// Whether a refusal inside the element said that its record is gone; `of` names the record, and another one shown in
+/// the same place is not. A form or panel so marked offers no action on the record, only the way out (`data-leaves`),
+/// keeps what was typed, and saves nothing more.
+export function useRecordGone(element: RefObject<HTMLElement>, of?: unknown): boolean {
+    const [gone, setGone] = useState<{ of: unknown } | null>(null);
+    const latest = useRef(of);
+    latest.current = of;
+    useEffect(() => {
+        const target = element.current;
+        if (!target) return;
+        const mark = () => setGone({ of: latest.current });
+        target.addEventListener(goneEvent, mark);
+        return () => target.removeEventListener(goneEvent, mark);
+    }, []);
+    const isGone = gone !== null && gone.of === of;
+    // The control pressed is offered no more: the focus goes to the way out, so that a key still leads somewhere.
+    useLayoutEffect(() => {
+        const now = document.activeElement;
+        if (!isGone || (now && now !== document.body && now.isConnected && !(now.closest('.record-gone') && now.matches('button:not([data-leaves])'))))
+            return;
+        element.current?.querySelector<HTMLElement>('[data-leaves]')?.focus({ preventScroll: true });
+    }, [isGone]);
+    return isGone;
+}
+
+/// Whether an element stands in a form or panel whose record is gone.
+export const inGoneRecord = (element: Element | null) => Boolean(element?.closest('.record-gone'));

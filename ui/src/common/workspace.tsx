@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { focusFirstField } from './first_field';
+import { useRecordGone } from './gone';
 import { saveFormIn } from './form';
 import { mayLeave, UnsavedScope, type Scope } from './unsaved';
 
@@ -9,6 +10,7 @@ import { mayLeave, UnsavedScope, type Scope } from './unsaved';
 export function Workspace(props: { id?: string; title: string; onClose: () => void; children: ComponentChildren }) {
     const panel = useRef<HTMLElement>(null);
     const scope = useRef<Scope>(new Set()).current;
+    const gone = useRecordGone(panel, props.title);
     useLayoutEffect(() => {
         // The first field takes the focus, so that typing starts at once; once closed, the panel gives the focus back
         // to where it was opened from. Done as the panel is drawn: a frame later the person may be typing in a field
@@ -28,7 +30,7 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
         if (await mayLeave(scope)) props.onClose();
     };
     return (
-        <aside class="workspace" id={props.id} ref={panel} aria-label={props.title}
+        <aside class={gone ? 'workspace record-gone' : 'workspace'} id={props.id} ref={panel} aria-label={props.title}
             onKeyDown={(event) => {
                 if (event.defaultPrevented) return;
                 if (event.key === 'Escape') {
@@ -41,7 +43,7 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
             }}>
             <header class="workspace-head">
                 <h2>{props.title}</h2>
-                <button type="button" class="quiet" aria-label="Zavřít panel" title="Zavřít (Esc)" onClick={() => void close()}>✕</button>
+                <button type="button" class="quiet" data-leaves aria-label="Zavřít panel" title="Zavřít (Esc)" onClick={() => void close()}>✕</button>
             </header>
             <div class="workspace-body"><UnsavedScope.Provider value={scope}>{props.children}</UnsavedScope.Provider></div>
         </aside>

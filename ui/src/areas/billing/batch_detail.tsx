@@ -5,6 +5,7 @@ import { errorText, invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { isGone } from '../../common/gone';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showDecimal, showMoney } from '../../common/numbers';
@@ -64,13 +65,21 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const checking = useSave();
     const launching = useSave();
     const [facilities, setFacilities] = useState<{ id: number; icp: string }[]>([]);
+    // The batch no longer read, once shown: another station deleted it. The screen keeps what it read last, with the
+    // refusal that found it so, and offers nothing more on it.
+    const [gone, setGone] = useState(false);
+    const shown = useRef(false);
 
     // Another panel in place of one with typed changes asks first.
     const open = async (next: Panel) => {
         if (await mayLeave()) setPanel(next);
     };
     const load = () =>
-        invoke('get_billing_batch_detail', { batchId: props.batchId }).then(show, (failure) => setLoadError(errorText(failure)));
+        invoke('get_billing_batch_detail', { batchId: props.batchId }).then(show, (failure) => {
+            const text = errorText(failure);
+            if (shown.current && (isGone(text) || /nebyla nalezena/.test(text))) setGone(true);
+            else setLoadError(text);
+        });
     useEffect(() => {
         void load();
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
@@ -81,6 +90,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
 
     /// Every change answers the whole detail, its file text included: the screen takes it whole.
     function show(next: BatchDetail) {
+        shown.current = true;
         setDetail(next);
         setSelected((was) => next.documents.find((d) => d.id === was?.id) ?? null);
         setTicked((was) => new Set([...was].filter((id) => next.documents.some((d) => d.id === id))));
@@ -181,14 +191,16 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const editing = held.current.document;
     const chosen = detail.documents.filter((d) => ticked.has(d.id));
     return (
-        <div class="area-with-panel" id="batch-detail">
+        <div class={gone ? 'area-with-panel record-gone' : 'area-with-panel'} id="batch-detail">
             <div class="area-main">
                 <div class="actions">
-                    <button type="button" class="quiet" id="back-to-batches" onClick={() => void mayLeave().then((yes) => yes && props.onClose())}>‹ Seznam dávek</button>
+                    <button type="button" class="quiet" id="back-to-batches" data-leaves onClick={() => void mayLeave().then((yes) => yes && props.onClose())}>‹ Seznam dávek</button>
                     <h1 id="batch-title">Dávka {batchLabel(batch)}</h1>
                 </div>
                 <BatchHeader batch={batch} />
                 <PlaceholderWarning id="batch-placeholders" heading="Dávka nese výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />
+                {/* Above the buttons pressed; the check's own refusal stands in its panel while that is open. */}
+                <ErrorLine text={exporting.error || launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
                 <div class="actions wrap">
                     <label class="check">
                         <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy}
@@ -205,8 +217,6 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                         onClick={() => void launching.run(async () => notify(await invoke('launch_vzp_kontrol')))}>Otevřít kontrolní program</button>
                     <button type="button" class="quiet" id="show-batch-text" onClick={() => void open({ kind: 'text' })}>Text dávky</button>
                 </div>
-                {/* The check's own refusal stands in its panel while that is open. */}
-                <ErrorLine text={exporting.error || launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
                 <CheckerWay refusal={launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
                 <DataList id="batch-documents" label="Doklady dávky" rows={detail.documents} empty="Dávka nemá žádné doklady."
                     columns={documentColumns(ticked, toggle, !props.readOnly)} rowKey={(d) => d.id} selected={selected} onSelect={setSelected}

@@ -8,6 +8,7 @@ import { showDate } from '../../common/dates';
 import { batchTypes, period, type Batch } from './billing_values';
 import { BatchPlot } from './batch_plot';
 import { counted } from '../../common/plural';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 
 type Page = Reply<'get_billing_batches_page'>;
 interface Filter { year: number; insurerCode: string; batchType: string; search: string; onlyUnbilled: boolean; includeExcludedFromInvoicing: boolean }
@@ -41,9 +42,12 @@ export function BatchList(props: { version: number; readOnly: boolean; onOpen: (
     const [plot, setPlot] = useState(false);
     const remove = useSave();
 
+    // A refusal over a record gone has the batches, and the insurers they are chosen by, read again.
+    const [readAgain, setReadAgain] = useState(0);
+    useReadAgainAfterRefusal(() => setReadAgain((count) => count + 1));
     useEffect(() => {
         invoke('get_insurance_companies').then(setInsurers, () => setInsurers([]));
-    }, []);
+    }, [readAgain]);
     useEffect(() => {
         let current = true;
         setError('');
@@ -56,7 +60,7 @@ export function BatchList(props: { version: number; readOnly: boolean; onOpen: (
             (failure) => current && setError(errorText(failure)),
         );
         return () => void (current = false);
-    }, [filter, page, props.version]);
+    }, [filter, page, props.version, readAgain]);
     // The search is asked for a moment after the last key, not at every key.
     useEffect(() => {
         const timer = window.setTimeout(() => typed !== filter.search && change({ search: typed }), 250);

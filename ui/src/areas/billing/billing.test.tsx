@@ -11,6 +11,7 @@ import { BatchStatusForm } from './batch_status';
 import type { Batch, BatchDetail } from './billing_values';
 import { MonthEnd } from './month_end';
 import { listenAreaOpen } from '../../common/app_events';
+import { offered, withPageStyle } from '../../../test/offered';
 
 const session = {
     userId: 3, username: 'sestra', fullName: 'Jana Sestrová', role: 'user', workplaceId: 1, workplaceName: 'Ambulance', icz: '12345001',
@@ -365,5 +366,86 @@ describe('the batch list', () => {
         // Shown as it came, line ends and all, and never in a field that could change them.
         expect((await screen.findByText((_, element) => element?.id === 'batch-text')).textContent).toBe(text);
         expect(document.querySelector('#batch-text-panel textarea')).toBeNull();
+    });
+});
+
+describe('a batch and its documents deleted at another station', () => {
+    const document = (id: number, documentNumber: number, patientName: string) => ({
+        id, batchId: 7, documentNumber, sentenceType: 'A', insuredNumber: '8001010006', patientName, icp: '12345678', specialtyCode: '001', primaryDiagnosis: 'J06',
+        primaryDiagnosisName: 'Akutní infekce', variableSymbol: '', requesterIcp: '', requesterSpecialty: '', requestDate: '', totalPoints: 150,
+        totalPriceKc: '153.00', secondaryDiagnoses: [], procedures: [], zulpItems: [], transportRows: [], registrationRows: [],
+    });
+    const both = [document(1, 1, 'Novák Jan'), document(2, 2, 'Malá Eva')];
+    const opened = () => render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+    const detail = () => window.document.getElementById('batch-detail')!;
+    /// Whether the refusal stands before the button pressed, where the person looks.
+    const before = (line: HTMLElement, button: HTMLElement) => Boolean(line.compareDocumentPosition(button) & Node.DOCUMENT_POSITION_FOLLOWING);
+    beforeEach(withPageStyle);
+
+    it('says above „Uložit soubor“ that the batch is gone and no file was written, and then offers only the way back', async () => {
+        let stored: unknown = { batch, documents: both, kdavkaExportText: 'D\r\n', exportFolder: '/d' };
+        answer('get_billing_batch_detail', () => {
+            if (!stored) throw 'Dávka ID 7 nebyla nalezena.';
+            return stored;
+        });
+        answer('get_clinic_facilities', () => []);
+        answer('save_billing_export_file', () => {
+            stored = null;
+            throw 'Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.';
+        });
+        localStorage.setItem('talvoran.billing.exportFolder', '/d');
+        opened();
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
+        const line = await screen.findByText('Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.');
+        expect(before(line, screen.getByRole('button', { name: 'Uložit soubor' }))).toBe(true);
+        await replied();
+        expect(calls('get_billing_batch_detail')).toHaveLength(2);
+        await waitFor(() => expect(offered(detail())).toEqual(['‹ Seznam dávek']));
+        // What it read last stays in view, with the refusal.
+        expect(screen.getByText('Malá Eva')).toBeTruthy();
+        expect(line.isConnected).toBe(true);
+        localStorage.removeItem('talvoran.billing.exportFolder');
+    });
+
+    it('refuses the save of a document removed meanwhile with the sentence of a record gone, and lists the batch without it', async () => {
+        let documents = both;
+        answer('get_billing_batch_detail', () => ({ batch, documents, kdavkaExportText: '', exportFolder: '/d' }));
+        answer('get_clinic_facilities', () => []);
+        opened();
+        fireEvent.click(await screen.findByText('Malá Eva'));
+        fireEvent.click(screen.getByRole('button', { name: 'Upravit doklad' }));
+        const panel = await screen.findByRole('complementary');
+        fireEvent.input(screen.getByLabelText('Číslo pojištěnce'), { target: { value: '8001010007' } });
+        documents = both.slice(0, 1);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
+        await screen.findByText('Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam dokladů dávky je načten znovu.');
+        await replied();
+        await waitFor(() => expect(window.document.querySelector('.footer .count')?.textContent).toBe('1 dokl.'));
+        expect(screen.queryByRole('option', { name: /Malá Eva/ })).toBeNull();
+        expect(calls('update_billing_document')).toHaveLength(0);
+        expect(offered(panel)).toEqual(['Zavřít panel']);
+        expect((screen.getByLabelText('Číslo pojištěnce') as HTMLInputElement).value).toBe('8001010007');
+    });
+
+    it('says in the corrective panel which document is gone, makes nothing and reads the batch again', async () => {
+        let documents = both;
+        answer('get_billing_batch_detail', () => ({ batch, documents, kdavkaExportText: '', exportFolder: '/d' }));
+        answer('get_clinic_facilities', () => []);
+        answer('create_corrective_batch_from_documents', () => {
+            documents = both.slice(0, 1);
+            throw 'Doklad č. 2 (8001010006 Malá Eva) v dávce už není: Záznam mezitím smazala jiná stanice; nic se nevytvořilo.';
+        });
+        opened();
+        await screen.findByText('Malá Eva');
+        fireEvent.click(screen.getByRole('checkbox', { name: /doklad 2/i }));
+        fireEvent.click(screen.getByRole('button', { name: /Vyčlenit do opravné dávky/ }));
+        const panel = await screen.findByRole('complementary');
+        fireEvent.click(screen.getByRole('button', { name: 'Založit opravnou dávku' }));
+        await confirm(/z 1 dokladu \(2\)/);
+        const line = await screen.findByText(/Doklad č\. 2 \(8001010006 Malá Eva\) v dávce už není/);
+        expect(line.closest('form')?.id).toBe('corrective-form');
+        await replied();
+        await waitFor(() => expect(window.document.querySelector('.footer .count')?.textContent).toBe('1 dokl.'));
+        expect(offered(panel)).toEqual(['Zavřít panel']);
     });
 });

@@ -88,6 +88,8 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
             const stored = (await invoke('get_billing_batch_detail', { batchId: props.document.batchId })).documents.find((row) => row.id === props.document.id);
             const now = stored ? inputOf(stored) : null;
             const opened = basis.current;
+            // Gone from its batch meanwhile: nothing is sent, and the list beside is read again without it.
+            if (opened && !stored) throw 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
             const send = (read: DocumentInput | null) => invoke('update_billing_document', {
                 input: opened ? rebase(opened, edited, now) : edited, read: read ?? undefined });
             const mark = (marks: Record<string, string>) => setErrors(Object.fromEntries(Object.entries(marks).map(([key, text]) => [markPlace(key), listMark[key] ?? text])));

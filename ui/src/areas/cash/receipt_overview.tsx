@@ -10,6 +10,7 @@ import { BarPlot } from '../../common/plot';
 import { filterReceipts, isPending, paymentMethods, receiptLimit, sumsByPeriod, type Receipt } from './cash_sums';
 import { eetStateOf, signed } from './receipt_lines';
 import { counted, nouns, pluralForm } from '../../common/plural';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 
 type Overview = Reply<'get_patient_cash_receipts'>;
 type Facility = Reply<'get_clinic_facilities'>[number];
@@ -30,10 +31,13 @@ export function ReceiptOverview({ readOnly, openPatient }: MenuAreaProps) {
     const [ico, setIco] = useState('');
     const send = useSave();
     // Asked for before the frame that draws the screen's frame, so that the program reads while the page draws.
-    useLayoutEffect(() => {
-        invoke('get_patient_cash_receipts', { patientId: 0 }).then(setOverview, (failure) => setLoadError(errorText(failure)));
+    const load = () => {
+        invoke('get_patient_cash_receipts', { patientId: 0 }).then((found) => { setOverview(found); setLoadError(''); },
+            (failure) => setLoadError(errorText(failure)));
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
-    }, []);
+    };
+    useLayoutEffect(load, []);
+    useReadAgainAfterRefusal(load);
     const all = overview?.allReceipts ?? null;
     const rows = useMemo(() => (all ? filterReceipts(all, filter) : null), [all, filter]);
     const sums = useMemo(() => sumsByPeriod(rows ?? []), [rows]);

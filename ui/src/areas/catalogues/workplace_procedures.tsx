@@ -231,12 +231,12 @@ function Policy(props: { readOnly: boolean }) {
     // A declined change draws the select anew with the stored choice.
     const [attempt, setAttempt] = useState(0);
     const save = useSave();
-    useEffect(() => {
-        invoke('get_system_parameters').then(
-            (parameters) => setValue((parameters.find((each) => each.key === policyKey)?.value ?? 'VAROVAT').trim().toUpperCase()),
-            (failure) => save.setError(errorText(failure)),
-        );
-    }, []);
+    const load = () => invoke('get_system_parameters').then(
+        (parameters) => setValue((parameters.find((each) => each.key === policyKey)?.value ?? 'VAROVAT').trim().toUpperCase()),
+        (failure) => save.setError(errorText(failure)),
+    );
+    useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
     const known = policies.some(([code]) => code === value) ? value : 'VAROVAT';
     const change = (next: string) =>
         save.run(async () => {

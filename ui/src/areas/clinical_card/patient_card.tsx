@@ -35,6 +35,8 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     // The card's lists show what a refused save found stored, beside the form that keeps what was typed.
     useReadAgainAfterRefusal(reload);
 
+    // A patient gone: the card shows what it read last, and no tab offers a new record or a save.
+    const gone = loadError === patientGone;
     const area = tabs.find((each) => each.key === tab) ?? tabs[0]!;
     usePlace('tab', area.key);
     const Screen = area.screen;
@@ -43,8 +45,8 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     };
     return (
         // The card counts as shown once its patient is loaded.
-        <section class="card-screen" id={card ? 'patient-card' : undefined}>
-            {card ? <PatientBanner patient={card.anamnesis} onBack={props.onClose}><DeviceLaunch card={card} /></PatientBanner>
+        <section class={gone ? 'card-screen record-gone' : 'card-screen'} id={card ? 'patient-card' : undefined}>
+            {card ? <PatientBanner patient={card.anamnesis} onBack={props.onClose}>{!gone && <DeviceLaunch card={card} />}</PatientBanner>
                 : <div class="banner"><button type="button" class="quiet" id="back-to-list" onClick={props.onClose}>← Pacienti</button></div>}
             <nav class="tabs" role="tablist" aria-label="Karta pacienta"
                 onKeyDown={(event) => {
@@ -59,7 +61,7 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
                 ))}
             </nav>
             {loadError && <p class="error" role="alert">{loadError}</p>}
-            {card ? <Screen card={card} reload={reload} readOnly={accessTo(session, area) === 'read'} closeCard={props.onClose} />
+            {card ? <Screen card={card} reload={reload} readOnly={gone || accessTo(session, area) === 'read'} closeCard={props.onClose} />
                 : !loadError && <p class="list-state">Načítám kartu…</p>}
         </section>
     );

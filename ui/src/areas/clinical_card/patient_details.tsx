@@ -93,15 +93,15 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             <h2>Anamnéza</h2>
             <FieldGrid fields={anamnesisFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
             <ErrorLine text={save.error} />
-            {!readOnly && (
+            {(!readOnly || isGone(save.error)) && (
                 <div class="actions">
                     {isGone(save.error) && (
-                        <button type="button" id="leave-gone-patient" onClick={() => { forgetPatient(patient.id); form.saved(); closeCard(); }}>
+                        <button type="button" id="leave-gone-patient" data-leaves onClick={() => { forgetPatient(patient.id); form.saved(); closeCard(); }}>
                             Zpět na seznam pacientů
                         </button>
                     )}
-                    <button type="submit" id="save-card" disabled={save.busy || !form.dirty}>Uložit kartu</button>
-                    {mayDelete && <button type="button" class="danger" id="delete-patient" onClick={() => void remove()}>Smazat pacienta…</button>}
+                    {!readOnly && <button type="submit" id="save-card" disabled={save.busy || !form.dirty}>Uložit kartu</button>}
+                    {!readOnly && mayDelete && <button type="button" class="danger" id="delete-patient" onClick={() => void remove()}>Smazat pacienta…</button>}
                 </div>
             )}
         </Form>

@@ -13,6 +13,7 @@ import { CodebookBrowser } from './codebook_browser';
 import { expectedFileNames, missingFolder, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
 import './codebooks.css';
 import { counted } from '../../common/plural';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 
 export type CodebookVersion = Reply<'get_external_codebook_versions'>[number];
 
@@ -73,6 +74,7 @@ function Versions(props: { admin: boolean }) {
             (failure) => setError(errorText(failure)),
         );
     useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
     // A finished run brings the versions with it, drawn together with its summary: a row opened at once is the new one.
     useLayoutEffect(() => {
         if (sync.result) setRows(sync.result.versions);

@@ -47,12 +47,13 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
     const [open, setOpen] = useState<Insurer | 'new' | null>(null);
     const load = () => invoke('get_insurance_companies').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
+    const loadCodes = () => invoke('get_transport_codes').then(setCodes, () => setCodes([]));
     useEffect(() => {
         // Another screen may have sent the person to one insurer's form.
         void load().then((found) => item && setOpen(found?.find((row) => row.code.trim() === item) ?? null));
-        invoke('get_transport_codes').then(setCodes, () => setCodes([]));
+        void loadCodes();
     }, []);
-    useReadAgainAfterRefusal(load);
+    useReadAgainAfterRefusal(() => Promise.all([load(), loadCodes()]));
     // The form keeps the insurer that it opened, which it compares with, while the list beside it is read again.
     const choose = (row: Insurer) => setOpen((was) => (was && was !== 'new' && was.code === row.code ? was : row));
     const columns: Column<Insurer>[] = [

@@ -12,6 +12,7 @@ import { Trips, type Trip } from './trips';
 import { showDate } from '../../common/dates';
 import { refusedBesideList, type ListBesideForm } from '../../../test/refused_list';
 import { Invoices } from './invoices';
+import { offered, withPageStyle } from '../../../test/offered';
 
 const session = { username: 'sestra', fullName: 'Marie Sestra', userId: 2, role: 'Sestra', workplaceId: 1, availableWorkplaces: [{ id: 1, name: 'Ordinace' }], prava: '' } as unknown as Session;
 const within = (children: preact.ComponentChildren) => <SessionContext.Provider value={session}><QuestionBox />{children}</SessionContext.Provider>;
@@ -189,6 +190,38 @@ describe('an invoice whose batches changed after it was issued', () => {
         await waitFor(() => expect(document.getElementById('invoice-mismatch')).toBeNull());
         expect((screen.getByRole('button', { name: 'Uložit FDAVKA.111' }) as HTMLButtonElement).disabled).toBe(false);
         await replied('get_billing_invoices_page');
+    });
+});
+
+describe('an invoice deleted at another station', () => {
+    it('says above „Uložit FDAVKA…“ that no file was written, lists the invoices without it and offers only the way out', async () => {
+        withPageStyle();
+        const stored = storedInvoice({ id: 1, invoiceNumber: 2026001, issueDate: '05.04.2026', dueDate: '05.05.2026', periodFrom: '01.03.2026', periodTo: '31.03.2026',
+            batchesTotalKc: '144.83', totalAmountKc: '144.83' });
+        let rows = [stored];
+        answer('get_billing_invoices_page', () => ({ rows, totalCount: rows.length, totalAllCount: rows.length, totalAmountKc: 0, maxInvoiceNumber: 2026001,
+            availableYears: [2026], appliedYear: 2026, page: 1, pageSize: 200 }));
+        answer('get_insurance_companies', () => [insurer]);
+        answer('get_clinic_facilities', () => [facility]);
+        answer('get_billing_invoice_detail', () => ({ invoice: stored, batches: [{ ...batch(1, '98', '144.83', 3), invoiceId: 1 }], fdavkaExportText: 'F2.00…',
+            bankName: 'Banka', accountNumber: '123456', bankCode: '0100', specificSymbol: '', exportFolder: '/tmp', batchesSumKc: '144.83', matchesBatches: true }));
+        answer('save_billing_export_file', () => {
+            rows = [];
+            throw 'Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.';
+        });
+        render(within(<Invoices readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await waitFor(() => {
+            const row = document.querySelector('#invoice-list .list-row');
+            if (!row) throw new Error('no invoice listed yet');
+            return row;
+        }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit FDAVKA.111' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Uložit' }));
+        const line = await screen.findByText('Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.');
+        expect(line.compareDocumentPosition(document.getElementById('export-invoice')!) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+        await replied();
+        await waitFor(() => expect(document.querySelector('#invoice-list .list-row')).toBeNull());
+        expect(offered(screen.getByRole('complementary'))).toEqual(['Zavřít panel']);
     });
 });
 

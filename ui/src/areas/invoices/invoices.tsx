@@ -46,11 +46,15 @@ export function Invoices({ readOnly }: MenuAreaProps) {
         load().catch((failure) => setLoadError(errorText(failure)));
     }, [filter.insurerCode, filter.year, filter.search]);
     // The open form keeps the invoice detail that it opened, which it compares with.
-    useReadAgainAfterRefusal(() => load().catch((failure) => setLoadError(errorText(failure))));
-    useEffect(() => {
+    const loadChoices = () => {
         invoke('get_insurance_companies').then(setInsurers, () => setInsurers([]));
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
-    }, []);
+    };
+    useReadAgainAfterRefusal(() => {
+        loadChoices();
+        return load().catch((failure) => setLoadError(errorText(failure)));
+    });
+    useEffect(loadChoices, []);
 
     const columns: Column<Invoice>[] = [
         { key: 'number', label: 'Číslo', width: '90px', value: (row) => row.invoiceNumber },
@@ -225,6 +229,8 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                     {stale && <li><strong>Dávky celkem {showMoney(detail.batchesSumKc)} Kč</strong></li>}
                 </ul>
             ) : <p class="muted">Faktura nemá žádnou dávku.</p>}
+            {/* Above the buttons pressed. */}
+            <ErrorLine text={act.error || checking.error} />
             <div class="actions">
                 <button type="button" id="export-invoice" disabled={act.busy || stale} onClick={() => void exportFile(false)}>Uložit {filename}</button>
                 <button type="button" class="quiet" id="export-invoice-as" disabled={act.busy || stale} onClick={() => void exportFile(true)}>Uložit jako…</button>
@@ -234,7 +240,6 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                 <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola pojišťovny" />
             </div>
             {savedPath && <p class="muted" id="invoice-saved-path">Uloženo: {savedPath}</p>}
-            <ErrorLine text={act.error || checking.error} />
             <CheckerWay refusal={checking.error} />
             {check && (
                 <div class="checker" id="invoice-check">

@@ -28,7 +28,9 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
     const [panel, setShownPanel] = useState<Panel>(null);
     // Another panel replaces the open form only once its unsaved changes may go.
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
-    const [selected, setSelected] = useState<NpezDocument | null>(null);
+    const [chosen, setSelected] = useState<NpezDocument | null>(null);
+    // The row as the card holds it now: none once another station deleted it, so that nothing more is offered on it.
+    const selected = (chosen && card.npezDocuments.find((row) => row.id === chosen.id)) ?? null;
     const [printed, setPrinted] = useState<NpezDocument | null>(null);
     const remove = useSave('Seznam zpráv');
     const openDocument = (row: Partial<NpezDocument>) => setPanel({ kind: 'document', row, key: row.id ? String(row.id) : `new-${Date.now()}` });

@@ -12,6 +12,7 @@ import { DecisionNumber } from './sick_leave_form';
 import './sick_leave.css';
 import { showDiagnosis } from '../../common/code_words';
 import { counted, pluralForm } from '../../common/plural';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 
 type Running = Reply<'get_active_sick_leaves'>[number];
 
@@ -39,6 +40,7 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
 
     const load = () => invoke('get_active_sick_leaves').then((list) => { setRows(list); setLoadError(''); }, (failure) => setLoadError(errorText(failure)));
     useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
 
     const toggle = (id: number) => setChosen((now) => {
         const next = new Set(now);

@@ -41,7 +41,9 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
         setPanelKey(next === 'new' ? `new-${Date.now()}` : String(next?.id ?? ''));
         setShown(next);
     });
-    const [selected, setSelected] = useState<SickLeave | null>(null);
+    const [chosen, setSelected] = useState<SickLeave | null>(null);
+    // The row as the card holds it now: none once another station deleted it, so that nothing more is offered on it.
+    const selected = (chosen && card.sickLeaves.find((row) => row.id === chosen.id)) ?? null;
     const [printed, setPrinted] = useState<SickLeave | null>(null);
     const [report, setReport] = useState<Report | null>(null);
     const [foreignNumber, setForeignNumber] = useState('');

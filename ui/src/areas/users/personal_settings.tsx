@@ -8,6 +8,7 @@ import { AccountForm } from './account_form';
 import type { AccountRow } from './account_input';
 import { useCardTabs, useWorkplaces } from './users';
 import './users.css';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 
 /// Every person's own account: name, contacts, the card's defaults, password, quick report, and the passwords and
 /// certificates of their own service accounts.
@@ -28,6 +29,7 @@ export function PersonalSettings(_props: MenuAreaProps) {
         }
     };
     useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
     return (
         <section class="panel admin-screen personal" id="personal-settings">
             <h1>Osobní nastavení</h1>

@@ -300,6 +300,8 @@ describe('one\'s own settings', () => {
         const last = [...sent].reverse().find((call) => call.command === 'save_app_user_access')!.args;
         expect(last.input).toMatchObject({ email: 'jan.novak@ordinace.cz', phone: own.phone });
         expect(last.read).toMatchObject({ email: own.email, phone: own.phone });
+        // The account read again after the refusal leaves what was typed.
+        await replied();
         expect(field('email').value).toBe('jan.novak@ordinace.cz');
     });
 });

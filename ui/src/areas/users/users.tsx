@@ -25,12 +25,12 @@ export function useCardTabs(): string[] {
 
 export function useWorkplaces() {
     const [workplaces, setWorkplaces] = useState<Workplace[]>([]);
-    useEffect(() => {
-        invoke('get_clinic_facilities').then(
-            (rows) => setWorkplaces(rows.map(({ id, name, icp, specialtyCode }) => ({ id, name, icp, specialtyCode }))),
-            () => setWorkplaces([]),
-        );
-    }, []);
+    const load = () => invoke('get_clinic_facilities').then(
+        (rows) => setWorkplaces(rows.map(({ id, name, icp, specialtyCode }) => ({ id, name, icp, specialtyCode }))),
+        () => setWorkplaces([]),
+    );
+    useEffect(() => void load(), []);
+    useReadAgainAfterRefusal(load);
     return workplaces;
 }
 

@@ -1,0 +1,54 @@
+#include "features/backup/server_causes.h"
+
+#include <charconv>
+
+#include "db/error.h"
+
+namespace talvoran::backup {
+
+ServerCause server_cause(unsigned code) {
+    using Cause = DbError::Cause;
+    switch (DbError::cause_of(code)) {
+        case Cause::held_elsewhere:
+            return {
+                "tabulky praxe drží jiné spojení s databází (dlouho běžící sestava nebo neukončená práce či "
+                "otevřená transakce jiné stanice) a obnova se k nim nedostala včas",
+                "Počkejte, až sestava doběhne a ostatní stanice dokončí rozpracovanou práci, a obnovu spusťte "
+                "znovu."};
+        case Cause::server_file:
+            return {
+                "databázový server nemohl zapsat nebo přečíst svůj soubor (dočasný soubor nebo soubor tabulky), "
+                "nejčastěji proto, že je jeho disk plný nebo že jeho dočasnou složku mezitím někdo vyprázdnil",
+                "Uvolněte místo na disku databázového serveru a obnovu spusťte znovu."};
+        case Cause::server_memory:
+            return {"databázovému serveru nestačila paměť",
+                    "Ukončete na serveru jinou náročnou práci a obnovu spusťte znovu."};
+        case Cause::interrupted:
+            return {"příkaz obnovy na databázovém serveru přerušil jeho správce nebo jiný program",
+                    "Obnovu spusťte znovu."};
+        case Cause::access_denied:
+            return {"účet programu nemá na databázovém serveru právo, které obnova potřebuje",
+                    "Požádejte správce databázového serveru o práva k databázi praxe a obnovu spusťte znovu."};
+        case Cause::too_many_connections:
+            return {"databázový server nepřijal další spojení, má jich otevřeno nejvíce, kolik smí",
+                    "Ukončete program na některé stanici a obnovu spusťte znovu."};
+        case Cause::connection_lost:
+            return {"spojení s databázovým serverem se přerušilo",
+                    "Zkontrolujte, že databázový server běží, a obnovu spusťte znovu."};
+        case Cause::other:
+            break;
+    }
+    return {"", ""};
+}
+
+std::optional<unsigned> client_error_code(std::string_view errors) {
+    const auto at = errors.find("ERROR ");
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = errors.substr(at + 6);
+    unsigned code = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (error != std::errc() || end == digits.data()) return std::nullopt;
+    return code;
+}
+
+}  // namespace talvoran::backup

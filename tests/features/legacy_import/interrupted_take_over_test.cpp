@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "crypto/passwords.h"
+#include "db/parameters.h"
+#include "features/legacy_import/export_file.h"
+#include "support/database_server.h"
+#include "support/driver_process.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+// A take-over of an export with the administrator's account and 300 documents with their files, its program killed
+// right after the load's commit and while the documents' files load: the practice is as it was, or taken over whole
+// with the administrator's own password and every file, and the next start says which, once.
+namespace talvoran::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::AllOf;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+constexpr int exported_patients = 3000;
+constexpr int documents = 300;
+
+class InterruptedTakeOver : public testing::Test {
+protected:
+    InterruptedTakeOver() {
+        std::vector<std::vector<std::string>> patients;
+        for (int i = 1; i <= exported_patients; ++i)
+            patients.push_back({fmt::format("p{}", i), fmt::format("Převzatý {}", i)});
+        sandbox.write("export/Pacienti.xml", export_xml({"Id", "Příjmení"}, patients));
+        sandbox.write("export/Uzivatele.xml",
+                      export_xml({"Uživatel", "Heslo", "Role"}, {{"Talvoran", "z-puvodniho", "Správce"}}));
+        std::vector<std::vector<std::string>> listed;
+        for (int i = 1; i <= documents; ++i) {
+            listed.push_back({fmt::format("k{}", i), "p1", fmt::format("C:\\Stara\\zprava{}.pdf", i)});
+            sandbox.write(fmt::format("export/dokumenty/zprava{}.pdf", i), std::string(128 * 1024, char('a' + i % 26)));
+        }
+        sandbox.write("export/Dokumenty.xml", export_xml({"Id", "Id pacienta", "C_Soubor"}, listed));
+    }
+
+    /// A practice of its own for each round, with patients and the administrator's password of this installation.
+    std::string new_practice() {
+        const std::string database = create_migrated_database(server);
+        const Db db = server.connect(database);
+        db.execute(
+            "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) SELECT 'Jan', CONCAT('Zdejší ', seq), "
+            "LPAD(seq, 10, '0'), '111' FROM seq_1_to_5");
+        db.execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'",
+                   hash_user_password("zdejsi heslo"));
+        // The registers refuse at once, on this computer.
+        set_parameter(db, "isin_url_test", "https://127.0.0.1:1", "VARCHAR", "");
+        set_parameter(db, "sarze_url_test", "https://127.0.0.1:1", "VARCHAR", "");
+        return database;
+    }
+    std::unique_ptr<DriverProcess> start_driver(const std::string& database) {
+        return std::make_unique<DriverProcess>(
+            sandbox.home(), fmt::format("driver{}", ++drivers), server.url(database),
+            std::map<std::string, std::string>{{"TALVORAN_CODEBOOK_DIR", (sandbox.home() / "ciselniky").string()}});
+    }
+    std::string status_at_start(const std::string& database) {
+        auto next = start_driver(database);
+        const std::string message = next->run(1, "get_system_status", json::object())["ok"]["dbMessage"];
+        next->finish();
+        return message;
+    }
+    bool admits(const std::string& database, const std::string& password) {
+        Workstation station(server, database);
+        return station.run("login_user", {{"username", "talvoran"}, {"password", password}}).ok;
+    }
+    bool any_statement(const std::string& database, const std::string& begins) const {
+        return server.connect().one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ? AND info LIKE CONCAT(?, '%')",
+                   database, begins) > 0;
+    }
+
+    DatabaseServer& server = DatabaseServer::shared();
+    Sandbox sandbox;
+    const fs::path folder = sandbox.home() / "export";
+    int drivers = 0;
+};
+
+TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeavesThePracticeAsItWasOrTakenOverWhole) {
+    enum class Moment { after_commit, among_files };
+    for (const Moment moment : {Moment::after_commit, Moment::among_files}) {
+        SCOPED_TRACE(moment == Moment::after_commit ? "killed right after the load's commit"
+                                                    : "killed while the documents' files load");
+        const std::string database = new_practice();
+        const Db db = server.connect(database);
+        auto driver = start_driver(database);
+        driver->send(1, "run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
+        if (moment == Moment::after_commit) {
+            wait_until(
+                "the load is committed",
+                [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; }, 120s);
+        } else {
+            wait_until(
+                "the files load", [&] { return any_statement(database, "UPDATE `dokumenty` SET `obsah_binarni`"); },
+                120s);
+        }
+        driver->kill();
+        const bool answered = driver->replies().contains(1);
+        // The server ends the dead program's transaction before it lets the lock go.
+        wait_until("the dead program's statements end", [&] {
+            return server.connect().one<std::int64_t>(
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ? AND command <> 'Sleep'",
+                       database) == 0;
+        });
+
+        const std::string message = status_at_start(database);
+        const auto patients = db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        const std::string told = fmt::format("Převzetí dat staršího programu ze složky {} (spuštěné ", folder.string());
+        if (patients == exported_patients) {
+            EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM dokumenty WHERE OCTET_LENGTH(obsah_binarni) > 0"),
+                      documents)
+                << "every document has its file";
+            if (!answered) {
+                EXPECT_THAT(message, AllOf(StartsWith("Připojeno k MariaDB " + database), HasSubstr(told),
+                                           HasSubstr(" bylo přerušeno až po načtení dat: data jsou převzata celá")));
+            }
+        } else {
+            EXPECT_EQ(patients, 5);
+            EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti WHERE prijmeni LIKE 'Zdejší %'"), 5);
+            EXPECT_THAT(message, AllOf(HasSubstr(told),
+                                       EndsWith(" bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
+                                                "databáze zůstala ve stavu před převzetím.")));
+        }
+        EXPECT_TRUE(admits(database, "zdejsi heslo")) << "the installation's administrator keeps his password";
+        EXPECT_FALSE(admits(database, "z-puvodniho"));
+        EXPECT_THAT(status_at_start(database), Not(HasSubstr("Převzetí dat"))) << "told once";
+        server.connect().execute(fmt::format("DROP DATABASE `{}`", database));
+    }
+}
+
+}  // namespace
+}  // namespace talvoran::test

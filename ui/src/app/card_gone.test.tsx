@@ -1,0 +1,89 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { cardOf } from '../../test/card';
+import { offered, withPageStyle } from '../../test/offered';
+import { answer, replied } from '../../test/program';
+import { LoggedIn } from '../../test/session';
+import { areas } from './areas';
+import { invoke } from '../common/bridge';
+import { ErrorLine, useSave } from '../common/form';
+import type { ClinicalCard } from '../session/areas';
+import { PatientCard } from '../areas/clinical_card/patient_card';
+
+function RefusedElsewhere() {
+    const save = useSave();
+    return (
+        <div id="elsewhere">
+            <button type="button" onClick={() => void save.run(() => invoke('delete_calendar_event', { eventId: 1 }))}>Uložit jinde</button>
+            <ErrorLine text={save.error} />
+        </div>
+    );
+}
+
+const card = cardOf({
+    visits: [{ id: 21, workplaceId: 1, date: '2026-12-02', time: '10:00', primaryDiagnosis: 'J06', secondaryDiagnoses: '', dekurz: 'Kontrola' }],
+    vaccinations: [{ id: 6, workplaceId: 1, date: '2026-12-01', vaccineCode: 'HEPB', vaccineName: 'Engerix', doseOrder: 1 }],
+    labResults: [{ id: 5, category: 'OBECNE', date: '2026-12-02', time: '08:00', resultText: 'CRP 4 mg/l', senderName: 'Ruční zápis', dastaVersion: '' }],
+    documents: [{ id: 3, name: 'Zpráva', docType: 'PDF', description: '', date: '2026-11-05', filePath: 'zprava.pdf' }],
+    contacts: [{ id: 4, name: 'Jana Dvořáková', relation: 'manželka', phone: '777000111' }],
+    registrations: [{ id: 9, workplaceId: 1, registrationDate: '2025-01-01', terminationDate: '' }],
+    gravidities: [{ id: 4, poradi: 2, zahajeni: '2026-06-01', popis: '' }],
+} as unknown as Partial<ClinicalCard>);
+
+// What makes or saves a record of the patient, or hands the patient to a program outside.
+const writes = /^(Nov|Přidat|Uložit|Založit|Vystavit|Smazat|Odeslat|Vložit|Zapsat|Nahrát|Import|Použít|Vytvořit|Upravit|Odebrat|Ukončit|Přístroje)/;
+
+describe.each(areas.filter((area) => area.place === 'patient').map((area) => [area.title, area.key] as const))('the card\'s tab „%s“', (_, tab) => {
+    it('offers no new record and no save once the card learns that its patient is gone', async () => {
+        withPageStyle();
+        let gone = false;
+        answer('get_patient_clinical_card', () => {
+            if (gone) throw 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)';
+            return card;
+        });
+        answer('delete_calendar_event', () => {
+            gone = true;
+            throw 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.';
+        });
+        render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /><RefusedElsewhere /></LoggedIn>);
+        await replied();
+        const before = offered(document.querySelector('.card-screen')!);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit jinde' }));
+        await screen.findByText(/karta ukazuje, co bylo načteno naposledy/);
+        await replied();
+        await waitFor(() => expect(offered(document.querySelector('.card-screen')!).filter((name) => writes.test(name))).toEqual([]));
+        // What the tab offered before, that the test looked at.
+        expect(before.some((name) => writes.test(name))).toBe(true);
+    });
+});
+
+// A row that another station deleted, refused on the toolbar above its list: once the card is read again, the row is
+// neither listed nor offered for a delete.
+describe.each([
+    ['Neschopenky', 'sick_leave', 'delete_patient_sick_leave', { sickLeaves: [{ id: 14, workplaceId: 1, pnType: 'standard', decisionNumber: 'EP1234567890',
+        issueDate: '2026-12-01', fromDate: '2026-12-01', diagnosisEntry: 'J06', addressStreet: '', communicationLog: '', sentToCssz: false, isTerminated: false }] },
+        'EP1234567890'],
+    ['Zprávy', 'medical_reports', 'delete_patient_npez_document', { npezDocuments: [{ id: 12, category: 'ELP', docSubtype: 'ELP_RP', docNumber: 'P-1',
+        issueDate: '2026-12-01', statusNpez: 'LOKALNI', sentToNpez: false, internalNote: '', communicationLog: '' }] }, 'P-1'],
+])('the tab „%s“', (_, tab, command, lists, shown) => {
+    it('offers no delete of a row that another station deleted once the delete is refused', async () => {
+        let stored = cardOf(lists as unknown as Partial<ClinicalCard>);
+        answer('get_patient_clinical_card', () => stored);
+        answer(command, () => {
+            stored = cardOf();
+            throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
+        });
+        render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /></LoggedIn>);
+        fireEvent.click(await screen.findByText(shown));
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        fireEvent.click(await waitFor(() => {
+            const yes = document.getElementById('question-yes');
+            if (!yes) throw new Error('nothing asked yet');
+            return yes;
+        }));
+        await screen.findByText(/^Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo\./);
+        await replied();
+        expect(screen.queryByText(shown)).toBeNull();
+        expect((screen.getByRole('button', { name: 'Smazat' }) as HTMLButtonElement).disabled).toBe(true);
+    });
+});
