@@ -10,6 +10,7 @@
 #include "core/plural.h"
 #include "core/text.h"
 #include "db/named_lock.h"
+#include "db/record_gone.h"
 #include "features/cash/eet_registration.h"
 #include "features/cash/eet_settings.h"
 #include "features/cash/receipt_number.h"
@@ -207,6 +208,11 @@ EetResendResult resend_pending_eet_cash_receipts(Call& call, ResendPendingEetInp
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
     ensure_facility_eet_columns(db);
+    // Receipts that the screen named and another station deleted meanwhile: none of them is sent, nor the rest.
+    refuse_deleted_rows(db.on_failure("Chyba při načítání neodeslaných EET dokladů: "), "pokladni_doklady",
+                        input.receipt_ids,
+                        {"Pokladní doklad", "Vybrané pokladní doklady", "Některé z vybraných pokladních dokladů"},
+                        deleted_before_sending);
     const std::vector<PendingReceipt> receipts = select_pending(db, input);
     EetResendResult result;
     result.attempted_count = static_cast<std::int64_t>(receipts.size());

@@ -39,7 +39,7 @@ void add_commands(CommandTable& table) {
     table.add("get_medical_device_command", get_medical_device_command, {"deviceId"}).no_stored_record();
     table.add("confirm_medical_device_command", confirm_medical_device_command, {"deviceId", "program", "parameters"})
         .saves("device", "deviceId");
-    table.add("launch_medical_device", launch_medical_device, {"input"}).writes_file("device", "input.deviceId");
+    table.add("launch_medical_device", launch_medical_device, {"input"}).sends("device", "input.deviceId");
     table.add("pick_medical_device_exe", pick_medical_device_exe, {"initialPath"}).no_stored_record();
     table.add("pick_medical_device_dir", pick_medical_device_dir, {"initialDir"}).no_stored_record();
 

@@ -7,6 +7,7 @@
 #include "commands/outside_failures.h"
 #include "core/code_pages.h"
 #include "core/text.h"
+#include "db/record_gone.h"
 #include "features/catalogues/device_confirmations.h"
 #include "features/catalogues/medical_devices.h"
 #include "platform/files.h"
@@ -67,12 +68,13 @@ std::optional<std::string> chosen(Call& call, const platform::FileDialog& dialog
     });
 }
 
-MedicalDeviceItem catalogued_device(Call& call, std::int64_t device_id) {
+/// The device as the catalogue holds it now; `gone` is said where it is no longer there.
+MedicalDeviceItem catalogued_device(Call& call, std::int64_t device_id, std::string_view gone) {
     const auto devices = list_medical_devices(call.db());
     call.release_db();
     const auto device =
         std::find_if(devices.begin(), devices.end(), [&](const MedicalDeviceItem& d) { return d.id == device_id; });
-    if (device == devices.end()) fail("Přístroj (ID {}) nebyl v číselníku nalezen.", device_id);
+    if (device == devices.end()) fail("{}", gone);
     return *device;
 }
 
@@ -165,7 +167,8 @@ std::string encode_text_for_code_page(std::string_view text, std::string_view co
 }
 
 MedicalDeviceCommand get_medical_device_command(Call& call, std::int64_t device_id) {
-    const MedicalDeviceItem device = catalogued_device(call, device_id);
+    const MedicalDeviceItem device =
+        catalogued_device(call, device_id, fmt::format("Přístroj (ID {}) nebyl v číselníku nalezen.", device_id));
     const std::string program = program_of(device);
     MedicalDeviceCommand command{.device_id = device.id,
                                  .device_name = device.name,
@@ -179,7 +182,7 @@ MedicalDeviceCommand get_medical_device_command(Call& call, std::int64_t device_
 
 bool confirm_medical_device_command(Call& call, std::int64_t device_id, const std::string& program,
                                     const std::string& parameters) {
-    const MedicalDeviceItem device = catalogued_device(call, device_id);
+    const MedicalDeviceItem device = catalogued_device(call, device_id, naming_record("Přístroj", deleted_elsewhere));
     // What the person saw must be what would run: the catalogue may have changed since.
     if (program != program_of(device) || parameters != device.parameters)
         fail("Příkaz přístroje '{}' se mezitím v číselníku změnil. Prohlédněte si jej znovu a potvrďte.", device.name);
@@ -188,7 +191,9 @@ bool confirm_medical_device_command(Call& call, std::int64_t device_id, const st
 }
 
 MedicalDeviceLaunchResult launch_medical_device(Call& call, const LaunchMedicalDeviceInput& input) {
-    const MedicalDeviceItem device = catalogued_device(call, input.device_id);
+    // The person's data go to the device's program, so a device gone is one to which nothing was sent.
+    const MedicalDeviceItem device =
+        catalogued_device(call, input.device_id, naming_record("Přístroj", deleted_before_sending));
     const std::string program = program_of(device);
     if (!is_confirmed_here({program, device.parameters})) {
         fail(

@@ -90,7 +90,7 @@ PrescriptionRow cancel_prescription_in_sukl(Call& call, std::int64_t prescriptio
     const std::string reason = trim(typed_reason);
     if (reason.empty()) fail("Pro zrušení dokladu v SÚKL je povinné uvést důvod zrušení.");
     const NamedLock lock(db, document_lock_name(prescription_id));
-    const PrescriptionRow prescription = prescriptions::load_prescription_with_items(db, prescription_id);
+    const PrescriptionRow prescription = prescriptions::load_prescription_to_send(db, prescription_id);
     if (is_blank(prescription.id_sukl)) fail("Tento doklad nemá přidělené ID SÚKL (nebyl odeslán do SÚKL).");
     if (prescription.status_sukl == "VYDAN")
         fail("Nelze zrušit doklad, který již byl pacientem vyzvednut (vydán v lékárně / výdejně).");

@@ -176,7 +176,7 @@ PrescriptionRow send_prescription_to_sukl(Call& call, std::int64_t prescription_
     const Db db = call.db();
     // A second send of the same document waits here and then finds it sent.
     const NamedLock lock(db, document_lock_name(prescription_id));
-    const PrescriptionRow prescription = prescriptions::load_prescription_with_items(db, prescription_id);
+    const PrescriptionRow prescription = prescriptions::load_prescription_to_send(db, prescription_id);
     if (!is_blank(prescription.id_sukl) && prescription.status_sukl != "ZRUSEN" &&
         prescription.status_sukl != "CHYBA") {
         fail(

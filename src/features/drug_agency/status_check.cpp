@@ -147,7 +147,7 @@ PrescriptionRow check_prescription_status_in_sukl(Call& call, std::int64_t presc
                                                   const std::optional<std::string>& actor_username) {
     const Db db = call.db();
     const NamedLock lock(db, document_lock_name(prescription_id));
-    const PrescriptionRow prescription = prescriptions::load_prescription_with_items(db, prescription_id);
+    const PrescriptionRow prescription = prescriptions::load_prescription_to_send(db, prescription_id);
     if (is_blank(prescription.id_sukl)) fail("Tento doklad nemá přidělené ID SÚKL (nebyl odeslán do SÚKL).");
     const ErpUserSettings settings = load_erp_user_settings(db, std::nullopt, actor_username);
     const bool voucher = to_lower(prescription.doc_type).starts_with("poukaz");

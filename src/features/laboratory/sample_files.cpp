@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "core/xml_text.h"
+#include "db/record_gone.h"
 #include "platform/files.h"
 #include "platform/window.h"
 
@@ -91,7 +92,7 @@ LabImportFolderStatus generate_sample_dasta_files(Call& call, std::optional<std:
         const auto found = db.first<std::tuple<std::string, std::string, std::string>>(
             "SELECT COALESCE(jmeno, ''), COALESCE(prijmeni, ''), COALESCE(rodne_cislo, '') FROM pacienti WHERE id = ?",
             *patient_id);
-        if (!found) fail("Pacient #{} nebyl nalezen.", *patient_id);
+        if (!found) fail("{}", naming_record("Pacienta", deleted_before_file));
         patient = {std::get<0>(*found), std::get<1>(*found), std::get<2>(*found)};
     }
     const std::string folder = sample_folder(db);

@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/record_gone.h"
 #include "records/json.h"
 #include "records/writer.h"
 
@@ -112,7 +113,7 @@ NpezServiceResult run_npez_service(const Db& db, const NpezServiceRequestInput& 
     result.action = to_upper(trim(input.service_action));
     const auto document = on_failure("Chyba při načítání dokladu NPEZ: ",
                                      [&] { return find_npez_document(db, input.document_id, true); });
-    if (!document) fail("Doklad NPEZ nebyl v databázi nalezen.");
+    if (!document) fail("{}", naming_record("Doklad NPEZ", deleted_before_sending));
     const NpezDocument& d = *document;
     const Person person = read_person(db, d.patient_id);
     const std::string endpoint = endpoint_base(db);

@@ -118,14 +118,14 @@ void keep_found_content(const Db& db, std::int64_t document_id, std::string_view
         Blob{std::string(bytes)}, strip_legacy_document_prefix(stored_path), document_id, stored_path);
 }
 
-LoadedDocument load_patient_document(const Db& db, std::int64_t document_id) {
+LoadedDocument load_patient_document(const Db& db, std::int64_t document_id, std::string_view gone) {
     using Stored = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
     auto stored = db.on_failure("Chyba při načítání dokumentu z DB: ")
                       .first<Stored>(
                           "SELECT COALESCE(nazev, 'Dokument'), COALESCE(cesta_k_souboru, ''), "
                           "COALESCE(typ_dokumentu, ''), obsah_binarni FROM dokumenty WHERE id = ?",
                           document_id);
-    if (!stored) fail("Dokument nebyl v databázi nalezen.");
+    if (!stored) fail("{}", gone);
     auto& [name, path, type, content] = *stored;
     LoadedDocument document{.name = name, .doc_type = type, .bytes = std::move(content).value_or("")};
 

@@ -71,7 +71,8 @@ struct LoadedDocument {
 /// uploaded since the path was read stays, and so does a path it changed.
 void keep_found_content(const Db& db, std::int64_t document_id, std::string_view stored_path, std::string_view bytes);
 
-/// The content from the database, or from the exported file, which is then stored with the document.
-LoadedDocument load_patient_document(const Db& db, std::int64_t document_id);
+/// The content from the database, or from the exported file, which is then stored with the document. Fails with
+/// `gone` where the document is not there.
+LoadedDocument load_patient_document(const Db& db, std::int64_t document_id, std::string_view gone);
 
 }  // namespace talvoran::patients

@@ -5,6 +5,7 @@
 #include "core/encodings.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/record_gone.h"
 #include "db/transaction.h"
 #include "features/patients/patient_lock.h"
 #include "platform/files.h"
@@ -140,7 +141,7 @@ bool delete_patient_document(Call& call, std::int64_t document_id, std::int64_t 
 }
 
 PatientDocumentContent get_patient_document_content(Call& call, std::int64_t document_id) {
-    LoadedDocument document = load_patient_document(call.db(), document_id);
+    LoadedDocument document = load_patient_document(call.db(), document_id, "Dokument nebyl v databázi nalezen.");
     return {
         .id = document_id,
         .name = std::move(document.name),
@@ -163,7 +164,8 @@ std::string temporary_document_name(std::int64_t document_id, std::string_view f
 }
 
 std::string open_patient_document_os(Call& call, std::int64_t document_id) {
-    const LoadedDocument document = load_patient_document(call.db(), document_id);
+    const LoadedDocument document =
+        load_patient_document(call.db(), document_id, naming_record("Dokument", deleted_before_file));
     call.release_db();
     const fs::path folder = on_failure("Nelze vytvořit dočasnou složku pro dokumenty: ",
                                        [] { return platform::claimed_temp_dir(opened_documents_folder); });

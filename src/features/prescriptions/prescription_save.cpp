@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/record_gone.h"
 #include "db/transaction.h"
 #include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
@@ -443,9 +444,12 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     if (is_change) {
         prescription_id = *input.id;
         // Locked, so that two saves of one prescription reconcile its lines one after the other.
-        db.on_failure(prescription_not_found(prescription_id))
-            .one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM recepty WHERE id = ? AND pacient_id = ? FOR UPDATE",
-                               prescription_id, input.patient_id);
+        if (!db.exists("SELECT 1 FROM recepty WHERE id = ? AND pacient_id = ? FOR UPDATE", prescription_id,
+                       input.patient_id)) {
+            if (!db.exists("SELECT 1 FROM recepty WHERE id = ?", prescription_id))
+                fail("{}", naming_record(prescription_subject, deleted_elsewhere));
+            db.on_failure(prescription_not_found(prescription_id)).fail(row_not_found);
+        }
     }
     update_patient_contact(db, input);
     const std::string insurer = trim(input.insurance_code);

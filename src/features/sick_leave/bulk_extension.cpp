@@ -8,6 +8,7 @@
 #include "core/failure.h"
 #include "core/plural.h"
 #include "core/text.h"
+#include "db/record_gone.h"
 #include "db/transaction.h"
 #include "features/sick_leave/epn_settings.h"
 
@@ -32,6 +33,13 @@ BulkExtendSickLeavesResult bulk_extend_sick_leaves(Call& call, const BulkExtendS
     for (const auto& row : active) {
         if (wanted.empty() || wanted.contains(row.id)) selected.push_back(row.id);
     }
+
+    // Read again under their locks: one that another station deleted meanwhile stops the whole extension, so that
+    // none is told as extended that is not.
+    Transaction transaction(db);
+    refuse_deleted_rows(db.on_failure("Chyba při načítání neschopenek: "), "neschopenky",
+                        wanted.empty() ? selected : input.sick_leave_ids,
+                        {"Neschopenku", "Vybrané neschopenky", "Některé z vybraných neschopenek"}, deleted_elsewhere);
     if (selected.empty()) {
         return {0, "Žádná aktivní neschopenka nebyla vybrána k prodloužení.", load_active_sick_leaves(db)};
     }
@@ -44,19 +52,16 @@ BulkExtendSickLeavesResult bulk_extend_sick_leaves(Call& call, const BulkExtendS
     const EpnSettings settings = load_epn_settings(db, std::nullopt, input.actor_username);
     const std::string entry = fmt::format("{}\nPotvrzení o trvání DPN (ke dni {})", local_now().czech(), shown);
 
-    {
-        // One statement puts the entry above each stored log under its row lock, so no other entry is lost.
-        Transaction transaction(db);
-        db.on_failure("Chyba při aktualizaci neschopenky: ")
-            .execute(fmt::format(R"(
-                UPDATE neschopenky SET odeslana_cssz = TRUE, datum_potvrzeni_trvani = ?, datum_trvani_ke_dni = ?,
-                    komunikacni_log = CONCAT(?, COALESCE(CONCAT('\n\n',
-                        NULLIF(REGEXP_REPLACE(COALESCE(komunikacni_log, ''), '^\\s+|\\s+$', ''), '')), ''))
-                WHERE id IN ({}))",
-                                 placeholders(selected.size())),
-                     confirmed, as_of, entry, selected);
-        transaction.commit();
-    }
+    // One statement puts the entry above each stored log under its row lock, so no other entry is lost.
+    db.on_failure("Chyba při aktualizaci neschopenky: ")
+        .execute(fmt::format(R"(
+            UPDATE neschopenky SET odeslana_cssz = TRUE, datum_potvrzeni_trvani = ?, datum_trvani_ke_dni = ?,
+                komunikacni_log = CONCAT(?, COALESCE(CONCAT('\n\n',
+                    NULLIF(REGEXP_REPLACE(COALESCE(komunikacni_log, ''), '^\\s+|\\s+$', ''), '')), ''))
+            WHERE id IN ({}))",
+                             placeholders(selected.size())),
+                 confirmed, as_of, entry, selected);
+    transaction.commit();
 
     const auto extended = static_cast<std::int64_t>(selected.size());
     return {

@@ -9,6 +9,7 @@
 #include "core/failure.h"
 #include "core/plural.h"
 #include "core/text.h"
+#include "db/record_gone.h"
 #include "features/vaccinations/register_settings.h"
 #include "features/vaccinations/register_transport.h"
 #include "net/certificate.h"
@@ -46,8 +47,8 @@ struct Identity {
 Identity read_identity(const Db& db, std::int64_t patient_id) {
     using Row = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, std::string,
                            std::string, std::string, std::string, std::optional<std::int64_t>>;
-    const auto row = on_failure(fmt::format("Pacient #{} nebyl nalezen: ", patient_id), [&] {
-        return db.one<Row>(
+    const auto row = on_failure(fmt::format("Chyba při načítání pacienta #{}: ", patient_id), [&] {
+        return db.first<Row>(
             "SELECT COALESCE(jmeno, ''), COALESCE(prijmeni, ''), COALESCE(rodne_cislo, ''), "
             "COALESCE(rc_bez_lomitka, REPLACE(COALESCE(rodne_cislo, ''), '/', '')), "
             "COALESCE(DATE_FORMAT(datum_narozeni, '%Y-%m-%d'), ''), COALESCE(pohlavi, ''), "
@@ -55,10 +56,11 @@ Identity read_identity(const Db& db, std::int64_t patient_id) {
             "CAST(pracoviste_id AS SIGNED) FROM pacienti WHERE id = ?",
             patient_id);
     });
+    if (!row) fail("{}", naming_record("Pacienta", deleted_before_sending));
     Identity identity;
     std::tie(identity.first_name, identity.last_name, identity.birth_number, identity.bare_birth_number,
              identity.birth_date, identity.sex, identity.nationality, identity.rid, identity.id_card, identity.passport,
-             identity.workplace) = row;
+             identity.workplace) = *row;
     for (std::string* text : {&identity.first_name, &identity.last_name, &identity.birth_number,
                               &identity.bare_birth_number, &identity.birth_date, &identity.sex, &identity.nationality,
                               &identity.rid, &identity.id_card, &identity.passport}) {

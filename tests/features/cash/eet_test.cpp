@@ -332,7 +332,7 @@ TEST_F(EetTest, TellsWhyAPassSentNothing) {
     };
     for (const auto& [input, attempted, last_error] : std::initializer_list<Case>{
              {{{"workplaceIco", "33333333"}}, 1, "U pracoviště č. 3 není aktivní EET nebo chybí certifikát a heslo."},
-             {{{"receiptIds", {unknown_workplace, 999}}, {"workplaceIco", "33333333"}},
+             {{{"receiptIds", {unknown_workplace}}, {"workplaceIco", "33333333"}},
               1,
               "U pracoviště č. 9 není nastaveno EET."},
              {{{"workplaceIco", "22222222"}}, 1, "Služba EET odpověděla chybou HTTP 503."},
@@ -354,6 +354,24 @@ TEST_F(EetTest, TellsWhyAPassSentNothing) {
     Workstation offline;
     EXPECT_EQ(offline.error_of("resend_pending_eet_cash_receipts", {{"input", json::object()}}),
               "MariaDB databáze není připojena.");
+}
+
+// A pass asked for receipts of which another station deleted some sends none of them, nor the rest.
+TEST_F(EetTest, APassForAReceiptDeletedElsewhereSendsNothing) {
+    peer.answer(503, "");
+    sale();
+    const std::int64_t kept = last_receipt_id();
+    sale();
+    const std::int64_t gone = last_receipt_id();
+    db.execute("DELETE FROM pokladni_doklady WHERE id = ?", gone);
+    const auto asked = peer.requests().size();
+    const auto before = checksums();
+    EXPECT_EQ(workstation.error_of("resend_pending_eet_cash_receipts", {{"input", {{"receiptIds", {gone}}}}}),
+              "Pokladní doklad mezitím smazala jiná stanice; nic se neodeslalo.");
+    EXPECT_EQ(workstation.error_of("resend_pending_eet_cash_receipts", {{"input", {{"receiptIds", {kept, gone}}}}}),
+              "Některé z vybraných pokladních dokladů mezitím smazala jiná stanice; nic se neodeslalo.");
+    EXPECT_EQ(peer.requests().size(), asked);
+    EXPECT_EQ(checksums(), before);
 }
 
 TEST_F(EetTest, AFiscalCodeThatCannotBeStoredDoesNotCountAsSent) {

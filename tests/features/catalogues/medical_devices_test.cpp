@@ -241,7 +241,7 @@ TEST_F(MedicalDevicesTest, SaysWhyNothingStarted) {
     EXPECT_EQ(launch_error(device_id("Špatná složka")),
               "Zadaný výchozí adresář 'Spustit v' u přístroje 'Špatná složka' neexistuje:\n" + not_executable.string());
     EXPECT_EQ(launch_error(device_id("Prázdný")), "U přístroje 'Prázdný' není v číselníku vyplněna Cesta k programu.");
-    EXPECT_EQ(launch_error(424242), "Přístroj (ID 424242) nebyl v číselníku nalezen.");
+    EXPECT_EQ(launch_error(424242), "Přístroj mezitím smazala jiná stanice; nic se neodeslalo.");
     EXPECT_EQ(error_of("get_medical_device_command", {{"deviceId", device_id("Prázdný")}}),
               "U přístroje 'Prázdný' není v číselníku vyplněna Cesta k programu.");
     EXPECT_EQ(error_of("get_medical_device_command", {{"deviceId", 424242}}),

@@ -184,10 +184,10 @@ TEST_F(MedicationRecordTest, AnswersWithTheOwnRowsWhenTheAgencyFailsAndRefusesAn
     EXPECT_EQ(reply["items"][0]["statusSukl"], "NEODESLANO");
 
     EXPECT_EQ(error_of("get_patient_medication_record_sukl", {{"input", {{"patientId", 999999}}}}),
-              "Pacient nebyl v databázi nalezen.");
+              "Pacienta mezitím smazala jiná stanice; nic se neodeslalo.");
     // By position only the patient is needed.
     EXPECT_EQ(error_of("get_patient_medication_record_sukl", {{"input", json::array({999999})}}),
-              "Pacient nebyl v databázi nalezen.");
+              "Pacienta mezitím smazala jiná stanice; nic se neodeslalo.");
     EXPECT_THAT(error_of("get_patient_medication_record_sukl", {{"input", json::array()}}),
                 HasSubstr("invalid length 0, expected struct MedicationRecordQueryInput with 12 elements"));
     EXPECT_EQ(error_of("get_patient_medication_record_sukl",

@@ -101,7 +101,7 @@ TEST_F(PrescriptionSendTest, TheTestModeAlwaysCompletesAndItsLogHoldsTheTrueStat
 TEST_F(PrescriptionSendTest, RefusesWhatMustNotBeSent) {
     const auto empty = db.insert("recepty", {{"pacient_id", add_patient()}});
     EXPECT_EQ(send_error(empty), "Doklad neobsahuje žádné položky k odeslání do SÚKL.");
-    EXPECT_THAT(send_error(987654), StartsWith("Recept #987654 nebyl v databázi nalezen: "));
+    EXPECT_EQ(send_error(987654), "Recept mezitím smazala jiná stanice; nic se neodeslalo.");
 
     const auto without_birth = add_prescription();
     db.execute(

@@ -256,7 +256,8 @@ TEST_F(LabImportTest, SampleFilesImportAsTheirPatient) {
 
     call("generate_sample_dasta_files");
     EXPECT_THAT(import(), Has({{"resultsImported", 2}, {"unmatchedPatientsCount", 2}})) << "the invented person";
-    EXPECT_EQ(error_of("generate_sample_dasta_files", {{"patientId", 999}}), "Pacient #999 nebyl nalezen.");
+    EXPECT_EQ(error_of("generate_sample_dasta_files", {{"patientId", 999}}),
+              "Pacienta mezitím smazala jiná stanice; žádný soubor se nezapsal.");
 }
 
 TEST_F(LabImportTest, AResultEnteredByHandIsSavedAndDeleted) {

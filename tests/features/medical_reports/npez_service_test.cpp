@@ -81,7 +81,7 @@ TEST_F(NpezServiceTest, VerificationTellsAnInvalidatedDocumentApart) {
         error_of("execute_npez_service", {{"input", {{"documentId", unsent}, {"serviceAction", " overit_stav "}}}}),
         "Tento doklad ještě nemá přidělený identifikátor NPEZ. Nejprve jej odešlete do NPEZ.");
     EXPECT_EQ(error_of("execute_npez_service", {{"input", {{"documentId", 999}, {"serviceAction", "x"}}}}),
-              "Doklad NPEZ nebyl v databázi nalezen.");
+              "Doklad NPEZ mezitím smazala jiná stanice; nic se neodeslalo.");
 
     const auto sent = add_document(
         {{"npez_id", "NPEZ-1"}, {"stav_npez", "ODESLANO_NPEZ"}, {"odeslano_npez", true}, {"podtyp", "ELP_ZBRANE"}});

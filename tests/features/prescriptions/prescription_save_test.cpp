@@ -223,6 +223,12 @@ TEST_F(PrescriptionSaveTest, RefusesToTouchAnotherPatientsPrescription) {
             "Recept #{} nebyl v databázi nalezen: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)",
             theirs));
     EXPECT_EQ(checksums(), before);
+
+    db.execute("DELETE FROM recepty WHERE id = ?", theirs);
+    const auto without = checksums();
+    EXPECT_EQ(save_error({{"id", theirs}, {"patientPhone", "777"}, {"items", {paralen}}}),
+              "Recept mezitím smazala jiná stanice; nic se neuložilo.");
+    EXPECT_EQ(checksums(), without);
 }
 
 TEST_F(PrescriptionSaveTest, KeepsTheAgencyIdentifiersOfASentDocument) {

@@ -82,7 +82,7 @@ TEST_F(ActiveSickLeavesTest, ConfirmsTheChosenCertificatesAndPutsTheEntryOnTop) 
     const auto c = add_running(patient, "C");
     const auto ended = add_certificate(patient, "D", {{"odeslana_cssz", true}, {"neschopnost_do", "2025-03-01"}});
 
-    const json reply = bulk({{"sickLeaveIds", {b, a, a, ended, 999}}, {"confirmedDate", "5.3.2025"}});
+    const json reply = bulk({{"sickLeaveIds", {b, a, a, ended}}, {"confirmedDate", "5.3.2025"}});
     EXPECT_EQ(reply["extendedCount"], 2);
     EXPECT_EQ(reply["message"],
               "Hromadně prodlouženy 2 neschopenky ke dni 05.03.2025 (režim Test, "
@@ -115,11 +115,30 @@ TEST_F(ActiveSickLeavesTest, AnEmptySelectionMeansAllAndNothingSelectedChangesNo
     EXPECT_EQ(column(a, "datum_trvani_ke_dni"), today_iso());
     EXPECT_EQ(column(b, "datum_potvrzeni_trvani"), today_iso());
 
+    const auto ended = add_running(patient, "C", {{"ukoncena_stav", true}});
     const auto before = checksums();
-    const json none = bulk({{"sickLeaveIds", {12345}}});
+    const json none = bulk({{"sickLeaveIds", {ended}}});
     EXPECT_EQ(none, json({{"extendedCount", 0},
                           {"message", "Žádná aktivní neschopenka nebyla vybrána k prodloužení."},
                           {"items", call("get_active_sick_leaves")}}));
+    EXPECT_EQ(checksums(), before);
+}
+
+// A selection of which another station deleted some or all is refused whole: none is told as extended that is not,
+// and the rest is not extended without it.
+TEST_F(ActiveSickLeavesTest, ASelectionWithACertificateDeletedElsewhereExtendsNone) {
+    const auto a = add_running(patient, "A");
+    const auto b = add_running(patient, "B");
+    const auto gone = add_running(patient, "C");
+    db.execute("DELETE FROM neschopenky WHERE id = ?", gone);
+    const auto before = checksums();
+    for (const auto& [ids, sentence] : std::initializer_list<std::pair<json, std::string_view>>{
+             {{gone}, "Neschopenku mezitím smazala jiná stanice; nic se neuložilo."},
+             {{gone, gone + 1000}, "Vybrané neschopenky mezitím smazala jiná stanice; nic se neuložilo."},
+             {{a, gone, b}, "Některé z vybraných neschopenek mezitím smazala jiná stanice; nic se neuložilo."},
+         }) {
+        EXPECT_EQ(error_of("bulk_extend_sick_leaves", {{"input", {{"sickLeaveIds", ids}}}}), sentence) << ids.dump();
+    }
     EXPECT_EQ(checksums(), before);
 }
 

@@ -450,8 +450,8 @@ TEST_F(VaccinationTest, RefusesWhatThePatientServicesCannotDo) {
               "Pacient již má přidělený RID (1234567890). Novorozence lze založit jen pokud RID dosud nemá.");
     db.execute("UPDATE pacienti SET rid = '' WHERE id = ?", patient);
     EXPECT_THAT(error("VytvorPacientaCizince"), HasSubstr("státní příslušnost mimo ČR"));
-    EXPECT_THAT(error_of("execute_isin_patient_service", {{"input", {{"patientId", 999}, {"serviceAction", "x"}}}}),
-                StartsWith("Pacient #999 nebyl nalezen: "));
+    EXPECT_EQ(error_of("execute_isin_patient_service", {{"input", {{"patientId", 999}, {"serviceAction", "x"}}}}),
+              "Pacienta mezitím smazala jiná stanice; nic se neodeslalo.");
     EXPECT_TRUE(register_peer.requests().empty());
 
     register_peer.answer(422, R"({"errors":{"cisloPasu":"chybí"}})");

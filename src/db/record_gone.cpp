@@ -1,0 +1,25 @@
+#include "db/record_gone.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+#include "db/params.h"
+
+namespace talvoran {
+
+void refuse_deleted_rows(const Db& db, std::string_view table, const std::vector<std::int64_t>& ids,
+                         const SelectionSubjects& subjects, std::string_view sentence) {
+    const std::set<std::int64_t> unique(ids.begin(), ids.end());
+    if (unique.empty()) return;
+    const std::vector<std::int64_t> named(unique.begin(), unique.end());
+    const auto present =
+        db.all<std::int64_t>(fmt::format("SELECT CAST(id AS SIGNED) FROM `{}` WHERE id IN ({}) FOR UPDATE", table,
+                                         placeholders(named.size())),
+                             named);
+    if (present.size() == named.size()) return;
+    const std::string_view which = named.size() == 1 ? subjects.one : present.empty() ? subjects.all : subjects.some;
+    talvoran::fail("{}", naming_record(which, sentence));
+}
+
+}  // namespace talvoran
