@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/failure.h"
@@ -15,9 +16,14 @@ constexpr const char* mark_name = ".made-here";
 
 }  // namespace
 
-MadeHere::MadeHere(const fs::path& folder)
-    : descriptor_(open((folder / mark_name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
-    if (descriptor_ < 0 || flock(descriptor_, LOCK_EX | LOCK_NB) != 0) fail("cannot mark {}", folder.string());
+MadeHere::MadeHere(const fs::path& folder) {
+    // Locked under another name first: a sweep of another run that met the mark between its making and its lock
+    // would take the folder for a dead maker's and remove it.
+    const fs::path unlocked = folder / (std::string(mark_name) + ".new");
+    descriptor_ = open(unlocked.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor_ < 0 || flock(descriptor_, LOCK_EX | LOCK_NB) != 0 ||
+        rename(unlocked.c_str(), (folder / mark_name).c_str()) != 0)
+        fail("cannot mark {}", folder.string());
     // For whoever looks: the lock alone decides.
     const std::string maker = std::to_string(getpid()) + '\n';
     (void)!write(descriptor_, maker.data(), maker.size());

@@ -16,7 +16,7 @@ public:
     ~MadeHere();
 
 private:
-    int descriptor_;
+    int descriptor_ = -1;
 };
 
 /// Removes each folder in `parent` whose name begins with `prefix` and whose maker has ended: what a test program
