@@ -405,3 +405,50 @@ export const valueOf = (page, selector) => page.$eval(selector, (element) => ele
 /// The page's error lines, to say what went wrong when a step fails.
 export const errorsShown = (page) =>
     page.$$eval('.error', (lines) => lines.map((line) => line.textContent).join(' | ')).catch(() => '');
+
+/// A window test's screen and empty home, made before its first test and, after its last, ended with every program
+/// started on them and the database server that the program installed.
+export function useDesktop() {
+    const at = { desktop: null, home: null };
+    before(async () => {
+        at.desktop = await startDesktop();
+        at.home = emptyHome();
+    });
+    after(async () => {
+        await stopAll();
+        await removeHome(at.home);
+    });
+    return at;
+}
+
+/// The element shown; a failure says what errors the page shows, and keeps a picture named `unseen` if it is given.
+export async function seen(page, selector, { timeout = 30_000, unseen } = {}) {
+    try {
+        return await shown(page, selector, { timeout });
+    } catch (failure) {
+        if (unseen) await picture(page, `${unseen}-${selector.replace(/\W+/g, '_')}`);
+        throw new Error(`${failure.message}; errors shown: ${await errorsShown(page)}`);
+    }
+}
+
+/// Goes elsewhere by a click, leaving what the last screen held: the page asks first.
+export async function leave(page, selector) {
+    await click(page, selector);
+    const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+    if (asked) await asked.click();
+}
+
+/// From the start screen of an empty home to the list of patients: the program started, the private server installed,
+/// `prepare` run in the page (the records that the tests open), and the administrator logged in.
+export async function installAndLogIn(at, { rootPassword, adminPassword, prepare = () => undefined }) {
+    const { page } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home });
+    await installServer(page, rootPassword, adminPassword);
+    const prepared = await page.evaluate(prepare);
+    await typeInto(page, '[name=username]', 'talvoran');
+    await page.keyboard.press('Tab');
+    await seen(page, '[name=workplaceId]');
+    await typeInto(page, '[name=password]', adminPassword);
+    await click(page, '#login-submit');
+    await seen(page, '[data-patient]');
+    return { page, prepared };
+}
