@@ -62,7 +62,7 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().procedures).toEqual([{ id: null, code: '09543', count: 1, diagnosis: '', specialty: '001' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('shows a reopened visit as stored, and sends it back unchanged', async () => {
@@ -96,7 +96,7 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '1.5', diagnosis: 'J06.9' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it.each([
@@ -135,7 +135,7 @@ describe('the visit form', () => {
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().procedures).toEqual([{ id: 11, code: '09543', count: 1, diagnosis: 'J20.9', specialty: '001' }]);
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'T14.1' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('sends a stored item\'s tooth, price and specialty back, and gives new care the specialty of the visit\'s workplace', async () => {
@@ -207,7 +207,7 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('sends the lines as read beside the save, keeps care added elsewhere out of it, and marks a line that another workstation changed too', async () => {
@@ -241,7 +241,7 @@ describe('the visit form', () => {
         expect(second.read.zulpItems).toEqual([]);
         expect(second.input.zulpItems).toEqual([{ id: null, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
         expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('saved again after a refusal, writes only what the person changed and sends a line left alone as stored now', async () => {
@@ -263,7 +263,7 @@ describe('the visit form', () => {
         const second = saves()[1]!.args as { input: { procedures: { count: number }[] }; read: { procedures: { count: number }[] } };
         // 09511, left alone here, keeps the 5 stored elsewhere.
         expect([second.input.procedures.map((line) => line.count), second.read.procedures.map((line) => line.count)]).toEqual([[3, 5], [2, 1]]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('removes a line that another workstation changed only once told, and leaves a line deleted there deleted', async () => {
@@ -287,7 +287,7 @@ describe('the visit form', () => {
         expect(second.input.procedures).toEqual([]);
         // The material deleted there, as read, which the program finds gone.
         expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems!.map((line) => line.id)]).toEqual([['I10'], [12]]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('shows the care of a card reloaded after it opened while nobody has touched the care, and never over what was typed', async () => {
@@ -365,7 +365,7 @@ describe('the visit form', () => {
             seznamGraviditId: 4, visitType: 'G', pm: '2026-09-24', mocB: 'neg.', mocC: 'neg.', pole1: 'P1', rtg: 'bez nálezu', fr: '16.5',
             referringDoctor: 'MUDr. Dvořák', referringIcz: '12345678', referringSpecialty: '603', referringRequestDate: '2026-12-20',
         });
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('keeps a stored visit\'s pregnancy, type and values, with no way offered to unlink what the program would keep', async () => {
@@ -384,6 +384,6 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave()).toMatchObject({ id: 7, seznamGraviditId: 3, visitType: 'G', tyden: '12 + 2', mocB: 'neg.', pole2: 'X' });
-        await replied('create_patient_visit');
+        await replied();
     });
 });
