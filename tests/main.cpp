@@ -50,9 +50,11 @@ int main(int argc, char** argv) {
     }
     talvoran::test::watch_child_programs();
     // Whatever killed test programs left there, their private servers' data among it, goes first.
-    talvoran::test::remove_stale_folders(std::filesystem::temp_directory_path(), "talvoran-test-");
+    for (const char* prefix : {"talvoran-test-", "talvoran-reports-"})
+        talvoran::test::remove_stale_folders(std::filesystem::temp_directory_path(), prefix);
     // What a test does outside a sandbox of its own (a workstation that makes its key, say) stays in this one and
     // never reaches the home of whoever runs the tests. Static, so that it outlasts the shared database server.
     static const talvoran::test::Sandbox whole_program;
+    talvoran::test::note_leftovers_in(whole_program.root());
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "platform/installation_settings.h"
 
+#include "core/numbers.h"
 #include "platform/environment.h"
 #include "platform/folders.h"
 
@@ -38,6 +39,12 @@ std::string codebook_url() {
 
 std::string register_url() {
     return non_blank_variable("TALVORAN_REGISTER_URL").value_or("");
+}
+
+std::uint16_t private_server_first_port() {
+    const auto text = non_blank_variable("TALVORAN_PRIVATE_SERVER_PORT");
+    const auto port = text ? parse_integer<std::uint16_t>(*text) : std::nullopt;
+    return port && *port > 0 ? *port : 3306;
 }
 
 std::optional<std::string> trusted_certificates_file() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ std::filesystem::path codebook_folder();
 /// Empty when unset.
 std::string codebook_url();
 std::string register_url();
+/// The first port that an installation of the private server tries, when the usual one is not to be used.
+std::uint16_t private_server_first_port();
 /// A file of certificate authorities to trust in place of the system's.
 std::optional<std::string> trusted_certificates_file();
 

@@ -43,7 +43,8 @@ void write_configuration(std::uint16_t port, std::string_view bind_address);
 /// by force if need be.
 void start(const Programs& programs);
 /// Configures the first free port from `first` on and starts the server there. Another program may take the port
-/// before the server binds it: the server then takes the next one free. The port where it answers.
+/// before the server binds it, if only for a moment: a server that could not bind it is started on the next one free.
+/// The port where it answers.
 std::uint16_t start_on_free_port(const Programs& programs, std::uint16_t first, std::string_view bind_address);
 /// Asks the server to stop and waits for it; one that has not stopped within `limit` is killed, and the stop fails
 /// saying so.

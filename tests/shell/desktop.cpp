@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "support/stale_folders.h"
 #include "support/timing.h"
 
 namespace talvoran::test {
@@ -69,7 +70,11 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
                    platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();
         });
         const auto holder = platform::try_read_file(fmt::format("/tmp/.X{}-lock", display_.substr(1)));
-        if (server_->is_running() && holder && parse_integer<long>(trim_view(*holder)) == server_->id()) break;
+        if (server_->is_running() && holder && parse_integer<long>(trim_view(*holder)) == server_->id()) {
+            // A screen killed with its test program leaves its lock files: the next one removes them.
+            note_display(number, server_->id());
+            break;
+        }
         end_screen(*server_);
         if (attempt == 5) fail("Xvfb did not start a screen of its own: {}", server_->finish().errors);
     }

@@ -21,6 +21,7 @@
 #include "core/text.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "support/stale_folders.h"
 
 namespace talvoran::test {
 namespace {
@@ -91,6 +92,8 @@ void pass_on(int signal) {
 void take_reports(const fs::path& folder) {
     std::error_code absent;
     for (const auto& entry : fs::directory_iterator(folder, absent)) {
+        // Its maker's mark, no report.
+        if (entry.path().filename().string().starts_with('.')) continue;
         const std::string report = platform::try_read_file(entry.path()).value_or("");
         ADD_FAILURE() << "a program that the test started reported (" << entry.path().filename().string() << "):\n"
                       << report;
@@ -194,6 +197,8 @@ void watch_child_programs() {
     std::string pattern = (fs::temp_directory_path() / "talvoran-reports-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern);
     const fs::path folder = pattern;
+    // A test program that ends through _Exit or a kill leaves it: the next one removes it.
+    static const MadeHere made_here(folder);
     // Each writes "report.<its process id>" there instead of to its standard error, which a test may not read.
     for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
         add_option(variable, "log_path=" + (folder / "report").string());

@@ -19,6 +19,8 @@ public:
     ~Sandbox();
 
     const fs::path& home() const { return home_; }
+    /// The marked folder that holds all of it.
+    const fs::path& root() const { return root_.path(); }
     /// Nothing unsets the variable.
     void set_variable(const std::string& name, const std::optional<std::string>& value);
     /// Writes a file below the home folder, with its folders.

@@ -20,7 +20,14 @@ private:
 };
 
 /// Removes each folder in `parent` whose name begins with `prefix` and whose maker has ended: what a test program
-/// that was killed left, such as its database server's data. A folder without a mark is left, being judged by nobody.
+/// that was killed left, such as its database server's data, and the lock files of the screens that it noted there.
+/// A folder without a mark is left, being judged by nobody.
 void remove_stale_folders(const fs::path& parent, std::string_view prefix);
+
+/// The marked folder that this test program's leftovers are noted in.
+void note_leftovers_in(const fs::path& folder);
+/// A screen that the tests started: its lock files in the system's temporary folder stay where it is killed, and go
+/// with the folder of `note_leftovers_in`.
+void note_display(int number, long process_id);
 
 }  // namespace talvoran::test

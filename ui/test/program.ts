@@ -77,9 +77,41 @@ function heard(id: number) {
 
 declare const process: { env: Record<string, string | undefined> };
 
-/// How long a reply takes over the channel. TALVORAN_PAGE_REPLY_DELAY, in milliseconds, makes every reply late, as on a
-/// busy machine: a test that ends before its reply has come then fails by its name.
-const replyDelay = Number(process.env.TALVORAN_PAGE_REPLY_DELAY ?? 0);
+/// How long a reply takes over the channel, as on a busy machine, so that a test that does not wait for a reply fails by
+/// its name. TALVORAN_PAGE_REPLY_DELAY=300 makes every reply 300 ms late; 300:SEED makes each one late by its own time
+/// from 0 to 300 ms, drawn from the seed and the test's name, so that the calls that a screen makes together come back
+/// in another order, and a test that waits for only one of them is caught. A test run alone draws the same times.
+const replyDelay = parseReplyDelay(process.env.TALVORAN_PAGE_REPLY_DELAY ?? '0');
+let draw: (() => number) | null = null;
+
+function parseReplyDelay(text: string): { most: number; seed: number | null } {
+    const match = /^(\d+)(?::(\d+))?$/.exec(text.trim());
+    if (!match) throw new Error(`TALVORAN_PAGE_REPLY_DELAY: ${text} není „ms“ ani „ms:semínko“`);
+    return { most: Number(match[1]), seed: match[2] === undefined ? null : Number(match[2]) };
+}
+
+/// The seeded mode as it would be set again, or null where replies are not drawn.
+export function replyDelaySetting(): string | null {
+    return replyDelay.seed === null ? null : `TALVORAN_PAGE_REPLY_DELAY=${replyDelay.most}:${replyDelay.seed}`;
+}
+
+/// The delays of the test of this name, under the seeded mode.
+export function drawDelaysFor(test: string) {
+    if (replyDelay.seed === null) return;
+    // mulberry32, seeded by an FNV-1a hash of the seed and the name.
+    let state = 2166136261;
+    for (const char of `${replyDelay.seed}|${test}`) state = Math.imul(state ^ char.charCodeAt(0), 16777619);
+    draw = () => {
+        state = (state + 0x6d2b79f5) | 0;
+        let mixed = Math.imul(state ^ (state >>> 15), state | 1);
+        mixed ^= mixed + Math.imul(mixed ^ (mixed >>> 7), mixed | 61);
+        return ((mixed ^ (mixed >>> 14)) >>> 0) / 4294967296;
+    };
+}
+
+function delayOfNextReply(): number {
+    return draw ? Math.round(draw() * replyDelay.most) : replyDelay.most;
+}
 
 const program = {
     invoke(id: number, command: string, args: string) {
@@ -105,7 +137,8 @@ const program = {
         replies.push({ command, heard: new Promise((settle) => hearing.set(id, { command, settle })) });
         // Replies arrive later, as they do over the channel. The command is under way before the test can see that it
         // was sent, so that a test which waits for the call finds its answer begun: a held reply's hand is in reach.
-        const due = new Promise((arrived) => setTimeout(arrived, replyDelay));
+        const delay = delayOfNextReply();
+        const due = new Promise((arrived) => setTimeout(arrived, delay));
         if (!reply) {
             void due.then(() => fail(`Neznámý příkaz: ${command}`));
         } else {

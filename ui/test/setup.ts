@@ -1,7 +1,7 @@
 import { cleanup, configure } from '@testing-library/preact';
-import { afterEach } from 'vitest';
+import { afterEach, beforeEach } from 'vitest';
 // The program's side first: the page's bridge looks for the channel when it is loaded.
-import { resetProgram, unheardCalls } from './program';
+import { drawDelaysFor, replyDelaySetting, resetProgram, unheardCalls } from './program';
 import { forgetPatients } from '../src/areas/patients/patient_register';
 import { resetSync } from '../src/areas/codebooks/codebook_sync';
 import { keepStatus } from '../src/session/system_status';
@@ -9,6 +9,16 @@ import { pendingPageTimers } from './timers';
 
 // A busy machine may take longer than a second to draw what a test waits for; a wait ends as soon as it is drawn.
 configure({ asyncUtilTimeout: 5000 });
+
+beforeEach(({ task, onTestFailed }) => {
+    const names: string[] = [];
+    for (let part: { name: string; suite?: unknown } | undefined = task; part; part = part.suite as typeof part)
+        names.unshift(part.name);
+    drawDelaysFor(names.join(' › '));
+    // Run again with the same delays, alone or in its file.
+    const setting = replyDelaySetting();
+    if (setting) onTestFailed(() => console.error(`Odpovědi zpožděny jako při ${setting}`));
+});
 
 afterEach(() => {
     // A reply still to come would land in the next test's page: in its shared registers and notices, or as the answer

@@ -1,30 +1,18 @@
 // The window asks its page before it closes: a page that says no keeps it open, yes closes it, and a page that does
 // not answer at all keeps it open only for a few seconds.
 import assert from 'node:assert/strict';
-import {
-    after, before, describe, emptyHome, endingTheProgram, heardBack, it, removeHome, shown, sleep, startDesktop,
-    startProgram, stopAll,
-} from './harness.mjs';
+import { describe, endingTheProgram, heardBack, it, shown, sleep, startProgram, useDesktop } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
 
 describe('closing the window', () => {
-    let desktop;
-    let home;
-    before(async () => {
-        desktop = await startDesktop();
-        home = emptyHome();
-    });
-    after(async () => {
-        await stopAll();
-        await removeHome(home);
-    });
+    const at = useDesktop();
 
     /// The program with a close handler of the page's own, counting how often it was asked. Set once the start screen
     /// shows, since the page's own handler, set as it first draws, would otherwise replace it. `window.requests` counts
     /// the window's requests as they reach the page: the window starts its bound for a silent page before it sends one.
     async function withHandler(answer) {
-        const program = await startProgram({ desktop, home });
+        const program = await startProgram({ desktop: at.desktop, home: at.home });
         await shown(program.page, '#not-connected', { timeout: 60_000 });
         await program.page.evaluate(`window.asked = 0; talvoran.onCloseRequest(() => { window.asked++; return ${answer}; })`);
         await program.page.evaluate(() => {
@@ -47,7 +35,7 @@ describe('closing the window', () => {
     };
 
     // The view gives the window a new native window once the page draws: looked up when needed.
-    const close = async () => desktop.close(await desktop.window(title));
+    const close = async () => at.desktop.close(await at.desktop.window(title));
 
     it('stays open while the page says no, and closes once it says yes', async (t) => {
         const { child, page } = await withHandler('Promise.resolve(window.mayClose === true)');
@@ -56,7 +44,7 @@ describe('closing the window', () => {
         // Past the bound for a silent page: a page that answered keeps its say.
         await pastTheBound(page);
         assert.equal(child.exitCode, null);
-        assert.ok(await desktop.window(title), 'the window was closed');
+        assert.ok(await at.desktop.window(title), 'the window was closed');
         assert.equal(await page.evaluate(() => window.asked), 1);
 
         await page.evaluate(() => (window.mayClose = true));
@@ -78,7 +66,7 @@ describe('closing the window', () => {
         await page.waitForFunction(() => window.requests === 2);
         await pastTheBound(page);
         assert.equal(child.exitCode, null);
-        assert.ok(await desktop.window(title), 'the window was closed');
+        assert.ok(await at.desktop.window(title), 'the window was closed');
         assert.equal(await page.evaluate(() => window.asked), 1);
         await endingTheProgram(() => page.evaluate(() => window.answer(true)));
         assert.deepEqual(await child.ended, { code: 0, signal: null });

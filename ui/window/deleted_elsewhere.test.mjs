@@ -3,8 +3,7 @@
 // stays in the form, and the list beside it is read again without the record.
 import assert from 'node:assert/strict';
 import {
-    after, before, click, describe, emptyHome, errorsShown, installServer, it, pageTimersRun, picture, removeHome,
-    shown, startDesktop, startProgram, stopAll, typeInto, valueOf, waitUntil,
+    click, describe, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop, valueOf, waitUntil,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -36,35 +35,14 @@ function actionsLeft(formSelector) {
 }
 
 describe('a record deleted at another workstation', () => {
-    let desktop;
-    let home;
+    const at = useDesktop();
     let page;
     let patientId;
 
-    before(async () => {
-        desktop = await startDesktop();
-        home = emptyHome();
-    });
-    after(async () => {
-        await stopAll();
-        await removeHome(home);
-    });
 
-    async function see(selector, timeout = 30_000) {
-        try {
-            return await shown(page, selector, { timeout });
-        } catch (failure) {
-            await picture(page, `deleted-elsewhere-unseen-${selector.replace(/\W+/g, '_')}`);
-            throw new Error(`${failure.message}; errors shown: ${await errorsShown(page)}`);
-        }
-    }
+    const see = (selector, timeout) => seen(page, selector, { timeout, unseen: 'deleted-elsewhere-unseen' });
     const invoke = (command, args) => page.evaluate((name, values) => talvoran.invoke(name, values), command, args);
-    /// Goes elsewhere, leaving what the last case typed: the page asks first.
-    async function go(selector) {
-        await click(page, selector);
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
-    }
+    const go = (selector) => leave(page, selector);
     async function openCard(tab) {
         await go('#menu-patients');
         await see('[data-patient]');
@@ -305,16 +283,8 @@ describe('a record deleted at another workstation', () => {
     ];
 
     it('installs the server and logs in', async () => {
-        ({ page } = await startProgram({ desktop, home, cwd: home }));
-        await installServer(page, rootPassword, adminPassword);
-        patientId = await page.evaluate(async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Cestovní', firstName: 'Zdeňka',
-            birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id);
-        await typeInto(page, '[name=username]', 'talvoran');
-        await page.keyboard.press('Tab');
-        await see('[name=workplaceId]');
-        await typeInto(page, '[name=password]', adminPassword);
-        await click(page, '#login-submit');
-        await see('[data-patient]');
+        ({ page, prepared: patientId } = await installAndLogIn(at, { rootPassword, adminPassword, prepare: async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Cestovní', firstName: 'Zdeňka',
+            birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id }));
     });
 
     it('says that a vaccination deleted at another workstation was gone, reads its list again and offers no delete of it', async () => {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, emptyHome, it, removeHome, startDesktop, startProgram, stopAll } from './harness.mjs';
+import { describe, it, startProgram, useDesktop } from './harness.mjs';
 
 /// The signs beyond plain ASCII in the page's own files, its tests left out.
 function signsOfThePage() {
@@ -45,21 +45,12 @@ function undrawn(signs, families) {
 }
 
 describe('the fonts of the machine', () => {
-    let desktop;
-    let home;
-    before(async () => {
-        desktop = await startDesktop();
-        home = emptyHome();
-    });
-    after(async () => {
-        await stopAll();
-        await removeHome(home);
-    });
+    const at = useDesktop();
 
     it('draw every sign that the page uses, in its text and in its fixed-width text', async () => {
         const signs = signsOfThePage();
         assert.ok(signs.includes('▾') && signs.includes('–') && signs.includes('ř'), `the signs read: ${signs.join('')}`);
-        const { page } = await startProgram({ desktop, home });
+        const { page } = await startProgram({ desktop: at.desktop, home: at.home });
         const families = [await page.evaluate(() => getComputedStyle(document.body).fontFamily), 'monospace'];
         // A sign that no font of the machine has shows that the check tells a box from a sign.
         const probe = '\uA9C0';

@@ -3,8 +3,7 @@
 // scroll beside the patient's list.
 import assert from 'node:assert/strict';
 import {
-    after, before, click, describe, emptyHome, errorsShown, installServer, it, pageTimersRun, picture, removeHome,
-    shown, startDesktop, startProgram, stopAll, textOf, typeInto,
+    click, describe, installAndLogIn, it, pageTimersRun, picture, seen, shown, textOf, typeInto, useDesktop,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -64,27 +63,12 @@ function aboveBar(formSelector) {
 }
 
 describe("a form's refusal", () => {
-    let desktop;
-    let home;
+    const at = useDesktop();
     let page;
     let patientId;
 
-    before(async () => {
-        desktop = await startDesktop();
-        home = emptyHome();
-    });
-    after(async () => {
-        await stopAll();
-        await removeHome(home);
-    });
 
-    async function see(selector, timeout = 30_000) {
-        try {
-            return await shown(page, selector, { timeout });
-        } catch (failure) {
-            throw new Error(`${failure.message}; errors shown: ${await errorsShown(page)}`);
-        }
-    }
+    const see = (selector, timeout) => seen(page, selector, { timeout });
 
     /// At each size: the press refused, over nothing, and its picture. A refusal of a field brings that field into view
     /// with the focus; any other comes into view itself, and one over another workstation's change with the focus on
@@ -111,21 +95,13 @@ describe("a form's refusal", () => {
     }
 
     it('installs the server and opens a patient', async () => {
-        ({ page } = await startProgram({ desktop, home, cwd: home }));
-        await installServer(page, rootPassword, adminPassword);
-        patientId = await page.evaluate(async () => {
+        ({ page, prepared: patientId } = await installAndLogIn(at, { rootPassword, adminPassword, prepare: async () => {
             const patient = await talvoran.invoke('create_patient', { input: { lastName: 'Nováková', firstName: 'Jana',
                 birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } });
             await talvoran.invoke('create_patient_visit', { input: { patientId: patient.id, date: '2026-01-05', procedures: [{ code: '09543' }] } });
             await talvoran.invoke('save_patient_procedure', { input: { patientId: patient.id, date: '2026-01-06', code: '09513', count: 1 } });
             return patient.id;
-        });
-        await typeInto(page, '[name=username]', 'talvoran');
-        await page.keyboard.press('Tab');
-        await see('[name=workplaceId]');
-        await typeInto(page, '[name=password]', adminPassword);
-        await click(page, '#login-submit');
-        await see('[data-patient]');
+        } }));
         await click(page, '[data-patient]');
         await click(page, '#open-patient');
         await see('#tab-vaccinations');

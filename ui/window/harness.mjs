@@ -3,11 +3,11 @@
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
 import * as runner from 'node:test';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
+import { clearStaleRuns, guardedRunFolder, noteDisplay } from './leftovers.mjs';
 
 const run = promisify(execFile);
 const pageUrl = 'talvoran://app/index.html';
@@ -17,9 +17,13 @@ const renderer = '/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so';
 const started = new Set();
 /// Every start of the program, whose sanitizer would report into its output.
 const programs = [];
+// What killed runs left goes first. Everything that this run makes lies in its own folder, which its guard clears once
+// this process has ended, however it ended.
+await clearStaleRuns();
+const runFolder = await guardedRunFolder();
 /// Under the test runner, where the program and each program that it starts (the print program) write their sanitizer
 /// reports, one file each: a report of a program that the program started reaches no output that a test reads.
-const reportFolder = process.env.NODE_TEST_CONTEXT ? fs.mkdtempSync(path.join(os.tmpdir(), 'talvoran-reports-')) : null;
+const reportFolder = process.env.NODE_TEST_CONTEXT ? fs.mkdtempSync(path.join(runFolder, 'reports-')) : null;
 
 // The developer's own settings must not reach the program.
 const withheld = [
@@ -166,7 +170,7 @@ export async function startDesktop() {
     let display;
     let env;
     // The window manager writes its log into a home, which is not the home of whoever runs the tests.
-    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'talvoran-desktop-'));
+    const home = fs.mkdtempSync(path.join(runFolder, 'desktop-'));
     desktopHomes.push(home);
     // Another test may take the same number meanwhile: then the next one.
     let from = 100 + (process.pid % 400);
@@ -187,7 +191,11 @@ export async function startDesktop() {
             const holder = Number(fs.readFileSync(`/tmp/.X${display.slice(1)}-lock`, 'utf8').trim());
             return holder === server.pid ? 'up' : 'taken';
         }, 30_000);
-        if (up === 'up') break;
+        if (up === 'up') {
+            // Its lock files stay if it is killed: the guard removes them then.
+            noteDisplay(runFolder, number, server.pid);
+            break;
+        }
         if (up === 'taken') await stop(server, 1000);
         if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
     }
@@ -249,7 +257,7 @@ if (reportFolder) runner.after(async () => {
 
 /// A fresh temporary folder as the home of a person who has never run the program.
 export function emptyHome() {
-    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'talvoran-window-'));
+    const home = fs.mkdtempSync(path.join(runFolder, 'home-'));
     for (const folder of ['tmp', 'runtime', '.config', '.local/share', '.cache'])
         fs.mkdirSync(path.join(home, folder), { recursive: true, mode: 0o700 });
     return home;
@@ -303,6 +311,9 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         XDG_CACHE_HOME: path.join(home, '.cache'),
         DATABASE_URL: databaseUrl ?? `mysql://talvoran:heslo@127.0.0.1:${await freePort()}/talvoran`,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+        // A private server that the program installs listens on a port of its own, never on the usual one, which a
+        // server of this computer may hold.
+        TALVORAN_PRIVATE_SERVER_PORT: String(await freePort()),
         // Under the address sanitizer the web engine frees some objects as another type, and the software renderer,
         // which the window unloads before its leaks are counted, is kept loaded so that its leaks are told by its name
         // (tests/leak-sanitizer.supp) from the window's own.
@@ -394,3 +405,50 @@ export const valueOf = (page, selector) => page.$eval(selector, (element) => ele
 /// The page's error lines, to say what went wrong when a step fails.
 export const errorsShown = (page) =>
     page.$$eval('.error', (lines) => lines.map((line) => line.textContent).join(' | ')).catch(() => '');
+
+/// A window test's screen and empty home, made before its first test and, after its last, ended with every program
+/// started on them and the database server that the program installed.
+export function useDesktop() {
+    const at = { desktop: null, home: null };
+    before(async () => {
+        at.desktop = await startDesktop();
+        at.home = emptyHome();
+    });
+    after(async () => {
+        await stopAll();
+        await removeHome(at.home);
+    });
+    return at;
+}
+
+/// The element shown; a failure says what errors the page shows, and keeps a picture named `unseen` if it is given.
+export async function seen(page, selector, { timeout = 30_000, unseen } = {}) {
+    try {
+        return await shown(page, selector, { timeout });
+    } catch (failure) {
+        if (unseen) await picture(page, `${unseen}-${selector.replace(/\W+/g, '_')}`);
+        throw new Error(`${failure.message}; errors shown: ${await errorsShown(page)}`);
+    }
+}
+
+/// Goes elsewhere by a click, leaving what the last screen held: the page asks first.
+export async function leave(page, selector) {
+    await click(page, selector);
+    const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+    if (asked) await asked.click();
+}
+
+/// From the start screen of an empty home to the list of patients: the program started, the private server installed,
+/// `prepare` run in the page (the records that the tests open), and the administrator logged in.
+export async function installAndLogIn(at, { rootPassword, adminPassword, prepare = () => undefined }) {
+    const { page } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home });
+    await installServer(page, rootPassword, adminPassword);
+    const prepared = await page.evaluate(prepare);
+    await typeInto(page, '[name=username]', 'talvoran');
+    await page.keyboard.press('Tab');
+    await seen(page, '[name=workplaceId]');
+    await typeInto(page, '[name=password]', adminPassword);
+    await click(page, '#login-submit');
+    await seen(page, '[data-patient]');
+    return { page, prepared };
+}

@@ -3,8 +3,8 @@
 // refusal into view above the button bar, Esc still closes the panel, and a question covers everything behind it.
 import assert from 'node:assert/strict';
 import {
-    after, before, click, describe, drawn, emptyHome, errorsShown, it, picture, removeHome, shown, startDesktop,
-    startProgram, stopAll, typeInto, waitUntil,
+    before, click, describe, drawn, errorsShown, it, picture, shown, startProgram, typeInto, useDesktop,
+    waitUntil,
 } from './harness.mjs';
 
 const initialPassword = 'Vychozi-heslo-1';
@@ -12,17 +12,10 @@ const rootPassword = 'Koren-serveru-1';
 const adminPassword = 'Tajne-heslo-1';
 
 describe('keys and focus', () => {
-    let desktop;
-    let home;
+    const at = useDesktop();
     let page;
     before(async () => {
-        desktop = await startDesktop();
-        home = emptyHome();
-        page = (await startProgram({ desktop, home, env: { TALVORAN_ADMIN_PASSWORD: initialPassword } })).page;
-    });
-    after(async () => {
-        await stopAll();
-        await removeHome(home);
+        page = (await startProgram({ desktop: at.desktop, home: at.home, env: { TALVORAN_ADMIN_PASSWORD: initialPassword } })).page;
     });
 
     const focused = () => page.evaluate(() => document.activeElement?.getAttribute('name') || document.activeElement?.id || '');

@@ -4,46 +4,37 @@
 // reopened as it was stored.
 import assert from 'node:assert/strict';
 import {
-    after, before, click, describe, drawn, emptyHome, errorsShown, it, picture, removeHome, shown, startDesktop,
-    startProgram, stop, stopAll, textOf, typeInto, waitUntil,
+    before, click, describe, drawn, errorsShown, it, picture, shown, startProgram, stop, textOf, typeInto, useDesktop,
+    waitUntil,
 } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
 const initialPassword = 'Vychozi-heslo-1';
 
 describe('the first login and the main road', () => {
-    let desktop;
-    let home;
+    const at = useDesktop();
     let program;
     /// The program anew in the same home, after the last one has ended.
     async function restart(env = {}) {
         if (program) await stop(program.child);
-        program = await startProgram({ desktop, home, env });
+        program = await startProgram({ desktop: at.desktop, home: at.home, env });
         return program.page;
     }
-    before(async () => {
-        desktop = await startDesktop();
-        home = emptyHome();
-    });
-    after(async () => {
-        await stopAll();
-        await removeHome(home);
-    });
 
     /// A click of the real mouse where the element is drawn. Where the page lies on the screen is learnt once, from
     /// a click on the page's empty top left corner.
     let origin = null;
     async function mouseClick(page, window, selector) {
         if (!origin) {
-            const geometry = await desktop.x('xdotool', ['getwindowgeometry', '--shell', window]);
-            const at = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(geometry)[1]);
-            const [screenX, screenY] = [at('X') + 30, at('Y') + 30];
+            const geometry = await at.desktop.x('xdotool', ['getwindowgeometry', '--shell', window]);
+            const coordinate = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(geometry)[1]);
+            const [screenX, screenY] = [coordinate('X') + 30, coordinate('Y') + 30];
             // The page listens before the click: asked for in the same breath, it might listen only after the click.
             await page.evaluate(() => {
                 window.firstMouseDown = new Promise((done) =>
                     document.addEventListener('mousedown', (event) => done([event.clientX, event.clientY]), { once: true, capture: true }));
             });
-            await desktop.x('xdotool', ['mousemove', '--sync', String(screenX), String(screenY), 'click', '1']);
+            await at.desktop.x('xdotool', ['mousemove', '--sync', String(screenX), String(screenY), 'click', '1']);
             const [clientX, clientY] = await page.evaluate(() => window.firstMouseDown);
             origin = [screenX - clientX, screenY - clientY];
         }
@@ -52,7 +43,7 @@ describe('the first login and the main road', () => {
             const box = element.getBoundingClientRect();
             return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
         });
-        await desktop.x('xdotool', ['mousemove', '--sync', String(origin[0] + x), String(origin[1] + y), 'click', '1']);
+        await at.desktop.x('xdotool', ['mousemove', '--sync', String(origin[0] + x), String(origin[1] + y), 'click', '1']);
     }
     /// Pictures at the two sizes that every screen must fit, when pictures are kept.
     async function pictures(page, name) {
@@ -134,7 +125,7 @@ describe('the first login and the main road', () => {
 
     it('logs in with the first click after a refusal and the workplace list closed with Esc', async () => {
         const page = await restart();
-        const window = await desktop.window(title);
+        const window = await at.desktop.window(title);
         await shown(page, '#login');
         await typeInto(page, '[name=username]', 'talvoran');
         await typeInto(page, '[name=password]', 'spatne-heslo');
@@ -145,11 +136,11 @@ describe('the first login and the main road', () => {
 
         await typeInto(page, '[name=password]', 'Nove-heslo-1');
         // The list of workplaces opens in a window of its own, which Esc closes.
-        const windows = async () => new Set((await desktop.x('xdotool', ['search', '--onlyvisible', '--classname', '.*'])).split('\n').filter(Boolean));
+        const windows = async () => new Set((await at.desktop.x('xdotool', ['search', '--onlyvisible', '--classname', '.*'])).split('\n').filter(Boolean));
         const before = await windows();
         await mouseClick(page, window, '[name=workplaceId]');
         const list = await waitUntil('the workplace list open', async () => [...(await windows())].find((id) => !before.has(id)) ?? false, 5000);
-        await desktop.x('xdotool', ['key', '--clearmodifiers', 'Escape']);
+        await at.desktop.x('xdotool', ['key', '--clearmodifiers', 'Escape']);
         await waitUntil('the workplace list closed', async () => !(await windows()).has(list), 5000);
         await mouseClick(page, window, '#login-submit');
         await waitUntil('the patient list after one click', async () => (await page.$('#patient-list')) !== null, 8000)

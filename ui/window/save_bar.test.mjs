@@ -4,8 +4,7 @@
 // screen where it was raised.
 import assert from 'node:assert/strict';
 import {
-    after, before, click, describe, drawn, emptyHome, errorsShown, heardBack, installServer, it, pageTimersRun, picture, removeHome,
-    shown, startDesktop, startProgram, stopAll, typeInto,
+    click, describe, drawn, heardBack, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -138,32 +137,11 @@ function underNotices() {
 }
 
 describe("a form's save bar and the notices", () => {
-    let desktop;
-    let home;
+    const at = useDesktop();
     let page;
 
-    before(async () => {
-        desktop = await startDesktop();
-        home = emptyHome();
-    });
-    after(async () => {
-        await stopAll();
-        await removeHome(home);
-    });
-
-    async function see(selector, timeout = 30_000) {
-        try {
-            return await shown(page, selector, { timeout });
-        } catch (failure) {
-            throw new Error(`${failure.message}; errors shown: ${await errorsShown(page)}`);
-        }
-    }
-    /// Goes elsewhere, leaving what the last panel held: the page asks first.
-    async function go(selector) {
-        await click(page, selector);
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
-    }
+    const see = (selector, timeout) => seen(page, selector, { timeout });
+    const go = (selector) => leave(page, selector);
     async function openCard(lastName, tab) {
         await go('#menu-patients');
         await see('[data-patient]');
@@ -245,9 +223,7 @@ describe("a form's save bar and the notices", () => {
     }
 
     it('installs the server and opens a patient', async () => {
-        ({ page } = await startProgram({ desktop, home, cwd: home }));
-        await installServer(page, rootPassword, adminPassword);
-        await page.evaluate(async () => {
+        ({ page } = await installAndLogIn(at, { rootPassword, adminPassword, prepare: async () => {
             const made = [];
             for (const [lastName, birthNumber] of [['Nováková', '855101/0006'], ['Dvořák', '800312/1237']])
                 made.push(await talvoran.invoke('create_patient', { input: { lastName, firstName: 'Jana', birthNumber, sex: 'Ž', insuranceCode: '111',
@@ -261,13 +237,7 @@ describe("a form's save bar and the notices", () => {
                 year: now.getFullYear(), month: now.getMonth() + 1, pointValue: '1', icz: '', branchCode: '', collectUnbilledProcedures: false,
                 skipIfEmpty: false, notes: '' } });
             await talvoran.invoke('save_patient_sick_leave', { input: { patientId: made[0].id, sentToCssz: true } });
-        });
-        await typeInto(page, '[name=username]', 'talvoran');
-        await page.keyboard.press('Tab');
-        await see('[name=workplaceId]');
-        await typeInto(page, '[name=password]', adminPassword);
-        await click(page, '#login-submit');
-        await see('[data-patient]');
+        } }));
     });
 
     it('keeps what has focus and what comes into view above the bar on every side panel of the card', async () => {

@@ -6,6 +6,7 @@
 #include "features/connection/connect.h"
 #include "features/connection/database_url.h"
 #include "features/connection/local_server.h"
+#include "platform/installation_settings.h"
 #include "platform/local_server.h"
 #include "platform/window.h"
 #include "records/writer.h"
@@ -118,8 +119,8 @@ std::string install_new_server(Call& call, const std::string& password) {
            "Probíhá instalace MariaDB a příprava datových souborů (obvykle trvá 2-4 minuty, prosím vyčkejte).");
     installation_step([&] { server::create_data(programs, bootstrap_statements(password)); });
     report(call, 3, 78, "Spouštím službu MariaDB...", "Čekám na dokončení startu databázového serveru.");
-    const std::uint16_t port =
-        installation_step([&] { return server::start_on_free_port(programs, 3306, "127.0.0.1"); });
+    const std::uint16_t port = installation_step(
+        [&] { return server::start_on_free_port(programs, installation::private_server_first_port(), "127.0.0.1"); });
     report(call, 3, 86, "Zakládám databázi talvoranais...", "Vytvářím databázi ordinace a přístupový účet talvoran.");
 
     report(call, 4, 93, "Připojuji se k databázi a vytvářím tabulky...",

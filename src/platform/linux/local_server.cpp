@@ -214,6 +214,13 @@ std::string end_of_error_log() {
     return trim(log.size() > shown ? std::string_view(log).substr(log.size() - shown) : std::string_view(log));
 }
 
+/// The server said, after the first `from` bytes of its log, that it could not bind its port.
+bool could_not_bind(std::size_t from) {
+    const std::string log = try_read_file(error_log()).value_or("");
+    return from < log.size() &&
+           std::string_view(log).substr(from).find("Bind on TCP/IP port") != std::string_view::npos;
+}
+
 }  // namespace
 
 fs::path folder() {
@@ -312,6 +319,8 @@ void start(const Programs& programs) {
     if (holder) fail("databázový server nespuštěn: jeho data již používá běžící proces {}", *holder);
     std::vector<std::string> arguments = {"--defaults-file=" + configuration_file().string()};
     add_user_option(arguments);
+    // What this start writes to the log, which keeps every earlier start's lines.
+    const std::size_t log_before = try_read_file(error_log()).value_or("").size();
     const auto server = static_cast<pid_t>(start_detached({.path = programs.server, .arguments = arguments}));
     const auto deadline = std::chrono::steady_clock::now() + start_limit;
     Greeting greeting(*port);
@@ -330,7 +339,9 @@ void start(const Programs& programs) {
             }
             const std::string log = end_of_error_log();
             if (!log.empty()) said += ". Jeho záznam chyb končí: " + log;
-            if (ended_by_itself && !is_free(*port)) throw PortTaken(said);
+            // A program that held the port only for a moment may have let it go before the server ended: its own word
+            // that it could not bind decides.
+            if (ended_by_itself && (could_not_bind(log_before) || !is_free(*port))) throw PortTaken(said);
             throw Failure(said);
         }
         std::this_thread::sleep_for(100ms);
@@ -346,7 +357,9 @@ std::uint16_t start_on_free_port(const Programs& programs, std::uint16_t first, 
             start(programs);
             return port;
         } catch (const PortTaken&) {
-            if (attempt == 5) throw;
+            // That port may be free again by now, but the next start would race for it just as this one did.
+            if (attempt == 5 || port == 65535) throw;
+            ++port;
         }
     }
 }

@@ -179,6 +179,39 @@ exec /usr/sbin/mariadbd "$@")",
               "Připojeno k MariaDB talvoranais (aktualizována na v" + newest_version + ")");
 }
 
+// Another program may hold the chosen port only for a moment, just as the server binds it: the server says that it
+// could not bind, and the start goes on to the next port, though the port is free again by the time the server ends.
+TEST_F(LocalServerTest, APortTakenForAMomentAsTheServerBindsItSendsTheStartToTheNextPort) {
+    const fs::path taken = sandbox.home() / "taken";
+    // The first start finds its port held until the server has said that it cannot bind it, and free right after.
+    sandbox.stand_in("mariadbd", fmt::format(R"(case "$1" in --defaults-file=*)
+    if [ ! -e '{0}' ]; then
+        settings="${{1#--defaults-file=}}"
+        port=$(sed -n 's/^port=//p' "$settings")
+        log=$(sed -n 's/^log-error=//p' "$settings")
+        python3 -c 'import os, socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.listen()
+open(sys.argv[2], "w").write(sys.argv[1])
+while b"Bind on TCP/IP port" not in (open(sys.argv[3], "rb").read() if os.path.exists(sys.argv[3]) else b""):
+    time.sleep(0.005)
+s.close()' "$port" '{0}' "$log" &
+        while [ ! -e '{0}' ]; do sleep 0.01; done
+    fi;;
+esac
+exec /usr/sbin/mariadbd "$@")",
+                                             taken.string()));
+    EXPECT_EQ(failure_of([&] { computer->call("install_mariadb_silent"); }), std::nullopt);
+    const auto held = parse_integer<std::uint16_t>(platform::read_file(taken));
+    ASSERT_TRUE(held.has_value());
+    const auto port = connection::load_db_config({}).port;
+    EXPECT_GT(port, *held);
+    EXPECT_THAT(platform::read_file(server_folder() / "my.cnf"), HasSubstr(fmt::format("\nport={}\n", port)));
+    EXPECT_EQ(computer->call("get_system_status")["dbMessage"],
+              "Připojeno k MariaDB talvoranais (aktualizována na v" + newest_version + ")");
+}
+
 // A slow computer's first start may outlast the wait: a server that listens is not yet one that answers, what the start
 // began ends with it, and the data folder never gets a second server while one holds it.
 TEST_F(LocalServerTest, AStartThatGivesUpEndsWhatItStarted) {

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import type { JSX } from 'preact';
 import { describe, expect, it } from 'vitest';
 import { cardOf, Doctor } from '../../test/card';
-import { answer } from '../../test/program';
+import { answer, replied } from '../../test/program';
 import { PatientDetails } from '../areas/clinical_card/patient_details';
 import { DocumentForm } from '../areas/clinical_card/documents';
 import { PregnancyForm } from '../areas/clinical_card/pregnancies';
@@ -100,6 +100,7 @@ describe('a refused save', () => {
         answer('get_referring_doctors', () => [doctor]);
         render(<Doctor>{each.shown()}</Doctor>);
         await each.open?.();
+        await replied();
         const field = (await screen.findByLabelText(each.field)) as HTMLInputElement;
         fireEvent.input(field, { target: { value: each.typed } });
         fireEvent.click(screen.getByRole('button', { name: each.save }));

@@ -51,6 +51,7 @@ describe('the batch status', () => {
         answer('update_billing_batch_status', () => null);
         let saved = 0;
         render(withSession(<BatchStatusForm batch={batch} warning="" onSaved={() => saved++} />));
+        await replied();
         type('paidAmountKc', '1 530,50');
         type('paidDate', '15.1.2027');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
@@ -63,6 +64,7 @@ describe('the batch status', () => {
     it('asks before a new point value re-prices the batch, and keeps the day-care word in the notes', async () => {
         answer('update_billing_batch_status', () => null);
         render(withSession(<BatchStatusForm batch={batch} warning="" onSaved={() => {}} />));
+        await replied();
         type('notes', 'Péče listopad');
         type('paidDate', '31.2.2027');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
@@ -88,6 +90,7 @@ describe('the month\'s end', () => {
             checkedCombinations: 4, skippedEmptyCombinations: 2, summaryMessage: 'Založeno 2 dávek, 2 prázdné kombinace přeskočeny.' }));
         const opened: number[] = [];
         render(withSession(<MonthEnd onCreated={() => {}} onOpen={(id) => opened.push(id)} />));
+        await replied();
         await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
         expect(screen.getByText(/péče s IČZ žadatele půjde do dávky 90/)).toBeTruthy();
         fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
@@ -106,6 +109,7 @@ describe('the month\'s end', () => {
         answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: ['111'], batchTypes: ['98'], insuranceKinds: ['1'], workplaceIds: [1], vzpDrVersion: '6.2.48' }));
         answer('generate_bulk_billing_batches', () => ({ createdBatches: [], checkedCombinations: 1, skippedEmptyCombinations: 1, summaryMessage: 'Nic k vyúčtování.' }));
         render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await replied();
         await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
         type('vzpDrVersion', '6.2.50');
         expect(screen.getByText(/změní pro celý systém/)).toBeTruthy();
@@ -122,6 +126,7 @@ describe('the month\'s end', () => {
         const held = new Promise((resolve) => (finish = resolve));
         answer('generate_bulk_billing_batches', () => held);
         render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await replied();
         await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
         fireEvent.click(screen.getByRole('button', { name: 'Založit dávky…' }));
         await waitFor(() => expect(document.getElementById('question-text')?.textContent).toMatch(/Založit dávky za/));
@@ -143,6 +148,7 @@ describe('the month\'s end', () => {
         const opened: [string, string | undefined][] = [];
         const stop = listenAreaOpen((key, item) => opened.push([key, item]));
         render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await replied();
         await waitFor(() => expect(field('vzpDrVersion').value).toBe('6.2.48'));
         expect(document.getElementById('bulk-placeholders')).toBeNull();
         fireEvent.click(screen.getByLabelText('111 VZP'));
@@ -167,6 +173,7 @@ describe('the month\'s end', () => {
         answer('get_user_billing_batch_prefs', () => ({ username: 'sestra', insurerCodes: [], batchTypes: [], insuranceKinds: [], workplaceIds: [], vzpDrVersion: '' }));
         answer('sync_stomag_prices_for_billing', () => ({ checkedCount: 3, updatedCount: 1, unchangedCount: 2, skippedZeroInCodebookCount: 0, message: 'Upraveno 1 z 3 položek.' }));
         render(withSession(<MonthEnd onCreated={() => {}} onOpen={() => {}} />));
+        await replied();
         type('year', '2026');
         type('month', '11');
         fireEvent.click(document.getElementById('price-mode-cap')!);
@@ -189,6 +196,7 @@ describe('a single batch', () => {
             throw 'EMPTY_BATCH_SKIPPED';
         });
         render(withSession(<BatchForm onCreated={() => {}} onOpen={() => {}} />));
+        await replied();
         await waitFor(() => expect(field('insuranceCode').value).toBe('111'));
         fireEvent.change(field('batchType'), { target: { value: 'JP' } });
         type('year', '2026');
@@ -210,6 +218,7 @@ describe('a single batch of a fresh installation', () => {
         answer('get_insurance_companies', () => [{ code: '111', name: 'VZP', contractIcz: '00000000' }]);
         answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icz: '00000000', icp: '00000001' }]);
         render(withSession(<BatchForm onCreated={() => {}} onOpen={() => {}} />));
+        await replied();
         await waitFor(() => expect(document.getElementById('batch-form-placeholders')?.querySelectorAll('li')).toHaveLength(2));
         expect(document.getElementById('batch-form-placeholders')!.textContent).toMatch(/Pojišťovna 111 VZP má smluvní IČZ 00000000.*Pracoviště Ambulance má IČP 00000001/);
         type('icz', '12345001');
@@ -231,6 +240,7 @@ describe('a batch opened', () => {
         answer('get_clinic_facilities', () => [{ id: 1, icz: '12345001', name: 'Ambulance' }, { id: 5, icz: '77777001', name: 'Pobočka Sever, ordinace 2' }]);
         localStorage.clear();
         render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        await replied();
         fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
         // The month's first file goes where the later ones go, and the question names that folder whole.
         await confirm(/^Uložit KDAVKA\.111 do složky \/home\/sestra\/Downloads\/davka_2026_11_12_111\?/);
@@ -268,6 +278,7 @@ describe('the insurer\'s check of a batch', () => {
         held.catch(() => {});
         answer('check_billing_batch_vzp_kontrol', () => held);
         render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        await replied();
         fireEvent.click(await screen.findByRole('button', { name: 'Zkontrolovat kontrolou pojišťovny' }));
         await screen.findByText(/Kontrola pojišťovny běží/);
         refuse('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp. Spusťte prosím nejprve „Aktualizovat číselníky“ v sekci Číselníky → Externí číselníky.');
@@ -289,6 +300,7 @@ describe('a batch with a fresh installation\'s stand-ins', () => {
         answer('save_billing_export_file', () => ({ saved: true, fullPath: '/d/KDAVKA.111', directory: '/d', filename: 'KDAVKA.111', encoding: 'CP852' }));
         localStorage.setItem('talvoran.billing.exportFolder', '/d');
         render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        await replied();
         await waitFor(() => expect(document.getElementById('batch-placeholders')).not.toBeNull());
         const warning = document.getElementById('batch-placeholders')!;
         expect(warning.textContent).toMatch(/Dávka má IČZ 00000000; opravíte je v části Stav, předání a úhrada\..*Doklady dávky \(1 z 2\) nesou IČP 00000001/);
@@ -307,6 +319,7 @@ describe('an invoiced batch', () => {
             secondaryDiagnoses: [], procedures: [], zulpItems: [], transportRows: [], registrationRows: [] }];
         answer('get_billing_batch_detail', () => ({ batch: { ...batch, invoiceId: 4, invoiceNumber: 2026004, paidAmountKc: '153.00' }, documents, kdavkaExportText: '' }));
         render(withSession(<BatchDetailScreen batchId={7} readOnly={false} onOpen={() => {}} onClose={() => {}} />));
+        await replied();
         fireEvent.click(await screen.findByText('Novák Jan'));
         const asked = async (button: string) => {
             fireEvent.click(screen.getByRole('button', { name: button }));
@@ -337,6 +350,7 @@ describe('the batch list', () => {
         answer('get_billing_batches_page', () => page([{ ...batch, invoiceId: 4, invoiceNumber: 2026004 }]));
         answer('delete_billing_batch', () => null);
         render(withSession(<BatchList version={0} readOnly={false} onOpen={() => {}} onChanged={() => {}} />));
+        await replied();
         expect(await screen.findByText('250 z 300 dávek · 40 dokl. · 900 b. · 1 234,50 Kč')).toBeTruthy();
         expect(calls('get_billing_batches_page')[0]!.args.input).toEqual({ year: -1, insurerCode: '', batchType: '', search: '',
             onlyUnbilled: false, includeExcludedFromInvoicing: false, page: 1, pageSize: 200 });
@@ -358,6 +372,7 @@ describe('the batch list', () => {
         const text = 'D0111\r\n';
         answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: text }));
         render(withSession(<BatchDetailScreen batchId={7} readOnly={true} onOpen={() => {}} onClose={() => {}} />));
+        await replied();
         await screen.findByRole('button', { name: 'Text dávky' });
         for (const name of ['Stav, předání a úhrada…', 'Upravit doklad', 'Uvolnit k opravě', 'Odebrat z dávky'])
             expect(screen.queryByRole('button', { name })).toBeNull();

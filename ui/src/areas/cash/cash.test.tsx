@@ -57,6 +57,7 @@ describe('the patient\'s receipts', () => {
         answer('get_clinic_facilities', () => []);
         answer('save_patient_cash_receipt', () => overview([{ ...receipt, isCancelled: true, eetStatus: 'STORNO' }, { ...receipt, id: 41, receiptNumber: '2026/0008', isCancelled: true, cancelledReceiptId: 40 }]));
         render(<Tab />);
+        await replied();
         fireEvent.click(await screen.findByText('2026/0007'));
         expect(screen.queryByRole('button', { name: 'Smazat' })).toBeNull();
         fireEvent.click(screen.getByRole('button', { name: 'Storno' }));
@@ -81,6 +82,7 @@ describe('the patient\'s receipts', () => {
         });
         const saves = () => sent.filter((call) => call.command === 'save_patient_cash_receipt').map((call) => call.args.input as Record<string, unknown>);
         render(<Tab />);
+        await replied();
         fireEvent.click(await screen.findByText('2026/0007'));
         fireEvent.click(screen.getByRole('button', { name: 'Storno' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Stornovat' }));
@@ -102,6 +104,7 @@ describe('the patient\'s receipts', () => {
         answer('get_patient_cash_receipts', () => overview([{ ...receipt, fik }]));
         answer('get_clinic_facilities', () => []);
         render(<Tab />);
+        await replied();
         fireEvent.click(await screen.findByText('2026/0007'));
         expect(document.getElementById('receipt-locked')!.textContent).toContain(words);
         await replied('get_clinic_facilities');
@@ -119,6 +122,7 @@ describe('the patient\'s receipts', () => {
         answer('get_clinic_facilities', () => []);
         answer('save_patient_cash_receipt', () => ({ ...overview([issued]), eetNotice: notice }));
         render(<Tab />);
+        await replied();
         await screen.findByText('Pacient nemá žádné pokladní doklady.');
         fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
         fireEvent.change(screen.getByLabelText('Ceník'), { target: { value: '1' } });
@@ -137,6 +141,7 @@ describe('the patient\'s receipts', () => {
         answer('get_clinic_facilities', () => []);
         answer('delete_patient_cash_receipt', () => overview([cancelling]));
         render(<Tab />);
+        await replied();
         const row = (await screen.findByText('2026/0008')).closest('.list-row')!;
         expect(row.textContent).toMatch(/[−-]500,00 Kč/);
         fireEvent.click(screen.getByText('2026/0008'));
@@ -157,6 +162,7 @@ describe('the patient\'s receipts', () => {
         answer('get_patient_cash_receipts', () => overview([unsigned, { ...receipt, id: 41, receiptNumber: '2026/0008', fik: '', eetStatus: 'OFFLINE_BKP' }]));
         answer('get_clinic_facilities', () => []);
         render(<Tab />);
+        await replied();
         fireEvent.click(await screen.findByText('2026/0007'));
         expect(document.getElementById('receipt-detail')!.textContent).toContain('EET: nepodepsáno, čeká na odeslání');
         expect(screen.getByRole('button', { name: 'Smazat' })).toBeTruthy();
@@ -170,6 +176,7 @@ describe('the patient\'s receipts', () => {
         answer('get_patient_cash_receipts', () => overview([]));
         answer('get_clinic_facilities', () => []);
         render(<Tab />);
+        await replied();
         await screen.findByText('Pacient nemá žádné pokladní doklady.');
         fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
         fireEvent.input(screen.getByLabelText('Účel, řádek 1'), { target: { value: 'Výpis' } });
@@ -186,6 +193,7 @@ describe('the patient\'s receipts', () => {
         answer('get_patient_cash_receipts', () => overview([]));
         answer('get_clinic_facilities', () => []);
         render(<Tab />);
+        await replied();
         await screen.findByText('Pacient nemá žádné pokladní doklady.');
         fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
         fireEvent.input(screen.getByLabelText('Účel, řádek 1'), { target: { value: 'Výpis' } });
@@ -213,6 +221,7 @@ describe('the patient\'s receipts', () => {
         answer('get_clinic_facilities', () => []);
         answer('save_patient_cash_receipt', () => { throw 'Chyba při ukládání pokladního dokladu: server neodpovídá'; });
         render(<Tab />);
+        await replied();
         await screen.findByText('Pacient nemá žádné pokladní doklady.');
         fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
         fireEvent.change(screen.getByLabelText('Ceník'), { target: { value: '1' } });

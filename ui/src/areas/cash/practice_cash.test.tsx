@@ -46,6 +46,7 @@ describe('the receipts of a period', () => {
             message: 'Úspěšně doodeslán 1 pokladní doklad na Finanční správu (přidělen FIK).',
             bundle: overview([{ ...waiting, fik: 'F-4', eetStatus: 'ODESLANO', eetSentAt: '03.12.2026 10:00:00' }], 0) }));
         render(within(<ReceiptOverview readOnly={false} openPatient={none} />));
+        await replied();
         expect(await screen.findByText('Čeká na EET: 1')).toBeTruthy();
         fireEvent.input(screen.getByLabelText('Od'), { target: { value: '3.12.2026' } });
         fireEvent.input(screen.getByLabelText('Do'), { target: { value: '3.12.2026' } });
@@ -71,6 +72,7 @@ describe('the cash overview', () => {
         answer('get_patient_cash_receipts', () => overview);
         answer('get_clinic_facilities', () => []);
         render(within(<ReceiptOverview readOnly={false} openPatient={none} />));
+        await replied();
         expect((await screen.findByText(/^2 doklady · 150,00/)).id).toBe('receipts-count');
         expect((screen.getByLabelText('Od') as HTMLInputElement).value).toBe(showDate(`${month}01`));
         expect(screen.queryByText('2026-1-0003')).toBeNull();
@@ -92,6 +94,7 @@ describe('the price list', () => {
         answer('get_patient_cash_receipts', () => ({ feeTemplates: [{ id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 }] }));
         answer('save_cash_fee_template', (args) => [{ id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 }, { id: 2, ...(args.input as object) }]);
         render(within(<FeeTemplates readOnly={false} openPatient={none} />));
+        await replied();
         await screen.findByText('Potvrzení');
         fireEvent.click(screen.getByRole('button', { name: 'Nový poplatek' }));
         fireEvent.input(screen.getByLabelText('Účel platby *'), { target: { value: ' potvrzení ' } });
@@ -111,6 +114,7 @@ describe('the price list', () => {
         let stored = [fee(1, 'A', 1), fee(3, 'C', 2), fee(2, 'B', 3)];
         answer('get_patient_cash_receipts', () => ({ feeTemplates: stored }));
         render(within(<FeeTemplates readOnly={false} openPatient={none} />));
+        await replied();
         await screen.findByText('C');
         const saves: { input: { id: number; sortOrder: number }; read: { sortOrder: number } }[] = [];
         answer('save_cash_fee_template', (args) => {
@@ -148,6 +152,7 @@ describe('the price list', () => {
         const fee = { id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 };
         answer('get_patient_cash_receipts', () => ({ feeTemplates: [fee] }));
         render(within(<FeeTemplates readOnly={false} openPatient={none} />));
+        await replied();
         fireEvent.dblClick(await screen.findByText('Potvrzení'));
         const amount = await screen.findByLabelText('Částka (Kč) *') as HTMLInputElement;
         fireEvent.input(amount, { target: { value: '150' } });
@@ -171,6 +176,7 @@ describe('a workplace\'s EET', () => {
     it('opens the workplace that another screen sent the person to', async () => {
         answer('get_clinic_facilities', () => [facility, { ...facility, id: 2, name: 'Odloučené pracoviště', icp: '12345002' }]);
         render(within(<PracticeCash readOnly={false} openPatient={none} item="facility:2" />));
+        await replied();
         expect((await screen.findByRole('tab', { name: 'Pracoviště a EET' })).getAttribute('aria-selected')).toBe('true');
         await waitFor(() => expect(document.getElementById('facility-panel')?.textContent).toContain('Odloučené pracoviště'));
     });
@@ -179,6 +185,7 @@ describe('a workplace\'s EET', () => {
         answer('get_clinic_facilities', () => [{ ...facility, eetDicPoplatnika: 'CZ00000019' }]);
         answer('save_clinic_facility', () => null);
         render(within(<Facilities readOnly={false} openPatient={none} />));
+        await replied();
         fireEvent.click(await screen.findByText('Ordinace'));
         const warning = 'EET je zapnuté, ale chybí certifikát pokladny a heslo certifikátu: dokud je pracoviště nemá, žádná tržba se v EET nezaeviduje a doklady se vystavují mimo EET.';
         expect(document.getElementById('facility-eet-gaps')!.textContent).toBe(warning);
@@ -211,6 +218,7 @@ describe('a workplace\'s EET', () => {
             issuer: 'EET CA', validFrom: '13.05.2026', validTo: '14.05.2027', thumbprint: '', statusMessage: 'Certifikát je platný (13.05.2026 – 14.05.2027) a heslo souhlasí.' }));
         answer('save_clinic_facility', () => null);
         render(within(<Facilities readOnly={false} openPatient={none} />));
+        await replied();
         fireEvent.click(await screen.findByText('Ordinace'));
         expect(screen.getByText('PLAYGROUND – testovací prostředí')).toBeTruthy();
         expect(screen.getByText('2 Odloučené pracoviště')).toBeTruthy();

@@ -13,16 +13,19 @@ const session = (role: string) => ({
     availableWorkplaces: [{ id: 1, name: 'Ordinace' }, { id: 2, name: 'Poradna' }],
 }) as unknown as Session;
 
-function show(role = 'Správce') {
-    answer('get_workplace_procedures', () => []);
+/// Opens the screen and waits for every reply that it asked for as it opened.
+async function show(role = 'Správce', procedures: () => unknown[] = () => []) {
+    answer('get_workplace_procedures', procedures);
     answer('get_system_parameters', () => [{ key: 'vykony_kontrola_pracoviste', value: 'VAROVAT', dataType: 'VARCHAR', description: '' }]);
-    return render(
+    const view = render(
         <SessionContext.Provider value={session(role)}>
             <Catalogues readOnly={false} openPatient={() => {}} />
             <QuestionBox />
             <Notices />
         </SessionContext.Provider>,
     );
+    await replied();
+    return view;
 }
 
 // The document has no layout: the lists measure a screenful.
@@ -38,7 +41,7 @@ describe('the practice catalogues', () => {
     it('ask for a referring doctor\'s name and keep the lengths the table holds, then send all twelve keys', async () => {
         answer('get_referring_doctors', () => []);
         answer('save_referring_doctor', () => null);
-        show();
+        await show();
         fireEvent.click(screen.getByRole('button', { name: 'Odesílající lékaři' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Přidat lékaře' }));
         type('IČZ', '123456789');
@@ -59,7 +62,7 @@ describe('the practice catalogues', () => {
     it('say the device messages of the program beside the form and keep what was typed', async () => {
         answer('get_medical_devices', () => []);
         answer('pick_medical_device_exe', () => null);
-        show();
+        await show();
         fireEvent.click(screen.getByRole('button', { name: 'Přístroje' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Přidat přístroj' }));
         expect(screen.getByText(/<RC11> rodné číslo s lomítkem/)).toBeTruthy();
@@ -70,6 +73,7 @@ describe('the practice catalogues', () => {
         // A cancelled dialog keeps the field.
         fireEvent.click(screen.getByRole('button', { name: 'Vybrat program…' }));
         await waitFor(() => expect(calls('pick_medical_device_exe')).toEqual([{ command: 'pick_medical_device_exe', args: { initialPath: '/opt/ekg/run' } }]));
+        await replied('pick_medical_device_exe');
         expect(field('Ovládací program (úplná cesta)').value).toBe('/opt/ekg/run');
         answer('save_medical_device', () => {
             throw 'Chyba při ukládání přístroje: Data too long';
@@ -87,7 +91,7 @@ describe('the practice catalogues', () => {
         answer('get_day_care_procedures', () => [{ id: 5, insuranceCode: '111', insuranceName: 'VZP', procedureCode: '06318', procedureName: '',
             specialtyCode: '6Z6', priceKc: '150.00', note: '' }]);
         answer('save_day_care_procedure', (args) => ({ ...(args.input as object), id: 5 }));
-        show();
+        await show();
         fireEvent.click(screen.getByRole('button', { name: 'Jednodenní péče' }));
         await screen.findByText('06318');
         fireEvent.click(screen.getByRole('button', { name: 'Přidat cenu' }));
@@ -114,8 +118,7 @@ describe('the practice catalogues', () => {
 
     it('open another procedure\'s note with its own note, never with what was typed for the one before', async () => {
         const row = (code: string, officialName: string, note: string) => ({ id: 1, workplaceId: 2, code, officialName, points: 500, specialty: '001', restriction: '', note, inCisVykony: true });
-        show();
-        answer('get_workplace_procedures', () => [row('01022', 'Opakované komplexní vyšetření', 'ráno'), row('01021', 'Komplexní vyšetření', 'večer')]);
+        await show('Správce', () => [row('01022', 'Opakované komplexní vyšetření', 'ráno'), row('01021', 'Komplexní vyšetření', 'večer')]);
         answer('save_workplace_procedure', () => null);
         fireEvent.click(screen.getByRole('button', { name: 'Povolené výkony pracovišť' }));
         fireEvent.dblClick(await screen.findByText('Opakované komplexní vyšetření'));
@@ -131,9 +134,8 @@ describe('the practice catalogues', () => {
 
     it('refuse a procedure\'s note that another workstation changed meanwhile, marked, and never blank a note of a code listed meanwhile', async () => {
         const row = (note: string) => ({ id: 1, workplaceId: 2, code: '01022', officialName: 'Opakované komplexní vyšetření', points: 500, specialty: '001', restriction: '', note, inCisVykony: true });
-        show();
         let loads = 0;
-        answer('get_workplace_procedures', () => [row(loads++ === 0 ? 'ráno' : 'jen ráno')]);
+        await show('Správce', () => [row(loads++ === 0 ? 'ráno' : 'jen ráno')]);
         answer('save_workplace_procedure', () => { throw 'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen ráno“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.'; });
         fireEvent.click(screen.getByRole('button', { name: 'Povolené výkony pracovišť' }));
         fireEvent.dblClick(await screen.findByText('Opakované komplexní vyšetření'));
@@ -159,7 +161,7 @@ describe('the practice catalogues', () => {
 
     it('confirm replacing every workplace\'s procedure list in those words, and import the file\'s text', async () => {
         answer('import_workplace_procedures_xml', () => ({ insertedCount: 2, skippedCount: 1, skippedObsoleteCount: 0, workplacesMatched: 1, totalCount: 2 }));
-        show();
+        await show();
         fireEvent.click(await screen.findByText('Hromadné doplnění a import výkonů'));
         const file = new File(['<FMPXMLRESULT/>'], 'vykony.xml', { type: 'text/xml' });
         fireEvent.change(field('Soubor XML s výkony pracovišť'), { target: { files: [file] } });
@@ -181,7 +183,7 @@ describe('the practice catalogues', () => {
         answer('get_prepared_texts', () => [{ id: 3, name: 'Ibalgin', content: 'Ibalgin 400', contentHtml: '<b>Ibalgin</b><img src=x onerror="alert(1)">',
             scope: 'Ambulantní karta\nTisk Lékařské zprávy', sortOrder: 1 }]);
         answer('save_prepared_text', () => null);
-        show();
+        await show();
         fireEvent.click(screen.getByRole('button', { name: 'Připravené texty' }));
         await screen.findByRole('option', { name: 'Tisk Lékařské zprávy' });
         fireEvent.dblClick(await screen.findByText('Ibalgin 400'));
@@ -199,7 +201,7 @@ describe('the practice catalogues', () => {
             { facilityId: 2, code: 'J06.9', customName: '', officialName: 'Akutní infekce', note: '' },
         ]);
         answer('save_clinic_diagnosis', () => null);
-        show();
+        await show();
         fireEvent.click(screen.getByRole('button', { name: 'Diagnózy pracoviště' }));
         expect(await screen.findByText('Akutní infekce')).toBeTruthy();
         expect(screen.queryByText('Hypertenze')).toBeNull();
@@ -217,7 +219,7 @@ describe('the practice catalogues', () => {
         const group = { code: 'A Rh+', name: 'Skupina A, Rh pozitivní (A+)', sortOrder: 3 };
         answer('get_blood_groups', () => [group]);
         answer('delete_blood_group', () => { throw 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „A+“. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.'; });
-        show();
+        await show();
         fireEvent.click(screen.getByRole('button', { name: 'Krevní skupiny' }));
         fireEvent.dblClick(await screen.findByText(group.name));
         const reads = calls('get_blood_groups').length;
@@ -232,7 +234,7 @@ describe('the practice catalogues', () => {
 
     it('are read only for others', async () => {
         answer('get_blood_groups', () => [{ code: 'A+', name: 'A Rh+', sortOrder: 1 }]);
-        show('Sestra');
+        await show('Sestra');
         expect(screen.getByText('Jen pro čtení: katalogy mění správce.')).toBeTruthy();
         fireEvent.click(screen.getByRole('button', { name: 'Krevní skupiny' }));
         fireEvent.dblClick(await screen.findByText('A Rh+'));

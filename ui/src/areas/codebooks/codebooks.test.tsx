@@ -9,13 +9,16 @@ import { Codebooks, type CodebookVersion } from './codebooks';
 
 const session = (role: string) => ({ username: 'jana', role, prava: '', workplaceId: 1, availableWorkplaces: [] }) as unknown as Session;
 
-function show(role = 'Správce') {
-    return render(
+/// Opens the screen and waits for every reply that it asked for as it opened.
+async function show(role = 'Správce') {
+    const view = render(
         <SessionContext.Provider value={session(role)}>
             <Codebooks readOnly={false} openPatient={() => {}} />
             <QuestionBox />
         </SessionContext.Provider>,
     );
+    await replied();
+    return view;
 }
 
 const version = (code: string, rowCount: number, extra: Partial<CodebookVersion> = {}): CodebookVersion => ({
@@ -35,7 +38,7 @@ describe('the codebooks screen', () => {
             versions: [version('jdg4', 12), version('vykony', 0)], localFolder: '/srv/ciselniky', fromLocalFolder: true,
             failedCodebooks: [{ code: 'manifest.json', fileName: 'manifest.json' }],
         }));
-        show();
+        await show();
         const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
         expect(within(list).getAllByText("nenačten")).toHaveLength(2);
         // A codebook never loaded has no time of an update.
@@ -63,7 +66,7 @@ describe('the codebooks screen', () => {
             versions: [version('jdg4', 12), version('vykony', 0), version('obce', 0)], localFolder: '/srv/ciselniky', fromLocalFolder: true, failedCodebooks: [],
         }));
         render(<Notices />);
-        show();
+        await show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
         const notice = await screen.findByText('Načteno 1 z 3 číselníků. Chybí: Číselník vykony, Číselník obce.', { selector: '.notice' });
         expect(notice.className).toContain('warning');
@@ -76,7 +79,7 @@ describe('the codebooks screen', () => {
         answer('sync_external_codebooks', () => {
             throw 'Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky';
         });
-        show();
+        await show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
         expect((await screen.findByRole('alert')).textContent).toBe('Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky');
         expect(document.getElementById('codebook-folder-advice')!.textContent).toMatch(/vložte do ní soubory číselníků pod těmito názvy: VYKONY\.číslo, JDG4\.číslo, .*Stav\.xml, KrajOkres\.xml, Obec\.xml, vzpkontrol\.zip/);
@@ -94,7 +97,7 @@ describe('the codebooks screen', () => {
             failedCodebooks: [{ code: 'manifest.json', fileName: 'manifest.json' }, { code: 'stav', fileName: 'Stav.xml' },
                 { code: 'krajokres', fileName: 'KrajOkres.xml' }, { code: 'obec', fileName: 'Obec.xml' }],
         }));
-        show();
+        await show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
         // The program's own sentence stays as it is; the advice stands beside it.
         expect((await screen.findByText(/Nepodařilo se aktualizovat: manifest\.json, stav, krajokres, obec\./)).id).toBe('sync-summary');
@@ -113,7 +116,7 @@ describe('the codebooks screen', () => {
         answer('sync_external_codebooks', () => {
             throw 'chyba spojení s databází: Server has gone away';
         });
-        show();
+        await show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
         const refusal = await screen.findByRole('alert');
         expect(refusal.querySelector('.work-refusal-cause')?.textContent).toBe(
@@ -125,7 +128,7 @@ describe('the codebooks screen', () => {
         answer('get_external_codebook_versions', () => [version('vykony', 9000)]);
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
         answer('update_external_codebook_version', () => null);
-        show();
+        await show();
         const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
         fireEvent.dblClick(within(list).getByText('Číselník vykony'));
         const field = await screen.findByLabelText('Verze *');
@@ -149,7 +152,7 @@ describe('the codebooks screen', () => {
             columns: ['Kód', 'Název', 'Skupina', '', '', '', ''],
             rows: args.codebookKey === 'cis_obce' ? [] : [{ code: 'J06.9', name: 'Akutní infekce', col1: 'X', col2: 'skryté', col3: '', col4: '', col5: '', badge: '' }],
         }));
-        show('Sestra');
+        await show('Sestra');
         expect(screen.queryByRole('button', { name: 'Aktualizovat číselníky' })).toBeNull();
         const list = await screen.findByRole('listbox', { name: 'Číselník Diagnózy MKN-10' });
         expect(within(list).getByText('Akutní infekce')).toBeTruthy();
@@ -170,7 +173,7 @@ describe('the codebooks screen', () => {
         try {
             answer('get_external_codebook_versions', () => [version('jdg4', 12, { updatedAt: '02.01.2026 10:00' }), version('vykony', 5, { updatedAt: '01.07.2026 22:30' })]);
             answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
-            show();
+            await show();
             const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
             expect(within(list).getByText('02.01.2026 11:00')).toBeTruthy();
             expect(within(list).getByText('02.07.2026 00:30')).toBeTruthy();
@@ -186,7 +189,7 @@ describe('the codebooks screen', () => {
             version('obce', 7, { updatedAt: '15.03.2025 08:00' }),
         ]);
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
-        show();
+        await show();
         const list = await screen.findByRole('listbox', { name: 'Verze číselníků' });
         const codes = () => within(list).getAllByRole('option').map((row) => row.getAttribute('data-key'));
         fireEvent.click(screen.getByRole('columnheader', { name: 'Aktualizováno' }));
@@ -199,7 +202,7 @@ describe('the codebooks screen', () => {
         answer('get_external_codebook_versions', () => []);
         for (const available of [false, true]) {
             answer('get_ftp_publish_status', () => ({ available, localDir: '/data/ciselniky', remoteHost: 'ftp.local', remotePath: '/c', webBaseUrl: '', configPath: '' }));
-            const { unmount } = show();
+            const { unmount } = await show();
             fireEvent.click(await screen.findByText('Další akce'));
             await waitFor(() => expect(sent.filter((call) => call.command === 'get_ftp_publish_status').length).toBeGreaterThan(available ? 1 : 0));
             await replied('get_ftp_publish_status');

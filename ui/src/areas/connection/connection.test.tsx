@@ -25,6 +25,7 @@ async function open(stored = config) {
     answer('save_db_config', () => status(false));
     render(<LoggedIn><Connection readOnly={false} openPatient={() => {}} /></LoggedIn>);
     await screen.findByText('Služba mariadb běží');
+    await replied();
 }
 const field = (name: string) => document.querySelector(`#db-config-form [name="${name}"]`) as HTMLInputElement;
 const saves = () => sent.filter((call) => call.command === 'save_db_config').map((call) => call.args.config);

@@ -229,6 +229,8 @@ describe('the list kept between its showings', () => {
 
     it('holds a patient created here in the order of names before the next list brings them', async () => {
         showList([row(1, 'Čáp', 'Petr'), row(2, 'Dvořák', 'Petr')]);
+        // The new patient goes into the list that came.
+        await replied('get_patients');
         fireEvent.click(await screen.findByRole('button', { name: 'Nový pacient' }));
         answer('create_patient', () => row(3, 'Černá', 'Eva'));
         fireEvent.input(screen.getByLabelText('Příjmení *'), { target: { value: 'Černá' } });
@@ -262,6 +264,7 @@ describe('the list kept between its showings', () => {
 describe('a new patient', () => {
     async function newPatient() {
         showList([]);
+        await replied('get_patients');
         fireEvent.click(await screen.findByRole('button', { name: 'Nový pacient' }));
         fireEvent.input(screen.getByLabelText('Příjmení *'), { target: { value: 'Svobodová' } });
         fireEvent.input(screen.getByLabelText('Jméno *'), { target: { value: 'Eva' } });

@@ -27,13 +27,15 @@ const voucher: PrescriptionRow = {
         priceUnit: '0.00', reimbursementMode: 'Základní', diagnosis: 'M17', dontSubstituteNote: '', iplpJson: '' }],
 };
 
-function open(row: PrescriptionRow | null, newType?: string) {
+/// Opens the editor and waits for every reply that it asked for as it opened.
+async function open(row: PrescriptionRow | null, newType?: string) {
     answer('get_clinic_frequent_prescriptions', () => []);
     answer('get_magistraliter_templates', () => []);
     answer('get_clinic_facilities', () => []);
     answer('get_patient_clinical_card', () => ({ ...card, prescriptions: row ? [row] : [] }));
     const saved = vi.fn(async () => {});
     render(<SessionContext.Provider value={session}><QuestionBox /><PrescriptionForm card={card} row={row} newType={newType} onSaved={saved} /></SessionContext.Provider>);
+    await replied();
     return saved;
 }
 const saves = () => sent.filter((call) => call.command === 'save_patient_prescription').map((call) => (call.args as { input: Record<string, unknown> }).input);
@@ -43,7 +45,7 @@ describe('the prescription editor', () => {
         answer('save_patient_prescription', () => voucher);
         answer('search_external_codebook', () => ({ codebookKey: 'cis_mkn10', totalCount: 14000, columns: [], rows: [
             { code: 'M17', name: 'Gonartróza', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
-        const saved = open(voucher);
+        const saved = await open(voucher);
         fireEvent.input(screen.getByLabelText('Množství'), { target: { value: '4' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
         // A document at the agency is changed only in the card, and only after a question.
@@ -62,7 +64,7 @@ describe('the prescription editor', () => {
         answer('search_external_codebook', () => ({ codebookKey: 'recept_leky', totalCount: 10, columns: [], rows: [
             { code: '0012345', name: 'PARALEN 500MG', col1: 'TBL 20', col2: 'Úhr. 12,34 Kč', col3: '', col4: 'I', col5: '', badge: 'R' }] }));
         answer('save_patient_prescription', () => ({ ...voucher, docType: 'Recept', epoukaz: null }));
-        const saved = open(null, 'Recept');
+        const saved = await open(null, 'Recept');
         fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: 'paralen' } });
         fireEvent.click(await screen.findByRole('option', { name: /PARALEN/ }));
         fireEvent.input(screen.getByLabelText('Dávkování (D.S.)'), { target: { value: '1-0-1' } });
@@ -101,7 +103,7 @@ describe('the prescription editor', () => {
     it('names every refused field of one save at once and gives the first the focus', async () => {
         answer('search_external_codebook', () => ({ codebookKey: 'recept_leky', totalCount: 10, columns: [], rows: [
             { code: '0012345', name: 'PARALEN 500MG', col1: 'TBL 20', col2: '', col3: '', col4: 'I', col5: '', badge: '' }] }));
-        open(null, 'Recept');
+        await open(null, 'Recept');
         fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: 'paralen' } });
         fireEvent.click(await screen.findByRole('option', { name: /PARALEN/ }));
         fireEvent.input(screen.getByLabelText('Platnost (dny)'), { target: { value: 'týden' } });
@@ -123,7 +125,7 @@ describe('the prescription editor', () => {
     ])('refuses a %s with %i items beside the form, keeping them', async (docType, count, refusal) => {
         answer('search_external_codebook', () => ({ codebookKey: 'cis_vzp_pzt', totalCount: 10, columns: [], rows: [
             { code: '5001234', name: 'BERLE', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
-        open(null, docType);
+        await open(null, docType);
         for (let i = 0; i < count; i++) {
             fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: `berle${i}` } });
             fireEvent.click(await screen.findByRole('option', { name: /BERLE/ }));
@@ -139,7 +141,7 @@ describe('the prescription editor', () => {
         const compounded: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', statusSukl: '', epoukaz: null,
             items: [{ ...voucher.items[0]!, id: 11, groupCode: '2', codeSukl: 'IPLP', name: 'Mast', diagnosis: '', iplpJson: 'Acidum salicylicum 1,0' }] };
         answer('save_patient_prescription', () => compounded);
-        open(compounded);
+        await open(compounded);
         expect(screen.getByText(/Uložené složení nelze přečíst: „Acidum salicylicum 1,0“/)).toBeTruthy();
         fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
         expect((await screen.findByRole('alert')).textContent).toBe('Mast: uložené složení nelze přečíst, zadejte jeho složky znovu.');
@@ -158,14 +160,14 @@ describe('the prescription editor', () => {
     it('refuses a diagnosis that the codebook does not know, before the save would add it', async () => {
         answer('search_external_codebook', () => ({ codebookKey: 'cis_mkn10', totalCount: 14000, columns: [], rows: [
             { code: 'M17.0', name: 'Gonartróza', col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' }] }));
-        open({ ...voucher, idSukl: '', barcodeSukl: '', items: [{ ...voucher.items[0]!, diagnosis: 'M179' }] });
+        await open({ ...voucher, idSukl: '', barcodeSukl: '', items: [{ ...voucher.items[0]!, diagnosis: 'M179' }] });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
         expect((await screen.findByRole('alert')).textContent).toBe('Diagnóza M179 není v číselníku MKN-10: vyberte ji z číselníku.');
         expect(saves()).toEqual([]);
     });
 
     it('asks a paired organ for both sides for an even quantity, pointing at the field', async () => {
-        open({ ...voucher, idSukl: '', barcodeSukl: '', items: [{ ...voucher.items[0]!, quantity: '1.000' }] });
+        await open({ ...voucher, idSukl: '', barcodeSukl: '', items: [{ ...voucher.items[0]!, quantity: '1.000' }] });
         fireEvent.change(screen.getByLabelText('Párový orgán'), { target: { value: 'O' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit poukaz' }));
         expect((await screen.findByRole('alert')).textContent).toContain("párového orgánu 'O'");
@@ -178,7 +180,7 @@ describe('the prescription editor', () => {
         const read: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', epoukaz: null, items: [
             { ...item, id: 11, codeSukl: '0012345', name: 'PARALEN', dosageDs: '1-0-0' }, { ...item, id: 12, codeSukl: '0054321', name: 'IBALGIN', dosageDs: '' }] };
         const elsewhere = { ...read, items: [{ ...read.items[0]!, dosageDs: '1-0-1' }, read.items[1]!] };
-        open(read);
+        await open(read);
         answer('get_patient_clinical_card', () => ({ ...card, prescriptions: [elsewhere] }));
         const refusal = 'U položky „PARALEN“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1-0-1“. Nic nebylo uloženo.';
         answer('save_patient_prescription', () => { throw refusal; });
@@ -208,7 +210,7 @@ describe('the prescription editor', () => {
             diagnosis: '', dontSubstituteNote: '', iplpJson: '' };
         const read: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', epoukaz: null, items: [
             { ...item, id: 11, codeSukl: '0012345', name: 'PARALEN', dosageDs: '1-0-0' }] };
-        const saved = open(read);
+        const saved = await open(read);
         answer('get_patient_clinical_card', () => ({ ...card, prescriptions: [{ ...read, items: [
             { ...read.items[0]!, dosageDs: '1-0-1' }, { ...item, id: 13, codeSukl: '0099999', name: 'NUROFEN', dosageDs: '' }] }] }));
         answer('save_patient_prescription', () => read);

@@ -8,13 +8,15 @@ import { VisitReportPrint } from './visit_report_print';
 const visit = { id: 5, workplaceId: 1, date: '01.12.2026', time: '08:30', primaryDiagnosis: 'J06.9', secondaryDiagnoses: '',
     dekurz: 'Kašel.', finding: '' } as unknown as Parameters<typeof VisitReportPrint>[0]['visit'];
 
-function renderPrint(rychlaSestava: string) {
+/// Opens the print and waits for every reply that it asked for as it opened.
+async function renderPrint(rychlaSestava: string) {
     answer('get_clinic_facilities', () => []);
     answer('get_system_printers', () => ({ defaultPrinter: 'PDF', printers: ['PDF'] }));
     answer('print_visit_report_direct', () => null);
     answer('save_user_quick_visit_report', () => null);
     const done = vi.fn();
     render(<LoggedIn as={session({ userId: 4, rychlaSestava })}><VisitReportPrint visit={visit} card={cardOf()} onDone={done} /></LoggedIn>);
+    await replied();
     return done;
 }
 
@@ -22,13 +24,13 @@ describe("a visit report's print", () => {
     it.each([
         ['Záznam do dokumentace – opis záznamu', '3'], [' záznam do dokumentace – opis záznamu ', '3'], ['4', '4'], ['', '1'], ['Jiná sestava', '1'],
     ])('offers the quick report stored as "%s" first as report %s', async (stored, shown) => {
-        renderPrint(stored);
+        await renderPrint(stored);
         expect((screen.getByLabelText('Sestava') as HTMLSelectElement).value).toBe(shown);
         await replied('get_clinic_facilities', 'get_system_printers');
     });
 
     it('keeps another report as the new quick report by its title only when asked', async () => {
-        const done = renderPrint('Záznam do dokumentace – opis záznamu');
+        const done = await renderPrint('Záznam do dokumentace – opis záznamu');
         const kind = screen.getByLabelText('Sestava') as HTMLSelectElement;
         expect(kind.value).toBe('3');
         fireEvent.change(kind, { target: { value: '5' } });
@@ -39,7 +41,7 @@ describe("a visit report's print", () => {
     });
 
     it('prints without touching the quick report when not asked', async () => {
-        const done = renderPrint('');
+        const done = await renderPrint('');
         fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
         await waitFor(() => expect(done).toHaveBeenCalled());
         expect(sent.some((call) => call.command === 'save_user_quick_visit_report')).toBe(false);

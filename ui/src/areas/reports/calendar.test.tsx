@@ -26,6 +26,7 @@ describe('the diary', () => {
         });
         answer('save_calendar_event', (args) => (stored = { ...entry, ...(args.input as object) }));
         render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await replied();
         await waitFor(() => expect(weeks).toBe(1));
         await replied('get_calendar_events');
         fireEvent.click(await screen.findByRole('button', { name: 'Další' }));
@@ -44,7 +45,10 @@ describe('the diary', () => {
             summary: 'Kontrola tlaku', description: '', completed: false,
         }]);
         render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await replied();
         fireEvent.click(await screen.findByRole('button', { name: 'Měsíc' }));
+        // The month's own entries.
+        await replied();
         const patient = await waitFor(() => {
             const shown = document.querySelector('.calendar-grid.month [data-event="6"] .event-patient');
             expect(shown).toBeTruthy();
@@ -62,6 +66,7 @@ describe('the diary', () => {
         }));
         answer('get_calendar_events', () => entries);
         render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await replied();
         await waitFor(() => expect(document.querySelectorAll(`[data-day="${today()}"] [data-event]`)).toHaveLength(40));
         expect([...document.querySelectorAll(`[data-day="${today()}"] [data-event]`)].map((shown) => Number(shown.getAttribute('data-event'))))
             .toEqual(entries.map((entry) => entry.id));

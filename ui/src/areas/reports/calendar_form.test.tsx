@@ -60,5 +60,6 @@ describe('a diary entry', () => {
             id: 41, patientId: 7, userId: 1, workplaceId: 1, dateStart: '2027-01-05', timeStart: '08:00', dateEnd: '', timeEnd: '',
             summary: 'Kontrola tlaku', description: 'nalačno', completed: false,
         });
+        await replied();
     });
 });

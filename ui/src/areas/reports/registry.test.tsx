@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer } from '../../../test/program';
+import { answer, replied } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { Registry } from './registry';
 import { VisitFields } from './visit_fields';
@@ -19,6 +19,7 @@ describe('the care of a period', () => {
             dailyZulp: [], dailyRcp: [], diagnosisOccurrences: [],
         }));
         render(<LoggedIn><Registry /></LoggedIn>);
+        await replied();
         fireEvent.click(screen.getByRole('button', { name: 'Zobrazit' }));
         expect((await screen.findByRole('heading', { level: 2 })).textContent).toBe('01.12.2026 – 31.12.2026: 1 pacient');
         expect(screen.getByRole('img').getAttribute('aria-label')).toBe('Výkony a Kč po dnech (výkony na ose vlevo, Kč na ose vpravo)');
@@ -40,6 +41,7 @@ describe('the visits by their free fields', () => {
                 patientName: 'Nováková Jana', birthNumber: '8555011234', pole1: '01021', pole2: 'J06.9' }],
         }));
         render(<LoggedIn><VisitFields /></LoggedIn>);
+        await replied();
         fireEvent.click(screen.getByRole('button', { name: 'Zobrazit' }));
         expect((await screen.findByText(/^1 návštěva, /)).textContent).toBe('1 návštěva, 01.12.2026 – 31.12.2026');
         expect(document.querySelector('#visit-fields-list .list-row')!.children[0]!.textContent).toBe('01.12.2026');

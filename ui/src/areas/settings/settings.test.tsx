@@ -22,6 +22,7 @@ async function open(key: string) {
     answer('get_system_status', () => ({ programTitle: 'Nový titulek' }));
     cleanup();
     render(<LoggedIn><SystemSettings readOnly={false} openPatient={() => {}} /></LoggedIn>);
+    await replied();
     fireEvent.click(await screen.findByText(key, { selector: '.list-row span span' }));
     await waitFor(() => expect(valueField()).toBeTruthy());
 }

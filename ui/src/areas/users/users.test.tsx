@@ -36,6 +36,8 @@ const type = (name: string, text: string) => fireEvent.input(field(name), { targ
 async function openList(rows: AccountRow[]) {
     program(rows);
     render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>);
+    // The workplaces too, which a new account takes its card type from.
+    await replied();
     await screen.findByText('mudr.novak');
 }
 
@@ -47,6 +49,7 @@ describe('the users screen', () => {
         program([admin, doctor]);
         answer('get_clinic_facilities', () => [{ id: 1, name: 'Ambulance', icp: '12345001', specialtyCode }]);
         render(<LoggedIn><Users readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await replied();
         await screen.findByText('mudr.novak');
         fireEvent.click(screen.getByRole('button', { name: 'Nový uživatel' }));
         await screen.findByRole('button', { name: 'Založit uživatele' });
@@ -242,6 +245,7 @@ describe('the users screen sent for one account', () => {
         program([admin, doctor]);
         render(<LoggedIn><Users readOnly={false} openPatient={() => {}} item="MUDR.NOVAK" /></LoggedIn>);
         expect(await screen.findByRole('complementary', { name: 'Uživatel: mudr.novak' })).toBeTruthy();
+        await replied();
         expect(field('erpMode').value).toBe('Test');
     });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, sent } from '../../../test/program';
+import { answer, replied, sent } from '../../../test/program';
 import { cardOf } from '../../../test/card';
 import { QuestionBox } from '../../common/question';
 import { CareItemForm } from './outside_visit';
@@ -55,6 +55,7 @@ describe('a material item outside a visit', () => {
         expect(sent.find((call) => call.command === 'save_patient_procedure')!.args.input).toMatchObject({
             id: 12, workplaceId: 4, code: '09513', specialty: '014', quadrant: '2', tooth: '6',
         });
+        await replied();
     });
 
     it('sends what it read beside a change, and marks a field that another workstation changed too, keeping what was typed', async () => {

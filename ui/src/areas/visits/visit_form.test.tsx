@@ -28,7 +28,8 @@ const hits = (rows: { code: string; name: string }[], totalCount = 100) => ({
     rows: rows.map((row) => ({ ...row, col1: '', col2: '', col3: '', col4: '', col5: '', badge: '' })),
 });
 
-function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
+/// Opens the form and waits for every reply that it asked for as it opened.
+async function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
     answer('get_procedure_bundles', () => []);
     answer('get_patient_clinical_card', () => card);
     answer('create_patient_visit', ({ input }) => input);
@@ -36,6 +37,7 @@ function open(visit: VisitRow | null, onDone = vi.fn(async () => {})) {
     answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
         items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
     render(<SessionContext.Provider value={session}><VisitForm card={card} visit={visit} onDone={onDone} /></SessionContext.Provider>);
+    await replied();
     return onDone;
 }
 
@@ -45,7 +47,7 @@ const lastSave = () => saves()[saves().length - 1]!.args.input as Record<string,
 
 describe('the visit form', () => {
     it('takes Enter in the procedure search and in its fields as a pick, never as the save', async () => {
-        open(null);
+        await open(null);
         answer('search_visit_procedures_codebook', () => hits([{ code: '09543', name: 'KOMPLEXNÍ VYŠETŘENÍ' }]));
         const search = field('Přidat výkon (kód nebo název)');
         fireEvent.keyDown(search, { key: 'Enter' });
@@ -60,11 +62,11 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().procedures).toEqual([{ id: null, code: '09543', count: 1, diagnosis: '', specialty: '001' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('shows a reopened visit as stored, and sends it back unchanged', async () => {
-        const done = open(storedVisit);
+        const done = await open(storedVisit);
         const shown = {
             'Datum *': '28.12.2026', 'Čas': '08:30', 'Hlavní diagnóza (MKN-10)': 'J06.9', 'Další diagnózy': 'R05',
             'Zpráva (dekurz)': 'Kašel tři dny.', 'Nález': 'Hrdlo zarudlé.', 'Hmotnost (kg)': '72,5', 'Krevní tlak': '120/80',
@@ -89,11 +91,12 @@ describe('the visit form', () => {
         answer('create_patient_visit', ({ input }) => input);
         answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
         render(<SessionContext.Provider value={session}><VisitForm card={halves} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        await replied();
         expect(field('Množství materiálu 0012345').value).toBe('1,5');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '1.5', diagnosis: 'J06.9' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it.each([
@@ -106,6 +109,7 @@ describe('the visit form', () => {
         answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
         const gone = vi.fn(async () => {});
         render(<SessionContext.Provider value={session}><VisitForm card={card} visit={storedVisit} onDone={vi.fn(async () => {})} onGone={gone} /></SessionContext.Provider>);
+        await replied();
         const form = document.getElementById('visit-form') as HTMLFormElement;
         fireEvent.input(form.querySelector('[name=finding]')!, { target: { value: 'Bez nálezu.' } });
         fireEvent.submit(form);
@@ -117,7 +121,7 @@ describe('the visit form', () => {
     });
 
     it('shows each procedure and material item with its codebook name and the diagnosis it is billed under', async () => {
-        open(storedVisit);
+        await open(storedVisit);
         expect(document.getElementById('visit-procedures')!.textContent).toContain('KOMPLEXNÍ VYŠETŘENÍ');
         expect(document.getElementById('visit-materials')!.textContent).toContain('OBVAZ STERILNÍ');
         expect(field('Diagnóza výkonu 09543').value).toBe('J06.9');
@@ -131,7 +135,7 @@ describe('the visit form', () => {
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().procedures).toEqual([{ id: 11, code: '09543', count: 1, diagnosis: 'J20.9', specialty: '001' }]);
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'T14.1' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('sends a stored item\'s tooth, price and specialty back, and gives new care the specialty of the visit\'s workplace', async () => {
@@ -150,6 +154,7 @@ describe('the visit form', () => {
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
         answer('search_visit_procedures_codebook', () => hits([{ code: '00901', name: 'VYŠETŘENÍ ZUBU' }]));
         render(<SessionContext.Provider value={session}><VisitForm card={stored} visit={dental} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        await replied();
         const search = field('Přidat výkon (kód nebo název)');
         fireEvent.input(search, { target: { value: '00901' } });
         await screen.findByText('VYŠETŘENÍ ZUBU');
@@ -173,7 +178,7 @@ describe('the visit form', () => {
             { id: null, code: '00901', count: 1, diagnosis: 'J06.9', specialty: '014' },
         ]);
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '4', code: '0012345', quantity: '1', diagnosis: 'K02.1', quadrant: '2', tooth: '6' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('under irregular care offers no material, keeps the stored one as it is and takes one of each procedure', async () => {
@@ -184,6 +189,7 @@ describe('the visit form', () => {
         answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
         render(<SessionContext.Provider value={session}><VisitForm card={irregular} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        await replied();
         expect(document.getElementById('irregular-care')!.textContent).toContain('nelze vykazovat ZULP / PZT');
         expect(screen.queryByLabelText('Přidat materiál (kód nebo název)')).toBeNull();
         // The material keeps its diagnosis when the main one changes: the program would not store the change.
@@ -201,11 +207,11 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave().zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('sends the lines as read beside the save, keeps care added elsewhere out of it, and marks a line that another workstation changed too', async () => {
-        open(storedVisit);
+        await open(storedVisit);
         // Meanwhile another workstation set the procedure's count to 2, deleted the material and added a procedure.
         const now = { ...card,
             procedures: [{ ...card.procedures[0]!, count: 2 }, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }],
@@ -235,7 +241,7 @@ describe('the visit form', () => {
         expect(second.read.zulpItems).toEqual([]);
         expect(second.input.zulpItems).toEqual([{ id: null, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
         expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('saved again after a refusal, writes only what the person changed and sends a line left alone as stored now', async () => {
@@ -246,6 +252,7 @@ describe('the visit form', () => {
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
         answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo.'; });
         render(<SessionContext.Provider value={session}><VisitForm card={two} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        await replied();
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await screen.findByText('Počet: Jiná stanice sem mezitím uložila „2“.');
@@ -256,11 +263,11 @@ describe('the visit form', () => {
         const second = saves()[1]!.args as { input: { procedures: { count: number }[] }; read: { procedures: { count: number }[] } };
         // 09511, left alone here, keeps the 5 stored elsewhere.
         expect([second.input.procedures.map((line) => line.count), second.read.procedures.map((line) => line.count)]).toEqual([[3, 5], [2, 1]]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('removes a line that another workstation changed only once told, and leaves a line deleted there deleted', async () => {
-        open(storedVisit);
+        await open(storedVisit);
         // Meanwhile another workstation gave the procedure a diagnosis of its own and deleted the material.
         const now = { ...card, procedures: [{ ...card.procedures[0]!, diagnosis: 'I10' }], zulpItems: [] } as unknown as ClinicalCard;
         answer('get_patient_clinical_card', () => now);
@@ -280,7 +287,7 @@ describe('the visit form', () => {
         expect(second.input.procedures).toEqual([]);
         // The material deleted there, as read, which the program finds gone.
         expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems!.map((line) => line.id)]).toEqual([['I10'], [12]]);
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('shows the care of a card reloaded after it opened while nobody has touched the care, and never over what was typed', async () => {
@@ -298,7 +305,7 @@ describe('the visit form', () => {
     });
 
     it('says that an empty codebook is empty and where codebooks are loaded', async () => {
-        open(null);
+        await open(null);
         answer('search_visit_procedures_codebook', () => hits([], 0));
         answer('search_external_codebook', () => hits([], 0));
         fireEvent.input(field('Přidat výkon (kód nebo název)'), { target: { value: 'vyšetření' } });
@@ -316,7 +323,7 @@ describe('the visit form', () => {
         ['Čas', '25:99', 'Zadejte čas jako HH:MM (00:00–23:59).'],
         ['Datum *', '31.2.2026', 'Datum 31.2.2026 v kalendáři neexistuje.'],
     ])('refuses %s "%s" in Czech beside the field and keeps what was typed', async (label, typed, error) => {
-        open(null);
+        await open(null);
         fireEvent.input(field(label), { target: { value: typed } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         expect(await screen.findByText(error)).toBeTruthy();
@@ -337,6 +344,7 @@ describe('the visit form', () => {
         answer('create_patient_visit', ({ input }) => input);
         answer('get_system_parameters', () => [{ key: 'nazev_pole_1_navstevy', value: 'Kód', dataType: 'VARCHAR', description: '' }]);
         render(<SessionContext.Provider value={session}><VisitForm card={pregnant} visit={null} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        await replied();
         const pregnancy = screen.getByLabelText('Těhotenství') as HTMLSelectElement;
         // The ended pregnancy is not offered.
         expect([...pregnancy.options].map((option) => option.textContent)).toEqual(['— žádné —', 'Těhotenství č. 2, od 01.10.2026, termín porodu 08.07.2027']);
@@ -357,7 +365,7 @@ describe('the visit form', () => {
             seznamGraviditId: 4, visitType: 'G', pm: '2026-09-24', mocB: 'neg.', mocC: 'neg.', pole1: 'P1', rtg: 'bez nálezu', fr: '16.5',
             referringDoctor: 'MUDr. Dvořák', referringIcz: '12345678', referringSpecialty: '603', referringRequestDate: '2026-12-20',
         });
-        await replied('create_patient_visit');
+        await replied();
     });
 
     it('keeps a stored visit\'s pregnancy, type and values, with no way offered to unlink what the program would keep', async () => {
@@ -369,12 +377,13 @@ describe('the visit form', () => {
         answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
         render(<SessionContext.Provider value={session}><VisitForm card={pregnant} visit={linked} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
+        await replied();
         expect((document.getElementById('visit-more') as HTMLDetailsElement).open).toBe(true);
         expect([...(screen.getByLabelText('Těhotenství') as HTMLSelectElement).options].map((option) => option.value)).toEqual(['3']);
         expect(field('Týden těhotenství').value).toBe('12 + 2');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(1));
         expect(lastSave()).toMatchObject({ id: 7, seznamGraviditId: 3, visitType: 'G', tyden: '12 + 2', mocB: 'neg.', pole2: 'X' });
-        await replied('create_patient_visit');
+        await replied();
     });
 });
