@@ -12,6 +12,11 @@ const rootPassword = 'Koren-serveru-1';
 const adminPassword = 'Tajne-heslo-1';
 const sizes = [[1016, 604], [1440, 880]];
 const today = () => new Date().toISOString().slice(0, 10);
+/// An invoice of this month without batches.
+const invoiceInput = (invoiceNumber, insurerNote) => ({ invoiceNumber, invoiceType: 'Faktura ZP', insuranceCode: '111',
+    icz: '12345678', ico: '12345678', recipientIco: '41197518', issueDate: today(), dueDate: '', periodFrom: today(), periodTo: today(),
+    batchesTotalKc: '0', capitationTotalKc: '0', totalAmountKc: '0', careType: '01', paymentType: '1', addressName: '', addressStreet: '',
+    addressZip: '', addressCity: '', headerText: '', footerText: '', signatureText: '', insurerNote, internalNotes: '', attachedBatchIds: [] });
 
 /// Whether the form's refusal lies whole in view, above the button pressed (by default the form's own button) where
 /// the screen still shows it.
@@ -232,11 +237,7 @@ describe('a record deleted at another workstation', () => {
             name: 'invoice', form: '#invoice-form', button: '#save-invoice', field: '[name=insurerNote]', typed: 'Za prosinec, opravená',
             list: '#invoice-list [role=option]', row: '2026001', said: 'Seznam faktur', confirmed: true,
             open: async () => {
-                const saved = await invoke('save_billing_invoice', { input: { invoiceNumber: 2026001, invoiceType: 'Faktura ZP', insuranceCode: '111',
-                    icz: '12345678', ico: '12345678', recipientIco: '41197518', issueDate: today(), dueDate: '', periodFrom: today(), periodTo: today(),
-                    batchesTotalKc: '0', capitationTotalKc: '0', totalAmountKc: '0', careType: '01', paymentType: '1', addressName: '', addressStreet: '',
-                    addressZip: '', addressCity: '', headerText: '', footerText: '', signatureText: '', insurerNote: 'Za prosinec', internalNotes: '',
-                    attachedBatchIds: [] } });
+                const saved = await invoke('save_billing_invoice', { input: invoiceInput(2026001, 'Za prosinec') });
                 await go('#menu-invoices');
                 await see('#invoice-list [role=option]');
                 await page.$$eval('#invoice-list [role=option]', (rows) => rows.find((row) => row.textContent.includes('2026001')).click());
@@ -399,9 +400,17 @@ describe('a record deleted at another workstation', () => {
             }, { timeout: 5000 }, words);
         }
     }
-    /// The insurers' files anywhere in the home folder, the default place for them.
-    function filesWritten() {
-        return fs.readdirSync(home, { recursive: true }).filter((name) => /(^|\/)[KF]DAVKA\.\w+$/i.test(String(name)));
+    /// The record deleted at the other station, its file's button pressed and each question answered yes: the refusal
+    /// says so, and no insurer's file lies anywhere in the home folder, the default export folder, nor anything new in it.
+    async function refusedFile(remove, button, said, text) {
+        const before = fs.readdirSync(home).sort();
+        await remove();
+        await click(page, button);
+        await answerYes();
+        await refusalSays(said, text);
+        assert.deepEqual(fs.readdirSync(home, { recursive: true }).filter((name) => /(^|\/)[KF]DAVKA\.\w+$/i.test(String(name))), [],
+            'a file of the record gone was written');
+        assert.deepEqual(fs.readdirSync(home).sort(), before, 'the export folder changed');
     }
     async function refusalSays(selector, text) {
         await page.waitForFunction((where, told) => document.querySelector(where)?.textContent === told, { timeout: 10_000 }, selector, text)
@@ -447,14 +456,8 @@ describe('a record deleted at another workstation', () => {
     it('writes no file of a batch that another station deleted, says so above the button and leaves the batch', async () => {
         await openBatch();
         const [batch] = await invoke('get_billing_batches');
-        const before = fs.readdirSync(home).sort();
-        await invoke('delete_billing_batch', { batchId: batch.id });
-        await click(page, '#export-batch');
-        await answerYes();
-        const said = '#batch-detail .area-main .error[role=alert]';
-        await refusalSays(said, 'Dávka už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
-        assert.deepEqual(filesWritten(), [], 'a file of the batch gone was written');
-        assert.deepEqual(fs.readdirSync(home).sort(), before, 'the export folder changed');
+        await refusedFile(() => invoke('delete_billing_batch', { batchId: batch.id }), '#export-batch', '#batch-detail .area-main .error[role=alert]',
+            'Dávka už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
         // Read again, the batch is found gone: the screen offers only the way back to the list, which no longer has it.
         await waitUntil('the batch is read again as gone', () => page.$eval('#batch-detail', (one) => one.classList.contains('record-gone')), 10_000);
         assert.ok(await page.$eval('#batch-exclude', (box) => box.disabled), 'the batch gone is still offered an exclusion');
@@ -465,23 +468,13 @@ describe('a record deleted at another workstation', () => {
     });
 
     it('writes no file of an invoice that another station deleted, says so above the button and lists the invoices without it', async () => {
-        const saved = await invoke('save_billing_invoice', { input: { invoiceNumber: 2026002, invoiceType: 'Faktura ZP', insuranceCode: '111',
-            icz: '12345678', ico: '12345678', recipientIco: '41197518', issueDate: today(), dueDate: '', periodFrom: today(), periodTo: today(),
-            batchesTotalKc: '0', capitationTotalKc: '0', totalAmountKc: '0', careType: '01', paymentType: '1', addressName: '', addressStreet: '',
-            addressZip: '', addressCity: '', headerText: '', footerText: '', signatureText: '', insurerNote: 'Za listopad', internalNotes: '',
-            attachedBatchIds: [] } });
+        const saved = await invoke('save_billing_invoice', { input: invoiceInput(2026002, 'Za listopad') });
         await go('#menu-invoices');
         await see('#invoice-list [role=option]');
         await page.$$eval('#invoice-list [role=option]', (rows) => rows.find((row) => row.textContent.includes('2026002')).click());
         await see('#invoice-detail #export-invoice');
-        const before = fs.readdirSync(home).sort();
-        await invoke('delete_billing_invoice', { invoiceId: saved.id });
-        await click(page, '#export-invoice');
-        await answerYes();
-        const said = '#invoice-detail .error[role=alert]';
-        await refusalSays(said, 'Faktura už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
-        assert.deepEqual(filesWritten(), [], 'a file of the invoice gone was written');
-        assert.deepEqual(fs.readdirSync(home).sort(), before, 'the export folder changed');
+        await refusedFile(() => invoke('delete_billing_invoice', { invoiceId: saved.id }), '#export-invoice', '#invoice-detail .error[role=alert]',
+            'Faktura už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
         await waitUntil('the invoice leaves its list', async () =>
             !(await page.$$eval('#invoice-list [role=option]', (rows) => rows.some((row) => row.textContent.includes('2026002')))), 10_000);
         await pictures('invoice-file', '#invoice-detail', '#export-invoice');
