@@ -2,6 +2,7 @@
 // a practice: the save is refused in view above its button, saying so in Czech, nothing comes back, what was typed
 // stays in the form, and the list beside it is read again without the record.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import {
     click, describe, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop, valueOf, waitUntil,
 } from './harness.mjs';
@@ -10,19 +11,26 @@ const rootPassword = 'Koren-serveru-1';
 const adminPassword = 'Tajne-heslo-1';
 const sizes = [[1016, 604], [1440, 880]];
 const today = () => new Date().toISOString().slice(0, 10);
+/// An invoice of this month without batches.
+const invoiceInput = (invoiceNumber, insurerNote) => ({ invoiceNumber, invoiceType: 'Faktura ZP', insuranceCode: '111',
+    icz: '12345678', ico: '12345678', recipientIco: '41197518', issueDate: today(), dueDate: '', periodFrom: today(), periodTo: today(),
+    batchesTotalKc: '0', capitationTotalKc: '0', totalAmountKc: '0', careType: '01', paymentType: '1', addressName: '', addressStreet: '',
+    addressZip: '', addressCity: '', headerText: '', footerText: '', signatureText: '', insurerNote, internalNotes: '', attachedBatchIds: [] });
 
-/// Whether the form's refusal lies whole in view, above the form's button where the form still offers it.
-function refusalInView(formSelector) {
+/// Whether the form's refusal lies whole in view, above the button pressed (by default the form's own button) where
+/// the screen still shows it.
+function refusalInView(formSelector, buttonSelector) {
     const form = document.querySelector(formSelector);
     const refusal = form.querySelector('.error[role=alert]');
-    const button = [...form.querySelectorAll('button[type="submit"], [data-leaves]')].find((one) => one.getClientRects().length);
+    const button = buttonSelector ? document.querySelector(buttonSelector)
+        : [...form.querySelectorAll('button[type="submit"], [data-leaves]')].find((one) => one.getClientRects().length);
     if (!refusal) return false;
     let box = form.parentElement;
     while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
     const area = (box ?? document.documentElement).getBoundingClientRect();
     const rect = refusal.getBoundingClientRect();
     return rect.height > 0 && rect.top >= Math.max(area.top, 0) - 1 && rect.bottom <= Math.min(area.bottom, innerHeight) + 1
-        && (!button || rect.bottom <= button.getBoundingClientRect().top + 1);
+        && (!button?.getClientRects().length || rect.bottom <= button.getBoundingClientRect().top + 1);
 }
 
 /// What the form, and the panel that holds it, still offer to press besides the way out.
@@ -207,11 +215,7 @@ describe('a record deleted at another workstation', () => {
             name: 'invoice', form: '#invoice-form', button: '#save-invoice', field: '[name=insurerNote]', typed: 'Za prosinec, opravená',
             list: '#invoice-list [role=option]', row: '2026001', said: 'Seznam faktur', confirmed: true,
             open: async () => {
-                const saved = await invoke('save_billing_invoice', { input: { invoiceNumber: 2026001, invoiceType: 'Faktura ZP', insuranceCode: '111',
-                    icz: '12345678', ico: '12345678', recipientIco: '41197518', issueDate: today(), dueDate: '', periodFrom: today(), periodTo: today(),
-                    batchesTotalKc: '0', capitationTotalKc: '0', totalAmountKc: '0', careType: '01', paymentType: '1', addressName: '', addressStreet: '',
-                    addressZip: '', addressCity: '', headerText: '', footerText: '', signatureText: '', insurerNote: 'Za prosinec', internalNotes: '',
-                    attachedBatchIds: [] } });
+                const saved = await invoke('save_billing_invoice', { input: invoiceInput(2026001, 'Za prosinec') });
                 await go('#menu-invoices');
                 await see('#invoice-list [role=option]');
                 await page.$$eval('#invoice-list [role=option]', (rows) => rows.find((row) => row.textContent.includes('2026001')).click());
@@ -350,6 +354,123 @@ describe('a record deleted at another workstation', () => {
             assert.ok(await page.evaluate(refusalInView, '#document-form'), `the document's refusal at ${width} × ${height} is out of view`);
             await picture(page, `deleted-elsewhere-batch-document-${width}`);
         }
+    });
+
+    /// Answers yes to each question that the press asks, until none comes.
+    async function answerYes() {
+        for (;;) {
+            const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+            if (!asked) return;
+            // The next question may take the same dialog's place: it is told by its words.
+            const words = await page.evaluate(() => document.querySelector('#question-yes').closest('[role=dialog], dialog')?.textContent ?? '');
+            await asked.click();
+            await page.waitForFunction((was) => {
+                const yes = document.querySelector('#question-yes');
+                return !yes?.getClientRects().length || (yes.closest('[role=dialog], dialog')?.textContent ?? '') !== was;
+            }, { timeout: 5000 }, words);
+        }
+    }
+    /// The record deleted at the other station, its file's button pressed and each question answered yes: the refusal
+    /// says so, and no insurer's file lies anywhere in the home folder, the default export folder, nor anything new in it.
+    async function refusedFile(remove, button, said, text) {
+        const before = fs.readdirSync(home).sort();
+        await remove();
+        await click(page, button);
+        await answerYes();
+        await refusalSays(said, text);
+        assert.deepEqual(fs.readdirSync(home, { recursive: true }).filter((name) => /(^|\/)[KF]DAVKA\.\w+$/i.test(String(name))), [],
+            'a file of the record gone was written');
+        assert.deepEqual(fs.readdirSync(home).sort(), before, 'the export folder changed');
+    }
+    async function refusalSays(selector, text) {
+        await page.waitForFunction((where, told) => document.querySelector(where)?.textContent === told, { timeout: 10_000 }, selector, text)
+            .catch(async () => assert.fail(`the refusal said „${await page.$eval(selector, (line) => line.textContent).catch(() => '')}“, not „${text}“`));
+    }
+    /// Each size's picture, once the refusal stands whole in view above the button pressed.
+    async function pictures(name, form, button) {
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await pageTimersRun(page);
+            assert.ok(await page.evaluate(refusalInView, form, button), `${name} at ${width} × ${height}: the refusal is out of view`);
+            await picture(page, `deleted-elsewhere-${name}-${width}`);
+        }
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+    }
+    async function openBatch() {
+        await go('#menu-patients');
+        await go('#menu-billing');
+        await see('#batch-list [role=option]');
+        await click(page, '#batch-list [role=option]');
+        await page.keyboard.press('Enter');
+        await see('#batch-detail #export-batch');
+    }
+
+    it('makes no corrective batch from a document that another station removed meanwhile, naming the document', async () => {
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+        await openBatch();
+        const [batch] = await invoke('get_billing_batches');
+        const [left] = (await invoke('get_billing_batch_detail', { batchId: batch.id })).documents;
+        await click(page, `#batch-documents [data-tick="${left.id}"]`);
+        await click(page, '#open-corrective');
+        await see('#corrective-form #create-corrective');
+        await invoke('delete_billing_document_from_batch', { documentId: left.id });
+        await click(page, '#create-corrective');
+        await answerYes();
+        await refusalSays('#corrective-form .error[role=alert]',
+            `Doklad ${left.documentNumber} z dávky č. ${batch.batchNumber} (${String(batch.month).padStart(2, '0')}/${batch.year}) mezitím smazala jiná stanice; nic se nevytvořilo.`);
+        assert.equal((await invoke('get_billing_batches')).length, 1, 'a corrective batch was made');
+        await waitUntil('the document leaves its batch\'s list', async () => (await page.$$('#batch-documents [role=option]')).length === 0, 10_000);
+        await pictures('corrective-batch', '#corrective-form', '#create-corrective');
+    });
+
+    it('writes no file of a batch that another station deleted, says so above the button and leaves the batch', async () => {
+        await openBatch();
+        const [batch] = await invoke('get_billing_batches');
+        await refusedFile(() => invoke('delete_billing_batch', { batchId: batch.id }), '#export-batch', '#batch-detail .area-main .error[role=alert]',
+            'Dávka už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
+        // Read again, the batch is found gone: the screen offers only the way back to the list, which no longer has it.
+        await waitUntil('the batch is read again as gone', () => page.$eval('#batch-detail', (one) => one.classList.contains('record-gone')), 10_000);
+        assert.ok(await page.$eval('#batch-exclude', (box) => box.disabled), 'the batch gone is still offered an exclusion');
+        await pictures('batch-file', '#batch-detail', '#export-batch');
+        await click(page, '#back-to-batches');
+        await see('#batch-list');
+        await waitUntil('the batch leaves its list', async () => (await page.$$('#batch-list [role=option]')).length === 0, 10_000);
+    });
+
+    it('writes no file of an invoice that another station deleted, says so above the button and lists the invoices without it', async () => {
+        const saved = await invoke('save_billing_invoice', { input: invoiceInput(2026002, 'Za listopad') });
+        await go('#menu-invoices');
+        await see('#invoice-list [role=option]');
+        await page.$$eval('#invoice-list [role=option]', (rows) => rows.find((row) => row.textContent.includes('2026002')).click());
+        await see('#invoice-detail #export-invoice');
+        await refusedFile(() => invoke('delete_billing_invoice', { invoiceId: saved.id }), '#export-invoice', '#invoice-detail .error[role=alert]',
+            'Faktura už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
+        await waitUntil('the invoice leaves its list', async () =>
+            !(await page.$$eval('#invoice-list [role=option]', (rows) => rows.some((row) => row.textContent.includes('2026002')))), 10_000);
+        await pictures('invoice-file', '#invoice-detail', '#export-invoice');
+    });
+
+    it('deletes nothing of a bundle to which another station added an item meanwhile', async () => {
+        await click(page, '#menu-administration');
+        await go('#menu-bundles');
+        await see('#procedure-bundles .area-main [role=option]');
+        const [first] = [...await invoke('get_procedure_bundles')].sort((one, other) => one.id - other.id);
+        await page.$$eval('#procedure-bundles .area-main [role=option]', (rows, name) => rows.find((row) => row.textContent.includes(name))
+            .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })), first.name);
+        await see('#bundle-form #delete-bundle');
+        await invoke('save_procedure_bundle_item', { input: { bundleId: first.id, itemType: 'V', code: '02021', name: 'Vakcinace', quantity: '1' } });
+        await click(page, '#delete-bundle');
+        await click(page, '#question-yes');
+        const said = '#bundle-form .error[role=alert]';
+        await see(said);
+        const refusal = await page.$eval(said, (line) => line.textContent);
+        assert.match(refusal, /^Pole „Položky souboru“ mezitím změnila jiná stanice: .*Nic se nesmazalo/, refusal);
+        const stored = (await invoke('get_procedure_bundles')).find((one) => one.id === first.id);
+        assert.equal(stored?.items.length, first.items.length + 1, 'the bundle or its items were deleted');
+        // Its items are read again: the one added meanwhile is shown.
+        await waitUntil('the bundle\'s items are read again', async () =>
+            (await page.$$eval('#bundle-items [role=option]', (rows) => rows.map((row) => row.textContent))).some((text) => text.includes('02021')), 10_000);
+        await pictures('bundle-delete', '#bundle-form', '#delete-bundle');
     });
 
     for (const each of cases) {

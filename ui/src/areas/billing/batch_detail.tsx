@@ -203,7 +203,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                 <ErrorLine text={exporting.error || launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
                 <div class="actions wrap">
                     <label class="check">
-                        <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy}
+                        <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy || gone}
                             onChange={(event) => void setExcluded(event.currentTarget.checked)} />Nefakturovat
                     </label>
                     {!props.readOnly && <button type="button" id="open-batch-status" onClick={() => void open({ kind: 'status' })}>Stav, předání a úhrada…</button>}

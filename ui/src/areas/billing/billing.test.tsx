@@ -416,6 +416,8 @@ describe('a batch and its documents deleted at another station', () => {
         await replied();
         expect(calls('get_billing_batch_detail')).toHaveLength(2);
         await waitFor(() => expect(offered(detail())).toEqual(['‹ Seznam dávek']));
+        // Nor is the batch gone offered an exclusion from invoicing.
+        expect((screen.getByLabelText('Nefakturovat') as HTMLInputElement).disabled).toBe(true);
         // What it read last stays in view, with the refusal.
         expect(screen.getByText('Malá Eva')).toBeTruthy();
         expect(line.isConnected).toBe(true);
