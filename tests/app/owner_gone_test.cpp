@@ -305,7 +305,7 @@ TEST_F(OwnerGone, ACommandOnARecordDeletedElsewhereRefusesWithItsSentenceAndChan
          [&](OwnerGone&) {
              return json{{"facilityId", other_workplace()["id"]}};
          },
-         workplace_deleted_elsewhere},
+         workplace_deleted_before_check},
         {"a diagnosis's delete", "delete_patient_diagnosis",
          [](OwnerGone& test) {
              const json diagnosis = test.call("add_patient_diagnosis", {{"input",
@@ -333,7 +333,7 @@ TEST_F(OwnerGone, ACommandOnARecordDeletedElsewhereRefusesWithItsSentenceAndChan
              test.db.execute("DELETE FROM uzivatele WHERE id = ?", user);
              return json{{"userId", user}};
          },
-         deleted_before_sending},
+         deleted_before_check},
     };
     for (const GoneRecord& each : cases) {
         SCOPED_TRACE(each.name);

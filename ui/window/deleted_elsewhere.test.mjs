@@ -373,14 +373,14 @@ describe('a record deleted at another workstation', () => {
     /// The record deleted at the other station, its file's button pressed and each question answered yes: the refusal
     /// says so, and no insurer's file lies anywhere in the home folder, the default export folder, nor anything new in it.
     async function refusedFile(remove, button, said, text) {
-        const before = fs.readdirSync(home).sort();
+        const before = fs.readdirSync(at.home).sort();
         await remove();
         await click(page, button);
         await answerYes();
         await refusalSays(said, text);
-        assert.deepEqual(fs.readdirSync(home, { recursive: true }).filter((name) => /(^|\/)[KF]DAVKA\.\w+$/i.test(String(name))), [],
+        assert.deepEqual(fs.readdirSync(at.home, { recursive: true }).filter((name) => /(^|\/)[KF]DAVKA\.\w+$/i.test(String(name))), [],
             'a file of the record gone was written');
-        assert.deepEqual(fs.readdirSync(home).sort(), before, 'the export folder changed');
+        assert.deepEqual(fs.readdirSync(at.home).sort(), before, 'the export folder changed');
     }
     async function refusalSays(selector, text) {
         await page.waitForFunction((where, told) => document.querySelector(where)?.textContent === told, { timeout: 10_000 }, selector, text)

@@ -184,7 +184,8 @@ describe('the users screen', () => {
             .toBe('Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam uživatelů je načten znovu.');
         await waitFor(() => expect(screen.queryByText('mudr.novak')).toBeNull());
         expect(document.getElementById('user-panel')).toBeNull();
-        await replied('get_app_users_access');
+        // The screen reads again all it opened with, the workplaces too.
+        await replied();
     });
 
     it('hides deletion on one\'s own row and asks sharply before its administrator role goes', async () => {
@@ -223,6 +224,7 @@ describe('the users screen', () => {
         expect((await screen.findByRole('alert')).textContent)
             .toBe('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. Seznam uživatelů je načten znovu.');
         await waitFor(() => expect(screen.queryByText('mudr.novak')).toBeNull());
+        await replied();
     });
 });
 
