@@ -48,12 +48,13 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
     const [printing, setPrinting] = useState<Receipt | null>(null);
     const act = useSave('Seznam pokladních dokladů');
     const patientId = card.anamnesis.id;
-    const load = () => invoke('get_patient_cash_receipts', { patientId }).then((found) => { setOverview(found); setLoadError(''); },
-        (failure) => setLoadError(errorText(failure)));
-    useEffect(() => {
-        void load();
+    // The workplaces too, which another station may have deleted with a receipt's.
+    const load = () => {
         invoke('get_clinic_facilities').then(setFacilities, () => setFacilities([]));
-    }, [patientId]);
+        return invoke('get_patient_cash_receipts', { patientId }).then((found) => { setOverview(found); setLoadError(''); },
+            (failure) => setLoadError(errorText(failure)));
+    };
+    useEffect(() => void load(), [patientId]);
     // The open form keeps the receipt that it opened, which it compares with.
     useReadAgainAfterRefusal(load);
     const receipts = overview?.receipts ?? null;

@@ -84,6 +84,8 @@ describe('the practice catalogues', () => {
         expect(calls('save_medical_device')[0]!.args).toEqual({ item: {
             id: 0, name: 'EKG', programPath: '/opt/ekg/run', workingDir: '', parameters: '', encoding: 'UTF-8', notes: '',
         } });
+        // The devices' list, asked for when the tab opened, may come last.
+        await replied();
     });
 
     it('warn before a day care price overwrites the insurer\'s price and send the price as typed text', async () => {
