@@ -35,6 +35,14 @@ CommandTable::Entry& CommandTable::Entry::acts(std::string_view kind, std::strin
     return *this;
 }
 
+CommandTable::Entry& CommandTable::Entry::of_patient(std::string_view id) {
+    const std::string_view key = id.substr(0, id.find('.'));
+    if (std::ranges::none_of(command_.parameters, [&](const Parameter& each) { return each.key == key; }))
+        throw std::logic_error(fmt::format("{}: its patient's id, {}, is not one of its arguments", name_, id));
+    command_.patient = id;
+    return *this;
+}
+
 void CommandTable::Entry::no_stored_record() {
     if (!command_.records.empty())
         throw std::logic_error(fmt::format("{}: says that it acts on a stored record and on none", name_));

@@ -75,6 +75,11 @@ public:
         std::vector<StoredRecord> records;
         /// Said so where it was added: a read, or a record made with no stored parent.
         bool acts_on_no_stored_record = false;
+        /// The argument holding the id of the patient whose records the command's records are, e.g. "patientId";
+        /// empty where it takes none. A record of another patient is refused.
+        std::string_view patient;
+        /// The record's patient is one of its fields, which its form picks: a save may give it to another patient.
+        bool picks_patient = false;
     };
 
     /// Where a command is added, it says which stored records it acts on, or that it acts on none.
@@ -90,6 +95,12 @@ public:
         /// Tests what the record stores (a certificate, a connection's settings) and changes nothing.
         Entry& checks(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::check); }
         Entry& makes_from(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::make_from); }
+        /// The records it acts on are the patient's that `id` names, and refused as another patient's otherwise.
+        Entry& of_patient(std::string_view id);
+        Entry& picks_patient() {
+            command_.picks_patient = true;
+            return *this;
+        }
         void no_stored_record();
 
     private:

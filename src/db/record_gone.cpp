@@ -22,4 +22,12 @@ void refuse_deleted_rows(const Db& db, std::string_view table, const std::vector
     talvoran::fail("{}", naming_record(which, sentence));
 }
 
+void refuse_another_patients_row(const Db& db, std::string_view table, std::int64_t id, std::int64_t patient_id,
+                                 std::string_view what, std::string_view gone) {
+    const auto owner = db.first<std::int64_t>(
+        fmt::format("SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM `{}` WHERE id = ? FOR UPDATE", table), id);
+    if (!owner) talvoran::fail("{}", gone);
+    if (*owner != patient_id) db.fail(fmt::format("{} {}", what, another_patients_row));
+}
+
 }  // namespace talvoran

@@ -29,4 +29,10 @@ struct SelectionSubjects {
 void refuse_deleted_rows(const Db& db, std::string_view table, const std::vector<std::int64_t>& ids,
                          const SelectionSubjects& subjects, std::string_view sentence);
 
+/// Reads again the row of `id` in a patient's `table`, locked to the end of the open transaction where there is one:
+/// gone, fails with `gone`; another patient's than `patient_id`, fails saying that `what` is, so that nothing is
+/// written to one patient's record under another's id.
+void refuse_another_patients_row(const Db& db, std::string_view table, std::int64_t id, std::int64_t patient_id,
+                                 std::string_view what, std::string_view gone = deleted_elsewhere);
+
 }  // namespace talvoran

@@ -820,5 +820,133 @@ TEST_F(StoredRecords, EveryCommandOnAStoredRecordGoneOrChangedElsewhereRefusesAn
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 
+// A record given as another patient's. Every command that takes a patient's id beside a record of a patient's is
+// called with the record of one patient under another's id: it refuses by name, and nothing changes.
+
+/// Where a command's arguments hold a patient's id: at the top or one record down; empty where they hold none.
+std::string patient_argument_in(const json& arguments) {
+    if (arguments.contains("patientId")) return "patientId";
+    for (const auto& [key, value] : arguments.items())
+        if (value.is_object() && value.contains("patientId")) return key + ".patientId";
+    return "";
+}
+
+class AnotherPatientsWalk {
+public:
+    AnotherPatientsWalk(StoredRecords& test, std::string_view name, const CommandTable::Command& command)
+        : test_(test), name_(name), command_(command) {}
+
+    /// The arguments as the command's screen sends them, with no record named.
+    json defaults() const {
+        json arguments = json::object();
+        for (const auto& parameter : command_.parameters)
+            arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
+        for (auto& [key, value] : arguments.items()) {
+            if (key == "actorUsername") value = "talvoran";
+            if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";
+        }
+        return arguments;
+    }
+
+    /// Whether the command takes a patient's id beside a record of a patient's: the record is made to know it.
+    bool takes_patients(const StoredRecord& record) {
+        if (record.kind == "patient" || patient_argument_in(defaults()).empty()) return false;
+        const Kind* kind = kind_named(record.kind);
+        if (kind == nullptr) return false;
+        made_ = kind->make(test_);
+        return made_.fields.contains("patientId");
+    }
+
+    /// What went wrong with the command given the record last made under another patient's id; empty if nothing.
+    std::string fault_with(const StoredRecord& record) {
+        try {
+            return try_with(record);
+        } catch (const std::exception& cause) {
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
+        }
+    }
+
+private:
+    std::string try_with(const StoredRecord& record) {
+        json arguments = defaults();
+        json fresh = arguments;
+        // A record made from the other patient's takes the values of a valid one of its own kind, and is new.
+        const StoredRecord* saved = saved_beside(command_, record);
+        if (saved != nullptr && record.act == RecordAct::make_from) {
+            lay_over(arguments, kind_named(saved->kind)->make(test_).fields);
+            if (json* id = at_path(arguments, saved->id)) *id = *at_path(fresh, saved->id);
+        } else {
+            lay_over(arguments, made_.fields);
+        }
+        for (const StoredRecord& other : command_.records) {
+            if (&other == &record || other.act == RecordAct::save || other.kind == "patient") continue;
+            json* value = at_path(arguments, other.id);
+            if (value == nullptr || !is_unset(*value)) continue;
+            // Only a record that is no patient's is named beside, so that the refusal is of this one.
+            const Made beside = kind_named(other.kind)->make(test_);
+            if (!beside.fields.contains("patientId")) put(arguments, other.id, beside.id);
+        }
+        put(arguments, record.id, made_.id);
+        const std::int64_t patient = test_.patient();
+        put(arguments, command_.patient, patient);
+        if (arguments.contains("read") && arguments[argument_of(record.id)].is_object()) {
+            if (record.act == RecordAct::save) arguments["read"] = arguments[argument_of(record.id)];
+        }
+
+        const auto tables = test_.checksums();
+        const auto files = files_below(test_.sandbox.home().parent_path());
+        const Reply reply = test_.workstation.run(name_, arguments);
+        std::vector<std::string> faults;
+        // The command's own description may name the database; the server's words may not stand in it.
+        static const std::regex server_words(
+            R"(\b\d{4} \(\w{5}\)|\b(Cannot|constraint|foreign|error|failed|Duplicate|Unknown|SQL)\b)");
+        if (reply.ok) {
+            faults.push_back(fmt::format("answered as done ({})", truncate_chars(reply.text, 120)));
+        } else if (std::regex_search(reply.text, server_words) ||
+                   (!reply.text.ends_with(another_patients_row) && !reply.text.ends_with(another_patients_row_kept))) {
+            faults.push_back(fmt::format("refused otherwise ({})", truncate_chars(reply.text, 200)));
+        }
+        const auto after = test_.checksums();
+        std::vector<std::string> changed_tables;
+        for (const auto& [table, sum] : after)
+            if (!tables.contains(table) || tables.at(table) != sum) changed_tables.push_back(table);
+        if (!changed_tables.empty()) faults.push_back("changed " + join(changed_tables, ", "));
+        if (files_below(test_.sandbox.home().parent_path()) != files) faults.push_back("wrote a file");
+        if (!test_.peer.requests().empty() || test_.peer.handshakes_refused() != 0)
+            faults.push_back("reached an outside service");
+        return join(faults, "; ");
+    }
+
+    StoredRecords& test_;
+    std::string_view name_;
+    const CommandTable::Command& command_;
+    Made made_;
+};
+
+// Every command that takes a patient's id beside a record of a patient's says which argument holds the patient, or
+// that the record's form picks its patient;
+// given the record of another patient, it refuses by name, and changes no table, writes no file and asks no outside
+// service.
+TEST_F(StoredRecords, EveryCommandGivenAnotherPatientsRecordRefusesAndDoesNothing) {
+    std::vector<std::string> failures;
+    int cases = 0;
+    for (const auto& [name, command] : table.commands()) {
+        for (const StoredRecord& record : command.records) {
+            AnotherPatientsWalk walk(*this, name, command);
+            if (command.picks_patient || !walk.takes_patients(record)) continue;
+            ++cases;
+            const std::string label =
+                fmt::format("{} ({} of {} {})", name, act_name(record.act), record.kind, record.id);
+            if (command.patient.empty()) {
+                failures.push_back(fmt::format("{}: takes a patient's id but says not which argument holds it", label));
+            } else if (auto fault = walk.fault_with(record); !fault.empty()) {
+                failures.push_back(fmt::format("{}, another patient's: {}", label, fault));
+            }
+        }
+    }
+    std::cout << fmt::format("{} cases of another patient's record, {} failed\n", cases, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
 }  // namespace
 }  // namespace talvoran::test

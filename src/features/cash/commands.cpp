@@ -12,16 +12,19 @@ namespace talvoran::cash {
 void add_commands(CommandTable& table) {
     table.add("get_patient_cash_receipts", get_patient_cash_receipts, {"patientId"}).no_stored_record();
     table.add("delete_patient_cash_receipt", delete_patient_cash_receipt, {"patientId", "receiptId"})
-        .deletes("receipt", "receiptId");
+        .deletes("receipt", "receiptId")
+        .of_patient("patientId");
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input", "read"})
         .saves("receipt", "input.id")
         .makes_from("patient", "input.patientId")
-        .makes_from("receipt", "input.cancelledReceiptId");
+        .makes_from("receipt", "input.cancelledReceiptId")
+        .of_patient("input.patientId");
     table.add("save_cash_fee_template", save_cash_fee_template, {"input", "read"}).saves("fee", "input.id");
     table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId", "read"})
         .deletes("fee", "templateId");
     table.add("resend_pending_eet_cash_receipts", resend_pending_eet_cash_receipts, {"input"})
-        .sends("receipt", "input.receiptIds");
+        .sends("receipt", "input.receiptIds")
+        .of_patient("input.patientId");
     table.add("get_clinic_facilities", get_clinic_facilities).no_stored_record();
     table.add("save_clinic_facility", save_clinic_facility, {"item", "read"}).saves("workplace", "item.id");
     table

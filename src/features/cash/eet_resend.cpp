@@ -213,6 +213,10 @@ EetResendResult resend_pending_eet_cash_receipts(Call& call, ResendPendingEetInp
                         input.receipt_ids,
                         {"Pokladní doklad", "Vybrané pokladní doklady", "Některé z vybraných pokladních dokladů"},
                         deleted_before_sending);
+    // Named from a patient's card, they are that patient's.
+    if (input.patient_id.value_or(0) > 0)
+        for (const std::int64_t id : input.receipt_ids)
+            refuse_another_patients_row(db, "pokladni_doklady", id, *input.patient_id, "Pokladní doklad");
     const std::vector<PendingReceipt> receipts = select_pending(db, input);
     EetResendResult result;
     result.attempted_count = static_cast<std::int64_t>(receipts.size());

@@ -11,6 +11,7 @@
 #include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/parameters.h"
+#include "db/record_gone.h"
 #include "db/transaction.h"
 #include "features/cash/eet_registration.h"
 #include "features/cash/eet_resend.h"
@@ -302,6 +303,8 @@ Stored update_stored(const Db& db, Receipt& receipt, const std::optional<Facilit
                      const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read) {
     const std::int64_t id = *receipt.stored_id;
     const StoredReceipt stored = read_stored(db, id);
+    refuse_another_patients_row(db, "pokladni_doklady", id, receipt.patient_id,
+                                fmt::format("Pokladní doklad {}", stored.number));
     if (!stored.is_fiscalised()) compare_stored(db, stored, input, read);
     if (stored.is_fiscalised()) {
         if (stored.is_cancelled || !receipt.is_cancelled || !leaves_unchanged(stored, receipt))
@@ -330,9 +333,10 @@ Stored insert_new(const Db& db, Receipt& receipt, const std::optional<FacilityEe
     // Two stations that cancel one receipt at once would book its cancellation twice; the numbering lock held here
     // lets one of them through.
     // A receipt deleted meanwhile is neither cancelled nor named by a receipt of its own.
-    if (receipt.cancelled_receipt_id &&
-        !inserting.exists("SELECT 1 FROM pokladni_doklady WHERE id = ? FOR UPDATE", *receipt.cancelled_receipt_id))
-        fail(deleted_elsewhere);
+    // Nor is another patient's receipt cancelled by one of this patient's.
+    if (receipt.cancelled_receipt_id)
+        refuse_another_patients_row(db, "pokladni_doklady", *receipt.cancelled_receipt_id, receipt.patient_id,
+                                    "Stornovaný pokladní doklad");
     if (receipt.is_cancelled && receipt.cancelled_receipt_id) {
         if (const auto cancelling = inserting.first<std::string>(
                 "SELECT COALESCE(cislo_dokladu, '') FROM pokladni_doklady WHERE storno_doklad_id = ? LIMIT 1",

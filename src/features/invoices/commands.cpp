@@ -25,7 +25,8 @@ void add_commands(CommandTable& table) {
     table.add("get_home_visit_trips", get_home_visit_trips).no_stored_record();
     table.add("save_home_visit_trip", save_home_visit_trip, {"input", "read"})
         .saves("trip", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .picks_patient();
     table.add("delete_home_visit_trip", delete_home_visit_trip, {"tripId"}).deletes("trip", "tripId");
 }
 

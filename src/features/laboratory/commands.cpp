@@ -14,7 +14,8 @@ void add_commands(CommandTable& table) {
     table.add("pick_lab_import_folder", pick_lab_import_folder, {"initialPath"}).no_stored_record();
     table.add("save_patient_lab_result", save_patient_lab_result, {"input", "read"})
         .saves("lab_result", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("delete_patient_lab_result", delete_patient_lab_result, {"labResultId"})
         .deletes("lab_result", "labResultId");
 }

@@ -9,11 +9,13 @@ namespace talvoran::medical_reports {
 
 void add_commands(CommandTable& table) {
     table.add("delete_patient_npez_document", delete_patient_npez_document, {"documentId", "patientId"})
-        .deletes("medical_report", "documentId");
+        .deletes("medical_report", "documentId")
+        .of_patient("patientId");
     table.add("execute_npez_service", execute_npez_service, {"input"}).sends("medical_report", "input.documentId");
     table.add("save_patient_npez_document", save_patient_npez_document, {"input", "read"})
         .saves("medical_report", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("get_patient_posouzeni_zs", get_patient_posouzeni_zs, {"patientId"}).no_stored_record();
     table.add("save_adresy_posouzeni_zs", save_adresy_posouzeni_zs, {"items"}).no_stored_record();
     table.add("save_patient_posouzeni_zs", save_patient_posouzeni_zs, {"input", "read"})

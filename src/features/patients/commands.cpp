@@ -21,25 +21,32 @@ void add_commands(CommandTable& table) {
         .saves("patient", "patientId");
     table.add("save_patient_registration", save_patient_registration, {"input", "read"})
         .saves("registration", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("delete_patient_registration", delete_patient_registration, {"registrationId", "patientId"})
-        .deletes("registration", "registrationId");
+        .deletes("registration", "registrationId")
+        .of_patient("patientId");
     table.add("save_patient_gravidita", save_patient_gravidita, {"input", "read"})
         .saves("pregnancy", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("delete_patient_gravidita", delete_patient_gravidita, {"graviditaId", "patientId"})
-        .deletes("pregnancy", "graviditaId");
+        .deletes("pregnancy", "graviditaId")
+        .of_patient("patientId");
     table.add("save_patient_dental_cross", save_patient_dental_cross, {"input", "read"})
         .makes_from("patient", "input.patientId");
     table.add("save_patient_contact", save_patient_contact, {"input", "read"})
         .saves("contact", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("delete_patient_contact", delete_patient_contact, {"contactId"}).deletes("contact", "contactId");
     table.add("save_patient_document", save_patient_document, {"input", "read"})
         .saves("document", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("delete_patient_document", delete_patient_document, {"documentId", "patientId"})
-        .deletes("document", "documentId");
+        .deletes("document", "documentId")
+        .of_patient("patientId");
     table.add("get_patient_document_content", get_patient_document_content, {"documentId"}).no_stored_record();
     table.add("open_patient_document_os", open_patient_document_os, {"documentId"})
         .writes_file("document", "documentId");

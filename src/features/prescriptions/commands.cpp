@@ -8,7 +8,8 @@ namespace talvoran::prescriptions {
 void add_commands(CommandTable& table) {
     table.add("save_patient_prescription", save_patient_prescription, {"input", "read"})
         .saves("prescription", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("delete_patient_prescription", delete_patient_prescription, {"prescriptionId"})
         .deletes("prescription", "prescriptionId");
     table.add("get_magistraliter_templates", get_magistraliter_templates).no_stored_record();

@@ -448,7 +448,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
                        input.patient_id)) {
             if (!db.exists("SELECT 1 FROM recepty WHERE id = ?", prescription_id))
                 fail("{}", naming_record(prescription_subject, deleted_elsewhere));
-            db.on_failure(prescription_not_found(prescription_id)).fail(row_not_found);
+            fail("{} {}", prescription_subject, another_patients_row);
         }
     }
     update_patient_contact(db, input);

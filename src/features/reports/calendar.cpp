@@ -154,7 +154,8 @@ void add_calendar_commands(CommandTable& table) {
     table.add("get_calendar_events", get_calendar_events, {"fromDate", "toDate", "patientId"}).no_stored_record();
     table.add("save_calendar_event", save_calendar_event, {"input", "read"})
         .saves("calendar_event", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .picks_patient();
     table.add("delete_calendar_event", delete_calendar_event, {"eventId"}).deletes("calendar_event", "eventId");
 }
 

@@ -264,7 +264,7 @@ CsszEpnServiceResult execute_cssz_epn_service(Call& call, const CsszEpnServiceRe
                 "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM neschopenky WHERE id = ? FOR UPDATE", id);
     if (!owner) fail(deleted_before_sending);
     // A request must never mix two patients.
-    if (*owner != input.patient_id) fail("Nejprve uložte nebo vyberte záznam neschopenky.");
+    if (*owner != input.patient_id) fail("Neschopenka {}", another_patients_row);
     const SickLeaveRecord record = load_sick_leave(db, id);
     if (is_blank(record.decision_number)) {
         fail("Neschopenka nemá vyplněné Číslo rozhodnutí. Klikněte na tlačítko 'Vytvořit číslo'.");

@@ -12,7 +12,8 @@ namespace talvoran::vaccinations {
 void add_commands(CommandTable& table) {
     table.add("save_patient_vaccination", save_patient_vaccination, {"input", "read"})
         .saves("vaccination", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("send_vaccination_to_isin", send_vaccination_to_isin, {"vaccinationId", "actorUsername"})
         .sends("vaccination", "vaccinationId");
     table

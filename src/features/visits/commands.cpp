@@ -28,15 +28,18 @@ VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput i
 void add_commands(CommandTable& table) {
     table.add("create_patient_visit", create_patient_visit, {"input", "read"})
         .saves("visit", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("save_patient_zulp", save_zulp_command, {"input", "read"})
         .saves("material", "input.id")
         .makes_from("patient", "input.patientId")
-        .makes_from("visit", "input.visitId");
+        .makes_from("visit", "input.visitId")
+        .of_patient("input.patientId");
     table.add("save_patient_procedure", save_procedure_command, {"input", "read"})
         .saves("procedure", "input.id")
         .makes_from("patient", "input.patientId")
-        .makes_from("visit", "input.visitId");
+        .makes_from("visit", "input.visitId")
+        .of_patient("input.patientId");
     table.add("delete_patient_visit", delete_patient_visit, {"visitId"}).deletes("visit", "visitId");
     table.add("delete_patient_procedure", delete_patient_procedure, {"procedureId"})
         .deletes("procedure", "procedureId");
@@ -44,11 +47,13 @@ void add_commands(CommandTable& table) {
 
     table.add("add_patient_diagnosis", add_patient_diagnosis, {"input"})
         .saves("diagnosis", "input.id")
-        .makes_from("patient", "input.patientId");
+        .makes_from("patient", "input.patientId")
+        .of_patient("input.patientId");
     table.add("delete_patient_diagnosis", delete_patient_diagnosis, {"diagnosisId"})
         .deletes("diagnosis", "diagnosisId");
     table.add("set_primary_patient_diagnosis", set_primary_patient_diagnosis, {"patientId", "diagnosisId"})
-        .saves("diagnosis", "diagnosisId");
+        .saves("diagnosis", "diagnosisId")
+        .of_patient("patientId");
     table.add("bulk_add_patient_diagnoses", bulk_add_patient_diagnoses, {"input"})
         .makes_from("patient", "input.patientIds");
 

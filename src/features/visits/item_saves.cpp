@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/record_gone.h"
 #include "db/transaction.h"
 #include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
@@ -134,6 +135,8 @@ std::int64_t write_item(const Db& db, std::string_view item_table, const std::op
                         std::int64_t patient_id, Assignments values, const std::string& requested_state,
                         const StoredComparison& comparison) {
     if (id && *id >= 1) {
+        refuse_another_patients_row(db, item_table, *id, patient_id,
+                                    item_table == "ambulantni_vykony" ? "výkon" : "položka");
         const std::string state = billing_state_of_change(db, item_table, *id, patient_id, requested_state);
         values.push_back({"stav_vyuctovani", trim_non_empty(state)});
         std::vector<std::string> columns;

@@ -134,6 +134,9 @@ void change_line(const Db& db, const LineKind& kind, const VisitItems& visit, co
             "formuláři: načtěte kartu znovu.",
             kind.noun, code, other_visit->empty() ? std::string("jiné návštěvě") : "návštěvě ze dne " + *other_visit);
     }
+    if (db.exists(fmt::format("SELECT 1 FROM {} WHERE id = ? AND COALESCE(pacient_id, 0) <> ? FOR UPDATE", kind.table),
+                  *item.id, visit.patient_id))
+        fail("{} {} {}", kind.noun, code, another_patients_row);
     if (!was) db.fail(row_not_found);
     if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row_source), *item.id, visit.patient_id)) {
         // Left alone here and deleted there: it stays deleted.

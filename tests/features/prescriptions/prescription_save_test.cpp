@@ -215,13 +215,10 @@ TEST_F(PrescriptionSaveTest, RefusesToTouchAnotherPatientsPrescription) {
     const auto their_item = item_ids(theirs).front();
     const auto before = checksums();
 
-    EXPECT_EQ(
-        save_error({{"id", theirs},
-                    {"patientPhone", "777"},
-                    {"items", {{{"id", their_item}, {"codeSukl", "0000009"}, {"name", "Mine"}}}}}),
-        fmt::format(
-            "Recept #{} nebyl v databázi nalezen: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)",
-            theirs));
+    EXPECT_EQ(save_error({{"id", theirs},
+                          {"patientPhone", "777"},
+                          {"items", {{{"id", their_item}, {"codeSukl", "0000009"}, {"name", "Mine"}}}}}),
+              fmt::format("Recept {}", another_patients_row));
     EXPECT_EQ(checksums(), before);
 
     db.execute("DELETE FROM recepty WHERE id = ?", theirs);

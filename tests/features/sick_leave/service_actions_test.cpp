@@ -106,7 +106,7 @@ TEST_F(ServiceActionsTest, RefusesBeforeWritingAnything) {
     const auto before = checksums();
     EXPECT_EQ(act_error("OdeslatVznik", std::nullopt), "Nejprve uložte nebo vyberte záznam neschopenky.");
     EXPECT_EQ(act_error("OdeslatVznik", 0), "Nejprve uložte nebo vyberte záznam neschopenky.");
-    EXPECT_EQ(act_error("OdeslatVznik", theirs), "Nejprve uložte nebo vyberte záznam neschopenky.");
+    EXPECT_EQ(act_error("OdeslatVznik", theirs), fmt::format("Neschopenka {}", another_patients_row));
     EXPECT_EQ(act_error("OdeslatVznik", unnumbered),
               "Neschopenka nemá vyplněné Číslo rozhodnutí. Klikněte na tlačítko 'Vytvořit číslo'.");
     EXPECT_EQ(act_error("OdeslatVznik", theirs + 100), deleted_before_sending);

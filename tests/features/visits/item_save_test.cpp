@@ -83,7 +83,8 @@ TEST_F(ItemSaveTest, RefusesMaterialUnderIrregularCareAndAnotherPatientsRows) {
     const auto before = checksums();
 
     EXPECT_EQ(zulp_error({{"code", " "}}), "Kód položky ZULP / PZT je povinný.");
-    EXPECT_EQ(zulp_error({{"id", foreign_item}, {"code", "0000502"}, {"priceKc", "1"}}), deleted_elsewhere);
+    EXPECT_EQ(zulp_error({{"id", foreign_item}, {"code", "0000502"}, {"priceKc", "1"}}),
+              "Chyba při úpravě položky ZULP/PZT: položka " + std::string(another_patients_row));
     EXPECT_EQ(zulp_error({{"visitId", foreign_visit}, {"code", "0000502"}}),
               "Chyba při ukládání položky ZULP/PZT: Návštěva " + std::to_string(foreign_visit) + " " +
                   std::string(another_patients_row));

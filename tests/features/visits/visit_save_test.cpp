@@ -125,6 +125,8 @@ TEST_F(VisitSaveTest, WritesNothingForAnotherPatientsVisitItemOrPregnancy) {
     const auto foreign_visit = add_visit(other);
     const auto foreign_procedure = db.insert(
         "ambulantni_vykony", {{"pacient_id", other}, {"navsteva_id", foreign_visit}, {"kod_vykonu", "09543"}});
+    const auto foreign_material =
+        db.insert("ambulantni_zulp_zum", {{"pacient_id", other}, {"skupina", "3"}, {"kod_polozky", "0012345"}});
     const auto foreign_pregnancy = db.insert("seznam_gravidit", {{"pacient_id", other}});
     const auto own_visit = add_visit(patient);
     const auto before = checksums();
@@ -138,7 +140,9 @@ TEST_F(VisitSaveTest, WritesNothingForAnotherPatientsVisitItemOrPregnancy) {
               "neuložilo");
     EXPECT_EQ(save_error({{"seznamGraviditId", 999999}}), "Chyba při ukládání návštěvy do MariaDB: " + not_found);
     EXPECT_EQ(save_error({{"id", own_visit}, {"procedures", {{{"id", foreign_procedure}, {"code", "09511"}}}}}),
-              "Chyba při úpravě výkonu 09511 u návštěvy: " + not_found);
+              fmt::format("Výkon 09511 {}", another_patients_row));
+    EXPECT_EQ(save_error({{"id", own_visit}, {"zulpItems", {{{"id", foreign_material}, {"code", "0012345"}}}}}),
+              fmt::format("Materiál 0012345 {}", another_patients_row));
     EXPECT_EQ(checksums(), before);
 }
 
