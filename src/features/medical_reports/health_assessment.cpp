@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include <array>
+#include <optional>
+#include <set>
 
 #include "core/dates.h"
 #include "core/failure.h"
@@ -10,6 +12,7 @@
 #include "core/xml_text.h"
 #include "db/compared_save.h"
 #include "db/named_lock.h"
+#include "db/record_gone.h"
 #include "db/transaction.h"
 #include "platform/files.h"
 
@@ -224,10 +227,10 @@ PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id) 
     ensure_assessment_addresses_table(db);
     PosouzeniZsResult result;
     static const std::string select = finding_select();
-    if (auto found =
-            db.on_failure("Chyba při načítání dat pro posouzení ZS: ").first<PosouzeniZsData>(select, patient_id)) {
-        result.data = std::move(*found);
-    }
+    auto found = db.on_failure("Chyba při načítání dat pro posouzení ZS: ").first<PosouzeniZsData>(select, patient_id);
+    // An empty form would pass for the finding of a patient who is there.
+    if (!found) fail("Pacienta mezitím smazala jiná stanice; nález pro posouzení ZS se nenačetl.");
+    result.data = std::move(*found);
     failure_of([&] { result.addresses = db.all<AdresaPosouzeniZsItem>(addresses_select); });
     return result;
 }
@@ -240,15 +243,25 @@ std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
         // All of the new list or the old one: a failed insert must not leave it emptied or halved.
         const NamedLock lock(db, std::string(addresses_lock));
         Transaction transaction(db);
+        // An address that the list read and another station deleted meanwhile is not written anew.
+        std::vector<std::int64_t> read_ids;
+        for (const AdresaPosouzeniZsItem& item : items)
+            if (item.id > 0) read_ids.push_back(item.id);
+        refuse_deleted_rows(db.on_failure("Chyba při aktualizaci adres OSSZ: "), "adresy_posouzeni_zs", read_ids,
+                            {"Adresu OSSZ", "Adresy OSSZ", "Některé z adres OSSZ"}, deleted_elsewhere);
         db.on_failure("Chyba při aktualizaci adres OSSZ: ").execute("DELETE FROM adresy_posouzeni_zs");
         const Db inserts = db.on_failure("Chyba při ukládání adresy OSSZ: ");
+        // Each address keeps its id, so that a list read before this save still names it.
+        std::set<std::int64_t> kept_ids;
         for (std::size_t i = 0; i < items.size(); ++i) {
             std::string popis = trim(items[i].popis);
             const std::string adresa = trim(items[i].adresa);
             if (popis.empty() && adresa.empty()) continue;
             if (popis.empty()) popis = trim(adresa.substr(0, adresa.find('\n')));
-            inserts.execute("INSERT INTO adresy_posouzeni_zs (popis, adresa, poradi) VALUES (?, ?, ?)", popis, adresa,
-                            static_cast<std::int64_t>(i + 1));
+            std::optional<std::int64_t> id;
+            if (items[i].id > 0 && kept_ids.insert(items[i].id).second) id = items[i].id;
+            inserts.execute("INSERT INTO adresy_posouzeni_zs (id, popis, adresa, poradi) VALUES (?, ?, ?, ?)", id,
+                            popis, adresa, static_cast<std::int64_t>(i + 1));
         }
         transaction.commit();
     }

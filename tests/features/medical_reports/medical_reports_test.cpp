@@ -47,7 +47,7 @@ TEST_F(MedicalReportsTest, ADocumentSentAndValidIsNotDeleted) {
 
 TEST_F(MedicalReportsTest, AnEmptyAddresseeListFillsItself) {
     db.execute("DELETE FROM adresy_posouzeni_zs");
-    const auto reply = call("get_patient_posouzeni_zs", {{"patientId", 999}});
+    const auto reply = call("get_patient_posouzeni_zs", {{"patientId", add_patient()}});
     EXPECT_EQ(reply["data"].size(), 17U);
     EXPECT_EQ(reply["data"]["posouzeniZsAdresa"], "");
     EXPECT_THAT(reply["addresses"],
@@ -55,6 +55,7 @@ TEST_F(MedicalReportsTest, AnEmptyAddresseeListFillsItself) {
                                  {{"popis", "OSSZ Jihlava"}, {"poradi", 2}}})));
 
     db.execute("DELETE FROM adresy_posouzeni_zs");
+    const auto patient = add_patient("Jiný", "800101/0001");
     sandbox.write("export/Adresy_posouzeni_zs.xml",
                   "<RESULTSET>"
                   "<ROW MODID=\"1\"><COL><DATA> OSSZ Praha &amp; okolí </DATA></COL>"
@@ -64,29 +65,44 @@ TEST_F(MedicalReportsTest, AnEmptyAddresseeListFillsItself) {
                   "<ROW><COL><DATA>OSSZ Brno-m&#x11B;sto</DATA></COL>"
                   "<COL><DATA>OSSZ Brno&#13;Křenová 1&#13;602 00 Brno&#1;</DATA></COL></ROW>"
                   "</RESULTSET>");
-    call("get_patient_posouzeni_zs", {{"patientId", 1}});
+    call("get_patient_posouzeni_zs", {{"patientId", patient}});
     // Character references are read as the take-over reads them.
     EXPECT_THAT(addresses(), ElementsAre("OSSZ Praha & okolí|OSSZ Praha/Křižíkova 1/Praha|1", "&lt;Brno||2",
                                          "OSSZ Brno-město|OSSZ Brno/Křenová 1/602 00 Brno|3"));
-    call("get_patient_posouzeni_zs", {{"patientId", 1}});
+    call("get_patient_posouzeni_zs", {{"patientId", patient}});
     EXPECT_EQ(count("adresy_posouzeni_zs"), 3) << "a list that has rows is left alone";
 
     db.execute("DELETE FROM adresy_posouzeni_zs");
     sandbox.write("export/Adresy_posouzeni_zs.xml", "<ROW><COL><DATA>\xFF</DATA></COL></ROW>");
-    call("get_patient_posouzeni_zs", {{"patientId", 1}});
+    call("get_patient_posouzeni_zs", {{"patientId", patient}});
     EXPECT_THAT(addresses(),
                 ElementsAre("OSSZ Chrudim|OSSZ Chrudim/53755 Chrudim|1", "OSSZ Jihlava|OSSZ Jihlava/58601 Jihlava|2"))
         << "a file that is not UTF-8 gives the built-in offices";
 }
 
 TEST_F(MedicalReportsTest, SavesTheAddresseeListWholeOrNotAtAll) {
-    call("get_patient_posouzeni_zs", {{"patientId", 1}});
-    const json items = json::array({{{"id", 7}, {"popis", " "}, {"adresa", " OSSZ Kolín \nNádražní 2 "}, {"poradi", 9}},
-                                    {{"popis", ""}, {"adresa", ""}},
-                                    {{"popis", "OSSZ Beroun"}, {"adresa", ""}}});
+    const auto listed = call("get_patient_posouzeni_zs", {{"patientId", add_patient()}})["addresses"];
+    const std::int64_t first = listed.at(0)["id"];
+    const json items =
+        json::array({{{"id", first}, {"popis", " "}, {"adresa", " OSSZ Kolín \nNádražní 2 "}, {"poradi", 9}},
+                     {{"popis", ""}, {"adresa", ""}},
+                     {{"popis", "OSSZ Beroun"}, {"adresa", ""}}});
     const auto saved = call("save_adresy_posouzeni_zs", {{"items", items}});
-    EXPECT_THAT(saved, Has(json::array({{{"popis", "OSSZ Kolín"}, {"adresa", "OSSZ Kolín \nNádražní 2"}, {"poradi", 1}},
-                                        {{"popis", "OSSZ Beroun"}, {"adresa", ""}, {"poradi", 3}}})));
+    EXPECT_THAT(
+        saved,
+        Has(json::array({{{"id", first}, {"popis", "OSSZ Kolín"}, {"adresa", "OSSZ Kolín \nNádražní 2"}, {"poradi", 1}},
+                         {{"popis", "OSSZ Beroun"}, {"adresa", ""}, {"poradi", 3}}})));
+
+    // An address that the list read and another station deleted meanwhile is not written anew, nor the rest.
+    const std::int64_t beroun = saved.at(1)["id"];
+    db.execute("DELETE FROM adresy_posouzeni_zs WHERE id = ?", beroun);
+    const auto without = checksums();
+    EXPECT_EQ(error_of("save_adresy_posouzeni_zs",
+                       {{"items", json::array({{{"id", first}, {"popis", "OSSZ Kolín"}, {"adresa", "x"}},
+                                               {{"id", beroun}, {"popis", "OSSZ Beroun"}, {"adresa", "y"}}})}}),
+              "Některé z adres OSSZ mezitím smazala jiná stanice; nic se neuložilo.");
+    EXPECT_EQ(checksums(), without);
+    db.insert("adresy_posouzeni_zs", {{"id", beroun}, {"popis", "OSSZ Beroun"}, {"adresa", ""}, {"poradi", 3}});
 
     fail_on("INSERT ON adresy_posouzeni_zs", "NEW.poradi = 2");
     EXPECT_THAT(
@@ -122,6 +138,8 @@ TEST_F(MedicalReportsTest, SavesThePatientsFinding) {
                      {"posouzeniZsLhuta", ""},
                      {"posouzeniZsDg", "I10"}}));
     EXPECT_EQ(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", 999}}}}), deleted_elsewhere);
+    EXPECT_EQ(error_of("get_patient_posouzeni_zs", {{"patientId", 999}}),
+              "Pacienta mezitím smazala jiná stanice; nález pro posouzení ZS se nenačetl.");
     fail_on("UPDATE ON pacienti");
     EXPECT_THAT(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", patient}}}}),
                 StartsWith("Chyba při ukládání Lékařského nálezu pro posouzení ZS: "));
