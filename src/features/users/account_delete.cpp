@@ -34,7 +34,9 @@ void save_user_quick_visit_report(Call& call, std::optional<std::int64_t> user_i
             account_gone =
                 db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE id = ?", report, *user_id).rows == 0;
         else if (!name.empty())
-            db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE LOWER(username) = LOWER(?)", report, name);
+            account_gone =
+                db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE LOWER(username) = LOWER(?)", report, name)
+                    .rows == 0;
     });
     // The settings of an account deleted meanwhile are not answered as kept.
     if (account_gone) fail(deleted_elsewhere);

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "crypto/passwords.h"
 #include "db/compared_save.h"
+#include "db/error.h"
 #include "db/stored_secrets.h"
 #include "db/transaction.h"
 #include "features/users/acting_user.h"
@@ -139,6 +140,17 @@ struct AdministeredAccount {
     }
 };
 
+/// Runs a write of the account's login, saying in Czech where another account has that login already.
+template <class Write>
+auto refusing_taken_login(const std::string& login, Write&& write) {
+    try {
+        return write();
+    } catch (const DbError& error) {
+        if (error.is_duplicate_key()) fail("Přihlašovací jméno „{}“ už má jiný uživatel; nic se neuložilo.", login);
+        throw;
+    }
+}
+
 void update_account(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared,
                     const AdministeredAccount& administered, const std::optional<SaveAppUserAccessInput>& read) {
     // Which columns a save writes follows from the form that sent it: the users table sends neither a full name nor
@@ -156,8 +168,10 @@ void update_account(const Db& db, const SaveAppUserAccessInput& input, const Pre
         account.insert(account.end(), {{"horni_zalozka", prepared.upper_tab}, {"dolni_zalozka", prepared.lower_tab}});
     if (personal) account.insert(account.end(), {{"telefon", prepared.phone}, {"email", prepared.email}});
     if (whole_form) account.insert(account.end(), administered.services.begin(), administered.services.end());
-    StoredComparison(input, read, compared_account_fields())
-        .update(db.on_failure("Chyba uložení uživatele: "), "uzivatele", account, "id = ?", {input.user_id});
+    refusing_taken_login(administered.login, [&] {
+        StoredComparison(input, read, compared_account_fields())
+            .update(db.on_failure("Chyba uložení uživatele: "), "uzivatele", account, "id = ?", {input.user_id});
+    });
 
     if (!is_blank(input.new_password))
         db.on_failure("Chyba změny hesla uživatele: ")
@@ -188,8 +202,8 @@ void create_account(const Db& db, const SaveAppUserAccessInput& input, const Pre
                         {"telefon", prepared.phone},
                         {"email", prepared.email}};
     account.insert(account.end(), administered.services.begin(), administered.services.end());
-    const std::int64_t id =
-        db.on_failure("Chyba vytvoření uživatele (zkontrolujte unikátnost loginu): ").insert("uzivatele", account);
+    const std::int64_t id = refusing_taken_login(
+        administered.login, [&] { return db.on_failure("Chyba vytvoření uživatele: ").insert("uzivatele", account); });
     if (input.prava)
         db.on_failure("Chyba uložení práv nového uživatele: ")
             .execute("UPDATE uzivatele SET prava = ? WHERE id = ?", *input.prava, id);

@@ -79,6 +79,10 @@ TEST_F(AccountDeleteTest, RemembersTheQuickVisitReportByIdOrLogin) {
     EXPECT_EQ(Workstation().call("save_user_quick_visit_report", {{"userId", nurse}, {"quickReport", "X"}}), nullptr);
     EXPECT_THAT(error_of("save_user_quick_visit_report", {{"userId", nurse}}),
                 StartsWith("invalid args `quickReport` for command `save_user_quick_visit_report`"));
+    // An account deleted meanwhile is told so, named by its login as by its id.
+    db.execute("DELETE FROM uzivatele WHERE id = ?", doctor);
+    EXPECT_EQ(error_of("save_user_quick_visit_report", {{"username", "lekar"}, {"quickReport", "Recept"}}),
+              deleted_elsewhere);
 }
 
 TEST_F(AccountDeleteTest, OnlyTheRightAccountMayDeletePatients) {

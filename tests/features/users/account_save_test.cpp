@@ -131,7 +131,7 @@ TEST_F(AccountSaveTest, ACreationThatFailsLeavesNothing) {
     add_user("novak", hash_user_password("h"));
     const auto before = accounts_checksums();
     const json input = {{"actorUsername", "talvoran"}, {"userId", 0}, {"username", "NOVAK"}, {"newPassword", "x"}};
-    EXPECT_THAT(save_error(input), StartsWith("Chyba vytvoření uživatele (zkontrolujte unikátnost loginu): "));
+    EXPECT_EQ(save_error(input), "Přihlašovací jméno „NOVAK“ už má jiný uživatel; nic se neuložilo.");
 
     fail_on("INSERT ON uzivatele_pracoviste", "NEW.pracoviste_id = 3");
     json linked = input;
@@ -147,6 +147,13 @@ TEST_F(AccountSaveTest, ACreationThatFailsLeavesNothing) {
     EXPECT_EQ(save_error({{"actorUsername", "talvoran"}, {"userId", 0}, {"username", "x"}, {"newPassword", "  "}}),
               "Zadejte výchozí heslo pro nového uživatele.");
     EXPECT_EQ(accounts_checksums(), before);
+
+    // The same of an account renamed to another's login.
+    const std::int64_t nurse = add_user("sestra", hash_user_password("h"), "Sestra", "Marie Nová", {1});
+    json renamed = nurse_as_read(nurse, "talvoran");
+    renamed["username"] = "novak";
+    EXPECT_EQ(save_error(renamed), "Přihlašovací jméno „novak“ už má jiný uživatel; nic se neuložilo.");
+    EXPECT_EQ(column_of(nurse, "username"), "sestra");
 }
 
 TEST_F(AccountSaveTest, TheAdministratorsFormsWriteWhatTheySend) {
