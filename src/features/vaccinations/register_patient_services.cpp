@@ -10,6 +10,7 @@
 #include "core/plural.h"
 #include "core/text.h"
 #include "db/record_gone.h"
+#include "db/transaction.h"
 #include "features/vaccinations/register_settings.h"
 #include "features/vaccinations/register_transport.h"
 #include "net/certificate.h"
@@ -319,6 +320,10 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     if (!rid || rid->empty()) fail("{}:\n{}", request.label, isin_error_message(response.status, body));
     result.rid = *rid;
 
+    // The patient may have been deleted while the register answered: what it holds is said, and nothing stored.
+    Transaction transaction(db);
+    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ? FOR UPDATE", input.patient_id))
+        fail("Pacienta mezitím smazala jiná stanice; nic se neuložilo. Registr ÚZIS ISIN jej vede s RID {}.", *rid);
     if (*rid != identity.rid) {
         db.on_failure("Chyba při uložení RID pacienta: ")
             .execute("UPDATE pacienti SET rid = ? WHERE id = ?", *rid, input.patient_id);
@@ -335,6 +340,7 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     };
     fill(identity.id_card, "cisloObcanskehoPrukazu", "cislo_op", "Číslo OP");
     fill(identity.passport, "cisloPasu", "cislo_pasu", "Číslo pasu");
+    transaction.commit();
 
     std::vector<std::string> lines{fmt::format("• Resortní identifikátor (RID): {}", *rid)};
     const auto last = text_member(patient, "prijmeni");

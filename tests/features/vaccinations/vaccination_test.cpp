@@ -438,6 +438,27 @@ TEST_F(VaccinationTest, FindsThePatientAtTheRegisterAndKeepsTheIdentifier) {
         << "a number that could not be written is not listed";
 }
 
+TEST_F(VaccinationTest, APatientDeletedWhileTheRegisterAnsweredIsToldWhatItHoldsAndNothingIsStored) {
+    db.execute("UPDATE pacienti SET rid = NULL, datum_narozeni = '1978-01-21' WHERE id = ?", patient);
+    register_peer.answer([&](const WebPeer::Request&) {
+        db.execute("DELETE FROM pacienti WHERE id = ?", patient);
+        return http_answer(200, R"({"pacient":{"id":5550009,"cisloObcanskehoPrukazu":"OP1"}})");
+    });
+    const auto before = checksums();
+    EXPECT_EQ(error_of("execute_isin_patient_service", {{"input",
+                                                         {{"patientId", patient},
+                                                          {"serviceAction", "VyhledatDleJmenoPrijmeniDatumNarozeni"},
+                                                          {"actorUsername", "lekar"}}}}),
+              "Pacienta mezitím smazala jiná stanice; nic se neuložilo. Registr ÚZIS ISIN jej vede s RID 5550009.");
+    EXPECT_EQ(register_peer.requests().size(), 1U);
+    EXPECT_EQ(count(fmt::format("pacienti WHERE id = {}", patient)), 0);
+    for (const auto& [table, sum] : checksums()) {
+        if (!table.ends_with(".pacienti")) {
+            EXPECT_EQ(sum, before.at(table)) << table;
+        }
+    }
+}
+
 TEST_F(VaccinationTest, RefusesWhatThePatientServicesCannotDo) {
     const auto error = [&](const std::string& action, const json& extra = json::object()) {
         json input{{"patientId", patient}, {"serviceAction", action}, {"actorUsername", "lekar"}};
