@@ -80,10 +80,17 @@ std::vector<PendingReceipt> select_pending(const Db& db, const ResendPendingEetI
     return receipts;
 }
 
-std::string summary(const EetResendResult& result) {
+/// `gone` says of each receipt that the service registered while another station deleted it.
+std::string summary(const EetResendResult& result, const std::vector<std::string>& gone) {
     if (result.attempted_count == 0) return "Žádné neodeslané EET pokladní doklady nečekají ve frontě.";
     const std::int64_t sent = result.sent_count;
-    const std::int64_t attempted = result.attempted_count;
+    const std::int64_t attempted = result.attempted_count - static_cast<std::int64_t>(gone.size());
+    if (!gone.empty()) {
+        if (attempted == 0) return join(gone, " ");
+        EetResendResult rest = result;
+        rest.attempted_count = attempted;
+        return join(gone, " ") + " " + summary(rest, {});
+    }
     const std::int64_t remaining = result.remaining_offline_count;
     // "z" asks for the genitive: z 1 dokladu, z 3 dokladů.
     const CountForms of_receipts{"dokladu", "dokladů", "dokladů"};
@@ -173,11 +180,21 @@ public:
                 db_.on_failure("Chyba při aktualizaci pokladního dokladu: ")
                     .update("pokladni_doklady", sent, "id = ?", receipt.id);
             })) {
+            // Deleted while the service answered: the sale is registered, and nothing is left to keep its code.
+            if (!db_.exists("SELECT 1 FROM pokladni_doklady WHERE id = ?", receipt.id)) {
+                gone_.push_back(fmt::format(
+                    "Pokladní doklad {} mezitím smazala jiná stanice; Finanční správa jej přijala s FIK {}, ale nic "
+                    "se neuložilo.",
+                    receipt.cislo_dokladu, *outcome.fik));
+                return;
+            }
             result_.last_error = *failure;
             return;
         }
         ++result_.sent_count;
     }
+
+    const std::vector<std::string>& gone() const { return gone_; }
 
 private:
     std::optional<PendingReceipt> first_pending(std::int64_t id) const {
@@ -200,6 +217,7 @@ private:
     const Db& db_;
     EetResendResult& result_;
     std::map<std::int64_t, std::optional<FacilityEetSettings>> settings_;
+    std::vector<std::string> gone_;
 };
 
 }  // namespace
@@ -226,7 +244,7 @@ EetResendResult resend_pending_eet_cash_receipts(Call& call, ResendPendingEetInp
     }
     result.bundle = get_cash_receipts_overview(call, input.patient_id.value_or(0));
     result.remaining_offline_count = result.bundle.pending_eet_count;
-    result.message = summary(result);
+    result.message = summary(result, pass.gone());
     return result;
 }
 

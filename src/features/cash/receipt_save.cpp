@@ -370,8 +370,14 @@ void send_stored(const Db& db, Receipt& receipt, const SignedSale& sale, std::in
     }
     receipt.fik = *outcome.fik;
     failure_of([&] {
-        db.execute("UPDATE pokladni_doklady SET fik = ?, eet_stav = ? WHERE id = ? AND TRIM(fik) = ''", receipt.fik,
-                   receipt.is_cancelled ? "STORNO" : "ODESLANO", id);
+        if (db.execute("UPDATE pokladni_doklady SET fik = ?, eet_stav = ? WHERE id = ? AND TRIM(fik) = ''", receipt.fik,
+                       receipt.is_cancelled ? "STORNO" : "ODESLANO", id)
+                    .rows == 0 &&
+            !db.exists("SELECT 1 FROM pokladni_doklady WHERE id = ?", id))
+            receipt.eet_notice = fmt::format(
+                "Pokladní doklad {} mezitím smazala jiná stanice; Finanční správa jej přijala s FIK {}, ale nic se "
+                "neuložilo.",
+                receipt.number, receipt.fik);
     });
 }
 

@@ -374,6 +374,41 @@ TEST_F(EetTest, APassForAReceiptDeletedElsewhereSendsNothing) {
     EXPECT_EQ(checksums(), before);
 }
 
+// A receipt deleted while the service answered is registered there: the answer says so, and that nothing was stored.
+TEST_F(EetTest, AReceiptDeletedWhileTheServiceAnsweredIsToldWithItsFiscalCode) {
+    peer.answer(503, "");
+    sale();
+    const std::int64_t first = last_receipt_id();
+    sale();
+    const std::int64_t second = last_receipt_id();
+    const std::string number = stored(first, "cislo_dokladu");
+    std::int64_t deleting = first;
+    peer.answer([&](const WebPeer::Request&) {
+        if (deleting != 0) db.execute("DELETE FROM pokladni_doklady WHERE id = ?", std::exchange(deleting, 0));
+        return http_answer(200, R"(<eet:Potvrzeni fik="fik-6"/>)");
+    });
+    const json result = resend(workstation, {{"receiptIds", {first, second}}});
+    EXPECT_THAT(result, Has({{"attemptedCount", 2}, {"sentCount", 1}, {"lastError", ""}}));
+    EXPECT_EQ(result.at("message"),
+              fmt::format("Pokladní doklad {} mezitím smazala jiná stanice; Finanční správa jej přijala s FIK fik-6, "
+                          "ale nic se neuložilo. Úspěšně doodeslán 1 pokladní doklad na Finanční správu (přidělen "
+                          "FIK).",
+                          number));
+    EXPECT_EQ(stored(second, "fik"), "fik-6");
+
+    // The same of a new receipt deleted before its code came back.
+    peer.answer([&](const WebPeer::Request&) {
+        db.execute("DELETE FROM pokladni_doklady WHERE fik IS NULL OR TRIM(fik) = ''");
+        return http_answer(200, R"(<eet:Potvrzeni fik="fik-7"/>)");
+    });
+    const json overview = sale();
+    EXPECT_THAT(overview.at("eetNotice").get<std::string>(),
+                AllOf(HasSubstr("mezitím smazala jiná stanice; Finanční správa jej přijala s FIK fik-7, ale nic se "
+                                "neuložilo."),
+                      StartsWith("Pokladní doklad 2026-")));
+    EXPECT_EQ(count("pokladni_doklady"), 1);
+}
+
 TEST_F(EetTest, AFiscalCodeThatCannotBeStoredDoesNotCountAsSent) {
     peer.answer(503, "");
     sale();
