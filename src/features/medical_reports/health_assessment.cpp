@@ -12,6 +12,7 @@
 #include "core/xml_text.h"
 #include "db/compared_save.h"
 #include "db/named_lock.h"
+#include "db/params.h"
 #include "db/record_gone.h"
 #include "db/transaction.h"
 #include "platform/files.h"
@@ -222,15 +223,43 @@ void ensure_assessment_addresses_table(const Db& db) {
     });
 }
 
+namespace {
+
+/// An address that the list read and another station deleted meanwhile is not written anew: the save is refused,
+/// naming it, before anything is written.
+void refuse_addresses_deleted_elsewhere(const Db& db, const std::vector<AdresaPosouzeniZsItem>& items) {
+    std::vector<std::int64_t> read_ids;
+    for (const AdresaPosouzeniZsItem& item : items)
+        if (item.id > 0) read_ids.push_back(item.id);
+    if (read_ids.empty()) return;
+    const auto stored = db.all<std::int64_t>(
+        fmt::format("SELECT CAST(id AS SIGNED) FROM adresy_posouzeni_zs WHERE id IN ({}) FOR UPDATE",
+                    placeholders(read_ids.size())),
+        read_ids);
+    const std::set<std::int64_t> present(stored.begin(), stored.end());
+    std::vector<std::string> gone;
+    for (const AdresaPosouzeniZsItem& item : items)
+        if (item.id > 0 && !present.contains(item.id)) gone.push_back(fmt::format("„{}“", trim(item.popis)));
+    if (gone.empty()) return;
+    fail("{}", naming_record(fmt::format("{} {}", gone.size() == 1 ? "Adresáta" : "Adresáty", join(gone, ", ")),
+                             deleted_elsewhere));
+}
+
+}  // namespace
+
 PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id) {
     const Db db = call.db();
     ensure_assessment_addresses_table(db);
     PosouzeniZsResult result;
     static const std::string select = finding_select();
-    auto found = db.on_failure("Chyba při načítání dat pro posouzení ZS: ").first<PosouzeniZsData>(select, patient_id);
-    // An empty form would pass for the finding of a patient who is there.
-    if (!found) fail("Pacienta mezitím smazala jiná stanice; nález pro posouzení ZS se nenačetl.");
-    result.data = std::move(*found);
+    // Without a patient the addressees alone are asked for.
+    if (patient_id >= 1) {
+        auto found =
+            db.on_failure("Chyba při načítání dat pro posouzení ZS: ").first<PosouzeniZsData>(select, patient_id);
+        // An empty form would pass for the finding of a patient who is there.
+        if (!found) fail("Pacienta mezitím smazala jiná stanice; nález pro posouzení ZS se nenačetl.");
+        result.data = std::move(*found);
+    }
     failure_of([&] { result.addresses = db.all<AdresaPosouzeniZsItem>(addresses_select); });
     return result;
 }
@@ -243,12 +272,7 @@ std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
         // All of the new list or the old one: a failed insert must not leave it emptied or halved.
         const NamedLock lock(db, std::string(addresses_lock));
         Transaction transaction(db);
-        // An address that the list read and another station deleted meanwhile is not written anew.
-        std::vector<std::int64_t> read_ids;
-        for (const AdresaPosouzeniZsItem& item : items)
-            if (item.id > 0) read_ids.push_back(item.id);
-        refuse_deleted_rows(db.on_failure("Chyba při aktualizaci adres OSSZ: "), "adresy_posouzeni_zs", read_ids,
-                            {"Adresu OSSZ", "Adresy OSSZ", "Některé z adres OSSZ"}, deleted_elsewhere);
+        refuse_addresses_deleted_elsewhere(db.on_failure("Chyba při aktualizaci adres OSSZ: "), items);
         db.on_failure("Chyba při aktualizaci adres OSSZ: ").execute("DELETE FROM adresy_posouzeni_zs");
         const Db inserts = db.on_failure("Chyba při ukládání adresy OSSZ: ");
         // Each address keeps its id, so that a list read before this save still names it.

@@ -100,7 +100,7 @@ TEST_F(MedicalReportsTest, SavesTheAddresseeListWholeOrNotAtAll) {
     EXPECT_EQ(error_of("save_adresy_posouzeni_zs",
                        {{"items", json::array({{{"id", first}, {"popis", "OSSZ Kolín"}, {"adresa", "x"}},
                                                {{"id", beroun}, {"popis", "OSSZ Beroun"}, {"adresa", "y"}}})}}),
-              "Některé z adres OSSZ mezitím smazala jiná stanice; nic se neuložilo.");
+              "Adresáta „OSSZ Beroun“ mezitím smazala jiná stanice; nic se neuložilo.");
     EXPECT_EQ(checksums(), without);
     db.insert("adresy_posouzeni_zs", {{"id", beroun}, {"popis", "OSSZ Beroun"}, {"adresa", ""}, {"poradi", 3}});
 
@@ -140,6 +140,8 @@ TEST_F(MedicalReportsTest, SavesThePatientsFinding) {
     EXPECT_EQ(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", 999}}}}), deleted_elsewhere);
     EXPECT_EQ(error_of("get_patient_posouzeni_zs", {{"patientId", 999}}),
               "Pacienta mezitím smazala jiná stanice; nález pro posouzení ZS se nenačetl.");
+    // Without a patient the addressees alone are read.
+    EXPECT_FALSE(call("get_patient_posouzeni_zs", {{"patientId", 0}})["addresses"].empty());
     fail_on("UPDATE ON pacienti");
     EXPECT_THAT(error_of("save_patient_posouzeni_zs", {{"input", {{"patientId", patient}}}}),
                 StartsWith("Chyba při ukládání Lékařského nálezu pro posouzení ZS: "));
