@@ -869,10 +869,10 @@ public:
 private:
     std::string try_with(const StoredRecord& record) {
         json arguments = defaults();
-        json fresh = arguments;
         // A record made from the other patient's takes the values of a valid one of its own kind, and is new.
         const StoredRecord* saved = saved_beside(command_, record);
         if (saved != nullptr && record.act == RecordAct::make_from) {
+            json fresh = arguments;
             lay_over(arguments, kind_named(saved->kind)->make(test_).fields);
             if (json* id = at_path(arguments, saved->id)) *id = *at_path(fresh, saved->id);
         } else {
@@ -889,9 +889,10 @@ private:
         put(arguments, record.id, made_.id);
         const std::int64_t patient = test_.patient();
         put(arguments, command_.patient, patient);
-        if (arguments.contains("read") && arguments[argument_of(record.id)].is_object()) {
-            if (record.act == RecordAct::save) arguments["read"] = arguments[argument_of(record.id)];
-        }
+        // Where the screen sends what it read, it read the record as it is stored.
+        if (arguments.contains("read") && record.act == RecordAct::save &&
+            arguments[argument_of(record.id)].is_object())
+            arguments["read"] = arguments[argument_of(record.id)];
 
         const auto tables = test_.checksums();
         const auto files = files_below(test_.sandbox.home().parent_path());
@@ -924,9 +925,8 @@ private:
 };
 
 // Every command that takes a patient's id beside a record of a patient's says which argument holds the patient, or
-// that the record's form picks its patient;
-// given the record of another patient, it refuses by name, and changes no table, writes no file and asks no outside
-// service.
+// that the record's form picks its patient; given the record of another patient, it refuses by name, and changes no
+// table, writes no file and asks no outside service.
 TEST_F(StoredRecords, EveryCommandGivenAnotherPatientsRecordRefusesAndDoesNothing) {
     std::vector<std::string> failures;
     int cases = 0;
