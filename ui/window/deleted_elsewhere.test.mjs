@@ -320,6 +320,7 @@ describe('a record deleted at another workstation', () => {
         await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
         for (const time of ['08:00', '09:00'])
             await invoke('create_patient_visit', { input: { patientId, workplaceId: 1, date: today(), time, primaryDiagnosis: 'I10', dekurz: `Kontrola v ${time}.` } });
+        const result = await invoke('save_patient_lab_result', { input: { patientId, category: 'OBECNE', date: today(), time: '08:30', resultText: 'CRP 4 mg/l' } });
         const printed = (await invoke('get_patient_clinical_card', { patientId })).visits.find((visit) => visit.time.startsWith('08:00'));
         await openCard('visits');
         const row = `#visit-list [data-visit="${printed.id}"]`;
@@ -334,7 +335,6 @@ describe('a record deleted at another workstation', () => {
         await pictures('visit-print', '#visit-report-print', '#print-visit-report');
         await click(page, '#visit-print-panel [data-leaves]');
 
-        const result = await invoke('save_patient_lab_result', { input: { patientId, category: 'OBECNE', date: today(), time: '08:30', resultText: 'CRP 4 mg/l' } });
         await go('#tab-laboratory');
         await see('#lab-results [role=option]');
         await click(page, '#lab-results [role=option]');
