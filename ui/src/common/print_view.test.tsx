@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { useState } from 'preact/hooks';
-import { answer, sent } from '../../test/program';
+import { answer, replied, sent } from '../../test/program';
 import { QuestionBox } from './question';
 import { PrintView } from './print_view';
 
@@ -69,5 +69,6 @@ describe('the print view', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Tisknout' }));
         await waitFor(() => expect(printed).toEqual(['Novák Jan']));
         expect(sent.find((call) => call.command === 'show_print_ui_dialog')?.args).toEqual({});
+        await replied();
     });
 });
