@@ -37,7 +37,8 @@ public:
     /// one that does not breaks between its lines onto the next pages.
     double block(const std::string& text, const Font& font, Color colour, double x, double y, double width) {
         if (text.empty()) return y;
-        const double measured = std::floor(surface_.text_height(text, font, std::floor(std::max(20.0, width))));
+        // Measured whole: a height cut down to millimetres stacks the next line into this one's descenders.
+        const double measured = surface_.text_height(text, font, std::floor(std::max(20.0, width)));
         if (y + measured <= bottom_ + tolerance) {
             surface_.text_in({x, y, width, measured + 1.5}, text, font, Align::left, false, colour);
             return y + measured;

@@ -7,6 +7,8 @@
 #include "db/error.h"
 #include "db/parameters.h"
 #include "db/stored_secrets.h"
+#include "features/printing/direct_print.h"
+#include "print_scheduler.h"
 #include "records/record.h"
 #include "support/command_test.h"
 #include "support/decodable_values.h"
@@ -103,12 +105,17 @@ bool is_unset(const json& value) {
     return (value.is_number() && value == 0) || (value.is_array() && value.empty());
 }
 
-/// Every file below the sandbox with its size and time, so that a file written anywhere shows.
-std::map<std::string, std::string> files_below(const fs::path& root) {
+/// Every file below the sandbox with its size and time, so that a file written anywhere shows; the print scheduler's
+/// own, which it writes when it likes, are told by what it spooled.
+std::map<std::string, std::string> files_below(const fs::path& root, const fs::path& besides) {
     std::map<std::string, std::string> files;
     std::error_code failure;
     for (auto it = fs::recursive_directory_iterator(root, failure); !failure && it != fs::end(it);
          it.increment(failure)) {
+        if (it->path() == besides) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(failure)) continue;
         const auto time = it->last_write_time(failure).time_since_epoch().count();
         files[it->path().string()] = fmt::format("{} {}", it->file_size(failure), time);
@@ -132,6 +139,9 @@ public:
         // The practice's key of stored secrets is made once, before any case.
         ensure_secret_key(db);
         db.execute("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES ('09543', 'Kontrola', 30)");
+        // Every print goes to a real scheduler, which keeps what reaches it.
+        sandbox.set_variable("CUPS_SERVER", scheduler.address());
+        sandbox.set_variable("TALVORAN_PRINT_PROGRAM", built_program(printing::print_program_name).string());
     }
 
     using CommandTest::call;
@@ -182,6 +192,7 @@ private:
 public:
     const CommandTable table = build_command_table();
     WebPeer peer{WebPeer::Tls{peer_certificate_.certificate_pem(), peer_certificate_.key_pem(), std::nullopt}};
+    PrintScheduler scheduler;
 
 private:
     int made_ = 0;
@@ -711,7 +722,8 @@ private:
             lay_over(arguments, kind_named(saved->kind)->make(test_).fields);
             json fresh = defaults();
             if (json* id = at_path(arguments, saved->id); id && at_path(fresh, saved->id)->is_null()) *id = nullptr;
-        } else {
+        } else if (record.act != RecordAct::print) {
+            // A print names its record by id alone: the job's texts are what the page drew.
             lay_over(arguments, made.fields);
         }
         for (const StoredRecord& other : command_.records) {
@@ -743,7 +755,8 @@ private:
         }
 
         const auto tables = test_.checksums();
-        const auto files = files_below(test_.sandbox.home().parent_path());
+        const auto files = files_below(test_.sandbox.home().parent_path(), test_.scheduler.folder());
+        const std::size_t spooled = test_.scheduler.spooled(0).size();
         const Reply reply = test_.workstation.run(name_, arguments);
         std::vector<std::string> faults;
         if (reply.ok) {
@@ -758,9 +771,11 @@ private:
         for (const auto& [table, sum] : tables)
             if (!after.contains(table)) changed_tables.push_back(table);
         if (!changed_tables.empty()) faults.push_back("changed " + join(changed_tables, ", "));
-        if (files_below(test_.sandbox.home().parent_path()) != files) faults.push_back("wrote a file");
+        if (files_below(test_.sandbox.home().parent_path(), test_.scheduler.folder()) != files)
+            faults.push_back("wrote a file");
         if (!test_.peer.requests().empty() || test_.peer.handshakes_refused() != 0)
             faults.push_back("reached an outside service");
+        if (test_.scheduler.spooled(0).size() != spooled) faults.push_back("reached the print scheduler");
         return join(faults, "; ");
     }
 

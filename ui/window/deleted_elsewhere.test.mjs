@@ -277,6 +277,9 @@ describe('a record deleted at another workstation', () => {
                 await go('#tab-visits');
                 await see('#patient-card .area-main');
                 assert.equal(await page.$('#new-visit'), null, 'a new visit is offered for a patient gone');
+                await see('#visit-list [data-visit]');
+                assert.deepEqual(await page.$$eval('#visit-list button', (buttons) => buttons.filter((button) => button.textContent === 'Tisk').length), 0,
+                    'a visit of the patient gone is offered a print');
                 for (const [width, height] of sizes) {
                     await page.setViewport({ width, height });
                     await pageTimersRun(page);
@@ -311,6 +314,41 @@ describe('a record deleted at another workstation', () => {
             await pageTimersRun(page);
             await picture(page, `deleted-elsewhere-vaccination-delete-${width}`);
         }
+    });
+
+    it('prints nothing of a visit or a laboratory result that another station deleted, and says so in view above the print', async () => {
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+        for (const time of ['08:00', '09:00'])
+            await invoke('create_patient_visit', { input: { patientId, workplaceId: 1, date: today(), time, primaryDiagnosis: 'I10', dekurz: `Kontrola v ${time}.` } });
+        const result = await invoke('save_patient_lab_result', { input: { patientId, category: 'OBECNE', date: today(), time: '08:30', resultText: 'CRP 4 mg/l' } });
+        const printed = (await invoke('get_patient_clinical_card', { patientId })).visits.find((visit) => visit.time.startsWith('08:00'));
+        await openCard('visits');
+        const row = `#visit-list [data-visit="${printed.id}"]`;
+        await see(row);
+        await page.$$eval(`${row} button`, (buttons) => buttons.find((button) => button.textContent === 'Tisk').click());
+        await see('#visit-report-print #print-visit-report');
+        await invoke('delete_patient_visit', { visitId: printed.id });
+        await click(page, '#print-visit-report');
+        await refusalSays('#visit-report-print .error[role=alert]',
+            'Návštěvu mezitím smazala jiná stanice; nic se nevytisklo. Seznam návštěv je načten znovu.');
+        await waitUntil('the visit leaves its list', async () => !(await page.$(row)), 10_000);
+        await pictures('visit-print', '#visit-report-print', '#print-visit-report');
+        await click(page, '#visit-print-panel [data-leaves]');
+
+        await go('#tab-laboratory');
+        await see('#lab-results [role=option]');
+        await click(page, '#lab-results [role=option]');
+        await click(page, '#print-lab-result');
+        await see('.print-screen #print-confirm');
+        await invoke('delete_patient_lab_result', { labResultId: result.id });
+        await click(page, '#print-confirm');
+        await click(page, '#question-yes');
+        await refusalSays('.print-screen .error[role=alert]',
+            'Laboratorní výsledek mezitím smazala jiná stanice; nic se nevytisklo. Seznam výsledků je načten znovu.');
+        assert.equal(await page.$('.print-screen #print-confirm'), null, 'the result gone is still offered a print');
+        await waitUntil('the result leaves its list', async () => (await page.$$('#lab-results [role=option]')).length === 0, 10_000);
+        await pictures('lab-print', '.print-screen', '#print-confirm');
+        await page.$$eval('.print-screen button', (buttons) => buttons.find((button) => button.textContent === 'Zavřít náhled').click());
     });
 
     it('refuses the save of a document that another station removed from its batch, and lists the batch without it', async () => {

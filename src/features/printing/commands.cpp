@@ -1,8 +1,14 @@
 #include "features/printing/commands.h"
 
+#include <fmt/format.h>
+
 #include <exception>
+#include <initializer_list>
+#include <optional>
 
 #include "core/failure.h"
+#include "db/record_gone.h"
+#include "db/transaction.h"
 #include "features/printing/direct_print.h"
 #include "features/printing/silent_print.h"
 
@@ -21,34 +27,81 @@ decltype(auto) as_task(std::string_view internal, Body&& body) {
     }
 }
 
+/// A stored record that a print names, and how its refusal names it.
+struct Printed {
+    std::string_view table;
+    std::string_view subject;
+    std::optional<std::int64_t> id;
+};
+
+/// Reads the named records again and holds them, so that none is deleted until the job is handed to the print
+/// scheduler; one gone is refused before anything reaches the queue. A print that names none needs no database.
+template <class Print>
+void holding(Call& call, std::initializer_list<Printed> records, Print&& print) {
+    bool names_any = false;
+    for (const Printed& record : records) names_any = names_any || record.id.has_value();
+    if (!names_any) return print();
+    const Db db = call.db();
+    Transaction transaction(db);
+    for (const Printed& record : records) {
+        if (!record.id) continue;
+        // Shared: two stations may print one record at once, while a delete or a save waits for the print.
+        const auto found = db.first<std::int64_t>(
+            fmt::format("SELECT 1 FROM `{}` WHERE id = ? LOCK IN SHARE MODE", record.table), *record.id);
+        if (!found) fail("{}", naming_record(record.subject, deleted_before_printing));
+    }
+    print();
+    transaction.commit();
+}
+
 SystemPrintersInfo get_system_printers(Call&) {
     return as_task("Interní chyba úlohy tisku: ", [] { return list_printers(); });
 }
 
-void print_prescription_direct(Call&, DirectPrintPrescriptionInput input) {
-    as_task("Interní chyba úlohy přímého tisku: ", [&] { print_prescription(input); });
+void print_prescription_direct(Call& call, DirectPrintPrescriptionInput input,
+                               std::optional<std::int64_t> prescription_id) {
+    holding(call, {{"recepty", "Recept", prescription_id}},
+            [&] { as_task("Interní chyba úlohy přímého tisku: ", [&] { print_prescription(input); }); });
 }
 
-void print_visit_report_direct(Call&, DirectPrintVisitReportInput input) {
-    as_task("Interní chyba úlohy přímého tisku sestavy: ", [&] { print_visit_report(input); });
+void print_visit_report_direct(Call& call, DirectPrintVisitReportInput input, std::optional<std::int64_t> visit_id,
+                               std::optional<std::int64_t> patient_id) {
+    holding(call, {{"navstevy", "Návštěvu", visit_id}, {"pacienti", "Pacienta", patient_id}},
+            [&] { as_task("Interní chyba úlohy přímého tisku sestavy: ", [&] { print_visit_report(input); }); });
 }
 
 void ensure_printer_a4_portrait(Call&, std::optional<std::string> printer_name) {
     as_task("Interní chyba nastavení formátu A4: ", [&] { ensure_a4_portrait(printer_name); });
 }
 
-void show_print_ui_dialog(Call& call) {
-    print_displayed_page(call.window());
+void show_print_ui_dialog(Call& call, std::optional<std::int64_t> sick_leave_id, std::optional<std::int64_t> receipt_id,
+                          std::optional<std::int64_t> medical_report_id, std::optional<std::int64_t> lab_result_id) {
+    holding(call,
+            {{"neschopenky", "Neschopenku", sick_leave_id},
+             {"pokladni_doklady", "Pokladní doklad", receipt_id},
+             {"npez_posudky_zadanky", "Doklad NPEZ", medical_report_id},
+             {"laborator_vysledky", "Laboratorní výsledek", lab_result_id}},
+            [&] { print_displayed_page(call.window()); });
 }
 
 }  // namespace
 
 void add_commands(CommandTable& table) {
     table.add("get_system_printers", get_system_printers).no_stored_record();
-    table.add("print_prescription_direct", print_prescription_direct, {"input"}).no_stored_record();
-    table.add("print_visit_report_direct", print_visit_report_direct, {"input"}).no_stored_record();
+    table.add("print_prescription_direct", print_prescription_direct, {"input", "prescriptionId"})
+        .prints("prescription", "prescriptionId");
+    table.add("print_visit_report_direct", print_visit_report_direct, {"input", "visitId", "patientId"})
+        .prints("visit", "visitId")
+        .prints("patient", "patientId");
     table.add("ensure_printer_a4_portrait", ensure_printer_a4_portrait, {"printerName"}).no_stored_record();
-    table.add("show_print_ui_dialog", show_print_ui_dialog).no_stored_record();
+    // The shown page is of one of these records, or of a list that the page read again just before.
+    table
+        .add("show_print_ui_dialog", show_print_ui_dialog,
+             {"sickLeaveId", "receiptId", "medicalReportId", "labResultId"})
+        .prints("sick_leave", "sickLeaveId")
+        .prints("receipt", "receiptId")
+        .prints("medical_report", "medicalReportId")
+        .prints("lab_result", "labResultId");
 }
 
 }  // namespace talvoran::printing

@@ -1,3 +1,6 @@
+#include <future>
+
+#include "db/transaction.h"
 #include "features/printing/direct_print.h"
 #include "platform/process.h"
 #include "print_scheduler.h"
@@ -59,6 +62,35 @@ TEST_F(PrintCommandsTest, RefusesBadArgumentsAndReportsFailedPrints) {
 
     // Without a window there is no page to print.
     EXPECT_EQ(error_of("show_print_ui_dialog"), "Nelze získat CoreWebView2.");
+}
+
+// A print of a stored record reads it again under a lock: a delete that another station has made but not yet
+// committed is waited for, and then refused, rather than printed from what the database showed before it.
+TEST_F(PrintCommandsTest, WaitsForADeleteUnderWayAndThenPrintsNothing) {
+    const auto patient = add_patient();
+    const std::int64_t visit = call(
+        "create_patient_visit", {{"input", {{"patientId", patient}, {"date", "2026-05-04"}, {"time", "08:00"}}}})["id"];
+    EXPECT_EQ(call("print_visit_report_direct", {{"input", {{"reportId", 2}}}, {"visitId", visit}}), nullptr);
+    ASSERT_EQ(scheduler.spooled(1).size(), 1u);
+
+    const Db other = server.connect(database);
+    auto deleting = std::make_unique<Transaction>(other);
+    other.execute("DELETE FROM navstevy WHERE id = ?", visit);
+    auto printed = std::async(std::launch::async, [&] {
+        return workstation.run("print_visit_report_direct", {{"input", {{"reportId", 2}}}, {"visitId", visit}});
+    });
+    // The print waits for the row that the delete holds.
+    for (int attempt = 0; count("information_schema.PROCESSLIST WHERE INFO LIKE '%navstevy%LOCK IN SHARE MODE'") == 0;
+         ++attempt) {
+        ASSERT_LT(attempt, 400) << "the print never waited for the row";
+        ASSERT_NE(printed.wait_for(std::chrono::milliseconds(25)), std::future_status::ready) << printed.get().text;
+    }
+    deleting->commit();
+    const Reply reply = printed.get();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "Návštěvu mezitím smazala jiná stanice; nic se nevytisklo.");
+    EXPECT_EQ(scheduler.spooled(1).size(), 1u);
+    EXPECT_TRUE(print_folder_is_empty());
 }
 
 TEST_F(PrintCommandsTest, RefusesAPrintFolderThatIsNotTheUsersOwn) {

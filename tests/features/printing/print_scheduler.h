@@ -18,6 +18,8 @@ public:
     /// "127.0.0.1:port", for `CUPS_SERVER`.
     const std::string& address() const { return address_; }
     static constexpr const char* queue = "pdf";
+    /// Where the scheduler keeps its state, which it writes on its own.
+    const fs::path& folder() const { return root_.path(); }
     /// The documents that the scheduler took, oldest first; waits a little for the expected number.
     std::vector<fs::path> spooled(std::size_t expected) const;
 

@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "core/failure.h"
@@ -180,6 +183,82 @@ TEST_F(PrintingTest, PrintsVisitReportsAndContinuesWhatPassesThePage) {
     // No town was given, so none is invented on the signed finding.
     EXPECT_THAT(form, testing::ContainsRegex("V [.]{20} +dne 28[.]12[.]2026"));
     EXPECT_TRUE(job_files().empty());
+}
+
+/// One line of a printed page: its words, and the top and bottom of their boxes in points.
+struct PrintedLine {
+    std::string text;
+    double top = 0, bottom = 0;
+};
+
+/// The lines of each page of a PDF, top to bottom, as its text boxes lie.
+std::vector<std::vector<PrintedLine>> printed_lines(const fs::path& pdf) {
+    const auto outcome = platform::run_process({.path = "pdftotext", .arguments = {"-bbox", pdf.string(), "-"}});
+    EXPECT_TRUE(outcome.succeeded()) << outcome.errors;
+    static const std::regex word(
+        R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<std::vector<PrintedLine>> pages;
+    std::istringstream text(outcome.output);
+    for (std::string row; std::getline(text, row);) {
+        if (row.find("<page") != std::string::npos) pages.emplace_back();
+        std::smatch found;
+        if (pages.empty() || !std::regex_search(row, found, word)) continue;
+        const double top = std::stod(found[1]), bottom = std::stod(found[2]);
+        auto& lines = pages.back();
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const PrintedLine& one) { return std::abs(one.top - top) < 0.01; });
+        if (line == lines.end()) {
+            lines.push_back({found[3], top, bottom});
+        } else {
+            line->text += " " + found[3].str();
+        }
+    }
+    for (auto& lines : pages)
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.top < b.top; });
+    return pages;
+}
+
+// The diagnoses, procedures and material of a visit's entry stand one under another at their measured heights and a
+// small gap: no line runs into the one above, however many there are and whether or not one wraps.
+TEST_F(PrintingTest, StacksTheLinesOfAVisitEntryWithoutOverlap) {
+    DirectPrintVisitReportInput report;
+    report.patient_full_label = "Nováková Růžena, r. č. 765101/1234";
+    report.visit_date = "28.12.2026";
+    report.visit_dekurz_text = "Kontrola tlaku, bez obtíží.";
+    report.visit_finding_text = "TK 135/85, puls pravidelný.";
+    report.doctor_name = "MUDr. Jiří Čermák";
+    report.diagnoses_lines = {"I10 Esenciální (primární) hypertenze",
+                              "E11 Diabetes mellitus 2. typu, s komplikacemi ledvin, očí, nervů a periferního oběhu, "
+                              "léčený perorálními antidiabetiky a dietou, kontrolovaný každé tři měsíce",
+                              "Ž99 Úžeh"};
+    report.procedures_lines = {"01021 Komplexní vyšetření × 1", "09543 Kontrola × 1", "09511 Minimální kontakt × 1"};
+    report.zulp_lines = {"0012345 Obvaz × 2"};
+    for (const int id : {2, 4}) {
+        report.report_id = id;
+        print_visit_report(report);
+    }
+    const auto documents = scheduler_.spooled(2);
+    ASSERT_EQ(documents.size(), 2u);
+    constexpr double gap = 0.4 / 25.4 * 72;
+    for (const fs::path& document : documents) {
+        const auto pages = printed_lines(document);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto& lines = pages[0];
+        SCOPED_TRACE(document.string());
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_GE(lines[i].top, lines[i - 1].bottom - 0.01)
+                << "„" << lines[i].text << "“ runs into „" << lines[i - 1].text << "“";
+        // Each block starts the gap below the last line of the one above, a wrapped one too; a wrapped one's own
+        // lines follow closer, at the font's step.
+        const auto below = [&](std::string_view start) {
+            const auto at =
+                std::find_if(lines.begin(), lines.end(), [&](const auto& one) { return one.text.starts_with(start); });
+            EXPECT_TRUE(at != lines.begin() && at != lines.end()) << start;
+            return at != lines.begin() && at != lines.end() ? at->top - std::prev(at)->bottom : -1.0;
+        };
+        for (const char* start : {"E11", "Ž99", "09543", "09511"}) EXPECT_NEAR(below(start), gap, 0.02) << start;
+        EXPECT_LT(below("antidiabetiky"), 0.5 * gap);
+    }
 }
 
 TEST_F(PrintingTest, ListsPrintersAndStoresTheA4Reset) {

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, onTestFinished } from 'vitest';
 import { cardOf } from '../../test/card';
 import { offered, withPageStyle } from '../../test/offered';
 import { answer, replied } from '../../test/program';
@@ -87,3 +87,51 @@ describe.each([
         expect((screen.getByRole('button', { name: 'Smazat' }) as HTMLButtonElement).disabled).toBe(true);
     });
 });
+
+// A print of the patient's records on a card whose patient another station deleted: the row chosen before, still
+// shown as read last, is offered no print.
+describe.each([
+    ['Návštěvy', 'visits', null, 'Tisk'],
+    ['Recepty', 'prescriptions', null, 'Tisk…'],
+    ['Laboratoř', 'laboratory', 'CRP 4 mg/l', 'Tisk…'],
+    ['Pokladna', 'cash', '2026/0007', 'Tisk…'],
+] as const)('the tab „%s“', (_, tab, row, print) => {
+    it('offers no print once the card learns that its patient is gone', async () => {
+        withPageStyle();
+        // The document of the tests has no layout: a list is given a screenful to draw its rows in.
+        const measured = HTMLElement.prototype.getBoundingClientRect;
+        onTestFinished(() => void (HTMLElement.prototype.getBoundingClientRect = measured));
+        HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+        let gone = false;
+        const stored = cardOf({ ...card, prescriptions: [{ id: 5, docType: 'Recept', issueDate: '10.01.2026', issueTime: '09:30', idSukl: '', barcodeSukl: '',
+            repeats: 0, validityDays: '14', blueStripe: false, noteRcp: '', insuranceCode: '111', statusSukl: 'NEODESLANO', suklSentAt: '', suklLastCheck: '',
+            dispensedAt: '', dispensedPharmacy: '', cancelReason: '', suklCancelledAt: '', suklCommunicationLog: '', epoukaz: null, items: [] }] } as unknown as Partial<ClinicalCard>);
+        answer('get_patient_clinical_card', () => {
+            if (gone) throw 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)';
+            return stored;
+        });
+        answer('get_patient_cash_receipts', () => ({ receipts: [receipt], allReceipts: [receipt], feeTemplates: [], nextReceiptNumber: '2026/0008',
+            nextReceiptNumbersByWorkplace: { '1': '2026/0008' }, pendingEetCount: 0 }));
+        answer('delete_calendar_event', () => {
+            gone = true;
+            throw 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.';
+        });
+        render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /><RefusedElsewhere /></LoggedIn>);
+        await replied();
+        if (row) fireEvent.click(await screen.findByText(row));
+        const prints = () => offered(document.querySelector('.card-screen')!).filter((name) => name === print);
+        await waitFor(() => expect(prints()).not.toEqual([]));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit jinde' }));
+        await screen.findByText(/karta ukazuje, co bylo načteno naposledy/);
+        await replied();
+        await waitFor(() => expect(prints()).toEqual([]));
+    });
+});
+
+const receipt = {
+    id: 40, receiptNumber: '2026/0007', patientId: 7, patientName: 'Dvořák Jan', patientBirthNumber: '8001011234', workplaceId: 1, workplaceIco: '12345678',
+    workplaceName: 'Ordinace', issueDate: '2026-12-01', issueTime: '09:15:00', totalAmount: 100, purposeSummary: 'Potvrzení', items: [{ purpose: 'Potvrzení', amount: 100 }],
+    paymentMethod: 'Hotově', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', isCancelled: false, cancelledReceiptId: null, dicPoplatnika: '',
+    idProvozovny: '', idPokladny: '', fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET', eetSentAt: '', payerType: 'PATIENT', payerIco: '', payerDic: '',
+    payerName: '', payerStreet: '', payerZip: '', payerCity: '',
+};

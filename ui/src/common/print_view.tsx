@@ -1,8 +1,9 @@
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
-import { invoke } from './bridge';
+import { invoke, type Args } from './bridge';
 import { BusyMark } from './busy';
 import { ErrorLine, useSave } from './form';
+import { useRecordGone } from './gone';
 import { holdFocusIn } from './modal';
 import { notify } from './notices';
 
@@ -15,11 +16,18 @@ export function printRefusal(text: string) {
 }
 
 /// A record laid out for paper. Printing sends the shown page to the default printer at once, so it is confirmed
-/// first; the print style sheet keeps only this view, with its own margins.
-export function PrintView(props: { title: string; onClose: () => void; children: ComponentChildren }) {
-    const save = useSave();
+/// first; the print style sheet keeps only this view, with its own margins. `record` names the stored record shown,
+/// which the program holds while it prints and refuses once another station deleted it; `list` names the list that
+/// is then read again. A list printed whole is read again first (`readAgain`), so that it prints what is stored now.
+export function PrintView(props: {
+    title: string; record?: Args<'show_print_ui_dialog'>; list?: string; readAgain?: () => Promise<void>;
+    onClose: () => void; children: ComponentChildren;
+}) {
+    const save = useSave(props.list);
     const view = useRef<HTMLDivElement>(null);
     const printButton = useRef<HTMLButtonElement>(null);
+    // A record deleted meanwhile is offered no print: the refusal stays, and the way out.
+    const gone = useRecordGone(view);
     // Without a print view the shown page prints as it is; the page under the view takes no focus while it is open.
     const close = useRef(props.onClose);
     close.current = props.onClose;
@@ -42,14 +50,19 @@ export function PrintView(props: { title: string; onClose: () => void; children:
     const print = () =>
         save.run(async () => {
             if (!(await save.ask(`Vytisknout „${props.title}“ na výchozí tiskárnu?`, { yes: 'Tisknout', no: 'Zpět' }))) return;
-            await invoke('show_print_ui_dialog');
+            if (props.readAgain) {
+                await props.readAgain();
+                // Drawn before the page is taken.
+                await new Promise((drawn) => setTimeout(drawn, 0));
+            }
+            await invoke('show_print_ui_dialog', props.record ?? {});
             notify('Odesláno na tiskárnu.');
         });
     return (
-        <div ref={view} class="print-screen" role="dialog" aria-modal="true" aria-label={props.title}>
+        <div ref={view} class={gone ? 'print-screen record-gone' : 'print-screen'} role="dialog" aria-modal="true" aria-label={props.title}>
             <div class="print-actions">
-                <button type="button" id="print-confirm" ref={printButton} onClick={() => void print()} disabled={save.busy}>Tisknout…</button>
-                <button type="button" class="quiet" onClick={props.onClose}>Zavřít náhled</button>
+                {!gone && <button type="button" id="print-confirm" ref={printButton} onClick={() => void print()} disabled={save.busy}>Tisknout…</button>}
+                <button type="button" class="quiet" data-leaves onClick={props.onClose}>Zavřít náhled</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
                 <ErrorLine text={save.error && printRefusal(save.error)} />
             </div>

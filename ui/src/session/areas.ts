@@ -15,6 +15,8 @@ export interface PatientAreaProps {
     card: ClinicalCard;
     reload: () => Promise<void>;
     readOnly: boolean;
+    /// Another station deleted the patient: the card shows what it read last and prints none of it.
+    patientGone?: boolean;
     /// Back to the patient list, after the patient was deleted.
     closeCard: () => void;
 }

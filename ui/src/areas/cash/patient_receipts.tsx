@@ -38,7 +38,7 @@ function payerBeyond(payer: Record<keyof typeof payerColumns, string>) {
 }
 
 /// The patient's cash receipts: issued from fee templates or typed lines, printed, cancelled by storno.
-export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
+export function PatientReceipts({ card, readOnly, patientGone }: PatientAreaProps) {
     const session = useSession();
     const [overview, setOverview] = useState<Overview | null>(null);
     const [facilities, setFacilities] = useState<Facility[]>([]);
@@ -119,12 +119,12 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
                     {overview && overview.pendingEetCount > 0 && <span class="warning" id="pending-eet">Na odeslání do EET čeká dokladů ambulance: {overview.pendingEetCount}</span>}
                 </div>
                 <DataList id="receipt-list" label="Pokladní doklady" rows={receipts} error={loadError} columns={columns} rowKey={(row) => row.id}
-                    empty="Pacient nemá žádné pokladní doklady." selected={current ?? null} onSelect={setChosen} onOpen={(row) => setPrinting(row)} />
+                    empty="Pacient nemá žádné pokladní doklady." selected={current ?? null} onSelect={setChosen} onOpen={(row) => !patientGone && setPrinting(row)} />
                 {current && (
                     <section class="receipt-detail" id="receipt-detail">
                         <ReceiptBody receipt={current} testMode={testMode(current.workplaceId)} />
                         <div class="actions">
-                            <button type="button" id="print-receipt" onClick={() => setPrinting(current)}>Tisk…</button>
+                            {!patientGone && <button type="button" id="print-receipt" onClick={() => setPrinting(current)}>Tisk…</button>}
                             {!readOnly && !current.cancelledReceiptId && !receipts?.some((row) => row.cancelledReceiptId === current.id) && (
                                 <button type="button" id="storno-receipt" disabled={act.busy} onClick={() => void storno(current)}>Storno</button>
                             )}
@@ -146,7 +146,8 @@ export function PatientReceipts({ card, readOnly }: PatientAreaProps) {
                 </Workspace>
             )}
             {printing && (
-                <PrintView title={`Pokladní doklad ${printing.receiptNumber}`} onClose={() => setPrinting(null)}>
+                <PrintView title={`Pokladní doklad ${printing.receiptNumber}`} record={{ receiptId: printing.id }} list="Seznam pokladních dokladů"
+                    onClose={() => setPrinting(null)}>
                     <h1>Příjmový pokladní doklad č. {printing.receiptNumber}</h1>
                     <p>{printing.workplaceName}{printing.workplaceIco ? `, IČO ${printing.workplaceIco}` : ''}</p>
                     <ReceiptBody receipt={printing} testMode={testMode(printing.workplaceId)} printed />

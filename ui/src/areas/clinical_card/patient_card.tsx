@@ -61,7 +61,7 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
                 ))}
             </nav>
             {loadError && <p class="error" role="alert">{loadError}</p>}
-            {card ? <Screen card={card} reload={reload} readOnly={gone || accessTo(session, area) === 'read'} closeCard={props.onClose} />
+            {card ? <Screen card={card} reload={reload} readOnly={gone || accessTo(session, area) === 'read'} patientGone={gone} closeCard={props.onClose} />
                 : !loadError && <p class="list-state">Načítám kartu…</p>}
         </section>
     );

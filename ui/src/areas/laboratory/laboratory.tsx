@@ -34,10 +34,11 @@ const columns: Column<LabResult>[] = [
 type Panel = { kind: 'form'; stored: Values } | { kind: 'import' } | null;
 
 /// The patient's laboratory results by date, a manual result and the practice's import of laboratory files.
-export function Laboratory({ card, reload, readOnly }: PatientAreaProps) {
+export function Laboratory({ card, reload, readOnly, patientGone }: PatientAreaProps) {
     const [panel, setPanel] = useState<Panel>(null);
     const [chosen, setChosen] = useState<LabResult | null>(null);
-    const [printing, setPrinting] = useState(false);
+    // The result as it was shown when the print was asked for: a refusal of one deleted meanwhile stays in view.
+    const [printing, setPrinting] = useState<LabResult | null>(null);
     const shown = chosen && card.labResults.find((row) => row.id === chosen.id);
     return (
         <div class="area-with-panel" id="laboratory">
@@ -53,7 +54,7 @@ export function Laboratory({ card, reload, readOnly }: PatientAreaProps) {
                     selected={shown ?? null} onSelect={setChosen}
                     onOpen={(row) => !readOnly && isManual(row) && setPanel({ kind: 'form', stored: { ...row } })} />
                 {shown && (
-                    <LabResultDetail result={shown} readOnly={readOnly} onPrint={() => setPrinting(true)}
+                    <LabResultDetail result={shown} readOnly={readOnly} onPrint={patientGone ? undefined : () => setPrinting(shown)}
                         onEdit={() => setPanel({ kind: 'form', stored: { ...shown } })} />
                 )}
             </div>
@@ -68,11 +69,12 @@ export function Laboratory({ card, reload, readOnly }: PatientAreaProps) {
                     <LabImport patient={card.anamnesis} onImported={reload} />
                 </Workspace>
             )}
-            {printing && shown && (
-                <PrintView title={`Laboratorní výsledek ${showDate(shown.date)}`} onClose={() => setPrinting(false)}>
+            {printing && (
+                <PrintView title={`Laboratorní výsledek ${showDate(printing.date)}`} record={{ labResultId: printing.id }} list="Seznam výsledků"
+                    onClose={() => setPrinting(null)}>
                     <h1>Laboratorní výsledek</h1>
                     <p>{card.anamnesis.titleBefore} {card.anamnesis.firstName} {card.anamnesis.lastName} {card.anamnesis.titleAfter}, r. č. {card.anamnesis.birthNumber}</p>
-                    <LabResultBody result={shown} />
+                    <LabResultBody result={printing} />
                 </PrintView>
             )}
         </div>
@@ -103,12 +105,12 @@ function LabResultBody({ result }: { result: LabResult }) {
     );
 }
 
-function LabResultDetail(props: { result: LabResult; readOnly: boolean; onEdit: () => void; onPrint: () => void }) {
+function LabResultDetail(props: { result: LabResult; readOnly: boolean; onEdit: () => void; onPrint?: () => void }) {
     return (
         <section class="lab-detail" id="lab-result-detail" aria-label="Vybraný výsledek">
             <div class="actions">
                 {!props.readOnly && isManual(props.result) && <button type="button" id="edit-lab-result" onClick={props.onEdit}>Upravit</button>}
-                <button type="button" id="print-lab-result" onClick={props.onPrint}>Tisk…</button>
+                {props.onPrint && <button type="button" id="print-lab-result" onClick={props.onPrint}>Tisk…</button>}
                 {!isManual(props.result) && <span class="muted">Výsledek z laboratoře: upravit lze jen ruční zápisy.</span>}
             </div>
             <LabResultBody result={props.result} />

@@ -193,6 +193,7 @@ function AssessmentPrint(props: { card: ClinicalCard; addressee: string; values:
                 zsDgSouhrn: text('posouzeniZsDg'), zsFunkcniPostizeni: text('posouzeniZsFunkcniPostizeni'), zsPrilohy: text('posouzeniZsPrilohy'),
                 zsDate: czechDate(isoDate(new Date())), workplaceVMeste: town.trim(),
             },
+            patientId: patient.id,
         });
         notify('Nález odeslán na tiskárnu.');
         props.onClose();

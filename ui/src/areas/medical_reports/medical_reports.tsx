@@ -76,7 +76,8 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                 </Workspace>
             )}
             {printed && (
-                <PrintView title={`Posudek ${printed.docNumber || printed.issueDate}`} onClose={() => setPrinted(null)}>
+                <PrintView title={`Posudek ${printed.docNumber || printed.issueDate}`} record={{ medicalReportId: printed.id }} list="Seznam zpráv"
+                    onClose={() => setPrinted(null)}>
                     <NpezPaper row={printed} patient={card.anamnesis} />
                 </PrintView>
             )}

@@ -19,7 +19,7 @@ const simulations = (voucher: boolean): [string, string][] => [
 /// The chosen document's state at the agency and what can be done with it. Each exchange runs once per click and
 /// marks only this document as busy; a refusal stays beside it.
 export function PrescriptionDetail(props: {
-    row: PrescriptionRow; readOnly: boolean; onChanged: (row: PrescriptionRow | null) => Promise<void>; onEdit: () => void; onPrint: () => void;
+    row: PrescriptionRow; readOnly: boolean; onChanged: (row: PrescriptionRow | null) => Promise<void>; onEdit: () => void; onPrint?: () => void;
 }) {
     const session = useSession();
     const { row } = props;
@@ -102,7 +102,7 @@ export function PrescriptionDetail(props: {
                 {!props.readOnly && <button type="button" id="edit-prescription" disabled={save.busy} onClick={props.onEdit}>Upravit</button>}
                 {!props.readOnly && canSend && <button type="button" id="send-prescription" disabled={save.busy} onClick={() => void send()}>Odeslat do SÚKL</button>}
                 {!props.readOnly && sent && <button type="button" id="check-prescription" disabled={save.busy} onClick={() => void check()}>Zjistit stav v SÚKL</button>}
-                <button type="button" id="print-prescription-open" disabled={save.busy} onClick={props.onPrint}>Tisk…</button>
+                {props.onPrint && <button type="button" id="print-prescription-open" disabled={save.busy} onClick={props.onPrint}>Tisk…</button>}
                 {!props.readOnly && <button type="button" class="danger" id="delete-prescription" disabled={save.busy} onClick={() => void remove()}>Smazat z karty</button>}
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label={action} />
             </div>

@@ -29,7 +29,7 @@ const titles: Record<Exclude<Panel['kind'], 'edit' | 'print'>, string> = {
 
 /// The patient's prescriptions and vouchers, newest first, with the chosen one's state at the drug agency under the
 /// list and the editor in the panel beside it.
-export function Prescriptions({ card, reload, readOnly }: PatientAreaProps) {
+export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAreaProps) {
     const [panel, setPanel] = useState<Panel | null>(null);
     const [chosenId, setChosenId] = useState<number | null>(card.prescriptions[0]?.id ?? null);
     const chosen = card.prescriptions.find((row) => row.id === chosenId) ?? null;
@@ -59,7 +59,7 @@ export function Prescriptions({ card, reload, readOnly }: PatientAreaProps) {
                     onOpen={(row) => !readOnly && setPanel({ kind: 'edit', row })} />
                 {chosen && (
                     <PrescriptionDetail key={chosen.id} row={chosen} readOnly={readOnly} onChanged={changed}
-                        onEdit={() => setPanel({ kind: 'edit', row: chosen })} onPrint={() => setPanel({ kind: 'print', row: chosen })} />
+                        onEdit={() => setPanel({ kind: 'edit', row: chosen })} onPrint={patientGone ? undefined : () => setPanel({ kind: 'print', row: chosen })} />
                 )}
             </div>
             {panel && (
@@ -68,7 +68,7 @@ export function Prescriptions({ card, reload, readOnly }: PatientAreaProps) {
                         <PrescriptionForm key={panel.row?.id ?? 'new'} card={card} row={panel.row} newType={panel.newType}
                             onSaved={async (row) => { setPanel(null); await changed(row); }} />
                     )}
-                    {panel.kind === 'print' && <PrescriptionPrint row={panel.row} card={card} onDone={() => setPanel(null)} />}
+                    {panel.kind === 'print' && !patientGone && <PrescriptionPrint row={panel.row} card={card} onDone={() => setPanel(null)} />}
                     {panel.kind === 'record' && <MedicationRecord card={card} />}
                     {panel.kind === 'templates' && <Templates readOnly={readOnly} />}
                     {panel.kind === 'connection' && <ConnectionTest />}

@@ -53,7 +53,7 @@ export function PrescriptionPrint(props: { row: PrescriptionRow; card: ClinicalC
     const [preprintedFormOnly, setPreprinted] = useState(false);
     const [showDiagnosisOnPaper, setShowDiagnosis] = useState(true);
     const [paperReason, setPaperReason] = useState('');
-    const save = useSave();
+    const save = useSave('Seznam receptů');
     const sent = Boolean(props.row.idSukl.trim());
     const print = () =>
         save.run(async () => {
@@ -63,6 +63,7 @@ export function PrescriptionPrint(props: { row: PrescriptionRow; card: ClinicalC
             keepChoice('prescription', choice);
             await invoke('print_prescription_direct', {
                 input: prescriptionJob(props.row, props.card, facility, session.fullName, choice, { preprintedFormOnly, showDiagnosisOnPaper, paperReason }),
+                prescriptionId: props.row.id,
             });
             notify('Doklad odeslán na tiskárnu.');
             props.onDone();

@@ -45,5 +45,7 @@ describe("a visit report's print", () => {
         fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
         await waitFor(() => expect(done).toHaveBeenCalled());
         expect(sent.some((call) => call.command === 'save_user_quick_visit_report')).toBe(false);
+        // The visit is named, so that one deleted meanwhile prints nothing.
+        expect(sent.find((call) => call.command === 'print_visit_report_direct')?.args.visitId).toBe(5);
     });
 });

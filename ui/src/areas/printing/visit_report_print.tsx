@@ -73,7 +73,7 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
     const [remember, setRemember] = useState(false);
     const [startRow, setStartRow] = useState('1');
     const [recipient, setRecipient] = useState('');
-    const save = useSave();
+    const save = useSave('Seznam návštěv');
     const rowError = reportId >= 2 && reportId <= 4 && !/^\d{1,2}$/.test(startRow.trim()) ? 'Řádek zadejte číslem 1 až 99.' : '';
     const print = () =>
         save.run(async () => {
@@ -84,6 +84,7 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
             keepChoice('visit', choice);
             await invoke('print_visit_report_direct', {
                 input: visitReportJob(props.visit, props.card, facility, session.fullName, choice.printerName, reportId, Number(startRow.trim() || '1'), recipient),
+                visitId: props.visit.id,
             });
             notify('Zpráva odeslána na tiskárnu.');
             const title = reportTitleOf(reportId);

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { answer, replied } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
@@ -45,5 +45,38 @@ describe('the visits by their free fields', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Zobrazit' }));
         expect((await screen.findByText(/^1 návštěva, /)).textContent).toBe('1 návštěva, 01.12.2026 – 31.12.2026');
         expect(document.querySelector('#visit-fields-list .list-row')!.children[0]!.textContent).toBe('01.12.2026');
+    });
+
+    it('prints the visits as stored at the print: one that another station deleted meanwhile is not on the paper', async () => {
+        const row = (visitId: number, patientName: string) => ({ visitId, patientId: visitId, dateIso: '2026-12-01', dateCz: '1.12.2026',
+            patientName, birthNumber: '8555011234', pole1: '01021', pole2: 'J06.9' });
+        let rows = [row(3, 'Nováková Jana'), row(4, 'Dvořák Petr')];
+        const asked: unknown[] = [];
+        answer('get_system_parameters', () => []);
+        answer('get_registry_visit_fields_report', (args) => {
+            asked.push(args);
+            return { dateFrom: '2026-12-01', dateTo: '2026-12-31', rows };
+        });
+        const printed: string[] = [];
+        answer('show_print_ui_dialog', () => {
+            printed.push(document.querySelector('.print-view tbody')!.textContent!);
+            return null;
+        });
+        render(<LoggedIn><VisitFields /></LoggedIn>);
+        await replied();
+        fireEvent.input(screen.getByLabelText('Pole 1 obsahuje'), { target: { value: '01021' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Zobrazit' }));
+        await screen.findByText(/^2 návštěvy, /);
+        fireEvent.click(screen.getByRole('button', { name: 'Náhled tisku…' }));
+        rows = [row(3, 'Nováková Jana')];
+        fireEvent.click(screen.getByRole('button', { name: 'Tisknout…' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Tisknout' }));
+        await waitFor(() => expect(printed).toHaveLength(1));
+        expect(printed[0]).toContain('Nováková Jana');
+        expect(printed[0]).not.toContain('Dvořák Petr');
+        // Read again as it was shown: the same period and filters.
+        expect(asked).toHaveLength(2);
+        expect(asked[1]).toEqual(asked[0]);
+        await replied();
     });
 });

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { invoke, type Reply } from '../../common/bridge';
+import { invoke, type Args, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -20,6 +20,8 @@ export function VisitFields() {
     const [diagnosis, setDiagnosis] = useState('');
     const [report, setReport] = useState<Report | null>(null);
     const [printing, setPrinting] = useState(false);
+    // What the shown list was asked for, so that its print reads it again as stored now.
+    const [asked, setAsked] = useState<Args<'get_registry_visit_fields_report'> | null>(null);
     const save = useSave();
     useEffect(() => {
         invoke('get_system_parameters').then((parameters) => {
@@ -28,8 +30,14 @@ export function VisitFields() {
         }, () => undefined);
     }, []);
     const show = (period: Period) =>
-        save.run(async () => setReport(await invoke('get_registry_visit_fields_report', {
-            dateFrom: period.from, dateTo: period.to, codeFilter: code.trim() || null, diagnosisFilter: diagnosis.trim() || null })));
+        save.run(async () => {
+            const query = { dateFrom: period.from, dateTo: period.to, codeFilter: code.trim() || null, diagnosisFilter: diagnosis.trim() || null };
+            setReport(await invoke('get_registry_visit_fields_report', query));
+            setAsked(query);
+        });
+    const readAgain = async () => {
+        if (asked) setReport(await invoke('get_registry_visit_fields_report', asked));
+    };
     const columns: Column<Row>[] = [
         { key: 'date', label: 'Datum', width: '100px', value: (row) => row.dateIso, render: (row) => showDate(row.dateIso) },
         { key: 'patient', label: 'Pacient', width: '2fr', value: (row) => row.patientName },
@@ -58,7 +66,7 @@ export function VisitFields() {
                 </>
             )}
             {printing && report && (
-                <PrintView title="Seznam pacientů" onClose={() => setPrinting(false)}>
+                <PrintView title="Seznam pacientů" readAgain={readAgain} onClose={() => setPrinting(false)}>
                     <h1>Seznam pacientů {showDate(report.dateFrom)} – {showDate(report.dateTo)}</h1>
                     <table class="data">
                         <thead><tr>{columns.map((column) => <th>{column.label}</th>)}</tr></thead>

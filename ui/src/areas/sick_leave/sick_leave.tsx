@@ -116,7 +116,8 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
                 </Workspace>
             )}
             {printed && (
-                <PrintView title={`Neschopenka ${printed.decisionNumber}`} onClose={() => setPrinted(null)}>
+                <PrintView title={`Neschopenka ${printed.decisionNumber}`} record={{ sickLeaveId: printed.id }} list="Seznam neschopenek"
+                    onClose={() => setPrinted(null)}>
                     <SickLeavePaper row={printed} patient={card.anamnesis} />
                 </PrintView>
             )}

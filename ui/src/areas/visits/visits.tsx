@@ -25,7 +25,7 @@ export const visitGone = (date: string, careLeft: string) =>
     `Návštěvu ze dne ${date} mezitím smazala jiná stanice${careLeft ? `; ${careLeft}` : '.'}` + ' Seznam návštěv je načten znovu.';
 
 /// The patient's visits, newest first, and the visit form in the panel beside them.
-export function Visits({ card, reload, readOnly }: PatientAreaProps) {
+export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps) {
     const [open, setOpen] = useState<VisitRow | 'new' | null>(null);
     const [printing, setPrinting] = useState<VisitRow | null>(null);
     const save = useSave();
@@ -54,7 +54,7 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
             <div class="area-main">
                 {!readOnly && <div class="actions"><button type="button" id="new-visit" onClick={() => setOpen('new')}>Nová návštěva</button></div>}
                 <ErrorLine text={save.error} />
-                <VisitList card={card} readOnly={readOnly} onOpen={openVisit} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
+                <VisitList card={card} readOnly={readOnly} printable={!patientGone} onOpen={openVisit} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
             </div>
             {open && (
                 <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
@@ -63,7 +63,7 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
                         onDone={async () => { setOpen(null); await reload(); }} onGone={reload} />
                 </Workspace>
             )}
-            {printing && !open && (
+            {printing && !open && !patientGone && (
                 <Workspace id="visit-print-panel" title={`Tisk zprávy ${printing.date}`} onClose={() => setPrinting(null)}>
                     <VisitReportPrint visit={printing} card={card} onDone={() => setPrinting(null)} />
                 </Workspace>
@@ -72,7 +72,7 @@ export function Visits({ card, reload, readOnly }: PatientAreaProps) {
     );
 }
 
-function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; onOpen: (visit: VisitRow) => void; onDelete: (visit: VisitRow) => void; onPrint: (visit: VisitRow) => void }) {
+function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; printable: boolean; onOpen: (visit: VisitRow) => void; onDelete: (visit: VisitRow) => void; onPrint: (visit: VisitRow) => void }) {
     // A long card draws its newest visits first and the rest on demand, so that it opens at once.
     const [limit, setLimit] = useState(50);
     const procedures = new Map<number, string[]>();
@@ -91,7 +91,7 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; o
                         <Part text={`${showDiagnosis(row.primaryDiagnosis)}${row.secondaryDiagnoses ? `, ${showDiagnoses(row.secondaryDiagnoses)}` : ''}`} />
                         <Part text={(procedures.get(row.id) ?? []).join(', ')} muted />
                         <Part text={row.workplaceName} muted />
-                        <button type="button" class="quiet" onClick={() => props.onPrint(row)}>Tisk</button>
+                        {props.printable && <button type="button" class="quiet" onClick={() => props.onPrint(row)}>Tisk</button>}
                         {!props.readOnly && <>
                             <button type="button" class="quiet" data-edit={row.id} onClick={() => props.onOpen(row)}>Upravit</button>
                             <button type="button" class="quiet" onClick={() => props.onDelete(row)}>Smazat</button>
