@@ -37,6 +37,8 @@ inline constexpr std::string_view parent_row_not_found =
 inline constexpr std::string_view another_patients_row = "patří jinému pacientovi, proto se nic neuložilo";
 /// The same of a delete: the other patient's row stays.
 inline constexpr std::string_view another_patients_row_kept = "patří jinému pacientovi, proto se nic nesmazalo";
+/// The same of a print: nothing of the other patient's reached the printer.
+inline constexpr std::string_view another_patients_row_unprinted = "patří jinému pacientovi, proto se nic nevytisklo";
 
 class DbError : public Failure {
 public:

@@ -910,7 +910,8 @@ private:
             arguments["read"] = arguments[argument_of(record.id)];
 
         const auto tables = test_.checksums();
-        const auto files = files_below(test_.sandbox.home().parent_path());
+        const auto files = files_below(test_.sandbox.home().parent_path(), test_.scheduler.folder());
+        const std::size_t spooled = test_.scheduler.spooled(0).size();
         const Reply reply = test_.workstation.run(name_, arguments);
         std::vector<std::string> faults;
         // The command's own description may name the database; the server's words may not stand in it.
@@ -919,7 +920,8 @@ private:
         if (reply.ok) {
             faults.push_back(fmt::format("answered as done ({})", truncate_chars(reply.text, 120)));
         } else if (std::regex_search(reply.text, server_words) ||
-                   (!reply.text.ends_with(another_patients_row) && !reply.text.ends_with(another_patients_row_kept))) {
+                   (!reply.text.ends_with(another_patients_row) && !reply.text.ends_with(another_patients_row_kept) &&
+                    !reply.text.ends_with(another_patients_row_unprinted))) {
             faults.push_back(fmt::format("refused otherwise ({})", truncate_chars(reply.text, 200)));
         }
         const auto after = test_.checksums();
@@ -927,9 +929,11 @@ private:
         for (const auto& [table, sum] : after)
             if (!tables.contains(table) || tables.at(table) != sum) changed_tables.push_back(table);
         if (!changed_tables.empty()) faults.push_back("changed " + join(changed_tables, ", "));
-        if (files_below(test_.sandbox.home().parent_path()) != files) faults.push_back("wrote a file");
+        if (files_below(test_.sandbox.home().parent_path(), test_.scheduler.folder()) != files)
+            faults.push_back("wrote a file");
         if (!test_.peer.requests().empty() || test_.peer.handshakes_refused() != 0)
             faults.push_back("reached an outside service");
+        if (test_.scheduler.spooled(0).size() != spooled) faults.push_back("reached the print scheduler");
         return join(faults, "; ");
     }
 

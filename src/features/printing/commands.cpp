@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "db/error.h"
 #include "db/record_gone.h"
 #include "db/transaction.h"
 #include "features/printing/direct_print.h"
@@ -66,8 +67,16 @@ void print_prescription_direct(Call& call, DirectPrintPrescriptionInput input,
 
 void print_visit_report_direct(Call& call, DirectPrintVisitReportInput input, std::optional<std::int64_t> visit_id,
                                std::optional<std::int64_t> patient_id) {
-    holding(call, {{"navstevy", "Návštěvu", visit_id}, {"pacienti", "Pacienta", patient_id}},
-            [&] { as_task("Interní chyba úlohy přímého tisku sestavy: ", [&] { print_visit_report(input); }); });
+    holding(call, {{"navstevy", "Návštěvu", visit_id}, {"pacienti", "Pacienta", patient_id}}, [&] {
+        // A visit printed under a patient's id is that patient's: another's report never goes out as his.
+        if (visit_id && patient_id) {
+            const auto owner = call.db().first<std::int64_t>(
+                "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM navstevy WHERE id = ? LOCK IN SHARE MODE",
+                *visit_id);
+            if (owner && *owner != *patient_id) fail("Návštěva {} {}", *visit_id, another_patients_row_unprinted);
+        }
+        as_task("Interní chyba úlohy přímého tisku sestavy: ", [&] { print_visit_report(input); });
+    });
 }
 
 void ensure_printer_a4_portrait(Call&, std::optional<std::string> printer_name) {
@@ -92,7 +101,8 @@ void add_commands(CommandTable& table) {
         .prints("prescription", "prescriptionId");
     table.add("print_visit_report_direct", print_visit_report_direct, {"input", "visitId", "patientId"})
         .prints("visit", "visitId")
-        .prints("patient", "patientId");
+        .prints("patient", "patientId")
+        .of_patient("patientId");
     table.add("ensure_printer_a4_portrait", ensure_printer_a4_portrait, {"printerName"}).no_stored_record();
     // The shown page is of one of these records, or of a list that the page read again just before.
     table
