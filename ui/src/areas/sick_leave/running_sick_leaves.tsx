@@ -5,7 +5,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
-import { DataList, type Column } from '../../common/list';
+import { DataList, stillListed, useChosenRow, type Column } from '../../common/list';
 import { RecordedOnly } from '../../common/service_log';
 import { pnTypeName } from './sick_leave_fields';
 import { DecisionNumber } from './sick_leave_form';
@@ -32,13 +32,19 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
     const session = useSession();
     const [rows, setRows] = useState<Running[] | null>(null);
     const [loadError, setLoadError] = useState('');
-    const [chosen, setChosen] = useState<Set<number>>(new Set());
-    const [selected, setSelected] = useState<Running | null>(null);
+    const [ticked, setChosen] = useState<Set<number>>(new Set());
+    // Only what the list still shows: a certificate that another station deleted is neither chosen nor ticked.
+    const chosen = stillListed(ticked, rows, (row) => row.id);
+    const [selected, setSelected] = useChosenRow(rows, (row) => row.id);
     const [outcome, setOutcome] = useState('');
     const form = useFormState(confirmationFields, { confirmedDate: today(), confirmedAsOfDate: today() });
     const confirming = useSave();
 
-    const load = () => invoke('get_active_sick_leaves').then((list) => { setRows(list); setLoadError(''); }, (failure) => setLoadError(errorText(failure)));
+    const load = () => invoke('get_active_sick_leaves').then((list) => {
+        setRows(list);
+        setChosen((now) => stillListed(now, list, (row) => row.id));
+        setLoadError('');
+    }, (failure) => setLoadError(errorText(failure)));
     useEffect(() => void load(), []);
     useReadAgainAfterRefusal(load);
 
