@@ -38,7 +38,7 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
     const [selected, setSelected] = useChosenRow(rows, (row) => row.id);
     const [outcome, setOutcome] = useState('');
     const form = useFormState(confirmationFields, { confirmedDate: today(), confirmedAsOfDate: today() });
-    const confirming = useSave();
+    const confirming = useSave('Seznam běžících neschopenek');
 
     const load = () => invoke('get_active_sick_leaves').then((list) => {
         setRows(list);
@@ -108,6 +108,8 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                     empty="Žádná neschopenka neběží." rowKey={(row) => row.id} selected={selected} onSelect={setSelected}
                     onOpen={(row) => openPatient(row.patientId, 'sick_leave')} />
                 <p class="muted">Šipky vyberou řádek, mezerník jej zaškrtne, Enter otevře kartu pacienta.</p>
+                {/* Above the buttons pressed. */}
+                <ErrorLine text={confirming.error} />
                 {!readOnly && (
                     <div class="bulk">
                         <FieldGrid fields={confirmationFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
@@ -120,7 +122,6 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                         <BusyMark busy={confirming.busy} startedAt={confirming.startedAt} />
                     </div>
                 )}
-                <ErrorLine text={confirming.error} />
                 {outcome && <RecordedOnly id="bulk-result" notice="Potvrzení trvání bylo jen zaznamenáno u neschopenek – do ČSSZ nebylo nic odesláno." message={outcome} />}
             </div>
         </section>
