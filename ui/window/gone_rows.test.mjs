@@ -156,4 +156,24 @@ describe('a chosen row deleted at another workstation', () => {
         assert.deepEqual(await page.evaluate(offeredIn, '#running-sick-leaves'), ['Načíst znovu'], 'the screen still acts on the sick leave gone');
         await pictures('running-sick-leaves', said, '#confirm-chosen');
     });
+
+    it('keeps the refusal of a patient deleted elsewhere below the list, not beside another patient, until it is left', async () => {
+        const gone = await invoke('create_patient', { input: { lastName: 'Čekající', firstName: 'Olga', birthNumber: '906215/4442', sex: 'Ž',
+            insuranceCode: '111', phone: '', email: '', allergies: '' } });
+        await go('#menu-patients');
+        await see(`[data-patient="${gone.id}"]`);
+        await click(page, `[data-patient="${gone.id}"]`);
+        await invoke('delete_patient', { patientId: gone.id, actorUsername: 'talvoran' });
+        await click(page, '#toggle-waiting');
+        const said = '#patient-list .footer .error[role=alert]';
+        await refusalSays(said, 'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.');
+        await waitUntil('the patient leaves the list', async () => !(await page.$(`[data-patient="${gone.id}"]`)), 10_000);
+        assert.deepEqual(await page.evaluate(offeredIn, '#patient-list .footer'), [], 'the patient gone is still offered an action');
+        assert.equal(await page.$('#patient-list [role=option][aria-selected=true]'), null, 'another patient is chosen under the refusal');
+        assert.equal(await page.evaluate(() => document.activeElement?.id), 'leave-gone-row', 'the focus is not on the way back');
+        await pictures('patient-waiting-room', said, '#leave-gone-row');
+        await page.keyboard.press('Enter');
+        await waitUntil('the refusal is left', async () => !(await page.$(said)), 10_000);
+        await see(`[data-patient="${patientId}"][aria-selected=true]`);
+    });
 });
