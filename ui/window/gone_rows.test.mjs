@@ -136,6 +136,7 @@ describe('a chosen row deleted at another workstation', () => {
         await waitUntil('the account leaves its list', async () =>
             !(await page.$$eval('#users-list [role=option]', (rows) => rows.some((row) => row.textContent.includes('Marie Sestra')))), 10_000);
         assert.deepEqual(await page.evaluate(offeredIn, '#users-screen .area-main > .actions'), ['Nový uživatel'], 'the toolbar still acts on the account gone');
+        await waitUntil('the list takes the focus', () => page.evaluate(() => document.activeElement?.matches('#users-list [role=listbox]')), 10_000);
         await pictures('users-delete', said, '#users-list');
     });
 
@@ -154,6 +155,7 @@ describe('a chosen row deleted at another workstation', () => {
         await waitUntil('the sick leave leaves its list', async () => (await page.$$('#running-list [role=option]')).length === 0, 10_000);
         assert.equal(await page.$eval('#running-sick-leaves .count', (count) => count.textContent), '0 běžících, vybráno 0');
         assert.deepEqual(await page.evaluate(offeredIn, '#running-sick-leaves'), ['Načíst znovu'], 'the screen still acts on the sick leave gone');
+        await waitUntil('the empty list takes the focus', () => page.evaluate(() => document.activeElement?.matches('#running-list')), 10_000);
         await pictures('running-sick-leaves', said, '#confirm-chosen');
     });
 
