@@ -458,6 +458,9 @@ describe('a record deleted at another workstation', () => {
             `Doklad ${left.documentNumber} z dávky č. ${batch.batchNumber} (${String(batch.month).padStart(2, '0')}/${batch.year}) mezitím smazala jiná stanice; nic se nevytvořilo.`);
         assert.equal((await invoke('get_billing_batches')).length, 1, 'a corrective batch was made');
         await waitUntil('the document leaves its batch\'s list', async () => (await page.$$('#batch-documents [role=option]')).length === 0, 10_000);
+        // The list ticks it no more, while the panel still names what it was asked to take.
+        assert.equal(await page.$eval('#corrective-form > p', (line) => line.textContent), `Doklady: ${left.documentNumber}`);
+        assert.ok(await page.$eval('#open-corrective', (button) => button.disabled), 'the corrective batch is still offered of a document gone');
         await pictures('corrective-batch', '#corrective-form', '#create-corrective');
     });
 

@@ -110,7 +110,7 @@ describe.each([
             if (gone) throw 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)';
             return stored;
         });
-        answer('get_patient_cash_receipts', () => ({ receipts: [receipt], allReceipts: [receipt], feeTemplates: [], nextReceiptNumber: '2026/0008',
+        answer('get_patient_cash_receipts', () => ({ receipts: [printedReceipt], allReceipts: [printedReceipt], feeTemplates: [], nextReceiptNumber: '2026/0008',
             nextReceiptNumbersByWorkplace: { '1': '2026/0008' }, pendingEetCount: 0 }));
         answer('delete_calendar_event', () => {
             gone = true;
@@ -128,10 +128,74 @@ describe.each([
     });
 });
 
-const receipt = {
+const printedReceipt = {
     id: 40, receiptNumber: '2026/0007', patientId: 7, patientName: 'Dvořák Jan', patientBirthNumber: '8001011234', workplaceId: 1, workplaceIco: '12345678',
     workplaceName: 'Ordinace', issueDate: '2026-12-01', issueTime: '09:15:00', totalAmount: 100, purposeSummary: 'Potvrzení', items: [{ purpose: 'Potvrzení', amount: 100 }],
     paymentMethod: 'Hotově', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', isCancelled: false, cancelledReceiptId: null, dicPoplatnika: '',
     idProvozovny: '', idPokladny: '', fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET', eetSentAt: '', payerType: 'PATIENT', payerIco: '', payerDic: '',
     payerName: '', payerStreet: '', payerZip: '', payerCity: '',
 };
+
+const receipt = {
+    id: 40, receiptNumber: '2026/0007', patientId: 7, patientName: 'Dvořák Petr', patientBirthNumber: '700101/1234', workplaceId: 1, workplaceIco: '12345678',
+    workplaceName: 'Ordinace', issueDate: '2026-12-01', issueTime: '09:15:00', totalAmount: 100, purposeSummary: 'Potvrzení', items: [{ purpose: 'Potvrzení', amount: 100 }],
+    paymentMethod: 'Hotově', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', isCancelled: false, cancelledReceiptId: null, dicPoplatnika: 'CZ12345678',
+    idProvozovny: '11', idPokladny: 'PRAC-1', fik: 'abc-fik', bkp: 'B1', pkp: 'P1', eetStatus: 'ODESLANO', eetSentAt: '', payerType: 'PATIENT', payerIco: '', payerDic: '',
+    payerName: '', payerStreet: '', payerZip: '', payerCity: '',
+};
+const receipts = (rows: object[]) => ({ receipts: rows, allReceipts: rows, feeTemplates: [], nextReceiptNumber: '2026/0008',
+    nextReceiptNumbersByWorkplace: { '1': '2026/0008' }, pendingEetCount: 0 });
+const prescription = { id: 8, docType: 'Recept', issueDate: '01.12.2026', issueTime: '09:00', idSukl: '', barcodeSukl: '', repeats: 0, validityDays: '14',
+    blueStripe: false, noteRcp: '', insuranceCode: '111', statusSukl: 'NEODESLANO', suklSentAt: '', suklLastCheck: '', dispensedAt: '', dispensedPharmacy: '',
+    cancelReason: '', suklCancelledAt: '', suklCommunicationLog: '', epoukaz: null,
+    items: [{ id: 1, receptId: 8, groupCode: '1', codeSukl: '0012345', name: 'PARALEN 500MG', supplement: 'TBL 20', dosageDs: '1-0-1', quantity: '1',
+        priceUnit: '', reimbursementMode: 'Základní', diagnosis: '', dontSubstituteNote: '', iplpJson: '' }] };
+
+// What the detail under a list does with its row, which another station deleted meanwhile: the card's or the tab's
+// lists, read again, no longer show it.
+describe.each([
+    { what: 'the agency\'s send of a prescription', tab: 'prescriptions', row: 'PARALEN 500MG', press: 'Odeslat do SÚKL', yes: null,
+        command: 'send_prescription_to_sukl', refusal: 'Recept mezitím smazala jiná stanice; nic se neodeslalo.', told: 'Recept mezitím smazala jiná stanice; nic se neodeslalo.',
+        leave: 'Zpět na seznam receptů', shows: 'PARALEN 500MG', stored: { id: 8 } },
+    { what: 'the storno of a fiscalised receipt', tab: 'cash', row: '2026/0007', press: 'Storno', yes: 'Stornovat',
+        command: 'save_patient_cash_receipt', refusal: 'Chyba při ukládání dokladu: Záznam mezitím smazala jiná stanice; nic se neuložilo.',
+        told: 'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam pokladních dokladů je načten znovu.', leave: 'Zpět na seznam dokladů', shows: 'FIK: abc-fik', stored: receipt },
+    { what: 'the delete of a receipt', tab: 'cash', row: '2026/0007', press: 'Smazat', yes: 'Smazat',
+        command: 'delete_patient_cash_receipt', refusal: 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.',
+        told: 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. Seznam pokladních dokladů je načten znovu.', leave: 'Zpět na seznam dokladů', shows: 'Přijal(a): Marie Sestra',
+        stored: { ...receipt, fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET' } },
+])('$what, refused since another station deleted its record', ({ tab, row, press, yes, command, refusal, told, leave, shows, stored }) => {
+    it('keeps the refusal in view above the place of the button, with the focus on the way back, until the person leaves it', async () => {
+        withPageStyle();
+        let deleted = false;
+        answer('get_patient_clinical_card', () => cardOf(deleted ? {} : { prescriptions: [prescription] } as unknown as Partial<ClinicalCard>));
+        answer('get_patient_cash_receipts', () => receipts(deleted ? [] : [stored]));
+        answer('get_clinic_facilities', () => []);
+        answer(command, () => {
+            deleted = true;
+            throw refusal;
+        });
+        render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /></LoggedIn>);
+        fireEvent.click(await screen.findByText(row));
+        fireEvent.click(screen.getByRole('button', { name: press }));
+        if (yes) fireEvent.click(await waitFor(() => {
+            const asked = document.getElementById('question-yes');
+            if (asked?.textContent !== yes) throw new Error('nothing asked yet');
+            return asked;
+        }));
+        const line = await screen.findByText(told);
+        await replied();
+        // The list is read again without the row, while the detail stays with what it showed and the sentence.
+        expect(screen.queryByRole('option', { name: new RegExp(row) })).toBeNull();
+        expect(line.isConnected).toBe(true);
+        const detail = line.closest('section')!;
+        expect(detail.textContent).toContain(shows);
+        const place = screen.getByRole('button', { name: leave });
+        expect(line.compareDocumentPosition(place) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+        expect(offered(detail)).toEqual([leave]);
+        expect(document.activeElement).toBe(place);
+        fireEvent.click(place);
+        await waitFor(() => expect(screen.queryByText(told)).toBeNull());
+        expect(detail.isConnected).toBe(false);
+    });
+});

@@ -336,6 +336,7 @@ export type Asker = (text: string, labels?: { yes?: string; no?: string }) => Pr
 /// another workstation, the refusal says so, the form or panel pressed in offers nothing more on it, and the lists are
 /// read again without it, while the form keeps what was typed.
 export function useSave(list?: string) {
+    const later = useLater();
     const [busy, setBusy] = useState(false);
     const [error, setError] = useState('');
     const [startedAt, setStartedAt] = useState(0);
@@ -355,8 +356,17 @@ export function useSave(list?: string) {
             setError(isGone(text) ? goneRefusal(text, list) : text);
             if (isGone(text)) {
                 recordGone(from);
-                // The lists beside may still show the record gone.
-                listsStale();
+                // The lists beside may still show the record gone. Once they are read again, a focus that went with
+                // the row's buttons goes to the list where the press lay, so that a key still leads somewhere.
+                const area = from?.closest<HTMLElement>('.area-main, .list-screen') ?? null;
+                void listsStale().then(() => later(() => {
+                    const now = document.activeElement as HTMLButtonElement | null;
+                    if (!lostFocus() && !now?.disabled) return;
+                    // An empty list has no rows to move in; it is then the list's box that holds the focus.
+                    const list = area?.querySelector<HTMLElement>('[role=listbox]') ?? area?.querySelector<HTMLElement>('.data-list');
+                    if (list && list.tabIndex < 0 && !list.hasAttribute('tabindex')) list.tabIndex = -1;
+                    list?.focus({ preventScroll: true });
+                }));
             }
             return undefined;
         } finally {

@@ -110,9 +110,9 @@ export function useReadAgainAfterRefusal(read: () => unknown) {
     }, []);
 }
 
-/// Says to the lists that what they show may be stale.
-export function listsStale() {
-    for (const list of [...lists]) void list.current();
+/// Says to the lists that what they show may be stale; settles once each has read its rows again.
+export function listsStale(): Promise<unknown> {
+    return Promise.allSettled([...lists].map((list) => list.current()));
 }
 
 const refusedOverOthers = (text: string) => isChangedElsewhere(text) || isDeletedElsewhere(text) || isGone(text);

@@ -83,5 +83,17 @@ export function useRecordGone(element: RefObject<HTMLElement>, of?: unknown): bo
     return isGone;
 }
 
+/// The row that a detail under a list shows: the chosen one as the list has it, or, once a refusal inside `place` said
+/// that another station deleted it and the list read again no longer has it, the one that the detail showed, so that
+/// the refusal stays in view where the person looked, with the way out, until the person leaves it or chooses another
+/// row. `of` names the chosen row. `place` is drawn whether or not a row is chosen, so that it hears the refusal.
+export function useShownUntilLeft<T>(place: RefObject<HTMLElement>, listed: T | null, of: unknown): { row: T | null; gone: boolean } {
+    const gone = useRecordGone(place, of);
+    const last = useRef<{ row: T; of: unknown } | null>(null);
+    if (listed) last.current = { row: listed, of };
+    else if (!gone || last.current?.of !== of) last.current = null;
+    return { row: listed ?? last.current?.row ?? null, gone };
+}
+
 /// Whether an element stands in a form or panel whose record is gone.
 export const inGoneRecord = (element: Element | null) => Boolean(element?.closest('.record-gone'));

@@ -73,6 +73,20 @@ export function compareCells(a: string | number, b: string | number): number {
     return typeof x === 'number' && typeof y === 'number' ? x - y : collator.compare(String(x), String(y));
 }
 
+/// The row chosen in a list, held by its key and given as the list has it now: once the list is read again without it
+/// (another station deleted it), none is chosen, so that nothing offered beside the list acts on a row that is gone.
+export function useChosenRow<T>(rows: T[] | null | undefined, key: (row: T) => unknown): [T | null, (row: T | null) => void] {
+    const [chosen, setChosen] = useState<T | null>(null);
+    const listed = chosen === null ? null : rows?.find((row) => key(row) === key(chosen)) ?? null;
+    return [listed, setChosen];
+}
+
+/// The ticked keys that the list still has: a row that another station deleted is no longer among them.
+export function stillListed<K, T>(ticked: Set<K>, rows: T[] | null | undefined, key: (row: T) => K): Set<K> {
+    const listed = new Set((rows ?? []).map(key));
+    return new Set([...ticked].filter((each) => listed.has(each)));
+}
+
 /// A list in one of four states: loading (rows null), failed, empty or filled. Headers sort, arrows move, Enter opens,
 /// and only the rows in view are drawn.
 export function DataList<T>(props: {

@@ -464,5 +464,8 @@ describe('a batch and its documents deleted at another station', () => {
         await replied();
         await waitFor(() => expect(window.document.querySelector('.footer .count')?.textContent).toBe('1 dokl.'));
         expect(offered(panel)).toEqual(['Zavřít panel']);
+        // The list ticks it no more, while the refused panel still names what it was asked to take.
+        expect((screen.getByRole('button', { name: /Vyčlenit do opravné dávky/ }) as HTMLButtonElement).disabled).toBe(true);
+        expect(panel.textContent).toContain('Doklady: 2');
     });
 });

@@ -1,4 +1,6 @@
+import { useRef } from 'preact/hooks';
 import { invoke } from '../../common/bridge';
+import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { invoiceKeepsAmounts, period, type Batch, type BatchDocument } from './billing_values';
 import { counted } from '../../common/plural';
@@ -13,7 +15,10 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
     const { batch } = props;
     const form = useFormState(fields, { removeFromSourceBatch: true, notes: '' });
     const save = useSave();
-    const numbers = props.documents.map((d) => d.documentNumber).join(', ');
+    // What the refused save was asked for stays named, also once the list read again no longer ticks a document gone.
+    const asked = useRef(props.documents);
+    const documents = isGone(save.error) ? asked.current : props.documents;
+    const numbers = documents.map((d) => d.documentNumber).join(', ');
     const submit = () =>
         save.run(async () => {
             const values = form.read();
@@ -22,6 +27,7 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
             const question = `Založit opravnou dávku k dávce č. ${batch.batchNumber} (${period(batch)}) z ${counted(props.documents.length, ['dokladu', 'dokladů', 'dokladů'])} (${numbers})?` +
                 (remove ? ` Doklady se z původní dávky odeberou a ta se přečísluje a přecení.${invoiceKeepsAmounts(batch)}` : ' Původní dávka si doklady ponechá.');
             if (!(await save.ask(question, { yes: 'Založit opravnou dávku', no: 'Zpět' }))) return;
+            asked.current = props.documents;
             const made = await invoke('create_corrective_batch_from_documents', {
                 input: { sourceBatchId: batch.id, documentIds: props.documents.map((d) => d.id), documentNumbers: props.documents.map((d) => d.documentNumber), removeFromSourceBatch: remove, notes: String(values.notes ?? '') },
             });

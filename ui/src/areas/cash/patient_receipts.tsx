@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { useShownUntilLeft } from '../../common/gone';
 import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
@@ -58,7 +59,10 @@ export function PatientReceipts({ card, readOnly, patientGone }: PatientAreaProp
     // The open form keeps the receipt that it opened, which it compares with.
     useReadAgainAfterRefusal(load);
     const receipts = overview?.receipts ?? null;
-    const current = chosen && receipts?.find((row) => row.id === chosen.id);
+    const listed = chosen && receipts?.find((row) => row.id === chosen.id);
+    // A receipt that another station deleted stays with its refusal until the person leaves it.
+    const place = useRef<HTMLDivElement>(null);
+    const { row: current, gone } = useShownUntilLeft(place, listed ?? null, chosen?.id ?? null);
     const testMode = (workplaceId: number) => {
         const facility = facilities.find((each) => each.id === workplaceId);
         return Boolean(facility?.eetEnabled && (facility.eetMode || 'PLAYGROUND') === 'PLAYGROUND');
@@ -119,25 +123,27 @@ export function PatientReceipts({ card, readOnly, patientGone }: PatientAreaProp
                     {overview && overview.pendingEetCount > 0 && <span class="warning" id="pending-eet">Na odeslání do EET čeká dokladů ambulance: {overview.pendingEetCount}</span>}
                 </div>
                 <DataList id="receipt-list" label="Pokladní doklady" rows={receipts} error={loadError} columns={columns} rowKey={(row) => row.id}
-                    empty="Pacient nemá žádné pokladní doklady." selected={current ?? null} onSelect={setChosen} onOpen={(row) => !patientGone && setPrinting(row)} />
-                {current && (
+                    empty="Pacient nemá žádné pokladní doklady." selected={listed ?? null}
+                    onSelect={(row) => { setChosen(row); act.setError(''); }} onOpen={(row) => !patientGone && setPrinting(row)} />
+                <div class={gone ? 'detail-place record-gone' : 'detail-place'} ref={place}>{current && (
                     <section class="receipt-detail" id="receipt-detail">
                         <ReceiptBody receipt={current} testMode={testMode(current.workplaceId)} />
+                        <ErrorLine text={act.error} />
                         <div class="actions">
+                            {gone && <button type="button" id="leave-receipt" data-leaves onClick={() => { setChosen(null); act.setError(''); }}>Zpět na seznam dokladů</button>}
                             {!patientGone && <button type="button" id="print-receipt" onClick={() => setPrinting(current)}>Tisk…</button>}
                             {!readOnly && !current.cancelledReceiptId && !receipts?.some((row) => row.cancelledReceiptId === current.id) && (
                                 <button type="button" id="storno-receipt" disabled={act.busy} onClick={() => void storno(current)}>Storno</button>
                             )}
                             {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}
                             {!readOnly && !isFiscalised(current) && <button type="button" class="danger" id="delete-receipt" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
-                            {isFiscalised(current) && (
+                            {isFiscalised(current) && !gone && (
                                 <span class="muted" id="receipt-locked">{current.fik.trim() ? 'Fiskalizovaný doklad' : 'Doklad čekající na evidenci v EET (má již BKP)'} nelze upravit ani smazat, jen stornovat.</span>
                             )}
                             <BusyMark busy={act.busy} startedAt={act.startedAt} label="Storno" />
                         </div>
-                        <ErrorLine text={act.error} />
                     </section>
-                )}
+                )}</div>
             </div>
             {editing && overview && (
                 <Workspace id="receipt-panel" title={editing === 'new' ? 'Nový pokladní doklad' : `Upravit doklad ${editing.receiptNumber}`} onClose={() => setEditing(null)}>

@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, replied, sent } from '../../../test/program';
+import { offered, withPageStyle } from '../../../test/offered';
 import { birthNumberCases } from '../../common/birth_number.cases';
 import { showDate } from '../../common/dates';
 import { Notices } from '../../common/notices';
@@ -337,4 +338,41 @@ describe('a new patient', () => {
         await replied('create_patient', 'get_patients');
     });
 
+});
+
+describe('a patient whom another station deleted', () => {
+    it.each([
+        ['the waiting room', 'Do čekárny', 'get_patient_clinical_card', 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)',
+            'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.'],
+        ['the list\'s note', 'Uložit', 'update_patient_list_note', 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.',
+            'Pacienta mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.'],
+    ])('is refused for %s in view below the list read again, offering only the way back until it is left', async (_, press, command, refusal, told) => {
+        withPageStyle();
+        let rows = [row(1, 'Adamová', 'Eva'), row(2, 'Dvořák', 'Petr')];
+        answer('get_patients', () => rows);
+        answer(command, () => {
+            rows = rows.slice(0, 1);
+            throw refusal;
+        });
+        render(<><PatientList onOpen={vi.fn()} /><Notices /><QuestionBox /></>);
+        fireEvent.click(await screen.findByText('Dvořák Petr'));
+        if (press === 'Uložit') {
+            fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+            fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'volat odpoledne' } });
+        }
+        fireEvent.click(screen.getByRole('button', { name: press }));
+        const line = await screen.findByText(told);
+        await replied();
+        await waitFor(() => expect(screen.queryByText('Dvořák Petr')).toBeNull());
+        // Not the patient whom the list now shows first: the one gone, with only the way back, which has the focus.
+        const footer = line.closest('.footer') as HTMLElement;
+        expect(footer.textContent).not.toContain('Adamová');
+        expect(offered(footer)).toEqual(['Zpět na seznam pacientů']);
+        expect(document.activeElement?.textContent).toBe('Zpět na seznam pacientů');
+        expect(screen.queryByRole('option', { selected: true })).toBeNull();
+        if (press === 'Uložit') expect((screen.getByLabelText('Poznámka') as HTMLInputElement).value).toBe('volat odpoledne');
+        fireEvent.click(document.activeElement!);
+        await waitFor(() => expect(screen.queryByText(told)).toBeNull());
+        expect(screen.getByRole('option', { selected: true }).textContent).toContain('Adamová Eva');
+    });
 });

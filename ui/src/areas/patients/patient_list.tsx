@@ -3,7 +3,8 @@ import { errorText, invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { useFirstField } from '../../common/first_field';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
-import { fieldsChangedElsewhere, isChangedElsewhere } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, isChangedElsewhere, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { useShownUntilLeft } from '../../common/gone';
 import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
@@ -45,9 +46,11 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     // The patient and the note that the form opened with, which its save compares with, whatever list comes meanwhile;
     // once a save was refused over another workstation's note, that note, so that saving again overwrites it.
     const noteRead = useRef<{ patientId: number; note: string } | null>(null);
-    const save = useSave();
+    const save = useSave('Seznam pacientů');
     const viewport = useRef<HTMLDivElement>(null);
     const hasList = entries !== null;
+    // A refusal over a patient whom another station deleted has the register read again.
+    useReadAgainAfterRefusal(refreshPatients);
 
     useEffect(() => {
         const element = viewport.current;
@@ -62,8 +65,14 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
         [entries, query, waitingOnly],
     );
 
-    const selected = Math.max(0, shown.findIndex((entry) => entry.row.id === selectedId));
-    const current = shown[selected]?.row;
+    // A patient deleted at another station stays below the list with the refusal until the person leaves it; the
+    // list, read again without the patient, then has none chosen.
+    const place = useRef<HTMLDivElement>(null);
+    const held = useShownUntilLeft(place, shown.find((entry) => entry.row.id === selectedId)?.row ?? null, selectedId);
+    const selected = held.gone ? -1 : Math.max(0, shown.findIndex((entry) => entry.row.id === selectedId));
+    const current = held.gone ? held.row ?? undefined : shown[selected]?.row;
+    // What is pressed below the list acts on the patient shown there, whatever list comes meanwhile.
+    const pressFor = (patient: PatientListRow) => setSelectedId(patient.id);
     const first = Math.floor(scroll / rowHeight);
     const visible = shown.slice(first, first + Math.ceil(height / rowHeight) + 2);
 
@@ -82,7 +91,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
         if (event.key in steps) {
             event.preventDefault();
             move(selected + steps[event.key]!);
-        } else if (event.key === 'Enter' && current) {
+        } else if (event.key === 'Enter' && current && !held.gone) {
             event.preventDefault();
             props.onOpen(current.id);
         }
@@ -99,6 +108,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             document.getElementById('list-note')?.focus();
             return;
         }
+        pressFor(current!);
         return save.run(async () => {
             const read = noteRead.current ?? { patientId: current!.id, note: current!.note };
             const typed = note ?? '';
@@ -128,8 +138,9 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
         });
     };
     // The waiting-room mark is written with the anamnesis texts, so they go back as the card holds them now.
-    const toggleWaiting = () =>
-        save.run(async () => {
+    const toggleWaiting = () => {
+        pressFor(current!);
+        return save.run(async () => {
             const patient = current!;
             const fresh = (await invoke('get_patient_clinical_card', { patientId: patient.id })).anamnesis;
             const inWaitingRoom = !patient.inWaitingRoom;
@@ -143,6 +154,12 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             changePatient(patient.id, { inWaitingRoom });
             notify(`${fullName(patient)} ${inWaitingRoom ? 'je v čekárně' : 'už není v čekárně'}.`);
         });
+    };
+    const leaveGone = () => {
+        setSelectedId(null);
+        editNote(null);
+        save.setError('');
+    };
 
     if (creating) return <NewPatient onCancel={() => setCreating(false)} onCreated={props.onOpen} />;
     if (bulk) return <BulkDiagnoses patientIds={shown.map((entry) => entry.row.id)} onClose={async () => { if (await mayLeave()) setBulk(false); }} />;
@@ -186,8 +203,10 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                     })}
                 </div>
             </div>
-            {current && (
+            <div class={held.gone ? 'detail-place record-gone' : 'detail-place'} ref={place}>{current && (
                 <div class="footer">
+                    {held.gone && <ErrorLine text={save.error} />}
+                    {held.gone && <button type="button" id="leave-gone-row" data-leaves onClick={leaveGone}>Zpět na seznam pacientů</button>}
                     <button type="button" id="open-patient" onClick={() => props.onOpen(current.id)}>Otevřít kartu</button>
                     <button type="button" class="quiet" id="toggle-waiting" disabled={save.busy} onClick={() => void toggleWaiting()}>
                         {current.inWaitingRoom ? 'Odebrat z čekárny' : 'Do čekárny'}
@@ -204,9 +223,9 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                             <button type="button" class="quiet" onClick={() => editNote(null)}>Zrušit</button>
                         </form>
                     )}
-                    <ErrorLine text={save.error} />
+                    {!held.gone && <ErrorLine text={save.error} />}
                 </div>
-            )}
+            )}</div>
         </section>
     );
 }

@@ -17,9 +17,11 @@ const simulations = (voucher: boolean): [string, string][] => [
 ];
 
 /// The chosen document's state at the agency and what can be done with it. Each exchange runs once per click and
-/// marks only this document as busy; a refusal stays beside it.
+/// marks only this document as busy; a refusal stays above its buttons. A document that another station deleted
+/// (`gone`) offers only the way back to the list (`onLeave`).
 export function PrescriptionDetail(props: {
     row: PrescriptionRow; readOnly: boolean; onChanged: (row: PrescriptionRow | null) => Promise<void>; onEdit: () => void; onPrint?: () => void;
+    gone?: boolean; onLeave?: () => void;
 }) {
     const session = useSession();
     const { row } = props;
@@ -98,7 +100,9 @@ export function PrescriptionDetail(props: {
                         {item.supplement && <span class="muted"> ({item.supplement})</span>}</li>
                 ))}
             </ul>
+            <ErrorLine text={save.error} />
             <div class="actions">
+                {props.gone && <button type="button" id="leave-prescription" data-leaves onClick={props.onLeave}>Zpět na seznam receptů</button>}
                 {!props.readOnly && <button type="button" id="edit-prescription" disabled={save.busy} onClick={props.onEdit}>Upravit</button>}
                 {!props.readOnly && canSend && <button type="button" id="send-prescription" disabled={save.busy} onClick={() => void send()}>Odeslat do SÚKL</button>}
                 {!props.readOnly && sent && <button type="button" id="check-prescription" disabled={save.busy} onClick={() => void check()}>Zjistit stav v SÚKL</button>}
@@ -115,7 +119,6 @@ export function PrescriptionDetail(props: {
                     {reasonError && <span class="field-error" id="cancel-reason-error">{reasonError}</span>}
                 </div>
             )}
-            <ErrorLine text={save.error} />
             <AgencyModeWay refusal={save.error} />
             {!props.readOnly && sent && info?.test && (
                 <div class="rx-simulation" id="rx-simulation">

@@ -1,4 +1,5 @@
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
+import { useShownUntilLeft } from '../../common/gone';
 import type { PatientAreaProps } from '../../session/areas';
 import { DataList, type Column } from '../../common/list';
 import { Workspace } from '../../common/workspace';
@@ -33,6 +34,9 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
     const [panel, setPanel] = useState<Panel | null>(null);
     const [chosenId, setChosenId] = useState<number | null>(card.prescriptions[0]?.id ?? null);
     const chosen = card.prescriptions.find((row) => row.id === chosenId) ?? null;
+    // A document that another station deleted stays with its refusal until the person leaves it.
+    const place = useRef<HTMLDivElement>(null);
+    const detail = useShownUntilLeft(place, chosen, chosenId);
     // The card holds the patient's contact, which a save writes: it is loaded again before anything else is saved.
     const changed = async (row: PrescriptionRow | null) => {
         setChosenId(row?.id ?? null);
@@ -57,10 +61,13 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
                 <DataList id="prescription-list" label="Recepty a poukazy" rows={card.prescriptions} columns={columns} rowKey={(row) => row.id}
                     empty="Pacient nemá žádný recept ani poukaz." selected={chosen} onSelect={(row) => setChosenId(row.id)}
                     onOpen={(row) => !readOnly && setPanel({ kind: 'edit', row })} />
-                {chosen && (
-                    <PrescriptionDetail key={chosen.id} row={chosen} readOnly={readOnly} onChanged={changed}
-                        onEdit={() => setPanel({ kind: 'edit', row: chosen })} onPrint={patientGone ? undefined : () => setPanel({ kind: 'print', row: chosen })} />
-                )}
+                <div class={detail.gone ? 'detail-place record-gone' : 'detail-place'} ref={place}>
+                    {detail.row && (
+                        <PrescriptionDetail key={detail.row.id} row={detail.row} readOnly={readOnly} onChanged={changed}
+                            onEdit={() => chosen && setPanel({ kind: 'edit', row: chosen })} onPrint={patientGone ? undefined : () => chosen && setPanel({ kind: 'print', row: chosen })}
+                            gone={detail.gone} onLeave={() => setChosenId(null)} />
+                    )}
+                </div>
             </div>
             {panel && (
                 <Workspace id="prescription-panel" title={title} onClose={() => setPanel(null)}>

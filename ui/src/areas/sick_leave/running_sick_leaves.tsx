@@ -5,7 +5,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
 import { ErrorLine, FieldGrid, useFormState, useSave, type Field } from '../../common/form';
-import { DataList, type Column } from '../../common/list';
+import { DataList, stillListed, useChosenRow, type Column } from '../../common/list';
 import { RecordedOnly } from '../../common/service_log';
 import { pnTypeName } from './sick_leave_fields';
 import { DecisionNumber } from './sick_leave_form';
@@ -32,13 +32,19 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
     const session = useSession();
     const [rows, setRows] = useState<Running[] | null>(null);
     const [loadError, setLoadError] = useState('');
-    const [chosen, setChosen] = useState<Set<number>>(new Set());
-    const [selected, setSelected] = useState<Running | null>(null);
+    const [ticked, setChosen] = useState<Set<number>>(new Set());
+    // Only what the list still shows: a certificate that another station deleted is neither chosen nor ticked.
+    const chosen = stillListed(ticked, rows, (row) => row.id);
+    const [selected, setSelected] = useChosenRow(rows, (row) => row.id);
     const [outcome, setOutcome] = useState('');
     const form = useFormState(confirmationFields, { confirmedDate: today(), confirmedAsOfDate: today() });
-    const confirming = useSave();
+    const confirming = useSave('Seznam běžících neschopenek');
 
-    const load = () => invoke('get_active_sick_leaves').then((list) => { setRows(list); setLoadError(''); }, (failure) => setLoadError(errorText(failure)));
+    const load = () => invoke('get_active_sick_leaves').then((list) => {
+        setRows(list);
+        setChosen((now) => stillListed(now, list, (row) => row.id));
+        setLoadError('');
+    }, (failure) => setLoadError(errorText(failure)));
     useEffect(() => void load(), []);
     useReadAgainAfterRefusal(load);
 
@@ -102,6 +108,8 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                     empty="Žádná neschopenka neběží." rowKey={(row) => row.id} selected={selected} onSelect={setSelected}
                     onOpen={(row) => openPatient(row.patientId, 'sick_leave')} />
                 <p class="muted">Šipky vyberou řádek, mezerník jej zaškrtne, Enter otevře kartu pacienta.</p>
+                {/* Above the buttons pressed. */}
+                <ErrorLine text={confirming.error} />
                 {!readOnly && (
                     <div class="bulk">
                         <FieldGrid fields={confirmationFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
@@ -114,7 +122,6 @@ export function RunningSickLeaves({ readOnly, openPatient }: MenuAreaProps) {
                         <BusyMark busy={confirming.busy} startedAt={confirming.startedAt} />
                     </div>
                 )}
-                <ErrorLine text={confirming.error} />
                 {outcome && <RecordedOnly id="bulk-result" notice="Potvrzení trvání bylo jen zaznamenáno u neschopenek – do ČSSZ nebylo nic odesláno." message={outcome} />}
             </div>
         </section>

@@ -225,6 +225,9 @@ describe('the users screen', () => {
             .toBe('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. Seznam uživatelů je načten znovu.');
         await waitFor(() => expect(screen.queryByText('mudr.novak')).toBeNull());
         await replied();
+        // The toolbar's buttons went with the row: the list beside the refusal takes the focus.
+        await waitFor(() => expect(document.activeElement?.getAttribute('aria-label')).toBe('Uživatelé'));
+        expect((screen.getByRole('button', { name: 'Upravit' }) as HTMLButtonElement).disabled).toBe(true);
     });
 });
 

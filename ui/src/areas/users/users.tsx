@@ -5,7 +5,7 @@ import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { goneRefusal } from '../../common/gone';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
-import { DataList, type Column } from '../../common/list';
+import { DataList, useChosenRow, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave, useUnsaved } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
@@ -40,7 +40,7 @@ export function Users(props: MenuAreaProps) {
     const session = useSession();
     const [rows, setRows] = useState<AccountRow[] | null>(null);
     const [error, setError] = useState('');
-    const [selected, setSelected] = useState<AccountRow | null>(null);
+    const [selected, setSelected] = useChosenRow(rows, (row) => row.id);
     const [panel, setPanel] = useState<Panel | null>(null);
     const workplaces = useWorkplaces();
     const cardTabs = useCardTabs();

@@ -5,7 +5,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { isGone } from '../../common/gone';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
-import { DataList, type Column } from '../../common/list';
+import { DataList, useChosenRow, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ServiceLog } from '../../common/service_log';
 import { mayLeave } from '../../common/unsaved';
@@ -32,7 +32,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
     const [panel, setShownPanel] = useState<Panel>(null);
     // Another panel replaces the open form only once its unsaved changes may go.
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
-    const [selected, setSelected] = useState<Vaccination | null>(null);
+    const [selected, setSelected] = useChosenRow(card.vaccinations, (row) => row.id);
     const [alsoRegister, setAlsoRegister] = useState(false);
     const [syncMessage, setSyncMessage] = useState('');
     const remove = useSave('Seznam očkování');
