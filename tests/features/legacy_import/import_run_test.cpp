@@ -101,11 +101,15 @@ TEST_F(ImportRun, AFailureMidLoadLeavesEveryTableAsItWas) {
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
     run(true);  // the schema's additions are made once, and are no part of what must stay
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Další', 'dalsi')");
+    // A practice without a sealing key gets none from a take-over that fails.
+    db.execute("DELETE FROM sifrovaci_klic");
     const auto before = checksums();
 
     fail_on("INSERT ON jednodenni_pece");
-    EXPECT_THAT(failure_of_run(folder.string(), true),
-                AllOf(StartsWith("Chyba SQL při importu ("), HasSubstr("jednodenni_pece"), EndsWith("forced failure")));
+    EXPECT_EQ(failure_of_run(folder.string(), true),
+              "Převzetí dat staršího programu se nezdařilo (zápis tabulky jednodenni_pece ze souboru "
+              "Jednodenni_pece.xml): databázový server příkaz převzetí odmítl. Nic nebylo převzato: data v databázi "
+              "zůstala, jak byla. Podrobnosti: error returned from database: 1644 (45000): forced failure");
     EXPECT_EQ(checksums(), before);
 
     stop_failing();
@@ -113,6 +117,28 @@ TEST_F(ImportRun, AFailureMidLoadLeavesEveryTableAsItWas) {
     EXPECT_THAT(
         failure_of_run(folder.string(), true),
         StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Jednodenni_pece.xml není platné XML"));
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(ImportRun, APatientHeldPastTheLockWaitIsToldInCzechBeforeTheServersWords) {
+    write_export();
+    add_patient();
+    const auto before = checksums();
+    const Db root = server.connect();
+    const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+    root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+    const Db holder = server.connect(database);
+    holder.execute("START TRANSACTION");
+    holder.all<std::string>("SELECT prijmeni FROM pacienti FOR UPDATE");
+    const std::string refusal = failure_of_run(folder.string(), true);
+    holder.execute("ROLLBACK");
+    root.execute(fmt::format("SET GLOBAL innodb_lock_wait_timeout = {}", wait));
+    EXPECT_EQ(refusal,
+              "Převzetí dat staršího programu se nezdařilo (čištění tabulky pacienti): záznamy praxe drží jiné spojení "
+              "s databází (neukončená práce či otevřená transakce jiné stanice nebo dlouho běžící sestava) a "
+              "převzetí se k nim nedostalo včas. Nic nebylo převzato: data v databázi zůstala, jak byla. Počkejte, až "
+              "ostatní stanice dokončí rozpracovanou práci a sestavy doběhnou, a převzetí spusťte znovu. Podrobnosti: "
+              "error returned from database: 1205 (HY000): Lock wait timeout exceeded; try restarting transaction");
     EXPECT_EQ(checksums(), before);
 }
 
