@@ -307,31 +307,60 @@ TEST_F(ImportRun, AStationLoggedInBeforeTheTakeOverWritesNothingOntoThePatientsN
 
 TEST_F(ImportRun, AStationThatWritesWhileTheTakeOverLoadsIsRefusedAtOnceWithTheSentence) {
     write_export();
-    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
+    const std::int64_t patient = add_patient();
+    db.execute("INSERT INTO navstevy (pacient_id, datum) VALUES (?, '2026-01-05')", patient);
     const auto other = another_workstation();
     log_in(*other);
-    // Another connection holds the load at the devices, once it has given the data their new mark.
+    const auto event =
+        other->call("save_calendar_event",
+                    {{"input", {{"patientId", patient}, {"dateStart", "2026-03-02"}, {"summary", "Porada"}}}});
+    // Another connection holds the load at the visits, once it has emptied the patients, their diagnoses,
+    // registrations and diary.
     const Db holder = server.connect(database);
     holder.execute("START TRANSACTION");
-    holder.all<std::string>("SELECT nazev FROM pristroje FOR UPDATE");
+    holder.all<std::int64_t>("SELECT CAST(id AS SIGNED) FROM navstevy FOR UPDATE");
     Reply taken;
     std::thread taking_over([&] {
         taken = workstation.run("run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
     });
     wait_until("the load waits", [&] {
         return server.connect().one<std::int64_t>(
-                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info = 'DELETE FROM `pristroje`'") > 0;
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info = 'DELETE FROM `navstevy`'") > 0;
     });
-    const auto began = std::chrono::steady_clock::now();
-    const Reply reply =
-        other->run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", "Porada"}}}});
-    const auto took = std::chrono::steady_clock::now() - began;
+    const std::vector<std::tuple<std::string, std::string, json>> saves{
+        {"a new diary entry",
+         "save_calendar_event",
+         {{"patientId", patient}, {"dateStart", "2026-03-03"}, {"summary", "Kontrola"}}},
+        {"a changed diary entry",
+         "save_calendar_event",
+         {{"id", event["id"]}, {"patientId", patient}, {"dateStart", "2026-03-02"}, {"summary", "Porada u pacienta"}}},
+        {"a standing diagnosis",
+         "add_patient_diagnosis",
+         {{"patientId", patient}, {"codeMkn10", "I10"}, {"name", "Hypertenze"}, {"diagType", ""}, {"note", ""}}},
+        {"a registration",
+         "save_patient_registration",
+         {{"patientId", patient},
+          {"workplaceId", 1},
+          {"registrationDate", "2026-01-05"},
+          {"terminationDate", ""},
+          {"dpob", ""},
+          {"drok", ""},
+          {"dcid", ""}}},
+    };
+    for (const auto& [what, command, input] : saves) {
+        SCOPED_TRACE(what);
+        const auto began = std::chrono::steady_clock::now();
+        const Reply reply = other->run(command, {{"input", input}});
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(reply.text, data_replaced);
+        EXPECT_LT(took, std::chrono::milliseconds(2500)) << "not after the server's lock wait";
+    }
     holder.execute("COMMIT");
     taking_over.join();
     EXPECT_TRUE(taken.ok) << taken.text;
-    EXPECT_EQ(reply.text, data_replaced);
-    EXPECT_LT(took, std::chrono::seconds(5)) << "not after the server's lock wait";
-    EXPECT_EQ(count("kalendar_udalosti"), 0);
+    EXPECT_EQ(count("kalendar_udalosti"), 0) << "nothing of the refused saves landed";
+    EXPECT_EQ(count("pacient_diagnozy"), 0);
+    EXPECT_EQ(count("registrace_kapitace"), 0);
 }
 
 }  // namespace
