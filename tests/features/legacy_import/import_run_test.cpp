@@ -305,7 +305,7 @@ TEST_F(ImportRun, AStationLoggedInBeforeTheTakeOverWritesNothingOntoThePatientsN
     EXPECT_TRUE(workstation.run("get_patients").ok) << "the station that took over logs in anew without a refusal";
 }
 
-TEST_F(ImportRun, AStationThatWritesWhileTheTakeOverLoadsIsRefusedAtOnceWithTheSentence) {
+TEST_F(ImportRun, AStationThatWritesOrLogsInWhileTheTakeOverLoadsIsRefusedAtOnceInCzech) {
     write_export();
     const std::int64_t patient = add_patient();
     db.execute("INSERT INTO navstevy (pacient_id, datum) VALUES (?, '2026-01-05')", patient);
@@ -355,9 +355,19 @@ TEST_F(ImportRun, AStationThatWritesWhileTheTakeOverLoadsIsRefusedAtOnceWithTheS
         EXPECT_EQ(reply.text, data_replaced);
         EXPECT_LT(took, std::chrono::milliseconds(2500)) << "not after the server's lock wait";
     }
+    // A program that starts now begins no session on data that the take-over replaces.
+    const auto started = another_workstation();
+    const auto began = std::chrono::steady_clock::now();
+    const Reply login = started->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_EQ(login.text,
+              "Na jiné stanici právě probíhá převzetí dat staršího programu, které nahradí data databáze. Přihlaste se "
+              "prosím, až převzetí skončí.");
     holder.execute("COMMIT");
     taking_over.join();
     EXPECT_TRUE(taken.ok) << taken.text;
+    log_in(*started);
+    EXPECT_TRUE(started->run("get_patients").ok) << "once the take-over is done, its session holds";
     EXPECT_EQ(count("kalendar_udalosti"), 0) << "nothing of the refused saves landed";
     EXPECT_EQ(count("pacient_diagnozy"), 0);
     EXPECT_EQ(count("registrace_kapitace"), 0);
