@@ -10,6 +10,7 @@
 #include "db/error.h"
 #include "db/named_lock.h"
 #include "db/pool.h"
+#include "db/start_notices.h"
 #include "db/stored_secrets.h"
 #include "db/transaction.h"
 #include "features/backup/server_causes.h"
@@ -261,6 +262,8 @@ Loaded load(const Db& db, const fs::path& folder, const std::vector<TableMapping
         renew_data_generation(db);
         // The service passwords are sealed under it; it stays only with them.
         add_secret_key(db);
+        // What a start found of earlier work, and has not told yet, is not true of these data.
+        drop_start_notices(db);
     });
     for (const auto& mapping : mappings) {
         take_over_step(fmt::format("čištění tabulky {}", mapping.table), [&] { empty_table(db, mapping); });

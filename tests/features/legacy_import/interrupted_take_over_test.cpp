@@ -12,8 +12,9 @@
 #include "support/workstation.h"
 
 // A take-over of an export with the administrator's account and 300 documents with their files, its program killed
-// right after the load's commit and while the documents' files load: the practice is as it was, or taken over whole
-// with the administrator's own password and every file, and the next start says which, once.
+// right after the load's commit and while the documents' files load, or its server killed after the commit: the
+// practice is as it was, or taken over whole with the administrator's own password and every file, and the starts
+// say which, once, a start killed before it gave its status leaving it to the next.
 namespace talvoran::test {
 namespace {
 
@@ -64,11 +65,18 @@ protected:
             sandbox.home(), fmt::format("driver{}", ++drivers), server.url(database),
             std::map<std::string, std::string>{{"TALVORAN_CODEBOOK_DIR", (sandbox.home() / "ciselniky").string()}});
     }
+    /// The status that a start gives, the program killed once it has given it.
     std::string status_at_start(const std::string& database) {
         auto next = start_driver(database);
         const std::string message = next->run(1, "get_system_status", json::object())["ok"]["dbMessage"];
-        next->finish();
+        next->kill();
         return message;
+    }
+    /// A start killed once it has connected, and finished what it found, before it gave its status.
+    void start_killed_before_its_status_is_given(const std::string& database) {
+        auto next = start_driver(database);
+        ASSERT_TRUE(next->run(1, "get_db_config", json::object()).contains("ok"));
+        next->kill();
     }
     bool admits(const std::string& database, const std::string& password) {
         Workstation station(server, database);
@@ -113,6 +121,7 @@ TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeav
                        database) == 0;
         });
 
+        start_killed_before_its_status_is_given(database);
         const std::string message = status_at_start(database);
         const auto patients = db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         const std::string told = fmt::format("Převzetí dat staršího programu ze složky {} (spuštěné ", folder.string());
@@ -136,6 +145,49 @@ TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeav
         EXPECT_THAT(status_at_start(database), Not(HasSubstr("Převzetí dat"))) << "told once";
         server.connect().execute(fmt::format("DROP DATABASE `{}`", database));
     }
+}
+
+TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTheDataAreLoadedAndTheNextStartSaysSo) {
+    const std::string database = new_practice();
+    auto driver = start_driver(database);
+    driver->send(1, "run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
+    // The note of its beginning, which the load does not touch, is held: the take-over's close after the commit waits.
+    const auto note_of_beginning = [&] {
+        return server.connect(database).exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno'");
+    };
+    wait_until("the take-over has begun", note_of_beginning, 120s);
+    const Db holder = server.connect(database);
+    holder.execute("START TRANSACTION");
+    ASSERT_TRUE(holder.exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno' FOR UPDATE"));
+    wait_until(
+        "the take-over closes after its commit",
+        [&] { return any_statement(database, "DELETE FROM `parametry` WHERE `klic` IN"); }, 120s);
+    server.kill();
+    std::this_thread::sleep_for(300ms);
+    server.start();
+    wait_until("the answer", [&] { return driver->replies().contains(1); });
+    const json answer = driver->replies().at(1);
+    driver->finish();
+
+    const std::string begun = fmt::format("ze složky {} (spuštěné ", folder.string());
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_THAT(answer["error"].get<std::string>(),
+                AllOf(StartsWith("Data staršího programu " + begun),
+                      HasSubstr(") jsou načtena: 3000 pacientů, 0 návštěv, 0 výkonů, 0 receptů, 300 dokumentů (300 se "
+                                "souborem v DB), 0 dávek a 0 faktur. Převzetí se však nepodařilo uzavřít, protože "
+                                "spojení s databázovým serverem se přerušilo; co se s daty stalo, řekne program při "
+                                "příštím spuštění. Podrobnosti: ")));
+    const Db db = server.connect(database);
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), exported_patients);
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM dokumenty WHERE OCTET_LENGTH(obsah_binarni) > 0"), documents);
+    start_killed_before_its_status_is_given(database);
+    EXPECT_THAT(
+        status_at_start(database),
+        AllOf(StartsWith("Připojeno k MariaDB " + database), HasSubstr("Převzetí dat staršího programu " + begun),
+              HasSubstr(" bylo přerušeno až po načtení dat: data jsou převzata celá")));
+    EXPECT_THAT(status_at_start(database), Not(HasSubstr("Převzetí dat"))) << "told once";
+    EXPECT_TRUE(admits(database, "zdejsi heslo"));
+    server.connect().execute(fmt::format("DROP DATABASE `{}`", database));
 }
 
 }  // namespace
