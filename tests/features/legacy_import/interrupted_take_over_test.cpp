@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "crypto/passwords.h"
+#include "db/data_generation.h"
 #include "db/parameters.h"
 #include "features/legacy_import/export_file.h"
+#include "schema/schema.h"
 #include "support/database_server.h"
 #include "support/driver_process.h"
 #include "support/sandbox.h"
@@ -94,30 +96,57 @@ protected:
     int drivers = 0;
 };
 
-TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeavesThePracticeAsItWasOrTakenOverWhole) {
-    enum class Moment { after_commit, among_files };
-    for (const Moment moment : {Moment::after_commit, Moment::among_files}) {
-        SCOPED_TRACE(moment == Moment::after_commit ? "killed right after the load's commit"
-                                                    : "killed while the documents' files load");
+TEST_F(InterruptedTakeOver, AProgramKilledAtAnyStepLeavesThePracticeAsItWasOrTakenOverWholeAndTheNextStartSaysWhich) {
+    enum class Moment { waiting_for_a_backup, among_the_rows, among_the_files, after_the_commit };
+    for (const auto& [moment, what] : std::initializer_list<std::pair<Moment, std::string_view>>{
+             {Moment::waiting_for_a_backup, "killed while another station's backup runs"},
+             {Moment::among_the_rows, "killed while the rows load"},
+             {Moment::among_the_files, "killed while the documents' files load"},
+             {Moment::after_the_commit, "killed right after the load's commit"}}) {
+        SCOPED_TRACE(what);
         const std::string database = new_practice();
         const Db db = server.connect(database);
+        // Another station's backup, or its unfinished work on a device, holds the take-over there.
+        const Db holder = server.connect(database);
+        if (moment == Moment::waiting_for_a_backup) {
+            ASSERT_TRUE(holder.one<bool>("SELECT GET_LOCK(MD5(CONCAT(DATABASE(), '/', ?)), 0)",
+                                         std::string(whole_database_lock)));
+        } else if (moment == Moment::among_the_rows) {
+            db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
+            holder.execute("START TRANSACTION");
+            holder.all<std::string>("SELECT nazev FROM pristroje FOR UPDATE");
+        }
         auto driver = start_driver(database);
         driver->send(1, "run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
-        if (moment == Moment::after_commit) {
-            wait_until(
-                "the load is committed",
-                [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; }, 120s);
-        } else {
-            wait_until(
-                "the files load", [&] { return any_statement(database, "UPDATE `dokumenty` SET `obsah_binarni`"); },
-                120s);
+        switch (moment) {
+            case Moment::waiting_for_a_backup:
+                wait_until(
+                    "the take-over waits", [&] { return any_statement(database, "SELECT COALESCE(GET_LOCK("); }, 120s);
+                break;
+            case Moment::among_the_rows:
+                wait_until(
+                    "the load waits", [&] { return any_statement(database, "DELETE FROM `pristroje`"); }, 120s);
+                break;
+            case Moment::among_the_files:
+                wait_until(
+                    "the files load", [&] { return any_statement(database, "UPDATE `dokumenty` SET `obsah_binarni`"); },
+                    120s);
+                break;
+            case Moment::after_the_commit:
+                wait_until(
+                    "the load is committed",
+                    [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; }, 120s);
+                break;
         }
         driver->kill();
+        holder.execute("DO RELEASE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))", std::string(whole_database_lock));
+        holder.execute("ROLLBACK");
         const bool answered = driver->replies().contains(1);
         // The server ends the dead program's transaction before it lets the lock go.
         wait_until("the dead program's statements end", [&] {
             return server.connect().one<std::int64_t>(
-                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ? AND command <> 'Sleep'",
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ? AND command <> 'Sleep' AND "
+                       "id <> CONNECTION_ID()",
                        database) == 0;
         });
 
@@ -126,6 +155,7 @@ TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeav
         const auto patients = db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         const std::string told = fmt::format("Převzetí dat staršího programu ze složky {} (spuštěné ", folder.string());
         if (patients == exported_patients) {
+            EXPECT_NE(moment, Moment::waiting_for_a_backup);
             EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM dokumenty WHERE OCTET_LENGTH(obsah_binarni) > 0"),
                       documents)
                 << "every document has its file";
@@ -136,9 +166,14 @@ TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeav
         } else {
             EXPECT_EQ(patients, 5);
             EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti WHERE prijmeni LIKE 'Zdejší %'"), 5);
-            EXPECT_THAT(message, AllOf(HasSubstr(told),
-                                       EndsWith(" bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
-                                                "databáze zůstala ve stavu před převzetím.")));
+            if (moment == Moment::waiting_for_a_backup) {
+                EXPECT_EQ(message, fmt::format("Připojeno k MariaDB {} (schéma v{})", database, newest_schema_version))
+                    << "nothing was begun";
+            } else {
+                EXPECT_THAT(message, AllOf(HasSubstr(told),
+                                           EndsWith(" bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
+                                                    "databáze zůstala ve stavu před převzetím.")));
+            }
         }
         EXPECT_TRUE(admits(database, "zdejsi heslo")) << "the installation's administrator keeps his password";
         EXPECT_FALSE(admits(database, "z-puvodniho"));
