@@ -62,13 +62,10 @@ decltype(auto) take_over_step(std::string_view step, Step&& run) {
 }
 
 /// What a failure after the load's commit was, in Czech.
-std::string told_cause(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DbError& error) {
-        const backup::ServerCause known = backup::take_over_cause(error.code());
+std::string told_cause(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const DbError*>(&failure)) {
+        const backup::ServerCause known = backup::take_over_cause(error->code());
         if (!known.said.empty()) return std::string(known.said);
-    } catch (...) {
     }
     return "databázový server poslední zápis převzetí nepřijal";
 }
@@ -380,22 +377,16 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     result.invoices_count = counts.invoices;
 
     std::string codebooks;
-    std::exception_ptr unfinished;
-    std::string words;
     try {
         codebooks = refresh_codebooks(call);
         clear_take_over_note(call.db());
     } catch (const std::exception& error) {
-        unfinished = std::current_exception();
-        words = error.what();
-    }
-    // While the note stays, the next start finishes the take-over and says what the practice has.
-    if (unfinished) {
+        // While the note stays, the next start finishes the take-over and says what the practice has.
         throw Failure(with_detail(
             fmt::format("Data staršího programu {} jsou načtena: {}. Převzetí se však nepodařilo uzavřít, protože {}; "
                         "co se s daty stalo, řekne program při příštím spuštění.",
-                        begun, told_counts(counts), told_cause(unfinished)),
-            words));
+                        begun, told_counts(counts), told_cause(error)),
+            error.what()));
     }
     result.summary_message = fmt::format(
         "Import dat z FileMakeru ({}) byl úspěšně dokončen: {}.{}{}{}", result.folder_path, told_counts(counts),
