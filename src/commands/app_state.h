@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/workers.h"
+#include "db/start_notices.h"
 
 namespace talvoran {
 
@@ -43,6 +44,8 @@ struct DatabaseState {
     std::shared_ptr<Pool> pool;
     std::string url;
     std::string status = "Inicializace připojení k MariaDB...";
+    /// What `status` tells of work that a killed program left, kept in the database until the status is given.
+    std::vector<StartNotice> untold;
 };
 
 /// All that commands share besides the database itself.
@@ -55,7 +58,8 @@ public:
     std::function<std::size_t(const Db&)> prepare_database;
     /// Makes in an empty database the program's tables of a schema version, as a restore loads a backup of it.
     std::function<void(const Db&, unsigned version)> create_schema;
-    /// Before that: finishes work that a killed program left in the database, and says what became of it, or "".
+    /// Before that: finishes work that a killed program left in the database, keeping what became of it as start
+    /// notices, and gives what else it has to say (work that still runs, or could not be finished), or "".
     std::function<std::string(AppState&, const Db&)> finish_interrupted_work;
     /// After the connection is in place and the first screens may use it: upkeep that they need soon but should not
     /// wait for. A command that needs it meanwhile waits for it.

@@ -22,6 +22,19 @@ std::string table_in(std::string_view database) {
 // Row 1 holds the mark; row 2, while a swap is pending, the mark that holds if none follows.
 constexpr int held_before_swap = 2;
 
+/// Whether another connection has held the mark for two seconds.
+bool mark_held(const Db& db) {
+    try {
+        (void)db.first<std::string>("SELECT generace FROM stav_dat WHERE id = 1 LOCK IN SHARE MODE WAIT 2");
+        return false;
+    } catch (const DbError& error) {
+        if (error.is_lock_wait_timeout()) return true;
+        // Made below, at the first use.
+        if (error.is_missing_table_or_column()) return false;
+        throw;
+    }
+}
+
 }  // namespace
 
 void prepare_data_generation(const Db& db, std::string_view database) {
@@ -76,6 +89,12 @@ bool put_back_mark_of_dead_swap(const Db& db) {
 }
 
 std::string data_generation(const Db& db) {
+    // A take-over holds the mark from the load's first write to its commit, and no one else holds it for long: a
+    // session begun now would end with the load, and the mark's first write here would wait for it.
+    if (mark_held(db))
+        fail(
+            "Na jiné stanici právě probíhá převzetí dat staršího programu, které nahradí data databáze. Přihlaste se "
+            "prosím, až převzetí skončí.");
     db.run_once("data generation", [&] {
         prepare_data_generation(db);
         db.execute("INSERT IGNORE INTO stav_dat (id, generace) VALUES (1, ?)", random_uuid());

@@ -44,6 +44,14 @@ bool changes_rows(std::string_view sql) {
     return false;
 }
 
+/// A read that takes locks on the rows it reads.
+bool locks_rows(std::string_view sql) {
+    for (const std::string_view locking : {"FOR UPDATE", "LOCK IN SHARE MODE", "FOR SHARE"}) {
+        if (contains(sql, locking)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Db::throw_described(const DbError& cause) const {
@@ -73,6 +81,11 @@ void Db::lock_owner(std::string_view table, std::int64_t id, std::string_view go
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
     if (writes_on_ && !visit && changes_rows(sql)) return run_write(sql, params);
     try {
+        // A read that locks rows waits, as a write does, for rows that a take-over holds: the mark is read first.
+        if (writes_on_ && !connection_->data_mark_read() && locks_rows(sql)) {
+            check_data_mark();
+            if (connection_->in_transaction()) connection_->note_data_mark_read();
+        }
         return connection_->run(sql, params, visit);
     } catch (const DbError& cause) {
         throw_described(cause);

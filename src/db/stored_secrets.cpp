@@ -12,17 +12,23 @@ constexpr std::string_view select_key = "SELECT klic FROM sifrovaci_klic WHERE i
 
 }  // namespace
 
+void add_secret_key(const Db& db) {
+    db.execute("INSERT IGNORE INTO sifrovaci_klic VALUES (1, ?)", Blob{random_bytes(sealing_key_size)});
+}
+
 void ensure_secret_key(const Db& db) {
-    db.run_once("secret key", [&] {
-        db.execute("INSERT IGNORE INTO sifrovaci_klic VALUES (1, ?)", Blob{random_bytes(sealing_key_size)});
-    });
+    db.run_once("secret key", [&] { add_secret_key(db); });
+}
+
+std::string seal_secret(const Db& db, std::string_view secret, std::size_t longest) {
+    if (is_blank(secret)) return std::string(secret);
+    if (char_count(secret) > longest) db.fail("heslo je příliš dlouhé");
+    return std::string(marker) + seal(db.one<std::string>(select_key), secret);
 }
 
 std::string protect_secret(const Db& db, std::string_view secret, std::size_t longest) {
-    if (is_blank(secret)) return std::string(secret);
-    if (char_count(secret) > longest) db.fail("heslo je příliš dlouhé");
-    ensure_secret_key(db);
-    return std::string(marker) + seal(db.one<std::string>(select_key), secret);
+    if (!is_blank(secret)) ensure_secret_key(db);
+    return seal_secret(db, secret, longest);
 }
 
 std::string open_secret(const Db& db, std::string_view stored) {

@@ -22,6 +22,7 @@
 #include "db/error.h"
 #include "db/named_lock.h"
 #include "db/pool.h"
+#include "db/start_notices.h"
 #include "db/stored_secrets.h"
 #include "features/backup/backup.h"
 #include "features/backup/dump_reader.h"
@@ -718,6 +719,8 @@ std::string begun_as(const RestoreMark& mark) {
 /// the backup's data and removed by the restore's last statement, so that a restore that dies after its swap, however
 /// far its drops got, is told by the next start, once.
 constexpr std::string_view untold_restore_key = "sys_obnova_neohlasena";
+/// The kind of the start's notice of a restore that it finished.
+constexpr std::string_view start_notice_kind = "obnova";
 
 void note_untold_restore(const Db& db, const std::string& loaded, const RestoreMark& mark) {
     db.execute(fmt::format("REPLACE INTO {}.`parametry` (`klic`, `hodnota`, `datovy_typ`, `popis`) VALUES (?, ?, "
@@ -736,11 +739,16 @@ bool restore_untold(const Db& db) {
     }
 }
 
+/// How the note names its restore, while it stands.
+std::optional<std::string> untold_restore(const Db& db) {
+    if (!restore_untold(db)) return std::nullopt;
+    return db.first<std::string>("SELECT COALESCE(`hodnota`, '') FROM `parametry` WHERE `klic` = ?",
+                                 std::string(untold_restore_key));
+}
+
 /// The note, taken away: whoever removes it tells it.
 std::optional<std::string> take_untold_restore(const Db& db) {
-    if (!restore_untold(db)) return std::nullopt;
-    const auto begun = db.first<std::string>("SELECT COALESCE(`hodnota`, '') FROM `parametry` WHERE `klic` = ?",
-                                             std::string(untold_restore_key));
+    const auto begun = untold_restore(db);
     if (!begun) return std::nullopt;
     if (db.execute("DELETE FROM `parametry` WHERE `klic` = ?", std::string(untold_restore_key)).rows == 0)
         return std::nullopt;
@@ -907,6 +915,9 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             prepare_data_generation(db, names.loaded);
             renew_data_generation(db, names.loaded, mark.generation);
             note_untold_restore(db, names.loaded, mark);
+            // What a start kept untold of the data before is untrue of the backup's, and one that the backup carries
+            // is of older data still.
+            drop_start_notices(db, names.loaded);
             create_restore_database(db, names.earlier, created, mark);
             // From here on every other station's write is refused; one that read the practice's mark before is
             // waited for, and lands in the data that it was meant for.
@@ -1048,20 +1059,23 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
                 return;
             }
             const LeftRestore left = left_restore(db, login.database);
-            // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
-            const bool put_back = put_back_unswapped_mark(db);
-            if (!left.databases.empty()) finish_left_restore(db, login.database, left);
-            const auto untold_begun = take_untold_restore(db);
-            if (left.swapped || untold_begun) db.forget_upkeep();
+            const auto untold_begun = untold_restore(db);
+            std::string told;
             if (!left.databases.empty()) {
-                notice = told_finished(left);
+                told = told_finished(left);
             } else if (untold_begun) {
-                notice =
+                told =
                     "Obnova " + *untold_begun + " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
-            } else if (put_back) {
-                notice =
-                    "Obnova dat ze zálohy byla přerušena před výměnou dat: databáze zůstala ve stavu před obnovou.";
+            } else if (swap_pending(db)) {
+                told = "Obnova dat ze zálohy byla přerušena před výměnou dat: databáze zůstala ve stavu před obnovou.";
             }
+            // Told with the start's other notices, once the person has it: kept before the restore's traces go.
+            if (!told.empty()) keep_start_notice(db, start_notice_kind, told);
+            // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
+            put_back_unswapped_mark(db);
+            if (!left.databases.empty()) finish_left_restore(db, login.database, left);
+            (void)take_untold_restore(db);
+            if (left.swapped || untold_begun) db.forget_upkeep();
         }))
         notice = fmt::format(
             "Pracovní databáze nedokončené obnovy dat ze zálohy se nepodařilo odstranit ({}); data databáze se tím "

@@ -39,8 +39,8 @@ struct DbRestoreResult {
 /// Replaces the tables that the archive's dump holds. A restore that fails, or is killed, leaves the data as it was.
 DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path);
 
-/// After a connect: finishes what a restore that was killed left, and says what the practice has now, or gives ""
-/// when no restore was interrupted.
+/// After a connect: finishes what a restore that was killed left and keeps, as a start notice, what the practice has
+/// now. Gives what else there is to say: that a restore still runs, or what could not be finished; else "".
 std::string finish_interrupted_restore(AppState& state, const Db& db);
 
 }  // namespace talvoran::backup

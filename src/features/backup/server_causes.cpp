@@ -41,6 +41,41 @@ ServerCause server_cause(unsigned code) {
     return {"", ""};
 }
 
+ServerCause take_over_cause(unsigned code) {
+    using Cause = DbError::Cause;
+    switch (DbError::cause_of(code)) {
+        case Cause::held_elsewhere:
+            return {
+                "záznamy praxe drží jiné spojení s databází (neukončená práce či otevřená transakce jiné stanice nebo "
+                "dlouho běžící sestava) a převzetí se k nim nedostalo včas",
+                "Počkejte, až ostatní stanice dokončí rozpracovanou práci a sestavy doběhnou, a převzetí spusťte "
+                "znovu."};
+        case Cause::server_file:
+            return {
+                "databázový server nemohl zapsat nebo přečíst svůj soubor (dočasný soubor nebo soubor tabulky), "
+                "nejčastěji proto, že je jeho disk plný",
+                "Uvolněte místo na disku databázového serveru a převzetí spusťte znovu."};
+        case Cause::server_memory:
+            return {"databázovému serveru nestačila paměť",
+                    "Ukončete na serveru jinou náročnou práci a převzetí spusťte znovu."};
+        case Cause::interrupted:
+            return {"příkaz převzetí na databázovém serveru přerušil jeho správce nebo jiný program",
+                    "Převzetí spusťte znovu."};
+        case Cause::access_denied:
+            return {"účet programu nemá na databázovém serveru právo, které převzetí potřebuje",
+                    "Požádejte správce databázového serveru o práva k databázi praxe a převzetí spusťte znovu."};
+        case Cause::too_many_connections:
+            return {"databázový server nepřijal další spojení, má jich otevřeno nejvíce, kolik smí",
+                    "Ukončete program na některé stanici a převzetí spusťte znovu."};
+        case Cause::connection_lost:
+            return {"spojení s databázovým serverem se přerušilo",
+                    "Zkontrolujte, že databázový server běží, a převzetí spusťte znovu."};
+        case Cause::other:
+            break;
+    }
+    return {"", ""};
+}
+
 std::optional<unsigned> client_error_code(std::string_view errors) {
     const auto at = errors.find("ERROR ");
     if (at == std::string_view::npos) return std::nullopt;

@@ -194,10 +194,17 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         }
     }
     std::string notice;
+    std::vector<StartNotice> untold;
     if (pool) {
         if (state.finish_interrupted_work) {
             failure_of([&] { notice = state.finish_interrupted_work(state, pool->acquire()); });
         }
+        // Also what a start that died before it was given them kept.
+        failure_of([&] { untold = kept_start_notices(pool->acquire()); });
+        std::vector<std::string> told;
+        for (const StartNotice& kept : untold) told.push_back(kept.sentence);
+        if (!notice.empty()) told.push_back(std::move(notice));
+        notice = join(told, " ");
         try {
             const std::size_t applied = state.prepare_database ? state.prepare_database(pool->acquire()) : 0;
             status = fmt::format("Připojeno k MariaDB {} ({}{})", target.database,
@@ -212,6 +219,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
     state.database.change([&](DatabaseState& current) {
         current.pool = pool;
         current.status = status;
+        current.untold = std::move(untold);
     });
     if (pool && state.after_connect) failure_of([&] { state.after_connect(pool->acquire()); });
     // A restore connects before it answers: what is read ahead does not hold it up.

@@ -49,6 +49,11 @@ SystemStatus build_system_status(AppState& state) {
     std::optional<Db> db;
     failure_of([&] { db = database.pool->acquire(); });
     if (!db) return status;
+    // Given now: what the start told of a killed program's work is not told again.
+    if (!database.untold.empty() && !failure_of([&] { forget_start_notices(*db, database.untold); }))
+        state.database.change([&](DatabaseState& current) {
+            if (current.untold == database.untold) current.untold.clear();
+        });
     failure_of([&] { static_cast<SystemTotals&>(status) = db->one<SystemTotals>(totals_query, local_today()); });
     if (const auto title = get_parameter(*db, "titulek_programu"); title && !is_blank(*title)) {
         status.program_title = *title;

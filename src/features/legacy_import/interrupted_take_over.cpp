@@ -10,6 +10,7 @@
 #include "db/data_generation.h"
 #include "db/error.h"
 #include "db/named_lock.h"
+#include "db/start_notices.h"
 #include "features/legacy_import/repairs.h"
 #include "platform/network.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view begun_key = "sys_prevzeti_zahajeno";
 constexpr std::string_view loaded_key = "sys_prevzeti_nacteno";
+constexpr std::string_view start_notice_kind = "prevzeti";
 
 void note(const Db& db, std::string_view key, const std::string& begun, std::string_view description) {
     db.execute("REPLACE INTO `parametry` (`klic`, `hodnota`, `datovy_typ`, `popis`) VALUES (?, ?, 'TEXT', ?)",
@@ -48,7 +50,7 @@ void note_take_over_begun(const Db& db, const std::string& begun) {
 }
 
 void note_take_over_loaded(const Db& db, const std::string& begun) {
-    db.execute("DELETE FROM `parametry` WHERE `klic` = ?", std::string(begun_key));
+    // The note of the beginning stays until the take-over has answered: the load touches no row of it.
     note(db, loaded_key, begun, "Převzetí dat staršího programu, jehož data jsou načtena a které dosud neskončilo");
 }
 
@@ -70,23 +72,26 @@ std::string finish_interrupted_take_over(AppState&, const Db& db) {
                     "znovu.";
                 return;
             }
+            std::string told;
             if (const auto loaded = noted(db, loaded_key)) {
                 // Everything but the codebooks, which are asked of outside services, was committed with the load.
                 db.forget_upkeep();
                 (void)failure_of([&] { mend_codebooks_offline(db); });
-                clear_take_over_note(db);
-                notice = fmt::format(
+                told = fmt::format(
                     "Převzetí dat staršího programu {} bylo přerušeno až po načtení dat: data jsou převzata celá, "
                     "včetně souborů dokumentů a hesla správce. Veřejné číselníky se nestáhly – spusťte prosím "
                     "Číselníky → Aktualizace číselníků.",
                     *loaded);
             } else if (const auto begun = noted(db, begun_key)) {
-                clear_take_over_note(db);
-                notice = fmt::format(
+                told = fmt::format(
                     "Převzetí dat staršího programu {} bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
                     "databáze zůstala ve stavu před převzetím.",
                     *begun);
             }
+            if (told.empty()) return;
+            // Told with the start's other notices, once the person has it.
+            keep_start_notice(db, start_notice_kind, told);
+            clear_take_over_note(db);
         }))
         notice = fmt::format(
             "Nedokončené převzetí dat staršího programu se nepodařilo uzavřít ({}); program to zkusí znovu při příštím "

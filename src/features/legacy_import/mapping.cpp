@@ -37,7 +37,6 @@ void Omissions::note(std::string_view file, std::string_view field, std::string_
 void prepare_schema(const Db& db, const std::vector<TableMapping>& mappings) {
     for (const auto& mapping : mappings) {
         for (const auto statement : mapping.schema) db.execute(statement);
-        if (mapping.prepare) mapping.prepare(db);
     }
 }
 

@@ -108,8 +108,6 @@ struct TableMapping {
     std::string_view table;
     /// Tables and columns that an older schema may lack. They run before any row changes, outside the transaction.
     std::vector<std::string_view> schema;
-    /// Upkeep that the values rely on, run with the schema statements.
-    std::function<void(const Db&)> prepare;
     /// Emptied in the transaction before its rows, also when the file is missing.
     bool emptied = true;
     /// Emptied only once the file gives a row, so that an export without any keeps the table as it is.

@@ -7,9 +7,13 @@
 #include "core/plural.h"
 #include "core/text.h"
 #include "db/data_generation.h"
+#include "db/error.h"
 #include "db/named_lock.h"
 #include "db/pool.h"
+#include "db/start_notices.h"
+#include "db/stored_secrets.h"
 #include "db/transaction.h"
+#include "features/backup/server_causes.h"
 #include "features/legacy_import/export_folder.h"
 #include "features/legacy_import/interrupted_take_over.h"
 #include "features/legacy_import/mapping.h"
@@ -22,11 +26,102 @@ namespace talvoran::legacy_import {
 namespace {
 
 constexpr std::string_view conversion_failure = "Chyba při zpracování XML souborů z FileMakeru: ";
+constexpr std::string_view take_over_failed = "Převzetí dat staršího programu se nezdařilo";
+constexpr std::string_view nothing_taken = "Nic nebylo převzato: data v databázi zůstala, jak byla.";
 
-std::int64_t count_or_zero(const Db& db, std::string_view sql) {
-    std::int64_t count = 0;
-    (void)failure_of([&] { count = db.one<std::int64_t>(sql); });
-    return count;
+/// The refusal of a step that leaves the data as they were: what happened and what to do in Czech, the server's own
+/// words after them.
+Failure step_refusal(std::string_view step, const std::runtime_error& cause) {
+    std::string said = cause.what();
+    std::string advice;
+    std::string detail;
+    if (const auto* error = dynamic_cast<const DbError*>(&cause); error && error->code() != 0) {
+        const backup::ServerCause known = backup::take_over_cause(error->code());
+        said = !known.said.empty()         ? std::string(known.said)
+               : error->is_duplicate_key() ? "dva záznamy by v tabulce měly stejnou hodnotu, která smí být jen jedna"
+                                           : "databázový server příkaz převzetí odmítl";
+        advice = known.advice;
+        detail = cause.what();
+    }
+    if (!said.ends_with('.')) said += '.';
+    return Failure(with_detail(fmt::format("{} ({}): {} {}{}", take_over_failed, step, said, nothing_taken,
+                                           advice.empty() ? "" : " " + advice),
+                               detail));
+}
+
+/// Runs a step before the load's commit; its failure is told by `step_refusal`.
+template <class Step>
+decltype(auto) take_over_step(std::string_view step, Step&& run) {
+    try {
+        return std::forward<Step>(run)();
+    } catch (const ExportReadFailure&) {
+        throw;
+    } catch (const std::runtime_error& cause) {
+        throw step_refusal(step, cause);
+    }
+}
+
+/// What a failure after the load's commit was, in Czech.
+std::string told_cause(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const DbError*>(&failure)) {
+        const backup::ServerCause known = backup::take_over_cause(error->code());
+        if (!known.said.empty()) return std::string(known.said);
+    }
+    return "databázový server poslední zápis převzetí nepřijal";
+}
+
+/// The commit whose outcome the server did not tell: whether the data are taken over, the next start says.
+class CommitUnknown : public Failure {
+public:
+    using Failure::Failure;
+};
+
+/// What the take-over counts of the data it loaded, read in the load's own transaction.
+struct LoadedCounts {
+    std::int64_t patients = 0;
+    std::int64_t visits = 0;
+    std::int64_t procedures = 0;
+    std::int64_t zulp = 0;
+    std::int64_t prescriptions = 0;
+    std::int64_t diagnoses = 0;
+    std::int64_t documents = 0;
+    std::int64_t documents_with_binary = 0;
+    std::int64_t batches = 0;
+    std::int64_t invoices = 0;
+
+    void describe(Fields& f) {
+        f.column_only("patients", patients);
+        f.column_only("visits", visits);
+        f.column_only("procedures", procedures);
+        f.column_only("zulp", zulp);
+        f.column_only("prescriptions", prescriptions);
+        f.column_only("diagnoses", diagnoses);
+        f.column_only("documents", documents);
+        f.column_only("documents_with_binary", documents_with_binary);
+        f.column_only("batches", batches);
+        f.column_only("invoices", invoices);
+    }
+};
+
+constexpr std::string_view counts_query = R"(
+    SELECT CAST((SELECT COUNT(*) FROM `pacienti`) AS SIGNED) AS patients,
+           CAST((SELECT COUNT(*) FROM `navstevy`) AS SIGNED) AS visits,
+           CAST((SELECT COUNT(*) FROM `ambulantni_vykony`) AS SIGNED) AS procedures,
+           CAST((SELECT COUNT(*) FROM `ambulantni_zulp_zum`) AS SIGNED) AS zulp,
+           CAST((SELECT COUNT(*) FROM `recepty`) AS SIGNED) AS prescriptions,
+           CAST((SELECT COUNT(*) FROM `pacient_diagnozy`) AS SIGNED) AS diagnoses,
+           CAST((SELECT COUNT(*) FROM `dokumenty`) AS SIGNED) AS documents,
+           CAST((SELECT COUNT(*) FROM `dokumenty` WHERE `obsah_binarni` IS NOT NULL AND OCTET_LENGTH(`obsah_binarni`) > 0)
+                AS SIGNED) AS documents_with_binary,
+           CAST((SELECT COUNT(*) FROM `davky`) AS SIGNED) AS batches,
+           CAST((SELECT COUNT(*) FROM `faktury`) AS SIGNED) AS invoices)";
+
+std::string told_counts(const LoadedCounts& counts) {
+    return fmt::format("{}, {}, {}, {}, {} ({} se souborem v DB), {} a {}", counted(counts.patients, nouns::patient),
+                       counted(counts.visits, nouns::visit), counted(counts.procedures, nouns::procedure),
+                       counted(counts.prescriptions, nouns::prescription), counted(counts.documents, nouns::document),
+                       counts.documents_with_binary, counted(counts.batches, nouns::batch),
+                       counted(counts.invoices, nouns::invoice));
 }
 
 /// In the order that their references need.
@@ -144,12 +239,13 @@ void relax_session(const Db& db) {
 struct Loaded {
     Omissions omissions;
     std::string password;
+    LoadedCounts counts;
 };
 
 /// Everything that the take-over changes in the data, committed at once: the rows, and what the data need after them.
 Loaded load(const Db& db, const fs::path& folder, const std::vector<TableMapping>& mappings, Progress& progress,
             const std::optional<std::string>& administrator, const std::string& begun) {
-    on_failure("Chyba SQL při úpravě schématu: ", [&] {
+    take_over_step("úprava schématu", [&] {
         db.execute("DROP TABLE IF EXISTS `patients`");
         db.execute("DROP TABLE IF EXISTS `icz`");
         prepare_schema(db, mappings);
@@ -158,29 +254,44 @@ Loaded load(const Db& db, const fs::path& folder, const std::vector<TableMapping
     progress.tell("Veřejné číselníky VZP/SÚKL/ÚZIS přeskočeny (budou staženy čerstvé z webu po importu).");
     ImportContext context;
     Transaction transaction(db);
-    // First, so that a station's save waits for the load and then finds other data.
-    renew_data_generation(db);
+    take_over_step("zahájení", [&] {
+        // First, so that a station's save waits for the load and then finds other data.
+        renew_data_generation(db);
+        // The service passwords are sealed under it; it stays only with them.
+        add_secret_key(db);
+        // What a start found of earlier work, and has not told yet, is not true of these data.
+        drop_start_notices(db);
+    });
     for (const auto& mapping : mappings) {
-        on_failure(fmt::format("Chyba SQL při čištění tabulky (DELETE FROM `{}`): ", mapping.table),
-                   [&] { empty_table(db, mapping); });
+        take_over_step(fmt::format("čištění tabulky {}", mapping.table), [&] { empty_table(db, mapping); });
         try {
-            progress.table_written(mapping, write_rows(db, folder, mapping, context));
+            take_over_step(fmt::format("zápis tabulky {}{}", mapping.table,
+                                       mapping.file.empty() ? "" : fmt::format(" ze souboru {}", mapping.file)),
+                           [&] { progress.table_written(mapping, write_rows(db, folder, mapping, context)); });
         } catch (const ExportReadFailure& cause) {
             // The transaction is rolled back as this leaves.
-            throw Failure(with_detail(fmt::format("{}{} Nic nebylo převzato: data v databázi zůstala, jak byla.",
-                                                  conversion_failure, cause.said()),
-                                      cause.detail()));
-        } catch (const std::runtime_error& cause) {
-            fail("Chyba SQL při importu ({} `{}`...): {}", mapping.verb, mapping.table, cause.what());
+            throw Failure(
+                with_detail(fmt::format("{}{} {}", conversion_failure, cause.said(), nothing_taken), cause.detail()));
         }
     }
     progress.flush();
     Loaded loaded{.omissions = std::move(context.omissions)};
-    on_failure("Chyba SQL při dokončení importu: ", [&] {
+    take_over_step("dokončení", [&] {
         loaded.password = complete_load(db, folder, administrator);
         note_take_over_loaded(db, begun);
+        loaded.counts = db.one<LoadedCounts>(counts_query);
     });
-    transaction.commit();
+    try {
+        transaction.commit();
+    } catch (const DbError& error) {
+        // The server may have made the commit before the connection went.
+        if (!error.is_connection_lost()) throw step_refusal("zápis převzatých dat", error);
+        throw CommitUnknown(with_detail(
+            "Převzetí dat staršího programu se nedokončilo: spojení s databázovým serverem se přerušilo při zápisu "
+            "převzatých dat. Zda databáze obsahuje převzatá data, nebo data před převzetím, řekne program při "
+            "příštím spuštění.",
+            error.what()));
+    }
     return loaded;
 }
 
@@ -213,8 +324,8 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     // until the load.
     const NamedLock transfer(db, std::string(whole_database_lock));
     // A count that cannot be taken must not pass for an empty database.
-    const auto patients = on_failure("Chyba dotazu do MariaDB (pacienti): ",
-                                     [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM `pacienti`"); });
+    const auto patients = take_over_step("zjištění počtu pacientů v databázi",
+                                         [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM `pacienti`"); });
     if (patients > 0 && !allow_overwrite)
         fail(
             "V databázi {} již {} {}. Pro přepsání databáze novým importem zaškrtněte prosím souhlas s přepsáním "
@@ -229,46 +340,58 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     call.state().session_data.change([](std::optional<std::string>& began_on) { began_on.reset(); });
     // Whoever finds the note, once this program died, finishes from it.
     const std::string begun = take_over_begun(result.folder_path);
-    on_failure("Chyba SQL při zahájení importu: ", [&] { note_take_over_begun(db, begun); });
-    std::string password;
+    try {
+        note_take_over_begun(db, begun);
+    } catch (const DbError& error) {
+        throw step_refusal("zahájení", error);
+    }
+    Loaded loaded;
     try {
         // A connection takes the packet size when it opens. Its session settings are the load's own, so it is closed
         // rather than reused.
-        const Db loading =
-            on_failure("Nelze získat databázové spojení pro import: ", [&] { return db.pool().acquire_new(); });
+        const Db loading = take_over_step("otevření spojení pro převzetí", [&] { return db.pool().acquire_new(); });
         loading.close_after_use();
         relax_session(loading);
         Progress progress(call.window());
-        Loaded loaded = load(loading, folder, all_mappings(), progress, administrator, begun);
-        result.omissions = loaded.omissions.list();
-        password = std::move(loaded.password);
+        loaded = load(loading, folder, all_mappings(), progress, administrator, begun);
+    } catch (const CommitUnknown&) {
+        // The note tells the next start which data the practice has.
+        throw;
     } catch (...) {
         // Told by this answer.
         (void)failure_of([&] { clear_take_over_note(db); });
         throw;
     }
     db.forget_upkeep();
-    const std::string codebooks = refresh_codebooks(call);
-    (void)failure_of([&] { clear_take_over_note(call.db()); });
+    result.omissions = loaded.omissions.list();
+    const LoadedCounts& counts = loaded.counts;
+    result.patients_count = counts.patients;
+    result.visits_count = counts.visits;
+    result.procedures_count = counts.procedures;
+    result.zulp_count = counts.zulp;
+    result.prescriptions_count = counts.prescriptions;
+    result.diagnoses_count = counts.diagnoses;
+    result.documents_count = counts.documents;
+    result.documents_with_binary_count = counts.documents_with_binary;
+    result.batches_count = counts.batches;
+    result.invoices_count = counts.invoices;
 
-    result.patients_count = count_or_zero(db, "SELECT COUNT(*) FROM `pacienti`");
-    result.visits_count = count_or_zero(db, "SELECT COUNT(*) FROM `navstevy`");
-    result.procedures_count = count_or_zero(db, "SELECT COUNT(*) FROM `ambulantni_vykony`");
-    result.zulp_count = count_or_zero(db, "SELECT COUNT(*) FROM `ambulantni_zulp_zum`");
-    result.prescriptions_count = count_or_zero(db, "SELECT COUNT(*) FROM `recepty`");
-    result.diagnoses_count = count_or_zero(db, "SELECT COUNT(*) FROM `pacient_diagnozy`");
-    result.documents_count = count_or_zero(db, "SELECT COUNT(*) FROM `dokumenty`");
-    result.documents_with_binary_count = count_or_zero(
-        db, "SELECT COUNT(*) FROM `dokumenty` WHERE `obsah_binarni` IS NOT NULL AND OCTET_LENGTH(`obsah_binarni`) > 0");
-    result.batches_count = count_or_zero(db, "SELECT COUNT(*) FROM `davky`");
-    result.invoices_count = count_or_zero(db, "SELECT COUNT(*) FROM `faktury`");
+    std::string codebooks;
+    try {
+        codebooks = refresh_codebooks(call);
+        clear_take_over_note(call.db());
+    } catch (const std::exception& error) {
+        // While the note stays, the next start finishes the take-over and says what the practice has.
+        throw Failure(with_detail(
+            fmt::format("Data staršího programu {} jsou načtena: {}. Převzetí se však nepodařilo uzavřít, protože {}; "
+                        "co se s daty stalo, řekne program při příštím spuštění.",
+                        begun, told_counts(counts), told_cause(error)),
+            error.what()));
+    }
     result.summary_message = fmt::format(
-        "Import dat z FileMakeru ({}) byl úspěšně dokončen: {}, {}, {}, {}, {} ({} se souborem v DB), {} a {}.{}{}{}",
-        result.folder_path, counted(result.patients_count, nouns::patient), counted(result.visits_count, nouns::visit),
-        counted(result.procedures_count, nouns::procedure), counted(result.prescriptions_count, nouns::prescription),
-        counted(result.documents_count, nouns::document), result.documents_with_binary_count,
-        counted(result.batches_count, nouns::batch), counted(result.invoices_count, nouns::invoice), password,
-        result.omissions.empty() ? "" : " Co nebylo převzato nebo zůstalo prázdné, uvádí přehled.", codebooks);
+        "Import dat z FileMakeru ({}) byl úspěšně dokončen: {}.{}{}{}", result.folder_path, told_counts(counts),
+        loaded.password, result.omissions.empty() ? "" : " Co nebylo převzato nebo zůstalo prázdné, uvádí přehled.",
+        codebooks);
     return result;
 }
 

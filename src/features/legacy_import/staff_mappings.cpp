@@ -63,7 +63,7 @@ ColumnValue service_password(std::string_view field) {
     return [=](const ExportRow& row, ImportContext& context) {
         const Value password = text_value(row.get(field), longest_password);
         if (!password) return Param();
-        return Param(protect_secret(*context.db, *password, longest_password));
+        return Param(seal_secret(*context.db, *password, longest_password));
     };
 }
 
@@ -145,7 +145,6 @@ std::vector<TableMapping> staff_mappings() {
                    "VARCHAR(60) NULL, ADD COLUMN IF NOT EXISTS `dolni_zalozka` VARCHAR(60) NULL, ADD COLUMN IF NOT "
                    "EXISTS `maximalizovat_okno` BOOLEAN NOT NULL DEFAULT FALSE, ADD COLUMN IF NOT EXISTS "
                    "`sort_poradi` VARCHAR(60) NULL"},
-        .prepare = ensure_secret_key,
         .emptied = false,
         .update_in_place = true,
         .columns = {{"legacy_id", legacy_id("ID")},

@@ -1057,7 +1057,11 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreFromWhatTheServerHoldsAnd
     const auto with_tables = [&](const std::string& name, int tables) {
         for (int i = 0; i < tables; ++i) root.execute(fmt::format("CREATE TABLE `{}`.t{} (id INT)", name, i));
     };
-    const auto start = [&] { return connection::connect_database(workstation.state()).status; };
+    // The status as the start screen is given it.
+    const auto start = [&] {
+        connection::connect_database(workstation.state());
+        return workstation.call("get_system_status")["dbMessage"].get<std::string>();
+    };
     const std::string connected = "Připojeno k MariaDB " + database + " (schéma v" + newest_version + ")";
     const std::string told =
         connected + ". Obnova dat ze zálohy (/zalohy/praxe.zip) spuštěná 02.01.2026 10:00:00 na počítači RECEPCE ";
@@ -1110,6 +1114,9 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreFromWhatTheServerHoldsAnd
          }) {
         SCOPED_TRACE(round.what);
         round.left();
+        // A start that dies before its status is given: the next one tells what it finished.
+        connection::connect_database(workstation.state());
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
         EXPECT_EQ(start(), round.told);
         EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
         EXPECT_EQ(start(), connected) << "said once";

@@ -101,11 +101,15 @@ TEST_F(ImportRun, AFailureMidLoadLeavesEveryTableAsItWas) {
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
     run(true);  // the schema's additions are made once, and are no part of what must stay
     db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Další', 'dalsi')");
+    // A practice without a sealing key gets none from a take-over that fails.
+    db.execute("DELETE FROM sifrovaci_klic");
     const auto before = checksums();
 
     fail_on("INSERT ON jednodenni_pece");
-    EXPECT_THAT(failure_of_run(folder.string(), true),
-                AllOf(StartsWith("Chyba SQL při importu ("), HasSubstr("jednodenni_pece"), EndsWith("forced failure")));
+    EXPECT_EQ(failure_of_run(folder.string(), true),
+              "Převzetí dat staršího programu se nezdařilo (zápis tabulky jednodenni_pece ze souboru "
+              "Jednodenni_pece.xml): databázový server příkaz převzetí odmítl. Nic nebylo převzato: data v databázi "
+              "zůstala, jak byla. Podrobnosti: error returned from database: 1644 (45000): forced failure");
     EXPECT_EQ(checksums(), before);
 
     stop_failing();
@@ -113,6 +117,28 @@ TEST_F(ImportRun, AFailureMidLoadLeavesEveryTableAsItWas) {
     EXPECT_THAT(
         failure_of_run(folder.string(), true),
         StartsWith("Chyba při zpracování XML souborů z FileMakeru: Soubor Jednodenni_pece.xml není platné XML"));
+    EXPECT_EQ(checksums(), before);
+}
+
+TEST_F(ImportRun, APatientHeldPastTheLockWaitIsToldInCzechBeforeTheServersWords) {
+    write_export();
+    add_patient();
+    const auto before = checksums();
+    const Db root = server.connect();
+    const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+    root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+    const Db holder = server.connect(database);
+    holder.execute("START TRANSACTION");
+    holder.all<std::string>("SELECT prijmeni FROM pacienti FOR UPDATE");
+    const std::string refusal = failure_of_run(folder.string(), true);
+    holder.execute("ROLLBACK");
+    root.execute(fmt::format("SET GLOBAL innodb_lock_wait_timeout = {}", wait));
+    EXPECT_EQ(refusal,
+              "Převzetí dat staršího programu se nezdařilo (čištění tabulky pacienti): záznamy praxe drží jiné spojení "
+              "s databází (neukončená práce či otevřená transakce jiné stanice nebo dlouho běžící sestava) a "
+              "převzetí se k nim nedostalo včas. Nic nebylo převzato: data v databázi zůstala, jak byla. Počkejte, až "
+              "ostatní stanice dokončí rozpracovanou práci a sestavy doběhnou, a převzetí spusťte znovu. Podrobnosti: "
+              "error returned from database: 1205 (HY000): Lock wait timeout exceeded; try restarting transaction");
     EXPECT_EQ(checksums(), before);
 }
 
@@ -279,33 +305,72 @@ TEST_F(ImportRun, AStationLoggedInBeforeTheTakeOverWritesNothingOntoThePatientsN
     EXPECT_TRUE(workstation.run("get_patients").ok) << "the station that took over logs in anew without a refusal";
 }
 
-TEST_F(ImportRun, AStationThatWritesWhileTheTakeOverLoadsIsRefusedAtOnceWithTheSentence) {
+TEST_F(ImportRun, AStationThatWritesOrLogsInWhileTheTakeOverLoadsIsRefusedAtOnceInCzech) {
     write_export();
-    db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
+    const std::int64_t patient = add_patient();
+    db.execute("INSERT INTO navstevy (pacient_id, datum) VALUES (?, '2026-01-05')", patient);
     const auto other = another_workstation();
     log_in(*other);
-    // Another connection holds the load at the devices, once it has given the data their new mark.
+    const auto event =
+        other->call("save_calendar_event",
+                    {{"input", {{"patientId", patient}, {"dateStart", "2026-03-02"}, {"summary", "Porada"}}}});
+    // Another connection holds the load at the visits, once it has emptied the patients, their diagnoses,
+    // registrations and diary.
     const Db holder = server.connect(database);
     holder.execute("START TRANSACTION");
-    holder.all<std::string>("SELECT nazev FROM pristroje FOR UPDATE");
+    holder.all<std::int64_t>("SELECT CAST(id AS SIGNED) FROM navstevy FOR UPDATE");
     Reply taken;
     std::thread taking_over([&] {
         taken = workstation.run("run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
     });
     wait_until("the load waits", [&] {
         return server.connect().one<std::int64_t>(
-                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info = 'DELETE FROM `pristroje`'") > 0;
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info = 'DELETE FROM `navstevy`'") > 0;
     });
+    const std::vector<std::tuple<std::string, std::string, json>> saves{
+        {"a new diary entry",
+         "save_calendar_event",
+         {{"patientId", patient}, {"dateStart", "2026-03-03"}, {"summary", "Kontrola"}}},
+        {"a changed diary entry",
+         "save_calendar_event",
+         {{"id", event["id"]}, {"patientId", patient}, {"dateStart", "2026-03-02"}, {"summary", "Porada u pacienta"}}},
+        {"a standing diagnosis",
+         "add_patient_diagnosis",
+         {{"patientId", patient}, {"codeMkn10", "I10"}, {"name", "Hypertenze"}, {"diagType", ""}, {"note", ""}}},
+        {"a registration",
+         "save_patient_registration",
+         {{"patientId", patient},
+          {"workplaceId", 1},
+          {"registrationDate", "2026-01-05"},
+          {"terminationDate", ""},
+          {"dpob", ""},
+          {"drok", ""},
+          {"dcid", ""}}},
+    };
+    for (const auto& [what, command, input] : saves) {
+        SCOPED_TRACE(what);
+        const auto began = std::chrono::steady_clock::now();
+        const Reply reply = other->run(command, {{"input", input}});
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(reply.text, data_replaced);
+        EXPECT_LT(took, std::chrono::milliseconds(2500)) << "not after the server's lock wait";
+    }
+    // A program that starts now begins no session on data that the take-over replaces.
+    const auto started = another_workstation();
     const auto began = std::chrono::steady_clock::now();
-    const Reply reply =
-        other->run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", "Porada"}}}});
-    const auto took = std::chrono::steady_clock::now() - began;
+    const Reply login = started->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_EQ(login.text,
+              "Na jiné stanici právě probíhá převzetí dat staršího programu, které nahradí data databáze. Přihlaste se "
+              "prosím, až převzetí skončí.");
     holder.execute("COMMIT");
     taking_over.join();
     EXPECT_TRUE(taken.ok) << taken.text;
-    EXPECT_EQ(reply.text, data_replaced);
-    EXPECT_LT(took, std::chrono::seconds(5)) << "not after the server's lock wait";
-    EXPECT_EQ(count("kalendar_udalosti"), 0);
+    log_in(*started);
+    EXPECT_TRUE(started->run("get_patients").ok) << "once the take-over is done, its session holds";
+    EXPECT_EQ(count("kalendar_udalosti"), 0) << "nothing of the refused saves landed";
+    EXPECT_EQ(count("pacient_diagnozy"), 0);
+    EXPECT_EQ(count("registrace_kapitace"), 0);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "crypto/passwords.h"
+#include "db/data_generation.h"
 #include "db/parameters.h"
 #include "features/legacy_import/export_file.h"
+#include "schema/schema.h"
 #include "support/database_server.h"
 #include "support/driver_process.h"
 #include "support/sandbox.h"
@@ -12,8 +14,9 @@
 #include "support/workstation.h"
 
 // A take-over of an export with the administrator's account and 300 documents with their files, its program killed
-// right after the load's commit and while the documents' files load: the practice is as it was, or taken over whole
-// with the administrator's own password and every file, and the next start says which, once.
+// right after the load's commit and while the documents' files load, or its server killed after the commit: the
+// practice is as it was, or taken over whole with the administrator's own password and every file, and the starts
+// say which, once, a start killed before it gave its status leaving it to the next.
 namespace talvoran::test {
 namespace {
 
@@ -64,11 +67,18 @@ protected:
             sandbox.home(), fmt::format("driver{}", ++drivers), server.url(database),
             std::map<std::string, std::string>{{"TALVORAN_CODEBOOK_DIR", (sandbox.home() / "ciselniky").string()}});
     }
+    /// The status that a start gives, the program killed once it has given it.
     std::string status_at_start(const std::string& database) {
         auto next = start_driver(database);
         const std::string message = next->run(1, "get_system_status", json::object())["ok"]["dbMessage"];
-        next->finish();
+        next->kill();
         return message;
+    }
+    /// A start killed once it has connected, and finished what it found, before it gave its status.
+    void start_killed_before_its_status_is_given(const std::string& database) {
+        auto next = start_driver(database);
+        ASSERT_TRUE(next->run(1, "get_db_config", json::object()).contains("ok"));
+        next->kill();
     }
     bool admits(const std::string& database, const std::string& password) {
         Workstation station(server, database);
@@ -86,37 +96,66 @@ protected:
     int drivers = 0;
 };
 
-TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeavesThePracticeAsItWasOrTakenOverWhole) {
-    enum class Moment { after_commit, among_files };
-    for (const Moment moment : {Moment::after_commit, Moment::among_files}) {
-        SCOPED_TRACE(moment == Moment::after_commit ? "killed right after the load's commit"
-                                                    : "killed while the documents' files load");
+TEST_F(InterruptedTakeOver, AProgramKilledAtAnyStepLeavesThePracticeAsItWasOrTakenOverWholeAndTheNextStartSaysWhich) {
+    enum class Moment { waiting_for_a_backup, among_the_rows, among_the_files, after_the_commit };
+    for (const auto& [moment, what] : std::initializer_list<std::pair<Moment, std::string_view>>{
+             {Moment::waiting_for_a_backup, "killed while another station's backup runs"},
+             {Moment::among_the_rows, "killed while the rows load"},
+             {Moment::among_the_files, "killed while the documents' files load"},
+             {Moment::after_the_commit, "killed right after the load's commit"}}) {
+        SCOPED_TRACE(what);
         const std::string database = new_practice();
         const Db db = server.connect(database);
+        // Another station's backup, or its unfinished work on a device, holds the take-over there.
+        const Db holder = server.connect(database);
+        if (moment == Moment::waiting_for_a_backup) {
+            ASSERT_TRUE(holder.one<bool>("SELECT GET_LOCK(MD5(CONCAT(DATABASE(), '/', ?)), 0)",
+                                         std::string(whole_database_lock)));
+        } else if (moment == Moment::among_the_rows) {
+            db.execute("INSERT INTO pristroje (nazev, cesta) VALUES ('Starý', 'stary')");
+            holder.execute("START TRANSACTION");
+            holder.all<std::string>("SELECT nazev FROM pristroje FOR UPDATE");
+        }
         auto driver = start_driver(database);
         driver->send(1, "run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
-        if (moment == Moment::after_commit) {
-            wait_until(
-                "the load is committed",
-                [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; }, 120s);
-        } else {
-            wait_until(
-                "the files load", [&] { return any_statement(database, "UPDATE `dokumenty` SET `obsah_binarni`"); },
-                120s);
+        switch (moment) {
+            case Moment::waiting_for_a_backup:
+                wait_until(
+                    "the take-over waits", [&] { return any_statement(database, "SELECT COALESCE(GET_LOCK("); }, 120s);
+                break;
+            case Moment::among_the_rows:
+                wait_until(
+                    "the load waits", [&] { return any_statement(database, "DELETE FROM `pristroje`"); }, 120s);
+                break;
+            case Moment::among_the_files:
+                wait_until(
+                    "the files load", [&] { return any_statement(database, "UPDATE `dokumenty` SET `obsah_binarni`"); },
+                    120s);
+                break;
+            case Moment::after_the_commit:
+                wait_until(
+                    "the load is committed",
+                    [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; }, 120s);
+                break;
         }
         driver->kill();
+        holder.execute("DO RELEASE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))", std::string(whole_database_lock));
+        holder.execute("ROLLBACK");
         const bool answered = driver->replies().contains(1);
         // The server ends the dead program's transaction before it lets the lock go.
         wait_until("the dead program's statements end", [&] {
             return server.connect().one<std::int64_t>(
-                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ? AND command <> 'Sleep'",
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db = ? AND command <> 'Sleep' AND "
+                       "id <> CONNECTION_ID()",
                        database) == 0;
         });
 
+        start_killed_before_its_status_is_given(database);
         const std::string message = status_at_start(database);
         const auto patients = db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         const std::string told = fmt::format("Převzetí dat staršího programu ze složky {} (spuštěné ", folder.string());
         if (patients == exported_patients) {
+            EXPECT_NE(moment, Moment::waiting_for_a_backup);
             EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM dokumenty WHERE OCTET_LENGTH(obsah_binarni) > 0"),
                       documents)
                 << "every document has its file";
@@ -127,15 +166,63 @@ TEST_F(InterruptedTakeOver, AProgramKilledAfterTheLoadsCommitOrAmongTheFilesLeav
         } else {
             EXPECT_EQ(patients, 5);
             EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti WHERE prijmeni LIKE 'Zdejší %'"), 5);
-            EXPECT_THAT(message, AllOf(HasSubstr(told),
-                                       EndsWith(" bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
-                                                "databáze zůstala ve stavu před převzetím.")));
+            if (moment == Moment::waiting_for_a_backup) {
+                EXPECT_EQ(message, fmt::format("Připojeno k MariaDB {} (schéma v{})", database, newest_schema_version))
+                    << "nothing was begun";
+            } else {
+                EXPECT_THAT(message, AllOf(HasSubstr(told),
+                                           EndsWith(" bylo přerušeno dříve, než se data načetla: nic nebylo převzato, "
+                                                    "databáze zůstala ve stavu před převzetím.")));
+            }
         }
         EXPECT_TRUE(admits(database, "zdejsi heslo")) << "the installation's administrator keeps his password";
         EXPECT_FALSE(admits(database, "z-puvodniho"));
         EXPECT_THAT(status_at_start(database), Not(HasSubstr("Převzetí dat"))) << "told once";
         server.connect().execute(fmt::format("DROP DATABASE `{}`", database));
     }
+}
+
+TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTheDataAreLoadedAndTheNextStartSaysSo) {
+    const std::string database = new_practice();
+    auto driver = start_driver(database);
+    driver->send(1, "run_fm_export_import", {{"folderPath", folder.string()}, {"allowOverwrite", true}});
+    // The note of its beginning, which the load does not touch, is held: the take-over's close after the commit waits.
+    const auto note_of_beginning = [&] {
+        return server.connect(database).exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno'");
+    };
+    wait_until("the take-over has begun", note_of_beginning, 120s);
+    const Db holder = server.connect(database);
+    holder.execute("START TRANSACTION");
+    ASSERT_TRUE(holder.exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno' FOR UPDATE"));
+    wait_until(
+        "the take-over closes after its commit",
+        [&] { return any_statement(database, "DELETE FROM `parametry` WHERE `klic` IN"); }, 120s);
+    server.kill();
+    std::this_thread::sleep_for(300ms);
+    server.start();
+    wait_until("the answer", [&] { return driver->replies().contains(1); });
+    const json answer = driver->replies().at(1);
+    driver->finish();
+
+    const std::string begun = fmt::format("ze složky {} (spuštěné ", folder.string());
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_THAT(answer["error"].get<std::string>(),
+                AllOf(StartsWith("Data staršího programu " + begun),
+                      HasSubstr(") jsou načtena: 3000 pacientů, 0 návštěv, 0 výkonů, 0 receptů, 300 dokumentů (300 se "
+                                "souborem v DB), 0 dávek a 0 faktur. Převzetí se však nepodařilo uzavřít, protože "
+                                "spojení s databázovým serverem se přerušilo; co se s daty stalo, řekne program při "
+                                "příštím spuštění. Podrobnosti: ")));
+    const Db db = server.connect(database);
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti"), exported_patients);
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM dokumenty WHERE OCTET_LENGTH(obsah_binarni) > 0"), documents);
+    start_killed_before_its_status_is_given(database);
+    EXPECT_THAT(
+        status_at_start(database),
+        AllOf(StartsWith("Připojeno k MariaDB " + database), HasSubstr("Převzetí dat staršího programu " + begun),
+              HasSubstr(" bylo přerušeno až po načtení dat: data jsou převzata celá")));
+    EXPECT_THAT(status_at_start(database), Not(HasSubstr("Převzetí dat"))) << "told once";
+    EXPECT_TRUE(admits(database, "zdejsi heslo"));
+    server.connect().execute(fmt::format("DROP DATABASE `{}`", database));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ protected:
         legacy_import::prepare_schema(db, mappings);
         ImportContext context;
         Transaction transaction(db);
+        add_secret_key(db);
         for (const auto& mapping : mappings) legacy_import::import_table(db, folder, mapping, context);
         transaction.commit();
     }
@@ -164,8 +165,11 @@ TEST_F(StaffMapping, AnExportThatWouldMergeTwoAccountsChangesNothing) {
     db.execute("UPDATE uzivatele SET legacy_id = NULL WHERE username = 'svoboda'");
     sandbox.write("export/Uzivatele.xml", export_xml({"ID", "Uživatel"}, {{"L1", "svoboda"}}));
     const auto before = checksums();
-    EXPECT_THAT(failure_of(run).value_or("(imported)"),
-                StartsWith("Chyba SQL při importu (INSERT INTO `uzivatele`...): "));
+    EXPECT_EQ(failure_of(run).value_or("(imported)"),
+              "Převzetí dat staršího programu se nezdařilo (zápis tabulky uzivatele ze souboru Uzivatele.xml): dva "
+              "záznamy by v tabulce měly stejnou hodnotu, která smí být jen jedna. Nic nebylo převzato: data v "
+              "databázi zůstala, jak byla. Podrobnosti: error returned from database: 1062 (23000): Duplicate entry "
+              "'L1' for key 'legacy_id'");
     EXPECT_EQ(checksums(), before);
 }
 

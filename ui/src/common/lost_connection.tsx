@@ -15,8 +15,9 @@ export function WorkRefusal(props: { text: string; failed: string; stays: string
     // A refusal answers a press: it is seen even when it appears below what the box shows.
     const line = useInView<HTMLParagraphElement & HTMLDivElement>(props.text);
     if (!props.text) return null;
-    const lost = isLostConnection(props.text);
     const { said, detail } = withDetail(props.text);
+    // Where the program said in Czech what became of the data, the server's words below do not overrule it.
+    const lost = isLostConnection(said);
     // What the program said in Czech itself is not said again from the system's words.
     const place = lost || detail ? null : systemCause(props.text);
     if (!lost && !place)

@@ -232,6 +232,26 @@ describe("the older program's import", () => {
         expect(calls('run_fm_export_import')[0]!.args).toEqual({ folderPath: '/export', allowOverwrite: true });
     });
 
+    it('that lost its server after the load says what the program says, not that the earlier data stay', async () => {
+        answer('check_fm_export_folder', () => ({
+            folderPath: '/export', folderExists: true, hasPatientsXml: true, xmlFilesCount: 1, xmlFileNames: ['Pacienti.xml'],
+            documentsFilesCount: 0, existingPatientsCount: 0, dbConnected: true,
+        }));
+        const said = 'Data staršího programu ze složky /export (spuštěné 1.1.2027 10:00) jsou načtena: 2 pacienti, 0 návštěv, 0 výkonů, '
+            + '0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. Převzetí se však nepodařilo uzavřít, protože spojení '
+            + 's databázovým serverem se přerušilo; co se s daty stalo, řekne program při příštím spuštění.';
+        answer('run_fm_export_import', () => { throw `${said} Podrobnosti: chyba spojení s databází: Server has gone away`; });
+        open();
+        type('#legacy-import-form [name=folderPath]', '/export');
+        fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat složku' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Převzít data…' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Převzít data' }));
+        const refusal = await screen.findByRole('alert');
+        expect(refusal.textContent).toBe(`${said} Podrobnosti: chyba spojení s databází: Server has gone away`);
+        expect(refusal.textContent).not.toMatch(/zůstávají dosavadní data/);
+    });
+
     it('says why nothing can be taken over from a folder that is missing, unreadable or no export, and offers no consent', async () => {
         const cases: [Partial<Record<string, unknown>>, RegExp][] = [
             [{ folderExists: false }, /^Složka neexistuje nebo není dostupná .* Z této složky nelze nic převzít\.$/],

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/db.h"
+
+// What a start found of work that a killed program left (a restore, a take-over) and finished, kept in the practice's
+// settings until a person has been told it: a start that dies before then leaves it for the next start to tell.
+namespace talvoran {
+
+struct StartNotice {
+    std::string key;
+    std::string sentence;
+
+    bool operator==(const StartNotice&) const = default;
+};
+
+/// Before the work's own traces go, so that a start that dies between them tells it again. One a kind, the latest.
+void keep_start_notice(const Db& db, std::string_view kind, const std::string& sentence);
+/// What starts kept that nobody has been told yet, in the order of their kinds.
+std::vector<StartNotice> kept_start_notices(const Db& db);
+/// Once they were given; a sentence kept since then stays.
+void forget_start_notices(const Db& db, const std::vector<StartNotice>& told);
+/// Data replaced whole make the notices of the data before untrue: in the transaction that replaces them, or in
+/// `database` before it is swapped in.
+void drop_start_notices(const Db& db, std::string_view database = {});
+
+}  // namespace talvoran
