@@ -27,7 +27,10 @@ protected:
         return server.connect().one<std::int64_t>(
             "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'User lock'");
     }
-    bool swap_waits() const { return statements("RENAME TABLE", true) > 0; }
+    /// The statement that swaps the practice's tables; the migrations of the database that the dump is loaded into
+    /// rename a table of their own, which may wait a moment too.
+    std::string swap_statement() const { return fmt::format("RENAME TABLE `{}`.", database); }
+    bool swap_waits() const { return statements(swap_statement(), true) > 0; }
 };
 
 TEST_F(ReplacedData, AStationLoggedInBeforeARestoreSavesNothingUntilItLogsInAgain) {
@@ -89,11 +92,7 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
         holder.execute("START TRANSACTION");
         holder.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         std::thread restoring([&] { call("restore_database_backup_zip", {{"zipPath", archive}}); });
-        wait_until("the swap waits", [&] {
-            return server.connect().one<std::int64_t>(
-                       "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table "
-                       "metadata lock' AND info LIKE 'RENAME TABLE%'") > 0;
-        });
+        wait_until("the swap waits", [&] { return swap_waits(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         holder.execute("COMMIT");
         restoring.join();
@@ -137,7 +136,8 @@ TEST_F(ReplacedData, AStationThatLogsInWhileTheSwapWaitsBeginsOnTheDataThatTheSw
     const auto swap = [&] {
         return server.connect().all<std::int64_t>(
             "SELECT id FROM information_schema.processlist WHERE state = 'Waiting for table metadata lock' AND info "
-            "LIKE 'RENAME TABLE%'");
+            "LIKE CONCAT(?, '%')",
+            swap_statement());
     };
     wait_until("the swap waits", [&] { return !swap().empty(); });
     EXPECT_EQ(saves(*a).text, data_replaced);
