@@ -205,7 +205,8 @@ TEST_F(ReplacedData, AReplacementSentWhileAnotherStationReplacesTheDataReplacesN
                            : std::vector<std::string>{"Převzatý"};
         EXPECT_EQ(rows("SELECT prijmeni FROM pacienti ORDER BY id"), replaced_with)
             << "the practice holds what the first station replaced it with";
-        EXPECT_EQ(b->error_of("create_patient_visit", visit_for(1)), data_replaced) << "the session ends too";
+        EXPECT_EQ(b->error_of("restore_database_backup_zip", {{"zipPath", archive}}), data_replaced)
+            << "sent again, once the data were replaced";
     }
 }
 
