@@ -1008,6 +1008,17 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
             fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock));
+        // Another station's restore or take-over may have replaced the data while this one waited for the lock: a
+        // session replaces only the data that it logged in on.
+        if (const auto began_on = call.state().session_data.get()) {
+            const bool replaced = on_failure(restore_failed, [&] {
+                if (stored_data_generation(db) == began_on) return false;
+                // A restore that died between the change of the mark and the swap replaced nothing.
+                put_back_unswapped_mark(db);
+                return stored_data_generation(db) != began_on;
+            });
+            if (replaced) fail("{}", data_replaced);
+        }
         notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.
         if (own) own->forget_upkeep();

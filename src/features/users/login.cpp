@@ -94,20 +94,9 @@ bool reach_database(Call& call) {
     return call.has_database();
 }
 
-}  // namespace
-
-LoginResult login_user(Call& call, std::string username, std::string password,
-                       std::optional<std::int64_t> workplace_id) {
-    const std::string name = trim(username);
-    const std::string typed = trim(password);
-    if (name.empty() || typed.empty()) fail("Zadejte prosím uživatelské jméno i heslo.");
-    if (!reach_database(call))
-        fail(
-            "Databáze MariaDB není připojena. Nejprve prosím dokončete instalaci lokální MariaDB nebo nastavte "
-            "připojení k hlavnímu počítači v síti LAN.");
-    const Db db = call.db();
-    ensure_user_ui_columns(db);
-
+/// The login judged by the accounts of the data that `db` holds now.
+LoginResult admitted(const Db& db, const std::string& name, const std::string& typed,
+                     std::optional<std::int64_t> workplace_id) {
     const auto account = find_login_account(db.on_failure("Chyba ověření uživatele v databázi: "), name);
     if (!account) fail("Neplatné uživatelské jméno nebo heslo.");
     const PasswordVerdict verdict = verify_user_password(typed, account->password_hash);
@@ -151,10 +140,45 @@ LoginResult login_user(Call& call, std::string username, std::string password,
         .must_change_password = initial_password && equals_ignoring_ascii_case(typed, *initial_password),
     };
     result.available_workplaces = std::move(workplaces);
-    // From here on a command of this session runs only while the database holds the data it began on.
-    const std::string data = data_generation(db.on_failure("Chyba ověření uživatele v databázi: "));
-    call.state().session_data.change([&](std::optional<std::string>& began_on) { began_on = data; });
     return result;
+}
+
+}  // namespace
+
+LoginResult login_user(Call& call, std::string username, std::string password,
+                       std::optional<std::int64_t> workplace_id) {
+    const std::string name = trim(username);
+    const std::string typed = trim(password);
+    if (name.empty() || typed.empty()) fail("Zadejte prosím uživatelské jméno i heslo.");
+    if (!reach_database(call))
+        fail(
+            "Databáze MariaDB není připojena. Nejprve prosím dokončete instalaci lokální MariaDB nebo nastavte "
+            "připojení k hlavnímu počítači v síti LAN.");
+    const Db db = call.db();
+    ensure_user_ui_columns(db);
+
+    const Db checked = db.on_failure("Chyba ověření uživatele v databázi: ");
+    // The mark of the data whose accounts are read; a restore's swap that waits, or a take-over that commits, may
+    // replace them before the session begins.
+    std::optional<std::string> read_on = stored_data_generation(checked);
+    LoginResult result = admitted(db, name, typed, workplace_id);
+    // From here on a command of this session runs only while the database holds the data it began on, and the
+    // login is judged by their accounts.
+    for (int replaced = 0;; ++replaced) {
+        const std::string data = data_generation(checked);
+        if (read_on == data) {
+            call.state().session_data.change([&](std::optional<std::string>& began_on) { began_on = data; });
+            return result;
+        }
+        if (replaced == 3) fail("{}", data_replaced);
+        read_on = data;
+        if (const auto refused = failure_of([&] { result = admitted(db, name, typed, workplace_id); })) {
+            fail(
+                "Data databáze během přihlášení nahradila jiná stanice (obnovou ze zálohy nebo převzetím dat staršího "
+                "programu) a nová data toto přihlášení nepřijímají: {}",
+                *refused);
+        }
+    }
 }
 
 UserLoginOptions get_user_login_options(Call& call, std::string username) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/text.h"
@@ -112,6 +113,10 @@ protected:
                    "lock' AND info LIKE CONCAT(?, '%')",
                    std::string(statement)) > 0;
     }
+    /// The statement that swaps the practice's tables; the migrations of the database that the dump is loaded into
+    /// rename a table of their own, which may wait a moment too.
+    std::string swap_statement() const { return fmt::format("RENAME TABLE `{}`.", database); }
+    bool swap_waits() const { return waits(swap_statement()); }
     /// Whether a program waits for the lock that a restore holds, or for a table that the dead restore's statement
     /// waits for too.
     bool waits_for_the_lock() const {
@@ -151,9 +156,11 @@ protected:
         ASSERT_TRUE(reply_of(*driver, 1).contains("ok"));
         driver->finish();
     }
-    /// The server killed as a power cut would and started again: the program's answer to its request 1.
-    json answer_after_a_power_cut_of_the_server(DriverProcess& driver) {
+    /// The server killed as a power cut would and started again: the program's answer to its request 1. `once_down`
+    /// runs as soon as the server is gone.
+    json answer_after_a_power_cut_of_the_server(DriverProcess& driver, const std::function<void()>& once_down = {}) {
         server.kill();
+        if (once_down) once_down();
         std::this_thread::sleep_for(300ms);
         server.start();
         const json answer = reply_of(driver, 1);
@@ -164,6 +171,16 @@ protected:
     json restore(DriverProcess& driver, const fs::path& from, long id) {
         driver.send(id, "restore_database_backup_zip", {{"zipPath", from}});
         return reply_of(driver, id);
+    }
+    /// How many of the backup's visits the restore has loaded so far.
+    std::int64_t visits_loaded() const {
+        std::int64_t loaded = 0;
+        // The table is made before the load begins, and goes with the database once the restore is over.
+        failure_of([&] {
+            loaded =
+                server.connect().one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM `{}__obnova`.navstevy", database));
+        });
+        return loaded;
     }
     /// Whether a restore has made its databases beside the practice: it drops them only once the restore is whole,
     /// which can be before its answer leaves.
@@ -180,6 +197,7 @@ protected:
     const std::string database;
     const fs::path archive = sandbox.home() / "zaloha.zip";
     const fs::path earlier_archive = sandbox.home() / "pred.zip";
+    static constexpr std::int64_t visits = 50000;
     std::string restored;
     std::string earlier;
     int drivers = 0;
@@ -187,18 +205,9 @@ protected:
 
 TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAndSaysWhich) {
     ASSERT_NE(restored, earlier);
-    // How long the client loads, to kill it at fractions of that.
     auto first = start_driver();
-    first->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
-    std::optional<pid_t> client;
-    wait_until("the client loads", [&] { return (client = client_of(first->id())).has_value(); });
-    const auto loading_began = std::chrono::steady_clock::now();
-    wait_until(
-        "the client ends", [&] { return !runs(*client); }, 120s);
-    const auto load = std::chrono::steady_clock::now() - loading_began;
-    EXPECT_TRUE(reply_of(*first, 1).contains("ok"));
+    EXPECT_TRUE(restore(*first, archive, 1).contains("ok"));
     EXPECT_EQ(fingerprint(), restored);
-    EXPECT_GT(load, 1s) << "a load of some seconds";
     first->finish();
 
     enum class Killed { program, loader, server };
@@ -209,7 +218,7 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
     int rounds_done = 0;
     for (const Round round : {Round{Killed::program, 0.1}, Round{Killed::program, 0.5}, Round{Killed::program, 0.9},
                               Round{Killed::loader, 0.5}, Round{Killed::server, 0.5}}) {
-        SCOPED_TRACE(fmt::format("{} killed at {:.0f} % of the load",
+        SCOPED_TRACE(fmt::format("{} killed at {:.0f} % of the visits loaded",
                                  round.killed == Killed::program  ? "the program"
                                  : round.killed == Killed::loader ? "the client"
                                                                   : "the server",
@@ -222,8 +231,16 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         ASSERT_EQ(fingerprint(), before);
         auto driver = start_driver();
         driver->send(1, "restore_database_backup_zip", {{"zipPath", from}});
+        std::optional<pid_t> client;
         wait_until("the client loads", [&] { return (client = client_of(driver->id())).has_value(); });
-        std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(load * round.at));
+        // The moment is the load's, whatever the machine's pace: a share of the rows in, or the load over.
+        wait_until("the share of the visits",
+                   [&] { return visits_loaded() >= static_cast<std::int64_t>(visits * round.at) || !runs(*client); });
+        if (round.killed != Killed::program) {
+            // Held where it is, so that the kill lands in the load.
+            ::kill(*client, SIGSTOP);
+            ASSERT_TRUE(runs(*client)) << "the load ended before its share of the visits was seen";
+        }
 
         std::optional<json> answer;
         bool finished_before = false;
@@ -239,7 +256,7 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
             answer = reply_of(*driver, 1);
             driver->finish();
         } else {
-            answer = answer_after_a_power_cut_of_the_server(*driver);
+            answer = answer_after_a_power_cut_of_the_server(*driver, [&] { ::kill(*client, SIGCONT); });
         }
         const std::string now = fingerprint();
         EXPECT_THAT(now, AnyOf(before, after)) << "never half of each";
@@ -407,7 +424,7 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
                 120s);
         } else {
             wait_until(
-                "the swap waits", [&] { return waits("RENAME TABLE"); }, 120s);
+                "the swap waits", [&] { return swap_waits(); }, 120s);
         }
         std::optional<Db> drop_holder;
         if (round.held == Held::drop || round.held == Held::last_drop) {
@@ -514,14 +531,18 @@ TEST_F(InterruptedRestoreTest,
         auto driver = start_driver();
         driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
         wait_until(
-            "the swap waits", [&] { return waits("RENAME TABLE"); }, 120s);
+            "the swap waits", [&] { return swap_waits(); }, 120s);
         EXPECT_EQ(saves(other, "Během výměny").text, data_replaced);
         driver->kill();
-        // The dead program's swap gives up on the server, as its wait for the tables would.
+        // The dead program's swap gives up on the server, as its wait for the tables would, and is over before the
+        // report lets the tables go.
         const Db root = server.connect();
-        for (const auto id :
-             root.all<std::int64_t>("SELECT id FROM information_schema.processlist WHERE info LIKE 'RENAME TABLE%'"))
-            root.execute(fmt::format("KILL QUERY {}", id));
+        const auto swaps = [&] {
+            return root.all<std::int64_t>(
+                "SELECT id FROM information_schema.processlist WHERE info LIKE CONCAT(?, '%')", swap_statement());
+        };
+        for (const auto id : swaps()) root.execute(fmt::format("KILL QUERY {}", id));
+        wait_until("the swap is over", [&] { return swaps().empty(); });
         report.execute("COMMIT");
         wait_for_the_dead_programs_statements(database);
         wait_until("the dead program's lock goes with its connection", [&] {

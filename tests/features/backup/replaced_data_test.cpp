@@ -1,7 +1,9 @@
 #include <atomic>
 #include <thread>
 
+#include "crypto/passwords.h"
 #include "db/data_generation.h"
+#include "features/legacy_import/export_file.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -13,6 +15,22 @@ protected:
     json visit_for(std::int64_t patient_id) const {
         return {{"input", {{"patientId", patient_id}, {"date", "2026-12-02"}, {"dekurz", "Kontrola"}}}};
     }
+    /// How many statements that begin so the server runs now; `waiting` counts those that wait for a table.
+    std::int64_t statements(std::string_view begin, bool waiting = false) const {
+        return server.connect().one<std::int64_t>(
+            fmt::format("SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE CONCAT(?, '%'){}",
+                        waiting ? " AND state = 'Waiting for table metadata lock'" : ""),
+            std::string(begin));
+    }
+    /// How many connections wait for a server lock such as the one that a restore or a take-over holds.
+    std::int64_t waiting_for_the_lock() const {
+        return server.connect().one<std::int64_t>(
+            "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'User lock'");
+    }
+    /// The statement that swaps the practice's tables; the migrations of the database that the dump is loaded into
+    /// rename a table of their own, which may wait a moment too.
+    std::string swap_statement() const { return fmt::format("RENAME TABLE `{}`.", database); }
+    bool swap_waits() const { return statements(swap_statement(), true) > 0; }
 };
 
 TEST_F(ReplacedData, AStationLoggedInBeforeARestoreSavesNothingUntilItLogsInAgain) {
@@ -74,11 +92,7 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
         holder.execute("START TRANSACTION");
         holder.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         std::thread restoring([&] { call("restore_database_backup_zip", {{"zipPath", archive}}); });
-        wait_until("the swap waits", [&] {
-            return server.connect().one<std::int64_t>(
-                       "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table "
-                       "metadata lock' AND info LIKE 'RENAME TABLE%'") > 0;
-        });
+        wait_until("the swap waits", [&] { return swap_waits(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         holder.execute("COMMIT");
         restoring.join();
@@ -122,7 +136,8 @@ TEST_F(ReplacedData, AStationThatLogsInWhileTheSwapWaitsBeginsOnTheDataThatTheSw
     const auto swap = [&] {
         return server.connect().all<std::int64_t>(
             "SELECT id FROM information_schema.processlist WHERE state = 'Waiting for table metadata lock' AND info "
-            "LIKE 'RENAME TABLE%'");
+            "LIKE CONCAT(?, '%')",
+            swap_statement());
     };
     wait_until("the swap waits", [&] { return !swap().empty(); });
     EXPECT_EQ(saves(*a).text, data_replaced);
@@ -142,6 +157,126 @@ TEST_F(ReplacedData, AStationThatLogsInWhileTheSwapWaitsBeginsOnTheDataThatTheSw
     EXPECT_TRUE(saves(*b).ok) << "nothing was replaced";
     EXPECT_TRUE(saves(*a).ok) << "nothing was replaced";
     EXPECT_EQ(count("kalendar_udalosti"), 2);
+}
+
+TEST_F(ReplacedData, AReplacementSentWhileAnotherStationReplacesTheDataReplacesNothingItsStationNeverSaw) {
+    for (int i = 0; i < 3; ++i) add_patient(fmt::format("Zálohový {}", i), "");
+    const fs::path archive = sandbox.home() / "praxe.zip";
+    call("create_database_backup_zip", {{"targetZipPath", archive}});
+    add_patient("Po záloze", "");
+    sandbox.write("export/Pacienti.xml", export_xml({"Id", "Příjmení"}, {{"p1", "Převzatý"}}));
+    const json take_over = {{"folderPath", sandbox.home() / "export"}, {"allowOverwrite", true}};
+    const auto b = another_workstation();
+    const auto c = another_workstation();
+
+    for (const bool restores_first : {true, false}) {
+        SCOPED_TRACE(restores_first ? "during another station's restore" : "during another station's take-over");
+        for (Workstation* station : {&workstation, b.get(), c.get()}) log_in(*station);
+        // The first replacement waits before it changes the data's mark, while the other two are sent: a restore at
+        // the mark, a take-over at the patients that it empties first.
+        const Db holder = server.connect(database);
+        holder.execute("START TRANSACTION");
+        holder.all<std::int64_t>(restores_first ? "SELECT id FROM stav_dat WHERE id = 1 FOR UPDATE"
+                                                : "SELECT id FROM pacienti FOR UPDATE");
+        Reply first;
+        std::thread replacing([&] {
+            first = restores_first ? workstation.run("restore_database_backup_zip", {{"zipPath", archive}})
+                                   : workstation.run("run_fm_export_import", take_over);
+        });
+        wait_until("the first waits",
+                   [&] { return statements(restores_first ? "INSERT INTO stav_dat" : "DELETE FROM `pacienti`") > 0; });
+        Reply restored;
+        Reply taken_over;
+        std::thread restoring([&] { restored = b->run("restore_database_backup_zip", {{"zipPath", archive}}); });
+        std::thread taking_over([&] { taken_over = c->run("run_fm_export_import", take_over); });
+        wait_until("both wait for the first", [&] { return waiting_for_the_lock() == 2; });
+        holder.execute("COMMIT");
+        replacing.join();
+        restoring.join();
+        taking_over.join();
+
+        ASSERT_TRUE(first.ok) << first.text;
+        EXPECT_FALSE(restored.ok);
+        EXPECT_EQ(restored.text, data_replaced);
+        EXPECT_FALSE(taken_over.ok);
+        EXPECT_THAT(taken_over.text, HasSubstr(data_replaced));
+        const std::vector<std::string> replaced_with =
+            restores_first ? std::vector<std::string>{"Zálohový 0", "Zálohový 1", "Zálohový 2"}
+                           : std::vector<std::string>{"Převzatý"};
+        EXPECT_EQ(rows("SELECT prijmeni FROM pacienti ORDER BY id"), replaced_with)
+            << "the practice holds what the first station replaced it with";
+        EXPECT_EQ(b->error_of("restore_database_backup_zip", {{"zipPath", archive}}), data_replaced)
+            << "sent again, once the data were replaced";
+    }
+}
+
+TEST_F(ReplacedData, ALoginWhileTheSwapWaitsIsJudgedByTheAccountsOfTheRestoredData) {
+    log_in(workstation);
+    db.execute("INSERT INTO uzivatele (username, password_hash, cele_jmeno) VALUES ('lekar', ?, 'Lékař')",
+               hash_user_password("lekar-heslo"));
+    const fs::path archive = sandbox.home() / "praxe.zip";
+    call("create_database_backup_zip", {{"targetZipPath", archive}});
+    // Since the backup: a nurse's account, and the administrator's new password.
+    db.execute("INSERT INTO uzivatele (username, password_hash, cele_jmeno) VALUES ('sestra', ?, 'Sestra')",
+               hash_user_password("sestra-heslo"));
+    db.execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'", hash_user_password("nove"));
+    struct Login {
+        std::string username;
+        std::string password;
+        bool restored_data_admit;
+    };
+    const std::vector<Login> logins = {
+        {"sestra", "sestra-heslo", false}, {"talvoran", "nove", false}, {"lekar", "lekar-heslo", true}};
+    std::vector<std::unique_ptr<Workstation>> stations;
+    for (std::size_t i = 0; i < logins.size(); ++i) stations.push_back(another_workstation());
+    for (auto& station : stations)
+        ASSERT_TRUE(station->run("login_user", {{"username", "lekar"}, {"password", "lekar-heslo"}}).ok);
+
+    // A long report holds the swap; the accounts are held too, so that each login is seen to read them.
+    const Db report = server.connect(database);
+    report.execute("START TRANSACTION");
+    report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+    Reply restored;
+    std::thread restoring([&] { restored = workstation.run("restore_database_backup_zip", {{"zipPath", archive}}); });
+    wait_until("the swap waits", [&] { return swap_waits(); });
+    const Db accounts = server.connect(database);
+    accounts.execute("LOCK TABLES uzivatele WRITE");
+    std::vector<Reply> answers(logins.size());
+    std::vector<std::thread> logging_in;
+    for (std::size_t i = 0; i < logins.size(); ++i) {
+        logging_in.emplace_back([&, i] {
+            answers[i] =
+                stations[i]->run("login_user", {{"username", logins[i].username}, {"password", logins[i].password}});
+        });
+    }
+    const std::string account_read = "SELECT CAST(id AS SIGNED) AS id, username";
+    wait_until("each login reads the accounts",
+               [&] { return statements(account_read, true) == static_cast<std::int64_t>(logins.size()); });
+    accounts.execute("UNLOCK TABLES");
+    // Each has read the accounts before the swap, and waits for it.
+    wait_until("the logins have read the accounts", [&] { return statements(account_read) == 0; });
+    EXPECT_TRUE(swap_waits());
+    report.execute("COMMIT");
+    restoring.join();
+    for (auto& thread : logging_in) thread.join();
+
+    EXPECT_TRUE(restored.ok) << restored.text;
+    for (std::size_t i = 0; i < logins.size(); ++i) {
+        SCOPED_TRACE(logins[i].username);
+        const Reply saved = stations[i]->run(
+            "save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", logins[i].username}}}});
+        if (logins[i].restored_data_admit) {
+            EXPECT_TRUE(answers[i].ok) << answers[i].text;
+            EXPECT_TRUE(saved.ok) << saved.text;
+        } else {
+            EXPECT_EQ(answers[i].text,
+                      "Data databáze během přihlášení nahradila jiná stanice (obnovou ze zálohy nebo převzetím dat "
+                      "staršího programu) a nová data toto přihlášení nepřijímají: Neplatné uživatelské jméno nebo "
+                      "heslo.");
+            EXPECT_EQ(saved.text, data_replaced) << "no session began on the restored data";
+        }
+    }
+    EXPECT_EQ(rows("SELECT predmet FROM kalendar_udalosti"), std::vector<std::string>{"lekar"});
 }
 
 }  // namespace

@@ -217,20 +217,28 @@ exec /usr/sbin/mariadbd "$@")",
 TEST_F(LocalServerTest, AStartThatGivesUpEndsWhatItStarted) {
     const fs::path slow = sandbox.home() / "slow.pid";
     const fs::path starts = sandbox.home() / "starts";
-    // The first start listens on its port and says nothing for longer than the start waits.
+    // The first start that holds its port listens there and says nothing until it is ended, however long the start
+    // waits. One whose port another program took meanwhile ends at once, as a server would, and the next start tries
+    // again.
     sandbox.stand_in("mariadbd", fmt::format(R"(case "$1" in --defaults-file=*)
     echo >> '{1}'
     if [ ! -e '{0}' ]; then
-        echo $$ > '{0}'
         port=$(sed -n 's/^port=//p' "${{1#--defaults-file=}}")
+        log=$(sed -n 's/^log-error=//p' "${{1#--defaults-file=}}")
         exec python3 -c 'import os, socket, sys, time
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", int(sys.argv[1])))
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError as error:
+    with open(sys.argv[3], "a") as log:
+        log.write(f"[ERROR] Can not start server: Bind on TCP/IP port. Got error: {{error.errno}}\n")
+    sys.exit(1)
 s.listen()
-time.sleep(17)
-s.close()
-os.execv("/usr/sbin/mariadbd", ["mariadbd"] + sys.argv[2:])' "$port" "$@"
+with open(sys.argv[2], "w") as pid:
+    pid.write(str(os.getpid()))
+while True:
+    time.sleep(60)' "$port" '{0}' "$log"
     fi;;
 esac
 exec /usr/sbin/mariadbd "$@")",
