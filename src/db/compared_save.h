@@ -29,9 +29,17 @@ using FieldLabels = std::map<std::string, std::string, std::less<>>;
 /// by their keys; a field without a name there is named by its alias.
 std::vector<ComparedField> compared_fields_of(std::string_view select, const Fields& row, const FieldLabels& labels);
 
+/// Puts into `saved` and `read`, the values of a save and what its screen read, what the row holds now of each compared
+/// field that the save leaves as read, so that the save writes only the fields that its station changed and every
+/// other keeps what another station stored meanwhile. `row_source` is "FROM … WHERE …" of the row, with `row_key` its
+/// values. A row gone is left to the save to refuse.
+void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
+                                 Json& read, const std::vector<ComparedField>& fields);
+
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the
-/// value that this station read. Fields that the station left alone are not compared, so that two stations that
-/// changed different fields both keep their changes, nor is a field that the other station set as this one does.
+/// value that this station read. Fields that the station left alone are not compared: the command took what another
+/// station stored there with `keep_stored_where_unchanged`, so that two stations that changed different fields both
+/// keep their changes. Nor is a field that the other station set as this one does.
 class StoredComparison {
 public:
     /// Compares nothing: a save from a caller that sends no values read writes as before.

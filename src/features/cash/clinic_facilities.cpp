@@ -161,4 +161,8 @@ void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<C
     transaction.commit();
 }
 
+const std::vector<ComparedField>& facility_compared_fields() {
+    return compared_facility_fields();
+}
+
 }  // namespace talvoran::cash

@@ -419,4 +419,8 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     return overview;
 }
 
+const std::vector<ComparedField>& receipt_compared_fields() {
+    return compared_receipt_fields();
+}
+
 }  // namespace talvoran::cash

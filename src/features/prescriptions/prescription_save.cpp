@@ -527,4 +527,8 @@ void delete_patient_prescription(Call& call, std::int64_t prescription_id) {
     patients::delete_counted_row(call.db().on_failure("Chyba při mazání receptu: "), "recepty", prescription_id);
 }
 
+const std::vector<ComparedField>& prescription_compared_fields() {
+    return compared_header_fields();
+}
+
 }  // namespace talvoran::prescriptions
