@@ -17,9 +17,9 @@ const Json* at_path(const Json& arguments, std::string_view path) {
     return value;
 }
 
-/// A save that carries what its screen read writes, of each field that its station left as read, what is stored now:
-/// so two stations that changed different fields both keep their changes.
-void keep_stored(Call& call, const StoredRecord& record, Json& arguments) {
+/// A save that carries what its screen read writes, of each field that its station left as read, what is stored now,
+/// under the row's lock until it has written: so two stations that changed different fields both keep their changes.
+void keep_stored(Call& call, const StoredRecord& record, Json& arguments, std::optional<StoredKept>& kept) {
     Json* read = arguments.find("read");
     Json* saved = arguments.find(record.id.substr(0, record.id.find('.')));
     if (!read || !saved || !read->as<Json::Object>() || !saved->as<Json::Object>()) return;
@@ -36,7 +36,7 @@ void keep_stored(Call& call, const StoredRecord& record, Json& arguments) {
             return;
         }
     }
-    keep_stored_where_unchanged(call.db(), record.compared_row, key, *saved, *read, *record.compared);
+    kept.emplace(call.db(), record.compared_row, key, *saved, *read, *record.compared);
 }
 
 }  // namespace
@@ -55,8 +55,9 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
         if (rows) call.write_rows();
+        std::optional<StoredKept> kept;
         for (const StoredRecord& record : found->second.records)
-            if (record.compared != nullptr) keep_stored(call, record, values);
+            if (record.compared != nullptr) keep_stored(call, record, values, kept);
         std::string text = found->second.run(call, arguments);
         // Only a list of records and a record are written in rows form; any other reply stays as it is.
         const ValueType* reply = found->second.reply;

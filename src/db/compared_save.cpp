@@ -148,6 +148,21 @@ std::vector<ComparedField> compared_fields_of(std::string_view select, const Fie
     return fields;
 }
 
+namespace {
+
+/// The lock of one saved row, by where it is read and its key.
+std::string row_lock_name(std::string_view row_source, const Params& row_key) {
+    std::string name = fmt::format("saved row {}", row_source);
+    for (const Param& value : row_key) {
+        if (const auto* whole = std::get_if<std::int64_t>(&value.value)) {
+            name += fmt::format(" [{}]", *whole);
+        } else if (const auto* text = std::get_if<std::string>(&value.value)) {
+            name += fmt::format(" [{}]", *text);
+        }
+    }
+    return name;
+}
+
 void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
                                  Json& read, const std::vector<ComparedField>& fields) {
     struct Kept {
@@ -196,6 +211,14 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
             *kept[i].read = std::move(*value);
         }
     });
+}
+
+}  // namespace
+
+StoredKept::StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
+                       const std::vector<ComparedField>& fields)
+    : lock_(db, row_lock_name(row_source, row_key)) {
+    keep_stored_where_unchanged(db, row_source, row_key, saved, read, fields);
 }
 
 void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields,

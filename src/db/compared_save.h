@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/db.h"
+#include "db/named_lock.h"
 #include "records/json.h"
 #include "records/writer.h"
 
@@ -31,14 +32,21 @@ std::vector<ComparedField> compared_fields_of(std::string_view select, const Fie
 
 /// Puts into `saved` and `read`, the values of a save and what its screen read, what the row holds now of each compared
 /// field that the save leaves as read, so that the save writes only the fields that its station changed and every
-/// other keeps what another station stored meanwhile. `row_source` is "FROM … WHERE …" of the row, with `row_key` its
-/// values. A row gone is left to the save to refuse.
-void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
-                                 Json& read, const std::vector<ComparedField>& fields);
+/// other keeps what another station stored meanwhile. It holds the row's lock, across workstations, until it is
+/// destroyed: made before the save and kept until the save has written, no other save of the row comes between.
+/// `row_source` is "FROM … WHERE …" of the row, with `row_key` its values. A row gone is left to the save to refuse.
+class StoredKept {
+public:
+    StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
+               const std::vector<ComparedField>& fields);
+
+private:
+    NamedLock lock_;
+};
 
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the
 /// value that this station read. Fields that the station left alone are not compared: the command took what another
-/// station stored there with `keep_stored_where_unchanged`, so that two stations that changed different fields both
+/// station stored there with `StoredKept`, so that two stations that changed different fields both
 /// keep their changes. Nor is a field that the other station set as this one does.
 class StoredComparison {
 public:
