@@ -163,6 +163,8 @@ std::string row_lock_name(std::string_view row_source, const Params& row_key) {
     return name;
 }
 
+}  // namespace
+
 void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
                                  Json& read, const std::vector<ComparedField>& fields) {
     struct Kept {
@@ -187,7 +189,7 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
     if (kept.empty()) return;
     params.insert(params.end(), row_key.begin(), row_key.end());
     bool found = false;
-    db.each_row(fmt::format("SELECT {} {}", join(columns, ", "), row_source), params, [&](const Row& row) {
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source), params, [&](const Row& row) {
         if (found) return;
         found = true;
         for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -212,8 +214,6 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
         }
     });
 }
-
-}  // namespace
 
 StoredKept::StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
                        const std::vector<ComparedField>& fields)

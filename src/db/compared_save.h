@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "db/named_lock.h"
 #include "records/json.h"
+#include "records/reader.h"
 #include "records/writer.h"
 
 namespace talvoran {
@@ -32,9 +33,23 @@ std::vector<ComparedField> compared_fields_of(std::string_view select, const Fie
 
 /// Puts into `saved` and `read`, the values of a save and what its screen read, what the row holds now of each compared
 /// field that the save leaves as read, so that the save writes only the fields that its station changed and every
-/// other keeps what another station stored meanwhile. It holds the row's lock, across workstations, until it is
+/// other keeps what another station stored meanwhile. `row_source` is "FROM … WHERE …" of the row, with `row_key` its
+/// values; the row is locked until the caller's transaction ends. A row gone is left to the save to refuse.
+void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
+                                 Json& read, const std::vector<ComparedField>& fields);
+
+/// The same for a record of a save, such as a line that it rewrites among others: `saved` as the save writes it.
+template <Record T>
+T with_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, const T& saved,
+                              const T& read, const std::vector<ComparedField>& fields) {
+    Json values = parse_json(to_json(saved));
+    Json was = parse_json(to_json(read));
+    keep_stored_where_unchanged(db, row_source, row_key, values, was, fields);
+    return from_json<T>(std::move(values));
+}
+
+/// `keep_stored_where_unchanged` for a whole command, which holds the row's lock, across workstations, until it is
 /// destroyed: made before the save and kept until the save has written, no other save of the row comes between.
-/// `row_source` is "FROM … WHERE …" of the row, with `row_key` its values. A row gone is left to the save to refuse.
 class StoredKept {
 public:
     StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
