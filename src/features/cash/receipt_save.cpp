@@ -298,11 +298,24 @@ void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatient
         refuse_changed_elsewhere("Položky", lines_shown(now));
 }
 
+/// Lines that this station left as read keep what another station stored there meanwhile.
+void keep_stored_lines(const StoredReceipt& stored, Receipt& receipt, const SavePatientCashReceiptInput& input,
+                       const std::optional<SavePatientCashReceiptInput>& read) {
+    if (!read) return;
+    const auto read_lines = to_json(kept_lines(read->items));
+    if (to_json(kept_lines(input.items)) != read_lines) return;
+    const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
+    if (!now.empty() && to_json(now) != read_lines) receipt.lines = settle_receipt_lines(now);
+}
+
 Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings,
                      const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read) {
     const std::int64_t id = *receipt.stored_id;
     const StoredReceipt stored = read_stored(db, id);
-    if (!stored.is_fiscalised()) compare_stored(db, stored, input, read);
+    if (!stored.is_fiscalised()) {
+        compare_stored(db, stored, input, read);
+        keep_stored_lines(stored, receipt, input, read);
+    }
     if (stored.is_fiscalised()) {
         if (stored.is_cancelled || !receipt.is_cancelled || !leaves_unchanged(stored, receipt))
             fail("{}", fiscalised_refusal);
