@@ -61,8 +61,8 @@ private:
 
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the
 /// value that this station read. Fields that the station left alone are not compared: the command took what another
-/// station stored there with `StoredKept`, so that two stations that changed different fields both
-/// keep their changes. Nor is a field that the other station set as this one does.
+/// station stored there with `StoredKept`, so that two stations that changed different fields both keep their
+/// changes. Nor is a field that the other station set as this one does.
 class StoredComparison {
 public:
     /// Compares nothing: a save from a caller that sends no values read writes as before.

@@ -162,7 +162,14 @@ void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<C
 }
 
 const std::vector<ComparedField>& facility_compared_fields() {
-    return compared_facility_fields();
+    // The certificate is never read back: the form sends its fields as typed in both, and they are written as sent.
+    static const std::vector<ComparedField> fields = [] {
+        std::vector<ComparedField> read_back;
+        for (const auto& field : compared_facility_fields())
+            if (!field.key.starts_with("eetCert")) read_back.push_back(field);
+        return read_back;
+    }();
+    return fields;
 }
 
 }  // namespace talvoran::cash
