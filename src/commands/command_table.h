@@ -17,6 +17,7 @@
 namespace talvoran {
 
 class Json;
+struct ComparedField;
 
 /// The arguments of one call, taken by key.
 class Arguments {
@@ -55,6 +56,12 @@ struct StoredRecord {
     /// names several records of the kind.
     std::string_view id;
     RecordAct act;
+    /// Of a save that carries what its screen read: the fields it compares and keeps as stored where its station left
+    /// them as read, and "FROM … WHERE …" of its row by the record's id.
+    const std::vector<ComparedField>* compared = nullptr;
+    std::string_view compared_row = {};
+    /// A second argument that the row's WHERE takes after the id, where the id alone does not name it.
+    std::string_view compared_row_also = {};
 };
 
 class CommandTable {
@@ -88,6 +95,15 @@ public:
         Entry(std::string_view name, Command& command) : name_(name), command_(command) {}
 
         Entry& saves(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::save); }
+        /// A save that carries what its screen read names the fields that it compares and the row that holds them.
+        Entry& saves(std::string_view kind, std::string_view id, const std::vector<ComparedField>& compared,
+                     std::string_view row, std::string_view row_also = {}) {
+            saves(kind, id);
+            command_.records.back().compared = &compared;
+            command_.records.back().compared_row = row;
+            command_.records.back().compared_row_also = row_also;
+            return *this;
+        }
         Entry& deletes(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::remove); }
         Entry& writes_file(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::write_file); }
         Entry& prints(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::print); }

@@ -1,8 +1,45 @@
 #include "commands/dispatcher.h"
 
+#include "db/compared_save.h"
 #include "records/json.h"
 
 namespace talvoran {
+namespace {
+
+const Json* at_path(const Json& arguments, std::string_view path) {
+    const Json* value = &arguments;
+    for (std::size_t start = 0; value != nullptr;) {
+        const auto end = path.find('.', start);
+        value = value->find(path.substr(start, end == std::string_view::npos ? path.npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return value;
+}
+
+/// A save that carries what its screen read writes, of each field that its station left as read, what is stored now,
+/// under the row's lock until it has written: so two stations that changed different fields both keep their changes.
+void keep_stored(Call& call, const StoredRecord& record, Json& arguments, std::optional<StoredKept>& kept) {
+    Json* read = arguments.find("read");
+    Json* saved = arguments.find(record.id.substr(0, record.id.find('.')));
+    if (!read || !saved || !read->as<Json::Object>() || !saved->as<Json::Object>()) return;
+    Params key;
+    for (const std::string_view path : {record.id, record.compared_row_also}) {
+        if (path.empty()) continue;
+        const Json* value = at_path(arguments, path);
+        if (value == nullptr) return;
+        if (const auto* whole = value->as<std::int64_t>()) {
+            key.emplace_back(*whole);
+        } else if (const auto* text = value->as<std::string>()) {
+            key.emplace_back(*text);
+        } else {
+            return;
+        }
+    }
+    kept.emplace(call.db(), record.compared_row, key, *saved, *read, *record.compared);
+}
+
+}  // namespace
 
 Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& window)
     : table_(std::move(table)), state_(state), window_(window) {}
@@ -18,6 +55,9 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
         if (rows) call.write_rows();
+        std::optional<StoredKept> kept;
+        for (const StoredRecord& record : found->second.records)
+            if (record.compared != nullptr) keep_stored(call, record, values, kept);
         std::string text = found->second.run(call, arguments);
         // Only a list of records and a record are written in rows form; any other reply stays as it is.
         const ValueType* reply = found->second.reply;

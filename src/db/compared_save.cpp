@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/dates.h"
 #include "core/decimal.h"
@@ -85,6 +86,20 @@ std::string changes_told(const std::vector<std::string>& labels, const std::vect
          changes_told(labels, changed));
 }
 
+/// Texts byte for byte: a collation that ignores case or accents would let such a change pass unseen.
+std::string equals(const std::string& expression, const Param& value) {
+    return std::holds_alternative<std::string>(value.value)
+               ? fmt::format("CAST(({}) AS BINARY) <=> CAST(? AS BINARY)", expression)
+               : fmt::format("({}) <=> ?", expression);
+}
+
+std::optional<std::int64_t> whole_number(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 /// The select's columns at the top level, outside parentheses and quotes: each expression by its alias.
 std::map<std::string, std::string, std::less<>> expressions_by_alias(std::string_view select) {
     std::map<std::string, std::string, std::less<>> found;
@@ -133,6 +148,79 @@ std::vector<ComparedField> compared_fields_of(std::string_view select, const Fie
     return fields;
 }
 
+namespace {
+
+/// The lock of one saved row, by where it is read and its key.
+std::string row_lock_name(std::string_view row_source, const Params& row_key) {
+    std::string name = fmt::format("saved row {}", row_source);
+    for (const Param& value : row_key) {
+        if (const auto* whole = std::get_if<std::int64_t>(&value.value)) {
+            name += fmt::format(" [{}]", *whole);
+        } else if (const auto* text = std::get_if<std::string>(&value.value)) {
+            name += fmt::format(" [{}]", *text);
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
+                                 Json& read, const std::vector<ComparedField>& fields) {
+    struct Kept {
+        const ComparedField* field;
+        Json* saved;
+        Json* read;
+    };
+    std::vector<Kept> kept;
+    std::vector<std::string> columns;
+    Params params;
+    for (const auto& field : fields) {
+        Json* was = read.find(field.key);
+        Json* now = saved.find(field.key);
+        if (!was || !now || was->is_null() || to_json(*was) != to_json(*now)) continue;
+        auto value = param_of(*was);
+        if (!value) continue;
+        columns.push_back(equals(field.expression, *value));
+        columns.push_back(fmt::format("({})", field.expression));
+        params.push_back(std::move(*value));
+        kept.push_back({&field, now, was});
+    }
+    if (kept.empty()) return;
+    params.insert(params.end(), row_key.begin(), row_key.end());
+    bool found = false;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source), params, [&](const Row& row) {
+        if (found) return;
+        found = true;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (row.get<std::int64_t>(2 * i) != 0) continue;
+            const auto stored = row.get<std::optional<std::string>>(2 * i + 1);
+            if (!stored) continue;
+            // Of the kind that the field was read as.
+            std::optional<Json> value;
+            const Json& was = *kept[i].read;
+            if (was.as<std::string>()) {
+                value = Json(*stored);
+            } else if (was.as<bool>()) {
+                if (*stored == "0" || *stored == "1") value = Json(*stored == "1");
+            } else if (was.as<std::int64_t>()) {
+                if (const auto whole = whole_number(*stored)) value = Json(*whole);
+            } else if (was.as<double>()) {
+                if (const auto number = Decimal::parse(trim_view(*stored))) value = Json(number->to_double());
+            }
+            if (!value) continue;
+            *kept[i].saved = *value;
+            *kept[i].read = std::move(*value);
+        }
+    });
+}
+
+StoredKept::StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
+                       const std::vector<ComparedField>& fields)
+    : lock_(db, row_lock_name(row_source, row_key)) {
+    keep_stored_where_unchanged(db, row_source, row_key, saved, read, fields);
+}
+
 void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields,
                                bool every) {
     for (const auto& field : fields) {
@@ -148,14 +236,8 @@ void StoredComparison::compare(const Json& saved, const Json& read, const std::v
 }
 
 std::string StoredComparison::matches(const std::string& expression, const Compared& compared) {
-    // Texts byte for byte: a collation that ignores case or accents would let such a change pass unseen. A value
-    // that another station stored as this one saves it is no conflict.
-    const auto equals = [&](const Param& value) {
-        return std::holds_alternative<std::string>(value.value)
-                   ? fmt::format("CAST(({}) AS BINARY) <=> CAST(? AS BINARY)", expression)
-                   : fmt::format("({}) <=> ?", expression);
-    };
-    return fmt::format("({} OR {})", equals(compared.read), equals(compared.saved));
+    // A value that another station stored as this one saves it is no conflict.
+    return fmt::format("({} OR {})", equals(expression, compared.read), equals(expression, compared.saved));
 }
 
 void StoredComparison::add_params(Params& params) const {

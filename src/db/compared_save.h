@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "db/db.h"
+#include "db/named_lock.h"
 #include "records/json.h"
+#include "records/reader.h"
 #include "records/writer.h"
 
 namespace talvoran {
@@ -29,9 +31,38 @@ using FieldLabels = std::map<std::string, std::string, std::less<>>;
 /// by their keys; a field without a name there is named by its alias.
 std::vector<ComparedField> compared_fields_of(std::string_view select, const Fields& row, const FieldLabels& labels);
 
+/// Puts into `saved` and `read`, the values of a save and what its screen read, what the row holds now of each compared
+/// field that the save leaves as read, so that the save writes only the fields that its station changed and every
+/// other keeps what another station stored meanwhile. `row_source` is "FROM … WHERE …" of the row, with `row_key` its
+/// values; the row is locked until the caller's transaction ends. A row gone is left to the save to refuse.
+void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
+                                 Json& read, const std::vector<ComparedField>& fields);
+
+/// The same for a record of a save, such as a line that it rewrites among others: `saved` as the save writes it.
+template <Record T>
+T with_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, const T& saved,
+                              const T& read, const std::vector<ComparedField>& fields) {
+    Json values = parse_json(to_json(saved));
+    Json was = parse_json(to_json(read));
+    keep_stored_where_unchanged(db, row_source, row_key, values, was, fields);
+    return from_json<T>(std::move(values));
+}
+
+/// `keep_stored_where_unchanged` for a whole command, which holds the row's lock, across workstations, until it is
+/// destroyed: made before the save and kept until the save has written, no other save of the row comes between.
+class StoredKept {
+public:
+    StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
+               const std::vector<ComparedField>& fields);
+
+private:
+    NamedLock lock_;
+};
+
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the
-/// value that this station read. Fields that the station left alone are not compared, so that two stations that
-/// changed different fields both keep their changes, nor is a field that the other station set as this one does.
+/// value that this station read. Fields that the station left alone are not compared: the command took what another
+/// station stored there with `StoredKept`, so that two stations that changed different fields both keep their
+/// changes. Nor is a field that the other station set as this one does.
 class StoredComparison {
 public:
     /// Compares nothing: a save from a caller that sends no values read writes as before.

@@ -4,6 +4,7 @@
 
 #include "app/assembly.h"
 #include "core/text.h"
+#include "db/compared_save.h"
 #include "db/error.h"
 #include "db/parameters.h"
 #include "db/stored_secrets.h"
@@ -144,6 +145,7 @@ public:
         sandbox.set_variable("TALVORAN_PRINT_PROGRAM", built_program(printing::print_program_name).string());
     }
 
+    using CommandTest::another_workstation;
     using CommandTest::call;
     using CommandTest::checksums;
     using CommandTest::db;
@@ -964,6 +966,211 @@ TEST_F(StoredRecords, EveryCommandGivenAnotherPatientsRecordRefusesAndDoesNothin
         }
     }
     std::cout << fmt::format("{} cases of another patient's record, {} failed\n", cases, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
+// Two stations that changed different fields of one record: the walk of the saves that carry what their screen read.
+
+/// Values that a person might type over `value`, of the same kind and form; none where none is guessed.
+std::vector<json> other_values_than(const json& value) {
+    static const std::regex czech_date(R"((\d{1,2})\.(\d{1,2})\.(\d{4}))");
+    static const std::regex iso_date(R"((\d{4})-(\d{2})-(\d{2}))");
+    static const std::regex time(R"((\d{1,2}):(\d{2}))");
+    static const std::regex whole(R"(\d{1,9})");
+    static const std::regex decimal(R"((\d{1,9})([.,]\d+))");
+    static const std::regex code(R"(([A-Z])(\d{2,4}))");
+    if (value.is_boolean()) return {!value.get<bool>()};
+    if (value.is_number_integer()) return {value.get<std::int64_t>() + 1};
+    if (value.is_number()) return {value.get<double>() + 1};
+    if (!value.is_string()) return {};
+    const std::string text = value;
+    std::smatch part;
+    const auto other_day = [](const std::string& day) {
+        const int number = std::stoi(day);
+        return fmt::format("{:0{}}", number < 28 ? number + 1 : number - 1, day.size());
+    };
+    if (std::regex_match(text, part, czech_date))
+        return {fmt::format("{}.{}.{}", other_day(part[1]), part[2].str(), part[3].str())};
+    if (std::regex_match(text, part, iso_date))
+        return {fmt::format("{}-{}-{}", part[1].str(), part[2].str(), other_day(part[3]))};
+    if (std::regex_match(text, part, time))
+        return {fmt::format("{}:{:02}", part[1].str(), (std::stoi(part[2]) + 7) % 60)};
+    if (std::regex_match(text, whole)) return {fmt::format("{:0{}}", std::stoll(text) + 1, text.size())};
+    if (std::regex_match(text, part, decimal)) return {fmt::format("{}{}", std::stoll(part[1]) + 1, part[2].str())};
+    if (std::regex_match(text, part, code))
+        return {fmt::format("{}{:0{}}", part[1].str(), std::stoi(part[2]) + 1, part[2].length())};
+    if (text.empty()) return {"Jiný text", "12"};
+    return {text + " B"};
+}
+
+/// A field whose change may move the record or name another one, which this walk does not change.
+bool names_a_record(std::string_view key, std::string_view id_path) {
+    const std::string_view last =
+        id_path.substr(id_path.rfind('.') == std::string_view::npos ? 0 : id_path.rfind('.') + 1);
+    return key == "id" || key == last || key.ends_with("Id") || key.ends_with("Ids");
+}
+
+class DifferentFields {
+public:
+    DifferentFields(StoredRecords& test, std::string_view name, const CommandTable::Command& command,
+                    const StoredRecord& record)
+        : test_(test), name_(name), command_(command), record_(record) {}
+
+    /// What went wrong where another station changed one field and this one, from its earlier read, another.
+    std::string fault() {
+        try {
+            return try_case();
+        } catch (const std::exception& cause) {
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
+        }
+    }
+
+private:
+    std::string try_case() {
+        const Kind* kind = kind_named(record_.kind);
+        if (kind == nullptr) return fmt::format("no record of the kind {} is made here", record_.kind);
+        json arguments = json::object();
+        for (const auto& parameter : command_.parameters)
+            arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
+        for (auto& [key, value] : arguments.items()) {
+            if (key == "actorUsername") value = "talvoran";
+            if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";
+        }
+        const Made made = kind->make(test_);
+        lay_over(arguments, made.fields);
+        for (const StoredRecord& other : command_.records) {
+            if (&other == &record_ || other.act == RecordAct::save) continue;
+            json* value = at_path(arguments, other.id);
+            if (value != nullptr && is_unset(*value)) put(arguments, other.id, kind_named(other.kind)->make(test_).id);
+        }
+        put(arguments, record_.id, made.id);
+        const std::string input = std::string(argument_of(record_.id));
+        arguments["read"] = arguments[input];
+        key_ = {*at_path(arguments, record_.id)};
+        if (!record_.compared_row_also.empty()) key_.push_back(*at_path(arguments, record_.compared_row_also));
+
+        const Reply as_read = test_.workstation.run(name_, arguments);
+        if (!as_read.ok) return "the record as read is not taken: " + as_read.text;
+        // Lines that the save stored anew are read back as the screen reads them, under their ids.
+        if (const json reply = json::parse(as_read.text); reply.is_object()) {
+            for (auto& [key, value] : arguments[input].items())
+                if (value.is_array() && reply.contains(key) && reply[key].is_array()) value = reply[key];
+            arguments["read"] = arguments[input];
+        }
+        // The fields that the screen holds as the row does, so that what it sends is what it read.
+        std::vector<const ComparedField*> fields;
+        std::vector<std::size_t> columns;
+        const auto as_stored = stored();
+        for (std::size_t i = 0; const ComparedField& field : *record_.compared) {
+            if (names_a_record(field.key, record_.id)) continue;
+            const std::size_t column = i++;
+            const json& value = arguments[input].contains(field.key) ? arguments[input][field.key] : json();
+            if (value.is_null()) continue;
+            const std::string text = value.is_string()    ? value.get<std::string>()
+                                     : value.is_boolean() ? (value.get<bool>() ? "1" : "0")
+                                                          : value.dump();
+            if (as_stored[column] != text) continue;
+            fields.push_back(&field);
+            columns.push_back(column);
+        }
+        if (fields.size() < 2) return "";
+
+        // Another station, which read the record as this one did, changes one field.
+        const auto before = stored();
+        const auto other_station = test_.another_workstation();
+        std::size_t theirs = fields.size();
+        for (std::size_t i = 0; i < fields.size() && theirs == fields.size(); ++i) {
+            for (const json& value : other_values_than(arguments[input][fields[i]->key])) {
+                json changed = arguments;
+                changed[input][fields[i]->key] = value;
+                if (!other_station->run(name_, changed).ok) continue;
+                if (stored()[columns[i]] == before[columns[i]]) continue;
+                theirs = i;
+                break;
+            }
+        }
+        if (theirs == fields.size()) return "no field could be changed at another station";
+        const auto between = stored();
+
+        // This station changes another, from its own earlier read.
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i == theirs) continue;
+            for (const json& value : other_values_than(arguments[input][fields[i]->key])) {
+                json changed = arguments;
+                changed[input][fields[i]->key] = value;
+                const Reply reply = test_.workstation.run(name_, changed);
+                if (!reply.ok) {
+                    if (reply.text.find(changed_elsewhere) == std::string::npos) continue;
+                    return fmt::format("„{}“ changed there, „{}“ here: refused ({})", fields[theirs]->key,
+                                       fields[i]->key, truncate_chars(reply.text, 200));
+                }
+                const auto after = stored();
+                const std::size_t there = columns[theirs];
+                if (after[there] != between[there])
+                    return fmt::format("put „{}“ back ({} → {})", fields[theirs]->key, between[there].value_or("NULL"),
+                                       after[there].value_or("NULL"));
+                // A value that the save does not store as sent is not this case; another is tried.
+                if (after[columns[i]] != between[columns[i]]) return "";
+            }
+        }
+        return fmt::format("„{}“ changed there, and no other field could be changed here", fields[theirs]->key);
+    }
+
+    /// Each compared field as the row holds it now.
+    std::vector<std::optional<std::string>> stored() const {
+        std::vector<std::string> columns;
+        for (const ComparedField& field : *record_.compared)
+            if (!names_a_record(field.key, record_.id)) columns.push_back(fmt::format("({})", field.expression));
+        Params params;
+        for (const json& value : key_) {
+            if (value.is_string()) {
+                params.emplace_back(value.get<std::string>());
+            } else {
+                params.emplace_back(value.get<std::int64_t>());
+            }
+        }
+        std::vector<std::optional<std::string>> values;
+        test_.db.each_row(fmt::format("SELECT {} {}", join(columns, ", "), record_.compared_row), params,
+                          [&](const Row& row) {
+                              if (!values.empty()) return;
+                              for (std::size_t i = 0; i < columns.size(); ++i)
+                                  values.push_back(row.get<std::optional<std::string>>(i));
+                          });
+        if (values.empty()) throw std::runtime_error("the saved row is gone");
+        return values;
+    }
+
+    StoredRecords& test_;
+    std::string_view name_;
+    const CommandTable::Command& command_;
+    const StoredRecord& record_;
+    std::vector<json> key_;
+};
+
+// Every save that carries what its screen read names the fields that it compares; where another station changed one
+// of them meanwhile and this station another, both changes are stored.
+TEST_F(StoredRecords, SavesOfDifferentFieldsAtTwoStationsKeepBoth) {
+    std::vector<std::string> failures;
+    int cases = 0;
+    for (const auto& [name, command] : table.commands()) {
+        const bool carries_read = std::ranges::any_of(command.parameters, [](const auto& parameter) {
+            const ValueType* type = parameter.type;
+            if (type->kind == ValueType::optional) type = &type->element();
+            return parameter.key == "read" && type->kind == ValueType::record;
+        });
+        if (!carries_read) continue;
+        for (const StoredRecord& record : command.records) {
+            if (record.act != RecordAct::save || record.id.find('.') == std::string_view::npos) continue;
+            ++cases;
+            if (record.compared == nullptr) {
+                failures.push_back(name + ": carries what its screen read but names no fields that it compares");
+                continue;
+            }
+            if (auto fault = DifferentFields(*this, name, command, record).fault(); !fault.empty())
+                failures.push_back(fmt::format("{} ({} {}): {}", name, record.kind, record.id, fault));
+        }
+    }
+    std::cout << fmt::format("{} saves carry what their screen read; {} failed\n", cases, failures.size());
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 

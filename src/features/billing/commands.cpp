@@ -29,7 +29,8 @@ void add_commands(CommandTable& table) {
     table.add("launch_vzp_kontrol", launch_vzp_kontrol).no_stored_record();
     table.add("sync_stomag_prices_for_billing", sync_stomag_prices_for_billing, {"input"}).no_stored_record();
     table.add("update_billing_document", update_billing_document, {"input", "read"})
-        .saves("batch_document", "input.documentId");
+        .saves("batch_document", "input.documentId", batch_document_compared_fields(),
+               "FROM davka_doklady WHERE id = ?");
     table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"})
         .saves("batch_document", "input.documentId");
     table.add("release_patient_item_for_correction", release_patient_item_for_correction, {"input"})

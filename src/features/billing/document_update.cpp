@@ -352,4 +352,8 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
     return load_batch_detail(db, batch_id);
 }
 
+const std::vector<ComparedField>& batch_document_compared_fields() {
+    return compared_header_fields();
+}
+
 }  // namespace talvoran::billing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/billing/batch_detail.h"
 #include "records/record.h"
 
@@ -103,5 +104,8 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
 
 /// The secondary diagnoses as codes, in order, without the primary one or repeats, at most four.
 std::vector<std::string> secondary_diagnosis_codes(const std::vector<std::string>& texts, std::string_view primary);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& batch_document_compared_fields();
 
 }  // namespace talvoran::billing

@@ -161,4 +161,15 @@ void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<C
     transaction.commit();
 }
 
+const std::vector<ComparedField>& facility_compared_fields() {
+    // The certificate is never read back: the form sends its fields as typed in both, and they are written as sent.
+    static const std::vector<ComparedField> fields = [] {
+        std::vector<ComparedField> read_back;
+        for (const auto& field : compared_facility_fields())
+            if (!field.key.starts_with("eetCert")) read_back.push_back(field);
+        return read_back;
+    }();
+    return fields;
+}
+
 }  // namespace talvoran::cash

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::cash {
@@ -68,5 +69,8 @@ std::vector<ClinicFacility> get_clinic_facilities(Call& call);
 /// Writes the workplace and shares its registration settings with the other workplaces of its operator. `read` is the
 /// workplace as the station read it: a change refuses where a field that it changes from that is stored otherwise.
 void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<ClinicFacility>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& facility_compared_fields();
 
 }  // namespace talvoran::cash

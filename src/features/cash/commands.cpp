@@ -15,18 +15,20 @@ void add_commands(CommandTable& table) {
         .deletes("receipt", "receiptId")
         .of_patient("patientId");
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input", "read"})
-        .saves("receipt", "input.id")
+        .saves("receipt", "input.id", receipt_compared_fields(), "FROM pokladni_doklady WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .makes_from("receipt", "input.cancelledReceiptId")
         .of_patient("input.patientId");
-    table.add("save_cash_fee_template", save_cash_fee_template, {"input", "read"}).saves("fee", "input.id");
+    table.add("save_cash_fee_template", save_cash_fee_template, {"input", "read"})
+        .saves("fee", "input.id", fee_compared_fields(), "FROM pokladni_cenik WHERE id = ?");
     table.add("delete_cash_fee_template", delete_cash_fee_template, {"templateId", "read"})
         .deletes("fee", "templateId");
     table.add("resend_pending_eet_cash_receipts", resend_pending_eet_cash_receipts, {"input"})
         .sends("receipt", "input.receiptIds")
         .of_patient("input.patientId");
     table.add("get_clinic_facilities", get_clinic_facilities).no_stored_record();
-    table.add("save_clinic_facility", save_clinic_facility, {"item", "read"}).saves("workplace", "item.id");
+    table.add("save_clinic_facility", save_clinic_facility, {"item", "read"})
+        .saves("workplace", "item.id", facility_compared_fields(), "FROM pracoviste WHERE id = ?");
     table
         .add("verify_facility_eet_certificate", verify_facility_eet_certificate,
              {"facilityId", "certBase64", "certPassword", "certName"})

@@ -57,4 +57,8 @@ std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t t
     return list_cash_fee_templates(db);
 }
 
+const std::vector<ComparedField>& fee_compared_fields() {
+    return compared_fee_fields();
+}
+
 }  // namespace talvoran::cash

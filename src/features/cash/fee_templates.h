@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::cash {
@@ -50,5 +51,8 @@ std::vector<CashFeeTemplate> save_cash_fee_template(Call& call, SaveCashFeeTempl
 /// `read` is the fee as the station read it, which alone the delete takes.
 std::vector<CashFeeTemplate> delete_cash_fee_template(Call& call, std::int64_t template_id,
                                                       const std::optional<SaveCashFeeTemplateInput>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& fee_compared_fields();
 
 }  // namespace talvoran::cash

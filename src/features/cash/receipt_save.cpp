@@ -299,13 +299,26 @@ void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatient
         refuse_changed_elsewhere("Položky", lines_shown(now));
 }
 
+/// Lines that this station left as read keep what another station stored there meanwhile.
+void keep_stored_lines(const StoredReceipt& stored, Receipt& receipt, const SavePatientCashReceiptInput& input,
+                       const std::optional<SavePatientCashReceiptInput>& read) {
+    if (!read) return;
+    const auto read_lines = to_json(kept_lines(read->items));
+    if (to_json(kept_lines(input.items)) != read_lines) return;
+    const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
+    if (!now.empty() && to_json(now) != read_lines) receipt.lines = settle_receipt_lines(now);
+}
+
 Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings,
                      const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read) {
     const std::int64_t id = *receipt.stored_id;
     const StoredReceipt stored = read_stored(db, id);
     refuse_another_patients_row(db, "pokladni_doklady", id, receipt.patient_id,
                                 fmt::format("Pokladní doklad {}", stored.number));
-    if (!stored.is_fiscalised()) compare_stored(db, stored, input, read);
+    if (!stored.is_fiscalised()) {
+        compare_stored(db, stored, input, read);
+        keep_stored_lines(stored, receipt, input, read);
+    }
     if (stored.is_fiscalised()) {
         if (stored.is_cancelled || !receipt.is_cancelled || !leaves_unchanged(stored, receipt))
             fail("{}", fiscalised_refusal);
@@ -427,6 +440,10 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     CashReceiptsOverview overview = get_cash_receipts_overview(call, input.patient_id);
     overview.eet_notice = std::move(receipt.eet_notice);
     return overview;
+}
+
+const std::vector<ComparedField>& receipt_compared_fields() {
+    return compared_receipt_fields();
 }
 
 }  // namespace talvoran::cash

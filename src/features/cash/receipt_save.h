@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/cash/receipt_items.h"
 #include "features/cash/receipt_overview.h"
 #include "records/record.h"
@@ -64,5 +65,8 @@ ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items)
 /// station read it: a change refuses where a field that it changes from that is stored otherwise.
 CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input,
                                                const std::optional<SavePatientCashReceiptInput>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& receipt_compared_fields();
 
 }  // namespace talvoran::cash

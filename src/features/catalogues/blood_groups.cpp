@@ -41,4 +41,8 @@ void delete_blood_group(Call& call, const std::string& code, const std::optional
                 "DELETE FROM cis_krevni_skupiny WHERE kod = ?", {key}, "FROM cis_krevni_skupiny WHERE kod = ?", {key});
 }
 
+const std::vector<ComparedField>& blood_group_compared_fields() {
+    return compared_blood_group_fields;
+}
+
 }  // namespace talvoran::catalogues

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // Blood groups with their Rh factor. The standard eight are written again by the upkeep after a migration.
@@ -31,5 +32,8 @@ std::vector<BloodGroupItem> get_blood_groups(Call& call);
 void save_blood_group(Call& call, const BloodGroupItem& item, const std::optional<BloodGroupItem>& read);
 /// `read` is the record as the station read it, which alone the delete takes.
 void delete_blood_group(Call& call, const std::string& code, const std::optional<BloodGroupItem>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& blood_group_compared_fields();
 
 }  // namespace talvoran::catalogues

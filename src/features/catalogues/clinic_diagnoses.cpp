@@ -67,4 +67,8 @@ void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::st
                 "FROM pracoviste_diagnozy WHERE pracoviste_id = ? AND kod_dg = ?", key);
 }
 
+const std::vector<ComparedField>& clinic_diagnosis_compared_fields() {
+    return compared_diagnosis_fields;
+}
+
 }  // namespace talvoran::catalogues

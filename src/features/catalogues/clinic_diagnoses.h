@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // The diagnoses each workplace works with, under names of its own.
@@ -51,5 +52,8 @@ void save_clinic_diagnosis(Call& call, const SaveClinicDiagnosisInput& input,
 /// `read` is the record as the station read it, which alone the delete takes.
 void delete_clinic_diagnosis(Call& call, std::int64_t facility_id, const std::string& code,
                              const std::optional<SaveClinicDiagnosisInput>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& clinic_diagnosis_compared_fields();
 
 }  // namespace talvoran::catalogues

@@ -125,4 +125,8 @@ void delete_day_care_procedure(Call& call, std::int64_t id, const std::optional<
                 "DELETE FROM jednodenni_pece WHERE id = ?", {id}, "FROM jednodenni_pece WHERE id = ?", {id});
 }
 
+const std::vector<ComparedField>& day_care_compared_fields() {
+    return compared_price_fields;
+}
+
 }  // namespace talvoran::catalogues

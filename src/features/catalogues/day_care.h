@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // Contracted prices of day-care procedures, per insurer and procedure.
@@ -66,5 +67,8 @@ DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureI
                                          const std::optional<SaveDayCareProcedureInput>& read);
 /// `read` is the record as the station read it, which alone the delete takes.
 void delete_day_care_procedure(Call& call, std::int64_t id, const std::optional<SaveDayCareProcedureInput>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& day_care_compared_fields();
 
 }  // namespace talvoran::catalogues

@@ -67,4 +67,8 @@ void delete_stom_znacka(Call& call, const std::string& key, const std::optional<
                 "DELETE FROM stom_znacky WHERE klic = ?", {trimmed}, "FROM stom_znacky WHERE klic = ?", {trimmed});
 }
 
+const std::vector<ComparedField>& dental_mark_compared_fields() {
+    return compared_mark_fields;
+}
+
 }  // namespace talvoran::catalogues

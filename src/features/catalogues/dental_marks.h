@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // The marks of a tooth's state in the dental cross.
@@ -35,5 +36,8 @@ std::vector<StomZnackaItem> get_stom_znacky(Call& call);
 void save_stom_znacka(Call& call, const StomZnackaItem& item, const std::optional<StomZnackaItem>& read);
 /// `read` is the record as the station read it, which alone the delete takes.
 void delete_stom_znacka(Call& call, const std::string& key, const std::optional<StomZnackaItem>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& dental_mark_compared_fields();
 
 }  // namespace talvoran::catalogues

@@ -135,4 +135,8 @@ void delete_medical_device(Call& call, std::int64_t id, const std::optional<Medi
                 "FROM pristroje WHERE id = ?", {id});
 }
 
+const std::vector<ComparedField>& device_compared_fields() {
+    return compared_device_fields();
+}
+
 }  // namespace talvoran::catalogues

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "platform/folders.h"
 #include "records/record.h"
 
@@ -48,5 +49,8 @@ std::vector<MedicalDeviceItem> get_medical_devices(Call& call);
 void save_medical_device(Call& call, const MedicalDeviceItem& item, const std::optional<MedicalDeviceItem>& read);
 /// `read` is the record as the station read it, which alone the delete takes.
 void delete_medical_device(Call& call, std::int64_t id, const std::optional<MedicalDeviceItem>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& device_compared_fields();
 
 }  // namespace talvoran::catalogues

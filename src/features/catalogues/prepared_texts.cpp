@@ -82,4 +82,8 @@ void delete_prepared_text(Call& call, std::int64_t id, const std::optional<Prepa
                 {id}, "FROM texty WHERE id = ?", {id});
 }
 
+const std::vector<ComparedField>& prepared_text_compared_fields() {
+    return compared_text_fields();
+}
+
 }  // namespace talvoran::catalogues

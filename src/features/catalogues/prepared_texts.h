@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // Named snippets that a user takes over into a text field. The HTML is stored as received; the page sanitises it
@@ -38,5 +39,8 @@ std::vector<PreparedTextItem> get_prepared_texts(Call& call);
 void save_prepared_text(Call& call, const PreparedTextItem& item, const std::optional<PreparedTextItem>& read);
 /// `read` is the record as the station read it, which alone the delete takes.
 void delete_prepared_text(Call& call, std::int64_t id, const std::optional<PreparedTextItem>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& prepared_text_compared_fields();
 
 }  // namespace talvoran::catalogues

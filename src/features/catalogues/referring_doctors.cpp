@@ -76,4 +76,8 @@ void delete_referring_doctor(Call& call, std::int64_t id, const std::optional<Re
                 "FROM osetrujici_lekari WHERE id = ?", {id});
 }
 
+const std::vector<ComparedField>& referring_doctor_compared_fields() {
+    return compared_doctor_fields();
+}
+
 }  // namespace talvoran::catalogues

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // The doctors who send patients to the practice, or to whom it sends them.
@@ -49,5 +50,8 @@ std::vector<ReferringDoctor> get_referring_doctors(Call& call);
 void save_referring_doctor(Call& call, const ReferringDoctor& item, const std::optional<ReferringDoctor>& read);
 /// `read` is the record as the station read it, which alone the delete takes.
 void delete_referring_doctor(Call& call, std::int64_t id, const std::optional<ReferringDoctor>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& referring_doctor_compared_fields();
 
 }  // namespace talvoran::catalogues

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "features/clinical_card/clinical_card.h"
+#include "features/patients/patient_card_fields.h"
 
 namespace talvoran::clinical_card {
 namespace {
@@ -22,7 +23,8 @@ PatientClinicalCard get_patient_clinical_card(Call& call, std::int64_t patient_i
 }  // namespace
 
 void add_commands(CommandTable& table) {
-    table.add("update_patient_card", update_patient_card, {"input", "read"}).saves("patient", "input.id");
+    table.add("update_patient_card", update_patient_card, {"input", "read"})
+        .saves("patient", "input.id", patients::compared_card_fields(), "FROM pacienti WHERE id = ?");
     table.add("get_patient_clinical_card", get_patient_clinical_card, {"patientId"}).no_stored_record();
 }
 

@@ -140,4 +140,8 @@ void delete_insurance_company(Call& call, const std::string& code, const std::op
                 "FROM pojistovny WHERE kod = ?", {key});
 }
 
+const std::vector<ComparedField>& insurer_compared_fields() {
+    return compared_insurer_fields;
+}
+
 }  // namespace talvoran::invoices

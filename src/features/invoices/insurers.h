@@ -7,6 +7,7 @@
 
 #include "commands/call.h"
 #include "core/decimal.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::invoices {
@@ -62,5 +63,8 @@ std::vector<InsuranceCompany> get_insurance_companies(Call& call);
 void save_insurance_company(Call& call, const InsuranceCompany& item, const std::optional<InsuranceCompany>& read);
 /// `read` is the insurer as the station read it, which alone the delete takes: not one that the defaults put back.
 void delete_insurance_company(Call& call, const std::string& code, const std::optional<InsuranceCompany>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& insurer_compared_fields();
 
 }  // namespace talvoran::invoices

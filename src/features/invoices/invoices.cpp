@@ -382,4 +382,8 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
     return std::move(*saved);
 }
 
+const std::vector<ComparedField>& invoice_compared_fields() {
+    return compared_invoice_fields();
+}
+
 }  // namespace talvoran::invoices

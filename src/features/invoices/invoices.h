@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/billing/batch_rows.h"
 #include "features/invoices/invoice_file.h"
 #include "records/record.h"
@@ -158,5 +159,8 @@ billing::BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoic
 
 /// The issuer's bank and numbers from `parametry`, and the ICZ and IČO of the invoice's workplace.
 InvoiceIssuerSettings load_invoice_issuer_settings(const Db& db, std::string_view invoice_icz);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& invoice_compared_fields();
 
 }  // namespace talvoran::invoices

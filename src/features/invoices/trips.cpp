@@ -256,4 +256,8 @@ bool delete_home_visit_trip(Call& call, std::int64_t trip_id) {
     return true;
 }
 
+const std::vector<ComparedField>& trip_compared_fields() {
+    return compared_trip_fields();
+}
+
 }  // namespace talvoran::invoices

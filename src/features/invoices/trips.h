@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::invoices {
@@ -151,5 +152,8 @@ HomeVisitTripList get_home_visit_trips(Call& call);
 HomeVisitTrip save_home_visit_trip(Call& call, const SaveHomeVisitTripInput& input,
                                    const std::optional<SaveHomeVisitTripInput>& read);
 bool delete_home_visit_trip(Call& call, std::int64_t trip_id);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& trip_compared_fields();
 
 }  // namespace talvoran::invoices

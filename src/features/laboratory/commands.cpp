@@ -13,7 +13,7 @@ void add_commands(CommandTable& table) {
         .writes_file("patient", "patientId");
     table.add("pick_lab_import_folder", pick_lab_import_folder, {"initialPath"}).no_stored_record();
     table.add("save_patient_lab_result", save_patient_lab_result, {"input", "read"})
-        .saves("lab_result", "input.id")
+        .saves("lab_result", "input.id", lab_result_compared_fields(), "FROM laborator_vysledky WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("delete_patient_lab_result", delete_patient_lab_result, {"labResultId"})

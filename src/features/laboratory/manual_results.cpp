@@ -79,4 +79,8 @@ bool delete_patient_lab_result(Call& call, std::int64_t lab_result_id) {
     return true;
 }
 
+const std::vector<ComparedField>& lab_result_compared_fields() {
+    return compared_lab_result_fields();
+}
+
 }  // namespace talvoran::laboratory

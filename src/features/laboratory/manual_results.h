@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/laboratory/lab_result.h"
 #include "records/record.h"
 
@@ -28,5 +29,8 @@ struct SavePatientLabResultInput {
 LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& input,
                                   const std::optional<SavePatientLabResultInput>& read);
 bool delete_patient_lab_result(Call& call, std::int64_t lab_result_id);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& lab_result_compared_fields();
 
 }  // namespace talvoran::laboratory

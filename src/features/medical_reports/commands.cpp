@@ -13,13 +13,13 @@ void add_commands(CommandTable& table) {
         .of_patient("patientId");
     table.add("execute_npez_service", execute_npez_service, {"input"}).sends("medical_report", "input.documentId");
     table.add("save_patient_npez_document", save_patient_npez_document, {"input", "read"})
-        .saves("medical_report", "input.id")
+        .saves("medical_report", "input.id", npez_compared_fields(), "FROM npez_posudky_zadanky WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("get_patient_posouzeni_zs", get_patient_posouzeni_zs, {"patientId"}).no_stored_record();
     table.add("save_adresy_posouzeni_zs", save_adresy_posouzeni_zs, {"items"}).no_stored_record();
     table.add("save_patient_posouzeni_zs", save_patient_posouzeni_zs, {"input", "read"})
-        .saves("patient", "input.patientId");
+        .saves("patient", "input.patientId", finding_compared_fields(), "FROM pacienti WHERE id = ?");
 }
 
 }  // namespace talvoran::medical_reports

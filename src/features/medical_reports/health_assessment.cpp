@@ -311,4 +311,8 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
         .update(db, "pacienti", values, "id = ?", {input.patient_id});
 }
 
+const std::vector<ComparedField>& finding_compared_fields() {
+    return compared_finding_fields();
+}
+
 }  // namespace talvoran::medical_reports

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::medical_reports {
@@ -71,5 +72,8 @@ std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
 /// otherwise.
 void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& input,
                                const std::optional<SavePatientPosouzeniZsInput>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& finding_compared_fields();
 
 }  // namespace talvoran::medical_reports

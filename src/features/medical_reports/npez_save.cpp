@@ -151,4 +151,8 @@ NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumen
     return *stored;
 }
 
+const std::vector<ComparedField>& npez_compared_fields() {
+    return compared_npez_fields();
+}
+
 }  // namespace talvoran::medical_reports

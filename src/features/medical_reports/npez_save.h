@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/medical_reports/npez_document.h"
 #include "records/record.h"
 
@@ -28,5 +29,8 @@ struct SavePatientNpezDocumentInput : NpezContent {
 /// otherwise.
 NpezDocument save_patient_npez_document(Call& call, const SavePatientNpezDocumentInput& input,
                                         const std::optional<SavePatientNpezDocumentInput>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& npez_compared_fields();
 
 }  // namespace talvoran::medical_reports

@@ -77,4 +77,8 @@ void update_patient_list_note(Call& call, std::int64_t patient_id, const std::st
                 Params{patient_id});
 }
 
+const std::vector<ComparedField>& anamnesis_compared_fields() {
+    return compared_anamnesis_fields();
+}
+
 }  // namespace talvoran::patients

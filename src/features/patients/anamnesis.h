@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::patients {
@@ -43,5 +44,8 @@ void update_patient_anamnesis(Call& call, const UpdatePatientAnamnesisInput& inp
 /// refuses where another note is stored now, and the note saved as read writes nothing.
 void update_patient_list_note(Call& call, std::int64_t patient_id, const std::string& note,
                               const std::optional<std::string>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& anamnesis_compared_fields();
 
 }  // namespace talvoran::patients

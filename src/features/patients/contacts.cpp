@@ -84,4 +84,8 @@ void delete_patient_contact(Call& call, std::int64_t contact_id) {
         .delete_shown("DELETE FROM pacient_kontakty WHERE id = ?", contact_id);
 }
 
+const std::vector<ComparedField>& contact_compared_fields() {
+    return compared_contact_fields();
+}
+
 }  // namespace talvoran::patients

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/patients/patient_contact_row.h"
 
 namespace talvoran::patients {
@@ -28,5 +29,8 @@ struct SavePatientContactInput : PatientContactFields {
 PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput& input,
                                        const std::optional<SavePatientContactInput>& read);
 void delete_patient_contact(Call& call, std::int64_t contact_id);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& contact_compared_fields();
 
 }  // namespace talvoran::patients

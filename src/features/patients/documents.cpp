@@ -177,4 +177,8 @@ std::string open_patient_document_os(Call& call, std::int64_t document_id) {
     return file.string();
 }
 
+const std::vector<ComparedField>& document_compared_fields() {
+    return compared_document_fields();
+}
+
 }  // namespace talvoran::patients

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/patients/document_files.h"
 #include "features/patients/patient_document_row.h"
 
@@ -51,5 +52,8 @@ std::string open_patient_document_os(Call& call, std::int64_t document_id);
 
 /// "dok_<id>_<name>" with the characters that no file name may hold replaced, at most 255 bytes long.
 std::string temporary_document_name(std::int64_t document_id, std::string_view file_name);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& document_compared_fields();
 
 }  // namespace talvoran::patients

@@ -148,4 +148,8 @@ void delete_patient_gravidita(Call& call, std::int64_t gravidita_id, std::int64_
     transaction.commit();
 }
 
+const std::vector<ComparedField>& pregnancy_compared_fields() {
+    return compared_pregnancy_fields();
+}
+
 }  // namespace talvoran::patients

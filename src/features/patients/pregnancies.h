@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/patients/pregnancy_row.h"
 
 namespace talvoran::patients {
@@ -32,5 +33,8 @@ PregnancyRow save_patient_gravidita(Call& call, const SavePatientGraviditaInput&
                                     const std::optional<SavePatientGraviditaInput>& read);
 /// The pregnancy's visits go with it; their procedures and material items stay with the patient.
 void delete_patient_gravidita(Call& call, std::int64_t gravidita_id, std::int64_t patient_id);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& pregnancy_compared_fields();
 
 }  // namespace talvoran::patients

@@ -127,4 +127,8 @@ void delete_patient_registration(Call& call, std::int64_t registration_id, std::
     transaction.commit();
 }
 
+const std::vector<ComparedField>& registration_compared_fields() {
+    return compared_registration_fields();
+}
+
 }  // namespace talvoran::patients

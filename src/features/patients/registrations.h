@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/patients/registration_row.h"
 
 namespace talvoran::patients {
@@ -42,5 +43,8 @@ void delete_patient_registration(Call& call, std::int64_t registration_id, std::
 
 /// Copies the dates of the patient's earliest registration into the patient, or clears them when none is left.
 void sync_patient_registration_dates(const Db& db, std::int64_t patient_id);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& registration_compared_fields();
 
 }  // namespace talvoran::patients

@@ -7,14 +7,15 @@ namespace talvoran::prescriptions {
 
 void add_commands(CommandTable& table) {
     table.add("save_patient_prescription", save_patient_prescription, {"input", "read"})
-        .saves("prescription", "input.id")
+        .saves("prescription", "input.id", prescription_compared_fields(), "FROM recepty WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("delete_patient_prescription", delete_patient_prescription, {"prescriptionId"})
         .deletes("prescription", "prescriptionId");
     table.add("get_magistraliter_templates", get_magistraliter_templates).no_stored_record();
     table.add("save_magistraliter_template", save_magistraliter_template, {"item", "read"})
-        .saves("compounding_template", "item.id");
+        .saves("compounding_template", "item.id", compounding_template_compared_fields(),
+               "FROM magistraliter_sablony WHERE id = ?");
     table.add("delete_magistraliter_template", delete_magistraliter_template, {"id"})
         .deletes("compounding_template", "id");
     table.add("get_clinic_frequent_prescriptions", get_clinic_frequent_prescriptions, {"limit"}).no_stored_record();

@@ -88,4 +88,8 @@ std::vector<FrequentPrescriptionItem> get_clinic_frequent_prescriptions(Call& ca
             effective);
 }
 
+const std::vector<ComparedField>& compounding_template_compared_fields() {
+    return compared_template_fields();
+}
+
 }  // namespace talvoran::prescriptions

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // Templates of compounded medicines and the practice's most frequent lines, shared by all doctors.
@@ -70,5 +71,8 @@ void save_magistraliter_template(Call& call, MagistraliterTemplate item,
 void delete_magistraliter_template(Call& call, std::int64_t id);
 /// 300 lines by default, and between 20 and 600 when asked.
 std::vector<FrequentPrescriptionItem> get_clinic_frequent_prescriptions(Call& call, std::optional<std::int64_t> limit);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& compounding_template_compared_fields();
 
 }  // namespace talvoran::prescriptions

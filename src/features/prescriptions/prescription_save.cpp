@@ -127,14 +127,26 @@ std::string voucher_text(std::optional<EpoukazMetadata> sent, const SavePrescrip
     return to_json(voucher);
 }
 
-/// Writes the given contact data back to the patient; what was not sent keeps its stored value.
-void update_patient_contact(const Db& db, const SavePatientPrescriptionInput& input) {
-    if (!input.patient_phone && !input.patient_email && !input.erecept_notification) return;
+/// The patient's contact data as the prescription's form reads them.
+const std::vector<ComparedField> compared_contact_fields = {
+    {"patientPhone", "Telefon pacienta", "COALESCE(telefon, '')"},
+    {"patientEmail", "E-mail pacienta", "COALESCE(email, '')"},
+    {"ereceptNotification", "Oznámení o eReceptu", "COALESCE(notifikace_erecept, '')"},
+};
+
+/// Writes the given contact data back to the patient; what was not sent, or was sent as read, keeps its stored value.
+void update_patient_contact(const Db& db, const SavePatientPrescriptionInput& sent,
+                            const std::optional<SavePatientPrescriptionInput>& read) {
+    if (!sent.patient_phone && !sent.patient_email && !sent.erecept_notification) return;
+    const SavePatientPrescriptionInput input =
+        read ? with_stored_where_unchanged(db, "FROM pacienti WHERE id = ?", {sent.patient_id}, sent, *read,
+                                           compared_contact_fields)
+             : sent;
     std::tuple<std::string, std::string, std::string> stored;
     failure_of([&] {
         if (auto found = db.first<std::tuple<std::string, std::string, std::string>>(
                 "SELECT COALESCE(telefon, ''), COALESCE(email, ''), COALESCE(notifikace_erecept, '') "
-                "FROM pacienti WHERE id = ?",
+                "FROM pacienti WHERE id = ? FOR UPDATE",
                 input.patient_id)) {
             stored = std::move(*found);
         }
@@ -451,7 +463,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
             fail("{} {}", prescription_subject, another_patients_row);
         }
     }
-    update_patient_contact(db, input);
+    update_patient_contact(db, input, read);
     const std::string insurer = trim(input.insurance_code);
     Assignments header{{"pracoviste_id", workplace},
                        {"pojistovna_kod", insurer.empty() ? patient_insurer(db, input.patient_id) : insurer},
@@ -525,6 +537,10 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
 
 void delete_patient_prescription(Call& call, std::int64_t prescription_id) {
     patients::delete_counted_row(call.db().on_failure("Chyba při mazání receptu: "), "recepty", prescription_id);
+}
+
+const std::vector<ComparedField>& prescription_compared_fields() {
+    return compared_header_fields();
 }
 
 }  // namespace talvoran::prescriptions

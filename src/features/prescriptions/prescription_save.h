@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/prescriptions/prescription_input.h"
 #include "features/prescriptions/prescription_row.h"
 
@@ -15,5 +16,8 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
                                           const std::optional<SavePatientPrescriptionInput>& read);
 /// Its lines go with it. Whatever the drug agency knows of it is not looked at.
 void delete_patient_prescription(Call& call, std::int64_t prescription_id);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& prescription_compared_fields();
 
 }  // namespace talvoran::prescriptions

@@ -153,10 +153,14 @@ bool delete_calendar_event(Call& call, std::int64_t event_id) {
 void add_calendar_commands(CommandTable& table) {
     table.add("get_calendar_events", get_calendar_events, {"fromDate", "toDate", "patientId"}).no_stored_record();
     table.add("save_calendar_event", save_calendar_event, {"input", "read"})
-        .saves("calendar_event", "input.id")
+        .saves("calendar_event", "input.id", calendar_event_compared_fields(), "FROM kalendar_udalosti WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .picks_patient();
     table.add("delete_calendar_event", delete_calendar_event, {"eventId"}).deletes("calendar_event", "eventId");
+}
+
+const std::vector<ComparedField>& calendar_event_compared_fields() {
+    return compared_event_fields();
 }
 
 }  // namespace talvoran::reports

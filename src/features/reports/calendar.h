@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::reports {
@@ -101,5 +102,8 @@ void add_calendar_commands(CommandTable& table);
 
 /// The listing, also run bare by the measurements.
 extern const std::string calendar_list_query;
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& calendar_event_compared_fields();
 
 }  // namespace talvoran::reports

@@ -136,4 +136,9 @@ SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterI
     return {key, value, type, description};
 }
 
+const std::vector<ComparedField>& parameter_compared_fields() {
+    static const std::vector<ComparedField> fields{{"value", "Hodnota", "COALESCE(hodnota, '')"}};
+    return fields;
+}
+
 }  // namespace talvoran::settings

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/codebooks/data_interface_version.h"
 #include "records/record.h"
 
@@ -43,5 +44,8 @@ std::vector<SystemParameter> get_system_parameters(Call& call);
 /// `read` is the parameter as the station read it: a save refuses where the stored value is no longer that.
 SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterInput& input,
                                         const std::optional<UpdateSystemParameterInput>& read);
+
+/// The field that the save compares, and keeps as stored where its station left it as read.
+const std::vector<ComparedField>& parameter_compared_fields();
 
 }  // namespace talvoran::settings

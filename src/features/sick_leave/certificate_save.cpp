@@ -264,4 +264,8 @@ SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveIn
     return load_sick_leave(db, id);
 }
 
+const std::vector<ComparedField>& sick_leave_compared_fields() {
+    return compared_certificate_fields();
+}
+
 }  // namespace talvoran::sick_leave

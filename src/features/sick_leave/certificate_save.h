@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/sick_leave/inputs.h"
 #include "features/sick_leave/sick_leave_record.h"
 
@@ -18,5 +19,8 @@ void refuse_taken_decision_number(const Db& db, const std::string& number, std::
 
 /// Held while a decision number is checked and stored, on every workstation.
 inline constexpr std::string_view decision_number_lock = "sick leave decision numbers";
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& sick_leave_compared_fields();
 
 }  // namespace talvoran::sick_leave

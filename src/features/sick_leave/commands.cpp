@@ -10,7 +10,7 @@ namespace talvoran::sick_leave {
 
 void add_commands(CommandTable& table) {
     table.add("save_patient_sick_leave", save_patient_sick_leave, {"input", "read"})
-        .saves("sick_leave", "input.id")
+        .saves("sick_leave", "input.id", sick_leave_compared_fields(), "FROM neschopenky WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table

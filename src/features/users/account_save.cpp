@@ -237,4 +237,8 @@ void save_app_user_access(Call& call, SaveAppUserAccessInput input, std::optiona
     transaction.commit();
 }
 
+const std::vector<ComparedField>& account_compared_fields() {
+    return compared_account_fields();
+}
+
 }  // namespace talvoran::users

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 namespace talvoran::users {
@@ -83,5 +84,8 @@ struct SaveAppUserAccessInput {
 /// `read` is the account as the administrator's station read it: a change refuses where a field that it changes from
 /// that is stored otherwise.
 void save_app_user_access(Call& call, SaveAppUserAccessInput input, std::optional<SaveAppUserAccessInput> read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& account_compared_fields();
 
 }  // namespace talvoran::users

@@ -124,4 +124,8 @@ VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccination
     return load_vaccination(db, id);
 }
 
+const std::vector<ComparedField>& vaccination_compared_fields() {
+    return compared_vaccination_fields();
+}
+
 }  // namespace talvoran::vaccinations

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/vaccinations/vaccination_fields.h"
 #include "features/vaccinations/vaccination_row.h"
 #include "records/record.h"
@@ -32,5 +33,8 @@ bool is_tetanus_dose(std::string_view vaccine_code, std::string_view vaccine_nam
 /// otherwise.
 VaccinationRow save_patient_vaccination(Call& call, const SavePatientVaccinationInput& input,
                                         const std::optional<SavePatientVaccinationInput>& read);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& vaccination_compared_fields();
 
 }  // namespace talvoran::vaccinations

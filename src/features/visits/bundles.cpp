@@ -338,4 +338,17 @@ ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyPr
     return result;
 }
 
+const std::vector<ComparedField>& bundle_compared_fields() {
+    return compared_bundle_fields();
+}
+
+const std::vector<ComparedField>& bundle_item_compared_fields() {
+    return compared_item_fields;
+}
+
+const std::string& bundle_item_row() {
+    static const std::string row = fmt::format("FROM ({}) listed WHERE listed.id = ?", bundle_item_select());
+    return row;
+}
+
 }  // namespace talvoran::visits

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "features/visits/inputs.h"
 #include "features/visits/rows.h"
 
@@ -100,5 +101,14 @@ void delete_procedure_bundle_item(Call& call, std::int64_t item_id,
                                   const std::optional<SaveProcedureBundleItemInput>& read);
 /// Records every item of a bundle for the patient, all or nothing.
 ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyProcedureBundleInput input);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& bundle_compared_fields();
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& bundle_item_compared_fields();
+
+/// "FROM … WHERE …" of an item as the list reads it, by its id.
+const std::string& bundle_item_row();
 
 }  // namespace talvoran::visits

@@ -27,16 +27,16 @@ VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput i
 
 void add_commands(CommandTable& table) {
     table.add("create_patient_visit", create_patient_visit, {"input", "read"})
-        .saves("visit", "input.id")
+        .saves("visit", "input.id", visit_compared_fields(), "FROM navstevy WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("save_patient_zulp", save_zulp_command, {"input", "read"})
-        .saves("material", "input.id")
+        .saves("material", "input.id", material_compared_fields(), "FROM ambulantni_zulp_zum WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .makes_from("visit", "input.visitId")
         .of_patient("input.patientId");
     table.add("save_patient_procedure", save_procedure_command, {"input", "read"})
-        .saves("procedure", "input.id")
+        .saves("procedure", "input.id", procedure_compared_fields(), "FROM ambulantni_vykony WHERE id = ?")
         .makes_from("patient", "input.patientId")
         .makes_from("visit", "input.visitId")
         .of_patient("input.patientId");
@@ -58,11 +58,12 @@ void add_commands(CommandTable& table) {
         .makes_from("patient", "input.patientIds");
 
     table.add("get_procedure_bundles", get_procedure_bundles).no_stored_record();
-    table.add("save_procedure_bundle", save_procedure_bundle, {"input", "read"}).saves("bundle", "input.id");
+    table.add("save_procedure_bundle", save_procedure_bundle, {"input", "read"})
+        .saves("bundle", "input.id", bundle_compared_fields(), "FROM soubory_vykonu WHERE id = ?");
     table.add("delete_procedure_bundle", delete_procedure_bundle, {"bundleId", "read", "readItems"})
         .deletes("bundle", "bundleId");
     table.add("save_procedure_bundle_item", save_procedure_bundle_item, {"input", "read"})
-        .saves("bundle_item", "input.id")
+        .saves("bundle_item", "input.id", bundle_item_compared_fields(), bundle_item_row())
         .makes_from("bundle", "input.bundleId");
     table.add("delete_procedure_bundle_item", delete_procedure_bundle_item, {"itemId", "read"})
         .deletes("bundle_item", "itemId");

@@ -271,4 +271,12 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
     return row;
 }
 
+const std::vector<ComparedField>& procedure_compared_fields() {
+    return compared_procedure_fields;
+}
+
+const std::vector<ComparedField>& material_compared_fields() {
+    return compared_material_fields;
+}
+
 }  // namespace talvoran::visits

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "db/compared_save.h"
 #include "db/db.h"
 #include "features/visits/inputs.h"
 #include "features/visits/rows.h"
@@ -16,5 +17,11 @@ ZulpItemRow save_patient_zulp(const Db& db, SavePatientZulpInput input,
                               const std::optional<SavePatientZulpInput>& read = std::nullopt);
 VisitProcedureRow save_patient_procedure(const Db& db, SavePatientProcedureInput input,
                                          const std::optional<SavePatientProcedureInput>& read = std::nullopt);
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& procedure_compared_fields();
+
+/// The fields that the save compares, and keeps as stored where its station left them as read.
+const std::vector<ComparedField>& material_compared_fields();
 
 }  // namespace talvoran::visits

@@ -71,6 +71,17 @@ const Item* read_line(const std::optional<std::vector<Item>>& read, std::int64_t
     return found == read->end() ? nullptr : &*found;
 }
 
+/// A line that the station read, with what another station stored meanwhile in each field that this one left as read:
+/// the save writes only what its station changed.
+template <class Item>
+Item as_stored_where_unchanged(const Db& db, const LineKind& kind, const VisitItems& visit, const Item& item,
+                               const std::optional<std::vector<Item>>& read) {
+    const Item* was = item.id && *item.id >= 1 ? read_line(read, *item.id) : nullptr;
+    if (was == nullptr) return item;
+    return with_stored_where_unchanged(db, fmt::format("FROM {} WHERE id = ? AND pacient_id = ?", kind.table),
+                                       {*item.id, visit.patient_id}, item, *was, kind.fields);
+}
+
 /// Deletes the visit's lines that the list no longer names. Where the station sent what it read, only the lines that
 /// it read and removed go, each as long as no other station changed it meanwhile; a line added elsewhere stays.
 template <class Item>
@@ -155,7 +166,8 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
     const Workplace workplace = read_workplace(reads, visit.workplace_id);
     delete_unlisted(reads, procedure_lines, visit, kept_ids(procedures), read);
 
-    for (const auto& item : procedures) {
+    for (const auto& listed : procedures) {
+        const auto item = as_stored_where_unchanged(reads, procedure_lines, visit, listed, read);
         const std::string code = truncate_chars(trim(item.code), 5);
         if (code.empty()) continue;
         const std::int64_t count = patient.irregular_care ? 1 : std::clamp<std::int64_t>(item.count, 1, 9);
@@ -196,7 +208,8 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
                      const std::optional<std::vector<SaveVisitZulpItem>>& read) {
     delete_unlisted(reads, material_lines, visit, kept_ids(items), read);
 
-    for (const auto& item : items) {
+    for (const auto& listed : items) {
+        const auto item = as_stored_where_unchanged(reads, material_lines, visit, listed, read);
         const std::string code = truncate_chars(trim(item.code), 10);
         if (code.empty()) continue;
         const std::string group = first_char_or(item.group_code, "1");

@@ -225,4 +225,8 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     return row;
 }
 
+const std::vector<ComparedField>& visit_compared_fields() {
+    return compared_visit_fields();
+}
+
 }  // namespace talvoran::visits

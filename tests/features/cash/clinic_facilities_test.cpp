@@ -74,6 +74,22 @@ TEST_F(ClinicFacilitiesTest, AFieldChangedElsewhereSinceTheListWasReadIsRefused)
     EXPECT_THAT(call("get_clinic_facilities").at(0), Has({{"name", "Ordinace B"}, {"eetDicPoplatnika", "CZ12345678"}}));
 }
 
+// The certificate is never read back, so the form sends it as typed beside what it read too: it is written as sent,
+// while a field left as read keeps what another station stored.
+TEST_F(ClinicFacilitiesTest, ACertificateSentAlsoAsReadIsStoredBesideAnotherStationsChange) {
+    json read = call("get_clinic_facilities").at(0);
+    db.execute("UPDATE pracoviste SET nazev = 'Ordinace B' WHERE id = ?", read["id"].get<std::int64_t>());
+    const json certificate = {{"eetCertBase64", "CERT"}, {"eetCertName", "pokladna.p12"}, {"eetCertPassword", "heslo"}};
+    read.update(certificate);
+    json item = read;
+    item["eetDicPoplatnika"] = "CZ12345678";
+    EXPECT_EQ(call("save_clinic_facility", {{"item", item}, {"read", read}}), nullptr);
+    EXPECT_THAT(rows(fmt::format("SELECT CONCAT_WS('|', nazev, eet_dic_poplatnika, eet_cert_nazev, eet_cert_base64) "
+                                 "FROM pracoviste WHERE id = {}",
+                                 read["id"].get<std::int64_t>())),
+                ElementsAre("Ordinace B|CZ12345678|pokladna.p12|CERT"));
+}
+
 TEST_F(ClinicFacilitiesTest, SavesANewWorkplaceUnderTheNextNumber) {
     call("save_clinic_facility", {{"item", facility(0, "55555555", {{"eetMode", " Prod "}})}});
     EXPECT_EQ(rows("SELECT CONCAT_WS('|', nazev, typ_pracoviste, eet_rezim, eet_id_provozovny, eet_id_pokladny) FROM "

@@ -185,6 +185,20 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
     EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, castka_celkem)"), "QR platba|350.00");
 }
 
+// From the read that the screen showed before the other station's save, as a save lands that the page did not merge.
+TEST_F(ReceiptSaveTest, LinesAndAFieldChangedAtTwoStationsFromOneReadBothStay) {
+    save();
+    json seen_here =
+        with_id(call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"], last_receipt_id());
+    seen_here["patientId"] = patient;
+    const json lines = {{{"purpose", "Kopie"}, {"amount", 150}}};
+    ASSERT_TRUE(save_over(*another_workstation(), "save_patient_cash_receipt", seen_here, {{"items", lines}}).ok);
+
+    ASSERT_TRUE(save_over(workstation, "save_patient_cash_receipt", seen_here, {{"paymentMethod", "QR platba"}}).ok);
+    EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, castka_celkem, ucel_souhrn)"),
+              "QR platba|150.00|Kopie");
+}
+
 TEST_F(ReceiptSaveTest, AReceiptIsCancelledOnceWhenTwoStationsCancelItAtOnce) {
     save();
     const std::int64_t cancelled = last_receipt_id();

@@ -287,6 +287,27 @@ TEST_F(PrescriptionSaveTest, AHeaderFieldChangedElsewhereSinceItWasReadIsRefused
     EXPECT_THAT(rows("SELECT CONCAT(platnost_dnu, '|', poznamka_rcp) FROM recepty"), ElementsAre("30|Užívat po jídle"));
 }
 
+// The contact data that the form sends beside the prescription: a phone sent as read keeps what another station
+// stored meanwhile, one changed here is written.
+TEST_F(PrescriptionSaveTest, TheContactDataSentAsReadKeepWhatAnotherStationStoredMeanwhile) {
+    const auto id = add_prescription(patient, {"A"});
+    db.execute("UPDATE pacienti SET telefon = '601111222', email = 'a@b.cz' WHERE id = ?", patient);
+    const json read = {{"id", id},
+                       {"patientId", patient},
+                       {"noteRcp", ""},
+                       {"items", {{{"name", "A"}}}},
+                       {"patientPhone", "601111222"},
+                       {"patientEmail", "a@b.cz"}};
+    db.execute("UPDATE pacienti SET telefon = '777999888', email = 'c@d.cz' WHERE id = ?", patient);
+
+    json input = read;
+    input["noteRcp"] = "Nalačno";
+    input["patientEmail"] = "e@f.cz";
+    ASSERT_TRUE(workstation.run("save_patient_prescription", {{"input", input}, {"read", read}}).ok);
+    EXPECT_THAT(rows("SELECT CONCAT(telefon, '|', email) FROM pacienti"), ElementsAre("777999888|e@f.cz"));
+    EXPECT_THAT(rows("SELECT poznamka_rcp FROM recepty"), ElementsAre("Nalačno"));
+}
+
 /// Two stations read one prescription with two items; the other saves its change, then this one saves its own from
 /// the same read.
 class ItemsOfOneReadTest : public PrescriptionSaveTest {

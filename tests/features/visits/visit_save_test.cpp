@@ -278,6 +278,29 @@ TEST_F(VisitLinesTest, LinesChangedOnOneStationOnlyMergeAndALineThatThisOneNever
     EXPECT_THAT(procedures_of(visit), ElementsAre("09515|1|", "09543|2|I10"));
 }
 
+// From the read that the screen showed before the other station's save, as a save lands that the page did not merge.
+TEST_F(VisitLinesTest, DifferentFieldsOfOneLineAndOfTheVisitChangedAtTwoStationsBothStay) {
+    const std::int64_t visit = visit_with_lines();
+    const json seen_here = visit_as_read(workstation, patient, visit);
+    ASSERT_TRUE(save_over(*other, visit_as_read(*other, patient, visit), [](json& v) {
+                    line_of(v, "procedures", "09543")["count"] = 3;
+                    line_of(v, "zulpItems", "0000502")["quantity"] = "2";
+                    v["finding"] = "Dýchání čisté";
+                }).ok);
+
+    ASSERT_TRUE(save_over(workstation, seen_here, [](json& v) {
+                    line_of(v, "procedures", "09543")["diagnosis"] = "I10";
+                    line_of(v, "zulpItems", "0000502")["tooth"] = "11";
+                    v["dekurz"] = "Kontrola za týden";
+                }).ok);
+    EXPECT_THAT(procedures_of(visit), ElementsAre("09511|1|", "09513|1|", "09543|3|I10"));
+    EXPECT_THAT(
+        rows(fmt::format("SELECT CONCAT(mnozstvi, '|', zub) FROM ambulantni_zulp_zum WHERE navsteva_id = {}", visit)),
+        ElementsAre("2.000|11"));
+    EXPECT_THAT(rows(fmt::format("SELECT CONCAT(nalez, '|', zaznam_dekurz) FROM navstevy WHERE id = {}", visit)),
+                ElementsAre("Dýchání čisté|Kontrola za týden"));
+}
+
 TEST_F(VisitLinesTest, CareOutsideAVisitThatAnotherStationPutIntoItsVisitStaysThere) {
     for (const char* code : {"09543", "09511"})
         db.insert("ambulantni_vykony", {{"pacient_id", patient}, {"kod_vykonu", code}, {"datum", "2024-03-05"}});

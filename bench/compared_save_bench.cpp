@@ -1,0 +1,130 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/assembly.h"
+#include "commands/app_state.h"
+#include "commands/call.h"
+#include "figure.h"
+#include "records/json.h"
+#include "reference_practice.h"
+#include "support/workstation.h"
+
+using namespace talvoran;
+using test::json;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// A save that carries what its screen read, through the dispatcher, which first takes what another station stored in
+/// the fields left as read, and the same handler called as the dispatcher called it before: each save changes one
+/// field of the row as it stands, the two taking turns, so that both meet the same row and the same cache.
+struct Pair {
+    double merged_ms = 0;
+    double before_ms = 0;
+};
+
+Pair measure(test::Workstation& workstation, const CommandTable& table, std::string_view command,
+             const std::function<json(int)>& arguments, int runs) {
+    const auto& handler = table.commands().find(command)->second;
+    const auto merged = [&](const std::string& text) {
+        const Reply reply = workstation.dispatcher().run(command, text);
+        if (!reply.ok) fail("{}", reply.text);
+    };
+    const auto before = [&](const std::string& text) {
+        Json values = parse_json(text);
+        Arguments taken(command, values);
+        Call call(workstation.state(), workstation.window());
+        handler.run(call, taken);
+    };
+    std::vector<double> merged_times;
+    std::vector<double> before_times;
+    for (int i = 0; i < runs; ++i) {
+        for (const bool with_merge : {i % 2 == 0, i % 2 != 0}) {
+            const std::string text = arguments(2 * i + (with_merge ? 0 : 1)).dump();
+            const auto started = Clock::now();
+            with_merge ? merged(text) : before(text);
+            (with_merge ? merged_times : before_times)
+                .push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        }
+    }
+    return {median(merged_times), median(before_times)};
+}
+
+}  // namespace
+
+// A card's save and a visit's save on the reference practice, with the merge of what another station stored against
+// the same save without it.
+int main() {
+    try {
+        test::DatabaseServer server(test::DatabaseServer::Tuning::for_measuring);
+        const auto practice = bench::generate_reference_practice(server);
+        test::Workstation workstation(server, practice.database);
+        const Db db = server.connect(practice.database);
+        const CommandTable table = build_command_table();
+        constexpr int runs = 41;
+
+        const std::int64_t patient = practice.busiest_patient_id;
+        json card = workstation.call("get_patient_clinical_card", {{"patientId", patient}})["anamnesis"];
+        const auto card_save = [&](int turn) {
+            json read = card;
+            card["poznamky"] = fmt::format("Kontrola {}", turn);
+            return json{{"input", card}, {"read", read}};
+        };
+        workstation.dispatcher().run("update_patient_card", card_save(-1).dump());
+        const Pair card_times = measure(workstation, table, "update_patient_card", card_save, runs);
+
+        const std::int64_t visit_id =
+            db.one<std::int64_t>("SELECT CAST(MAX(id) AS SIGNED) FROM navstevy WHERE pacient_id = ?", patient);
+        const json whole = workstation.call("get_patient_clinical_card", {{"patientId", patient}});
+        json visit;
+        for (const json& row : whole["visits"])
+            if (row["id"] == visit_id) visit = row;
+        visit["patientId"] = patient;
+        for (const char* list : {"procedures", "zulpItems"}) {
+            visit[list] = json::array();
+            for (const json& line : whole[list])
+                if (line["visitId"] == visit_id) visit[list].push_back(line);
+        }
+        const auto visit_save = [&](int turn) {
+            json read = visit;
+            visit["dekurz"] = fmt::format("Kontrola za týden ({})", turn);
+            return json{{"input", visit}, {"read", read}};
+        };
+        workstation.dispatcher().run("create_patient_visit", visit_save(-1).dump());
+        const Pair visit_times = measure(workstation, table, "create_patient_visit", visit_save, runs);
+
+        fmt::print("the card's save of patient {}: {:.2f} ms with the merge, {:.2f} ms without; ratio {:.2f}\n",
+                   patient, card_times.merged_ms, card_times.before_ms, card_times.merged_ms / card_times.before_ms);
+        fmt::print(
+            "a visit's save with {} procedures and {} material lines: {:.2f} ms with the merge, {:.2f} ms "
+            "without; ratio {:.2f}\n",
+            visit["procedures"].size(), visit["zulpItems"].size(), visit_times.merged_ms, visit_times.before_ms,
+            visit_times.merged_ms / visit_times.before_ms);
+        bench::print_figure({.name = fmt::format("The card's save with the merge, median of {}", runs),
+                             .measured = card_times.merged_ms,
+                             .unit = "ms",
+                             .bare = card_times.before_ms,
+                             .aim = "ratio <= 1.2"});
+        bench::print_figure({.name = fmt::format("A visit's save with the merge, median of {}", runs),
+                             .measured = visit_times.merged_ms,
+                             .unit = "ms",
+                             .bare = visit_times.before_ms,
+                             .aim = "ratio <= 1.2"});
+        return 0;
+    } catch (const std::exception& failure) {
+        fmt::print(stderr, "{}\n", failure.what());
+        return 1;
+    }
+}
