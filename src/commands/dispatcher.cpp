@@ -19,9 +19,11 @@ const Json* at_path(const Json& arguments, std::string_view path) {
 
 /// A save that carries what its screen read writes, of each field that its station left as read, what is stored now,
 /// under the row's lock until it has written: so two stations that changed different fields both keep their changes.
-void keep_stored(Call& call, const StoredRecord& record, Json& arguments, std::optional<StoredKept>& kept) {
+void keep_stored(Call& call, const CommandTable::Command& command, const StoredRecord& record, Json& arguments,
+                 std::optional<StoredKept>& kept) {
     Json* read = arguments.find("read");
-    Json* saved = arguments.find(record.id.substr(0, record.id.find('.')));
+    const std::string_view object = record.id.substr(0, record.id.find('.'));
+    Json* saved = arguments.find(object);
     if (!read || !saved || !read->as<Json::Object>() || !saved->as<Json::Object>()) return;
     Params key;
     for (const std::string_view path : {record.id, record.compared_row_also}) {
@@ -36,7 +38,13 @@ void keep_stored(Call& call, const StoredRecord& record, Json& arguments, std::o
             return;
         }
     }
-    kept.emplace(call.db(), record.compared_row, key, *saved, *read, *record.compared);
+    // The patient whose record this is, as sent: a record of another patient's is the save's to refuse, never to be
+    // taken over under this one's id.
+    std::vector<std::string_view> as_sent;
+    if (command.patient.starts_with(object) && command.patient.size() > object.size() &&
+        command.patient[object.size()] == '.')
+        as_sent.push_back(command.patient.substr(object.size() + 1));
+    kept.emplace(call.db(), record.compared_row, key, *saved, *read, *record.compared, as_sent);
 }
 
 }  // namespace
@@ -57,7 +65,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         if (rows) call.write_rows();
         std::optional<StoredKept> kept;
         for (const StoredRecord& record : found->second.records)
-            if (record.compared != nullptr) keep_stored(call, record, values, kept);
+            if (record.compared != nullptr) keep_stored(call, found->second, record, values, kept);
         std::string text = found->second.run(call, arguments);
         // Only a list of records and a record are written in rows form; any other reply stays as it is.
         const ValueType* reply = found->second.reply;

@@ -166,7 +166,8 @@ std::string row_lock_name(std::string_view row_source, const Params& row_key) {
 }  // namespace
 
 void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
-                                 Json& read, const std::vector<ComparedField>& fields) {
+                                 Json& read, const std::vector<ComparedField>& fields,
+                                 const std::vector<std::string_view>& as_sent) {
     struct Kept {
         const ComparedField* field;
         Json* saved;
@@ -176,6 +177,7 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
     std::vector<std::string> columns;
     Params params;
     for (const auto& field : fields) {
+        if (std::ranges::find(as_sent, field.key) != as_sent.end()) continue;
         Json* was = read.find(field.key);
         Json* now = saved.find(field.key);
         if (!was || !now || was->is_null() || to_json(*was) != to_json(*now)) continue;
@@ -216,9 +218,9 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
 }
 
 StoredKept::StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
-                       const std::vector<ComparedField>& fields)
+                       const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent)
     : lock_(db, row_lock_name(row_source, row_key)) {
-    keep_stored_where_unchanged(db, row_source, row_key, saved, read, fields);
+    keep_stored_where_unchanged(db, row_source, row_key, saved, read, fields, as_sent);
 }
 
 void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields,

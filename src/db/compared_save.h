@@ -34,9 +34,12 @@ std::vector<ComparedField> compared_fields_of(std::string_view select, const Fie
 /// Puts into `saved` and `read`, the values of a save and what its screen read, what the row holds now of each compared
 /// field that the save leaves as read, so that the save writes only the fields that its station changed and every
 /// other keeps what another station stored meanwhile. `row_source` is "FROM … WHERE …" of the row, with `row_key` its
-/// values; the row is locked until the caller's transaction ends. A row gone is left to the save to refuse.
+/// values; the row is locked until the caller's transaction ends. A row gone is left to the save to refuse. The fields
+/// named in `as_sent`, such as the patient whose record the save is for, are never taken from the row: the save
+/// judges them.
 void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
-                                 Json& read, const std::vector<ComparedField>& fields);
+                                 Json& read, const std::vector<ComparedField>& fields,
+                                 const std::vector<std::string_view>& as_sent = {});
 
 /// The same for a record of a save, such as a line that it rewrites among others: `saved` as the save writes it.
 template <Record T>
@@ -53,7 +56,7 @@ T with_stored_where_unchanged(const Db& db, std::string_view row_source, const P
 class StoredKept {
 public:
     StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
-               const std::vector<ComparedField>& fields);
+               const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent);
 
 private:
     NamedLock lock_;
