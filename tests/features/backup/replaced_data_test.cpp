@@ -207,6 +207,9 @@ TEST_F(ReplacedData, AReplacementSentWhileAnotherStationReplacesTheDataReplacesN
             << "the practice holds what the first station replaced it with";
         EXPECT_EQ(b->error_of("restore_database_backup_zip", {{"zipPath", archive}}), data_replaced)
             << "sent again, once the data were replaced";
+        // The refused take-over leaves its station's session as it was, on the data it logged in on.
+        EXPECT_THAT(c->error_of("run_fm_export_import", take_over), HasSubstr(data_replaced))
+            << "a take-over sent again, once the data were replaced";
     }
 }
 
