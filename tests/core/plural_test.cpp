@@ -32,7 +32,7 @@ TEST(Plural, TheWordAgreesWithTheCount) {
 const std::set<std::string, std::less<>> unbound = {
     "a",        "i",           "k",          "ke",   "s",      "v",        "z",          "ze",       "ve",
     "do",       "na",          "po",         "pro",  "se",     "u",        "až",         "již",      "aktuálně",
-    "je",       "má",          "nemá",       "není", "běží",   "obsahuje", "neobsahuje", "neuvádí",  "nepřijímá",
+    "mezitím",  "je",       "má",          "nemá",       "není", "běží",   "obsahuje", "neobsahuje", "neuvádí",  "nepřijímá",
     "nepřijal", "neodpověděl", "byl",        "byla", "bylo",   "nebyl",    "nebyla",     "proběhla", "selhal",
     "selhala",  "selhalo",     "dokl",       "at",   "cannot", "column",   "elements",   "has",      "is",
     "missing",  "not",         "parameters", "with",

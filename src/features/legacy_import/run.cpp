@@ -394,7 +394,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     } catch (const std::exception& error) {
         // While the note stays, the next start finishes the take-over and says what the practice has.
         throw Failure(with_detail(
-            fmt::format("Data staršího programu {} jsou načtena: {}. Převzetí se však nepodařilo uzavřít, protože {}; "
+            fmt::format("Data staršího programu {} se načetla: {}. Převzetí se však nepodařilo uzavřít, protože {}; "
                         "co se s daty stalo, řekne program při příštím spuštění.",
                         begun, told_counts(counts), told_cause(error)),
             error.what()));

@@ -208,7 +208,7 @@ TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTh
     ASSERT_TRUE(answer.contains("error")) << answer.dump();
     EXPECT_THAT(answer["error"].get<std::string>(),
                 AllOf(StartsWith("Data staršího programu " + begun),
-                      HasSubstr(") jsou načtena: 3000 pacientů, 0 návštěv, 0 výkonů, 0 receptů, 300 dokumentů (300 se "
+                      HasSubstr(") se načetla: 3000 pacientů, 0 návštěv, 0 výkonů, 0 receptů, 300 dokumentů (300 se "
                                 "souborem v DB), 0 dávek a 0 faktur. Převzetí se však nepodařilo uzavřít, protože "
                                 "spojení s databázovým serverem se přerušilo; co se s daty stalo, řekne program při "
                                 "příštím spuštění. Podrobnosti: ")));

@@ -237,7 +237,7 @@ describe("the older program's import", () => {
             folderPath: '/export', folderExists: true, hasPatientsXml: true, xmlFilesCount: 1, xmlFileNames: ['Pacienti.xml'],
             documentsFilesCount: 0, existingPatientsCount: 0, dbConnected: true,
         }));
-        const said = 'Data staršího programu ze složky /export (spuštěné 1.1.2027 10:00) jsou načtena: 2 pacienti, 0 návštěv, 0 výkonů, '
+        const said = 'Data staršího programu ze složky /export (spuštěné 1.1.2027 10:00) se načetla: 2 pacienti, 0 návštěv, 0 výkonů, '
             + '0 receptů, 0 dokumentů (0 se souborem v DB), 0 dávek a 0 faktur. Převzetí se však nepodařilo uzavřít, protože spojení '
             + 's databázovým serverem se přerušilo; co se s daty stalo, řekne program při příštím spuštění.';
         answer('run_fm_export_import', () => { throw `${said} Podrobnosti: chyba spojení s databází: Server has gone away`; });
