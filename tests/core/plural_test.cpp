@@ -30,12 +30,12 @@ TEST(Plural, TheWordAgreesWithTheCount) {
 // not decline), and the English of the argument decoder's messages. A noun or an adjective after a count comes from
 // `counted` or `plural_form`.
 const std::set<std::string, std::less<>> unbound = {
-    "a",        "i",           "k",          "ke",   "s",      "v",        "z",          "ze",       "ve",
-    "do",       "na",          "po",         "pro",  "se",     "u",        "až",         "již",      "aktuálně",
-    "mezitím",  "je",       "má",          "nemá",       "není", "běží",   "obsahuje", "neobsahuje", "neuvádí",  "nepřijímá",
-    "nepřijal", "neodpověděl", "byl",        "byla", "bylo",   "nebyl",    "nebyla",     "proběhla", "selhal",
-    "selhala",  "selhalo",     "dokl",       "at",   "cannot", "column",   "elements",   "has",      "is",
-    "missing",  "not",         "parameters", "with",
+    "a",         "i",        "k",           "ke",         "s",    "v",      "z",        "ze",         "ve",
+    "do",        "na",       "po",          "pro",        "se",   "u",      "až",       "již",        "aktuálně",
+    "mezitím",   "je",       "má",          "nemá",       "není", "běží",   "obsahuje", "neobsahuje", "neuvádí",
+    "nepřijímá", "nepřijal", "neodpověděl", "byl",        "byla", "bylo",   "nebyl",    "nebyla",     "proběhla",
+    "selhal",    "selhala",  "selhalo",     "dokl",       "at",   "cannot", "column",   "elements",   "has",
+    "is",        "missing",  "not",         "parameters", "with",
 };
 
 // Texts where what follows a placeholder is no count: the older program's numbered field names.
