@@ -165,9 +165,13 @@ std::string row_lock_name(std::string_view row_source, const Params& row_key) {
 
 }  // namespace
 
-void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
-                                 Json& read, const std::vector<ComparedField>& fields,
-                                 const std::vector<std::string_view>& as_sent) {
+namespace {
+
+/// `keep_stored_where_unchanged`, giving each field that it decided on with what the row held there.
+std::vector<StoredKept::Taken> take_stored(const Db& db, std::string_view row_source, const Params& row_key,
+                                           Json& saved, Json& read, const std::vector<ComparedField>& fields,
+                                           const std::vector<std::string_view>& as_sent) {
+    std::vector<StoredKept::Taken> taken;
     struct Kept {
         const ComparedField* field;
         Json* saved;
@@ -187,8 +191,9 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
         columns.push_back(fmt::format("({})", field.expression));
         params.push_back(std::move(*value));
         kept.push_back({&field, now, was});
+        taken.push_back({&field, params.back()});
     }
-    if (kept.empty()) return;
+    if (kept.empty()) return taken;
     params.insert(params.end(), row_key.begin(), row_key.end());
     bool found = false;
     db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source), params, [&](const Row& row) {
@@ -197,6 +202,7 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
         for (std::size_t i = 0; i < kept.size(); ++i) {
             if (row.get<std::int64_t>(2 * i) != 0) continue;
             const auto stored = row.get<std::optional<std::string>>(2 * i + 1);
+            taken[i].seen = stored ? Param(*stored) : Param();
             if (!stored) continue;
             // Of the kind that the field was read as.
             std::optional<Json> value;
@@ -215,12 +221,47 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
             *kept[i].read = std::move(*value);
         }
     });
+    // A row gone is the save's to refuse; nothing was taken from it.
+    if (!found) taken.clear();
+    return taken;
+}
+
+}  // namespace
+
+void keep_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, Json& saved,
+                                 Json& read, const std::vector<ComparedField>& fields,
+                                 const std::vector<std::string_view>& as_sent) {
+    take_stored(db, row_source, row_key, saved, read, fields, as_sent);
 }
 
 StoredKept::StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
                        const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent)
-    : lock_(db, row_lock_name(row_source, row_key)) {
-    keep_stored_where_unchanged(db, row_source, row_key, saved, read, fields, as_sent);
+    : lock_(db, row_lock_name(row_source, row_key)),
+      row_source_(row_source),
+      row_key_(row_key),
+      taken_(take_stored(db, row_source, row_key, saved, read, fields, as_sent)) {}
+
+void StoredKept::check_locked(const Db& db) const {
+    if (taken_.empty()) return;
+    std::vector<std::string> columns;
+    Params params;
+    for (const Taken& taken : taken_) {
+        columns.push_back(equals(taken.field->expression, taken.seen));
+        columns.push_back(fmt::format("({})", taken.field->expression));
+        params.push_back(taken.seen);
+    }
+    params.insert(params.end(), row_key_.begin(), row_key_.end());
+    bool found = false;
+    std::optional<std::pair<std::size_t, std::optional<std::string>>> changed;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source_), params, [&](const Row& row) {
+        if (found) return;
+        found = true;
+        for (std::size_t i = 0; i < taken_.size() && !changed; ++i)
+            if (row.get<std::int64_t>(2 * i) == 0)
+                changed.emplace(i, as_shown(row, 2 * i + 1, *taken_[i].field, taken_[i].seen));
+    });
+    if (!found) fail(deleted_elsewhere);
+    if (changed) refuse_changed_elsewhere(taken_[changed->first].field->label, changed->second);
 }
 
 void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields,

@@ -53,13 +53,28 @@ T with_stored_where_unchanged(const Db& db, std::string_view row_source, const P
 
 /// `keep_stored_where_unchanged` for a whole command, which holds the row's lock, across workstations, until it is
 /// destroyed: made before the save and kept until the save has written, no other save of the row comes between.
+///
+/// The row's own lock ends with the read, and a write of another command, which does not take this one, may still land
+/// before the save writes. So the save's first transaction calls `check_locked` first: it locks the row until that
+/// transaction ends and refuses, naming the field, where the row no longer holds what was taken from it.
 class StoredKept {
 public:
     StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
                const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent);
 
+    void check_locked(const Db& db) const;
+
+    /// A field that the save left as read, with what the row held there when the values were merged.
+    struct Taken {
+        const ComparedField* field;
+        Param seen;
+    };
+
 private:
     NamedLock lock_;
+    std::string row_source_;
+    Params row_key_;
+    std::vector<Taken> taken_;
 };
 
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the

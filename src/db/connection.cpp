@@ -5,6 +5,7 @@
 #include <mysql.h>
 
 #include <new>
+#include <utility>
 
 #include "platform/network.h"
 
@@ -120,6 +121,15 @@ Written Connection::run_prepared(std::string_view sql, const Params& params, con
 void Connection::begin() {
     run(depth_ == 0 ? "START TRANSACTION" : fmt::format("SAVEPOINT level_{}", depth_));
     ++depth_;
+    if (depth_ == 1 && before_next_transaction_) {
+        const auto step = std::exchange(before_next_transaction_, {});
+        try {
+            step();
+        } catch (...) {
+            roll_back();
+            throw;
+        }
+    }
 }
 
 void Connection::commit() {

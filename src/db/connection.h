@@ -35,6 +35,9 @@ public:
     /// Whether the open transaction has read the data mark (db.h, `Db::writing_on`).
     bool data_mark_read() const { return data_mark_read_; }
     void note_data_mark_read() { data_mark_read_ = true; }
+    /// Run once, inside it, as the next transaction that is not a savepoint begins; a failure of it rolls it back.
+    void before_next_transaction(std::function<void()> step) { before_next_transaction_ = std::move(step); }
+    bool has_step_before_next_transaction() const { return static_cast<bool>(before_next_transaction_); }
 
     bool answers();
     bool is_reusable() const { return is_reusable_ && depth_ == 0; }
@@ -54,6 +57,7 @@ private:
     std::chrono::steady_clock::time_point opened_at_ = std::chrono::steady_clock::now();
     int depth_ = 0;
     bool data_mark_read_ = false;
+    std::function<void()> before_next_transaction_;
     /// Why the server ended the open transaction. Later statements would commit one by one, so they fail with it too.
     std::optional<DbError> transaction_lost_;
     bool is_reusable_ = true;

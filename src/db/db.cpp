@@ -79,7 +79,8 @@ void Db::lock_owner(std::string_view table, std::int64_t id, std::string_view go
 }
 
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
-    if (writes_on_ && !visit && changes_rows(sql)) return run_write(sql, params);
+    if ((writes_on_ || connection_->has_step_before_next_transaction()) && !visit && changes_rows(sql))
+        return run_write(sql, params);
     try {
         // A read that locks rows waits, as a write does, for rows that a take-over holds: the mark is read first.
         if (writes_on_ && !connection_->data_mark_read() && locks_rows(sql)) {
@@ -95,7 +96,7 @@ Written Db::run(std::string_view sql, const Params& params, const RowVisitor& vi
 Written Db::run_write(std::string_view sql, const Params& params) const {
     try {
         if (connection_->in_transaction()) {
-            if (!connection_->data_mark_read()) {
+            if (writes_on_ && !connection_->data_mark_read()) {
                 check_data_mark();
                 connection_->note_data_mark_read();
             }
@@ -103,7 +104,7 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
         }
         connection_->begin();
         try {
-            check_data_mark();
+            if (writes_on_) check_data_mark();
             const Written written = connection_->run(sql, params, {});
             connection_->commit();
             return written;
@@ -170,6 +171,15 @@ void Db::update_where(std::string_view table, const Assignments& assignments, st
     const std::string sql =
         fmt::format("UPDATE `{}` SET {} WHERE {}", table, set_clause(assignments, values), condition);
     execute_found(sql, values, params);
+}
+
+void Db::before_next_transaction(std::function<void(const Db&)> step) const {
+    if (!step) {
+        connection_->before_next_transaction({});
+        return;
+    }
+    // The step holds a copy of this handle, and so the connection; the caller forgets it once done.
+    connection_->before_next_transaction([db = *this, step = std::move(step)] { step(db); });
 }
 
 void Db::run_once(std::string_view name, const std::function<void()>& step) const {

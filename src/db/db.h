@@ -114,6 +114,10 @@ public:
     /// before anything is written, rather than with the server's words of a missing parent row.
     void lock_owner(std::string_view table, std::int64_t id, std::string_view gone) const;
 
+    /// Runs `step` with this connection inside the next transaction that begins, before anything else in it; a write
+    /// outside a transaction begins one. Empty, it forgets the step.
+    void before_next_transaction(std::function<void(const Db&)> step) const;
+
     /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again
     /// next time. Call it before opening a transaction, which DDL would commit.
     void run_once(std::string_view name, const std::function<void()>& step) const;

@@ -1,3 +1,7 @@
+#include <future>
+
+#include "db/named_lock.h"
+#include "features/patients/patient_card_fields.h"
 #include "support/command_test.h"
 
 namespace talvoran::test {
@@ -93,6 +97,34 @@ TEST_F(CardConflicts, AGonePatientIsSaidToBeGone) {
     db.execute("DELETE FROM pacienti");
     const Reply refused = save(workstation, edited(seen, {{"allergies", "PNC, latex"}}), seen);
     EXPECT_EQ(refused.text, deleted_elsewhere);
+}
+
+TEST_F(CardConflicts, AWriteOfAnotherCommandBetweenTheMergeAndTheWriteIsNotPutBack) {
+    db.execute("UPDATE pacienti SET telefon = '601111222' WHERE id = ?", patient);
+    const json seen = read_card(workstation);
+    std::future<Reply> saved;
+    {
+        // The save has merged what is stored and waits for the birth number's lock before it writes.
+        const NamedLock probing(db, std::string(patients::birth_number_lock));
+        saved = std::async(std::launch::async, [&] {
+            return save(workstation, edited(seen, {{"allergies", "PNC, latex"}}), seen);
+        });
+        wait_until("the save waits for the lock", [&] {
+            return db.one<std::int64_t>(
+                       "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                       "AND STATE = 'User lock'") > 0;
+        });
+        // A command that takes no lock of the card, as the list's note does.
+        db.execute("UPDATE pacienti SET telefon = '777111222' WHERE id = ?", patient);
+    }
+    const Reply refused = saved.get();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_THAT(refused.text, StartsWith("Pole „Telefon“ mezitím změnila jiná stanice: nyní obsahuje „777111222“."));
+    EXPECT_EQ(stored("CONCAT(telefon, '|', alergie)"), "777111222|PNC");
+
+    const json now = read_card(workstation);
+    ASSERT_TRUE(save(workstation, edited(now, {{"allergies", "PNC, latex"}}), now).ok);
+    EXPECT_EQ(stored("CONCAT(telefon, '|', alergie)"), "777111222|PNC, latex");
 }
 
 }  // namespace
