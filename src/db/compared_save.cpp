@@ -143,12 +143,52 @@ std::vector<ComparedField> compared_fields_of(std::string_view select, const Fie
         const auto expression = expressions.find(field.column_name);
         if (expression == expressions.end()) continue;
         const auto label = labels.find(field.key);
-        fields.push_back({field.key, label == labels.end() ? field.column_name : label->second, expression->second});
+        fields.push_back({.key = field.key,
+                          .label = label == labels.end() ? field.column_name : label->second,
+                          .expression = expression->second,
+                          .type = field.type,
+                          .null_as_empty = field.conversion == Conversion::null_as_empty});
     }
     return fields;
 }
 
 namespace {
+
+/// What the row stores, in the form of the value that the screen read: of its kind or, where it read none, of the
+/// field's type; a null stored where the screen read a value stays null only where the record takes one.
+std::optional<Json> in_form_of(const std::optional<std::string>& stored, const Json& was, const ComparedField& field) {
+    const ValueType* type = field.type;
+    const bool takes_null = type != nullptr && type->kind == ValueType::optional;
+    if (takes_null) type = &type->element();
+    const ValueType::Kind kind = was.as<std::string>()    ? ValueType::text
+                                 : was.as<bool>()         ? ValueType::flag
+                                 : was.as<std::int64_t>() ? ValueType::integer
+                                 : was.as<double>()       ? ValueType::floating
+                                 : type != nullptr        ? type->kind
+                                                          : ValueType::json;
+    if (!stored) {
+        if (takes_null) return Json();
+        if (!field.null_as_empty) return std::nullopt;
+        if (kind == ValueType::text) return Json(std::string());
+        if (kind == ValueType::flag) return Json(false);
+        if (kind == ValueType::integer) return Json(std::int64_t{0});
+        if (kind == ValueType::floating) return Json(0.0);
+        return std::nullopt;
+    }
+    if (kind == ValueType::text) return Json(*stored);
+    if (kind == ValueType::flag) {
+        if (*stored == "0" || *stored == "1") return Json(*stored == "1");
+        return std::nullopt;
+    }
+    if (kind == ValueType::integer) {
+        if (const auto whole = whole_number(*stored)) return Json(*whole);
+        return std::nullopt;
+    }
+    if (kind == ValueType::floating) {
+        if (const auto number = Decimal::parse(trim_view(*stored))) return Json(number->to_double());
+    }
+    return std::nullopt;
+}
 
 /// The lock of one saved row, by where it is read and its key.
 std::string row_lock_name(std::string_view row_source, const Params& row_key) {
@@ -184,7 +224,7 @@ std::vector<StoredKept::Taken> take_stored(const Db& db, std::string_view row_so
         if (std::ranges::find(as_sent, field.key) != as_sent.end()) continue;
         Json* was = read.find(field.key);
         Json* now = saved.find(field.key);
-        if (!was || !now || was->is_null() || to_json(*was) != to_json(*now)) continue;
+        if (!was || !now || to_json(*was) != to_json(*now)) continue;
         auto value = param_of(*was);
         if (!value) continue;
         columns.push_back(equals(field.expression, *value));
@@ -203,19 +243,7 @@ std::vector<StoredKept::Taken> take_stored(const Db& db, std::string_view row_so
             if (row.get<std::int64_t>(2 * i) != 0) continue;
             const auto stored = row.get<std::optional<std::string>>(2 * i + 1);
             taken[i].seen = stored ? Param(*stored) : Param();
-            if (!stored) continue;
-            // Of the kind that the field was read as.
-            std::optional<Json> value;
-            const Json& was = *kept[i].read;
-            if (was.as<std::string>()) {
-                value = Json(*stored);
-            } else if (was.as<bool>()) {
-                if (*stored == "0" || *stored == "1") value = Json(*stored == "1");
-            } else if (was.as<std::int64_t>()) {
-                if (const auto whole = whole_number(*stored)) value = Json(*whole);
-            } else if (was.as<double>()) {
-                if (const auto number = Decimal::parse(trim_view(*stored))) value = Json(number->to_double());
-            }
+            const auto value = in_form_of(stored, *kept[i].read, *kept[i].field);
             if (!value) continue;
             *kept[i].saved = *value;
             *kept[i].read = std::move(*value);

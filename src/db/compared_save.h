@@ -22,6 +22,11 @@ struct ComparedField {
     std::string expression;
     /// A decimal that the expression reads as a text; one of a DECIMAL column is known by its type.
     bool decimal = false;
+    /// The field's type in its record, by which a value stored where the screen read none, or none stored where it
+    /// read one, takes its form; null where it is not known.
+    const ValueType* type = nullptr;
+    /// The record reads a stored null as "" or 0.
+    bool null_as_empty = false;
 };
 
 using FieldLabels = std::map<std::string, std::string, std::less<>>;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "db/compared_save.h"
+#include "records/record.h"
 #include "support/database_server.h"
 
 namespace talvoran::test {
@@ -50,6 +51,32 @@ TEST_F(StoredWhereUnchangedTest, TakesWhatAnotherStationStoredInEachFieldLeftAsR
 
     db.execute("DELETE FROM karty");
     EXPECT_EQ(kept(as_read).first, as_read);
+}
+
+// A field that the screen read empty and another station filled, or read filled and another emptied, is no field that
+// this station changed: it keeps what the other stored, in the form of the field's type.
+TEST_F(StoredWhereUnchangedTest, AFieldReadEmptyOrEmptiedElsewhereTakesWhatIsStored) {
+    const std::vector<ComparedField> nullable = {
+        {.key = "name", .label = "Jméno", .expression = "jmeno", .type = &type_of<std::optional<std::string>>()},
+        {.key = "count", .label = "Počet", .expression = "pocet", .type = &type_of<std::optional<std::int64_t>>()},
+        {.key = "active", .label = "Aktivní", .expression = "aktivni", .type = &type_of<std::optional<bool>>()},
+        {.key = "amount", .label = "Částka", .expression = "castka", .type = &type_of<double>()},
+    };
+    db.execute("UPDATE karty SET jmeno = NULL, pocet = NULL, aktivni = NULL, castka = NULL");
+    const std::string read_empty = R"({"name":null,"count":null,"active":null,"amount":12.5})";
+    db.execute("UPDATE karty SET jmeno = 'Jana', pocet = 3, aktivni = TRUE");
+    Json saved = parse_json(read_empty);
+    Json read = parse_json(read_empty);
+    keep_stored_where_unchanged(db, "FROM karty WHERE id = ?", {1}, saved, read, nullable);
+    // A record that takes no null keeps what it read where the row holds none: the save's comparison judges it.
+    EXPECT_EQ(to_json(saved), R"({"active":true,"amount":12.5,"count":3,"name":"Jana"})");
+
+    const std::string read_filled = R"({"name":"Jana","count":3,"active":true,"amount":12.5})";
+    db.execute("UPDATE karty SET jmeno = NULL, pocet = NULL, aktivni = NULL");
+    saved = parse_json(read_filled);
+    read = parse_json(read_filled);
+    keep_stored_where_unchanged(db, "FROM karty WHERE id = ?", {1}, saved, read, nullable);
+    EXPECT_EQ(to_json(saved), R"({"active":null,"amount":12.5,"count":null,"name":null})");
 }
 
 }  // namespace
