@@ -102,6 +102,18 @@ void put(json& arguments, std::string_view path, const json& id) {
     *value = value->is_array() ? json::array({id}) : id;
 }
 
+/// A command's arguments as its screen sends them with no record named, acted on by the fixture's administrator.
+json arguments_sent_to(const CommandTable::Command& command) {
+    json arguments = json::object();
+    for (const auto& parameter : command.parameters)
+        arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
+    for (auto& [key, value] : arguments.items()) {
+        if (key == "actorUsername") value = "talvoran";
+        if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";
+    }
+    return arguments;
+}
+
 bool is_unset(const json& value) {
     return (value.is_number() && value == 0) || (value.is_array() && value.empty());
 }
@@ -781,16 +793,7 @@ private:
         return join(faults, "; ");
     }
 
-    json defaults() const {
-        json arguments = json::object();
-        for (const auto& parameter : command_.parameters)
-            arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
-        for (auto& [key, value] : arguments.items()) {
-            if (key == "actorUsername") value = "talvoran";
-            if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";
-        }
-        return arguments;
-    }
+    json defaults() const { return arguments_sent_to(command_); }
     const ValueType& read_type() const {
         for (const auto& parameter : command_.parameters)
             if (parameter.key == "read")
@@ -854,16 +857,7 @@ public:
         : test_(test), name_(name), command_(command) {}
 
     /// The arguments as the command's screen sends them, with no record named.
-    json defaults() const {
-        json arguments = json::object();
-        for (const auto& parameter : command_.parameters)
-            arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
-        for (auto& [key, value] : arguments.items()) {
-            if (key == "actorUsername") value = "talvoran";
-            if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";
-        }
-        return arguments;
-    }
+    json defaults() const { return arguments_sent_to(command_); }
 
     /// Whether the command takes a patient's id beside a record of a patient's: the record is made to know it.
     bool takes_patients(const StoredRecord& record) {
@@ -1029,13 +1023,7 @@ private:
     std::string try_case() {
         const Kind* kind = kind_named(record_.kind);
         if (kind == nullptr) return fmt::format("no record of the kind {} is made here", record_.kind);
-        json arguments = json::object();
-        for (const auto& parameter : command_.parameters)
-            arguments[std::string(parameter.key)] = decodable_value(*parameter.type);
-        for (auto& [key, value] : arguments.items()) {
-            if (key == "actorUsername") value = "talvoran";
-            if (value.is_object() && value.contains("actorUsername")) value["actorUsername"] = "talvoran";
-        }
+        json arguments = arguments_sent_to(command_);
         const Made made = kind->make(test_);
         lay_over(arguments, made.fields);
         for (const StoredRecord& other : command_.records) {
