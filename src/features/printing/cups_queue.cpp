@@ -2,8 +2,6 @@
 
 #include <cups/cups.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "core/failure.h"
@@ -25,7 +23,7 @@ public:
         if (http_ == nullptr) {
             fail("{}", with_detail("Tisková služba tohoto počítače není dostupná: neběží, nebo je nastavena jiná "
                                    "adresa.",
-                                   fmt::format("{}: {}", cupsServer(), std::strerror(errno))));
+                                   address()));
         }
         httpSetTimeout(http_, answer_limit_s, &Scheduler::give_up, this);
     }
@@ -46,6 +44,11 @@ public:
     }
 
 private:
+    /// Where the scheduler was looked for: a local socket's path, or a host and port.
+    static std::string address() {
+        const std::string server = cupsServer();
+        return server.starts_with('/') ? server : fmt::format("{}:{}", server, ippPort());
+    }
     static int give_up(http_t*, void* self) {
         static_cast<Scheduler*>(self)->timed_out_ = true;
         return 0;
