@@ -50,13 +50,7 @@ TEST_F(HeldElsewhereWindowTest, AHeldCardOrVisitAndAPrintServiceOutOfReachAreTol
             date: '2026-03-02', time: '08:00', dekurz: 'Kontrola tlaku.'}}}}).then((row) => row.id))",
                                    patient))
             .get<std::int64_t>();
-    page->evaluate("location.reload(); true");
-    wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-    add_helpers(*page);
-    log_in(*page);
-    wait_for(*page, "!!document.querySelector('[data-patient]')");
-    page->evaluate("press('[data-patient]') && press('#open-patient')");
-    wait_for(*page, "!!document.getElementById('patient-card')");
+    open_first_patient(*page);
 
     const std::string then = "Zkuste to prosím za chvíli znovu.";
     const Db other = db();
