@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include "db/compared_save.h"
+#include "net/transfer.h"
 #include "records/json.h"
 
 namespace talvoran {
@@ -73,11 +74,14 @@ Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& wi
 
 Reply Dispatcher::run(std::string_view command, std::string_view arguments_json, std::function<void(std::string)> ahead,
                       bool rows) const {
-    std::string_view not_done = not_done_in(deleted_elsewhere);
+    std::function<std::string_view()> not_done = [] { return not_done_in(deleted_elsewhere); };
     try {
         const auto found = table_.commands().find(command);
         if (found == table_.commands().end()) fail("Command {} not found", command);
-        not_done = not_done_when_held(found->second);
+        // A request that went out is not undone by the refusal that follows it.
+        not_done = [by_act = not_done_when_held(found->second), asked_before = exchanges_begun_on_this_thread()] {
+            return exchanges_begun_on_this_thread() == asked_before ? by_act : sent_not_stored;
+        };
         Json values = on_failure("invalid args: ", [&] { return parse_json(arguments_json); });
         Arguments arguments(command, values);
         Call call(state_, window_);
@@ -110,7 +114,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
     } catch (const DbError& failure) {
         // A connection of the command's own, not its call's, still says it in Czech.
         if (failure.is_held_elsewhere() && !failure.told_held_elsewhere())
-            return {false, held_elsewhere(not_done, failure.what())};
+            return {false, held_elsewhere(not_done(), failure.what())};
         return {false, failure.what()};
     } catch (const Failure& failure) {
         return {false, failure.what()};

@@ -32,9 +32,9 @@ Db Db::writing_on(std::string generation) const {
     return guarded;
 }
 
-Db Db::telling_held(std::string_view not_done) const {
+Db Db::telling_held(std::function<std::string_view()> not_done) const {
     Db telling = *this;
-    telling.held_not_done_ = not_done;
+    telling.held_not_done_ = std::make_shared<const std::function<std::string_view()>>(std::move(not_done));
     return telling;
 }
 
@@ -61,8 +61,8 @@ bool locks_rows(std::string_view sql) {
 }  // namespace
 
 void Db::throw_described(const DbError& cause) const {
-    if (!held_not_done_.empty() && cause.is_held_elsewhere() && !cause.told_held_elsewhere())
-        throw DbError(description_ + held_elsewhere(held_not_done_, cause.what()), cause.code(), true);
+    if (held_not_done_ && cause.is_held_elsewhere() && !cause.told_held_elsewhere())
+        throw DbError(description_ + held_elsewhere((*held_not_done_)(), cause.what()), cause.code(), true);
     throw DbError(description_ + cause.what(), cause.code(), cause.told_held_elsewhere());
 }
 

@@ -42,9 +42,8 @@ DbError::Cause DbError::cause_of(unsigned code) {
 }
 
 std::string held_elsewhere(std::string_view not_done, std::string_view server_words) {
-    return with_detail(
-        fmt::format("Se záznamem právě pracuje jiná stanice; {} Zkuste to prosím za chvíli znovu.", not_done),
-        server_words);
+    const std::string_view again = not_done == sent_not_stored ? "" : " Zkuste to prosím za chvíli znovu.";
+    return with_detail(fmt::format("Se záznamem právě pracuje jiná stanice; {}{}", not_done, again), server_words);
 }
 
 bool DbError::is_duplicate_key() const {

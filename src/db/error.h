@@ -87,8 +87,12 @@ constexpr std::string_view not_done_in(std::string_view sentence) {
     const auto clause = sentence.find("; ");
     return clause == std::string_view::npos ? sentence : sentence.substr(clause + 2);
 }
-/// The refusal of a command whose record another workstation holds right now, with `not_done` from `not_done_in`;
-/// the server's words follow as the detail.
+/// Said in place of what was not done where the command had already asked an outside service: its request went out,
+/// and asked again it may go out twice.
+inline constexpr std::string_view sent_not_stored =
+    "požadavek už odešel, ale jeho výsledek se neuložil. Než jej pošlete znovu, ověřte stav záznamu.";
+/// The refusal of a command whose record another workstation holds right now, with `not_done` from `not_done_in`, or
+/// `sent_not_stored`; the server's words follow as the detail.
 std::string held_elsewhere(std::string_view not_done, std::string_view server_words);
 
 /// A new record of a patient, a bundle or a workplace that another workstation deleted meanwhile: nothing was written.

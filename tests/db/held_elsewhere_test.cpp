@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 
 #include <future>
-#include <thread>
 
 #include "db/transaction.h"
 #include "support/database_server.h"
@@ -56,7 +55,9 @@ TEST_F(HeldElsewhereTest, ALockWaitSaysInCzechWhatWasNotDoneAfterTheCommandsOwnW
 }
 
 TEST_F(HeldElsewhereTest, ADeadlockIsToldSoToo) {
-    // The other connection has written, so the server ends the station's lighter transaction.
+    // The other connection has written, so the server ends the station's lighter transaction; the station waits long
+    // enough for the other to ask.
+    station.execute("SET SESSION innodb_lock_wait_timeout = 20");
     other.execute("START TRANSACTION");
     other.execute("UPDATE zapisy SET text = 'jiná' WHERE id = 2");
     std::optional<std::string> failure;
@@ -66,9 +67,7 @@ TEST_F(HeldElsewhereTest, ADeadlockIsToldSoToo) {
         auto waiting = std::async(std::launch::async, [&] {
             return failure_of([&] { other.execute("UPDATE zapisy SET text = 'jiná' WHERE id = 1"); });
         });
-        // The other's write waits for the station's row before the station asks for the other's.
-        while (db.one<std::int64_t>("SELECT COUNT(*) FROM information_schema.innodb_lock_waits") == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Whichever of the two asks last closes the circle; the server ends the lighter transaction either way.
         failure = failure_of([&] { station.execute("UPDATE zapisy SET text = 'změna' WHERE id = 2"); });
         EXPECT_EQ(waiting.get(), std::nullopt);
     }
