@@ -33,6 +33,8 @@ public:
     /// For a command that runs outside a session too, such as the login: it runs also after another station has
     /// replaced the data.
     void skip_session_check() { checks_session_ = false; }
+    /// What the command did not do when another workstation holds its record: see `Db::telling_held`.
+    void tell_held_as(std::function<std::string_view()> not_done) { held_not_done_ = std::move(not_done); }
 
     AppState& state() const { return state_; }
     platform::Window& window() const { return window_; }
@@ -71,6 +73,7 @@ private:
     std::optional<Db> db_;
     std::function<void(std::string)> send_ahead_;
     std::size_t sent_ahead_ = 0;
+    std::function<std::string_view()> held_not_done_;
     bool checks_session_ = true;
     bool writes_rows_ = false;
 };

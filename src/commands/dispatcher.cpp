@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include "db/compared_save.h"
+#include "net/transfer.h"
 #include "records/json.h"
 
 namespace talvoran {
@@ -47,6 +48,25 @@ void keep_stored(Call& call, const CommandTable::Command& command, const StoredR
     kept.emplace(call.db(), record.compared_row, key, *saved, *read, *record.compared, as_sent);
 }
 
+/// What a command refused because another station holds its record did not do, said once for every command by what
+/// the command table says it does: the outward act first, as a send refused so sent nothing.
+std::string_view not_done_when_held(const CommandTable::Command& command) {
+    static constexpr std::pair<RecordAct, std::string_view> by_weight[] = {
+        {RecordAct::remove, "nic se nesmazalo."},
+        {RecordAct::send, not_done_in(deleted_before_sending)},
+        {RecordAct::print, not_done_in(deleted_before_printing)},
+        {RecordAct::write_file, not_done_in(deleted_before_file)},
+        {RecordAct::save, not_done_in(deleted_elsewhere)},
+        {RecordAct::make_from, not_done_in(deleted_before_making)},
+        {RecordAct::check, not_done_in(deleted_before_check)},
+    };
+    for (const auto& [act, not_done] : by_weight)
+        for (const StoredRecord& record : command.records)
+            if (record.act == act) return not_done;
+    // A read, or a record made with no stored parent.
+    return not_done_in(deleted_elsewhere);
+}
+
 }  // namespace
 
 Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& window)
@@ -54,12 +74,18 @@ Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& wi
 
 Reply Dispatcher::run(std::string_view command, std::string_view arguments_json, std::function<void(std::string)> ahead,
                       bool rows) const {
+    std::function<std::string_view()> not_done = [] { return not_done_in(deleted_elsewhere); };
     try {
         const auto found = table_.commands().find(command);
         if (found == table_.commands().end()) fail("Command {} not found", command);
+        // A request that went out is not undone by the refusal that follows it.
+        not_done = [by_act = not_done_when_held(found->second), asked_before = exchanges_begun_on_this_thread()] {
+            return exchanges_begun_on_this_thread() == asked_before ? by_act : sent_not_stored;
+        };
         Json values = on_failure("invalid args: ", [&] { return parse_json(arguments_json); });
         Arguments arguments(command, values);
         Call call(state_, window_);
+        call.tell_held_as(not_done);
         if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
         if (rows) call.write_rows();
@@ -85,6 +111,11 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
                              (reply->kind == ValueType::record ||
                               (reply->kind == ValueType::list && reply->element().kind == ValueType::record));
         return {true, std::move(text), in_rows};
+    } catch (const DbError& failure) {
+        // A connection of the command's own, not its call's, still says it in Czech.
+        if (failure.is_held_elsewhere() && !failure.told_held_elsewhere())
+            return {false, held_elsewhere(not_done(), failure.what())};
+        return {false, failure.what()};
     } catch (const Failure& failure) {
         return {false, failure.what()};
     } catch (const std::exception& unexpected) {

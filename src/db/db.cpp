@@ -32,6 +32,12 @@ Db Db::writing_on(std::string generation) const {
     return guarded;
 }
 
+Db Db::telling_held(std::function<std::string_view()> not_done) const {
+    Db telling = *this;
+    telling.held_not_done_ = std::make_shared<const std::function<std::string_view()>>(std::move(not_done));
+    return telling;
+}
+
 namespace {
 
 /// A statement that changes rows: its first word.
@@ -55,7 +61,9 @@ bool locks_rows(std::string_view sql) {
 }  // namespace
 
 void Db::throw_described(const DbError& cause) const {
-    throw DbError(description_ + cause.what(), cause.code());
+    if (held_not_done_ && cause.is_held_elsewhere() && !cause.told_held_elsewhere())
+        throw DbError(description_ + held_elsewhere((*held_not_done_)(), cause.what()), cause.code(), true);
+    throw DbError(description_ + cause.what(), cause.code(), cause.told_held_elsewhere());
 }
 
 void Db::fail(std::string_view cause) const {
@@ -154,7 +162,10 @@ bool Db::try_run(std::string_view sql, const Params& params) const {
         run(sql, params, {});
         return true;
     } catch (const DbError& error) {
-        if (error.is_connection_lost() || (error.ended_transaction() && connection_->in_transaction())) throw;
+        // A step passed over while another station holds its rows would leave the command half done.
+        if (error.is_connection_lost() || error.is_held_elsewhere() ||
+            (error.ended_transaction() && connection_->in_transaction()))
+            throw;
         return false;
     }
 }

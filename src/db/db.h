@@ -29,6 +29,13 @@ public:
     /// and is refused with `data_replaced` where the mark is no longer `generation`: a write that began before
     /// another station replaced the data lands in the data that it was meant for, or not at all.
     [[nodiscard]] Db writing_on(std::string generation) const;
+    /// The same connection, whose failure because another workstation holds the rows (a lock wait, a deadlock) says
+    /// so in Czech with what `not_done` gives when it fails (`not_done_in`), after this handle's description; the
+    /// server's words follow.
+    [[nodiscard]] Db telling_held(std::function<std::string_view()> not_done) const;
+    [[nodiscard]] Db telling_held(std::string_view not_done) const {
+        return telling_held([not_done] { return not_done; });
+    }
 
     template <class... Values>
     Written execute(std::string_view sql, const Values&... values) const {
@@ -150,6 +157,8 @@ private:
     std::shared_ptr<Pool> pool_;
     std::shared_ptr<Connection> connection_;
     std::string description_;
+    /// Gives one of the clauses in error.h; none where a held row is told in the server's words alone.
+    std::shared_ptr<const std::function<std::string_view()>> held_not_done_;
     /// The data mark that writes are meant for, if they are guarded.
     std::shared_ptr<const std::string> writes_on_;
 };

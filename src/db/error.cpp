@@ -3,6 +3,8 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -37,6 +39,11 @@ DbError::Cause DbError::cause_of(unsigned code) {
     if ((code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) || among(code, {ER_SERVER_SHUTDOWN, ER_CONNECTION_KILLED}))
         return Cause::connection_lost;
     return Cause::other;
+}
+
+std::string held_elsewhere(std::string_view not_done, std::string_view server_words) {
+    const std::string_view again = not_done == sent_not_stored ? "" : " Zkuste to prosím za chvíli znovu.";
+    return with_detail(fmt::format("Se záznamem právě pracuje jiná stanice; {}{}", not_done, again), server_words);
 }
 
 bool DbError::is_duplicate_key() const {

@@ -58,10 +58,15 @@ public:
     };
     static Cause cause_of(unsigned code);
 
-    /// `code` is the server's or the client's error number, 0 for a failure found on this side.
-    explicit DbError(const std::string& text, unsigned code = 0) : Failure(text), code_(code) {}
+    /// `code` is the server's or the client's error number, 0 for a failure found on this side. `told` marks a text
+    /// that says already in Czech that another workstation holds the record.
+    explicit DbError(const std::string& text, unsigned code = 0, bool told = false)
+        : Failure(text), code_(code), told_(told) {}
 
     unsigned code() const { return code_; }
+    /// A lock wait past the server's limit or a deadlock: another workstation works with the rows right now.
+    bool is_held_elsewhere() const { return cause_of(code_) == Cause::held_elsewhere; }
+    bool told_held_elsewhere() const { return told_; }
     bool is_duplicate_key() const;
     bool is_missing_table_or_column() const;
     bool is_connection_lost() const;
@@ -74,7 +79,21 @@ public:
 
 private:
     unsigned code_;
+    bool told_;
 };
+
+/// What a command refused so did not do: the clause of one of the sentences above after „; “, „nic se neuložilo.“
+constexpr std::string_view not_done_in(std::string_view sentence) {
+    const auto clause = sentence.find("; ");
+    return clause == std::string_view::npos ? sentence : sentence.substr(clause + 2);
+}
+/// Said in place of what was not done where the command had already asked an outside service: its request went out,
+/// and asked again it may go out twice.
+inline constexpr std::string_view sent_not_stored =
+    "požadavek už odešel, ale jeho výsledek se neuložil. Než jej pošlete znovu, ověřte stav záznamu.";
+/// The refusal of a command whose record another workstation holds right now, with `not_done` from `not_done_in`, or
+/// `sent_not_stored`; the server's words follow as the detail.
+std::string held_elsewhere(std::string_view not_done, std::string_view server_words);
 
 /// A new record of a patient, a bundle or a workplace that another workstation deleted meanwhile: nothing was written.
 inline constexpr std::string_view patient_deleted_elsewhere =

@@ -27,7 +27,13 @@ std::string invalid_host_of(const std::string& url) {
     return name == "invalid" || name.ends_with(".invalid") ? name : std::string();
 }
 
+thread_local std::uint64_t exchanges_begun = 0;
+
 }  // namespace
+
+std::uint64_t exchanges_begun_on_this_thread() {
+    return exchanges_begun;
+}
 
 Transfer::Transfer(const std::string& url, const char* protocols) : handle_(new_handle()) {
     set(CURLOPT_ERRORBUFFER, error_);
@@ -46,6 +52,7 @@ Transfer::Transfer(const std::string& url, const char* protocols) : handle_(new_
 void Transfer::perform() {
     // The name server is not asked: an offline computer would wait for it as long as it lets one wait.
     if (!invalid_host_.empty()) throw Failure("Could not resolve host: " + invalid_host_);
+    ++exchanges_begun;
     check(curl_easy_perform(handle_.get()));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <curl/curl.h>
 
 #include <string>
@@ -10,6 +12,10 @@
 namespace talvoran {
 
 /// One libcurl handle, for this folder's use. The server is always verified; nothing turns that off.
+/// How many exchanges with an outside service this thread has begun: a refusal after one knows that a request may
+/// have gone out.
+std::uint64_t exchanges_begun_on_this_thread();
+
 class Transfer {
 public:
     /// `protocols` lists the schemes that the address and its redirects may use, such as "http,https".

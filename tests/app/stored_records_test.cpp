@@ -76,6 +76,21 @@ std::string fault_of_refusal(const std::string& text, const std::vector<std::str
     return "not ending with „" + endings.front() + "“";
 }
 
+/// What is wrong with a refusal of a record that another station holds, empty if nothing: it says so in Czech with
+/// what one of the command's acts did not do, and the server's words come only after it.
+std::string fault_of_held(const std::string& text, const CommandTable::Command& command) {
+    const std::string said = "Se záznamem právě pracuje jiná stanice; ";
+    const auto at = text.find(said);
+    // A command may refuse for a reason of its own before it reaches the row.
+    static const std::regex held_words(R"(\b(1205|1213) \(\w{5}\)|Lock wait|Deadlock)");
+    if (at == std::string::npos) return std::regex_search(text, held_words) ? "the server's words alone" : "";
+    const std::string_view rest = std::string_view(text).substr(at + said.size());
+    for (const StoredRecord& record : command.records)
+        for (const std::string& clause : endings_of(record.act))
+            if (rest.starts_with(clause + " Zkuste to prosím za chvíli znovu.")) return "";
+    return "no word of what was not done, or of trying again";
+}
+
 /// The values of `fields` put over those of `into` that have the same key: at the top and one record down.
 void lay_over(json& into, const json& fields) {
     for (auto& [key, value] : into.items()) {
@@ -160,8 +175,10 @@ public:
     using CommandTest::another_workstation;
     using CommandTest::call;
     using CommandTest::checksums;
+    using CommandTest::database;
     using CommandTest::db;
     using CommandTest::sandbox;
+    using CommandTest::server;
     using CommandTest::workstation;
 
     int next() { return ++made_; }
@@ -207,6 +224,8 @@ public:
     const CommandTable table = build_command_table();
     WebPeer peer{WebPeer::Tls{peer_certificate_.certificate_pem(), peer_certificate_.key_pem(), std::nullopt}};
     PrintScheduler scheduler;
+    /// A station whose server gives up a lock wait after a second.
+    std::unique_ptr<Workstation> held_station;
 
 private:
     int made_ = 0;
@@ -710,23 +729,31 @@ std::string_view argument_of(std::string_view path) {
     return path.substr(0, path.find('.'));
 }
 
+/// What another station did to the record: deleted it, changed it since it was read, or holds its row just now.
+enum class Elsewhere { deleted, changed, held };
+
 class Walk {
 public:
     Walk(StoredRecords& test, std::string_view name, const CommandTable::Command& command)
         : test_(test), name_(name), command_(command) {}
 
-    /// What went wrong with the command on a record that another station deleted, or with `changed`, changed since
-    /// it was read; empty if nothing.
-    std::string fault_with(const StoredRecord& record, bool changed) {
+    /// Whether the last case was refused as held elsewhere.
+    bool told_held = false;
+
+    /// What went wrong with the command on a record that another station deleted, changed since it was read, or
+    /// holds; empty if nothing.
+    std::string fault_with(const StoredRecord& record, Elsewhere elsewhere) {
         try {
-            return try_with(record, changed);
+            return try_with(record, elsewhere);
         } catch (const std::exception& cause) {
             return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
         }
     }
 
 private:
-    std::string try_with(const StoredRecord& record, bool changed) {
+    std::string try_with(const StoredRecord& record, Elsewhere elsewhere) {
+        const bool changed = elsewhere == Elsewhere::changed;
+        told_held = false;
         const Kind* kind = kind_named(record.kind);
         if (kind == nullptr) return fmt::format("no record of the kind {} is made here", record.kind);
         json arguments = defaults();
@@ -761,19 +788,31 @@ private:
             if (!unchanged.ok) return "the record as read is not taken: " + unchanged.text;
             arguments[argument_of(record.id)].update(kind->typed);
         }
-        const std::string_view statement = changed ? kind->change : kind->gone;
+        const bool held = elsewhere == Elsewhere::held;
+        // The other station's delete, change, or a read of the row that holds it to the end of its transaction.
+        std::string statement(changed ? kind->change : kind->gone);
+        if (held) statement = "SELECT 1" + statement.substr(std::string_view("DELETE").size()) + " FOR UPDATE";
+        const Db other = test_.server.connect(test_.database);
+        if (held) other.execute("START TRANSACTION");
         if (made.id.is_string()) {
-            test_.db.execute(statement, made.id.get<std::string>());
+            other.execute(statement, made.id.get<std::string>());
         } else {
-            test_.db.execute(statement, made.id.get<std::int64_t>());
+            other.execute(statement, made.id.get<std::int64_t>());
         }
 
         const auto tables = test_.checksums();
         const auto files = files_below(test_.sandbox.home().parent_path(), test_.scheduler.folder());
         const std::size_t spooled = test_.scheduler.spooled(0).size();
-        const Reply reply = test_.workstation.run(name_, arguments);
+        const Reply reply = (held ? *test_.held_station : test_.workstation).run(name_, arguments);
+        if (held) other.execute("ROLLBACK");
         std::vector<std::string> faults;
-        if (reply.ok) {
+        if (held) {
+            // A command that needs no lock of the row goes ahead.
+            if (reply.ok) return "";
+            told_held = reply.text.find("Se záznamem právě pracuje jiná stanice") != std::string::npos;
+            if (auto fault = fault_of_held(reply.text, command_); !fault.empty())
+                faults.push_back(fmt::format("refused with {} ({})", fault, truncate_chars(reply.text, 240)));
+        } else if (reply.ok) {
             faults.push_back(fmt::format("answered as done ({})", truncate_chars(reply.text, 120)));
         } else if (auto fault = fault_of_refusal(reply.text, endings_of(record.act), changed); !fault.empty()) {
             faults.push_back(fmt::format("refused with {} ({})", fault, truncate_chars(reply.text, 200)));
@@ -825,18 +864,46 @@ TEST_F(StoredRecords, EveryCommandOnAStoredRecordGoneOrChangedElsewhereRefusesAn
             ++cases;
             const std::string label =
                 fmt::format("{} ({} of {} {})", name, act_name(record.act), record.kind, record.id);
-            if (auto fault = walk.fault_with(record, false); !fault.empty())
+            if (auto fault = walk.fault_with(record, Elsewhere::deleted); !fault.empty())
                 failures.push_back(fmt::format("{}, deleted elsewhere: {}", label, fault));
             const Kind* kind = kind_named(record.kind);
             if (record.act == RecordAct::save && kind != nullptr && kind->save == name && !kind->typed.is_null()) {
                 ++cases;
-                if (auto fault = walk.fault_with(record, true); !fault.empty())
+                if (auto fault = walk.fault_with(record, Elsewhere::changed); !fault.empty())
                     failures.push_back(fmt::format("{}, changed elsewhere: {}", label, fault));
             }
         }
     }
     std::cout << fmt::format("{} of {} commands act on a stored record; {} cases, {} failed\n", acting,
                              table.commands().size(), cases, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
+// Every command on a stored record that another station holds just now (a row read for update and its transaction
+// left open past the server's lock wait) either goes ahead without it or says in Czech that another station works
+// with the record, what it did not do and to try again, and changes no table, writes no file and asks no outside
+// service.
+TEST_F(StoredRecords, EveryCommandOnAStoredRecordHeldElsewhereSaysSoAndDoesNothing) {
+    const Db root = server.connect();
+    const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+    root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+    held_station = another_workstation();
+    std::vector<std::string> failures;
+    int cases = 0;
+    int told = 0;
+    for (const auto& [name, command] : table.commands()) {
+        Walk walk(*this, name, command);
+        for (const StoredRecord& record : command.records) {
+            ++cases;
+            if (auto fault = walk.fault_with(record, Elsewhere::held); !fault.empty())
+                failures.push_back(
+                    fmt::format("{} ({} of {} {}): {}", name, act_name(record.act), record.kind, record.id, fault));
+            told += walk.told_held ? 1 : 0;
+        }
+    }
+    root.execute(fmt::format("SET GLOBAL innodb_lock_wait_timeout = {}", wait));
+    std::cout << fmt::format("{} cases of a record held elsewhere, {} refused as held, {} failed\n", cases, told,
+                             failures.size());
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 

@@ -6,7 +6,9 @@
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
 #include "db/pool.h"
+#include "net/http.h"
 #include "support/timing.h"
+#include "support/web_peer.h"
 #include "support/workstation.h"
 
 namespace talvoran::test {
@@ -80,6 +82,15 @@ std::int64_t ask_database(Call& call, std::int64_t seconds) {
     return call.db().on_failure("Chyba dotazu do MariaDB (test): ").one<std::int64_t>("SELECT SLEEP(?)", seconds);
 }
 
+/// Asks a service, and writes what it answered to a row that another station may hold; `store_first` writes before it.
+std::string send_then_store(Call& call, std::int64_t id, std::string url, bool store_first) {
+    const Db db = call.db().on_failure("Chyba uložení odpovědi: ");
+    if (store_first) db.execute("UPDATE zapisy SET text = 'před' WHERE id = ?", id);
+    http_send({.url = url});
+    db.execute("UPDATE zapisy SET text = 'odpověď' WHERE id = ?", id);
+    return "odesláno";
+}
+
 CommandTable test_commands() {
     CommandTable table;
     table.add("save_blood_group", save_blood_group, {"item"});
@@ -92,6 +103,7 @@ CommandTable test_commands() {
     table.add("break_down", break_down);
     table.add("throw_anything", throw_anything);
     table.add("ask_database", ask_database, {"seconds"});
+    table.add("send_then_store", send_then_store, {"id", "url", "storeFirst"}).sends("record", "id");
     return table;
 }
 
@@ -224,6 +236,42 @@ TEST_F(DispatcherTest, ACommandThatWaitsHoldsUpNoOther) {
     EXPECT_EQ(quick.get().text, "0");
     EXPECT_EQ(slow.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_EQ(slow.get().text, "0");
+}
+
+// A refusal because another station holds the row says what the command did not do; once a request went out, it says
+// that it went out rather than that nothing was sent, and not to send it again unlooked.
+TEST_F(DispatcherTest, ARowHeldElsewhereIsToldWithWhatWasNotSentOrThatTheRequestWentOut) {
+    DatabaseServer& server = DatabaseServer::shared();
+    const std::string database = server.create_empty_database();
+    const Db db = server.connect(database);
+    db.execute("CREATE TABLE zapisy (id INT PRIMARY KEY, text VARCHAR(20) NOT NULL)");
+    db.execute("INSERT INTO zapisy VALUES (1, 'první')");
+    const Db root = server.connect();
+    const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+    root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+    state.database.change([&](DatabaseState& current) { current.pool = Pool::open(server.login(database)); });
+    WebPeer peer;
+    peer.answer(200, "přijato");
+    const Db other = server.connect(database);
+    other.execute("START TRANSACTION");
+    other.execute("UPDATE zapisy SET text = 'jiná' WHERE id = 1");
+    const auto arguments = [&](bool store_first) {
+        return nlohmann::json{{"id", 1}, {"url", peer.url()}, {"storeFirst", store_first}}.dump();
+    };
+    const std::string before = run("send_then_store", arguments(true));
+    const auto asked_before = peer.requests().size();
+    const std::string after = run("send_then_store", arguments(false));
+    other.execute("ROLLBACK");
+    root.execute(fmt::format("SET GLOBAL innodb_lock_wait_timeout = {}", wait));
+    EXPECT_THAT(before, StartsWith("error Chyba uložení odpovědi: Se záznamem právě pracuje jiná stanice; nic se "
+                                   "neodeslalo. Zkuste to prosím za chvíli znovu. Podrobnosti: error returned from "
+                                   "database: 1205"));
+    EXPECT_EQ(asked_before, 0u);
+    EXPECT_THAT(after, StartsWith("error Chyba uložení odpovědi: Se záznamem právě pracuje jiná stanice; požadavek už "
+                                  "odešel, ale jeho výsledek se neuložil. Než jej pošlete znovu, ověřte stav záznamu. "
+                                  "Podrobnosti: error returned from database: 1205"));
+    EXPECT_EQ(peer.requests().size(), 1u);
+    EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = 1"), "první");
 }
 
 TEST_F(DispatcherTest, AServerThatDiesMidCommandGivesOneTextAndTheNextCommandWorksOnceItIsBack) {

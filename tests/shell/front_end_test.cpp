@@ -121,12 +121,7 @@ TEST_F(FrontEndTest, RunsNothingFromAStoredReport) {
         patientId: patient.id, workplaceId: 1, date: '2026-12-01', dekurz: 'x',
         dekurzHtml: '<p>Zpráva</p><img src=x onerror="window.ran = true"><script>window.ran = true</script>'}}))
         .then(() => true))");
-    page->evaluate("location.reload(); true");
-    wait_for(*page, "document.readyState === 'complete' && typeof talvoran === 'object'");
-    add_helpers(*page);
-    log_in(*page);
-    wait_for(*page, "!!document.querySelector('[data-patient]')");
-    page->evaluate("press('[data-patient]') && press('#open-patient')");
+    open_first_patient(*page);
     wait_for(*page, "!!document.querySelector('#visit-list [data-visit]')");
     EXPECT_EQ(page->evaluate("new Promise((done) => setTimeout(() => done(window.ran === true), 300))"), false);
     EXPECT_EQ(page->evaluate("document.querySelectorAll('#visit-list img, #visit-list script').length"), 0);

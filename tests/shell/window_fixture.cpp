@@ -98,6 +98,16 @@ void WindowTest::log_in(DevTools& page, const std::string& username, const std::
     wait_for(page, "!!document.getElementById('patient-list')");
 }
 
+void WindowTest::open_first_patient(DevTools& page) {
+    page.evaluate("location.reload(); true");
+    wait_for(page, "document.readyState === 'complete' && typeof talvoran === 'object'");
+    add_helpers(page);
+    log_in(page);
+    wait_for(page, "!!document.querySelector('[data-patient]')");
+    page.evaluate("press('[data-patient]') && press('#open-patient')");
+    wait_for(page, "!!document.getElementById('patient-card')");
+}
+
 std::string WindowTest::confirm(DevTools& page) {
     wait_for(page, "!!document.getElementById('question-yes')");
     const auto asked = text_of(page, "#question-text");

@@ -47,6 +47,9 @@ protected:
     static void set_administrator(DevTools& page);
     static void log_in(DevTools& page, const std::string& username = "talvoran",
                        const std::string& password = "Tajne-heslo-1");
+    /// The page loaded anew, so that it reads what was stored meanwhile, logged in, with the first listed patient's
+    /// card open.
+    static void open_first_patient(DevTools& page);
     /// Answers the page's question with yes; what it asked.
     static std::string confirm(DevTools& page);
     /// An entry of the main menu's administration.

@@ -35,24 +35,28 @@ struct Printed {
     std::optional<std::int64_t> id;
 };
 
-/// Reads the named records again and holds them, so that none is deleted until the job is handed to the print
-/// scheduler; one gone is refused before anything reaches the queue. A print that names none needs no database.
+/// Reads the named records again right before the job goes to the print scheduler, waiting for a delete under way;
+/// one gone is refused before anything reaches the queue. The lock ends with the check, not with the print: a save
+/// or a delete at another station goes ahead while the printer is waited for. A print that names none needs no
+/// database.
 template <class Print>
-void holding(Call& call, std::initializer_list<Printed> records, Print&& print) {
+void checked_first(Call& call, std::initializer_list<Printed> records, Print&& print) {
     bool names_any = false;
     for (const Printed& record : records) names_any = names_any || record.id.has_value();
     if (!names_any) return print();
-    const Db db = call.db();
-    Transaction transaction(db);
-    for (const Printed& record : records) {
-        if (!record.id) continue;
-        // Shared: two stations may print one record at once, while a delete or a save waits for the print.
-        const auto found = db.first<std::int64_t>(
-            fmt::format("SELECT 1 FROM `{}` WHERE id = ? LOCK IN SHARE MODE", record.table), *record.id);
-        if (!found) fail("{}", naming_record(record.subject, deleted_before_printing));
+    {
+        const Db db = call.db();
+        Transaction transaction(db);
+        for (const Printed& record : records) {
+            if (!record.id) continue;
+            const auto found = db.first<std::int64_t>(
+                fmt::format("SELECT 1 FROM `{}` WHERE id = ? LOCK IN SHARE MODE", record.table), *record.id);
+            if (!found) fail("{}", naming_record(record.subject, deleted_before_printing));
+        }
+        transaction.commit();
     }
+    call.release_db();
     print();
-    transaction.commit();
 }
 
 SystemPrintersInfo get_system_printers(Call&) {
@@ -61,22 +65,20 @@ SystemPrintersInfo get_system_printers(Call&) {
 
 void print_prescription_direct(Call& call, DirectPrintPrescriptionInput input,
                                std::optional<std::int64_t> prescription_id) {
-    holding(call, {{"recepty", "Recept", prescription_id}},
-            [&] { as_task("Interní chyba úlohy přímého tisku: ", [&] { print_prescription(input); }); });
+    checked_first(call, {{"recepty", "Recept", prescription_id}},
+                  [&] { as_task("Interní chyba úlohy přímého tisku: ", [&] { print_prescription(input); }); });
 }
 
 void print_visit_report_direct(Call& call, DirectPrintVisitReportInput input, std::optional<std::int64_t> visit_id,
                                std::optional<std::int64_t> patient_id) {
-    holding(call, {{"navstevy", "Návštěvu", visit_id}, {"pacienti", "Pacienta", patient_id}}, [&] {
-        // A visit printed under a patient's id is that patient's: another's report never goes out as his.
-        if (visit_id && patient_id) {
-            const auto owner = call.db().first<std::int64_t>(
-                "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM navstevy WHERE id = ? LOCK IN SHARE MODE",
-                *visit_id);
-            if (owner && *owner != *patient_id) fail("Návštěva {} {}", *visit_id, another_patients_row_unprinted);
-        }
-        as_task("Interní chyba úlohy přímého tisku sestavy: ", [&] { print_visit_report(input); });
-    });
+    // A visit printed under a patient's id is that patient's: another's report never goes out as his.
+    if (visit_id && patient_id) {
+        const auto owner = call.db().first<std::int64_t>(
+            "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM navstevy WHERE id = ? LOCK IN SHARE MODE", *visit_id);
+        if (owner && *owner != *patient_id) fail("Návštěva {} {}", *visit_id, another_patients_row_unprinted);
+    }
+    checked_first(call, {{"navstevy", "Návštěvu", visit_id}, {"pacienti", "Pacienta", patient_id}},
+                  [&] { as_task("Interní chyba úlohy přímého tisku sestavy: ", [&] { print_visit_report(input); }); });
 }
 
 void ensure_printer_a4_portrait(Call&, std::optional<std::string> printer_name) {
@@ -85,12 +87,12 @@ void ensure_printer_a4_portrait(Call&, std::optional<std::string> printer_name) 
 
 void show_print_ui_dialog(Call& call, std::optional<std::int64_t> sick_leave_id, std::optional<std::int64_t> receipt_id,
                           std::optional<std::int64_t> medical_report_id, std::optional<std::int64_t> lab_result_id) {
-    holding(call,
-            {{"neschopenky", "Neschopenku", sick_leave_id},
-             {"pokladni_doklady", "Pokladní doklad", receipt_id},
-             {"npez_posudky_zadanky", "Doklad NPEZ", medical_report_id},
-             {"laborator_vysledky", "Laboratorní výsledek", lab_result_id}},
-            [&] { print_displayed_page(call.window()); });
+    checked_first(call,
+                  {{"neschopenky", "Neschopenku", sick_leave_id},
+                   {"pokladni_doklady", "Pokladní doklad", receipt_id},
+                   {"npez_posudky_zadanky", "Doklad NPEZ", medical_report_id},
+                   {"laborator_vysledky", "Laboratorní výsledek", lab_result_id}},
+                  [&] { print_displayed_page(call.window()); });
 }
 
 }  // namespace

@@ -10,11 +10,68 @@
 namespace talvoran::printing {
 namespace {
 
+// A scheduler that takes a request and answers nothing would otherwise keep the caller waiting for good.
+constexpr int answer_limit_s = 5;
+
+/// The scheduler of `CUPS_SERVER` (else this computer's) on a connection of its own, which gives a request up once
+/// the scheduler has said nothing for `answer_limit_s`.
+class Scheduler {
+public:
+    Scheduler() {
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, answer_limit_s * 1000,
+                             nullptr);
+        if (http_ == nullptr) {
+            fail("{}", with_detail("Tisková služba tohoto počítače není dostupná: neběží, nebo je nastavena jiná "
+                                   "adresa.",
+                                   address()));
+        }
+        httpSetTimeout(http_, answer_limit_s, &Scheduler::give_up, this);
+    }
+    ~Scheduler() { httpClose(http_); }
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    http_t* http() const { return http_; }
+    /// After a request that got no answer: says so, or that the scheduler is out of reach; nothing otherwise.
+    void fail_if_unanswered() const {
+        if (timed_out_) {
+            fail("Tisková služba tohoto počítače neodpověděla do {} s; zkuste to prosím za chvíli znovu.",
+                 answer_limit_s);
+        }
+        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+            fail("{}", with_detail("Tisková služba tohoto počítače přestala odpovídat.", cupsLastErrorString()));
+        }
+    }
+
+private:
+    /// Where the scheduler was looked for: a local socket's path, or a host and port.
+    static std::string address() {
+        const std::string server = cupsServer();
+        return server.starts_with('/') ? server : fmt::format("{}:{}", server, ippPort());
+    }
+    static int give_up(http_t*, void* self) {
+        static_cast<Scheduler*>(self)->timed_out_ = true;
+        return 0;
+    }
+
+    http_t* http_ = nullptr;
+    bool timed_out_ = false;
+};
+
 struct Destinations {
+    Scheduler scheduler;
     cups_dest_t* list = nullptr;
     int count = 0;
 
-    Destinations() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &list); }
+    Destinations() {
+        count = cupsGetDests2(scheduler.http(), &list);
+        // No printer is an answer of its own; any other failure is the scheduler's, never an empty list.
+        if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+            cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+            scheduler.fail_if_unanswered();
+            fail("{}", with_detail("Tisková služba tohoto počítače nevydala seznam tiskáren.", cupsLastErrorString()));
+        }
+    }
     ~Destinations() { cupsFreeDests(count, list); }
     Destinations(const Destinations&) = delete;
     Destinations& operator=(const Destinations&) = delete;
@@ -24,16 +81,23 @@ struct Destinations {
 
 /// The printer's connection and what it supports; both freed at the end of the scope.
 struct Connection {
+    Scheduler scheduler;
     cups_dest_t* dest = nullptr;
     // The scheduler of `CUPS_SERVER`, which knows the queue by the name asked for.
-    http_t* http = CUPS_HTTP_DEFAULT;
+    http_t* http = scheduler.http();
     cups_dinfo_t* info = nullptr;
 
     explicit Connection(const std::string& printer) {
-        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
-        if (dest == nullptr) fail("Tiskárna „{}“ neexistuje.", printer);
+        dest = cupsGetNamedDest(http, printer.c_str(), nullptr);
+        if (dest == nullptr) {
+            scheduler.fail_if_unanswered();
+            fail("Tiskárna „{}“ neexistuje.", printer);
+        }
         info = cupsCopyDestInfo(http, dest);
-        if (info == nullptr) fail("Tiskárna „{}“ není dostupná: {}", printer, cupsLastErrorString());
+        if (info == nullptr) {
+            scheduler.fail_if_unanswered();
+            fail("Tiskárna „{}“ není dostupná: {}", printer, cupsLastErrorString());
+        }
     }
     ~Connection() {
         if (info != nullptr) cupsFreeDestInfo(info);
@@ -66,8 +130,12 @@ PrinterList installed_printers() {
 std::string printer_to_use(const std::string& name) {
     const std::string trimmed = trim(name);
     if (!trimmed.empty()) return trimmed;
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (dest == nullptr) fail("Není nastavena výchozí tiskárna.");
+    const Scheduler scheduler;
+    cups_dest_t* dest = cupsGetNamedDest(scheduler.http(), nullptr, nullptr);
+    if (dest == nullptr) {
+        scheduler.fail_if_unanswered();
+        fail("Není nastavena výchozí tiskárna.");
+    }
     std::string chosen = dest->name;
     cupsFreeDests(1, dest);
     return chosen;
@@ -99,12 +167,16 @@ void spool_pdf(const SpoolJob& job) {
     int count = 0;
     if (!job.media.empty()) count = cupsAddOption("media", job.media.c_str(), count, &options);
     count = cupsAddOption("orientation-requested", job.landscape ? "4" : "3", count, &options);
+    int job_id = 0;
     const auto refused = [&](std::string_view step) {
         const std::string cause = cupsLastErrorString();
         cupsFreeOptions(count, options);
+        // A job begun that the scheduler may still print is taken back where it answers again, so that the next
+        // print does not come out twice.
+        if (job_id > 0) failure_of([&] { cupsCancelDestJob(Scheduler().http(), connection.dest, job_id); });
+        connection.scheduler.fail_if_unanswered();
         fail("Tiskárna „{}“ {}: {}", job.printer, step, cause);
     };
-    int job_id = 0;
     if (cupsCreateDestJob(connection.http, connection.dest, connection.info, &job_id, job.title.c_str(), count,
                           options) != IPP_STATUS_OK) {
         refused("odmítla tiskovou úlohu");
@@ -128,7 +200,7 @@ void set_a4_portrait_default(const std::string& printer) {
         if (dest == nullptr) return;
         dest->num_options = cupsAddOption("media", "A4", dest->num_options, &dest->options);
         dest->num_options = cupsAddOption("orientation-requested", "3", dest->num_options, &dest->options);
-        cupsSetDests2(CUPS_HTTP_DEFAULT, destinations.count, destinations.list);
+        cupsSetDests2(destinations.scheduler.http(), destinations.count, destinations.list);
     });
 }
 

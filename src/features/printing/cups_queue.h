@@ -5,7 +5,8 @@
 #include <vector>
 
 // The print scheduler, reached where `CUPS_SERVER` says. A printer is used only by its own name: an unknown one, or
-// a job that the scheduler refuses, is a failure that names the printer asked for.
+// a job that the scheduler refuses, is a failure that names the printer asked for. A scheduler out of reach, or one
+// that says nothing for a few seconds, is a failure that says so.
 namespace talvoran::printing {
 
 struct PrinterList {
@@ -13,7 +14,7 @@ struct PrinterList {
     std::vector<std::string> printers;
 };
 
-/// Empty when no scheduler answers.
+/// Fails, saying so, where the scheduler is out of reach or does not answer within a few seconds.
 PrinterList installed_printers();
 
 struct MediaMargins {

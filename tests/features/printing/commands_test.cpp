@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "print_scheduler.h"
 #include "support/command_test.h"
+#include "support/loopback.h"
 
 namespace talvoran::test {
 namespace {
@@ -91,6 +92,54 @@ TEST_F(PrintCommandsTest, WaitsForADeleteUnderWayAndThenPrintsNothing) {
     EXPECT_EQ(reply.text, "Návštěvu mezitím smazala jiná stanice; nic se nevytisklo.");
     EXPECT_EQ(scheduler.spooled(1).size(), 1u);
     EXPECT_TRUE(print_folder_is_empty());
+}
+
+// A scheduler out of reach is not a computer without printers, and one that takes the connection and says nothing
+// is given up within seconds, while no lock of the printed record keeps another station waiting.
+TEST_F(PrintCommandsTest, TellsASchedulerOutOfReachOrSilentAndHoldsNoRecordWhileItWaits) {
+    const std::string unreachable =
+        "Tisková služba tohoto počítače není dostupná: neběží, nebo je nastavena jiná "
+        "adresa. Podrobnosti: 127.0.0.1:";
+    sandbox.set_variable("CUPS_SERVER", fmt::format("127.0.0.1:{}", free_port()));
+    EXPECT_THAT(error_of("get_system_printers"), StartsWith("Nelze načíst seznam tiskáren: " + unreachable));
+    EXPECT_THAT(error_of("print_prescription_direct", {{"input", prescription_job("pdf")}}),
+                StartsWith("Přímý tisk na tiskárnu selhal: " + unreachable));
+    const auto listed =
+        platform::run_process({.path = built_program(printing::print_program_name), .arguments = {"--list-printers"}});
+    EXPECT_EQ(listed.exit_code, 1);
+    EXPECT_EQ(listed.output, "");
+    EXPECT_THAT(listed.errors, StartsWith(unreachable));
+
+    const auto patient = add_patient();
+    const json visit_input = {{"patientId", patient}, {"date", "2026-05-04"}, {"time", "08:00"}};
+    const std::int64_t visit = call("create_patient_visit", {{"input", visit_input}})["id"];
+    const Listener silent;
+    sandbox.set_variable("CUPS_SERVER", fmt::format("127.0.0.1:{}", silent.port()));
+    auto printed = std::async(std::launch::async, [&] {
+        return workstation.run("print_visit_report_direct",
+                               {{"input", {{"reportId", 2}}}, {"visitId", visit}, {"patientId", patient}});
+    });
+    // Once the print has checked the visit and waits for the scheduler, another station saves the patient and
+    // deletes the visit at once.
+    while (print_folder_is_empty())
+        ASSERT_NE(printed.wait_for(std::chrono::milliseconds(20)), std::future_status::ready) << printed.get().text;
+    const auto other = another_workstation();
+    other->call("update_patient_list_note", {{"patientId", patient}, {"note", "volala"}});
+    other->call("delete_patient_visit", {{"visitId", visit}});
+    EXPECT_NE(printed.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "the delete waited for the print";
+    const Reply reply = printed.get();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text,
+              "Přímý tisk sestavy na tiskárnu selhal: Tisková služba tohoto počítače neodpověděla do 5 s; "
+              "zkuste to prosím za chvíli znovu. ");
+    EXPECT_TRUE(print_folder_is_empty());
+
+    // Printed again once the scheduler answers, the report comes out once.
+    const std::int64_t again = call("create_patient_visit", {{"input", visit_input}})["id"];
+    sandbox.set_variable("CUPS_SERVER", scheduler.address());
+    EXPECT_EQ(call("print_visit_report_direct", {{"input", {{"reportId", 2}}}, {"visitId", again}}), nullptr);
+    EXPECT_EQ(scheduler.spooled(1).size(), 1u);
 }
 
 TEST_F(PrintCommandsTest, RefusesAPrintFolderThatIsNotTheUsersOwn) {

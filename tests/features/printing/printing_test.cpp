@@ -272,8 +272,11 @@ TEST_F(PrintingTest, ListsPrintersAndStoresTheA4Reset) {
     EXPECT_THAT(*options, HasSubstr("media=A4"));
     EXPECT_THAT(*options, HasSubstr("orientation-requested=3"));
 
+    // A scheduler out of reach is no computer without printers.
     sandbox_.set_variable("CUPS_SERVER", "127.0.0.1:1");
-    EXPECT_EQ(to_json(list_printers()), R"({"defaultPrinter":"","printers":[]})");
+    EXPECT_EQ(failure_of([] { list_printers(); }),
+              "Nelze načíst seznam tiskáren: Tisková služba tohoto počítače není dostupná: neběží, nebo je nastavena "
+              "jiná adresa. Podrobnosti: 127.0.0.1:1");
 }
 
 TEST(PrintJobTest, WritesEveryKeyAndReadsMissingOnesOnlyWhereAllowed) {

@@ -17,7 +17,7 @@ export function printRefusal(text: string) {
 
 /// A record laid out for paper. Printing sends the shown page to the default printer at once, so it is confirmed
 /// first; the print style sheet keeps only this view, with its own margins. `record` names the stored record shown,
-/// which the program holds while it prints and refuses once another station deleted it; `list` names the list that
+/// which the program reads again right before it prints and refuses once another station deleted it; `list` names the list that
 /// is then read again. A list printed whole is read again first (`readAgain`), so that it prints what is stored now.
 export function PrintView(props: {
     title: string; record?: Args<'show_print_ui_dialog'>; list?: string; readAgain?: () => Promise<void>;

@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "db/transaction.h"
+#include "support/database_server.h"
+
+namespace talvoran::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr std::string_view refusal_of_save =
+    "Se záznamem právě pracuje jiná stanice; nic se neuložilo. Zkuste to prosím za chvíli znovu. Podrobnosti: ";
+
+/// A row that another connection holds, and a station whose lock wait is a second.
+class HeldElsewhereTest : public testing::Test {
+protected:
+    HeldElsewhereTest() {
+        db.execute("CREATE TABLE zapisy (id INT PRIMARY KEY, text VARCHAR(20) NOT NULL)");
+        db.execute("INSERT INTO zapisy VALUES (1, 'první'), (2, 'druhý')");
+        station.execute("SET SESSION innodb_lock_wait_timeout = 1");
+    }
+
+    std::vector<std::string> texts() const { return db.all<std::string>("SELECT text FROM zapisy ORDER BY id"); }
+
+    DatabaseServer& server = DatabaseServer::shared();
+    const std::string database = server.create_empty_database();
+    const Db db = server.connect(database);
+    const Db station = server.connect(database).telling_held("nic se neuložilo.");
+    const Db other = server.connect(database);
+};
+
+TEST_F(HeldElsewhereTest, ALockWaitSaysInCzechWhatWasNotDoneAfterTheCommandsOwnWordsAndLeavesNothingHalfDone) {
+    other.execute("START TRANSACTION");
+    other.execute("UPDATE zapisy SET text = 'jiná' WHERE id = 2");
+    const auto failure = failure_of([&] {
+        const Db described = station.on_failure("Chyba při ukládání zápisu: ");
+        Transaction transaction(described);
+        described.execute("UPDATE zapisy SET text = 'změna' WHERE id = 1");
+        // A step that may fail without harm is no such step while another station holds its row.
+        described.try_execute("UPDATE zapisy SET text = 'změna' WHERE id = 2");
+        transaction.commit();
+    });
+    other.execute("ROLLBACK");
+    EXPECT_EQ(failure.value_or(""),
+              fmt::format("Chyba při ukládání zápisu: {}error returned from database: 1205 (HY000): Lock wait timeout "
+                          "exceeded; try restarting transaction",
+                          refusal_of_save));
+    EXPECT_THAT(texts(), testing::ElementsAre("první", "druhý"));
+    // Once the other station is done, the same save goes through.
+    station.execute("UPDATE zapisy SET text = 'změna' WHERE id IN (1, 2)");
+    EXPECT_THAT(texts(), testing::ElementsAre("změna", "změna"));
+}
+
+TEST_F(HeldElsewhereTest, ADeadlockIsToldSoToo) {
+    // The other connection has written, so the server ends the station's lighter transaction; the station waits long
+    // enough for the other to ask.
+    station.execute("SET SESSION innodb_lock_wait_timeout = 20");
+    other.execute("START TRANSACTION");
+    other.execute("UPDATE zapisy SET text = 'jiná' WHERE id = 2");
+    std::optional<std::string> failure;
+    {
+        Transaction transaction(station);
+        station.all<std::string>("SELECT text FROM zapisy WHERE id = 1 FOR UPDATE");
+        auto waiting = std::async(std::launch::async, [&] {
+            return failure_of([&] { other.execute("UPDATE zapisy SET text = 'jiná' WHERE id = 1"); });
+        });
+        // Whichever of the two asks last closes the circle; the server ends the lighter transaction either way.
+        failure = failure_of([&] { station.execute("UPDATE zapisy SET text = 'změna' WHERE id = 2"); });
+        EXPECT_EQ(waiting.get(), std::nullopt);
+    }
+    other.execute("ROLLBACK");
+    EXPECT_THAT(failure.value_or(""), StartsWith(std::string(refusal_of_save)));
+    EXPECT_THAT(failure.value_or(""), HasSubstr("1213 (40001): Deadlock found"));
+    EXPECT_THAT(texts(), testing::ElementsAre("první", "druhý"));
+}
+
+TEST_F(HeldElsewhereTest, AConnectionThatNamesNoActLeavesTheServersWordsAsTheyAre) {
+    const Db plain = server.connect(database);
+    plain.execute("SET SESSION innodb_lock_wait_timeout = 1");
+    other.execute("START TRANSACTION");
+    other.execute("UPDATE zapisy SET text = 'jiná' WHERE id = 1");
+    const auto failure = failure_of([&] { plain.execute("UPDATE zapisy SET text = 'změna' WHERE id = 1"); });
+    other.execute("ROLLBACK");
+    EXPECT_THAT(failure.value_or(""), StartsWith("error returned from database: 1205 (HY000)"));
+}
+
+}  // namespace
+}  // namespace talvoran::test
