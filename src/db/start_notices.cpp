@@ -35,8 +35,8 @@ std::vector<StartNotice> kept_start_notices(const Db& db) {
 
 ClaimedStartNotices claim_start_notices(Db db) {
     std::shared_ptr<NamedLock> claim;
-    // Taken at once or not at all: another start that holds it tells them.
-    if (failure_of([&] { claim = std::make_shared<NamedLock>(db, "sys_ohlasit", std::chrono::seconds(0)); })) return {};
+    // A start beside this one that found nothing holds it for a moment; one that holds it longer tells them.
+    if (failure_of([&] { claim = std::make_shared<NamedLock>(db, "sys_ohlasit", std::chrono::seconds(2)); })) return {};
     // Read under the claim: a start that held it before gave them and removed them.
     std::vector<StartNotice> kept = kept_start_notices(db);
     if (kept.empty()) return {};

@@ -28,7 +28,8 @@ TEST_F(StartNoticesTest, OneOfTwoStartsAtOnceTellsANoticeAndOneThatEndsBeforeItG
     const StartNotice kept{"sys_ohlasit_obnova", "Obnova byla přerušena."};
     std::optional<ClaimedStartNotices> first = claim_start_notices(station());
     EXPECT_THAT(first->notices, ElementsAre(kept));
-    EXPECT_THAT(claim_start_notices(station()).notices, IsEmpty()) << "the start beside it tells it";
+    EXPECT_THAT(claim_start_notices(station()).notices, IsEmpty())
+        << "the start beside it, which holds them, tells them";
 
     // The first start ends before it gave its status: its claim goes with its connection, the notice stays.
     first.reset();
