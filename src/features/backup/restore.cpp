@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -230,6 +231,18 @@ std::vector<std::string> side_names_on_server(const Db& db, const std::string& d
 /// it. Its one row says whose restore it was and what the practice's data mark is once the backup's data are in.
 constexpr std::string_view mark_table = "znacka_obnovy";
 
+/// The server's error where it dropped a database's tables and could not remove its folder.
+constexpr unsigned folder_not_removed = 1010;
+/// The mark's token in a database whose folder the server could not remove: restores pass it over.
+constexpr std::string_view abandoned_token = "opustena";
+
+/// A database beside the practice that the server emptied and could not remove, since a server killed while it
+/// dropped tables left files in its folder that it does not know.
+class FolderLeft : public Failure {
+public:
+    using Failure::Failure;
+};
+
 struct RestoreMark {
     /// The practice's database, whose restore it was.
     std::string practice;
@@ -305,8 +318,9 @@ SideDatabase side_database(const Db& db, const std::string& practice, const std:
         }
         if (!row) return {name, Kind::restores, {}};
         const auto& [owner, token, computer, zip_path, started, generation] = *row;
-        // Another practice's, whose name is cut short to the same.
-        if (owner != practice) return {name, Kind::others, {}};
+        // Another practice's, whose name is cut short to the same; or one whose folder the server could not remove,
+        // which holds nothing of anyone's now.
+        if (owner != practice || token == abandoned_token) return {name, Kind::others, {}};
         return {name, Kind::restores, RestoreMark{owner, token, computer, zip_path, started, generation}};
     }
     if (comment->starts_with(made_by_restore(""))) return {name, Kind::restores, {}};
@@ -328,16 +342,41 @@ void drop_tables_and_database(const Db& db, const std::string& database) {
     for (const std::string& table : tables_of(db, database))
         tables.push_back(backticked(database) + "." + backticked(table));
     if (!tables.empty()) db.execute("DROP TABLE IF EXISTS " + join(tables, ", "));
-    db.execute("DROP DATABASE IF EXISTS " + backticked(database));
+    try {
+        db.execute("DROP DATABASE IF EXISTS " + backticked(database));
+    } catch (const DbError& error) {
+        if (error.code() != folder_not_removed) throw;
+        // Marked as no restore's, so that no start finishes it again, nor tells it again.
+        failure_of([&] {
+            db.execute(
+                fmt::format("CREATE TABLE IF NOT EXISTS {}.{} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe "
+                            "VARCHAR(64) NOT NULL, token VARCHAR(64) NOT NULL, stanice VARCHAR(255) NOT NULL, "
+                            "soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, generace CHAR(36) NOT NULL)",
+                            backticked(database), backticked(mark_table)));
+            db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, '', ?, '', '', '', '')", backticked(database),
+                                   backticked(mark_table)),
+                       std::string(abandoned_token));
+        });
+        throw FolderLeft(fmt::format(
+            "Databázový server vyprázdnil pracovní databázi {} nedokončené obnovy, ale nemohl odstranit její složku, "
+            "ve které po svém pádu ponechal soubory, které nezná; data databáze se tím nezměnila a program databázi "
+            "dál nepoužívá, její složku může odstranit správce serveru. Podrobnosti: {}",
+            backticked(database), error.what()));
+    }
 }
 
 void drop_side_database(const Db& db, const std::string& database) {
     // Keys between its tables would hold the drop; the connection's own checks come back after it.
     const auto checks = db.one<std::int64_t>("SELECT @@SESSION.foreign_key_checks");
     db.execute("SET SESSION FOREIGN_KEY_CHECKS = 0");
-    const auto dropped = failure_of([&] { drop_tables_and_database(db, database); });
+    std::exception_ptr dropped;
+    try {
+        drop_tables_and_database(db, database);
+    } catch (const std::runtime_error&) {
+        dropped = std::current_exception();
+    }
     db.execute(fmt::format("SET SESSION FOREIGN_KEY_CHECKS = {}", checks));
-    if (dropped) fail("{}", *dropped);
+    if (dropped) std::rethrow_exception(dropped);
 }
 
 /// A database of the restore's names that no restore made is another's, perhaps another practice's: it stays.
@@ -780,9 +819,18 @@ LeftRestore left_restore(const Db& db, const std::string& practice) {
 }
 
 /// With the whole database's lock held, so that no restore runs: the practice keeps what it has.
-void finish_left_restore(const Db& db, const std::string& practice, const LeftRestore& left) {
-    for (const std::string& database : left.databases) drop_side_database(db, database);
+/// Gives what is to be told of a folder that the server could not remove, or "".
+std::string finish_left_restore(const Db& db, const std::string& practice, const LeftRestore& left) {
+    std::string folder_left;
+    for (const std::string& database : left.databases) {
+        try {
+            drop_side_database(db, database);
+        } catch (const FolderLeft& left_there) {
+            folder_left = left_there.what();
+        }
+    }
     drop_loading_account(db, practice);
+    return folder_left;
 }
 
 std::string begun_as(const RestoreMark& mark) {
@@ -1214,7 +1262,7 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             if (!told.empty()) keep_start_notice(db, start_notice_kind, told);
             // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
             put_back_unswapped_mark(db);
-            if (!left.databases.empty()) finish_left_restore(db, login.database, left);
+            if (!left.databases.empty()) notice = finish_left_restore(db, login.database, left);
             (void)take_untold_restore(db);
             if (left.swapped || untold_begun) db.forget_upkeep();
         }))

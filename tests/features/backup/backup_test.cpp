@@ -1028,6 +1028,29 @@ echo "ERROR 2013 (HY000) at line 9: Lost connection" >&2; exit 1)");
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
+TEST_F(BackupTest, ASideDatabaseWhoseFolderTheServerCannotRemoveIsToldOnceAndHoldsUpNoRestore) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const Db root = server.connect();
+    const std::string earlier = database + "__pred_obnovou_0a1b2c3d";
+    root.execute(fmt::format("CREATE DATABASE `{}` COMMENT 'talvoran obnova 0a1b'", earlier));
+    root.execute(fmt::format("CREATE TABLE `{}`.t0 (id INT)", earlier));
+    // What a server killed while it dropped the tables left in the folder: a file that it does not know.
+    platform::write_file(fs::path(root.one<std::string>("SELECT @@datadir")) / earlier / "zbytek.ibd~", "x");
+    const auto start = [&] {
+        connection::connect_database(workstation.state());
+        return workstation.call("get_system_status")["dbMessage"].get<std::string>();
+    };
+    EXPECT_THAT(start(), HasSubstr(fmt::format("Databázový server vyprázdnil pracovní databázi `{}` nedokončené "
+                                               "obnovy, ale nemohl odstranit její složku",
+                                               earlier)));
+    EXPECT_THAT(start(), Not(HasSubstr("obnov"))) << "told once";
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_THAT(start(), Not(HasSubstr("obnov")));
+    platform::remove_quietly(fs::path(root.one<std::string>("SELECT @@datadir")) / earlier / "zbytek.ibd~");
+    root.execute(fmt::format("DROP DATABASE `{}`", earlier));
+}
+
 TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreFromWhatTheServerHoldsAndSaysWhatThePracticeHas) {
     add_practice_data();
     log_in(workstation);

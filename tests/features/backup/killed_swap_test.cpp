@@ -55,9 +55,12 @@ protected:
         next->finish();
         return message;
     }
-    std::int64_t databases_beside_the_practice() const {
+    /// A database beside the practice whose folder the server could not remove stays, emptied and marked as no
+    /// restore's; no table of data stays beside the practice.
+    std::int64_t tables_beside_the_practice() const {
         return server.connect().one<std::int64_t>(
-            "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name LIKE ?",
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema LIKE ? AND table_name <> "
+            "'znacka_obnovy'",
             replace_all(database + "__", "_", "\\_") + "%");
     }
     bool swap_waits(const Db& root) const {
@@ -141,7 +144,7 @@ TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsA
                                                                        "před obnovou.")));
         }
         EXPECT_THAT(status_at_start(), Not(HasSubstr("Obnova dat ze zálohy"))) << "told once";
-        EXPECT_EQ(databases_beside_the_practice(), 0);
+        EXPECT_EQ(tables_beside_the_practice(), 0);
     }
     // What the rounds came to: the measured moments are the same whatever the machine, the outcome need not be.
     std::cout << fmt::format("as before: {}, as restored: {}\n", as_before, as_restored);
