@@ -358,7 +358,7 @@ void drop_tables_and_database(const Db& db, const std::string& database) {
                        std::string(abandoned_token));
         });
         throw FolderLeft(fmt::format(
-            "Databázový server vyprázdnil pracovní databázi {} nedokončené obnovy, ale nemohl odstranit její složku, "
+            "Databázový server vyprázdnil pracovní databázi nedokončené obnovy {}, ale nemohl odstranit její složku, "
             "ve které po svém pádu ponechal soubory, které nezná; data databáze se tím nezměnila a program databázi "
             "dál nepoužívá, její složku může odstranit správce serveru. Podrobnosti: {}",
             backticked(database), error.what()));

@@ -200,12 +200,12 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         if (state.finish_interrupted_work) {
             failure_of([&] { notice = state.finish_interrupted_work(state, pool->acquire()); });
         }
-        // Also what a start that died before it was given them kept.
         // A claim of this station's earlier connect goes first: what it has not given is told by this one.
         state.database.change([](DatabaseState& current) {
             current.untold.clear();
             current.untold_claim.reset();
         });
+        // Also what a start that died before it was given them kept.
         failure_of([&] {
             ClaimedStartNotices claimed = claim_start_notices(pool->acquire());
             untold = std::move(claimed.notices);

@@ -1041,8 +1041,8 @@ TEST_F(BackupTest, ASideDatabaseWhoseFolderTheServerCannotRemoveIsToldOnceAndHol
         connection::connect_database(workstation.state());
         return workstation.call("get_system_status")["dbMessage"].get<std::string>();
     };
-    EXPECT_THAT(start(), HasSubstr(fmt::format("Databázový server vyprázdnil pracovní databázi `{}` nedokončené "
-                                               "obnovy, ale nemohl odstranit její složku",
+    EXPECT_THAT(start(), HasSubstr(fmt::format("Databázový server vyprázdnil pracovní databázi nedokončené obnovy "
+                                               "`{}`, ale nemohl odstranit její složku",
                                                earlier)));
     EXPECT_THAT(start(), Not(HasSubstr("obnov"))) << "told once";
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
