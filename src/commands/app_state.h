@@ -46,6 +46,8 @@ struct DatabaseState {
     std::string status = "Inicializace připojení k MariaDB...";
     /// What `status` tells of work that a killed program left, kept in the database until the status is given.
     std::vector<StartNotice> untold;
+    /// Held until they were given, so that a start beside this one does not tell them too.
+    std::shared_ptr<NamedLock> untold_claim;
 };
 
 /// All that commands share besides the database itself.

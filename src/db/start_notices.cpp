@@ -33,6 +33,16 @@ std::vector<StartNotice> kept_start_notices(const Db& db) {
     return kept;
 }
 
+ClaimedStartNotices claim_start_notices(Db db) {
+    std::shared_ptr<NamedLock> claim;
+    // A start beside this one that found nothing holds it for a moment; one that holds it longer tells them.
+    if (failure_of([&] { claim = std::make_shared<NamedLock>(db, "sys_ohlasit", std::chrono::seconds(2)); })) return {};
+    // Read under the claim: a start that held it before gave them and removed them.
+    std::vector<StartNotice> kept = kept_start_notices(db);
+    if (kept.empty()) return {};
+    return {std::move(kept), std::move(claim)};
+}
+
 void forget_start_notices(const Db& db, const std::vector<StartNotice>& told) {
     for (const StartNotice& notice : told)
         db.execute("DELETE FROM `parametry` WHERE `klic` = ? AND `hodnota` = ?", notice.key, notice.sentence);

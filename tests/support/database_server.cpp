@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "support/child_programs.h"
 #include "support/loopback.h"
+#include "support/namespaces.h"
 #include "support/timing.h"
 
 namespace talvoran::test {
@@ -42,7 +43,14 @@ StatementCounts counts_so_far(const Db& db) {
 
 }  // namespace
 
-DatabaseServer::DatabaseServer(Tuning tuning) : tuning_(tuning), folder_("talvoran-mariadb-", parent_folder(tuning)) {
+DatabaseServer::DatabaseServer(Tuning tuning) : DatabaseServer(tuning, Setup{}) {}
+
+DatabaseServer::DatabaseServer(Tuning tuning, Setup setup)
+    : tuning_(tuning), setup_(std::move(setup)), folder_("talvoran-mariadb-", parent_folder(tuning)) {
+    if (!setup_.temporary_folder_size.empty()) {
+        if (const std::string why_not = why_no_small_temporary_folder(); !why_not.empty()) fail("{}", why_not);
+        fs::create_directories(small_temporary_folder());
+    }
     auto arguments = options();
     // Without --force the tool refuses where this computer's name cannot be looked up; the tests log in by address.
     arguments.insert(arguments.end(), {"--skip-test-db", "--auth-root-authentication-method=normal", "--force"});
@@ -70,6 +78,15 @@ DatabaseServer& DatabaseServer::shared() {
     return server;
 }
 
+std::string DatabaseServer::why_no_small_temporary_folder() {
+    const NamespaceEntry& entry = own_mount_and_network();
+    return entry.why_not.empty() ? "" : "a server's small temporary folder needs mounts of its own: " + entry.why_not;
+}
+
+fs::path DatabaseServer::small_temporary_folder() const {
+    return folder_.path() / "tmp";
+}
+
 std::vector<std::string> DatabaseServer::options() const {
     std::vector<std::string> options = {"--no-defaults", "--datadir=" + (folder_.path() / "data").string(),
                                         "--tmpdir=" + folder_.path().string(), "--skip-name-resolve"};
@@ -90,8 +107,24 @@ void DatabaseServer::start() {
                      {"--bind-address=127.0.0.1", fmt::format("--port={}", port_),
                       "--socket=", "--max-allowed-packet=256M", "--character-set-server=utf8mb4",
                       "--collation-server=utf8mb4_czech_ci", "--init-file=" + (folder_.path() / "init.sql").string()});
-    process_ =
-        std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv", .arguments = arguments});
+    arguments.insert(arguments.end(), setup_.options.begin(), setup_.options.end());
+    platform::Program server{.path = "/usr/bin/setpriv", .arguments = arguments};
+    if (!setup_.temporary_folder_size.empty()) {
+        // In a mount namespace of its own, whose file system of that size no other program sees; each program
+        // replaces the one before it, so that the server is still the process started here.
+        arguments.push_back("--tmpdir=" + small_temporary_folder().string());
+        if (!platform::runs_as_superuser()) arguments.emplace_back("--user=root");
+        std::vector<std::string> wrapped;
+        for (const std::string& argument : own_mount_and_network().arguments) {
+            if (argument != "--net") wrapped.push_back(argument);
+        }
+        wrapped.insert(wrapped.end(),
+                       {"sh", "-c", R"(mount -t tmpfs -o size="$1" tmpfs "$2" || exit 1; shift 2; exec "$@")", "sh",
+                        setup_.temporary_folder_size, small_temporary_folder().string(), "/usr/bin/setpriv"});
+        wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+        server = {.path = "unshare", .arguments = wrapped};
+    }
+    process_ = std::make_unique<platform::Process>(server);
     if (shared_) lives_across_tests(process_->id());
     wait_until("the server answers", [&] {
         if (!process_->is_running()) fail("mariadbd ended: {}", process_->finish().errors);

@@ -29,7 +29,18 @@ public:
     };
     static constexpr const char* root_password = "root-of-tests";
 
+    /// What a test may ask of a server of its own besides its tuning.
+    struct Setup {
+        /// Options after the tuning's, which they override.
+        std::vector<std::string> options;
+        /// The size of a temporary folder of its own on a file system of that size ("512k"), where not empty: the
+        /// server runs in a mount namespace of its own, which `why_no_small_temporary_folder` says whether it gets.
+        std::string temporary_folder_size;
+    };
     explicit DatabaseServer(Tuning tuning = Tuning::for_tests);
+    DatabaseServer(Tuning tuning, Setup setup);
+    /// Empty where this computer lets a server have a small temporary folder of its own; else why not.
+    static std::string why_no_small_temporary_folder();
 
     /// The server that the tests of this program share.
     static DatabaseServer& shared();
@@ -52,8 +63,10 @@ public:
 
 private:
     std::vector<std::string> options() const;
+    fs::path small_temporary_folder() const;
 
     Tuning tuning_;
+    Setup setup_;
     platform::TemporaryFolder folder_;
     MadeHere made_here_{folder_.path()};
     std::uint16_t port_ = 0;

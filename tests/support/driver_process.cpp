@@ -83,6 +83,10 @@ const std::set<long>& DriverProcess::answered() {
 
 json DriverProcess::run(long id, std::string_view command, const json& arguments) {
     if (!send(id, command, arguments)) fail("the driver took no request");
+    return reply_to(id);
+}
+
+json DriverProcess::reply_to(long id) const {
     json reply;
     wait_until(
         "the driver's reply",

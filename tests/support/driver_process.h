@@ -31,6 +31,8 @@ public:
     std::map<long, nlohmann::json> replies() const;
     /// The ids of the replies so far, read from where the last call stopped: cheap to ask often, unlike `replies`.
     const std::set<long>& answered();
+    /// Waits for the reply to a request sent before.
+    nlohmann::json reply_to(long id) const;
     /// Sends the request and waits for its reply.
     nlohmann::json run(long id, std::string_view command, const nlohmann::json& arguments);
     /// The most memory that it has held since it started, in bytes, from the system's own count.

@@ -13,6 +13,7 @@
 #include "core/version.h"
 #include "db/data_generation.h"
 #include "db/named_lock.h"
+#include "db/temporary_space.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/database_url.h"
 #include "platform/files.h"
@@ -62,7 +63,16 @@ std::vector<std::string> own_tables(const Db& db) {
 }
 
 void fail_unless_dumped(const platform::Outcome& outcome) {
-    if (!outcome.succeeded()) fail("Chyba při exportu databáze (mariadb-dump): {}", tool_errors(outcome));
+    if (outcome.succeeded()) return;
+    const std::string errors = tool_errors(outcome);
+    if (ran_out_of_temporary_space(0, errors, {})) {
+        throw Failure(with_detail(
+            "Chyba při exportu databáze (mariadb-dump): databázovému serveru došlo místo pro jeho dočasné soubory "
+            "(jeho dočasná složka je plná); záloha se nevytvořila a data databáze se nezměnila. Uvolněte místo v "
+            "dočasné složce databázového serveru (nastavení tmpdir) a zálohu spusťte znovu.",
+            errors));
+    }
+    fail("Chyba při exportu databáze (mariadb-dump): {}", errors);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "features/backup/dump_survey.h"
+#include "features/backup/restore.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/database_url.h"
 #include "platform/files.h"
@@ -77,6 +78,10 @@ DbBackupInspection inspect_backup_zip(Call& call, const std::string& zip_path_te
     if (survey.stopped.refusal)
         fail("Ze zálohy nelze obnovit: {}{} Databáze zůstala beze změny.", *survey.stopped.refusal,
              survey.stopped.refusal->ends_with('.') ? "" : ".");
+    // The journal's version too, from the same reading, in the restore's words.
+    if (db) {
+        if (const auto refused = journal_refusal(call.state(), survey)) fail("Ze zálohy nelze obnovit: {}", *refused);
+    }
     if (db) inspection.tables_not_in_backup = practice_tables_not_in(*db, database, survey);
     inspection.manifest = manifest_of(*reader, names);
     inspection.has_manifest = inspection.manifest.has_value();

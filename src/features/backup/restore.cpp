@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "db/pool.h"
 #include "db/start_notices.h"
 #include "db/stored_secrets.h"
+#include "db/temporary_space.h"
 #include "features/backup/backup.h"
 #include "features/backup/dump_reader.h"
 #include "features/backup/dump_survey.h"
@@ -88,20 +90,20 @@ struct StepFailure {
 };
 
 /// `refused` says what happened where the server's error is a refusal of the statement itself.
-StepFailure failure_from_server(unsigned code, std::string words,
+StepFailure failure_from_server(unsigned code, std::string words, const std::vector<std::string>& temporary,
                                 std::string_view refused = "databázový server příkaz obnovy odmítl") {
-    const ServerCause known = server_cause(code);
+    const ServerCause known = server_cause(code, words, temporary);
     return {.cause = std::string(known.advice.empty() ? refused : known.said),
             .advice = std::string(known.advice),
             .detail = std::move(words)};
 }
 
 /// The loading client's failure: the server's words that it passes on, or its own.
-StepFailure client_failure(const platform::Outcome& outcome) {
+StepFailure client_failure(const platform::Outcome& outcome, const std::vector<std::string>& temporary) {
     const std::string errors = client_errors(outcome);
     const auto code = client_error_code(errors);
     if (!code) return {errors};
-    return failure_from_server(*code, errors, "databázový server odmítl příkaz souboru SQL v záloze");
+    return failure_from_server(*code, errors, temporary, "databázový server odmítl příkaz souboru SQL v záloze");
 }
 
 /// A step's failure that is told already.
@@ -114,8 +116,9 @@ private:
     StepFailure told_;
 };
 
+/// `temporary` are the server's temporary folders, so that a full one is told as such.
 template <class Step>
-std::optional<StepFailure> step_failure(Step&& step) {
+std::optional<StepFailure> step_failure(const std::vector<std::string>& temporary, Step&& step) {
     try {
         std::forward<Step>(step)();
         return std::nullopt;
@@ -123,7 +126,7 @@ std::optional<StepFailure> step_failure(Step&& step) {
         return refused.told();
     } catch (const DbError& error) {
         if (error.code() == 0) return StepFailure{error.what()};
-        return failure_from_server(error.code(), error.what());
+        return failure_from_server(error.code(), error.what(), temporary);
     } catch (const std::runtime_error& cause) {
         return StepFailure{cause.what()};
     }
@@ -158,20 +161,87 @@ struct RestoreDatabases {
     std::string earlier;
 };
 
-RestoreDatabases restore_databases(const std::string& database) {
-    // A name has at most 64 characters; one cut short ends with a hash of the whole, so that no two practices share
-    // it.
-    constexpr std::size_t kept = 44;
-    const std::string base = truncate_chars(database, kept) == database
-                                 ? database
-                                 : truncate_chars(database, kept - 9) + "_" + encode_hex(sha256(database)).substr(0, 8);
+/// A practice's name as the names beside it begin: a name has at most 64 characters, and one cut short ends with a
+/// hash of the whole, so that no two practices share it.
+std::string side_base(const std::string& database, std::size_t kept) {
+    return truncate_chars(database, kept) == database
+               ? database
+               : truncate_chars(database, kept - 9) + "_" + encode_hex(sha256(database)).substr(0, 8);
+}
+
+constexpr std::string_view loaded_infix = "__obnova_";
+constexpr std::string_view earlier_infix = "__pred_obnovou_";
+/// Of the restore's token, which ends each of its names.
+constexpr std::size_t name_token_size = 8;
+
+/// Each restore's names are its own: the server's recovery after a crash replays the renames of table files that it
+/// logged, and cannot replay one onto a file name that a later restore made again, so that it would not start.
+RestoreDatabases restore_databases(const std::string& database, std::string_view token) {
+    const std::string base = side_base(database, 40);
+    const std::string own(token.substr(0, name_token_size));
+    return {base + std::string(loaded_infix) + own, base + std::string(earlier_infix) + own};
+}
+
+/// The names that every restore of an earlier version took alike, which one killed then may have left.
+RestoreDatabases shared_restore_databases(const std::string& database) {
+    const std::string base = side_base(database, 44);
     return {base + "__obnova", base + "__pred_obnovou"};
+}
+
+/// A name's pattern of LIKE, its wildcards meant literally.
+std::string literal_pattern(std::string_view name) {
+    std::string escaped;
+    for (const char c : name) {
+        if (c == '_' || c == '%' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+/// Whether `name` is the practice's side name of some restore: the base, the infix and a token of lowercase hex.
+bool is_side_name(std::string_view name, std::string_view begins) {
+    if (!name.starts_with(begins) || name.size() != begins.size() + name_token_size) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(begins.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+/// The databases beside the practice that a restore may have made, of any restore: the copies of the earlier data
+/// first, then those that the backups were loaded into.
+std::vector<std::string> side_names_on_server(const Db& db, const std::string& database) {
+    const std::string base = side_base(database, 40);
+    const RestoreDatabases shared = shared_restore_databases(database);
+    const auto found = db.all<std::string>(
+        "SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ? OR schema_name LIKE ? OR "
+        "schema_name IN (?, ?) ORDER BY schema_name",
+        literal_pattern(base + std::string(earlier_infix)) + "%",
+        literal_pattern(base + std::string(loaded_infix)) + "%", shared.loaded, shared.earlier);
+    std::vector<std::string> names;
+    for (const std::string_view infix : {earlier_infix, loaded_infix}) {
+        const std::string begins = base + std::string(infix);
+        const std::string& old = infix == earlier_infix ? shared.earlier : shared.loaded;
+        for (const std::string& name : found) {
+            if (name == old || is_side_name(name, begins)) names.push_back(name);
+        }
+    }
+    return names;
 }
 
 /// The table by which a database beside the practice says that a restore made it: made first and dropped last, so
 /// that whoever finds the database at any point of its drop, this start, another station or the next restore, knows
 /// it. Its one row says whose restore it was and what the practice's data mark is once the backup's data are in.
 constexpr std::string_view mark_table = "znacka_obnovy";
+
+/// The server's error where it dropped a database's tables and could not remove its folder.
+constexpr unsigned folder_not_removed = 1010;
+/// The mark's token in a database whose folder the server could not remove: restores pass it over.
+constexpr std::string_view abandoned_token = "opustena";
+
+/// A database beside the practice that the server emptied and could not remove, since a server killed while it
+/// dropped tables left files in its folder that it does not know.
+class FolderLeft : public Failure {
+public:
+    using Failure::Failure;
+};
 
 struct RestoreMark {
     /// The practice's database, whose restore it was.
@@ -248,8 +318,9 @@ SideDatabase side_database(const Db& db, const std::string& practice, const std:
         }
         if (!row) return {name, Kind::restores, {}};
         const auto& [owner, token, computer, zip_path, started, generation] = *row;
-        // Another practice's, whose name is cut short to the same.
-        if (owner != practice) return {name, Kind::others, {}};
+        // Another practice's, whose name is cut short to the same; or one whose folder the server could not remove,
+        // which holds nothing of anyone's now.
+        if (owner != practice || token == abandoned_token) return {name, Kind::others, {}};
         return {name, Kind::restores, RestoreMark{owner, token, computer, zip_path, started, generation}};
     }
     if (comment->starts_with(made_by_restore(""))) return {name, Kind::restores, {}};
@@ -271,16 +342,41 @@ void drop_tables_and_database(const Db& db, const std::string& database) {
     for (const std::string& table : tables_of(db, database))
         tables.push_back(backticked(database) + "." + backticked(table));
     if (!tables.empty()) db.execute("DROP TABLE IF EXISTS " + join(tables, ", "));
-    db.execute("DROP DATABASE IF EXISTS " + backticked(database));
+    try {
+        db.execute("DROP DATABASE IF EXISTS " + backticked(database));
+    } catch (const DbError& error) {
+        if (error.code() != folder_not_removed) throw;
+        // Marked as no restore's, so that no start finishes it again, nor tells it again.
+        failure_of([&] {
+            db.execute(
+                fmt::format("CREATE TABLE IF NOT EXISTS {}.{} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe "
+                            "VARCHAR(64) NOT NULL, token VARCHAR(64) NOT NULL, stanice VARCHAR(255) NOT NULL, "
+                            "soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, generace CHAR(36) NOT NULL)",
+                            backticked(database), backticked(mark_table)));
+            db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, '', ?, '', '', '', '')", backticked(database),
+                                   backticked(mark_table)),
+                       std::string(abandoned_token));
+        });
+        throw FolderLeft(fmt::format(
+            "Databázový server vyprázdnil pracovní databázi nedokončené obnovy {}, ale nemohl odstranit její složku, "
+            "ve které po svém pádu ponechal soubory, které nezná; data databáze se tím nezměnila a program databázi "
+            "dál nepoužívá, její složku může odstranit správce serveru. Podrobnosti: {}",
+            backticked(database), error.what()));
+    }
 }
 
 void drop_side_database(const Db& db, const std::string& database) {
     // Keys between its tables would hold the drop; the connection's own checks come back after it.
     const auto checks = db.one<std::int64_t>("SELECT @@SESSION.foreign_key_checks");
     db.execute("SET SESSION FOREIGN_KEY_CHECKS = 0");
-    const auto dropped = failure_of([&] { drop_tables_and_database(db, database); });
+    std::exception_ptr dropped;
+    try {
+        drop_tables_and_database(db, database);
+    } catch (const std::runtime_error&) {
+        dropped = std::current_exception();
+    }
     db.execute(fmt::format("SET SESSION FOREIGN_KEY_CHECKS = {}", checks));
-    if (dropped) fail("{}", *dropped);
+    if (dropped) std::rethrow_exception(dropped);
 }
 
 /// A database of the restore's names that no restore made is another's, perhaps another practice's: it stays.
@@ -362,26 +458,25 @@ constexpr std::array loading_rights = {"SELECT",
 
 /// A database's name as a grant takes it, its wildcards meant literally.
 std::string granted_database(std::string_view name) {
-    std::string escaped;
-    for (const char c : name) {
-        if (c == '_' || c == '%' || c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return backticked(escaped);
+    return backticked(literal_pattern(name));
 }
 
-/// Whether a grant's database pattern covers `name`: "_" stands for any one character, "\" takes the next as it is.
+/// Whether a grant's database pattern covers `name`: "_" stands for any one character, "%" for any run of them, "\"
+/// takes the next as it is.
 bool pattern_covers(std::string_view pattern, std::string_view name) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i, ++at) {
-        if (at == name.size()) return false;
-        if (pattern[i] == '\\' && i + 1 < pattern.size()) {
-            if (pattern[++i] != name[at]) return false;
-        } else if (pattern[i] != '_' && pattern[i] != name[at]) {
-            return false;
+    if (pattern.empty()) return name.empty();
+    if (pattern.front() == '%') {
+        for (std::size_t skipped = 0; skipped <= name.size(); ++skipped) {
+            if (pattern_covers(pattern.substr(1), name.substr(skipped))) return true;
         }
+        return false;
     }
-    return at == name.size();
+    if (name.empty()) return false;
+    if (pattern.front() == '\\' && pattern.size() > 1) {
+        return pattern[1] == name.front() && pattern_covers(pattern.substr(2), name.substr(1));
+    }
+    return (pattern.front() == '_' || pattern.front() == name.front()) &&
+           pattern_covers(pattern.substr(1), name.substr(1));
 }
 
 bool is_access_denied(const DbError& error) {
@@ -446,6 +541,15 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
     const std::string account = connection::sql_string_literal(user) + "@" + connection::sql_string_literal(host);
     const std::string grantee = fmt::format("'{}'@'{}'", user, host);
     const std::vector<std::string> databases = {login.database, names.loaded, names.earlier};
+    // Each restore names the databases beside the practice anew: the rights on them are granted by their pattern.
+    const std::string base = side_base(login.database, 40);
+    const std::vector<std::string> granted = {literal_pattern(login.database),
+                                              literal_pattern(base + std::string(loaded_infix)) + "%",
+                                              literal_pattern(base + std::string(earlier_infix)) + "%"};
+    const auto is_ours = [&](const std::string& database) {
+        return std::any_of(granted.begin(), granted.end(),
+                           [&](const std::string& pattern) { return pattern_covers(pattern, database); });
+    };
 
     std::vector<std::string> beyond;
     for (const auto& right :
@@ -470,8 +574,9 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
                 held[i].push_back(right);
             }
         }
-        // A pattern with "%" covers other practices' databases too.
-        if (!covers_ours || contains(replace_all(pattern, "\\%", ""), "%"))
+        // A pattern with "%" covers other practices' databases too, but for those of the practice's restores.
+        const bool side_pattern = std::find(granted.begin() + 1, granted.end(), pattern) != granted.end();
+        if (!covers_ours || (!side_pattern && contains(replace_all(pattern, "\\%", ""), "%")))
             beyond.push_back(right + " ON `" + pattern + "`.*");
         if (grantable == "YES") beyond.push_back("GRANT OPTION ON `" + pattern + "`.*");
     }
@@ -479,8 +584,7 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
          db.all<std::string>("SELECT TABLE_SCHEMA FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = ? UNION "
                              "SELECT TABLE_SCHEMA FROM information_schema.COLUMN_PRIVILEGES WHERE GRANTEE = ?",
                              grantee, grantee)) {
-        if (std::find(databases.begin(), databases.end(), database) == databases.end())
-            beyond.push_back("práva na tabulky databáze `" + database + "`");
+        if (!is_ours(database)) beyond.push_back("práva na tabulky databáze `" + database + "`");
     }
     std::sort(beyond.begin(), beyond.end());
     beyond.erase(std::unique(beyond.begin(), beyond.end()), beyond.end());
@@ -500,10 +604,12 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
             if (std::find(held[i].begin(), held[i].end(), right) == held[i].end()) missing.emplace_back(right);
         }
         if (missing.empty()) continue;
+        // The practice's database by its name, those beside it by the pattern that the grant gives.
+        const std::string shown = backticked(i == 0 ? databases[i] : granted[i]);
         lacking.push_back(missing.size() == loading_rights.size()
-                              ? fmt::format("všechna práva na {}", backticked(databases[i]))
-                              : fmt::format("práva {} na {}", join(missing, ", "), backticked(databases[i])));
-        grants.push_back(fmt::format("GRANT ALL PRIVILEGES ON {}.* TO {};", granted_database(databases[i]), account));
+                              ? fmt::format("všechna práva na {}", shown)
+                              : fmt::format("práva {} na {}", join(missing, ", "), shown));
+        grants.push_back(fmt::format("GRANT ALL PRIVILEGES ON {}.* TO {};", backticked(granted[i]), account));
     }
     if (!lacking.empty()) {
         fail(
@@ -538,8 +644,10 @@ void run_loading_client(const Loader& loader, const fs::path& client, const std:
     platform::Process loading(loading_client(loader.login, client, database, "32M"));
     const bool taken = loading.write_input(text);
     const platform::Outcome outcome = loading.finish();
-    if (!taken || !outcome.succeeded()) throw StepRefused(client_failure(outcome));
+    if (!taken || !outcome.succeeded()) throw StepRefused(client_failure(outcome, {}));
 }
+
+DumpVersion judged_version(std::optional<std::int64_t> newest);
 
 /// The dump's journal read as the server reads it: its rows go into a journal of the program's own in the database
 /// that the restore loads into, and the server says the version. A dump without a journal, or with none above 0,
@@ -552,6 +660,11 @@ DumpVersion dump_schema_version(const Loader& loader, const fs::path& client, co
     run_loading_client(loader, client, in_loaded.database, survey.journal);
     const auto newest = loaded.one<std::optional<std::int64_t>>("SELECT MAX(`verze`) FROM `db_migrace`");
     loaded.execute("DROP TABLE `db_migrace`");
+    return judged_version(newest);
+}
+
+/// The highest version of the journal, as the server gave it, judged.
+DumpVersion judged_version(std::optional<std::int64_t> newest) {
     if (!newest || *newest <= 0) return {};
     if (*newest > newest_schema_version) {
         fail(
@@ -688,26 +801,36 @@ struct LeftRestore {
 };
 
 LeftRestore left_restore(const Db& db, const std::string& practice) {
-    const RestoreDatabases names = restore_databases(practice);
     LeftRestore left;
     const auto stored = stored_data_generation(db);
     // The copy of the earlier data first, so that the mark of the database that the backup was loaded into, which
     // tells whether it was swapped in, is the last to go.
-    for (const std::string& database : {names.earlier, names.loaded}) {
+    for (const std::string& database : side_names_on_server(db, practice)) {
         SideDatabase side = side_database(db, practice, database);
         if (side.kind != SideDatabase::Kind::restores) continue;
         left.databases.push_back(database);
         if (!side.mark) continue;
-        if (stored && *stored == side.mark->generation) left.swapped = true;
-        if (!left.mark) left.mark = std::move(side.mark);
+        const bool swapped_in = stored && *stored == side.mark->generation;
+        // Where more than one restore left its databases, the one whose data the practice has is told.
+        if (!left.mark || (swapped_in && !left.swapped)) left.mark = std::move(side.mark);
+        left.swapped = left.swapped || swapped_in;
     }
     return left;
 }
 
 /// With the whole database's lock held, so that no restore runs: the practice keeps what it has.
-void finish_left_restore(const Db& db, const std::string& practice, const LeftRestore& left) {
-    for (const std::string& database : left.databases) drop_side_database(db, database);
+/// Gives what is to be told of a folder that the server could not remove, or "".
+std::string finish_left_restore(const Db& db, const std::string& practice, const LeftRestore& left) {
+    std::string folder_left;
+    for (const std::string& database : left.databases) {
+        try {
+            drop_side_database(db, database);
+        } catch (const FolderLeft& left_there) {
+            folder_left = left_there.what();
+        }
+    }
     drop_loading_account(db, practice);
+    return folder_left;
 }
 
 std::string begun_as(const RestoreMark& mark) {
@@ -789,7 +912,6 @@ struct RestoreNotes {
 /// with the database as it was.
 RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLogin& login, const fs::path& client,
                             const ZipReader& archive, const std::string& entry, const std::string& zip_path) {
-    const RestoreDatabases names = restore_databases(login.database);
     const ReadingBounds bounds = on_failure(restore_failed, [&] { return reading_bounds(db); });
     const DumpSurvey survey = survey_dump(
         archive, entry, bounds, [&](const std::string& table) { return columns_of(db, login.database, table); });
@@ -812,6 +934,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                            .zip_path = zip_path,
                            .started_at_cz = local_now().czech(),
                            .generation = random_uuid()};
+    const RestoreDatabases names = restore_databases(login.database, mark.token);
+    const std::vector<std::string> temporary = temporary_folders(db);
     const auto [character_set, collation] = db.one<std::tuple<std::string, std::string>>(
         "SELECT default_character_set_name, default_collation_name FROM information_schema.schemata "
         "WHERE schema_name = DATABASE()");
@@ -829,8 +953,10 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         if (loader.made) drop_loading_account(db, login.database);
         if (!others_checked) return;
         failure_of([&] {
-            for (const std::string& database : left_restore(db, login.database).databases)
-                drop_side_database(db, database);
+            for (const std::string& database : {names.earlier, names.loaded}) {
+                if (side_database(db, login.database, database).kind == SideDatabase::Kind::restores)
+                    drop_side_database(db, database);
+            }
         });
     };
     const auto refuse = [&](std::string_view start, const StepFailure& failure) {
@@ -841,7 +967,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     };
     JournalRows journal;
     // From here on, every way out removes the account made for loading.
-    if (const auto begun = step_failure([&] {
+    if (const auto begun = step_failure(temporary, [&] {
             db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
             refuse_databases_of_others(db, login.database, names);
             others_checked = true;
@@ -864,17 +990,17 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             failure_of([&] { loading.emplace(loading_client(loader.login, client, names.loaded)); }))
         refuse("Chyba při spuštění obnovy databáze (mariadb): ", {*not_started});
     std::optional<LoadOutcome> loaded;
-    const auto broken =
-        step_failure([&] { loaded = load_rows(db, login.database, archive, entry, *loading, names, bounds); });
+    const auto broken = step_failure(
+        temporary, [&] { loaded = load_rows(db, login.database, archive, entry, *loading, names, bounds); });
     loading.reset();
     if (loader.made) drop_loading_account(db, login.database);
     if (broken) refuse(restore_failed, *broken);
     if (loaded->read.damage) refuse(unpacking_failed, {*loaded->read.damage});
     if (loaded->read.refusal) refuse(restore_failed, {*loaded->read.refusal});
     if (!loaded->client.succeeded() || loaded->client_ended_early)
-        refuse(restore_failed, client_failure(loaded->client));
+        refuse(restore_failed, client_failure(loaded->client, temporary));
 
-    if (const auto kept = step_failure([&] {
+    if (const auto kept = step_failure(temporary, [&] {
             put_back_journal(db, names.loaded, journal);
             keep_counters(db, names.loaded, survey);
             notes.secrets_cleared = clear_unopenable_secrets(db, names.loaded, survey);
@@ -882,7 +1008,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         refuse(restore_failed, *kept);
     // Everything that the next connect would do to the data happens here, where a failure leaves the practice as
     // it was: the migrations to the newest version, the upkeep and what the program makes at its first use.
-    if (const auto migrated = step_failure([&] {
+    if (const auto migrated = step_failure(temporary, [&] {
             const Db brought = connection_to(in_loaded);
             if (state.prepare_database) state.prepare_database(brought);
         })) {
@@ -899,7 +1025,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                                     : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause)});
     }
     bool swap_unknown = false;
-    if (const auto swapped = step_failure([&] {
+    if (const auto swapped = step_failure(temporary, [&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
             for (const std::string& table : tables_of(db, names.loaded)) {
                 if (survey.tables.contains(table) || table == "db_migrace" || table == "stav_dat") continue;
@@ -976,7 +1102,62 @@ std::string told_beside(const RestoreNotes& notes) {
     return told;
 }
 
+/// The backup's data are in place, and the program could not reach them again: told by what the server says now.
+std::string unconnected_after_swap(const ClientLogin& login, const std::string& connect_said) {
+    constexpr std::string_view in_place =
+        "MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou";
+    std::optional<DbError> reached;
+    try {
+        connection_to(login);
+    } catch (const DbError& error) {
+        reached = error;
+    } catch (const std::runtime_error&) {
+    }
+    if (reached && (reached->is_connection_lost() || reached->found_no_server())) {
+        return with_detail(fmt::format("{}, databázový server však po výměně dat přestal odpovídat. Zkontrolujte, že "
+                                       "databázový server běží (případně jej spusťte znovu), a program spusťte znovu; "
+                                       "při spuštění řekne, co se s obnovou stalo.",
+                                       in_place),
+                           reached->what());
+    }
+    return with_detail(fmt::format("{}, program se k ní však znovu nepřipojil. Připojte se znovu, nebo program "
+                                   "spusťte znovu.",
+                                   in_place),
+                       reached ? std::string(reached->what()) : connect_said);
+}
+
 }  // namespace
+
+std::optional<std::string> journal_refusal(const AppState& state, const DumpSurvey& survey) {
+    if (survey.journal.empty()) return std::nullopt;
+    const auto client = find_mariadb_client_tools({"mariadb", "mysql"});
+    // Without the client no restore runs, and it says so itself.
+    if (!client) return std::nullopt;
+    const ClientLogin login = client_login(state);
+    // The journal's own statements name no database: in a session whose temporary journal stands in for the
+    // practice's, they change nothing of the practice. The client stops at its first failing statement.
+    std::string text =
+        replace_all(migration_journal_definition(), "CREATE TABLE IF NOT EXISTS", "CREATE TEMPORARY TABLE");
+    text += ";\n" + survey.journal + "SELECT COALESCE(MAX(`verze`), 'NULL') FROM `db_migrace`;\n";
+    platform::Program reading = loading_client(login, *client, login.database, "32M");
+    reading.arguments.insert(reading.arguments.end() - 2, {"--batch", "--skip-column-names"});
+    platform::Process run(reading);
+    const bool taken = run.write_input(text);
+    const platform::Outcome outcome = run.finish();
+    if (!taken || !outcome.succeeded()) {
+        const StepFailure failed = client_failure(outcome, {});
+        return with_detail(fmt::format("{} {}", sentence(failed.cause), left_unchanged), failed.detail);
+    }
+    const std::string said = trim(bytes_to_text_lossy(outcome.output));
+    std::optional<std::int64_t> newest;
+    std::int64_t number = 0;
+    if (said != "NULL" &&
+        std::from_chars(said.data(), said.data() + said.size(), number).ptr == said.data() + said.size())
+        newest = number;
+    const auto refused = failure_of([&] { judged_version(newest); });
+    if (!refused) return std::nullopt;
+    return fmt::format("{} {}", sentence(*refused), left_unchanged);
+}
 
 DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text) {
     const std::string zip_path = trim(zip_path_text);
@@ -1029,10 +1210,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     // The backup's data are in place once the tables were swapped, whatever fails from here on.
     std::optional<TableCounts> counted_tables;
     if (const auto lost = failure_of([&] { counted_tables = count_tables(call.db()); }))
-        fail(
-            "MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou, program se k ní však znovu "
-            "nepřipojil ({}). Připojte se znovu, nebo program spusťte znovu.",
-            call.has_database() ? *lost : call.state().database.get().status);
+        throw Failure(unconnected_after_swap(login, call.has_database() ? *lost : call.state().database.get().status));
     const TableCounts& counts = *counted_tables;
     return {.zip_path = zip_path,
             .database_name = login.database,
@@ -1084,7 +1262,7 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             if (!told.empty()) keep_start_notice(db, start_notice_kind, told);
             // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
             put_back_unswapped_mark(db);
-            if (!left.databases.empty()) finish_left_restore(db, login.database, left);
+            if (!left.databases.empty()) notice = finish_left_restore(db, login.database, left);
             (void)take_untold_restore(db);
             if (left.swapped || untold_begun) db.forget_upkeep();
         }))

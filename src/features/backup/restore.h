@@ -6,6 +6,7 @@
 
 #include "commands/app_state.h"
 #include "commands/call.h"
+#include "features/backup/dump_survey.h"
 #include "records/record.h"
 
 namespace talvoran::backup {
@@ -38,6 +39,11 @@ struct DbRestoreResult {
 
 /// Replaces the tables that the archive's dump holds. A restore that fails, or is killed, leaves the data as it was.
 DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path);
+
+/// What the restore would refuse of the dump's journal (a schema version that this program does not know), read as
+/// the restore reads it and told in the restore's words, ending with the practice unchanged; nothing where the
+/// restore would take it.
+std::optional<std::string> journal_refusal(const AppState& state, const DumpSurvey& survey);
 
 /// After a connect: finishes what a restore that was killed left and keeps, as a start notice, what the practice has
 /// now. Gives what else there is to say: that a restore still runs, or what could not be finished; else "".

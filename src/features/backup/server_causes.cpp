@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "db/error.h"
+#include "db/temporary_space.h"
 
 namespace talvoran::backup {
 
@@ -74,6 +75,20 @@ ServerCause take_over_cause(unsigned code) {
             break;
     }
     return {"", ""};
+}
+
+ServerCause server_cause(unsigned code, std::string_view said, const std::vector<std::string>& temporary_folders) {
+    if (!ran_out_of_temporary_space(code, said, temporary_folders)) return server_cause(code);
+    return {"databázovému serveru došlo místo pro jeho dočasné soubory (jeho dočasná složka je plná)",
+            "Uvolněte místo v dočasné složce databázového serveru (nastavení tmpdir), nebo mu ji nastavte na disk s "
+            "dostatkem místa, a obnovu spusťte znovu."};
+}
+
+ServerCause take_over_cause(unsigned code, std::string_view said, const std::vector<std::string>& temporary_folders) {
+    if (!ran_out_of_temporary_space(code, said, temporary_folders)) return take_over_cause(code);
+    return {"databázovému serveru došlo místo pro jeho dočasné soubory (jeho dočasná složka je plná)",
+            "Uvolněte místo v dočasné složce databázového serveru (nastavení tmpdir), nebo mu ji nastavte na disk s "
+            "dostatkem místa, a převzetí spusťte znovu."};
 }
 
 std::optional<unsigned> client_error_code(std::string_view errors) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the server's error numbers mean to a practice whose restore or take-over they stop: the page reads no English.
 namespace talvoran::backup {
@@ -18,6 +19,11 @@ struct ServerCause {
 ServerCause server_cause(unsigned code);
 /// The same for a take-over of the older program's data.
 ServerCause take_over_cause(unsigned code);
+
+/// The same, where the server's words tell that its temporary folder is full: the backup or the older program's data
+/// are then not at fault. `temporary_folders` are the server's, where known.
+ServerCause server_cause(unsigned code, std::string_view said, const std::vector<std::string>& temporary_folders);
+ServerCause take_over_cause(unsigned code, std::string_view said, const std::vector<std::string>& temporary_folders);
 
 /// The error number of the client tool's first "ERROR n" line, if it wrote one.
 std::optional<unsigned> client_error_code(std::string_view errors);

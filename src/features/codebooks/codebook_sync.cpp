@@ -7,6 +7,7 @@
 #include "core/code_pages.h"
 #include "core/plural.h"
 #include "core/text.h"
+#include "db/temporary_space.h"
 #include "features/codebooks/addresses.h"
 #include "features/codebooks/codebook_import.h"
 #include "features/codebooks/codebook_versions.h"
@@ -92,8 +93,15 @@ private:
     bool lists_krajokres_ = false;
     bool lists_obec_ = false;
     std::vector<FailedCodebook> failed_;
+    /// The server's words where an import failed because its temporary folder is full: no codebook is at fault.
+    std::optional<std::string> out_of_temporary_space_;
     void failed(std::string_view code, std::string_view file_name) {
         failed_.push_back({std::string(code), std::string(file_name)});
+    }
+    void import_failed(std::string_view code, std::string_view file_name, const std::string& said) {
+        failed(code, file_name);
+        if (!out_of_temporary_space_ && ran_out_of_temporary_space(0, said, temporary_folders(db_)))
+            out_of_temporary_space_ = said;
     }
 };
 
@@ -210,8 +218,9 @@ void SyncRun::handle_entry(const CodebookManifestEntry& entry) {
         downloads(base_url() + "/" + *entry.extra_file_name, source_folder_ / *entry.extra_file_name);
 
     std::uint64_t records = 0;
-    if (failure_of([&] { records = import_external_codebook_files(db_, source_folder_, entry); })) {
-        failed(entry.code, entry.file_name);
+    if (const auto refused =
+            failure_of([&] { records = import_external_codebook_files(db_, source_folder_, entry); })) {
+        import_failed(entry.code, entry.file_name, *refused);
         return;
     }
     if (records == 0) return;
@@ -262,8 +271,9 @@ void SyncRun::run_register_step(const PublicRegister& step) {
                                       "XML",
                                       head.valid_from.value_or("")};
     std::uint64_t records = 0;
-    if (failure_of([&] { records = import_external_codebook_files(db_, source_folder_, entry); })) {
-        failed(step.code, step.file_name);
+    if (const auto refused =
+            failure_of([&] { records = import_external_codebook_files(db_, source_folder_, entry); })) {
+        import_failed(step.code, step.file_name, *refused);
         return;
     }
     if (records == 0) return;
@@ -296,6 +306,13 @@ std::string SyncRun::summary(std::int64_t total) const {
         std::vector<std::string> codes;
         for (const FailedCodebook& each : failed_) codes.push_back(each.code);
         text += fmt::format(" Nepodařilo se aktualizovat: {}.", join(codes, ", "));
+        if (out_of_temporary_space_) {
+            text = with_detail(text +
+                                   " Databázovému serveru došlo místo pro jeho dočasné soubory (jeho dočasná "
+                                   "složka je plná); tyto číselníky zůstaly beze změny. Uvolněte místo v dočasné "
+                                   "složce databázového serveru (nastavení tmpdir) a aktualizaci spusťte znovu.",
+                               *out_of_temporary_space_);
+        }
     }
     return text;
 }

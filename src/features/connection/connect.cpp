@@ -195,12 +195,22 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
     }
     std::string notice;
     std::vector<StartNotice> untold;
+    std::shared_ptr<NamedLock> untold_claim;
     if (pool) {
         if (state.finish_interrupted_work) {
             failure_of([&] { notice = state.finish_interrupted_work(state, pool->acquire()); });
         }
+        // A claim of this station's earlier connect goes first: what it has not given is told by this one.
+        state.database.change([](DatabaseState& current) {
+            current.untold.clear();
+            current.untold_claim.reset();
+        });
         // Also what a start that died before it was given them kept.
-        failure_of([&] { untold = kept_start_notices(pool->acquire()); });
+        failure_of([&] {
+            ClaimedStartNotices claimed = claim_start_notices(pool->acquire());
+            untold = std::move(claimed.notices);
+            untold_claim = std::move(claimed.claim);
+        });
         std::vector<std::string> told;
         for (const StartNotice& kept : untold) told.push_back(kept.sentence);
         if (!notice.empty()) told.push_back(std::move(notice));
@@ -220,6 +230,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         current.pool = pool;
         current.status = status;
         current.untold = std::move(untold);
+        current.untold_claim = std::move(untold_claim);
     });
     if (pool && state.after_connect) failure_of([&] { state.after_connect(pool->acquire()); });
     // A restore connects before it answers: what is read ahead does not hold it up.

@@ -52,7 +52,9 @@ SystemStatus build_system_status(AppState& state) {
     // Given now: what the start told of a killed program's work is not told again.
     if (!database.untold.empty() && !failure_of([&] { forget_start_notices(*db, database.untold); }))
         state.database.change([&](DatabaseState& current) {
-            if (current.untold == database.untold) current.untold.clear();
+            if (current.untold != database.untold) return;
+            current.untold.clear();
+            current.untold_claim.reset();
         });
     failure_of([&] { static_cast<SystemTotals&>(status) = db->one<SystemTotals>(totals_query, local_today()); });
     if (const auto title = get_parameter(*db, "titulek_programu"); title && !is_blank(*title)) {

@@ -36,7 +36,7 @@ Failure step_refusal(std::string_view step, const std::runtime_error& cause) {
     std::string advice;
     std::string detail;
     if (const auto* error = dynamic_cast<const DbError*>(&cause); error && error->code() != 0) {
-        const backup::ServerCause known = backup::take_over_cause(error->code());
+        const backup::ServerCause known = backup::take_over_cause(error->code(), cause.what(), {});
         said = !known.said.empty()         ? std::string(known.said)
                : error->is_duplicate_key() ? "dva záznamy by v tabulce měly stejnou hodnotu, která smí být jen jedna"
                                            : "databázový server příkaz převzetí odmítl";
@@ -64,7 +64,7 @@ decltype(auto) take_over_step(std::string_view step, Step&& run) {
 /// What a failure after the load's commit was, in Czech.
 std::string told_cause(const std::exception& failure) {
     if (const auto* error = dynamic_cast<const DbError*>(&failure)) {
-        const backup::ServerCause known = backup::take_over_cause(error->code());
+        const backup::ServerCause known = backup::take_over_cause(error->code(), failure.what(), {});
         if (!known.said.empty()) return std::string(known.said);
     }
     return "databázový server poslední zápis převzetí nepřijal";

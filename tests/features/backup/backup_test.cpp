@@ -137,9 +137,9 @@ TEST_F(BackupTest, TheClientLoadsWithoutThePasswordOnItsCommandLineAndUpkeepRuns
     EXPECT_EQ(arguments.front(), "--no-defaults");
     EXPECT_THAT(arguments,
                 testing::IsSupersetOf(std::vector<std::string>{"--sandbox", "--binary-mode", "--local-infile=0"}));
-    EXPECT_EQ(std::vector(arguments.end() - 2, arguments.end()),
-              (std::vector<std::string>{"--", database + "__obnova"}))
-        << "the dump is loaded beside the practice's tables";
+    EXPECT_EQ(arguments.end()[-2], "--");
+    EXPECT_THAT(arguments.back(), testing::MatchesRegex(database + "__obnova_[0-9a-f]{8}"))
+        << "the dump is loaded beside the practice's tables, in a database of this restore's own";
     for (const auto& argument : arguments) EXPECT_THAT(argument, Not(HasSubstr(DatabaseServer::root_password)));
     EXPECT_TRUE(has_index()) << "the connect after the restore ran the upkeep of the restored database again";
 }
@@ -811,32 +811,27 @@ TEST_F(BackupTest, AnArchiveWithADamagedEntryBesideASoundDumpIsDamagedForTheRest
     expect_damaged(archive, "soubor v archivu je poškozený (nesouhlasí kontrolní součet)");
 }
 
-TEST_F(BackupTest, ADatabaseOfTheRestoresNamesThatItDidNotMakeStaysAndRefusesTheRestore) {
+TEST_F(BackupTest, ADatabaseOfARestoresNamesThatNoRestoreMadeStaysAndOneThatARestoreLeftGoes) {
     add_practice_data();
     const fs::path archive = make_backup();
     db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
-    const auto before = checksums();
     const Db root = server.connect();
-    for (const std::string& other : {database + "__obnova", database + "__pred_obnovou"}) {
-        SCOPED_TRACE(other);
-        // Another practice's, named so.
+    // Another practice's, named as an earlier version named every restore's databases, or as this one names them.
+    const std::vector<std::string> others = {database + "__obnova", database + "__pred_obnovou",
+                                             database + "__obnova_0123abcd", database + "__pred_obnovou_0123abcd"};
+    for (const std::string& other : others) {
         root.execute(fmt::format("CREATE DATABASE `{}`", other));
         root.execute(fmt::format("CREATE TABLE `{}`.pacienti (id INT)", other));
         root.execute(fmt::format("INSERT INTO `{}`.pacienti VALUES (7)", other));
-        EXPECT_EQ(restore_error(archive),
-                  fmt::format("Chyba při obnově databáze ze zálohy: na serveru už je databáze `{}`, kterou obnova "
-                              "nevytvořila (může patřit jiné praxi), a obnova potřebuje její název pro svou pracovní "
-                              "databázi; databázi přejmenujte nebo ji odstraňte, je-li opravdu zbytečná. Databáze "
-                              "zůstala beze změny.",
-                              other));
-        EXPECT_EQ(checksums(), before);
-        EXPECT_EQ(root.one<std::int64_t>(fmt::format("SELECT id FROM `{}`.pacienti", other)), 7);
-        root.execute(fmt::format("DROP DATABASE `{}`", other));
     }
     // One that a restore of this practice made and left, by the comment that it carries from its first moment, goes.
-    root.execute(fmt::format("CREATE DATABASE `{}__obnova` COMMENT 'talvoran obnova 5e5e'", database));
+    root.execute(fmt::format("CREATE DATABASE `{}__obnova_5e5e0000` COMMENT 'talvoran obnova 5e5e'", database));
     EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["documentsCount"], 1);
     EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Žluťoučký kůň"));
+    for (const std::string& other : others) {
+        EXPECT_EQ(root.one<std::int64_t>(fmt::format("SELECT id FROM `{}`.pacienti", other)), 7) << other;
+        root.execute(fmt::format("DROP DATABASE `{}`", other));
+    }
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
 }
 
@@ -863,7 +858,8 @@ exec {0} "$@")",
         EXPECT_THAT(
             std::string(grant),
             testing::AnyOf(StartsWith("GRANT USAGE ON *.* TO "),
-                           HasSubstr(fmt::format(" ON `{}\\_\\_obnova`.* TO ", replace_all(database, "_", "\\_")))));
+                           testing::MatchesRegex(fmt::format(".* ON `{}\\\\_\\\\_obnova\\\\_[0-9a-f]{{8}}`\\.\\* TO .*",
+                                                             replace_all(database, "_", "\\\\_")))));
     }
     EXPECT_EQ(count(loaders), 0) << "the restore's own account goes with it";
 }
@@ -872,13 +868,11 @@ TEST_F(BackupTest, TheAccountMadeForLoadingGoesWhenTheRestoreFailsBeforeTheLoad)
     add_practice_data();
     const fs::path archive = make_backup();
     const auto before = checksums();
-    // A database of another's under the name that the restore loads into: it is refused once its account is made.
-    const Db root = server.connect();
-    root.execute(fmt::format("CREATE DATABASE `{}__obnova`", database));
-    root.execute(fmt::format("CREATE TABLE `{}__obnova`.cizi (id INT)", database));
+    // A key of the administrator's own table into a table of the program's: refused once the account is made.
+    db.execute("CREATE TABLE spravce_odkazy (pacient BIGINT UNSIGNED, FOREIGN KEY (pacient) REFERENCES pacienti (id))");
     EXPECT_THAT(restore_error(archive),
                 AllOf(StartsWith("Chyba při obnově databáze ze zálohy: "), EndsWith(" Databáze zůstala beze změny.")));
-    root.execute(fmt::format("DROP DATABASE `{}__obnova`", database));
+    db.execute("DROP TABLE spravce_odkazy");
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count("mysql.global_priv WHERE User LIKE 'talvoran\\_obnova\\_%'"), 0);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
@@ -902,25 +896,27 @@ TEST_F(BackupTest, APracticesOwnAccountRestoresOnceGrantedTheDatabasesBesideItsO
     db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
     const auto before = checksums();
     const std::string refused = restore_error(archive);
+    // Each restore names its databases anew: the rights are on every name that a restore of the practice gives.
+    const std::string escaped = replace_all(database, "_", "\\_");
     const std::string grants = fmt::format(
-        "GRANT ALL PRIVILEGES ON `{0}\\_\\_obnova`.* TO '{1}'@'%'; GRANT ALL PRIVILEGES ON "
-        "`{0}\\_\\_pred\\_obnovou`.* TO '{1}'@'%';",
-        replace_all(database, "_", "\\_"), user);
+        "GRANT ALL PRIVILEGES ON `{0}\\_\\_obnova\\_%`.* TO '{1}'@'%'; GRANT ALL PRIVILEGES ON "
+        "`{0}\\_\\_pred\\_obnovou\\_%`.* TO '{1}'@'%';",
+        escaped, user);
     EXPECT_EQ(refused, fmt::format("Chyba při obnově databáze ze zálohy: účet '{1}'@'%' nemá práva na databáze, do "
                                    "kterých obnova zálohu nejprve načte, aby se databáze praxe změnila celá, nebo "
-                                   "vůbec: chybí mu všechna práva na `{0}__obnova` a všechna práva na "
-                                   "`{0}__pred_obnovou`. Správce databázového serveru je přidá příkazy: {2} "
-                                   "Databáze zůstala beze změny.",
-                                   database, user, grants));
+                                   "vůbec: chybí mu všechna práva na `{0}\\_\\_obnova\\_%` a všechna práva na "
+                                   "`{0}\\_\\_pred\\_obnovou\\_%`. Správce databázového serveru je přidá "
+                                   "příkazy: {2} Databáze zůstala beze změny.",
+                                   escaped, user, grants));
     EXPECT_EQ(checksums(), before);
 
     // Granted as the refusal says, the same account restores, all or nothing.
     const auto statements = split(grants, ';');
     root.execute(std::string(statements[0]));
     EXPECT_THAT(restore_error(archive),
-                HasSubstr(fmt::format("vůbec: chybí mu všechna práva na `{}__pred_obnovou`. Správce databázového "
-                                      "serveru je přidá příkazy: GRANT ALL PRIVILEGES ON ",
-                                      database)));
+                HasSubstr(fmt::format("vůbec: chybí mu všechna práva na `{}\\_\\_pred\\_obnovou\\_%`. Správce "
+                                      "databázového serveru je přidá příkazy: GRANT ALL PRIVILEGES ON ",
+                                      escaped)));
     root.execute(std::string(statements[1]));
     EXPECT_THAT(restore_error(zip_with_dump(workplace_row + workplace_row)),
                 StartsWith("Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru SQL v záloze. "
@@ -1030,6 +1026,29 @@ echo "ERROR 2013 (HY000) at line 9: Lost connection" >&2; exit 1)");
     EXPECT_LT(error.size(), 1000u);
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+}
+
+TEST_F(BackupTest, ASideDatabaseWhoseFolderTheServerCannotRemoveIsToldOnceAndHoldsUpNoRestore) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const Db root = server.connect();
+    const std::string earlier = database + "__pred_obnovou_0a1b2c3d";
+    root.execute(fmt::format("CREATE DATABASE `{}` COMMENT 'talvoran obnova 0a1b'", earlier));
+    root.execute(fmt::format("CREATE TABLE `{}`.t0 (id INT)", earlier));
+    // What a server killed while it dropped the tables left in the folder: a file that it does not know.
+    platform::write_file(fs::path(root.one<std::string>("SELECT @@datadir")) / earlier / "zbytek.ibd~", "x");
+    const auto start = [&] {
+        connection::connect_database(workstation.state());
+        return workstation.call("get_system_status")["dbMessage"].get<std::string>();
+    };
+    EXPECT_THAT(start(), HasSubstr(fmt::format("Databázový server vyprázdnil pracovní databázi nedokončené obnovy "
+                                               "`{}`, ale nemohl odstranit její složku",
+                                               earlier)));
+    EXPECT_THAT(start(), Not(HasSubstr("obnov"))) << "told once";
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_THAT(start(), Not(HasSubstr("obnov")));
+    platform::remove_quietly(fs::path(root.one<std::string>("SELECT @@datadir")) / earlier / "zbytek.ibd~");
+    root.execute(fmt::format("DROP DATABASE `{}`", earlier));
 }
 
 TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreFromWhatTheServerHoldsAndSaysWhatThePracticeHas) {

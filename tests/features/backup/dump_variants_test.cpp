@@ -288,6 +288,11 @@ TEST_F(DumpVariantsTest, TheJournalTellsTheVersionAsTheServerReadsItAndTheRestor
         SCOPED_TRACE(c.name);
         // The practice's own rows and journal are there before.
         add_patient("Dřívější", "800101/0006");
+        // The inspection reads the journal as the restore does, and the practice's own journal stays as it is.
+        const auto journal_before = db.all<std::string>("SELECT CONCAT(verze, kod_migrace) FROM db_migrace");
+        const Reply inspected = workstation.run("inspect_database_backup_zip", {{"zipPath", zip_of(c.dump)}});
+        EXPECT_TRUE(inspected.ok) << inspected.text;
+        EXPECT_EQ(db.all<std::string>("SELECT CONCAT(verze, kod_migrace) FROM db_migrace"), journal_before);
         const json restored = call("restore_database_backup_zip", {{"zipPath", zip_of(c.dump)}});
         EXPECT_EQ(restored["patientsCount"], 1);
         EXPECT_THAT(rows("SELECT prijmeni FROM pacienti"), ElementsAre("Nový"));
@@ -308,6 +313,9 @@ TEST_F(DumpVariantsTest, TheJournalTellsTheVersionAsTheServerReadsItAndTheRestor
                                          "nejvýše v{}); obnovte ji novější verzí programu",
                                          newest_schema_version)}}) {
         SCOPED_TRACE(version);
+        // The inspection refuses it with the restore's sentence.
+        EXPECT_EQ(error_of("inspect_database_backup_zip", {{"zipPath", zip_of(journal("verze", version))}}),
+                  "Ze zálohy nelze obnovit: " + refusal + ". Databáze zůstala beze změny.");
         EXPECT_EQ(error_of("restore_database_backup_zip", {{"zipPath", zip_of(journal("verze", version))}}),
                   "Chyba při obnově databáze ze zálohy: " + refusal + ". Databáze zůstala beze změny.");
         EXPECT_EQ(checksums(), before);

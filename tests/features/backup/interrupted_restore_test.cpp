@@ -101,10 +101,21 @@ protected:
     void wait_for_the_dead_programs_statements(const std::string& practice) const {
         wait_until("the dead program's statements end", [&] {
             return server.connect().one<std::int64_t>(
-                       "SELECT COUNT(*) FROM information_schema.processlist WHERE db IN (?, ?, ?) AND command <> "
-                       "'Sleep'",
-                       practice, practice + "__obnova", practice + "__pred_obnovou") == 0;
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE (db = ? OR db LIKE ? OR db LIKE ?) "
+                       "AND command <> 'Sleep'",
+                       practice, side_pattern(practice, "obnova"), side_pattern(practice, "pred_obnovou")) == 0;
         });
+    }
+    /// The names that the restores of `practice` give the databases beside it, of one kind, as a pattern of LIKE.
+    static std::string side_pattern(const std::string& practice, std::string_view kind) {
+        return replace_all(fmt::format("{}__{}_", practice, kind), "_", "\\_") + "%";
+    }
+    /// The database of that kind that a restore of the practice made, if there is one.
+    std::string side_database(std::string_view kind) const {
+        return server.connect()
+            .first<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
+                                side_pattern(database, kind))
+            .value_or("");
     }
     /// Whether a statement that begins so waits for a table that the test holds.
     bool waits(std::string_view statement) const {
@@ -127,7 +138,8 @@ protected:
     /// The tables of the copy of the earlier data that a restore drops once it has swapped them out.
     std::int64_t tables_in_the_copy() const {
         return server.connect().one<std::int64_t>(
-            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", database + "__pred_obnovou");
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema LIKE ?",
+            side_pattern(database, "pred_obnovou"));
     }
     std::string status_at_start(const std::string& practice) {
         auto next = start_driver_for(practice);
@@ -140,16 +152,7 @@ protected:
                                                server.url(practice));
     }
     /// The reply to request `id`, once it came.
-    static json reply_of(const DriverProcess& driver, long id) {
-        json reply;
-        wait_until("the reply", [&] {
-            const auto replies = driver.replies();
-            if (!replies.contains(id)) return false;
-            reply = replies.at(id);
-            return true;
-        });
-        return reply;
-    }
+    static json reply_of(const DriverProcess& driver, long id) { return driver.reply_to(id); }
     void backup(const fs::path& target) {
         const auto driver = start_driver();
         driver->send(1, "create_database_backup_zip", {{"targetZipPath", target}});
@@ -177,8 +180,8 @@ protected:
         std::int64_t loaded = 0;
         // The table is made before the load begins, and goes with the database once the restore is over.
         failure_of([&] {
-            loaded =
-                server.connect().one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM `{}__obnova`.navstevy", database));
+            loaded = server.connect().one<std::int64_t>(
+                fmt::format("SELECT COUNT(*) FROM `{}`.navstevy", side_database("obnova")));
         });
         return loaded;
     }
@@ -187,8 +190,8 @@ protected:
     bool restore_marked() const { return restore_databases_left() > 0; }
     std::int64_t restore_databases_left(const std::string& practice) const {
         return server.connect().one<std::int64_t>(
-            "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name IN (?, ?)", practice + "__obnova",
-            practice + "__pred_obnovou");
+            "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name LIKE ? OR schema_name LIKE ?",
+            side_pattern(practice, "obnova"), side_pattern(practice, "pred_obnovou"));
     }
     std::int64_t restore_databases_left() const { return restore_databases_left(database); }
 
@@ -432,8 +435,9 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
             // that of the database that the backup was loaded into, whose drop ends the restore's work.
             drop_holder.emplace(server.connect());
             drop_holder->execute("START TRANSACTION");
-            drop_holder->all<std::int64_t>(fmt::format("SELECT id FROM `{}__{}`.znacka_obnovy", database,
-                                                       round.held == Held::drop ? "pred_obnovou" : "obnova"));
+            drop_holder->all<std::int64_t>(
+                fmt::format("SELECT id FROM `{}`.znacka_obnovy",
+                            side_database(round.held == Held::drop ? "pred_obnovou" : "obnova")));
             swap_holder.execute("COMMIT");
             wait_until("the old copy's drop waits", [&] { return waits("DROP DATABASE"); });
             EXPECT_EQ(fingerprint(), after) << "the practice shows the backup's rows";
@@ -564,6 +568,40 @@ TEST_F(InterruptedRestoreTest,
         EXPECT_EQ(restore_databases_left(), 0);
         EXPECT_EQ(fingerprint(), earlier);
         live().execute("DELETE FROM kalendar_udalosti");
+    }
+}
+
+TEST_F(InterruptedRestoreTest, TwoStationsStartedAtOnceAfterAKilledRestoreTellItOnce) {
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(fmt::format("round {}", round));
+        const fs::path& from = round == 1 ? archive : earlier_archive;
+        auto killed = start_driver();
+        killed->send(1, "restore_database_backup_zip", {{"zipPath", from}});
+        wait_until("the client loads", [&] { return client_of(killed->id()).has_value(); });
+        killed->kill();
+        wait_for_the_dead_programs_statements(database);
+        ASSERT_EQ(restore_databases_left(), 1);
+
+        // Both start at once: one finishes the restore, the other waits for it and finds it finished.
+        auto first = start_station("stanice_a", database);
+        auto second = start_station("stanice_b", database);
+        first->send(1, "get_system_status", json::object());
+        second->send(1, "get_system_status", json::object());
+        const std::string told = fmt::format("Obnova dat ze zálohy ({}) spuštěná ", from.string());
+        int telling = 0;
+        for (const DriverProcess* station : {first.get(), second.get()}) {
+            const std::string message = reply_of(*station, 1)["ok"]["dbMessage"];
+            if (contains(message, told)) {
+                EXPECT_THAT(message, EndsWith(" nebyla dokončena: databáze zůstala ve stavu před obnovou."));
+                ++telling;
+            }
+        }
+        EXPECT_EQ(telling, 1) << "told once, by one of them";
+        first->finish();
+        second->finish();
+        EXPECT_THAT(status_at_start(database), Not(HasSubstr(told)));
+        EXPECT_EQ(restore_databases_left(), 0);
+        EXPECT_EQ(fingerprint(), earlier);
     }
 }
 

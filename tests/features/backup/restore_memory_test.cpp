@@ -57,19 +57,7 @@ protected:
         failure_of([&] { server.connect().execute("DROP DATABASE " + database); });
     }
 
-    nlohmann::json reply_of(long id) {
-        nlohmann::json reply;
-        wait_until(
-            "the reply",
-            [&] {
-                const auto replies = driver.replies();
-                if (!replies.contains(id)) return false;
-                reply = replies.at(id);
-                return true;
-            },
-            std::chrono::seconds(240));
-        return reply;
-    }
+    nlohmann::json reply_of(long id) { return driver.reply_to(id); }
     nlohmann::json run(std::string_view command, const nlohmann::json& arguments) {
         driver.send(++requests, command, arguments);
         return reply_of(requests);

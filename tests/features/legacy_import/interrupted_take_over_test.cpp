@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <thread>
 
+#include "core/text.h"
 #include "crypto/passwords.h"
 #include "db/data_generation.h"
 #include "db/parameters.h"
@@ -73,6 +75,24 @@ protected:
         const std::string message = next->run(1, "get_system_status", json::object())["ok"]["dbMessage"];
         next->kill();
         return message;
+    }
+    /// The statuses of two stations started at once: what a dead take-over left is told by one of them alone,
+    /// whose status is given, or else the first's.
+    std::string status_of_one_of_two_starts_at_once(const std::string& database) {
+        auto first = start_driver(database);
+        auto second = start_driver(database);
+        first->send(1, "get_system_status", json::object());
+        second->send(1, "get_system_status", json::object());
+        std::vector<std::string> messages;
+        for (const DriverProcess* station : {first.get(), second.get()})
+            messages.push_back(station->reply_to(1)["ok"]["dbMessage"]);
+        first->kill();
+        second->kill();
+        const auto telling = std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+            return contains(message, "Převzetí dat staršího programu");
+        });
+        EXPECT_LE(telling, 1) << messages[0] << " | " << messages[1];
+        return contains(messages[1], "Převzetí dat staršího programu") ? messages[1] : messages[0];
     }
     /// A start killed once it has connected, and finished what it found, before it gave its status.
     void start_killed_before_its_status_is_given(const std::string& database) {
@@ -151,7 +171,7 @@ TEST_F(InterruptedTakeOver, AProgramKilledAtAnyStepLeavesThePracticeAsItWasOrTak
         });
 
         start_killed_before_its_status_is_given(database);
-        const std::string message = status_at_start(database);
+        const std::string message = status_of_one_of_two_starts_at_once(database);
         const auto patients = db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         const std::string told = fmt::format("Převzetí dat staršího programu ze složky {} (spuštěné ", folder.string());
         if (patients == exported_patients) {

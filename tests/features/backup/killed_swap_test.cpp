@@ -1,0 +1,154 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "core/text.h"
+#include "support/database_server.h"
+#include "support/driver_process.h"
+#include "support/sandbox.h"
+#include "support/timing.h"
+#include "support/workstation.h"
+
+// The server killed during a restore's swap, and just after it, several times in a row on one server whose tables
+// each have a file of their own, as a practice's server keeps them: each time it starts again, and the practice has
+// its data as before or as restored, told once.
+namespace talvoran::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::AnyOf;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+class KilledSwapTest : public testing::Test {
+protected:
+    KilledSwapTest() : database(create_migrated_database(server)) {
+        live().execute(
+            "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) "
+            "SELECT 'Jan', CONCAT('Pacient ', seq), LPAD(seq, 10, '0'), '111' FROM seq_1_to_300");
+        restored = fingerprint();
+        backup(archive);
+        live().execute("UPDATE pacienti SET prijmeni = CONCAT('Změněný ', id)");
+        earlier = fingerprint();
+        backup(earlier_archive);
+    }
+
+    Db live() const { return server.connect(database); }
+    std::string fingerprint() const {
+        const auto [table, sum] = live().one<std::tuple<std::string, std::int64_t>>("CHECKSUM TABLE pacienti");
+        return fmt::format("{} {}", table, sum);
+    }
+    std::unique_ptr<DriverProcess> start_driver() {
+        return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}", ++drivers),
+                                               server.url(database));
+    }
+    void backup(const fs::path& target) {
+        const auto driver = start_driver();
+        ASSERT_TRUE(driver->run(1, "create_database_backup_zip", {{"targetZipPath", target}}).contains("ok"));
+        driver->finish();
+    }
+    std::string status_at_start() {
+        auto next = start_driver();
+        const std::string message = next->run(1, "get_system_status", json::object())["ok"]["dbMessage"];
+        next->finish();
+        return message;
+    }
+    /// A database beside the practice whose folder the server could not remove stays, emptied and marked as no
+    /// restore's; no table of data stays beside the practice.
+    std::int64_t tables_beside_the_practice() const {
+        return server.connect().one<std::int64_t>(
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema LIKE ? AND table_name <> "
+            "'znacka_obnovy'",
+            replace_all(database + "__", "_", "\\_") + "%");
+    }
+    bool swap_waits(const Db& root) const {
+        return root.one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table metadata "
+                   "lock' AND info LIKE ?",
+                   fmt::format("RENAME TABLE `{}`.%", database)) > 0;
+    }
+
+    DatabaseServer server{DatabaseServer::Tuning::for_measuring};
+    Sandbox sandbox;
+    const std::string database;
+    const fs::path archive = sandbox.home() / "zaloha.zip";
+    const fs::path earlier_archive = sandbox.home() / "pred.zip";
+    std::string restored;
+    std::string earlier;
+    int drivers = 0;
+};
+
+TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsAndTellsTheOutcomeOnce) {
+    ASSERT_NE(restored, earlier);
+    int rounds = 0;
+    int as_before = 0;
+    int as_restored = 0;
+    // Moments after the swap is let go, measured on this server: its renames take some 100 to 300 ms, so that most
+    // kills land inside them and some after them.
+    for (const auto after : {0ms, 20ms, 50ms, 100ms, 200ms, 10ms, 400ms, 30ms, 600ms, 5ms}) {
+        SCOPED_TRACE(
+            fmt::format("round {}: the server killed {} ms after the swap was let go", ++rounds, after.count()));
+        // Each round restores the data that the practice does not have.
+        const std::string before = fingerprint();
+        const bool backwards = before == restored;
+        const fs::path& from = backwards ? earlier_archive : archive;
+        const std::string& after_restore = backwards ? earlier : restored;
+        // A reader holds the swap until the kill's moment is measured from its release.
+        const Db reader = live();
+        reader.execute("START TRANSACTION");
+        reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        auto driver = start_driver();
+        driver->send(1, "restore_database_backup_zip", {{"zipPath", from}});
+        const Db root = server.connect();
+        wait_until(
+            "the swap waits", [&] { return swap_waits(root); }, 120s);
+        reader.execute("COMMIT");
+        std::this_thread::sleep_for(after);
+        server.kill();
+        // The program answers while the server is down.
+        const json answer = driver->reply_to(1);
+        driver->finish();
+        // The fault was a server that would not start: its recovery could not replay a rename of a table's file.
+        server.start();
+
+        const std::string now = fingerprint();
+        ASSERT_THAT(now, AnyOf(before, after_restore)) << "never half of each";
+        (now == before ? as_before : as_restored) += 1;
+        const std::string error = answer.value("error", "");
+        const std::string in_place = "MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou";
+        if (error.starts_with(in_place)) {
+            EXPECT_EQ(now, after_restore);
+            EXPECT_THAT(error, AllOf(HasSubstr(", databázový server však po výměně dat přestal odpovídat. "),
+                                     HasSubstr(" Podrobnosti: "), Not(HasSubstr("nainstalován"))));
+        } else if (!error.empty()) {
+            EXPECT_THAT(error, AnyOf(HasSubstr(". Databáze zůstala beze změny."),
+                                     HasSubstr(" Zda databáze obsahuje data ze zálohy, nebo data před obnovou, řekne "
+                                               "program při příštím spuštění.")));
+            if (contains(error, ". Databáze zůstala beze změny.")) {
+                EXPECT_EQ(now, before);
+            }
+        }
+
+        const std::string told = fmt::format("Obnova dat ze zálohy ({}) spuštěná ", from.string());
+        const std::string message = status_at_start();
+        const std::string as_restored_told = " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
+        if (now == after_restore && contains(error, " Zda databáze obsahuje data ze zálohy")) {
+            EXPECT_THAT(message, AllOf(HasSubstr(told), HasSubstr(as_restored_told)));
+        } else if (now == after_restore) {
+            // Killed after the restore's last statement, which removes its note, only its count was lost.
+            EXPECT_THAT(message, AnyOf(Not(HasSubstr(told)), HasSubstr(as_restored_told)));
+        } else {
+            EXPECT_THAT(message, AnyOf(Not(HasSubstr(told)), HasSubstr(" nebyla dokončena: databáze zůstala ve stavu "
+                                                                       "před obnovou.")));
+        }
+        EXPECT_THAT(status_at_start(), Not(HasSubstr("Obnova dat ze zálohy"))) << "told once";
+        EXPECT_EQ(tables_beside_the_practice(), 0);
+    }
+    // What the rounds came to: the measured moments are the same whatever the machine, the outcome need not be.
+    std::cout << fmt::format("as before: {}, as restored: {}\n", as_before, as_restored);
+}
+
+}  // namespace
+}  // namespace talvoran::test
