@@ -54,10 +54,26 @@ std::unique_ptr<Connection> Pool::take_place(bool reuse) {
     }
     ++in_use_;
     close_stale_idle();
-    if (!reuse || idle_.empty()) return nullptr;
+    return reuse ? idle_connection() : nullptr;
+}
+
+std::unique_ptr<Connection> Pool::idle_connection() {
+    if (idle_.empty()) return nullptr;
     auto connection = std::move(idle_.back().connection);
     idle_.pop_back();
     return connection;
+}
+
+std::optional<Db> Pool::acquire_if_free() {
+    std::unique_ptr<Connection> connection;
+    {
+        const std::lock_guard lock(mutex_);
+        if (in_use_ >= limits_.connections) return std::nullopt;
+        ++in_use_;
+        close_stale_idle();
+        connection = idle_connection();
+    }
+    return hand_out(std::move(connection));
 }
 
 void Pool::give_place_back(std::unique_ptr<Connection> connection) {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "db/db.h"
@@ -30,6 +31,9 @@ public:
     /// A connection opened now, not one that waited idle: the server hands some settings, such as the packet size,
     /// only to connections that open after they change.
     Db acquire_new();
+    /// A connection only where a place is free now, never waiting: a command that reads on a second connection
+    /// beside its own must not wait for one, or two such commands could each hold a place and wait for the other's.
+    std::optional<Db> acquire_if_free();
     const ServerLogin& login() const { return login_; }
     UpkeepMarks& upkeep() { return upkeep_; }
 
@@ -38,6 +42,8 @@ private:
 
     /// Takes one of the places, with the idle connection that comes with it, if any and if wanted.
     std::unique_ptr<Connection> take_place(bool reuse);
+    /// The idle connection that comes with a place, if any; call with the mutex held and a place taken.
+    std::unique_ptr<Connection> idle_connection();
     Db hand_out(std::unique_ptr<Connection> connection);
     void give_place_back(std::unique_ptr<Connection> connection);
 

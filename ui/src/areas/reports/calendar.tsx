@@ -24,10 +24,12 @@ const monthShown = 4;
 // and the rest in the frame after, so that the days show without waiting for what is out of sight.
 const drawnFirst = 25;
 
+const rangeOf = (days: string[]) => `${days[0]}|${days[days.length - 1]}`;
+
 /// The practice's diary by day, week or month. Only the shown days (and a margin before them) are loaded.
 export function Calendar(props: MenuAreaProps) {
-    const [view, setView] = useState<View>('week');
-    const [day, setDay] = useState(today());
+    const [view, setShownView] = useState<View>('week');
+    const [day, setShownDay] = useState(today());
     const [events, setEvents] = useState<CalendarEvent[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [drawnWhole, setDrawnWhole] = useState(true);
@@ -41,25 +43,41 @@ export function Calendar(props: MenuAreaProps) {
     const changes = useRef(0);
     // Only a new range is drawn in two frames: a list read again over the same days keeps every entry drawn, and with
     // it the focus that one of them may hold.
-    const load = (newRange = false): Promise<void> => {
+    const load = (newRange = false, shown = days, inView = view): Promise<void> => {
         const mine = ++asked.current;
         const before = changes.current;
-        return invoke('get_calendar_events', { fromDate: addDays(days[0]!, -margin), toDate: days[days.length - 1]! }).then(
+        askedFor.current = rangeOf(shown);
+        return invoke('get_calendar_events', { fromDate: addDays(shown[0]!, -margin), toDate: shown[shown.length - 1]! }).then(
             (found) => {
                 if (mine !== asked.current) return;
-                if (before !== changes.current) return load(newRange);
+                if (before !== changes.current) return load(newRange, shown, inView);
                 setEvents(found);
-                if (newRange) setDrawnWhole(false);
+                // A month's cells draw their first few entries only, all in the list's own frame.
+                if (newRange && inView !== 'month') setDrawnWhole(false);
                 setLoadError('');
             },
             (failure) => void (mine === asked.current && setLoadError(errorText(failure))),
         );
     };
-    // Asked for before the frame that shows the new days is drawn, so that the program reads while the page draws.
-    useLayoutEffect(() => void load(true), [days[0], days[days.length - 1]]);
+    // The days whose list was asked for last.
+    const askedFor = useRef('');
+    // A press that shows other days asks for their list at once, before the page draws them, so that the program reads
+    // while the page draws.
+    const show = (nextView: View, nextDay: string) => {
+        const shown = visibleDays(nextView, nextDay);
+        if (rangeOf(shown) !== rangeOf(days)) void load(true, shown, nextView);
+        setShownView(nextView);
+        setShownDay(nextDay);
+    };
+    const setView = (nextView: View) => show(nextView, day);
+    const setDay = (nextDay: string) => show(view, nextDay);
+    // Days shown otherwise (the first showing) are asked for before the frame that shows them is drawn.
+    useLayoutEffect(() => {
+        if (askedFor.current !== rangeOf(days)) void load(true);
+    }, [days[0], days[days.length - 1]]);
     useReadAgainAfterRefusal(() => load());
     // The form keeps the entry that it opened, which it compares with, while the days beside it are read again.
-    const show = (event: CalendarEvent) => setOpen((was) => (was && 'id' in was && was.id === event.id ? was : event));
+    const openEvent = (event: CalendarEvent) => setOpen((was) => (was && 'id' in was && was.id === event.id ? was : event));
 
     const replace = (stored: CalendarEvent) => {
         ++changes.current;
@@ -73,11 +91,16 @@ export function Calendar(props: MenuAreaProps) {
             replace(await invoke('save_calendar_event', { input: { ...now, completed: !event.completed } }));
         });
 
-    // Each shown day's entries, sought once a list or a range, not at each look of a cell.
-    const byDay = useMemo(
-        () => new Map(days.map((iso) => [iso, (events ?? []).filter((event) => touches(event.dateStart, event.dateEnd, iso))])),
-        [events, days],
-    );
+    // Each shown day's entries, sought once a list or a range, not at each look of a cell: each entry is put on the
+    // days it touches, in the list's order.
+    const byDay = useMemo(() => {
+        const found = new Map(days.map((iso): [string, CalendarEvent[]] => [iso, []]));
+        for (const event of events ?? []) {
+            if (!event.dateEnd || event.dateEnd === event.dateStart) found.get(event.dateStart)?.push(event);
+            else for (const iso of days) if (touches(event.dateStart, event.dateEnd, iso)) found.get(iso)!.push(event);
+        }
+        return found;
+    }, [events, days]);
     const onDay = (iso: string) => byDay.get(iso) ?? [];
     useEffect(() => {
         if (drawnWhole) return;
@@ -114,7 +137,7 @@ export function Calendar(props: MenuAreaProps) {
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
-                                        <button type="button" class="quiet event-open" onClick={() => show(event)}>
+                                        <button type="button" class="quiet event-open" onClick={() => openEvent(event)}>
                                             {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
                                         </button>
                                         {event.patientId !== null && (
@@ -129,7 +152,7 @@ export function Calendar(props: MenuAreaProps) {
                                     </div>
                                 ))}
                                 {view === 'month' && onDay(iso).length > monthShown && (
-                                    <button type="button" class="quiet more-events" onClick={() => { setDay(iso); setView('day'); }}>
+                                    <button type="button" class="quiet more-events" onClick={() => show('day', iso)}>
                                         další {onDay(iso).length - monthShown}…
                                     </button>
                                 )}
