@@ -91,4 +91,17 @@ void Pool::close_stale_idle() {
     idle_.erase(idle_.begin(), fresh);
 }
 
+std::future<void> read_beside(const Db& db, std::function<void(const Db&)> work) {
+    if (std::optional<Db> beside = db.pool().acquire_if_free())
+        return std::async(std::launch::async, [work = std::move(work), on = std::move(*beside)] { work(on); });
+    std::promise<void> done;
+    try {
+        work(db);
+        done.set_value();
+    } catch (...) {
+        done.set_exception(std::current_exception());
+    }
+    return done.get_future();
+}
+
 }  // namespace talvoran

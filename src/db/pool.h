@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,7 +16,8 @@
 namespace talvoran {
 
 struct PoolLimits {
-    std::size_t connections = 10;
+    /// A year's statistics asks for its twelve months at once.
+    std::size_t connections = 12;
     std::chrono::seconds wait{20};
     /// A connection unused for longer is closed, so that a quiet workstation holds none of the server's.
     std::chrono::seconds idle{600};
@@ -62,5 +65,10 @@ private:
     std::vector<Idle> idle_;
     std::size_t in_use_ = 0;
 };
+
+/// Runs `work` on a second connection of `db`'s pool, on a thread of its own, where the pool has one free at once, and
+/// otherwise on `db` before it returns; the future gives its end or its failure. For reads that need no snapshot
+/// shared with those on `db`, so that a screen's long reads run together rather than one after another.
+std::future<void> read_beside(const Db& db, std::function<void(const Db&)> work);
 
 }  // namespace talvoran

@@ -2,9 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <future>
-#include <optional>
-
 #include "db/error.h"
 #include "db/pool.h"
 #include "features/clinical_card/document_contents.h"
@@ -76,11 +73,7 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
         rows_of(on, card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
         rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
     };
-    std::future<void> lines_beside;
-    if (std::optional<Db> beside = db.pool().acquire_if_free())
-        lines_beside = std::async(std::launch::async, [&visit_lines, on = std::move(*beside)] { visit_lines(on); });
-    else
-        visit_lines(db);
+    std::future<void> lines_beside = read_beside(db, visit_lines);
     rows_of(db, card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
     read_list(patient_id, card.prescriptions,
               [&] { return prescriptions::load_patient_prescriptions(db, patient_id); });
@@ -95,7 +88,7 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     bool filled = false;
     failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
     if (filled) read_list(patient_id, card.documents, documents);
-    if (lines_beside.valid()) lines_beside.get();
+    lines_beside.get();
     return card;
 }
 
