@@ -375,6 +375,11 @@ int main(int argc, char** argv) {
             page.wait_for(patients_shown);
             page.wait_for(patients_asked);
         };
+        const auto to_calendar = [&](test::DevTools& page) {
+            if (page.evaluate("!!document.getElementById('calendar-week')") == true) return;
+            page.evaluate("press('#menu-calendar')");
+            page.wait_for("!!document.getElementById('calendar-week')");
+        };
         const std::vector<Screen> screens = {
             {"Pacienti (20,000), the whole list after the login",
              [&](test::DevTools& page) {
@@ -422,10 +427,7 @@ int main(int argc, char** argv) {
              "press('#menu-calendar')", "menuScreen('menu-calendar')"},
             {"Diář, the month",
              [&](test::DevTools& page) {
-                 if (page.evaluate("!!document.getElementById('calendar-week')") != true) {
-                     page.evaluate("press('#menu-calendar')");
-                     page.wait_for("!!document.getElementById('calendar-week')");
-                 }
+                 to_calendar(page);
                  page.evaluate("press('#calendar-week')");
                  page.wait_for("!!document.querySelector('.calendar-grid.week [data-event]')");
              },
@@ -436,10 +438,7 @@ int main(int argc, char** argv) {
             // first days of the new month's grid, so its second half shows with its own list.
             {"Diář, last month from the month before",
              [&](test::DevTools& page) {
-                 if (page.evaluate("!!document.getElementById('calendar-month')") != true) {
-                     page.evaluate("press('#menu-calendar')");
-                     page.wait_for("!!document.getElementById('calendar-month')");
-                 }
+                 to_calendar(page);
                  page.evaluate("press('#calendar-month')");
                  page.evaluate("press('#calendar-today')");
                  page.wait_for("!!document.querySelector('.calendar-grid.month [data-event]')");
