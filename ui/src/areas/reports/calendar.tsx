@@ -41,6 +41,8 @@ export function Calendar(props: MenuAreaProps) {
     // asked for again; an older range's list never replaces a newer one's.
     const asked = useRef(0);
     const changes = useRef(0);
+    // The days whose list was asked for last.
+    const askedFor = useRef('');
     // Only a new range is drawn in two frames: a list read again over the same days keeps every entry drawn, and with
     // it the focus that one of them may hold.
     const load = (newRange = false, shown = days, inView = view): Promise<void> => {
@@ -59,8 +61,6 @@ export function Calendar(props: MenuAreaProps) {
             (failure) => void (mine === asked.current && setLoadError(errorText(failure))),
         );
     };
-    // The days whose list was asked for last.
-    const askedFor = useRef('');
     // A press that shows other days asks for their list at once, before the page draws them, so that the program reads
     // while the page draws.
     const show = (nextView: View, nextDay: string) => {
