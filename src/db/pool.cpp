@@ -1,6 +1,7 @@
 #include "db/pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "db/connection.h"
 
@@ -92,8 +93,13 @@ void Pool::close_stale_idle() {
 }
 
 std::future<void> read_beside(const Db& db, std::function<void(const Db&)> work) {
-    if (std::optional<Db> beside = db.pool().acquire_if_free())
-        return std::async(std::launch::async, [work = std::move(work), on = std::move(*beside)] { work(on); });
+    // A second connection that cannot be opened, or a thread that cannot be started, leaves the reads to `db`.
+    try {
+        if (std::optional<Db> beside = db.pool().acquire_if_free())
+            return std::async(std::launch::async, [work, on = std::move(*beside)] { work(on); });
+    } catch (const DbError&) {
+    } catch (const std::system_error&) {
+    }
     std::promise<void> done;
     try {
         work(db);
