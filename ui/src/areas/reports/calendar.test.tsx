@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { answer, replied } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { today } from '../../common/dates';
-import { Calendar } from './calendar';
+import { Calendar, shownInCell } from './calendar';
 import { addDays, step, title, visibleDays } from './calendar_days';
 import { refusedBesideList } from '../../../test/refused_list';
 
@@ -100,6 +100,22 @@ describe('the diary\'s month', () => {
         await replied();
         expect(document.querySelector('.calendar-grid.day')!.getAttribute('aria-label')).toBe(title('day', busy));
         expect(shownOn(busy)).toEqual([1, 10, 11, 12, 13, 14, 15]);
+    });
+});
+
+describe('a month\'s cell', () => {
+    it('shows the entries that fit above its button for the rest, or all of them when they fit, and its first four until measured', () => {
+        // Five weeks in 504 px: cells of 100 px, 81 px of them below the date.
+        const sizes = { grid: 504, date: 15, entry: 30, more: 15 };
+        const cases: [typeof sizes | null, number, number, number][] = [
+            [sizes, 5, 2, 2], [sizes, 5, 3, 2], [sizes, 5, 6, 2], [sizes, 5, 0, 0],
+            // Six weeks: cells of 83 px.
+            [sizes, 6, 2, 2], [sizes, 6, 3, 1],
+            // A grid lower than its rows of 80 px scrolls: the cells keep 80 px.
+            [{ ...sizes, grid: 200 }, 5, 3, 1],
+            [null, 5, 6, 4], [{ ...sizes, entry: 0 }, 5, 2, 2],
+        ];
+        expect(cases.map(([measured, weeks, count]) => shownInCell(measured, weeks, count))).toEqual(cases.map(([, , , shown]) => shown));
     });
 });
 

@@ -18,8 +18,20 @@ const patientLine = (event: CalendarEvent) => [event.patientName, ...detailParts
 const patientDetails = (event: CalendarEvent) =>
     detailParts(event).flatMap((part, at) => [...(at ? [' · '] : []), <span class="detail">{part}</span>]);
 
-// A month's cell shows its first entries; the rest are a click away in the day.
+// A month's cell shows the first entries that fit in it, and the day's button for the rest below them: entries drawn
+// beyond the cell's end would be cut off out of sight, yet laid out and in the keyboard's way. Until the cells have
+// been measured, it shows its first four.
 const monthShown = 4;
+/// What a month's cells were measured to hold: the grid's height and the heights of a cell's lines.
+type MonthSizes = { grid: number; date: number; entry: number; more: number };
+/// How many of a day's entries its month cell shows.
+export function shownInCell(sizes: MonthSizes | null, weeks: number, count: number): number {
+    if (!sizes || sizes.entry <= 0) return Math.min(count, monthShown);
+    // The rows share the grid's height, a line apart, and are at least 80 px high; a cell keeps 2 px above and below.
+    const room = Math.max(80, (sizes.grid - (weeks - 1)) / weeks) - 4 - sizes.date;
+    if (count * sizes.entry <= room) return count;
+    return Math.max(1, Math.floor((room - sizes.more) / sizes.entry));
+}
 // A busy week holds some 350 entries. A list that comes draws more of each day's first entries than a screen shows,
 // and the rest in the frame after, so that the days show without waiting for what is out of sight.
 const drawnFirst = 25;
@@ -107,7 +119,31 @@ export function Calendar(props: MenuAreaProps) {
         const next = requestAnimationFrame(() => setDrawnWhole(true));
         return () => cancelAnimationFrame(next);
     }, [drawnWhole]);
-    const drawnOf = (iso: string) => (view === 'month' ? onDay(iso).slice(0, monthShown) : drawnWhole ? onDay(iso) : onDay(iso).slice(0, drawnFirst));
+    const grid = useRef<HTMLDivElement>(null);
+    const [monthSizes, setMonthSizes] = useState<MonthSizes | null>(null);
+    // Measured once a month has been drawn (so after its frame, when nothing is left to lay out) and whenever the grid
+    // changes its size. The tallest entry seen counts, so that a cell never holds more than fit.
+    useEffect(() => {
+        const shown = grid.current;
+        if (view !== 'month' || !shown) return;
+        const measure = () => {
+            const date = shown.querySelector<HTMLElement>('.calendar-date')?.offsetHeight ?? 0;
+            const entry = Math.max(...[...shown.querySelectorAll<HTMLElement>('.calendar-event')].map((each) => each.offsetHeight), 0);
+            const more = shown.querySelector<HTMLElement>('.more-events')?.offsetHeight ?? date;
+            setMonthSizes((was) => {
+                const now = { grid: shown.clientHeight, date, entry: Math.max(entry, was?.entry ?? 0), more: Math.max(more, was?.more ?? 0) };
+                return was && Object.entries(now).every(([key, value]) => was[key as keyof MonthSizes] === value) ? was : now;
+            });
+        };
+        measure();
+        if (typeof ResizeObserver === 'undefined') return;
+        const resized = new ResizeObserver(measure);
+        resized.observe(shown);
+        return () => resized.disconnect();
+    }, [view, events, days]);
+    const weeks = days.length / 7;
+    const inCell = (iso: string) => shownInCell(monthSizes, weeks, onDay(iso).length);
+    const drawnOf = (iso: string) => (view === 'month' ? onDay(iso).slice(0, inCell(iso)) : drawnWhole ? onDay(iso) : onDay(iso).slice(0, drawnFirst));
     return (
         <div class="area-with-panel" id="calendar">
             <div class="area-main">
@@ -128,7 +164,7 @@ export function Calendar(props: MenuAreaProps) {
                 <ErrorLine text={save.error} />
                 {!events && !loadError && <p class="list-state">Načítám…</p>}
                 {events && (
-                    <div class={`calendar-grid ${view}${open ? ' beside' : ''}`} role="grid" aria-label={title(view, day)}>
+                    <div ref={grid} class={`calendar-grid ${view}${open ? ' beside' : ''}`} role="grid" aria-label={title(view, day)}>
                         {days.map((iso) => (
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
                                 data-day={iso} onDblClick={() => !props.readOnly && setOpen({ dateStart: iso })}>
@@ -137,7 +173,8 @@ export function Calendar(props: MenuAreaProps) {
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
-                                        <button type="button" class="quiet event-open" onClick={() => openEvent(event)}>
+                                        <button type="button" class="quiet event-open" title={view === 'month' ? event.summary : undefined}
+                                            onClick={() => openEvent(event)}>
                                             {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
                                         </button>
                                         {event.patientId !== null && (
@@ -151,9 +188,9 @@ export function Calendar(props: MenuAreaProps) {
                                         )}
                                     </div>
                                 ))}
-                                {view === 'month' && onDay(iso).length > monthShown && (
+                                {view === 'month' && onDay(iso).length > inCell(iso) && (
                                     <button type="button" class="quiet more-events" onClick={() => show('day', iso)}>
-                                        další {onDay(iso).length - monthShown}…
+                                        další {onDay(iso).length - inCell(iso)}…
                                     </button>
                                 )}
                             </div>
