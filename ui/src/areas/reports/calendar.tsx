@@ -121,8 +121,9 @@ export function Calendar(props: MenuAreaProps) {
     }, [drawnWhole]);
     const grid = useRef<HTMLDivElement>(null);
     const [monthSizes, setMonthSizes] = useState<MonthSizes | null>(null);
+    const measuredWidth = useRef(0);
     // Measured once a month has been drawn (so after its frame, when nothing is left to lay out) and whenever the grid
-    // changes its size. The tallest entry seen counts, so that a cell never holds more than fit.
+    // changes its size. The tallest entry seen at the grid's width counts, so that a cell never holds more than fit.
     useEffect(() => {
         const shown = grid.current;
         if (view !== 'month' || !shown) return;
@@ -130,8 +131,11 @@ export function Calendar(props: MenuAreaProps) {
             const date = shown.querySelector<HTMLElement>('.calendar-date')?.offsetHeight ?? 0;
             const entry = Math.max(...[...shown.querySelectorAll<HTMLElement>('.calendar-event')].map((each) => each.offsetHeight), 0);
             const more = shown.querySelector<HTMLElement>('.more-events')?.offsetHeight ?? date;
+            const sameWidth = measuredWidth.current === shown.clientWidth;
+            measuredWidth.current = shown.clientWidth;
             setMonthSizes((was) => {
-                const now = { grid: shown.clientHeight, date, entry: Math.max(entry, was?.entry ?? 0), more: Math.max(more, was?.more ?? 0) };
+                const seen = sameWidth ? was : null;
+                const now = { grid: shown.clientHeight, date, entry: Math.max(entry, seen?.entry ?? 0), more: Math.max(more, seen?.more ?? 0) };
                 return was && Object.entries(now).every(([key, value]) => was[key as keyof MonthSizes] === value) ? was : now;
             });
         };
