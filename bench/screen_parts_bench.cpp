@@ -375,6 +375,11 @@ int main(int argc, char** argv) {
             page.wait_for(patients_shown);
             page.wait_for(patients_asked);
         };
+        const auto to_calendar = [&](test::DevTools& page) {
+            if (page.evaluate("!!document.getElementById('calendar-week')") == true) return;
+            page.evaluate("press('#menu-calendar')");
+            page.wait_for("!!document.getElementById('calendar-week')");
+        };
         const std::vector<Screen> screens = {
             {"Pacienti (20,000), the whole list after the login",
              [&](test::DevTools& page) {
@@ -422,16 +427,34 @@ int main(int argc, char** argv) {
              "press('#menu-calendar')", "menuScreen('menu-calendar')"},
             {"Diář, the month",
              [&](test::DevTools& page) {
-                 if (page.evaluate("!!document.getElementById('calendar-week')") != true) {
-                     page.evaluate("press('#menu-calendar')");
-                     page.wait_for("!!document.getElementById('calendar-week')");
-                 }
+                 to_calendar(page);
                  page.evaluate("press('#calendar-week')");
                  page.wait_for("!!document.querySelector('.calendar-grid.week [data-event]')");
              },
              "press('#calendar-month')",
              // The week's list reaches a month back, so the month's first entries show before its own list comes.
              "document.querySelector('.calendar-grid.month [data-event]')"},
+            // Last month, whole (some 1,500 entries), from the month before it: the list held reaches only into the
+            // first days of the new month's grid, so its second half shows with its own list.
+            {"Diář, last month from the month before",
+             [&](test::DevTools& page) {
+                 to_calendar(page);
+                 page.evaluate("press('#calendar-month')");
+                 page.evaluate("press('#calendar-today')");
+                 page.wait_for("!!document.querySelector('.calendar-grid.month [data-event]')");
+                 page.evaluate("press('#calendar-previous')");
+                 page.evaluate("press('#calendar-previous')");
+                 page.evaluate(
+                     "window.monthShown = (month) => [...document.querySelectorAll('.calendar-grid.month "
+                     ".calendar-day:not(.other-month)')].find((day) => day.dataset.day.slice(0, 7) === month && "
+                     "Number(day.dataset.day.slice(8)) >= 15 && day.querySelector('[data-event]')); "
+                     "window.lastMonth = ((d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`)("
+                     "new Date(new Date().getFullYear(), new Date().getMonth() - 1, 1)); "
+                     "window.monthBefore = ((d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`)("
+                     "new Date(new Date().getFullYear(), new Date().getMonth() - 2, 1)); true");
+                 page.wait_for("!!monthShown(monthBefore)");
+             },
+             "press('#calendar-next')", "monthShown(lastMonth)"},
             {"Pokladna", to_patients, "press('#menu-practice-cash')", "menuScreen('menu-practice-cash')"},
             {"A year's statistics by month",
              [&](test::DevTools& page) {

@@ -1,6 +1,7 @@
 #include "db/pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "db/connection.h"
 
@@ -54,10 +55,26 @@ std::unique_ptr<Connection> Pool::take_place(bool reuse) {
     }
     ++in_use_;
     close_stale_idle();
-    if (!reuse || idle_.empty()) return nullptr;
+    return reuse ? idle_connection() : nullptr;
+}
+
+std::unique_ptr<Connection> Pool::idle_connection() {
+    if (idle_.empty()) return nullptr;
     auto connection = std::move(idle_.back().connection);
     idle_.pop_back();
     return connection;
+}
+
+std::optional<Db> Pool::acquire_if_free() {
+    std::unique_ptr<Connection> connection;
+    {
+        const std::lock_guard lock(mutex_);
+        if (in_use_ >= limits_.connections) return std::nullopt;
+        ++in_use_;
+        close_stale_idle();
+        connection = idle_connection();
+    }
+    return hand_out(std::move(connection));
 }
 
 void Pool::give_place_back(std::unique_ptr<Connection> connection) {
@@ -73,6 +90,24 @@ void Pool::close_stale_idle() {
     const auto stale_before = Clock::now() - limits_.idle;
     const auto fresh = std::ranges::find_if(idle_, [&](const Idle& idle) { return idle.since >= stale_before; });
     idle_.erase(idle_.begin(), fresh);
+}
+
+std::future<void> read_beside(const Db& db, std::function<void(const Db&)> work) {
+    // A second connection that cannot be opened, or a thread that cannot be started, leaves the reads to `db`.
+    try {
+        if (std::optional<Db> beside = db.pool().acquire_if_free())
+            return std::async(std::launch::async, [work, on = std::move(*beside)] { work(on); });
+    } catch (const DbError&) {
+    } catch (const std::system_error&) {
+    }
+    std::promise<void> done;
+    try {
+        work(db);
+        done.set_value();
+    } catch (...) {
+        done.set_exception(std::current_exception());
+    }
+    return done.get_future();
 }
 
 }  // namespace talvoran

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "db/db.h"
@@ -13,7 +16,8 @@
 namespace talvoran {
 
 struct PoolLimits {
-    std::size_t connections = 10;
+    /// A year's statistics asks for its twelve months at once.
+    std::size_t connections = 12;
     std::chrono::seconds wait{20};
     /// A connection unused for longer is closed, so that a quiet workstation holds none of the server's.
     std::chrono::seconds idle{600};
@@ -30,6 +34,9 @@ public:
     /// A connection opened now, not one that waited idle: the server hands some settings, such as the packet size,
     /// only to connections that open after they change.
     Db acquire_new();
+    /// A connection only where a place is free now, never waiting: a command that reads on a second connection
+    /// beside its own must not wait for one, or two such commands could each hold a place and wait for the other's.
+    std::optional<Db> acquire_if_free();
     const ServerLogin& login() const { return login_; }
     UpkeepMarks& upkeep() { return upkeep_; }
 
@@ -38,6 +45,8 @@ private:
 
     /// Takes one of the places, with the idle connection that comes with it, if any and if wanted.
     std::unique_ptr<Connection> take_place(bool reuse);
+    /// The idle connection that comes with a place, if any; call with the mutex held and a place taken.
+    std::unique_ptr<Connection> idle_connection();
     Db hand_out(std::unique_ptr<Connection> connection);
     void give_place_back(std::unique_ptr<Connection> connection);
 
@@ -56,5 +65,10 @@ private:
     std::vector<Idle> idle_;
     std::size_t in_use_ = 0;
 };
+
+/// Runs `work` on a second connection of `db`'s pool, on a thread of its own, where the pool has one free at once, and
+/// otherwise on `db` before it returns; the future gives its end or its failure. For reads that need no snapshot
+/// shared with those on `db`, so that a screen's long reads run together rather than one after another.
+std::future<void> read_beside(const Db& db, std::function<void(const Db&)> work);
 
 }  // namespace talvoran

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <thread>
 
 #include "db/pool.h"
@@ -53,6 +54,20 @@ TEST_F(PoolTest, WaitsForAFreePlaceAndThenGivesUp) {
     const Db taken = pool->acquire();
     EXPECT_THAT(failure_of([&] { pool->acquire(); }).value_or(""),
                 testing::HasSubstr("vypršel čas čekání na volné spojení s databází"));
+}
+
+TEST_F(PoolTest, GivesAConnectionBesideOnlyWhereAPlaceIsFreeNow) {
+    const auto pool = Pool::open(server.login(database), {.connections = 2, .wait = 5s});
+    const Db own = pool->acquire();
+    {
+        const std::optional<Db> beside = pool->acquire_if_free();
+        ASSERT_TRUE(beside.has_value());
+        EXPECT_NE(beside->one<std::int64_t>("SELECT CONNECTION_ID()"), own.one<std::int64_t>("SELECT CONNECTION_ID()"));
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_FALSE(pool->acquire_if_free().has_value()) << "every place taken";
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 1s) << "nothing waited for a place";
+    }
+    EXPECT_TRUE(pool->acquire_if_free().has_value()) << "the place came back";
 }
 
 }  // namespace

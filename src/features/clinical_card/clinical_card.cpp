@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "db/error.h"
+#include "db/pool.h"
 #include "features/clinical_card/document_contents.h"
 #include "features/visits/upkeep.h"
 
@@ -59,14 +60,21 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     read_list(patient_id, card.registrations, [&] { return patients::load_registrations(db, patient_id); });
     read_list(patient_id, card.gravidities, [&] { return patients::load_pregnancies(db, patient_id); });
     read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(db, patient_id); });
-    const auto rows_of = [&]<class Row>(std::vector<Row>& list, std::string_view select, std::string_view condition) {
-        read_list(patient_id, list, [&] { return db.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
+    const auto rows_of = [&]<class Row>(const Db& on, std::vector<Row>& list, std::string_view select,
+                                        std::string_view condition) {
+        read_list(patient_id, list, [&] { return on.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
     };
-    rows_of(card.permanent_diagnoses, visits::patient_diagnosis_row_select, visits::patient_diagnosis_rows_of_patient);
+    rows_of(db, card.permanent_diagnoses, visits::patient_diagnosis_row_select,
+            visits::patient_diagnosis_rows_of_patient);
     failure_of([&] { visits::ensure_visit_columns(db); });
-    rows_of(card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
-    rows_of(card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
-    rows_of(card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
+    // The visits' procedures and material, the longest reads of a long card, go on a second connection where the
+    // pool has one free at once, while this one reads the rest; each list is one statement either way.
+    const auto visit_lines = [&](const Db& on) {
+        rows_of(on, card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
+        rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
+    };
+    std::future<void> lines_beside = read_beside(db, visit_lines);
+    rows_of(db, card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
     read_list(patient_id, card.prescriptions,
               [&] { return prescriptions::load_patient_prescriptions(db, patient_id); });
     read_list(patient_id, card.vaccinations, [&] { return vaccinations::load_patient_vaccinations(db, patient_id); });
@@ -80,6 +88,7 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     bool filled = false;
     failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
     if (filled) read_list(patient_id, card.documents, documents);
+    lines_beside.get();
     return card;
 }
 

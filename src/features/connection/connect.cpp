@@ -184,7 +184,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
     if (status.empty()) {
         const auto started = std::chrono::steady_clock::now();
         try {
-            pool = Pool::open(login_of(target), {.connections = 10, .wait = connect_wait});
+            pool = Pool::open(login_of(target), {.wait = connect_wait});
         } catch (const DbError& error) {
             const auto waited =
                 std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);

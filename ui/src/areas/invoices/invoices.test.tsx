@@ -249,6 +249,7 @@ describe('the insurers', () => {
         // What the form opened with goes beside it, for the program to compare with the stored insurer.
         expect(lastSent('save_insurance_company')!.read).toMatchObject({ pointValue: insurer.pointValue, capitationFee: insurer.capitationFee });
         expect((screen.getByLabelText('Hodnota bodu (Kč) *') as HTMLInputElement).value).toBe('1,12');
+        await replied('get_transport_codes');
     });
 
     it('lists the stored point value and fee as their fields show them, without the places the database pads them with', async () => {

@@ -116,15 +116,18 @@ export async function refreshPatients(): Promise<void> {
     const ask = ++asked;
     written = [];
     publish({ ...register, refreshing: true });
-    // With no list held yet, the rows show as their parts come; a list held stays until the whole new one is here.
+    // With no list held yet, the first rows show as soon as they come, and the rest once the whole list is here: a
+    // list drawn again at every part has the window draw a frame between parts that it could be passing on. A list
+    // held stays until the whole new one is here.
     const first = register.entries === null;
     const folding = new Folding(register.entries);
     let heard: PatientEntry[] = [];
     // Each part is folded as it comes, a list held or not, so that little is left to do once the last is here.
     const hear = (rows: PatientListRow[]) => {
         if (ask !== asked || rows.length === 0) return;
+        const firstRows = heard.length === 0;
         heard = heard.concat(rows.map((row) => folding.entry(row)));
-        if (first) publish({ entries: written.reduce((all, write) => write(all), heard), refreshing: true, partial: true, error: '' });
+        if (first && firstRows) publish({ entries: written.reduce((all, write) => write(all), heard), refreshing: true, partial: true, error: '' });
     };
     try {
         const rows = await invokeInParts('get_patients', hear);

@@ -3,8 +3,8 @@ import { describe, expect, it } from 'vitest';
 import { answer, replied } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { today } from '../../common/dates';
-import { Calendar } from './calendar';
-import { addDays } from './calendar_days';
+import { Calendar, shownInCell } from './calendar';
+import { addDays, step, title, visibleDays } from './calendar_days';
 import { refusedBesideList } from '../../../test/refused_list';
 
 describe('the diary', () => {
@@ -70,6 +70,52 @@ describe('the diary', () => {
         await waitFor(() => expect(document.querySelectorAll(`[data-day="${today()}"] [data-event]`)).toHaveLength(40));
         expect([...document.querySelectorAll(`[data-day="${today()}"] [data-event]`)].map((shown) => Number(shown.getAttribute('data-event'))))
             .toEqual(entries.map((entry) => entry.id));
+    });
+});
+
+describe('the diary\'s month', () => {
+    it('asks once for the next month\'s days, puts an entry on every day it spans, and opens a full day from its cell', async () => {
+        const entry = (id: number, dateStart: string, dateEnd = '') => ({
+            id, legacyId: '', patientId: null, patientName: '', patientBirthNumber: '', patientPhone: '', patientInsuranceCode: '', userId: 1,
+            workplaceId: 1, dateStart, timeStart: `${String(7 + (id % 10)).padStart(2, '0')}:00`, dateEnd, timeEnd: '', summary: `Událost ${id}`,
+            description: '', completed: false,
+        });
+        const next = visibleDays('month', step('month', today(), 1));
+        const busy = next.find((iso) => iso.slice(8) === '15')!;
+        const entries = [entry(1, addDays(busy, -1), addDays(busy, 1)), ...Array.from({ length: 6 }, (_, at) => entry(10 + at, busy))];
+        const asked: unknown[] = [];
+        answer('get_calendar_events', (args) => (asked.push(args), entries));
+        render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        await replied();
+        fireEvent.click(await screen.findByRole('button', { name: 'Měsíc' }));
+        await replied();
+        asked.length = 0;
+        fireEvent.click(screen.getByRole('button', { name: 'Další' }));
+        await replied();
+        await new Promise((done) => setTimeout(done, 20));
+        expect(asked).toEqual([{ fromDate: addDays(next[0]!, -31), toDate: next[next.length - 1] }]);
+        const shownOn = (iso: string) => [...document.querySelectorAll(`[data-day="${iso}"] [data-event]`)].map((shown) => Number(shown.getAttribute('data-event')));
+        expect([addDays(busy, -1), busy, addDays(busy, 1)].map(shownOn)).toEqual([[1], [1, 10, 11, 12], [1]]);
+        fireEvent.click(screen.getByRole('button', { name: 'další 3…' }));
+        await replied();
+        expect(document.querySelector('.calendar-grid.day')!.getAttribute('aria-label')).toBe(title('day', busy));
+        expect(shownOn(busy)).toEqual([1, 10, 11, 12, 13, 14, 15]);
+    });
+});
+
+describe('a month\'s cell', () => {
+    it('shows the entries that fit above its button for the rest, or all of them when they fit, and its first four until measured', () => {
+        // Five weeks in 504 px: cells of 100 px, 81 px of them below the date.
+        const sizes = { grid: 504, date: 15, entry: 30, more: 15 };
+        const cases: [typeof sizes | null, number, number, number][] = [
+            [sizes, 5, 2, 2], [sizes, 5, 3, 2], [sizes, 5, 6, 2], [sizes, 5, 0, 0],
+            // Six weeks: cells of 83 px.
+            [sizes, 6, 2, 2], [sizes, 6, 3, 1],
+            // A grid lower than its rows of 80 px scrolls: the cells keep 80 px.
+            [{ ...sizes, grid: 200 }, 5, 3, 1],
+            [null, 5, 6, 4], [{ ...sizes, entry: 0 }, 5, 2, 2],
+        ];
+        expect(cases.map(([measured, weeks, count]) => shownInCell(measured, weeks, count))).toEqual(cases.map(([, , , shown]) => shown));
     });
 });
 

@@ -18,16 +18,30 @@ const patientLine = (event: CalendarEvent) => [event.patientName, ...detailParts
 const patientDetails = (event: CalendarEvent) =>
     detailParts(event).flatMap((part, at) => [...(at ? [' · '] : []), <span class="detail">{part}</span>]);
 
-// A month's cell shows its first entries; the rest are a click away in the day.
+// A month's cell shows the first entries that fit in it, and the day's button for the rest below them: entries drawn
+// beyond the cell's end would be cut off out of sight, yet laid out and in the keyboard's way. Until the cells have
+// been measured, it shows its first four.
 const monthShown = 4;
+/// What a month's cells were measured to hold: the grid's height and the heights of a cell's lines.
+type MonthSizes = { grid: number; date: number; entry: number; more: number };
+/// How many of a day's entries its month cell shows.
+export function shownInCell(sizes: MonthSizes | null, weeks: number, count: number): number {
+    if (!sizes || sizes.entry <= 0) return Math.min(count, monthShown);
+    // The rows share the grid's height, a line apart, and are at least 80 px high; a cell keeps 2 px above and below.
+    const room = Math.max(80, (sizes.grid - (weeks - 1)) / weeks) - 4 - sizes.date;
+    if (count * sizes.entry <= room) return count;
+    return Math.max(1, Math.floor((room - sizes.more) / sizes.entry));
+}
 // A busy week holds some 350 entries. A list that comes draws more of each day's first entries than a screen shows,
 // and the rest in the frame after, so that the days show without waiting for what is out of sight.
 const drawnFirst = 25;
 
+const rangeOf = (days: string[]) => `${days[0]}|${days[days.length - 1]}`;
+
 /// The practice's diary by day, week or month. Only the shown days (and a margin before them) are loaded.
 export function Calendar(props: MenuAreaProps) {
-    const [view, setView] = useState<View>('week');
-    const [day, setDay] = useState(today());
+    const [view, setShownView] = useState<View>('week');
+    const [day, setShownDay] = useState(today());
     const [events, setEvents] = useState<CalendarEvent[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [drawnWhole, setDrawnWhole] = useState(true);
@@ -39,27 +53,43 @@ export function Calendar(props: MenuAreaProps) {
     // asked for again; an older range's list never replaces a newer one's.
     const asked = useRef(0);
     const changes = useRef(0);
+    // The days whose list was asked for last.
+    const askedFor = useRef('');
     // Only a new range is drawn in two frames: a list read again over the same days keeps every entry drawn, and with
     // it the focus that one of them may hold.
-    const load = (newRange = false): Promise<void> => {
+    const load = (newRange = false, shown = days, inView = view): Promise<void> => {
         const mine = ++asked.current;
         const before = changes.current;
-        return invoke('get_calendar_events', { fromDate: addDays(days[0]!, -margin), toDate: days[days.length - 1]! }).then(
+        askedFor.current = rangeOf(shown);
+        return invoke('get_calendar_events', { fromDate: addDays(shown[0]!, -margin), toDate: shown[shown.length - 1]! }).then(
             (found) => {
                 if (mine !== asked.current) return;
-                if (before !== changes.current) return load(newRange);
+                if (before !== changes.current) return load(newRange, shown, inView);
                 setEvents(found);
-                if (newRange) setDrawnWhole(false);
+                // A month's cells draw their first few entries only, all in the list's own frame.
+                if (newRange && inView !== 'month') setDrawnWhole(false);
                 setLoadError('');
             },
             (failure) => void (mine === asked.current && setLoadError(errorText(failure))),
         );
     };
-    // Asked for before the frame that shows the new days is drawn, so that the program reads while the page draws.
-    useLayoutEffect(() => void load(true), [days[0], days[days.length - 1]]);
+    // A press that shows other days asks for their list at once, before the page draws them, so that the program reads
+    // while the page draws.
+    const show = (nextView: View, nextDay: string) => {
+        const shown = visibleDays(nextView, nextDay);
+        if (rangeOf(shown) !== rangeOf(days)) void load(true, shown, nextView);
+        setShownView(nextView);
+        setShownDay(nextDay);
+    };
+    const setView = (nextView: View) => show(nextView, day);
+    const setDay = (nextDay: string) => show(view, nextDay);
+    // Days shown otherwise (the first showing) are asked for before the frame that shows them is drawn.
+    useLayoutEffect(() => {
+        if (askedFor.current !== rangeOf(days)) void load(true);
+    }, [days[0], days[days.length - 1]]);
     useReadAgainAfterRefusal(() => load());
     // The form keeps the entry that it opened, which it compares with, while the days beside it are read again.
-    const show = (event: CalendarEvent) => setOpen((was) => (was && 'id' in was && was.id === event.id ? was : event));
+    const openEvent = (event: CalendarEvent) => setOpen((was) => (was && 'id' in was && was.id === event.id ? was : event));
 
     const replace = (stored: CalendarEvent) => {
         ++changes.current;
@@ -73,18 +103,51 @@ export function Calendar(props: MenuAreaProps) {
             replace(await invoke('save_calendar_event', { input: { ...now, completed: !event.completed } }));
         });
 
-    // Each shown day's entries, sought once a list or a range, not at each look of a cell.
-    const byDay = useMemo(
-        () => new Map(days.map((iso) => [iso, (events ?? []).filter((event) => touches(event.dateStart, event.dateEnd, iso))])),
-        [events, days],
-    );
+    // Each shown day's entries, sought once a list or a range, not at each look of a cell: each entry is put on the
+    // days it touches, in the list's order.
+    const byDay = useMemo(() => {
+        const found = new Map(days.map((iso): [string, CalendarEvent[]] => [iso, []]));
+        for (const event of events ?? []) {
+            if (!event.dateEnd || event.dateEnd === event.dateStart) found.get(event.dateStart)?.push(event);
+            else for (const iso of days) if (touches(event.dateStart, event.dateEnd, iso)) found.get(iso)!.push(event);
+        }
+        return found;
+    }, [events, days]);
     const onDay = (iso: string) => byDay.get(iso) ?? [];
     useEffect(() => {
         if (drawnWhole) return;
         const next = requestAnimationFrame(() => setDrawnWhole(true));
         return () => cancelAnimationFrame(next);
     }, [drawnWhole]);
-    const drawnOf = (iso: string) => (view === 'month' ? onDay(iso).slice(0, monthShown) : drawnWhole ? onDay(iso) : onDay(iso).slice(0, drawnFirst));
+    const grid = useRef<HTMLDivElement>(null);
+    const [monthSizes, setMonthSizes] = useState<MonthSizes | null>(null);
+    const measuredWidth = useRef(0);
+    // Measured once a month has been drawn (so after its frame, when nothing is left to lay out) and whenever the grid
+    // changes its size. The tallest entry seen at the grid's width counts, so that a cell never holds more than fit.
+    useEffect(() => {
+        const shown = grid.current;
+        if (view !== 'month' || !shown) return;
+        const measure = () => {
+            const date = shown.querySelector<HTMLElement>('.calendar-date')?.offsetHeight ?? 0;
+            const entry = Math.max(...[...shown.querySelectorAll<HTMLElement>('.calendar-event')].map((each) => each.offsetHeight), 0);
+            const more = shown.querySelector<HTMLElement>('.more-events')?.offsetHeight ?? date;
+            const sameWidth = measuredWidth.current === shown.clientWidth;
+            measuredWidth.current = shown.clientWidth;
+            setMonthSizes((was) => {
+                const seen = sameWidth ? was : null;
+                const now = { grid: shown.clientHeight, date, entry: Math.max(entry, seen?.entry ?? 0), more: Math.max(more, seen?.more ?? 0) };
+                return was && Object.entries(now).every(([key, value]) => was[key as keyof MonthSizes] === value) ? was : now;
+            });
+        };
+        measure();
+        if (typeof ResizeObserver === 'undefined') return;
+        const resized = new ResizeObserver(measure);
+        resized.observe(shown);
+        return () => resized.disconnect();
+    }, [view, events, days]);
+    const weeks = days.length / 7;
+    const inCell = (iso: string) => shownInCell(monthSizes, weeks, onDay(iso).length);
+    const drawnOf = (iso: string) => (view === 'month' ? onDay(iso).slice(0, inCell(iso)) : drawnWhole ? onDay(iso) : onDay(iso).slice(0, drawnFirst));
     return (
         <div class="area-with-panel" id="calendar">
             <div class="area-main">
@@ -105,7 +168,7 @@ export function Calendar(props: MenuAreaProps) {
                 <ErrorLine text={save.error} />
                 {!events && !loadError && <p class="list-state">Načítám…</p>}
                 {events && (
-                    <div class={`calendar-grid ${view}${open ? ' beside' : ''}`} role="grid" aria-label={title(view, day)}>
+                    <div ref={grid} class={`calendar-grid ${view}${open ? ' beside' : ''}`} role="grid" aria-label={title(view, day)}>
                         {days.map((iso) => (
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
                                 data-day={iso} onDblClick={() => !props.readOnly && setOpen({ dateStart: iso })}>
@@ -114,7 +177,8 @@ export function Calendar(props: MenuAreaProps) {
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
-                                        <button type="button" class="quiet event-open" onClick={() => show(event)}>
+                                        <button type="button" class="quiet event-open" title={view === 'month' ? event.summary : undefined}
+                                            onClick={() => openEvent(event)}>
                                             {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
                                         </button>
                                         {event.patientId !== null && (
@@ -128,9 +192,9 @@ export function Calendar(props: MenuAreaProps) {
                                         )}
                                     </div>
                                 ))}
-                                {view === 'month' && onDay(iso).length > monthShown && (
-                                    <button type="button" class="quiet more-events" onClick={() => { setDay(iso); setView('day'); }}>
-                                        další {onDay(iso).length - monthShown}…
+                                {view === 'month' && onDay(iso).length > inCell(iso) && (
+                                    <button type="button" class="quiet more-events" onClick={() => show('day', iso)}>
+                                        další {onDay(iso).length - inCell(iso)}…
                                     </button>
                                 )}
                             </div>
