@@ -60,6 +60,22 @@ std::unique_ptr<Connection> Pool::take_place(bool reuse) {
     return connection;
 }
 
+void Pool::observe_transaction_begins(std::function<void()> observer) {
+    const std::lock_guard lock(mutex_);
+    begin_observer_ = observer ? std::make_shared<const std::function<void()>>(std::move(observer)) : nullptr;
+    observed_ = begin_observer_ != nullptr;
+}
+
+void Pool::transaction_begins() {
+    if (!observed_) return;
+    std::shared_ptr<const std::function<void()>> observer;
+    {
+        const std::lock_guard lock(mutex_);
+        observer = begin_observer_;
+    }
+    if (observer) (*observer)();
+}
+
 void Pool::give_place_back(std::unique_ptr<Connection> connection) {
     const std::lock_guard lock(mutex_);
     close_stale_idle();
