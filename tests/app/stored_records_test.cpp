@@ -590,11 +590,13 @@ const std::vector<Kind>& kinds() {
          [](StoredRecords& t) {
              const Made batch = t.batch();
              const json document = batch.fields["documentIds"].at(0);
-             // The lines as the detail shows them: a line that the batch formed stores no specialty or insured
-             // number of its own.
+             // A line may store no specialty or insured number of its own, the header's standing for them; the
+             // lines are sent as the detail shows them.
+             t.db.execute("UPDATE davka_vykony SET odbornost = NULL, cislo_pojistence = NULL WHERE doklad_id = ?",
+                          document.get<std::int64_t>());
              json procedures = json::array();
-             for (const json& line :
-                  t.call("get_billing_batch_detail", {{"batchId", batch.id}})["documents"].at(0)["procedures"]) {
+             const json detail = t.call("get_billing_batch_detail", {{"batchId", batch.id}});
+             for (const json& line : detail["documents"].at(0)["procedures"]) {
                  json sent = json::object();
                  for (const char* key : {"id", "date", "code", "count", "specialty", "points", "diagnosis",
                                          "insuredNumber", "quadrant", "tooth"})
@@ -1025,8 +1027,9 @@ public:
               const StoredRecord& record)
         : test_(test), name_(name), command_(command), record_(record) {}
 
-    /// Empty where the record was made and read; else why not.
-    std::string make(Workstation& station) {
+    /// Empty where the record was made and read; else why not. Unless `saved_as_read`, the record is as made, its
+    /// lines as the screen read them, and what the row holds has not been written by this save.
+    std::string make(Workstation& station, bool saved_as_read = true) {
         const Kind* kind = kind_named(record_.kind);
         if (kind == nullptr) return fmt::format("no record of the kind {} is made here", record_.kind);
         arguments = arguments_sent_to(command_);
@@ -1042,7 +1045,9 @@ public:
         arguments["read"] = arguments[input];
         key_ = {*at_path(arguments, record_.id)};
         if (!record_.compared_row_also.empty()) key_.push_back(*at_path(arguments, record_.compared_row_also));
-        return read_again(station);
+        if (saved_as_read) return read_again(station);
+        find_fields();
+        return "";
     }
 
     /// Saves the record as read, and takes the lines back from the reply as the screen does.
@@ -1055,6 +1060,11 @@ public:
                 if (value.is_array() && reply.contains(key) && reply[key].is_array()) value = reply[key];
             arguments["read"] = arguments[input];
         }
+        find_fields();
+        return "";
+    }
+
+    void find_fields() {
         fields.clear();
         columns.clear();
         const auto as_stored = stored();
@@ -1070,7 +1080,6 @@ public:
             fields.push_back(&field);
             columns.push_back(column);
         }
-        return "";
     }
 
     /// Each compared field as the row holds it now.
@@ -1293,6 +1302,32 @@ TEST_F(StoredRecords, ASaveOfOneFieldAtAStationAloneGoesThrough) {
         FreshSave save(*this, name, command, record);
         const std::string label = fmt::format("{} ({} {})", name, record.kind, record.id);
         try {
+            // Each field of a line first, on a record as made: its lines as the screen read them, which no save
+            // has written since.
+            FreshSave lines(*this, name, command, record);
+            if (auto not_made = lines.make(workstation, false); !not_made.empty())
+                return failures.push_back(fmt::format("{}: {}", label, not_made));
+            for (const std::string& list : line_lists_of(lines.arguments[lines.input])) {
+                const json first_line = lines.arguments[lines.input][list].front();
+                for (const auto& [key, value] : first_line.items()) {
+                    if (names_a_record(key, record.id) || value.is_null() || value.is_structured()) continue;
+                    ++cases;
+                    FreshSave as_made(*this, name, command, record);
+                    if (auto not_made = as_made.make(workstation, false); !not_made.empty())
+                        return failures.push_back(fmt::format("{}: {}", label, not_made));
+                    for (const json& typed : other_values_than(value)) {
+                        json changed = as_made.arguments;
+                        changed[as_made.input][list][0][key] = typed;
+                        const auto tables = checksums();
+                        const Reply reply = workstation.run(name, changed);
+                        if (reply.ok && checksums() != tables) break;
+                        if (reply.ok || reply.text.find(changed_elsewhere) == std::string::npos) continue;
+                        failures.push_back(fmt::format("{}, „{}[0].{}“ alone: refused ({})", label, list, key,
+                                                       truncate_chars(reply.text, 200)));
+                        break;
+                    }
+                }
+            }
             if (auto not_made = save.make(workstation); !not_made.empty())
                 return failures.push_back(fmt::format("{}: {}", label, not_made));
             // A field changed alone: refused as changed elsewhere is the fault; a value that the save does not take
@@ -1324,21 +1359,7 @@ TEST_F(StoredRecords, ASaveOfOneFieldAtAStationAloneGoesThrough) {
                     field.key, [&](const json& value) { return save.with_value(field.key, value); },
                     save.arguments[save.input][field.key], [&] { return save.stored()[column] != before; });
             }
-            for (const std::string& list : line_lists_of(save.arguments[save.input])) {
-                const json first_line = save.arguments[save.input][list].front();
-                for (const auto& [key, value] : first_line.items()) {
-                    if (names_a_record(key, record.id) || value.is_null() || value.is_structured()) continue;
-                    const auto tables = checksums();
-                    try_values(
-                        fmt::format("{}[0].{}", list, key),
-                        [&](const json& typed) {
-                            json changed = save.arguments;
-                            changed[save.input][list][0][key] = typed;
-                            return changed;
-                        },
-                        value, [&] { return checksums() != tables; });
-                }
-            }
+
         } catch (const std::exception& cause) {
             failures.push_back(
                 fmt::format("{}: the case could not be made: {}", label, truncate_chars(cause.what(), 200)));
