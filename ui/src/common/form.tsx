@@ -105,6 +105,17 @@ export function useFormState(fields: Field[], stored: object) {
     const [errors, setErrors] = useState<Errors>({});
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
+    // A form with nothing unsaved shows the record as stored now: after a save the next one starts from what was
+    // stored, another station's change included.
+    const shown = shownValues(fields, stored);
+    const storedKey = JSON.stringify(shown);
+    const applied = useRef(storedKey);
+    useEffect(() => {
+        if (dirty || applied.current === storedKey) return;
+        applied.current = storedKey;
+        setValues(shown);
+        setErrors({});
+    }, [storedKey, dirty]);
     return {
         values,
         errors,
@@ -132,6 +143,7 @@ export function useFormState(fields: Field[], stored: object) {
             release();
         },
         reset(next: object) {
+            applied.current = storedKey;
             setValues(shownValues(fields, next));
             setErrors({});
             setDirty(false);

@@ -47,6 +47,26 @@ describe('a procedure bundle', () => {
         await replied('get_procedure_bundles');
     });
 
+    it('shows the bundle as stored after a save that kept what another station changed, and the next save starts from it', async () => {
+        await openBundle();
+        const renamed = { ...bundle, name: 'Preventivní prohlídka dospělých' };
+        type('bundle-form', 'defaultDiagnosis', 'Z00.1');
+        answer('get_procedure_bundles', () => [renamed]);
+        answer('save_procedure_bundle', () => ({ ...renamed, defaultDiagnosis: 'Z00.1' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(field('bundle-form', 'name').value).toBe('Preventivní prohlídka dospělých'));
+        expect(field('bundle-form', 'defaultDiagnosis').value).toBe('Z00.1');
+        await replied('save_procedure_bundle', 'get_procedure_bundles');
+
+        type('bundle-form', 'sortOrder', '5');
+        answer('get_procedure_bundles', () => [{ ...renamed, defaultDiagnosis: 'Z00.1' }]);
+        answer('save_procedure_bundle', () => ({ ...renamed, defaultDiagnosis: 'Z00.1', sortOrder: 5 }));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(lastSent('save_procedure_bundle')!.input).toMatchObject({ sortOrder: 5 }));
+        expect(lastSent('save_procedure_bundle')!.input).toMatchObject({ name: 'Preventivní prohlídka dospělých', defaultDiagnosis: 'Z00.1' });
+        await replied('save_procedure_bundle', 'get_procedure_bundles');
+    });
+
     it('sends what it read of an item and marks the field that another station changed', async () => {
         await openBundle();
         fireEvent.dblClick(screen.getByText('Komplexní vyšetření'));
