@@ -106,10 +106,14 @@ export function Users(props: MenuAreaProps) {
         remove.setError(goneRefusal(text, 'Seznam uživatelů'));
         await load();
     };
+    // The panel open now, which a late answer to a save made in another must leave as it is.
+    const panelNow = useRef(panel);
+    panelNow.current = panel;
     const afterSave = async (username: string) => {
+        const savedIn = panelNow.current;
         const next = await load();
         const saved = next.find((row) => row.username.toLowerCase() === username.toLowerCase());
-        if (saved) {
+        if (saved && panelNow.current === savedIn) {
             setSelected(saved);
             // A new account opens as stored, so that its connection test can follow.
             setPanel(panel?.kind === 'new' ? { kind: 'edit', id: saved.id } : panel && { ...panel });
