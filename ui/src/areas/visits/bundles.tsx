@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -45,6 +45,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     const [bundles, setBundles] = useState<Bundle[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [open, setOpen] = useState<Bundle | 'new' | null>(null);
+    const stillOpen = useStillOpen(open);
     const load = () => invoke('get_procedure_bundles').then((found) => { setBundles(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
@@ -55,7 +56,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     const choose = (row: Bundle) => setOpen((was) => (was && was !== 'new' && was.id === row.id ? was : row));
     // A save answers the bundle as stored: the panel shows that one, and the list is read again.
     const saved = async (bundle: Bundle) => {
-        setOpen(bundle);
+        if (stillOpen(open)) setOpen(bundle);
         setBundles((all) => all?.map((one) => (one.id === bundle.id ? bundle : one)) ?? all);
         await load();
     };
