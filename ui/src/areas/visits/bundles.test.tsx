@@ -116,6 +116,36 @@ describe('a procedure bundle\'s delete', () => {
     });
 });
 
+// A refusal of an item that another station removed is the item's: the bundle around it is still there.
+describe('a bundle\'s item removed at another station', () => {
+    it('is refused in its own form, the bundle keeps its buttons, and the bundle opened again starts clean', async () => {
+        await openBundle();
+        fireEvent.dblClick(screen.getByText('Komplexní vyšetření'));
+        await screen.findByRole('button', { name: 'Uložit položku' });
+        type('bundle-item-form', 'quantity', '2');
+        answer('get_procedure_bundles', () => [{ ...bundle, items: [] }]);
+        answer('save_procedure_bundle_item', () => { throw 'Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit položku' }));
+        await waitFor(() => expect(document.querySelector('#bundle-item-form [role=alert]')?.textContent).toContain('mezitím smazala jiná stanice'));
+        await replied('get_procedure_bundles');
+        const panel = document.getElementById('bundle-panel')!;
+        expect(panel.classList.contains('record-gone')).toBe(false);
+        expect(document.getElementById('bundle-form')!.classList.contains('record-gone')).toBe(false);
+        expect(document.getElementById('bundle-item-form')!.classList.contains('record-gone')).toBe(true);
+
+        // What was typed in the item's form is asked about first.
+        fireEvent.dblClick(screen.getByText('Preventivní prohlídka'));
+        await waitFor(() => expect(document.getElementById('question-yes')).not.toBeNull());
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(document.getElementById('bundle-item-form')).toBeNull());
+        expect(screen.queryByText(/mezitím smazala jiná stanice/)).toBeNull();
+        for (const name of ['Uložit soubor', 'Smazat soubor…', 'Přidat položku'])
+            expect(screen.getByRole('button', { name }), name).toBeTruthy();
+        expect(document.querySelector('.record-gone')).toBeNull();
+        await replied();
+    });
+});
+
 describe('the bundles beside a bundle\'s form', () => {
     it('show the bundle as stored once a save is refused over another workstation\'s change, and the form still compares with the one it opened', async () => {
         await refusedBesideList({
