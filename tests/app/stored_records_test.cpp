@@ -1377,6 +1377,9 @@ public:
                         const StoredRecord& record)
         : test_(test), name_(name), command_(command), record_(record) {}
 
+    /// Whether the save was refused naming the other station's field, rather than keeping its change.
+    bool refused = false;
+
     /// What went wrong; empty if nothing. `points` is how many places the save had.
     std::string fault(int point, int& points) {
         try {
@@ -1409,8 +1412,10 @@ private:
         if (theirs == save.fields.size()) return "no field could be changed at another station";
         const auto changed = save.row();
         save.write_row(changed, before);
-        if (auto not_read = save.read_again(test_.workstation); !not_read.empty()) return not_read;
         const ComparedField& their_field = *save.fields[theirs];
+        if (auto not_read = save.read_again(test_.workstation); !not_read.empty()) return not_read;
+        theirs = std::ranges::find(save.fields, &their_field) - save.fields.begin();
+        if (theirs == save.fields.size()) return "the other station's field is no longer read as stored";
         const std::size_t their_column = save.columns[theirs];
         // Only what the other station's save changed is written again, never what this station's own save wrote.
         const auto between = [&] {
@@ -1421,6 +1426,7 @@ private:
 
         for (std::size_t i = 0; i < save.fields.size(); ++i) {
             if (i == theirs) continue;
+            const auto mine_before = save.stored()[save.columns[i]];
             for (const json& value : other_values_than(save.arguments[save.input][save.fields[i]->key])) {
                 // A station just started, whose first save meets every step of upkeep on its way.
                 const auto station = test_.another_workstation();
@@ -1439,11 +1445,16 @@ private:
                     save.write_row(changed, before);
                     continue;
                 }
-                if (!reply.ok)
-                    return names_changed(reply.text, their_field)
-                               ? ""
-                               : fmt::format("refused without naming „{}“ ({})", their_field.label,
-                                             truncate_chars(reply.text, 200));
+                if (!reply.ok) {
+                    if (!names_changed(reply.text, their_field))
+                        return fmt::format("refused without naming „{}“ ({})", their_field.label,
+                                           truncate_chars(reply.text, 200));
+                    // Refused whole: nothing of what this station typed was stored by an earlier transaction.
+                    if (save.stored()[save.columns[i]] != mine_before)
+                        return fmt::format("refused, but stored „{}“ in an earlier transaction", save.fields[i]->key);
+                    refused = true;
+                    return "";
+                }
                 const auto now = save.stored()[their_column];
                 if (now != between)
                     return fmt::format("answered as done and put „{}“ back ({} → {})", their_field.key,
@@ -1467,6 +1478,7 @@ TEST_F(StoredRecords, AChangeOfAnotherStationBetweenASavesTransactionsStaysOrRef
     std::vector<std::string> failures;
     int saves = 0;
     int cases = 0;
+    int refusals = 0;
     for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
         ++saves;
         int points = 0;
@@ -1475,6 +1487,7 @@ TEST_F(StoredRecords, AChangeOfAnotherStationBetweenASavesTransactionsStaysOrRef
             const std::string fault = walk.fault(point, points);
             if (point > points && fault.empty()) break;
             ++cases;
+            if (walk.refused) ++refusals;
             if (!fault.empty()) {
                 failures.push_back(
                     fmt::format("{} ({} {}), at its transaction {}: {}", name, record.kind, record.id, point, fault));
@@ -1482,8 +1495,9 @@ TEST_F(StoredRecords, AChangeOfAnotherStationBetweenASavesTransactionsStaysOrRef
             }
         }
     });
-    std::cout << fmt::format("{} saves, {} places between their transactions; {} failed\n", saves, cases,
-                             failures.size());
+    std::cout << fmt::format(
+        "{} saves, {} places between their transactions ({} refused naming the field); {} failed\n", saves, cases,
+        refusals, failures.size());
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 

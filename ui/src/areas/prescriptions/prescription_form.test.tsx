@@ -98,6 +98,8 @@ describe('the prescription editor', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
         await waitFor(() => expect(saved).toHaveBeenCalled());
         expect(saves()[0]).toMatchObject({ items: [{ codeSukl: '0012345', diagnosis: 'J06.9' }] });
+        // The editor's own lists, asked for as it opened, may answer after the save.
+        await replied('get_clinic_frequent_prescriptions', 'get_magistraliter_templates');
     });
 
     it('names every refused field of one save at once and gives the first the focus', async () => {
