@@ -58,7 +58,9 @@ const fieldOf = (form: string, key: string) => document.querySelector(`${form} [
 async function showArea(each: Case, rows: () => Row[]) {
     answer(each.list, () => each.listed(rows()));
     for (const [command, reply] of Object.entries(each.more ?? {})) answer(command, reply);
-    const Screen = areas.find((area) => area.key === each.area)!.screen;
+    const area = areas.find((one) => one.key === each.area)!;
+    if (area.place === 'patient') throw new Error(`${each.area} is a tab of the patient's card`);
+    const Screen = area.screen;
     render(<LoggedIn><Screen readOnly={false} openPatient={() => {}} /></LoggedIn>);
     await open(each, each.rows[0]!);
 }
