@@ -14,6 +14,14 @@ const trip = (id: number, worker: string) => ({ id, legacyId: '', patientId: 7, 
     worker, km: 12, fromStreet: 'Hlavní 5', fromCity: 'Brno', fromZip: '60300', toStreet: 'Lipová 12', toCity: 'Brno', toZip: '60200',
     billToInsurance: true, notes: '', billingStatus: '', batchYear: '', batchNumber: '' });
 const bundle = (id: number, name: string) => ({ id, name, defaultDiagnosis: 'Z00.0', sortOrder: id, items: [] });
+const facility = (id: number, name: string) => ({ id, icz: '12345678', icp: `1234500${id}`, pcz: '001', ico: `1122334${id}`, specialtyCode: '001',
+    specialtyPrescription: '001', name, facilityType: 'Ambulance', variableSymbol: '', stampText: '', includeInCapitation: true, eetEnabled: false,
+    eetMode: 'PLAYGROUND', eetDicPoplatnika: '', eetIdProvozovny: '', eetIdPokladny: '', eetCertName: '', eetCertPresent: false, eetCertBase64: '',
+    eetCertPassword: '', eetCertPasswordSet: false, accountingHeader: '' });
+const fee = (id: number, purpose: string) => ({ id, purpose, amount: 100, sortOrder: id });
+const cashOverview = (fees: Row[]) => ({ receipts: [], allReceipts: [], feeTemplates: fees, nextReceiptNumber: '2026/0001',
+    nextReceiptNumbersByWorkplace: {}, pendingEetCount: 0 });
+const tab = (id: string) => async () => fireEvent.click(await screen.findByRole('tab', { name: id }));
 
 type Row = Record<string, unknown>;
 interface Case {
@@ -29,8 +37,11 @@ interface Case {
     typed: [string, string];
     elsewhere: [string, string | number];
     save: string;
-    saved: (args: Row, now: Row) => unknown;
+    /// The save's answer, from the rows as stored after it.
+    saved: (rows: Row[]) => unknown;
     more?: Record<string, () => unknown>;
+    /// How the screen is reached from the area's first.
+    enter?: () => Promise<void>;
 }
 
 const cases: Case[] = [
@@ -43,13 +54,24 @@ const cases: Case[] = [
         area: 'trips', rows: [trip(1, 'Marie Veselá'), trip(2, 'Jana Malá')], list: 'get_home_visit_trips',
         listed: (rows) => ({ trips: rows, workerSuggestions: [], nsProcedureCodes: [], clinicStreet: 'Hlavní 5', clinicCity: 'Brno', clinicZip: '60300' }),
         label: (row) => String(row.date).split('-').reverse().join('.'), form: '#trip-form', button: 'Uložit cestu', typed: ['notes', 'Zpět pěšky'], elsewhere: ['km', 14],
-        save: 'save_home_visit_trip', saved: (_, now) => now,
+        save: 'save_home_visit_trip', saved: (rows) => rows[0],
         more: { get_clinic_facilities: () => [{ id: 1, name: 'Ordinace', icp: '12345001', specialtyCode: '001' }] },
     },
     {
         area: 'bundles', rows: [bundle(3, 'Preventivní prohlídka'), bundle(4, 'Kontrola')], list: 'get_procedure_bundles', listed: (rows) => rows,
         label: (row) => String(row.name), form: '#bundle-form', button: 'Uložit soubor', typed: ['defaultDiagnosis', 'Z00.1'],
-        elsewhere: ['sortOrder', 9], save: 'save_procedure_bundle', saved: (_, now) => now,
+        elsewhere: ['sortOrder', 9], save: 'save_procedure_bundle', saved: (rows) => rows[0],
+    },
+    {
+        area: 'practice-cash', rows: [facility(1, 'Ordinace'), facility(2, 'Odloučené pracoviště')], list: 'get_clinic_facilities', listed: (rows) => rows,
+        label: (row) => String(row.name), form: '#facility-form', button: 'Uložit pracoviště', typed: ['stampText', 'MUDr. Lékař'],
+        elsewhere: ['variableSymbol', '1234'], save: 'save_clinic_facility', saved: () => null, enter: tab('Pracoviště a EET'),
+        more: { get_patient_cash_receipts: () => cashOverview([]) },
+    },
+    {
+        area: 'practice-cash', rows: [fee(1, 'Potvrzení'), fee(2, 'Výpis')], list: 'get_patient_cash_receipts', listed: cashOverview,
+        label: (row) => String(row.purpose), form: '#fee-form', button: 'Uložit poplatek', typed: ['amount', '150'], elsewhere: ['sortOrder', 5],
+        save: 'save_cash_fee_template', saved: (rows) => rows, enter: tab('Ceník poplatků'), more: { get_clinic_facilities: () => [] },
     },
 ];
 
@@ -62,6 +84,7 @@ async function showArea(each: Case, rows: () => Row[]) {
     if (area.place === 'patient') throw new Error(`${each.area} is a tab of the patient's card`);
     const Screen = area.screen;
     render(<LoggedIn><Screen readOnly={false} openPatient={() => {}} /></LoggedIn>);
+    await each.enter?.();
     await open(each, each.rows[0]!);
 }
 
@@ -71,7 +94,7 @@ async function open(each: Case, row: Row) {
     await waitFor(() => expect(fieldOf(each.form, each.typed[0])).not.toBeNull());
 }
 
-describe.each(cases.map((each) => [each.area, each] as const))('the screen „%s“', (_, each) => {
+describe.each(cases.map((each) => [each.form, each] as const))('the form „%s“', (_, each) => {
     it('shows the record as stored after its save, another station\'s change of a field left alone included', async () => {
         let rows = each.rows;
         await showArea(each, () => rows);
@@ -82,7 +105,7 @@ describe.each(cases.map((each) => [each.area, each] as const))('the screen „%s
         rows = [{ ...each.rows[0]!, [other]: theirs }, each.rows[1]!];
         answer(each.save, (args) => {
             rows = [{ ...rows[0]!, [key]: typed }, rows[1]!];
-            return each.saved(args as Row, rows[0]!);
+            return each.saved(rows);
         });
         fireEvent.click(screen.getByRole('button', { name: each.button }));
         await waitFor(() => expect(fieldOf(each.form, other).value).toBe(String(theirs)));
@@ -90,28 +113,33 @@ describe.each(cases.map((each) => [each.area, each] as const))('the screen „%s
         await replied();
     });
 
-    it('leaves a panel that the person opened while the save\'s follow-up was read as it is', async () => {
+    it.each(['save', 'list'] as const)('leaves a panel that the person opened before the answer of the %s came as it is', async (late) => {
         let release = () => {};
-        let held = false;
-        const late = new Promise<void>((done) => { release = done; });
+        let saving = false;
+        const held = new Promise<void>((done) => { release = done; });
         const rows = each.rows;
         await showArea(each, () => rows);
         answer(each.list, async () => {
-            if (held) await late;
+            // The form's own read before its save answers at once.
+            if (saving && late === 'list') await held;
             return each.listed(rows);
         });
-        answer(each.save, (args) => {
-            held = true;
-            return each.saved(args as Row, rows[0]!);
+        answer(each.save, async () => {
+            saving = true;
+            if (late === 'save') await held;
+            return each.saved(rows);
         });
         fireEvent.input(fieldOf(each.form, each.typed[0]), { target: { value: each.typed[1] } });
         fireEvent.click(screen.getByRole('button', { name: each.button }));
-        await waitFor(() => expect(held).toBe(true));
-        await replied(each.save);
-        // The second record opened before the list's answer comes.
+        await waitFor(() => expect(saving).toBe(true));
+        if (late === 'list') await replied(each.save);
+        // The second record opened before the answer comes; what the first form held unsaved is let go when asked.
         const shown = () => document.querySelector('.workspace')?.getAttribute('aria-label');
         const first = shown();
         fireEvent.dblClick(within(screen.getAllByRole('listbox')[0]!).getByText(each.label(each.rows[1]!)));
+        await waitFor(() => expect(shown() !== first || screen.queryByRole('dialog') !== null).toBe(true));
+        const asked = screen.queryByRole('dialog');
+        if (asked) fireEvent.click(within(asked).getAllByRole('button')[0]!);
         await waitFor(() => expect(shown()).not.toBe(first));
         const opened = shown();
         release();
