@@ -21,7 +21,7 @@ const facility = (id: number, name: string) => ({ id, icz: '12345678', icp: `123
 const fee = (id: number, purpose: string) => ({ id, purpose, amount: 100, sortOrder: id });
 const cashOverview = (fees: Row[]) => ({ receipts: [], allReceipts: [], feeTemplates: fees, nextReceiptNumber: '2026/0001',
     nextReceiptNumbersByWorkplace: {}, pendingEetCount: 0 });
-const tab = (id: string) => async () => fireEvent.click(await screen.findByRole('tab', { name: id }));
+const tab = (id: string) => async () => void fireEvent.click(await screen.findByRole('tab', { name: id }));
 
 type Row = Record<string, unknown>;
 interface Case {
@@ -103,7 +103,7 @@ describe.each(cases.map((each) => [each.form, each] as const))('the form â€ž%sâ€
         fireEvent.input(fieldOf(each.form, key), { target: { value: typed } });
         // Another station changed another field: the program keeps it, and the list read after the save has it.
         rows = [{ ...each.rows[0]!, [other]: theirs }, each.rows[1]!];
-        answer(each.save, (args) => {
+        answer(each.save, () => {
             rows = [{ ...rows[0]!, [key]: typed }, rows[1]!];
             return each.saved(rows);
         });
