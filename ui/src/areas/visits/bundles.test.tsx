@@ -56,6 +56,7 @@ describe('a procedure bundle', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
         await waitFor(() => expect(field('bundle-form', 'name').value).toBe('Preventivní prohlídka dospělých'));
         expect(field('bundle-form', 'defaultDiagnosis').value).toBe('Z00.1');
+        expect(document.getElementById('bundle-panel')!.getAttribute('aria-label')).toBe('Soubor Preventivní prohlídka dospělých');
         await replied('save_procedure_bundle', 'get_procedure_bundles');
 
         type('bundle-form', 'sortOrder', '5');

@@ -52,7 +52,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     useEffect(() => void load(), []);
     useReadAgainAfterRefusal(load);
     // The editor keeps the bundle that it opened, which it compares with, while the list beside it is read again; its
-    // items are listed as last read.
+    // items and the panel's heading are as last read.
     const listed = open && open !== 'new' ? bundles?.find((one) => one.id === open.id) ?? open : null;
     // Opened from the list, a bundle starts clean, the same one again too: a refusal belongs to what it was said over.
     const [opened, setOpened] = useState(0);
@@ -75,7 +75,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
                     empty="Ambulance nemá žádné soubory výkonů." onOpen={choose} />
             </div>
             {open && (
-                <Workspace key={opened} id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${open.name}`} onClose={() => setOpen(null)}>
+                <Workspace key={opened} id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${(listed ?? open).name}`} onClose={() => setOpen(null)}>
                     <BundleEditor key={open === 'new' ? 'new' : `${open.id}-${opened}`} stored={open === 'new' ? null : open} items={listed?.items ?? []} editable={editable}
                         onSaved={saved} onDeleted={async () => { setOpen(null); await load(); }} />
                 </Workspace>
