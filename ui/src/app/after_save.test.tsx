@@ -1,149 +1,252 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, replied } from '../../test/program';
+import commandTable from '../generated/commands.ts?raw';
+import { answer, answerOthers, replied, resetProgram, sent } from '../../test/program';
 import { LoggedIn } from '../../test/session';
+import { storedRecords } from '../../test/stored';
+import { PatientCard } from '../areas/clinical_card/patient_card';
+import type { Area } from '../session/areas';
 import { areas } from './areas';
 
-// What a panel form of the menu's screens shows after its save, and what a late answer of a save's follow-up does to a
-// panel that the person opened meanwhile: one case for each screen whose form stays open after its save.
-const insurer = (code: string, name: string) => ({ code, name, contractIcz: '87654321', pointValue: '1.0200', pointValueNs: '', capitationFee: '62.00',
-    transportCode: '', transportPoints: '', transportKc: '', otherInsurersTrips: false, invoiceHeader: '', invoiceFooter: '', addressName: name,
-    addressStreet: 'Orlická 4', addressZip: '13000', addressCity: 'Praha', web: '' });
-const trip = (id: number, worker: string) => ({ id, legacyId: '', patientId: 7, patientLegacyId: '7', patientLabel: 'Dvořák Petr, 700101/1234',
-    patientStreet: 'Lipová 12', patientCity: 'Brno', patientZip: '60200', insuranceCode: '111', workplaceId: 1, date: `2026-12-0${id}`, time: '09:30:00',
-    worker, km: 12, fromStreet: 'Hlavní 5', fromCity: 'Brno', fromZip: '60300', toStreet: 'Lipová 12', toCity: 'Brno', toZip: '60200',
-    billToInsurance: true, notes: '', billingStatus: '', batchYear: '', batchNumber: '' });
-const bundle = (id: number, name: string) => ({ id, name, defaultDiagnosis: 'Z00.0', sortOrder: id, items: [] });
-const facility = (id: number, name: string) => ({ id, icz: '12345678', icp: `1234500${id}`, pcz: '001', ico: `1122334${id}`, specialtyCode: '001',
-    specialtyPrescription: '001', name, facilityType: 'Ambulance', variableSymbol: '', stampText: '', includeInCapitation: true, eetEnabled: false,
-    eetMode: 'PLAYGROUND', eetDicPoplatnika: '', eetIdProvozovny: '', eetIdPokladny: '', eetCertName: '', eetCertPresent: false, eetCertBase64: '',
-    eetCertPassword: '', eetCertPasswordSet: false, accountingHeader: '' });
-const fee = (id: number, purpose: string) => ({ id, purpose, amount: 100, sortOrder: id });
-const cashOverview = (fees: Row[]) => ({ receipts: [], allReceipts: [], feeTemplates: fees, nextReceiptNumber: '2026/0001',
-    nextReceiptNumbersByWorkplace: {}, pendingEetCount: 0 });
-const tab = (id: string) => async () => void fireEvent.click(await screen.findByRole('tab', { name: id }));
+// Every form that a row of an area's lists opens in a panel, found by opening each list's first row: what it shows after
+// its save when another station changed the fields that it left alone, and what a late answer of its save, or of what
+// the save reads after it, does to a panel that the person opened meanwhile. A screen whose lists are not among the
+// stored records (test/stored) answers „Neznámý příkaz“ and shows none; its forms come in once its lists are there.
 
 type Row = Record<string, unknown>;
-interface Case {
-    area: string;
-    rows: Row[];
-    list: string;
-    listed: (rows: Row[]) => unknown;
-    /// The text of a row in the list, by which the person opens it.
-    label: (row: Row) => string;
-    form: string;
-    button: string;
-    /// The field typed here, and the one that another station changed meanwhile, with the values of each.
-    typed: [string, string];
-    elsewhere: [string, string | number];
-    save: string;
-    /// The save's answer, from the rows as stored after it.
-    saved: (rows: Row[]) => unknown;
-    more?: Record<string, () => unknown>;
-    /// How the screen is reached from the area's first.
-    enter?: () => Promise<void>;
+declare const process: { env: Record<string, string | undefined> };
+
+/// What each command answers, by the program's own table: a save answers with nothing, its record, its list or what a
+/// screen reads.
+const replyTypes = new Map([...commandTable.matchAll(/^ {4}(\w+): \{ args: .*; reply: (.+) \};$/gm)].map((found) => [found[1]!, found[2]!]));
+
+interface Shown {
+    stored: ReturnType<typeof storedRecords>;
+    root: HTMLElement;
 }
 
-const cases: Case[] = [
-    {
-        area: 'insurers', rows: [insurer('111', 'VZP'), insurer('201', 'VoZP')], list: 'get_insurance_companies', listed: (rows) => rows,
-        label: (row) => String(row.name), form: '#insurer-form', button: 'Uložit pojišťovnu', typed: ['web', 'https://vzp.example'],
-        elsewhere: ['addressStreet', 'Orlická 5'], save: 'save_insurance_company', saved: () => null, more: { get_transport_codes: () => [] },
-    },
-    {
-        area: 'trips', rows: [trip(1, 'Marie Veselá'), trip(2, 'Jana Malá')], list: 'get_home_visit_trips',
-        listed: (rows) => ({ trips: rows, workerSuggestions: [], nsProcedureCodes: [], clinicStreet: 'Hlavní 5', clinicCity: 'Brno', clinicZip: '60300' }),
-        label: (row) => String(row.date).split('-').reverse().join('.'), form: '#trip-form', button: 'Uložit cestu', typed: ['notes', 'Zpět pěšky'], elsewhere: ['km', 14],
-        save: 'save_home_visit_trip', saved: (rows) => rows[0],
-        more: { get_clinic_facilities: () => [{ id: 1, name: 'Ordinace', icp: '12345001', specialtyCode: '001' }] },
-    },
-    {
-        area: 'bundles', rows: [bundle(3, 'Preventivní prohlídka'), bundle(4, 'Kontrola')], list: 'get_procedure_bundles', listed: (rows) => rows,
-        label: (row) => String(row.name), form: '#bundle-form', button: 'Uložit soubor', typed: ['defaultDiagnosis', 'Z00.1'],
-        elsewhere: ['sortOrder', 9], save: 'save_procedure_bundle', saved: (rows) => rows[0],
-    },
-    {
-        area: 'practice-cash', rows: [facility(1, 'Ordinace'), facility(2, 'Odloučené pracoviště')], list: 'get_clinic_facilities', listed: (rows) => rows,
-        label: (row) => String(row.name), form: '#facility-form', button: 'Uložit pracoviště', typed: ['stampText', 'MUDr. Lékař'],
-        elsewhere: ['variableSymbol', '1234'], save: 'save_clinic_facility', saved: () => null, enter: tab('Pracoviště a EET'),
-        more: { get_patient_cash_receipts: () => cashOverview([]) },
-    },
-    {
-        area: 'practice-cash', rows: [fee(1, 'Potvrzení'), fee(2, 'Výpis')], list: 'get_patient_cash_receipts', listed: cashOverview,
-        label: (row) => String(row.purpose), form: '#fee-form', button: 'Uložit poplatek', typed: ['amount', '150'], elsewhere: ['sortOrder', 5],
-        save: 'save_cash_fee_template', saved: (rows) => rows, enter: tab('Ceník poplatků'), more: { get_clinic_facilities: () => [] },
-    },
-];
-
-const fieldOf = (form: string, key: string) => document.querySelector(`${form} [name="${key}"]`) as HTMLInputElement;
-
-async function showArea(each: Case, rows: () => Row[]) {
-    answer(each.list, () => each.listed(rows()));
-    for (const [command, reply] of Object.entries(each.more ?? {})) answer(command, reply);
-    const area = areas.find((one) => one.key === each.area)!;
-    if (area.place === 'patient') throw new Error(`${each.area} is a tab of the patient's card`);
-    const Screen = area.screen;
-    render(<LoggedIn><Screen readOnly={false} openPatient={() => {}} /></LoggedIn>);
-    await each.enter?.();
-    await open(each, each.rows[0]!);
+async function show(area: Area): Promise<Shown> {
+    const stored = storedRecords();
+    for (const [command, read] of Object.entries(stored.reads)) answer(command, (args) => read(args));
+    const Screen = area.place === 'patient' ? null : area.screen;
+    render(
+        <LoggedIn>
+            <div id="area-under-test">
+                {Screen ? <Screen readOnly={false} openPatient={() => {}} /> : <PatientCard patientId={7} tab={area.key} onClose={() => {}} />}
+            </div>
+        </LoggedIn>,
+    );
+    const root = document.getElementById('area-under-test')!;
+    if (!Screen) await waitFor(() => expect(document.getElementById('patient-card')).not.toBeNull());
+    await replied();
+    return { stored, root };
 }
 
-async function open(each: Case, row: Row) {
-    const list = await screen.findByRole('listbox');
-    fireEvent.dblClick(await within(list).findByText(each.label(row)));
-    await waitFor(() => expect(fieldOf(each.form, each.typed[0])).not.toBeNull());
+/// The screen's own tabs (a card's tab is the area itself), or the screen alone.
+const placesOf = (area: Area, root: HTMLElement) =>
+    area.place === 'patient' ? [null] : [null, ...[...root.querySelectorAll<HTMLElement>('[role=tab]')].map((tab) => tab.id)];
+
+async function enter(root: HTMLElement, place: string | null) {
+    if (place) fireEvent.click(document.getElementById(place)!);
+    await replied();
+    await waitFor(() => expect(root.querySelector('.data-list .list-state:not(.empty)')).toBeNull());
 }
 
-describe.each(cases.map((each) => [each.form, each] as const))('the form „%s“', (_, each) => {
-    it('shows the record as stored after its save, another station\'s change of a field left alone included', async () => {
-        let rows = each.rows;
-        await showArea(each, () => rows);
-        const [key, typed] = each.typed;
-        const [other, theirs] = each.elsewhere;
-        fireEvent.input(fieldOf(each.form, key), { target: { value: typed } });
-        // Another station changed another field: the program keeps it, and the list read after the save has it.
-        rows = [{ ...each.rows[0]!, [other]: theirs }, each.rows[1]!];
-        answer(each.save, () => {
-            rows = [{ ...rows[0]!, [key]: typed }, rows[1]!];
-            return each.saved(rows);
+const listsOf = (root: HTMLElement) => [...root.querySelectorAll<HTMLElement>('[role=listbox]')].filter((list) => !list.closest('.workspace'));
+const rowsOf = (list: HTMLElement) => [...list.querySelectorAll<HTMLElement>('[role=option]')];
+const panel = () => document.querySelector<HTMLElement>('.workspace');
+const formOf = () => panel()?.querySelector<HTMLFormElement>('form:has(button[type=submit]:not(:disabled))') ?? null;
+const fieldOf = (name: string) => formOf()?.querySelector<HTMLInputElement>(`[name="${name}"]`) ?? null;
+const textFields = (form: HTMLFormElement) => [...form.querySelectorAll<HTMLInputElement>('input[name]:not([type]), input[name][type=text], textarea[name]')]
+    .filter((field) => !field.disabled && !field.readOnly && !field.closest('[role=combobox], .picker'));
+const keyOf = (row: Row) => String(row.id ?? row.code ?? row.key);
+const letters = /^[\p{L} ]+$/u;
+
+interface Found {
+    place: string | null;
+    list: number;
+    /// The list's label and the form's, for the messages.
+    name: string;
+}
+
+/// Opens the first row of the list; the record that it shows, or null where it opens no form that saves.
+async function openFirst(shown: Shown, found: Found, row = 0): Promise<Row | null> {
+    const list = listsOf(shown.root)[found.list];
+    const option = list && rowsOf(list)[row];
+    if (!option) return null;
+    fireEvent.dblClick(option);
+    await replied();
+    const form = formOf();
+    if (!form) return null;
+    // Of the stored records under the row's key, the one whose fields the form shows.
+    const shows = (one: Row) => textFields(form).filter((field) => field.value === one[field.name]).length;
+    const records = shown.stored.rows.filter((one) => keyOf(one) === option.dataset.key).sort((a, b) => shows(b) - shows(a));
+    return records[0] && shows(records[0]) ? records[0] : null;
+}
+
+/// The forms of the area: the first row of each list with two rows, in each of the screen's tabs.
+async function formsOf(area: Area): Promise<Found[]> {
+    const found: Found[] = [];
+    const first = await show(area);
+    const places = placesOf(area, first.root);
+    for (const place of places) {
+        await enter(first.root, place);
+        const lists = listsOf(first.root).map((list) => [list.getAttribute('aria-label') ?? '', rowsOf(list).length] as const);
+        for (const [index, [label, count]] of lists.entries()) {
+            if (count < 2) continue;
+            const again = await fresh(area);
+            await enter(again.root, place);
+            if (await openFirst(again, { place, list: index, name: label })) found.push({ place, list: index, name: `${label} › ${formOf()!.id || 'form'}` });
+        }
+    }
+    await fresh(area);
+    if (process.env.TALVORAN_WALK_LIST) console.log(`${area.title}: ${found.map((one) => one.name).join('; ')}`);
+    return found;
+}
+
+async function fresh(area: Area) {
+    await replied();
+    cleanup();
+    resetProgram();
+    return show(area);
+}
+
+/// What the save answers, from the record as stored after it.
+function answerSaves(shown: Shown, record: Row, after: (args: Row, command: string) => void, held: () => Promise<void> = async () => {}) {
+    answerOthers(async (command, args) => {
+        const type = replyTypes.get(command);
+        if (type === undefined) throw `Neznámý příkaz: ${command}`;
+        // A read that the stored records do not answer is no save.
+        if (/^(get|search)_/.test(command)) throw `Neznámý příkaz: ${command}`;
+        after(args, command);
+        await held();
+        if (type === 'null') return null;
+        if (type.endsWith('[]')) return shown.stored.rows.filter((one) => Object.keys(one).join() === Object.keys(record).join());
+        const read = Object.keys(shown.stored.reads).find((name) => replyTypes.get(name) === type);
+        return read ? shown.stored.reads[read]!() : record;
+    });
+}
+
+/// The field that the person types in, and what, so that its checks pass: a name, an empty note, ten days later, a number
+/// one more, or a text one letter longer, of a field that the form shows as stored.
+function typedIn(form: HTMLFormElement, record: Row): [HTMLInputElement, string] | null {
+    const fields = textFields(form);
+    const shown = fields.filter((field) => field.value && field.value === String(record[field.name] ?? ''));
+    const ways: [(field: HTMLInputElement) => boolean, (value: string) => string][] = [
+        [(field) => shown.includes(field) && letters.test(field.value), (value) => `${value} a`],
+        [(field) => field.tagName === 'TEXTAREA' && !field.value, () => 'Poznámka'],
+        [(field) => /^(0[1-9]|1[0-8])\.\d\d\.\d{4}$/.test(field.value), (value) => `${Number(value.slice(0, 2)) + 10}${value.slice(2)}`],
+        [(field) => shown.includes(field) && /^[1-9]\d{0,5}$/.test(field.value), (value) => String(Number(value) + 1)],
+        [(field) => shown.includes(field) && /\p{L}/u.test(field.value), (value) => `${value}a`],
+    ];
+    for (const [fits, next] of ways) {
+        const field = fields.find(fits);
+        if (field) return [field, next(field.value)];
+    }
+    return null;
+}
+
+/// What the save sent of the field, in the form that the program stores: the record's own, not what it read.
+function sentValue(args: unknown, key: string): unknown {
+    if (typeof args !== 'object' || args === null) return undefined;
+    if (key in args) return (args as Row)[key];
+    for (const [name, value] of Object.entries(args)) {
+        if (/^read/.test(name)) continue;
+        const found = sentValue(value, key);
+        if (found !== undefined) return found;
+    }
+    return undefined;
+}
+
+/// The fields that another station changes: those that the form shows as stored, dates and times aside, whose checks a
+/// changed text might not pass; a text gets a word more, a number one more.
+const changedElsewhere = (form: HTMLFormElement, typed: HTMLInputElement, record: Row) =>
+    textFields(form).filter((field) => field !== typed && ['string', 'number'].includes(typeof record[field.name]) && field.value === String(record[field.name])
+        && !/^\d+[.:/-]\d/.test(field.value))
+        .map((field) => {
+            const was = record[field.name] as string | number;
+            return [field.name, String(was), typeof was === 'number' ? was + 1 : `${was || 'Text'} jinde`] as const;
         });
-        fireEvent.click(screen.getByRole('button', { name: each.button }));
-        await waitFor(() => expect(fieldOf(each.form, other).value).toBe(String(theirs)));
-        expect(fieldOf(each.form, key).value).toBe(typed);
-        await replied();
+
+/// A question that the save asks first is answered yes.
+function confirm() {
+    const asked = screen.queryByRole('dialog');
+    if (asked) fireEvent.click(within(asked).getAllByRole('button')[0]!);
+}
+
+const saveButton = () => formOf()!.querySelector<HTMLButtonElement>('button[type=submit]')!;
+/// The panel that is open, by its title and what its form shows.
+const identity = () => JSON.stringify([panel()?.getAttribute('aria-label') ?? null, ...valuesOf()]);
+// A choice whose stored value is none of its options shows one that the page draws as it likes: the texts tell a record.
+const valuesOf = () => [...(formOf()?.querySelectorAll<HTMLInputElement>('input[name]:not([type=checkbox]), textarea[name]') ?? [])].map((field) => `${field.name}=${field.value}`);
+
+describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as const))('the area „%s“', (_, area) => {
+    it('shows in each form after its save what is stored, another station\'s change of the fields that it left alone included', async () => {
+        for (const found of await formsOf(area)) {
+            const shown = await fresh(area);
+            await enter(shown.root, found.place);
+            const record = (await openFirst(shown, found))!;
+            expect(record, found.name).toBeTruthy();
+            const typed = typedIn(formOf()!, record);
+            expect(typed, `${found.name}: žádné pole k psaní`).not.toBeNull();
+            const [field, value] = typed!;
+            const title = panel()!.getAttribute('aria-label') ?? '';
+            fireEvent.input(field, { target: { value } });
+            // Another station changed every other field that the form shows as stored.
+            const theirs = changedElsewhere(formOf()!, field, record);
+            for (const [name, , now] of theirs) record[name] = now;
+            let saves = 0;
+            answerSaves(shown, record, (args) => { saves += 1; record[field.name] = sentValue(args, field.name) ?? value; });
+            const before = sent.length;
+            fireEvent.click(saveButton());
+            await replied();
+            confirm();
+            await replied();
+            expect(saves, `${found.name}: uložení neodešlo (${sent.slice(before).map((call) => call.command).join(', ')}): ${formOf()?.textContent}`).toBe(1);
+            // A form that closes after its save shows nothing stale.
+            if (!formOf()) continue;
+            for (const [name, , now] of theirs) expect(fieldOf(name)?.value, `${found.name}: ${name}`).toBe(String(now));
+            expect(fieldOf(field.name)?.value, `${found.name}: ${field.name}`).toBe(value);
+            for (const [name, was, now] of theirs)
+                if (/\p{L}{3}/u.test(was) && title.includes(was)) expect(panel()!.getAttribute('aria-label'), `${found.name}: nadpis po ${name}`).toContain(String(now));
+        }
     });
 
-    it.each(['save', 'list'] as const)('leaves a panel that the person opened before the answer of the %s came as it is', async (late) => {
-        let release = () => {};
-        let saving = false;
-        const held = new Promise<void>((done) => { release = done; });
-        const rows = each.rows;
-        await showArea(each, () => rows);
-        answer(each.list, async () => {
-            // The form's own read before its save answers at once.
-            if (saving && late === 'list') await held;
-            return each.listed(rows);
-        });
-        answer(each.save, async () => {
-            saving = true;
-            if (late === 'save') await held;
-            return each.saved(rows);
-        });
-        fireEvent.input(fieldOf(each.form, each.typed[0]), { target: { value: each.typed[1] } });
-        fireEvent.click(screen.getByRole('button', { name: each.button }));
-        await waitFor(() => expect(saving).toBe(true));
-        if (late === 'list') await replied(each.save);
-        // The second record opened before the answer comes; what the first form held unsaved is let go when asked.
-        const shown = () => document.querySelector('.workspace')?.getAttribute('aria-label');
-        const first = shown();
-        fireEvent.dblClick(within(screen.getAllByRole('listbox')[0]!).getByText(each.label(each.rows[1]!)));
-        await waitFor(() => expect(shown() !== first || screen.queryByRole('dialog') !== null).toBe(true));
-        const asked = screen.queryByRole('dialog');
-        if (asked) fireEvent.click(within(asked).getAllByRole('button')[0]!);
-        await waitFor(() => expect(shown()).not.toBe(first));
-        const opened = shown();
-        release();
-        await replied();
-        expect(shown()).toBe(opened);
+    it.each(['save', 'reads after it'] as const)('leaves a panel that the person opened before the answer of the %s came as it is', async (late) => {
+        for (const found of await formsOf(area)) {
+            const shown = await fresh(area);
+            await enter(shown.root, found.place);
+            const record = (await openFirst(shown, found))!;
+            const [field, value] = typedIn(formOf()!, record)!;
+            let release = () => {};
+            const held = new Promise<void>((done) => { release = done; });
+            let saving = false;
+            for (const [command, read] of Object.entries(shown.stored.reads))
+                answer(command, async (args) => {
+                    // What the form reads before its save answers at once.
+                    if (saving && late === 'reads after it') await held;
+                    return read(args);
+                });
+            let saved = '';
+            answerSaves(shown, record, (_args, command) => { saving = true; saved = command; }, () => (late === 'save' ? held : Promise.resolve()));
+            fireEvent.input(field, { target: { value } });
+            await waitFor(() => expect(field.value).toBe(value));
+            const first = identity();
+            fireEvent.click(saveButton());
+            await waitFor(() => expect(saving || screen.queryByRole('dialog') !== null, found.name).toBe(true));
+            confirm();
+            await waitFor(() => expect(saving, found.name).toBe(true));
+            if (late === 'reads after it') await replied(saved);
+            // The second row opens before the answer comes; what the first form held unsaved is let go when asked.
+            fireEvent.dblClick(rowsOf(listsOf(shown.root)[found.list]!)[1]!);
+            await waitFor(() => expect(identity() !== first || screen.queryByRole('dialog') !== null, found.name).toBe(true));
+            const asked = screen.queryByRole('dialog');
+            if (asked) fireEvent.click(within(asked).getAllByRole('button')[0]!);
+            await waitFor(() => expect(panel() && formOf() && identity() !== first, `${found.name}: ${identity()}`).toBeTruthy());
+            const opened = identity();
+            release();
+            await replied();
+            expect(JSON.parse(identity()), found.name).toEqual(JSON.parse(opened));
+        }
     });
 });
