@@ -1,10 +1,10 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import commandTable from '../generated/commands.ts?raw';
+import { AreaUnderTest } from '../../test/area';
 import { answer, answerOthers, replied, resetProgram, sent } from '../../test/program';
 import { LoggedIn } from '../../test/session';
 import { storedRecords } from '../../test/stored';
-import { PatientCard } from '../areas/clinical_card/patient_card';
 import type { Area } from '../session/areas';
 import { areas } from './areas';
 
@@ -28,16 +28,9 @@ interface Shown {
 async function show(area: Area): Promise<Shown> {
     const stored = storedRecords();
     for (const [command, read] of Object.entries(stored.reads)) answer(command, (args) => read(args));
-    const Screen = area.place === 'patient' ? null : area.screen;
-    render(
-        <LoggedIn>
-            <div id="area-under-test">
-                {Screen ? <Screen readOnly={false} openPatient={() => {}} /> : <PatientCard patientId={7} tab={area.key} onClose={() => {}} />}
-            </div>
-        </LoggedIn>,
-    );
+    render(<LoggedIn><AreaUnderTest area={area} /></LoggedIn>);
     const root = document.getElementById('area-under-test')!;
-    if (!Screen) await waitFor(() => expect(document.getElementById('patient-card')).not.toBeNull());
+    if (area.place === 'patient') await waitFor(() => expect(document.getElementById('patient-card')).not.toBeNull());
     await replied();
     return { stored, root };
 }
