@@ -93,17 +93,9 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         for (const StoredRecord& record : found->second.records)
             if (record.compared != nullptr) keep_stored(call, found->second, record, values, kept);
         // Another command's write, which does not wait for the named lock, may land between the merge and the save:
-        // the save's first transaction locks the row and finds it as the merge took it, or writes nothing.
-        struct Checked {
-            std::optional<Db> db;
-            ~Checked() {
-                if (db) db->before_next_transaction({});
-            }
-        } checked;
-        if (kept) {
-            checked.db = call.db();
-            checked.db->before_next_transaction([&kept](const Db& db) { kept->check_locked(db); });
-        }
+        // each transaction of the save that writes the row's table finds the row as the merge took it, or writes
+        // nothing.
+        if (kept) kept->watch(call.db());
         std::string text = found->second.run(call, arguments);
         // Only a list of records and a record are written in rows form; any other reply stays as it is.
         const ValueType* reply = found->second.reply;

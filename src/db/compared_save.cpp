@@ -262,12 +262,48 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
     take_stored(db, row_source, row_key, saved, read, fields, as_sent);
 }
 
+namespace {
+
+/// The tables that `sql` reads from: the name after each FROM and JOIN.
+void add_tables_read(std::string_view sql, std::vector<std::string>& tables) {
+    for (const std::string_view word : {"FROM ", "JOIN "}) {
+        for (auto at = sql.find(word); at != std::string_view::npos; at = sql.find(word, at + 1)) {
+            std::string_view rest = sql.substr(at + word.size());
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '`' || rest.front() == '('))
+                rest.remove_prefix(1);
+            const auto end = rest.find_first_of(" `)\n,");
+            std::string table(rest.substr(0, end));
+            if (!table.empty() && table != "SELECT" && std::ranges::find(tables, table) == tables.end())
+                tables.push_back(std::move(table));
+        }
+    }
+}
+
+}  // namespace
+
 StoredKept::StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
                        const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent)
     : lock_(db, row_lock_name(row_source, row_key)),
       row_source_(row_source),
       row_key_(row_key),
-      taken_(take_stored(db, row_source, row_key, saved, read, fields, as_sent)) {}
+      taken_(take_stored(db, row_source, row_key, saved, read, fields, as_sent)) {
+    add_tables_read(row_source_, tables_);
+    for (const Taken& taken : taken_) add_tables_read(taken.field->expression, tables_);
+}
+
+StoredKept::~StoredKept() {
+    if (watched_) watched_->stop_watching_writes();
+}
+
+void StoredKept::watch(const Db& db) {
+    if (taken_.empty()) return;
+    watched_ = db;
+    db.watch_writes(
+        [this](std::string_view sql) {
+            return std::ranges::any_of(tables_, [&](const std::string& table) { return contains(sql, table); });
+        },
+        [this](const Db& on) { check_locked(on); }, [this](const Db& on) { take_again(on); });
+}
 
 void StoredKept::check_locked(const Db& db) const {
     if (taken_.empty()) return;
@@ -290,6 +326,25 @@ void StoredKept::check_locked(const Db& db) const {
     });
     if (!found) fail(deleted_elsewhere);
     if (changed) refuse_changed_elsewhere(taken_[changed->first].field->label, changed->second);
+}
+
+void StoredKept::take_again(const Db& db) {
+    if (taken_.empty()) return;
+    std::vector<std::string> columns;
+    for (const Taken& taken : taken_) columns.push_back(fmt::format("({})", taken.field->expression));
+    bool found = false;
+    // Still locked by this transaction: what it reads is what the transaction leaves.
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source_), row_key_,
+                [&](const Row& row) {
+                    if (found) return;
+                    found = true;
+                    for (std::size_t i = 0; i < taken_.size(); ++i) {
+                        const auto stored = row.get<std::optional<std::string>>(i);
+                        taken_[i].seen = stored ? Param(*stored) : Param();
+                    }
+                });
+    // The save removed the row itself: nothing of it is left to put back.
+    if (!found) taken_.clear();
 }
 
 void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields,

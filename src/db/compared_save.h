@@ -60,14 +60,20 @@ T with_stored_where_unchanged(const Db& db, std::string_view row_source, const P
 /// destroyed: made before the save and kept until the save has written, no other save of the row comes between.
 ///
 /// The row's own lock ends with the read, and a write of another command, which does not take this one, may still land
-/// before the save writes. So the save's first transaction calls `check_locked` first: it locks the row until that
-/// transaction ends and refuses, naming the field, where the row no longer holds what was taken from it.
+/// before the save writes, in whichever of its transactions. So, once `watch` is called, every transaction of the
+/// command that writes the row's table locks the row before its first such write and finds each field as it was
+/// taken, or refuses naming the field; and before it commits it takes what the row then holds, which is what the next
+/// transaction must find.
 class StoredKept {
 public:
     StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
                const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent);
+    StoredKept(const StoredKept&) = delete;
+    StoredKept& operator=(const StoredKept&) = delete;
+    ~StoredKept();
 
-    void check_locked(const Db& db) const;
+    /// Watches the writes of `db`, the command's connection, until destroyed.
+    void watch(const Db& db);
 
     /// A field that the save left as read, with what the row held there when the values were merged.
     struct Taken {
@@ -76,10 +82,16 @@ public:
     };
 
 private:
+    void check_locked(const Db& db) const;
+    void take_again(const Db& db);
+
     NamedLock lock_;
     std::string row_source_;
     Params row_key_;
     std::vector<Taken> taken_;
+    /// The tables that the row and its fields are read from: a write that names none of them cannot change it.
+    std::vector<std::string> tables_;
+    std::optional<Db> watched_;
 };
 
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the

@@ -121,26 +121,28 @@ Written Connection::run_prepared(std::string_view sql, const Params& params, con
 void Connection::begin() {
     run(depth_ == 0 ? "START TRANSACTION" : fmt::format("SAVEPOINT level_{}", depth_));
     ++depth_;
-    if (depth_ == 1 && before_next_transaction_) {
-        const auto step = std::exchange(before_next_transaction_, {});
-        try {
-            step();
-        } catch (...) {
-            roll_back();
-            throw;
-        }
-    }
+}
+
+void Connection::note_write(std::string_view sql) {
+    if (!write_watch_ || watched_ || !in_transaction() || !write_watch_->concerns(sql)) return;
+    write_watch_->before_first_write();
+    watched_ = true;
 }
 
 void Connection::commit() {
+    if (depth_ == 1 && watched_ && write_watch_) write_watch_->before_commit();
     run(depth_ == 1 ? "COMMIT" : fmt::format("RELEASE SAVEPOINT level_{}", depth_ - 1));
-    if (--depth_ == 0) data_mark_read_ = false;
+    if (--depth_ == 0) {
+        data_mark_read_ = false;
+        watched_ = false;
+    }
 }
 
 void Connection::roll_back() noexcept {
     if (--depth_ == 0) {
         transaction_lost_.reset();
         data_mark_read_ = false;
+        watched_ = false;
     }
     try {
         run(depth_ == 0 ? "ROLLBACK" : fmt::format("ROLLBACK TO SAVEPOINT level_{}", depth_));

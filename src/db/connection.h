@@ -18,6 +18,15 @@ namespace talvoran {
 /// would otherwise hold the connect far longer than its time-out.
 void ensure_host_resolves(const std::string& host, std::chrono::seconds limit);
 
+/// Steps that a command runs around each of its transactions that writes what `concerns` names (a statement's text).
+struct WriteWatch {
+    std::function<bool(std::string_view)> concerns;
+    /// Inside the transaction, before its first such write; a failure of it fails the write.
+    std::function<void()> before_first_write;
+    /// Before that transaction commits.
+    std::function<void()> before_commit;
+};
+
 /// One connection to the server with its prepared statements. Features use it through `Db`.
 class Connection {
 public:
@@ -35,9 +44,14 @@ public:
     /// Whether the open transaction has read the data mark (db.h, `Db::writing_on`).
     bool data_mark_read() const { return data_mark_read_; }
     void note_data_mark_read() { data_mark_read_ = true; }
-    /// Run once, inside it, as the next transaction that is not a savepoint begins; a failure of it rolls it back.
-    void before_next_transaction(std::function<void()> step) { before_next_transaction_ = std::move(step); }
-    bool has_step_before_next_transaction() const { return static_cast<bool>(before_next_transaction_); }
+    /// What a command checks of its writes (db.h, `Db::watch_writes`); empty, it stops.
+    void watch_writes(std::optional<WriteWatch> watch) {
+        write_watch_ = std::move(watch);
+        watched_ = false;
+    }
+    bool watches_writes() const { return write_watch_.has_value(); }
+    /// Before a write in the open transaction: the watch's first step, where the write is the first that concerns it.
+    void note_write(std::string_view sql);
 
     bool answers();
     bool is_reusable() const { return is_reusable_ && depth_ == 0; }
@@ -57,7 +71,9 @@ private:
     std::chrono::steady_clock::time_point opened_at_ = std::chrono::steady_clock::now();
     int depth_ = 0;
     bool data_mark_read_ = false;
-    std::function<void()> before_next_transaction_;
+    std::optional<WriteWatch> write_watch_;
+    /// The open transaction has made a write that the watch concerns.
+    bool watched_ = false;
     /// Why the server ended the open transaction. Later statements would commit one by one, so they fail with it too.
     std::optional<DbError> transaction_lost_;
     bool is_reusable_ = true;

@@ -87,8 +87,7 @@ void Db::lock_owner(std::string_view table, std::int64_t id, std::string_view go
 }
 
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
-    if ((writes_on_ || connection_->has_step_before_next_transaction()) && !visit && changes_rows(sql))
-        return run_write(sql, params);
+    if ((writes_on_ || connection_->watches_writes()) && !visit && changes_rows(sql)) return run_write(sql, params);
     try {
         // A read that locks rows waits, as a write does, for rows that a take-over holds: the mark is read first.
         if (writes_on_ && !connection_->data_mark_read() && locks_rows(sql)) {
@@ -108,11 +107,14 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
                 check_data_mark();
                 connection_->note_data_mark_read();
             }
+            connection_->note_write(sql);
             return connection_->run(sql, params, {});
         }
+        pool_->transaction_begins();
         connection_->begin();
         try {
             if (writes_on_) check_data_mark();
+            connection_->note_write(sql);
             const Written written = connection_->run(sql, params, {});
             connection_->commit();
             return written;
@@ -184,13 +186,18 @@ void Db::update_where(std::string_view table, const Assignments& assignments, st
     execute_found(sql, values, params);
 }
 
-void Db::before_next_transaction(std::function<void(const Db&)> step) const {
-    if (!step) {
-        connection_->before_next_transaction({});
-        return;
-    }
-    // The step holds a copy of this handle, and so the connection; the caller forgets it once done.
-    connection_->before_next_transaction([db = *this, step = std::move(step)] { step(db); });
+void Db::watch_writes(std::function<bool(std::string_view)> concerns, std::function<void(const Db&)> before_first_write,
+                      std::function<void(const Db&)> before_commit) const {
+    // The steps hold a copy of this handle, and so the connection, until the watch stops.
+    connection_->watch_writes(WriteWatch{
+        .concerns = std::move(concerns),
+        .before_first_write = [db = *this, step = std::move(before_first_write)] { step(db); },
+        .before_commit = [db = *this, step = std::move(before_commit)] { step(db); },
+    });
+}
+
+void Db::stop_watching_writes() const {
+    connection_->watch_writes(std::nullopt);
 }
 
 void Db::run_once(std::string_view name, const std::function<void()>& step) const {

@@ -121,9 +121,12 @@ public:
     /// before anything is written, rather than with the server's words of a missing parent row.
     void lock_owner(std::string_view table, std::int64_t id, std::string_view gone) const;
 
-    /// Runs `step` with this connection inside the next transaction that begins, before anything else in it; a write
-    /// outside a transaction begins one. Empty, it forgets the step.
-    void before_next_transaction(std::function<void(const Db&)> step) const;
+    /// Until `stop_watching_writes`, runs `before_first_write` in every transaction of this connection before its
+    /// first write whose text `concerns` holds, and `before_commit` before such a transaction commits; a write outside
+    /// a transaction begins one for it. The steps are handed this connection.
+    void watch_writes(std::function<bool(std::string_view)> concerns, std::function<void(const Db&)> before_first_write,
+                      std::function<void(const Db&)> before_commit) const;
+    void stop_watching_writes() const;
 
     /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again
     /// next time. Call it before opening a transaction, which DDL would commit.

@@ -77,6 +77,22 @@ std::optional<Db> Pool::acquire_if_free() {
     return hand_out(std::move(connection));
 }
 
+void Pool::observe_transaction_begins(std::function<void()> observer) {
+    const std::lock_guard lock(mutex_);
+    begin_observer_ = observer ? std::make_shared<const std::function<void()>>(std::move(observer)) : nullptr;
+    observed_ = begin_observer_ != nullptr;
+}
+
+void Pool::transaction_begins() {
+    if (!observed_) return;
+    std::shared_ptr<const std::function<void()>> observer;
+    {
+        const std::lock_guard lock(mutex_);
+        observer = begin_observer_;
+    }
+    if (observer) (*observer)();
+}
+
 void Pool::give_place_back(std::unique_ptr<Connection> connection) {
     const std::lock_guard lock(mutex_);
     close_stale_idle();

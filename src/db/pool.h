@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -40,6 +41,11 @@ public:
     const ServerLogin& login() const { return login_; }
     UpkeepMarks& upkeep() { return upkeep_; }
 
+    /// Runs `observer` wherever a connection of this pool is about to begin a transaction (not a savepoint), so that
+    /// a test can write at another station at each point between a command's transactions. Empty, it stops.
+    void observe_transaction_begins(std::function<void()> observer);
+    void transaction_begins();
+
 private:
     Pool(ServerLogin login, PoolLimits limits);
 
@@ -63,6 +69,8 @@ private:
     void close_stale_idle();
 
     std::vector<Idle> idle_;
+    std::shared_ptr<const std::function<void()>> begin_observer_;
+    std::atomic<bool> observed_ = false;
     std::size_t in_use_ = 0;
 };
 

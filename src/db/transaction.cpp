@@ -1,11 +1,13 @@
 #include "db/transaction.h"
 
 #include "db/connection.h"
+#include "db/pool.h"
 
 namespace talvoran {
 
 Transaction::Transaction(Db db) : db_(std::move(db)) {
     try {
+        if (!db_.connection_->in_transaction()) db_.pool_->transaction_begins();
         db_.connection_->begin();
     } catch (const DbError& cause) {
         db_.throw_described(cause);

@@ -7,6 +7,7 @@
 #include "db/compared_save.h"
 #include "db/error.h"
 #include "db/parameters.h"
+#include "db/pool.h"
 #include "db/stored_secrets.h"
 #include "features/printing/direct_print.h"
 #include "print_scheduler.h"
@@ -608,10 +609,24 @@ const std::vector<Kind>& kinds() {
          [](StoredRecords& t) {
              const Made batch = t.batch();
              const json document = batch.fields["documentIds"].at(0);
+             // A line may store no specialty or insured number of its own, the header's standing for them; the
+             // lines are sent as the detail shows them.
+             t.db.execute("UPDATE davka_vykony SET odbornost = NULL, cislo_pojistence = NULL WHERE doklad_id = ?",
+                          document.get<std::int64_t>());
+             json procedures = json::array();
+             const json detail = t.call("get_billing_batch_detail", {{"batchId", batch.id}});
+             for (const json& line : detail["documents"].at(0)["procedures"]) {
+                 json sent = json::object();
+                 for (const char* key : {"id", "date", "code", "count", "specialty", "points", "diagnosis",
+                                         "insuredNumber", "quadrant", "tooth"})
+                     sent[key] = line[key];
+                 procedures.push_back(sent);
+             }
              return Made{document, with(batch.fields, {{"documentId", document},
                                                        {"insuredNumber", "7801211234"},
                                                        {"primaryDiagnosis", "I10"},
-                                                       {"specialtyCode", "001"}})};
+                                                       {"specialtyCode", "001"},
+                                                       {"procedures", procedures}})};
          },
          "DELETE FROM davka_doklady WHERE id = ?"},
         {"invoice",
@@ -1071,26 +1086,20 @@ bool names_a_record(std::string_view key, std::string_view id_path) {
     return key == "id" || key == last || key.ends_with("Id") || key.ends_with("Ids");
 }
 
-class DifferentFields {
+/// A save's record made anew and read as its screen reads it: saved once as read, with the lines that the save stored
+/// read back under their ids, and the compared fields that the screen holds as the row does.
+class FreshSave {
 public:
-    DifferentFields(StoredRecords& test, std::string_view name, const CommandTable::Command& command,
-                    const StoredRecord& record)
+    FreshSave(StoredRecords& test, std::string_view name, const CommandTable::Command& command,
+              const StoredRecord& record)
         : test_(test), name_(name), command_(command), record_(record) {}
 
-    /// What went wrong where another station changed one field and this one, from its earlier read, another.
-    std::string fault() {
-        try {
-            return try_case();
-        } catch (const std::exception& cause) {
-            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
-        }
-    }
-
-private:
-    std::string try_case() {
+    /// Empty where the record was made and read; else why not. Unless `saved_as_read`, the record is as made, its
+    /// lines as the screen read them, and what the row holds has not been written by this save.
+    std::string make(Workstation& station, bool saved_as_read = true) {
         const Kind* kind = kind_named(record_.kind);
         if (kind == nullptr) return fmt::format("no record of the kind {} is made here", record_.kind);
-        json arguments = arguments_sent_to(command_);
+        arguments = arguments_sent_to(command_);
         const Made made = kind->make(test_);
         lay_over(arguments, made.fields);
         for (const StoredRecord& other : command_.records) {
@@ -1099,22 +1108,32 @@ private:
             if (value != nullptr && is_unset(*value)) put(arguments, other.id, kind_named(other.kind)->make(test_).id);
         }
         put(arguments, record_.id, made.id);
-        const std::string input = std::string(argument_of(record_.id));
+        input = std::string(argument_of(record_.id));
         arguments["read"] = arguments[input];
         key_ = {*at_path(arguments, record_.id)};
         if (!record_.compared_row_also.empty()) key_.push_back(*at_path(arguments, record_.compared_row_also));
+        if (saved_as_read) return read_again(station);
+        find_fields();
+        return "";
+    }
 
-        const Reply as_read = test_.workstation.run(name_, arguments);
+    /// Saves the record as read, and takes the lines back from the reply as the screen does.
+    std::string read_again(Workstation& station) {
+        arguments["read"] = arguments[input];
+        const Reply as_read = station.run(name_, arguments);
         if (!as_read.ok) return "the record as read is not taken: " + as_read.text;
-        // Lines that the save stored anew are read back as the screen reads them, under their ids.
         if (const json reply = json::parse(as_read.text); reply.is_object()) {
             for (auto& [key, value] : arguments[input].items())
                 if (value.is_array() && reply.contains(key) && reply[key].is_array()) value = reply[key];
             arguments["read"] = arguments[input];
         }
-        // The fields that the screen holds as the row does, so that what it sends is what it read.
-        std::vector<const ComparedField*> fields;
-        std::vector<std::size_t> columns;
+        find_fields();
+        return "";
+    }
+
+    void find_fields() {
+        fields.clear();
+        columns.clear();
         const auto as_stored = stored();
         for (std::size_t i = 0; const ComparedField& field : *record_.compared) {
             if (names_a_record(field.key, record_.id)) continue;
@@ -1128,38 +1147,152 @@ private:
             fields.push_back(&field);
             columns.push_back(column);
         }
+    }
+
+    /// Each compared field as the row holds it now.
+    std::vector<std::optional<std::string>> stored() const {
+        std::vector<std::string> expressions;
+        for (const ComparedField& field : *record_.compared)
+            if (!names_a_record(field.key, record_.id)) expressions.push_back(fmt::format("({})", field.expression));
+        std::vector<std::optional<std::string>> values;
+        test_.db.each_row(fmt::format("SELECT {} {}", join(expressions, ", "), record_.compared_row), key(),
+                          [&](const Row& row) {
+                              if (!values.empty()) return;
+                              for (std::size_t i = 0; i < expressions.size(); ++i)
+                                  values.push_back(row.get<std::optional<std::string>>(i));
+                          });
+        if (values.empty()) throw std::runtime_error("the saved row is gone");
+        return values;
+    }
+
+    /// Every column of the saved row, by name, as text.
+    std::map<std::string, std::optional<std::string>> row() const {
+        const auto names = test_.db.all<std::string>(
+            "SELECT column_name FROM information_schema.columns WHERE table_schema = DATABASE() AND table_name = ? "
+            "ORDER BY ordinal_position",
+            table());
+        std::vector<std::string> quoted;
+        for (const std::string& name : names) quoted.push_back(fmt::format("`{}`", name));
+        std::map<std::string, std::optional<std::string>> values;
+        test_.db.each_row(fmt::format("SELECT {} {}", join(quoted, ", "), own_row()), key(), [&](const Row& row) {
+            for (std::size_t i = 0; i < names.size(); ++i) values[names[i]] = row.get<std::optional<std::string>>(i);
+        });
+        return values;
+    }
+
+    /// Writes into the saved row, at the test's own connection, each column of `to` that `from` holds otherwise.
+    void write_row(const std::map<std::string, std::optional<std::string>>& from,
+                   const std::map<std::string, std::optional<std::string>>& to) const {
+        Assignments assignments;
+        for (const auto& [column, value] : to) {
+            if (from.at(column) == value) continue;
+            assignments.emplace_back(column, value ? Param(*value) : Param());
+        }
+        if (assignments.empty()) return;
+        const std::string source = own_row();
+        test_.db.update(table(), assignments, source.substr(source.find(" WHERE ") + 7), key());
+    }
+
+    /// "FROM table WHERE …" of the saved row in its own table: a row compared as a list reads it is found as its
+    /// kind is deleted.
+    std::string own_row() const {
+        if (!record_.compared_row.starts_with("FROM (")) return std::string(record_.compared_row);
+        const std::string_view gone = kind_named(record_.kind)->gone;
+        return std::string(gone.substr(gone.find("FROM ")));
+    }
+
+    std::string table() const {
+        const std::string own = own_row();
+        std::string_view source = own;
+        source.remove_prefix(5);
+        std::string name(source.substr(0, source.find(' ')));
+        std::erase(name, '`');
+        return name;
+    }
+
+    Params key() const {
+        Params params;
+        for (const json& value : key_) {
+            if (value.is_string()) {
+                params.emplace_back(value.get<std::string>());
+            } else {
+                params.emplace_back(value.get<std::int64_t>());
+            }
+        }
+        return params;
+    }
+
+    /// The arguments with `field` set to `value`.
+    json with_value(const std::string& field, const json& value) const {
+        json changed = arguments;
+        changed[input][field] = value;
+        return changed;
+    }
+
+    json arguments;
+    std::string input;
+    /// The compared fields that the screen holds as the row does, and each one's place in `stored()`.
+    std::vector<const ComparedField*> fields;
+    std::vector<std::size_t> columns;
+
+private:
+    StoredRecords& test_;
+    std::string_view name_;
+    const CommandTable::Command& command_;
+    const StoredRecord& record_;
+    std::vector<json> key_;
+};
+
+class DifferentFields {
+public:
+    DifferentFields(StoredRecords& test, std::string_view name, const CommandTable::Command& command,
+                    const StoredRecord& record)
+        : test_(test), name_(name), save_(test, name, command, record) {}
+
+    /// What went wrong where another station changed one field and this one, from its earlier read, another.
+    std::string fault() {
+        try {
+            return try_case();
+        } catch (const std::exception& cause) {
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
+        }
+    }
+
+private:
+    std::string try_case() {
+        if (auto not_made = save_.make(test_.workstation); !not_made.empty()) return not_made;
+        const auto& fields = save_.fields;
+        const auto& columns = save_.columns;
+        const json& arguments = save_.arguments;
+        const std::string& input = save_.input;
         if (fields.size() < 2) return "";
 
         // Another station, which read the record as this one did, changes one field.
-        const auto before = stored();
+        const auto before = save_.stored();
         const auto other_station = test_.another_workstation();
         std::size_t theirs = fields.size();
         for (std::size_t i = 0; i < fields.size() && theirs == fields.size(); ++i) {
             for (const json& value : other_values_than(arguments[input][fields[i]->key])) {
-                json changed = arguments;
-                changed[input][fields[i]->key] = value;
-                if (!other_station->run(name_, changed).ok) continue;
-                if (stored()[columns[i]] == before[columns[i]]) continue;
+                if (!other_station->run(name_, save_.with_value(fields[i]->key, value)).ok) continue;
+                if (save_.stored()[columns[i]] == before[columns[i]]) continue;
                 theirs = i;
                 break;
             }
         }
         if (theirs == fields.size()) return "no field could be changed at another station";
-        const auto between = stored();
+        const auto between = save_.stored();
 
         // This station changes another, from its own earlier read.
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i == theirs) continue;
             for (const json& value : other_values_than(arguments[input][fields[i]->key])) {
-                json changed = arguments;
-                changed[input][fields[i]->key] = value;
-                const Reply reply = test_.workstation.run(name_, changed);
+                const Reply reply = test_.workstation.run(name_, save_.with_value(fields[i]->key, value));
                 if (!reply.ok) {
                     if (reply.text.find(changed_elsewhere) == std::string::npos) continue;
                     return fmt::format("„{}“ changed there, „{}“ here: refused ({})", fields[theirs]->key,
                                        fields[i]->key, truncate_chars(reply.text, 200));
                 }
-                const auto after = stored();
+                const auto after = save_.stored();
                 const std::size_t there = columns[theirs];
                 if (after[there] != between[there])
                     return fmt::format("put „{}“ back ({} → {})", fields[theirs]->key, between[there].value_or("NULL"),
@@ -1171,42 +1304,16 @@ private:
         return fmt::format("„{}“ changed there, and no other field could be changed here", fields[theirs]->key);
     }
 
-    /// Each compared field as the row holds it now.
-    std::vector<std::optional<std::string>> stored() const {
-        std::vector<std::string> columns;
-        for (const ComparedField& field : *record_.compared)
-            if (!names_a_record(field.key, record_.id)) columns.push_back(fmt::format("({})", field.expression));
-        Params params;
-        for (const json& value : key_) {
-            if (value.is_string()) {
-                params.emplace_back(value.get<std::string>());
-            } else {
-                params.emplace_back(value.get<std::int64_t>());
-            }
-        }
-        std::vector<std::optional<std::string>> values;
-        test_.db.each_row(fmt::format("SELECT {} {}", join(columns, ", "), record_.compared_row), params,
-                          [&](const Row& row) {
-                              if (!values.empty()) return;
-                              for (std::size_t i = 0; i < columns.size(); ++i)
-                                  values.push_back(row.get<std::optional<std::string>>(i));
-                          });
-        if (values.empty()) throw std::runtime_error("the saved row is gone");
-        return values;
-    }
-
     StoredRecords& test_;
     std::string_view name_;
-    const CommandTable::Command& command_;
-    const StoredRecord& record_;
-    std::vector<json> key_;
+    FreshSave save_;
 };
 
-// Every save that carries what its screen read names the fields that it compares; where another station changed one
-// of them meanwhile and this station another, both changes are stored.
-TEST_F(StoredRecords, SavesOfDifferentFieldsAtTwoStationsKeepBoth) {
-    std::vector<std::string> failures;
-    int cases = 0;
+/// The saves that carry what their screen read, each with its record, for `each`; a save that carries it without
+/// naming its fields is a failure of its own.
+void for_each_compared_save(
+    const CommandTable& table, std::vector<std::string>& failures,
+    const std::function<void(const std::string&, const CommandTable::Command&, const StoredRecord&)>& each) {
     for (const auto& [name, command] : table.commands()) {
         const bool carries_read = std::ranges::any_of(command.parameters, [](const auto& parameter) {
             const ValueType* type = parameter.type;
@@ -1216,16 +1323,248 @@ TEST_F(StoredRecords, SavesOfDifferentFieldsAtTwoStationsKeepBoth) {
         if (!carries_read) continue;
         for (const StoredRecord& record : command.records) {
             if (record.act != RecordAct::save || record.id.find('.') == std::string_view::npos) continue;
-            ++cases;
             if (record.compared == nullptr) {
                 failures.push_back(name + ": carries what its screen read but names no fields that it compares");
                 continue;
             }
-            if (auto fault = DifferentFields(*this, name, command, record).fault(); !fault.empty())
-                failures.push_back(fmt::format("{} ({} {}): {}", name, record.kind, record.id, fault));
+            each(name, command, record);
         }
     }
+}
+
+// Every save that carries what its screen read names the fields that it compares; where another station changed one
+// of them meanwhile and this station another, both changes are stored.
+TEST_F(StoredRecords, SavesOfDifferentFieldsAtTwoStationsKeepBoth) {
+    std::vector<std::string> failures;
+    int cases = 0;
+    for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
+        ++cases;
+        if (auto fault = DifferentFields(*this, name, command, record).fault(); !fault.empty())
+            failures.push_back(fmt::format("{} ({} {}): {}", name, record.kind, record.id, fault));
+    });
     std::cout << fmt::format("{} saves carry what their screen read; {} failed\n", cases, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
+/// Whether a refusal names the field as changed at another station.
+bool names_changed(const std::string& text, const ComparedField& field) {
+    return text.find(changed_elsewhere) != std::string::npos && text.find("„" + field.label + "“") != std::string::npos;
+}
+
+/// The lines of a save's input: each list of records with a first line, by its key.
+std::vector<std::string> line_lists_of(const json& input) {
+    std::vector<std::string> lists;
+    for (const auto& [key, value] : input.items())
+        if (value.is_array() && !value.empty() && value.front().is_object()) lists.push_back(key);
+    return lists;
+}
+
+// Every save that carries what its screen read, changing one field alone from a fresh read at a station that nobody
+// else touches, each of its compared fields and each field of its first line of every list: it goes through and
+// stores what was typed.
+TEST_F(StoredRecords, ASaveOfOneFieldAtAStationAloneGoesThrough) {
+    std::vector<std::string> failures;
+    int cases = 0;
+    for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
+        FreshSave save(*this, name, command, record);
+        const std::string label = fmt::format("{} ({} {})", name, record.kind, record.id);
+        try {
+            // Each field of a line first, on a record as made: its lines as the screen read them, which no save
+            // has written since.
+            FreshSave lines(*this, name, command, record);
+            if (auto not_made = lines.make(workstation, false); !not_made.empty())
+                return failures.push_back(fmt::format("{}: {}", label, not_made));
+            for (const std::string& list : line_lists_of(lines.arguments[lines.input])) {
+                const json first_line = lines.arguments[lines.input][list].front();
+                for (const auto& [key, value] : first_line.items()) {
+                    if (names_a_record(key, record.id) || value.is_null() || value.is_structured()) continue;
+                    ++cases;
+                    FreshSave as_made(*this, name, command, record);
+                    if (auto not_made = as_made.make(workstation, false); !not_made.empty())
+                        return failures.push_back(fmt::format("{}: {}", label, not_made));
+                    for (const json& typed : other_values_than(value)) {
+                        json changed = as_made.arguments;
+                        changed[as_made.input][list][0][key] = typed;
+                        const auto tables = checksums();
+                        const Reply reply = workstation.run(name, changed);
+                        if (reply.ok && checksums() != tables) break;
+                        if (reply.ok || reply.text.find(changed_elsewhere) == std::string::npos) continue;
+                        failures.push_back(fmt::format("{}, „{}[0].{}“ alone: refused ({})", label, list, key,
+                                                       truncate_chars(reply.text, 200)));
+                        break;
+                    }
+                }
+            }
+            if (auto not_made = save.make(workstation); !not_made.empty())
+                return failures.push_back(fmt::format("{}: {}", label, not_made));
+            // A field changed alone: refused as changed elsewhere is the fault; a value that the save does not take
+            // or store as sent is not this case, and another is tried.
+            const auto try_values = [&](const std::string& field, const std::function<json(const json&)>& changed,
+                                        const json& value_now, const std::function<bool()>& stored) {
+                ++cases;
+                for (const json& value : other_values_than(value_now)) {
+                    const Reply reply = workstation.run(name, changed(value));
+                    if (!reply.ok) {
+                        if (reply.text.find(changed_elsewhere) == std::string::npos) continue;
+                        failures.push_back(
+                            fmt::format("{}, „{}“ alone: refused ({})", label, field, truncate_chars(reply.text, 200)));
+                        return;
+                    }
+                    const bool kept = stored();
+                    // The form holds what it stored as what it read.
+                    if (kept) save.arguments = changed(value);
+                    if (auto not_read = save.read_again(workstation); !not_read.empty())
+                        return failures.push_back(fmt::format("{}: {}", label, not_read));
+                    if (kept) return;
+                }
+            };
+            for (std::size_t i = 0; i < save.fields.size(); ++i) {
+                const ComparedField& field = *save.fields[i];
+                const std::size_t column = save.columns[i];
+                const auto before = save.stored()[column];
+                try_values(
+                    field.key, [&](const json& value) { return save.with_value(field.key, value); },
+                    save.arguments[save.input][field.key], [&] { return save.stored()[column] != before; });
+            }
+
+        } catch (const std::exception& cause) {
+            failures.push_back(
+                fmt::format("{}: the case could not be made: {}", label, truncate_chars(cause.what(), 200)));
+        }
+    });
+    std::cout << fmt::format("{} fields saved alone; {} failed\n", cases, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
+/// A save at a station just started, one of whose fields another station changes at the `point`-th place where the
+/// save begins a transaction, or writes outside one.
+class BetweenTransactions {
+public:
+    BetweenTransactions(StoredRecords& test, std::string_view name, const CommandTable::Command& command,
+                        const StoredRecord& record)
+        : test_(test), name_(name), command_(command), record_(record) {}
+
+    /// Whether the save was refused naming the other station's field, rather than keeping its change.
+    bool refused = false;
+
+    /// What went wrong; empty if nothing. `points` is how many places the save had.
+    std::string fault(int point, int& points) {
+        try {
+            return try_case(point, points);
+        } catch (const std::exception& cause) {
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
+        }
+    }
+
+private:
+    std::string try_case(int point, int& points) {
+        FreshSave save(test_, name_, command_, record_);
+        if (auto not_made = save.make(test_.workstation); !not_made.empty()) return not_made;
+        if (save.fields.size() < 2) return "";
+        const json& input = save.arguments[save.input];
+
+        // What another station stores in one field, found by its save and then undone, to be written again later.
+        const auto before = save.row();
+        const auto other_station = test_.another_workstation();
+        std::size_t theirs = save.fields.size();
+        for (std::size_t i = 0; i < save.fields.size() && theirs == save.fields.size(); ++i) {
+            const auto was = save.stored()[save.columns[i]];
+            for (const json& value : other_values_than(input[save.fields[i]->key])) {
+                if (!other_station->run(name_, save.with_value(save.fields[i]->key, value)).ok) continue;
+                if (save.stored()[save.columns[i]] == was) continue;
+                theirs = i;
+                break;
+            }
+        }
+        if (theirs == save.fields.size()) return "no field could be changed at another station";
+        const auto changed = save.row();
+        save.write_row(changed, before);
+        const ComparedField& their_field = *save.fields[theirs];
+        if (auto not_read = save.read_again(test_.workstation); !not_read.empty()) return not_read;
+        theirs = std::ranges::find(save.fields, &their_field) - save.fields.begin();
+        if (theirs == save.fields.size()) return "the other station's field is no longer read as stored";
+        const std::size_t their_column = save.columns[theirs];
+        // Only what the other station's save changed is written again, never what this station's own save wrote.
+        const auto between = [&] {
+            save.write_row(before, changed);
+            return save.stored()[their_column];
+        }();
+        save.write_row(changed, before);
+
+        for (std::size_t i = 0; i < save.fields.size(); ++i) {
+            if (i == theirs) continue;
+            const auto mine_before = save.stored()[save.columns[i]];
+            for (const json& value : other_values_than(save.arguments[save.input][save.fields[i]->key])) {
+                // A station just started, whose first save meets every step of upkeep on its way.
+                const auto station = test_.another_workstation();
+                const auto pool = station->state().database.get().pool;
+                pool->acquire().forget_upkeep();
+                int reached = 0;
+                pool->observe_transaction_begins([&] {
+                    if (++reached == point) save.write_row(before, changed);
+                });
+                const Reply reply = station->run(name_, save.with_value(save.fields[i]->key, value));
+                pool->observe_transaction_begins({});
+                points = reached;
+                if (reached < point) return "";
+                if (!reply.ok && reply.text.find(changed_elsewhere) == std::string::npos) {
+                    // Not taken for its value: the other station's change is undone and another value tried.
+                    save.write_row(changed, before);
+                    continue;
+                }
+                if (!reply.ok) {
+                    if (!names_changed(reply.text, their_field))
+                        return fmt::format("refused without naming „{}“ ({})", their_field.label,
+                                           truncate_chars(reply.text, 200));
+                    // Refused whole: nothing of what this station typed was stored by an earlier transaction.
+                    if (save.stored()[save.columns[i]] != mine_before)
+                        return fmt::format("refused, but stored „{}“ in an earlier transaction", save.fields[i]->key);
+                    refused = true;
+                    return "";
+                }
+                const auto now = save.stored()[their_column];
+                if (now != between)
+                    return fmt::format("answered as done and put „{}“ back ({} → {})", their_field.key,
+                                       between.value_or("NULL"), now.value_or("NULL"));
+                return "";
+            }
+        }
+        return "no other field could be changed here";
+    }
+
+    StoredRecords& test_;
+    std::string_view name_;
+    const CommandTable::Command& command_;
+    const StoredRecord& record_;
+};
+
+// Every save that carries what its screen read, at a station just started: another station changes a field that this
+// one left as read at each place where the save begins a transaction or writes outside one; that change stays, or the
+// save is refused naming the field.
+TEST_F(StoredRecords, AChangeOfAnotherStationBetweenASavesTransactionsStaysOrRefusesTheSave) {
+    std::vector<std::string> failures;
+    int saves = 0;
+    int cases = 0;
+    int refusals = 0;
+    for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
+        ++saves;
+        int points = 0;
+        for (int point = 1; point <= 12; ++point) {
+            BetweenTransactions walk(*this, name, command, record);
+            const std::string fault = walk.fault(point, points);
+            if (point > points && fault.empty()) break;
+            ++cases;
+            if (walk.refused) ++refusals;
+            if (!fault.empty()) {
+                failures.push_back(
+                    fmt::format("{} ({} {}), at its transaction {}: {}", name, record.kind, record.id, point, fault));
+                if (point > points) break;
+            }
+        }
+    });
+    std::cout << fmt::format(
+        "{} saves, {} places between their transactions ({} refused naming the field); {} failed\n", saves, cases,
+        refusals, failures.size());
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "db/compared_save.h"
+#include "db/transaction.h"
 #include "records/record.h"
 #include "support/database_server.h"
 
@@ -77,6 +78,39 @@ TEST_F(StoredWhereUnchangedTest, AFieldReadEmptyOrEmptiedElsewhereTakesWhatIsSto
     read = parse_json(read_filled);
     keep_stored_where_unchanged(db, "FROM karty WHERE id = ?", {1}, saved, read, nullable);
     EXPECT_EQ(to_json(saved), R"({"active":null,"amount":12.5,"count":null,"name":null})");
+}
+
+// Every transaction of a save that writes the row's table finds each field left as read as the merge took it, or as
+// the save's own earlier transaction left it; another station's write between them refuses the save by the field's
+// name, and a write that names no table of the row is not held up by it.
+TEST_F(StoredWhereUnchangedTest, EveryTransactionThatWritesTheRowFindsItAsTakenOrAsTheSaveLeftIt) {
+    db.execute("CREATE TABLE zaznamy (id INT)");
+    const Db station = server.connect(database);
+    Json saved = parse_json(R"({"active":true,"amount":12.5,"count":2,"date":"05.01.2026","name":"Petra"})");
+    Json read = parse_json(as_read);
+    StoredKept kept(station, "FROM karty WHERE id = ?", {1}, saved, read, fields, {});
+    kept.watch(station);
+    {
+        // The save's own first write sets a field that it left as read, as a save that settles a value does.
+        Transaction first(station);
+        station.execute("UPDATE karty SET jmeno = 'Petra', datum = '2026-01-07' WHERE id = 1");
+        first.commit();
+    }
+    {
+        Transaction second(station);
+        station.execute("UPDATE karty SET castka = 12.5 WHERE id = 1");
+        second.commit();
+    }
+    db.execute("UPDATE karty SET pocet = 5 WHERE id = 1");
+    EXPECT_EQ(failure_of([&] { station.execute("INSERT INTO zaznamy VALUES (1)"); }), std::nullopt);
+    const auto refused = failure_of([&] {
+        Transaction third(station);
+        station.execute("UPDATE karty SET castka = 13 WHERE id = 1");
+        third.commit();
+    });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_THAT(*refused, testing::StartsWith("Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „5“."));
+    EXPECT_EQ(db.one<std::string>("SELECT CONCAT(jmeno, '|', pocet, '|', castka) FROM karty"), "Petra|5|12.5");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 type Answer = (args: Record<string, unknown>) => unknown;
 
 const answers = new Map<string, Answer>();
+/// How a command answers that no test named, where a test walks screens without knowing their commands.
+let others: ((command: string, args: Record<string, unknown>) => unknown) | null = null;
 const replyListeners: ((id: number, ok: boolean, text: string) => void)[] = [];
 const partListeners: ((id: number, part: string) => void)[] = [];
 /// Replies whose parts the page has not asked for yet.
@@ -23,6 +25,11 @@ export const closeAnswers: (boolean | 'held')[] = [];
 /// How the command answers from now on: a value replies, a thrown text is the command's error.
 export function answer(command: string, reply: Answer) {
     answers.set(command, reply);
+}
+
+/// How every command that has no answer of its own answers from now on.
+export function answerOthers(reply: (command: string, args: Record<string, unknown>) => unknown) {
+    others = reply;
 }
 
 /// Sends the page an event, as the program's `event` signal does.
@@ -53,6 +60,7 @@ export function unheardCalls(): string[] {
 export function resetProgram() {
     ++generation;
     answers.clear();
+    others = null;
     unasked.clear();
     replies.length = 0;
     hearing.clear();
@@ -116,7 +124,8 @@ function delayOfNextReply(): number {
 const program = {
     invoke(id: number, command: string, args: string) {
         const parsed = JSON.parse(args) as Record<string, unknown>;
-        const reply = answers.get(command);
+        const other = others;
+        const reply = answers.get(command) ?? (other && ((args: Record<string, unknown>) => other(command, args)));
         const calledIn = generation;
         const send = (answered: unknown) => {
             if (calledIn !== generation) return;

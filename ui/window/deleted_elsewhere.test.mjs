@@ -514,6 +514,52 @@ describe('a record deleted at another workstation', () => {
         await pictures('bundle-delete', '#bundle-form', '#delete-bundle');
     });
 
+    it('keeps the bundles\' screen whole after a bundle\'s save and an item\'s save refused over another station\'s change', async () => {
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+        const [first] = [...await invoke('get_procedure_bundles')].sort((one, other) => one.id - other.id);
+        await invoke('save_procedure_bundle_item', { input: { bundleId: first.id, itemType: 'V', code: '09511', name: 'Minimální kontakt', quantity: '1' } });
+        await click(page, '#menu-administration');
+        await go('#menu-bundles');
+        await see('#procedure-bundles .area-main [role=option]');
+        const openFirst = () => page.$$eval('#procedure-bundles .area-main [role=option]', (rows, name) => rows.find((row) => row.textContent.includes(name))
+            .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })), first.name);
+        await openFirst();
+        await see('#bundle-form #save-bundle');
+        // The same field changed at another station: refused naming it, with what is stored now.
+        await typeInto(page, '#bundle-form [name=name]', `${first.name} dospělých`);
+        await invoke('save_procedure_bundle', { input: { id: first.id, name: `${first.name} pro řidiče`, defaultDiagnosis: first.defaultDiagnosis, sortOrder: first.sortOrder },
+            read: { id: first.id, name: first.name, defaultDiagnosis: first.defaultDiagnosis, sortOrder: first.sortOrder } });
+        await click(page, '#save-bundle');
+        await see('#bundle-form .error[role=alert]');
+        assert.match(await page.$eval('#bundle-form .error[role=alert]', (line) => line.textContent), /^Pole „Název souboru“ mezitím změnila jiná stanice/);
+        await pictures('bundle-changed', '#bundle-form', '#save-bundle');
+
+        // An item that another station removed: the item's form says so, the bundle keeps its buttons.
+        await openFirst();
+        await click(page, '#question-yes');
+        await waitUntil('the added item is listed', async () =>
+            (await page.$$eval('#bundle-items [role=option]', (rows) => rows.map((row) => row.textContent))).some((text) => text.includes('09511')), 10_000);
+        await page.$$eval('#bundle-items [role=option]', (rows) => rows.find((row) => row.textContent.includes('09511'))
+            .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+        await see('#bundle-item-form [name=quantity]');
+        await typeInto(page, '#bundle-item-form [name=quantity]', '2');
+        const added = (await invoke('get_procedure_bundles')).find((one) => one.id === first.id).items.find((one) => one.code === '09511');
+        await invoke('delete_procedure_bundle_item', { itemId: added.id, read: added });
+        await click(page, '#save-bundle-item');
+        await see('#bundle-item-form .error[role=alert]');
+        assert.match(await page.$eval('#bundle-item-form .error[role=alert]', (line) => line.textContent), /^Záznam mezitím smazala jiná stanice; nic se neuložilo/);
+        await pictures('bundle-item-gone', '#bundle-item-form', '#bundle-item-form [data-leaves]');
+        assert.deepEqual((await page.evaluate(actionsLeft, '#bundle-form')).filter((name) => ['Uložit soubor', 'Smazat soubor…'].includes(name)),
+            ['Uložit soubor', 'Smazat soubor…']);
+        // Opened again from the list, the bundle starts clean.
+        await openFirst();
+        await click(page, '#question-yes');
+        await waitUntil('the item\'s form is gone', async () => !(await page.$('#bundle-item-form')), 10_000);
+        assert.deepEqual((await page.evaluate(actionsLeft, '#bundle-form')).filter((name) => ['Uložit soubor', 'Smazat soubor…', 'Přidat položku'].includes(name)),
+            ['Uložit soubor', 'Smazat soubor…', 'Přidat položku']);
+        await picture(page, `deleted-elsewhere-bundle-opened-again-${sizes[0][0]}`);
+    });
+
     for (const each of cases) {
         it(`refuses the save of a ${each.name}, keeps what was typed and reads its list again without it`, async () => {
             await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });

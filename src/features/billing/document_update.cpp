@@ -71,10 +71,14 @@ struct ProcedureLine {
     std::string insured_number;
     std::optional<std::string> quadrant;
     std::optional<std::string> tooth;
+    /// As the detail showed them: empty where the line stores none of its own and the header's stand for it.
+    std::string specialty_shown;
+    std::string insured_number_shown;
 
+    /// The line as the detail shows it, which is what another station's change is judged by.
     std::string text() const {
-        return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", date, code, count, specialty, points, diagnosis,
-                           insured_number, quadrant.value_or(""), tooth.value_or(""));
+        return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", date, code, count, specialty_shown, points, diagnosis,
+                           insured_number_shown, quadrant.value_or(""), tooth.value_or(""));
     }
 };
 
@@ -124,17 +128,19 @@ SettledDocument settle(const UpdateBillingDocumentInput& input) {
     for (const auto& line : input.procedures) {
         std::string code = truncate_chars(trim(line.code), 10);
         if (code.empty()) continue;
-        settled.procedures.push_back(
-            {.date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
-             .code = std::move(code),
-             .count = std::clamp(line.count, 1, 9),
-             .specialty = trim_or(truncate_chars(trim(line.specialty), 6), header.specialty_code),
-             .points = std::max<std::int64_t>(line.points, 0),
-             .diagnosis = normalize_batch_diagnosis_code(line.diagnosis),
-             .insured_number =
-                 is_blank(line.insured_number) ? header.insured_number : insured_number_of(line.insured_number),
-             .quadrant = first_char_or_null(line.quadrant),
-             .tooth = first_char_or_null(line.tooth)});
+        std::string specialty = truncate_chars(trim(line.specialty), 6);
+        std::string insured_number = is_blank(line.insured_number) ? "" : insured_number_of(line.insured_number);
+        settled.procedures.push_back({.date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
+                                      .code = std::move(code),
+                                      .count = std::clamp(line.count, 1, 9),
+                                      .specialty = trim_or(specialty, header.specialty_code),
+                                      .points = std::max<std::int64_t>(line.points, 0),
+                                      .diagnosis = normalize_batch_diagnosis_code(line.diagnosis),
+                                      .insured_number = insured_number.empty() ? header.insured_number : insured_number,
+                                      .quadrant = first_char_or_null(line.quadrant),
+                                      .tooth = first_char_or_null(line.tooth),
+                                      .specialty_shown = std::move(specialty),
+                                      .insured_number_shown = std::move(insured_number)});
     }
     const Decimal least_quantity = *Decimal::parse("0.001");
     for (const auto& line : input.zulp_items) {

@@ -1,12 +1,12 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
+import { AreaUnderTest } from '../../test/area';
 import { cardOf } from '../../test/card';
 import { offered, withPageStyle } from '../../test/offered';
 import { answer, replied } from '../../test/program';
 import { LoggedIn } from '../../test/session';
 import { invoke } from '../common/bridge';
 import { ErrorLine, useSave } from '../common/form';
-import { PatientCard } from '../areas/clinical_card/patient_card';
 import { blankAccount } from '../areas/users/account_form';
 import type { ClinicalCard } from '../session/areas';
 import { areas } from './areas';
@@ -125,18 +125,15 @@ describe.each(areas.map((area) => [area.title, area] as const))('the area „%s�
             deleted = true;
             throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
         });
-        const Screen = area.place === 'patient' ? null : area.screen;
         render(
             <LoggedIn>
-                <div id="area-under-test">
-                    {Screen ? <Screen readOnly={false} openPatient={() => {}} /> : <PatientCard patientId={7} tab={area.key} onClose={() => {}} />}
-                </div>
+                <AreaUnderTest area={area} />
                 <RefusedElsewhere />
             </LoggedIn>,
         );
         const root = document.getElementById('area-under-test')!;
         // A tab reads its own list once the card has come.
-        if (!Screen) await waitFor(() => expect(document.getElementById('patient-card')).not.toBeNull());
+        if (area.place === 'patient') await waitFor(() => expect(document.getElementById('patient-card')).not.toBeNull());
         await waitFor(() => expect(root.querySelector('.data-list .list-state:not(.empty)')).toBeNull());
         await replied();
         const before = new Set(offeredBesideLists(root));

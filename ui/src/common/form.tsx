@@ -105,6 +105,17 @@ export function useFormState(fields: Field[], stored: object) {
     const [errors, setErrors] = useState<Errors>({});
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
+    // A form with nothing unsaved shows the record as stored now: after a save the next one starts from what was
+    // stored, another station's change included.
+    const shown = shownValues(fields, stored);
+    const storedKey = JSON.stringify(shown);
+    const applied = useRef(storedKey);
+    useEffect(() => {
+        if (dirty || applied.current === storedKey) return;
+        applied.current = storedKey;
+        setValues(shown);
+        setErrors({});
+    }, [storedKey, dirty]);
     return {
         values,
         errors,
@@ -132,6 +143,7 @@ export function useFormState(fields: Field[], stored: object) {
             release();
         },
         reset(next: object) {
+            applied.current = storedKey;
             setValues(shownValues(fields, next));
             setErrors({});
             setDirty(false);
@@ -214,10 +226,11 @@ export function saveFormIn(panel: HTMLElement) {
 /// (`enterSaves`) saves on Enter as a login does. When `onSave` hands back its promise, the form answers a refusal
 /// where the person looks once it has settled: the first marked field takes the focus above the button bar, and the
 /// focus never falls to the page's body.
-export function Form(props: { id?: string; class?: string; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
+/// `part`: the form of a part of the record that the panel around it shows, whose refusal of a part gone is its own.
+export function Form(props: { id?: string; class?: string; part?: boolean; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
     const form = useRef<HTMLFormElement>(null);
     const later = useLater();
-    const gone = useRecordGone(form);
+    const gone = useRecordGone(form, undefined, props.part);
     const save = () => {
         // A record gone is saved no more, neither by its button nor by a key.
         if (inGoneRecord(form.current)) return;

@@ -60,15 +60,19 @@ export function recordGone(from: Element | null) {
 
 /// Whether a refusal inside the element said that its record is gone; `of` names the record, and another one shown in
 /// the same place is not. A form or panel so marked offers no action on the record, only the way out (`data-leaves`),
-/// keeps what was typed, and saves nothing more.
-export function useRecordGone(element: RefObject<HTMLElement>, of?: unknown): boolean {
+/// keeps what was typed, and saves nothing more. A part of a record (a line of it) that `keepsItsOwn` tells no panel
+/// around it: the record that it is part of is still there.
+export function useRecordGone(element: RefObject<HTMLElement>, of?: unknown, keepsItsOwn = false): boolean {
     const [gone, setGone] = useState<{ of: unknown } | null>(null);
     const latest = useRef(of);
     latest.current = of;
     useEffect(() => {
         const target = element.current;
         if (!target) return;
-        const mark = () => setGone({ of: latest.current });
+        const mark = (event: Event) => {
+            setGone({ of: latest.current });
+            if (keepsItsOwn) event.stopPropagation();
+        };
         target.addEventListener(goneEvent, mark);
         return () => target.removeEventListener(goneEvent, mark);
     }, []);

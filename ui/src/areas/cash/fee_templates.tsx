@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { deleteAsRead, isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -28,6 +28,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
     const [fees, setFees] = useState<Fee[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [open, setOpen] = useState<Fee | 'new' | null>(null);
+    const stillOpen = useStillOpen(open);
     const act = useSave('Seznam poplatků');
     const load = () => invoke('get_patient_cash_receipts', { patientId: 0 })
         .then((found) => { setFees(found.feeTemplates); setLoadError(''); }, (failure) => setLoadError(errorText(failure)));
@@ -109,7 +110,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
             {current && fees && (
                 <Workspace id="fee-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nový poplatek' : current.purpose} onClose={() => setOpen(null)}>
                     <FeeForm stored={open === 'new' || !open ? null : open} fees={fees} readOnly={readOnly}
-                        onSaved={(after, purpose) => { setFees(after); setOpen(after.find((fee) => fee.purpose === purpose) ?? null); }}
+                        onSaved={(after, purpose) => { setFees(after); if (stillOpen(open)) setOpen(after.find((fee) => fee.purpose === purpose) ?? null); }}
                         onDelete={() => current !== 'new' && void remove(current)} />
                 </Workspace>
             )}

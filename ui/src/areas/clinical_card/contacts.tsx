@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -29,6 +29,7 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
     const [editing, showEditing] = useState<Values | null>(null);
     // Another row replaces the open form only when what it holds may go.
     const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
+    const stillOpen = useStillOpen(editing);
     return (
         <div class="area-with-panel" id="contacts">
             <div class="area-main">
@@ -38,7 +39,7 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
-                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }} />
+                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }} />
                 </Workspace>
             )}
         </div>

@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -42,6 +42,7 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
     const [editing, showEditing] = useState<Values | null>(null);
     // Another row replaces the open form only when what it holds may go.
     const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
+    const stillOpen = useStillOpen(editing);
     return (
         <div class="area-with-panel" id="pregnancies">
             <div class="area-main">
@@ -51,7 +52,7 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
-                    <PregnancyForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { setEditing(null); await reload(); }}
+                    <PregnancyForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }}
                         visitDates={card.visits.filter((visit) => editing.id && visit.seznamGraviditId === editing.id).map((visit) => visit.date)} />
                 </Workspace>
             )}

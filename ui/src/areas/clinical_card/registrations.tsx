@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -21,6 +21,7 @@ export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
     const [editing, showEditing] = useState<Values | null>(null);
     // Another row replaces the open form only when what it holds may go.
     const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
+    const stillOpen = useStillOpen(editing);
     const workplace = (id: number) => session.availableWorkplaces.find((each) => each.id === id)?.name ?? `#${id}`;
     const columns: Column<Registration>[] = [
         { key: 'workplace', label: 'Pracoviště', width: '2fr', value: (row) => workplace(row.workplaceId) },
@@ -42,7 +43,7 @@ export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
             {editing && (
                 <Workspace title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
                     <RegistrationForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
-                        onDone={async () => { setEditing(null); await reload(); }} />
+                        onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }} />
                 </Workspace>
             )}
         </div>

@@ -13,7 +13,7 @@ import { CodebookBrowser } from './codebook_browser';
 import { expectedFileNames, missingFolder, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
 import './codebooks.css';
 import { counted } from '../../common/plural';
-import { useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 
 export type CodebookVersion = Reply<'get_external_codebook_versions'>[number];
 
@@ -67,6 +67,7 @@ function Versions(props: { admin: boolean }) {
     const [rows, setRows] = useState<CodebookVersion[] | null>(null);
     const [error, setError] = useState('');
     const [editing, setEditing] = useState<CodebookVersion | null>(null);
+    const stillOpen = useStillOpen(editing);
     const sync = useSyncState();
     const load = () =>
         invoke('get_external_codebook_versions').then(
@@ -99,7 +100,7 @@ function Versions(props: { admin: boolean }) {
             </div>
             {editing && (
                 <Workspace id="codebook-version-panel" title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
-                    <VersionForm stored={editing} onDone={async () => { setEditing(null); await load(); }} />
+                    <VersionForm key={editing.code} stored={editing} onDone={async () => { if (stillOpen(editing)) setEditing(null); await load(); }} />
                 </Workspace>
             )}
         </div>

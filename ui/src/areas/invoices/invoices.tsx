@@ -5,7 +5,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
-import { useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
@@ -32,6 +32,8 @@ export function Invoices({ readOnly }: MenuAreaProps) {
     const [facilities, setFacilities] = useState<Facility[]>([]);
     const [chosen, setChosen] = useState<Invoice | null>(null);
     const [editing, setEditing] = useState<Detail | 'new' | null>(null);
+    const stillEditing = useStillOpen(editing);
+    const stillChosen = useStillOpen(chosen);
     const more = useSave();
 
     const load = async (wanted = 1) => {
@@ -69,9 +71,12 @@ export function Invoices({ readOnly }: MenuAreaProps) {
     const narrow = ['number', 'issued', 'insurer', 'total'];
     const loaded = rows?.length ?? 0;
     const afterSave = async (saved: Invoice) => {
+        // The form and the invoice that the save was made from: a panel opened meanwhile stays as it is.
+        const wasChosen = chosen;
+        if (!stillEditing(editing)) return void load().catch((failure) => setLoadError(errorText(failure)));
         setEditing(null);
         await load().catch((failure) => setLoadError(errorText(failure)));
-        setChosen(saved);
+        if (stillEditing(null) && stillChosen(wasChosen)) setChosen(saved);
     };
     return (
         <div class="area-with-panel" id="invoices">

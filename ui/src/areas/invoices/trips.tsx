@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -42,6 +42,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
     const [loadError, setLoadError] = useState('');
     const [filter, setFilter] = useState({ month: '', worker: '', patient: '', state: 'all' });
     const [open, setOpen] = useState<Trip | 'new' | null>(null);
+    const stillOpen = useStillOpen(open);
     const load = () => invoke('get_home_visit_trips').then((found) => { setList(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
@@ -114,7 +115,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
             {current && list && (
                 <Workspace id="trip-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nová cesta' : `Cesta ${showDate(current.date)}`} onClose={() => setOpen(null)}>
                     <TripForm stored={open === 'new' || !open ? null : open} list={list} readOnly={readOnly}
-                        onSaved={async (trip) => { await load(); setOpen(trip); }} onDeleted={async () => { setOpen(null); await load(); }} />
+                        onSaved={async (trip) => { const was = open; await load(); if (stillOpen(was)) setOpen(trip); }} onDeleted={async () => { setOpen(null); await load(); }} />
                 </Workspace>
             )}
         </div>

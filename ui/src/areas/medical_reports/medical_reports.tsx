@@ -6,6 +6,7 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PaperLines, PrintView } from '../../common/print_view';
+import { useStillOpen } from '../../common/fresh_row';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { HealthAssessment } from './health_assessment';
@@ -26,6 +27,7 @@ type Panel = { kind: 'document'; row: Partial<NpezDocument>; key: string } | { k
 /// The patient's medical reports and requests, and the finding for the social-security office.
 export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
     const [panel, setShownPanel] = useState<Panel>(null);
+    const stillOpen = useStillOpen(panel);
     // Another panel replaces the open form only once its unsaved changes may go.
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
     const [chosen, setSelected] = useState<NpezDocument | null>(null);
@@ -62,6 +64,7 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                     title={panel.row.id ? `${subtypeName(panel.row.docSubtype ?? '')} ${panel.row.issueDate}` : panel.row.replacesId ? 'Oprava dokladu' : 'Nový posudek / žádanka'}>
                     <NpezForm card={card} stored={panel.row} readOnly={readOnly}
                         onStored={async (row) => {
+                            if (!stillOpen(panel)) return reload();
                             setSelected(row);
                             remove.setError('');
                             setShownPanel((now) => (now?.kind === 'document' ? { ...now, row } : now));

@@ -2,6 +2,7 @@ import { useRef, useState } from 'preact/hooks';
 import { useShownUntilLeft } from '../../common/gone';
 import type { PatientAreaProps } from '../../session/areas';
 import { DataList, type Column } from '../../common/list';
+import { useStillOpen } from '../../common/fresh_row';
 import { Workspace } from '../../common/workspace';
 import { PrescriptionPrint } from '../printing/prescription_print';
 import { ConnectionTest } from './connection_test';
@@ -32,6 +33,7 @@ const titles: Record<Exclude<Panel['kind'], 'edit' | 'print'>, string> = {
 /// list and the editor in the panel beside it.
 export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAreaProps) {
     const [panel, setPanel] = useState<Panel | null>(null);
+    const stillOpen = useStillOpen(panel);
     const [chosenId, setChosenId] = useState<number | null>(card.prescriptions[0]?.id ?? null);
     const chosen = card.prescriptions.find((row) => row.id === chosenId) ?? null;
     // A document that another station deleted stays with its refusal until the person leaves it.
@@ -73,7 +75,7 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
                 <Workspace id="prescription-panel" title={title} onClose={() => setPanel(null)}>
                     {panel.kind === 'edit' && (
                         <PrescriptionForm key={panel.row?.id ?? 'new'} card={card} row={panel.row} newType={panel.newType}
-                            onSaved={async (row) => { setPanel(null); await changed(row); }} />
+                            onSaved={async (row) => { if (!stillOpen(panel)) return reload(); setPanel(null); await changed(row); }} />
                     )}
                     {panel.kind === 'print' && !patientGone && <PrescriptionPrint row={panel.row} card={card} onDone={() => setPanel(null)} />}
                     {panel.kind === 'record' && <MedicationRecord card={card} />}

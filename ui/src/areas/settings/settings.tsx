@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { statusChanged } from '../../common/app_events';
 import { errorText, invoke } from '../../common/bridge';
-import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -29,6 +29,7 @@ export function SystemSettings(_props: MenuAreaProps) {
     const [error, setError] = useState('');
     const [selected, setSelected] = useState<Parameter | null>(null);
     const [open, setOpen] = useState<Parameter | null>(null);
+    const stillOpen = useStillOpen(open);
     const load = () => invoke('get_system_parameters').then((found) => { setRows(found); setError(''); }, (failure) => setError(errorText(failure)));
     useEffect(() => void load(), []);
     // The open form keeps the parameter that it opened, which it compares with.
@@ -41,7 +42,7 @@ export function SystemSettings(_props: MenuAreaProps) {
     };
     const saved = (row: Parameter) => {
         setRows((now) => now?.map((other) => (other.key.toLowerCase() === row.key.toLowerCase() ? { ...other, value: row.value } : other)) ?? now);
-        setOpen(null);
+        if (stillOpen(open)) setOpen(null);
     };
     return (
         <div class="area-with-panel" id="settings-screen">

@@ -10,6 +10,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PaperLines, PrintView } from '../../common/print_view';
 import { RecordedOnly } from '../../common/service_log';
+import { useStillOpen } from '../../common/fresh_row';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { notSentNotice, pnTypeName, type SickLeave } from './sick_leave_fields';
@@ -41,6 +42,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
         setPanelKey(next === 'new' ? `new-${Date.now()}` : String(next?.id ?? ''));
         setShown(next);
     });
+    const stillOpen = useStillOpen(open);
     const [chosen, setSelected] = useState<SickLeave | null>(null);
     // The row as the card holds it now: none once another station deleted it, so that nothing more is offered on it.
     const selected = (chosen && card.sickLeaves.find((row) => row.id === chosen.id)) ?? null;
@@ -112,7 +114,10 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
                 <Workspace id="sick-leave-panel" key={panelKey}
                     title={open === 'new' ? 'Nová neschopenka' : `Neschopenka ${open.decisionNumber || open.issueDate}`} onClose={() => setShown(null)}>
                     <SickLeaveForm card={card} stored={open === 'new' ? null : open} readOnly={readOnly}
-                        onStored={async (row) => { setSelected(row); setShown(row); await reload(); }} onPrint={setPrinted} />
+                        onStored={async (row) => {
+                            if (stillOpen(open)) { setSelected(row); setShown(row); }
+                            await reload();
+                        }} onPrint={setPrinted} />
                 </Workspace>
             )}
             {printed && (

@@ -167,6 +167,33 @@ describe('the users screen', () => {
         await replied('get_app_users_access');
     });
 
+    it('leaves a panel opened while the list was read again after a save as it is', async () => {
+        await openList([admin, doctor]);
+        fireEvent.click(screen.getByText('mudr.novak'));
+        fireEvent.click(screen.getByRole('button', { name: 'Upravit' }));
+        await screen.findByRole('button', { name: 'Uložit' });
+        type('phone', '777 000 111');
+        // The list's answer after the save comes only once the person has opened another panel.
+        let release = () => {};
+        const late = new Promise<void>((done) => { release = done; });
+        let calls = 0;
+        answer('get_app_users_access', async () => {
+            // The first is the form's own read before its save.
+            if (calls++ > 0) await late;
+            return [admin, { ...doctor, phone: calls > 1 ? '777 000 111' : doctor.phone }];
+        });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(calls).toBe(2));
+        expect(saved()).toHaveLength(1);
+        fireEvent.click(screen.getByRole('button', { name: 'Role a pracoviště' }));
+        await waitFor(() => expect(document.getElementById('user-panel')?.textContent).toContain('Role a pracoviště'));
+        release();
+        await replied('get_app_users_access');
+        expect(document.getElementById('user-panel')?.textContent).toContain('Role a pracoviště');
+        expect(screen.queryByRole('button', { name: 'Uložit práva' })).toBeNull();
+        expect(document.querySelector('[name="phone"]')).toBeNull();
+    });
+
     it.each(['Upravit', 'Role a pracoviště', 'Práva', 'Nové heslo'])('closes the form "%s" of an account deleted meanwhile, says so above the list and lists the accounts again', async (opened) => {
         await openList([admin, doctor]);
         fireEvent.click(screen.getByText('mudr.novak'));

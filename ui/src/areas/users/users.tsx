@@ -4,7 +4,7 @@ import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { goneRefusal } from '../../common/gone';
-import { useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { DataList, useChosenRow, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave, useUnsaved } from '../../common/unsaved';
@@ -106,10 +106,13 @@ export function Users(props: MenuAreaProps) {
         remove.setError(goneRefusal(text, 'Seznam uživatelů'));
         await load();
     };
+    const stillOpen = useStillOpen(panel);
     const afterSave = async (username: string) => {
+        // The panel that the save was made in; once the person has opened another, that one stays as it is.
+        const savedIn = panel;
         const next = await load();
         const saved = next.find((row) => row.username.toLowerCase() === username.toLowerCase());
-        if (saved) {
+        if (saved && stillOpen(savedIn)) {
             setSelected(saved);
             // A new account opens as stored, so that its connection test can follow.
             setPanel(panel?.kind === 'new' ? { kind: 'edit', id: saved.id } : panel && { ...panel });
@@ -149,7 +152,7 @@ export function Users(props: MenuAreaProps) {
                     )}
                     {panel.kind === 'quick' && <QuickChange key={panelRow!.id} row={panelRow!} rows={rows} workplaces={workplaces} onSaved={afterSave} onGone={gone} />}
                     {panel.kind === 'rights' && <RightsEditor key={panelRow!.id} row={panelRow!} onSaved={afterSave} onGone={gone} />}
-                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={() => setPanel(null)} onGone={gone} />}
+                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={() => stillOpen(panel) && setPanel(null)} onGone={gone} />}
                 </Workspace>
             )}
         </div>

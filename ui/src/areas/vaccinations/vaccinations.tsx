@@ -8,6 +8,7 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, useChosenRow, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ServiceLog } from '../../common/service_log';
+import { useStillOpen } from '../../common/fresh_row';
 import { mayLeave } from '../../common/unsaved';
 import { Workspace } from '../../common/workspace';
 import { registerActions, vaccinationTypes, type Vaccination } from './vaccination_fields';
@@ -32,6 +33,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
     const [panel, setShownPanel] = useState<Panel>(null);
     // Another panel replaces the open form only once its unsaved changes may go.
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
+    const stillOpen = useStillOpen(panel);
     const [selected, setSelected] = useChosenRow(card.vaccinations, (row) => row.id);
     const [alsoRegister, setAlsoRegister] = useState(false);
     const [syncMessage, setSyncMessage] = useState('');
@@ -103,6 +105,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
             {panel?.kind === 'dose' && (
                 <Workspace id="vaccination-panel" key={panel.key} title={panel.row ? `Očkování ${panel.row.date}` : 'Nové očkování'} onClose={() => setShownPanel(null)}>
                     <VaccinationForm card={card} stored={panel.row} readOnly={readOnly} onStored={async (row) => {
+                        if (!stillOpen(panel)) return reload();
                         setSelected(row);
                         setShownPanel((now) => (now?.kind === 'dose' ? { ...now, row } : now));
                         await reload();

@@ -47,6 +47,27 @@ describe('a procedure bundle', () => {
         await replied('get_procedure_bundles');
     });
 
+    it('shows the bundle as stored after a save that kept what another station changed, and the next save starts from it', async () => {
+        await openBundle();
+        const renamed = { ...bundle, name: 'Preventivní prohlídka dospělých' };
+        type('bundle-form', 'defaultDiagnosis', 'Z00.1');
+        answer('get_procedure_bundles', () => [renamed]);
+        answer('save_procedure_bundle', () => ({ ...renamed, defaultDiagnosis: 'Z00.1' }));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(field('bundle-form', 'name').value).toBe('Preventivní prohlídka dospělých'));
+        expect(field('bundle-form', 'defaultDiagnosis').value).toBe('Z00.1');
+        expect(document.getElementById('bundle-panel')!.getAttribute('aria-label')).toBe('Soubor Preventivní prohlídka dospělých');
+        await replied('save_procedure_bundle', 'get_procedure_bundles');
+
+        type('bundle-form', 'sortOrder', '5');
+        answer('get_procedure_bundles', () => [{ ...renamed, defaultDiagnosis: 'Z00.1' }]);
+        answer('save_procedure_bundle', () => ({ ...renamed, defaultDiagnosis: 'Z00.1', sortOrder: 5 }));
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
+        await waitFor(() => expect(lastSent('save_procedure_bundle')!.input).toMatchObject({ sortOrder: 5 }));
+        expect(lastSent('save_procedure_bundle')!.input).toMatchObject({ name: 'Preventivní prohlídka dospělých', defaultDiagnosis: 'Z00.1' });
+        await replied('save_procedure_bundle', 'get_procedure_bundles');
+    });
+
     it('sends what it read of an item and marks the field that another station changed', async () => {
         await openBundle();
         fireEvent.dblClick(screen.getByText('Komplexní vyšetření'));
@@ -93,6 +114,36 @@ describe('a procedure bundle\'s delete', () => {
         await waitFor(() => expect(sent.filter((call) => call.command === 'get_procedure_bundles').length).toBeGreaterThan(reads));
         expect(await screen.findByText('cílené vyšetření')).toBeTruthy();
         expect(document.getElementById('bundle-form')).not.toBeNull();
+    });
+});
+
+// A refusal of an item that another station removed is the item's: the bundle around it is still there.
+describe('a bundle\'s item removed at another station', () => {
+    it('is refused in its own form, the bundle keeps its buttons, and the bundle opened again starts clean', async () => {
+        await openBundle();
+        fireEvent.dblClick(screen.getByText('Komplexní vyšetření'));
+        await screen.findByRole('button', { name: 'Uložit položku' });
+        type('bundle-item-form', 'quantity', '2');
+        answer('get_procedure_bundles', () => [{ ...bundle, items: [] }]);
+        answer('save_procedure_bundle_item', () => { throw 'Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit položku' }));
+        await waitFor(() => expect(document.querySelector('#bundle-item-form [role=alert]')?.textContent).toContain('mezitím smazala jiná stanice'));
+        await replied('get_procedure_bundles');
+        const panel = document.getElementById('bundle-panel')!;
+        expect(panel.classList.contains('record-gone')).toBe(false);
+        expect(document.getElementById('bundle-form')!.classList.contains('record-gone')).toBe(false);
+        expect(document.getElementById('bundle-item-form')!.classList.contains('record-gone')).toBe(true);
+
+        // What was typed in the item's form is asked about first.
+        fireEvent.dblClick(screen.getByText('Preventivní prohlídka'));
+        await waitFor(() => expect(document.getElementById('question-yes')).not.toBeNull());
+        fireEvent.click(document.getElementById('question-yes')!);
+        await waitFor(() => expect(document.getElementById('bundle-item-form')).toBeNull());
+        expect(screen.queryByText(/mezitím smazala jiná stanice/)).toBeNull();
+        for (const name of ['Uložit soubor', 'Smazat soubor…', 'Přidat položku'])
+            expect(screen.getByRole('button', { name }), name).toBeTruthy();
+        expect(document.querySelector('.record-gone')).toBeNull();
+        await replied();
     });
 });
 

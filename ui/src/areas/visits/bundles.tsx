@@ -2,13 +2,14 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showDecimal } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { Workspace } from '../../common/workspace';
+import { mayLeave } from '../../common/unsaved';
 import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError } from './diagnosis_codes';
 import { materialGroups } from './outside_visit';
@@ -45,17 +46,24 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     const [bundles, setBundles] = useState<Bundle[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [open, setOpen] = useState<Bundle | 'new' | null>(null);
+    const stillOpen = useStillOpen(open);
     const load = () => invoke('get_procedure_bundles').then((found) => { setBundles(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
     useReadAgainAfterRefusal(load);
     // The editor keeps the bundle that it opened, which it compares with, while the list beside it is read again; its
-    // items are listed as last read.
+    // items and the panel's heading are as last read.
     const listed = open && open !== 'new' ? bundles?.find((one) => one.id === open.id) ?? open : null;
-    const choose = (row: Bundle) => setOpen((was) => (was && was !== 'new' && was.id === row.id ? was : row));
+    // Opened from the list, a bundle starts clean, the same one again too: a refusal belongs to what it was said over.
+    const [opened, setOpened] = useState(0);
+    const choose = async (row: Bundle) => {
+        if (!(await mayLeave())) return;
+        setOpened((count) => count + 1);
+        setOpen(row);
+    };
     // A save answers the bundle as stored: the panel shows that one, and the list is read again.
     const saved = async (bundle: Bundle) => {
-        setOpen(bundle);
+        if (stillOpen(open)) setOpen(bundle);
         setBundles((all) => all?.map((one) => (one.id === bundle.id ? bundle : one)) ?? all);
         await load();
     };
@@ -67,8 +75,8 @@ export function ProcedureBundles(_props: MenuAreaProps) {
                     empty="Ambulance nemá žádné soubory výkonů." onOpen={choose} />
             </div>
             {open && (
-                <Workspace id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${open.name}`} onClose={() => setOpen(null)}>
-                    <BundleEditor key={open === 'new' ? 'new' : open.id} stored={open === 'new' ? null : open} items={listed?.items ?? []} editable={editable}
+                <Workspace key={opened} id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${(listed ?? open).name}`} onClose={() => setOpen(null)}>
+                    <BundleEditor key={open === 'new' ? 'new' : `${open.id}-${opened}`} stored={open === 'new' ? null : open} items={listed?.items ?? []} editable={editable}
                         onSaved={saved} onDeleted={async () => { setOpen(null); await load(); }} />
                 </Workspace>
             )}
@@ -191,7 +199,7 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
             await props.onSaved(bundle);
         });
     return (
-        <Form id="bundle-item-form" class="sub-form" onSave={submit}>
+        <Form id="bundle-item-form" class="sub-form" part onSave={submit}>
             <h3>{stored ? `Položka ${stored.code}` : 'Nová položka'}</h3>
             <CodePicker key={`${type}-${group}`} id="bundle-item-search" label={type === 'Z' ? 'Hledat materiál' : 'Hledat výkon'}
                 codebook={type === 'Z' ? 'materiálu' : 'výkonů'} search={search} onPick={(hit) => form.setMany({ code: hit.code, name: hit.name })} />
@@ -200,7 +208,7 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-bundle-item" disabled={save.busy}>Uložit položku</button>
-                <button type="button" class="quiet" onClick={props.onCancel}>Zrušit</button>
+                <button type="button" class="quiet" data-leaves onClick={props.onCancel}>Zrušit</button>
             </div>
         </Form>
     );

@@ -3,7 +3,7 @@ import type { ClinicalCard, PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -55,6 +55,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const [panel, showPanel] = useState<Panel>(null);
     // Another item replaces the open form only when what it holds may go.
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && showPanel(next));
+    const stillOpen = useStillOpen(panel);
     const where = (visitId: number) => {
         const visit = visitOf(card, visitId);
         return visit ? `návštěva ${showDate(visit.date)}` : visitId ? `návštěva #${visitId}` : 'mimo návštěvu';
@@ -128,10 +129,10 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     ? (panel.stored.id ? 'Upravit výkon' : 'Nový výkon mimo návštěvu') : (panel.stored.id ? 'Upravit materiál' : 'Nový materiál mimo návštěvu')}
                     onClose={() => setPanel(null)}>
                     {panel.kind === 'bundle'
-                        ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />
+                        ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { if (stillOpen(panel)) setPanel(null); await reload(); }} />
                         : <CareItemForm key={`${panel.kind}-${String(panel.stored.id ?? 'new')}`} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
                             irregular={Boolean(card.anamnesis.nepravidelnaPece)}
-                            specialty={session.specialtyCode} onDone={async () => { setPanel(null); await reload(); }} />}
+                            specialty={session.specialtyCode} onDone={async () => { if (stillOpen(panel)) setPanel(null); await reload(); }} />}
                 </Workspace>
             )}
         </div>
