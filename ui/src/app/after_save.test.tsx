@@ -45,14 +45,26 @@ async function enter(root: HTMLElement, place: string | null) {
     await waitFor(() => expect(root.querySelector('.data-list .list-state:not(.empty)')).toBeNull());
 }
 
-const listsOf = (root: HTMLElement) => [...root.querySelectorAll<HTMLElement>('[role=listbox]')].filter((list) => !list.closest('.workspace'));
-const rowsOf = (list: HTMLElement) => [...list.querySelectorAll<HTMLElement>('[role=option]')];
+// A list is a listbox whose row opens by a double click, or one whose rows each open by their own „Upravit“ (data-edit).
+const editOf = (row: HTMLElement) => row.querySelector<HTMLElement>('button[data-edit]');
+const listsOf = (root: HTMLElement) => [...root.querySelectorAll<HTMLElement>('[role=listbox]'),
+    ...new Set([...root.querySelectorAll<HTMLElement>('button[data-edit]')].map((edit) => edit.closest('article, li, tr')?.parentElement))]
+    .filter((list): list is HTMLElement => !!list && !list.closest('.workspace'));
+const rowsOf = (list: HTMLElement) =>
+    list.getAttribute('role') === 'listbox' ? [...list.querySelectorAll<HTMLElement>('[role=option]')] : [...list.children].filter((row): row is HTMLElement => !!editOf(row as HTMLElement));
+const openRow = (row: HTMLElement) => {
+    const edit = editOf(row);
+    if (edit) fireEvent.click(edit);
+    else fireEvent.dblClick(row);
+};
+const keyOfRow = (row: HTMLElement) => row.dataset.key ?? editOf(row)?.dataset.edit;
 const panel = () => document.querySelector<HTMLElement>('.workspace');
 const formOf = () => panel()?.querySelector<HTMLFormElement>('form:has(button[type=submit]:not(:disabled))') ?? null;
 const fieldOf = (name: string) => formOf()?.querySelector<HTMLInputElement>(`[name="${name}"]`) ?? null;
 const textFields = (form: HTMLFormElement) => [...form.querySelectorAll<HTMLInputElement>('input[name]:not([type]), input[name][type=text], textarea[name]')]
     .filter((field) => !field.disabled && !field.readOnly && !field.closest('[role=combobox], .picker'));
-const keyOf = (row: Row) => String(row.id ?? row.code ?? row.key);
+/// A row's key is its id, code or key, whichever the list keys it by.
+const keysOf = (row: Row) => [row.id, row.code, row.key].filter((key) => key !== undefined && key !== null).map(String);
 const letters = /^[\p{L} ]+$/u;
 
 interface Found {
@@ -67,13 +79,13 @@ async function openFirst(shown: Shown, found: Found, row = 0): Promise<Row | nul
     const list = listsOf(shown.root)[found.list];
     const option = list && rowsOf(list)[row];
     if (!option) return null;
-    fireEvent.dblClick(option);
+    openRow(option);
     await replied();
     const form = formOf();
     if (!form) return null;
     // Of the stored records under the row's key, the one whose fields the form shows.
     const shows = (one: Row) => textFields(form).filter((field) => field.value === one[field.name]).length;
-    const records = shown.stored.rows.filter((one) => keyOf(one) === option.dataset.key).sort((a, b) => shows(b) - shows(a));
+    const records = shown.stored.rows.filter((one) => keysOf(one).includes(keyOfRow(option) ?? '')).sort((a, b) => shows(b) - shows(a));
     return records[0] && shows(records[0]) ? records[0] : null;
 }
 
@@ -84,7 +96,7 @@ async function formsOf(area: Area): Promise<Found[]> {
     const places = placesOf(area, first.root);
     for (const place of places) {
         await enter(first.root, place);
-        const lists = listsOf(first.root).map((list) => [list.getAttribute('aria-label') ?? '', rowsOf(list).length] as const);
+        const lists = listsOf(first.root).map((list) => [list.getAttribute('aria-label') || list.id, rowsOf(list).length] as const);
         for (const [index, [label, count]] of lists.entries()) {
             if (count < 2) continue;
             const again = await fresh(area);
@@ -231,7 +243,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             await waitFor(() => expect(saving, found.name).toBe(true));
             if (late === 'reads after it') await replied(saved);
             // The second row opens before the answer comes; what the first form held unsaved is let go when asked.
-            fireEvent.dblClick(rowsOf(listsOf(shown.root)[found.list]!)[1]!);
+            openRow(rowsOf(listsOf(shown.root)[found.list]!)[1]!);
             await waitFor(() => expect(identity() !== first || screen.queryByRole('dialog') !== null, found.name).toBe(true));
             const asked = screen.queryByRole('dialog');
             if (asked) fireEvent.click(within(asked).getAllByRole('button')[0]!);

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -48,6 +48,7 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
     const [rows, setRows] = useState<Procedure[] | null>(null);
     const [error, setError] = useState('');
     const [editing, setEditing] = useState<Procedure | null>(null);
+    const stillOpen = useStillOpen(editing);
     const save = useSave();
     const load = (id = workplaceId) =>
         invoke('get_workplace_procedures', { workplaceId: id }).then(
@@ -111,7 +112,7 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
             </div>
             {editing && (
                 <Workspace id="workplace-procedure-panel" title={`Výkon ${editing.code}`} onClose={() => setEditing(null)}>
-                    <NoteForm key={editing.code} stored={editing} onDone={async () => { setEditing(null); await load(); }} />
+                    <NoteForm key={editing.code} stored={editing} onDone={async () => { if (stillOpen(editing)) setEditing(null); await load(); }} />
                 </Workspace>
             )}
         </div>

@@ -3,6 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
+import { useStillOpen } from '../../common/fresh_row';
 import { cleanHtml } from '../../common/sanitize';
 import { Workspace } from '../../common/workspace';
 import { VisitReportPrint } from '../printing/visit_report_print';
@@ -27,6 +28,8 @@ export const visitGone = (date: string, careLeft: string) =>
 /// The patient's visits, newest first, and the visit form in the panel beside them.
 export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps) {
     const [open, setOpen] = useState<VisitRow | 'new' | null>(null);
+    // A save's answer closes its own panel only: one that the person opened meanwhile stays.
+    const stillOpen = useStillOpen(open);
     const [printing, setPrinting] = useState<VisitRow | null>(null);
     const save = useSave();
     const remove = (row: VisitRow) =>
@@ -60,7 +63,7 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
                 <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
                     {/* Another visit opened over a form is a form of its own, never the other's typed values. */}
                     <VisitForm key={open === 'new' ? 'new' : open.id} card={card} visit={open === 'new' ? null : open}
-                        onDone={async () => { setOpen(null); await reload(); }} onGone={reload} />
+                        onDone={async () => { if (stillOpen(open)) setOpen(null); await reload(); }} onGone={reload} />
                 </Workspace>
             )}
             {printing && !open && !patientGone && (
