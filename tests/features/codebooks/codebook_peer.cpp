@@ -6,15 +6,15 @@
 #include <chrono>
 #include <thread>
 
+#include "core/numbers.h"
 #include "core/text.h"
-#include "support/loopback.h"
 
 namespace talvoran::test {
 namespace {
 
 constexpr std::string_view server_script = R"(
 import http.server, os, ssl, sys
-folder, port, log, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+folder, log, cert, key = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args): pass
     def do_GET(self):
@@ -31,19 +31,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data[:len(data) // 2] if cut else data)
         self.wfile.flush()
         if cut: self.close_connection = True
-server = http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 if cert:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-print('ready', flush=True)
+print('ready', server.server_address[1], flush=True)
 server.serve_forever()
 )";
 
 }  // namespace
 
 CodebookPeer::CodebookPeer(const fs::path& folder, bool tls) {
-    const std::uint16_t port = free_port();
     std::string key;
     if (tls) {
         certificate_ = work_.path() / "peer.pem";
@@ -54,16 +53,23 @@ CodebookPeer::CodebookPeer(const fs::path& folder, bool tls) {
               "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate_.string()}});
         EXPECT_TRUE(made.succeeded()) << made.errors;
     }
-    // The peer dies with the test program, even when it crashes.
-    platform::Program program{
-        "/usr/bin/setpriv",
-        {"--pdeathsig=KILL", "python3", "-c", std::string(server_script), folder.string(), std::to_string(port),
-         (work_.path() / "requests.log").string(), tls ? certificate_.string() : "", key}};
+    // The peer binds a port of its own choice and says which: a port chosen here and freed for it could be taken by
+    // another program before the peer starts. The peer dies with the test program, even when it crashes.
+    platform::Program program{"/usr/bin/setpriv",
+                              {"--pdeathsig=KILL", "python3", "-c", std::string(server_script), folder.string(),
+                               (work_.path() / "requests.log").string(), tls ? certificate_.string() : "", key}};
     program.output_file = work_.path() / "ready";
     process_ = std::make_unique<platform::Process>(program);
-    base_ = fmt::format("{}://127.0.0.1:{}", tls ? "https" : "http", port);
-    for (int i = 0; i < 200 && !contains(platform::try_read_file(program.output_file).value_or(""), "ready"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::optional<std::uint16_t> port;
+    for (std::string said; process_->is_running(); std::this_thread::sleep_for(std::chrono::milliseconds(25))) {
+        said = platform::try_read_file(program.output_file).value_or("");
+        if (said.starts_with("ready ") && said.ends_with('\n')) {
+            port = parse_integer<std::uint16_t>(trim(std::string_view(said).substr(6)));
+            break;
+        }
+    }
+    EXPECT_TRUE(port) << "the web peer ended before it listened";
+    base_ = fmt::format("{}://127.0.0.1:{}", tls ? "https" : "http", port.value_or(0));
 }
 
 CodebookPeer::~CodebookPeer() {
