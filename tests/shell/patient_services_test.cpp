@@ -214,8 +214,14 @@ TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAn
     page->evaluate("press('#vaccination-list [role=option]')");
     page->evaluate("press('#open-vaccination')");
     wait_for("!!document.getElementById('send-vaccination') && !document.getElementById('send-vaccination').disabled");
-    page->evaluate("press('#send-vaccination')");
-    wait_for("textOf('#vaccination-register-state').includes('ID dávky 12345')");
+    // The note is typed as soon as the form shows the send done, before the page draws its next frame, as a quick
+    // hand on a busy machine types it: it stays, and goes with the next save and resend.
+    page->evaluate(
+        "new Promise((done) => { const seen = new MutationObserver(() => {"
+        " if (!textOf('#vaccination-register-state').includes('ID dávky 12345')) return;"
+        " seen.disconnect(); type('[name=note]', 'Bez reakce'); done(true); });"
+        " seen.observe(document.body, {subtree: true, childList: true, characterData: true});"
+        " press('#send-vaccination'); })");
     EXPECT_THAT(text_of("#last-exchange"), HasSubstr("(režim Test) -> HTTP 200"));
     ASSERT_EQ(register_peer.requests().size(), 2U);
     const auto first = json::parse(register_peer.requests().at(1).body);
@@ -223,17 +229,17 @@ TEST_F(PatientServicesTest, AVaccinationWithItsBatchIsSentToTheRegisterChangedAn
     EXPECT_EQ(first["id"], nullptr);
     EXPECT_EQ(first["cisloPacienta"], "4711000001");
 
-    page->evaluate("type('[name=note]', 'Bez reakce')");
     // The form's buttons wait for the card reloaded after the send.
     wait_for(
         "!document.getElementById('save-vaccination').disabled && !document.querySelector('#vaccination-form .busy')");
+    EXPECT_EQ(page->evaluate("document.querySelector('[name=note]').value"), "Bez reakce");
     page->evaluate("press('#save-vaccination')");
     wait_for("!!document.getElementById('question-yes')");
     EXPECT_THAT(text_of("#question-text"), HasSubstr("Odeslat změnu"));
     page->evaluate("press('#question-yes')");
-    wait_for("!document.getElementById('question-text')");
-    page->wait_for("new Promise((done) => setTimeout(() => done(true), 200))");
-    wait_for("!document.querySelector('#vaccination-form .busy')");
+    // Until the register has answered the resend and the card is read again.
+    wait_for("!document.getElementById('question-text') && !document.getElementById('resend-hint')");
+    wait_for("ready('#save-vaccination') && !document.querySelector('#vaccination-form .busy')");
     ASSERT_EQ(register_peer.requests().size(), 3U);
     const auto resent = json::parse(register_peer.requests().at(2).body);
     EXPECT_EQ(resent["id"], 12345) << "the resend changes the dose";

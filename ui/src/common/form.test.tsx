@@ -1,4 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { useState } from 'preact/hooks';
 import { describe, expect, it, vi } from 'vitest';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from './form';
 import { CodePicker, type CodebookResult } from './picker';
@@ -79,6 +80,33 @@ function SavedLater(props: { answer: () => Promise<void> }) {
         </Form>
     );
 }
+
+// A form handed its record by a reply, as after its own save or its list read again, in a drawing of its own.
+let handOver: (row: Record<string, unknown>, ownSave: boolean) => void = () => {};
+function GivenAgain() {
+    const [row, setRow] = useState<Record<string, unknown>>({ name: 'Kontrola', note: '', count: '', day: '2026-03-05' });
+    const form = useFormState(longFields, row);
+    handOver = (next, ownSave) => {
+        setRow(next);
+        if (ownSave) form.reset(next);
+    };
+    return <FieldGrid fields={longFields} values={form.values} errors={form.errors} onChange={form.set} />;
+}
+
+describe('a form given its record again', () => {
+    it.each([['by its own save', true], ['by its list read again', false]])('%s keeps what is typed as soon as it shows it', async (_, ownSave) => {
+        render(<GivenAgain />);
+        // Outside any event of the person's, as a reply comes; the person types once the form shows the record, before
+        // the page's next frame.
+        handOver({ name: 'Kontrola', note: '', count: '2', day: '2026-03-05' }, ownSave);
+        await Promise.resolve();
+        expect((screen.getByLabelText('Počet') as HTMLInputElement).value).toBe('2');
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'Bez reakce' } });
+        await new Promise((frame) => requestAnimationFrame(() => setTimeout(frame, 150)));
+        expect((screen.getByLabelText('Poznámka') as HTMLTextAreaElement).value).toBe('Bez reakce');
+        expect((screen.getByLabelText('Počet') as HTMLInputElement).value).toBe('2');
+    });
+});
 
 describe('a refused save', () => {
     it('marks every refused field at once, names each field whole and gives the first one the focus', async () => {

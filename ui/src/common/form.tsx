@@ -106,11 +106,12 @@ export function useFormState(fields: Field[], stored: object) {
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
     // A form with nothing unsaved shows the record as stored now: after a save the next one starts from what was
-    // stored, another station's change included.
+    // stored, another station's change included. Taken in the drawing that brought the record, before any key can
+    // reach a field: taken after the next frame, it would wipe what the person typed meanwhile.
     const shown = shownValues(fields, stored);
     const storedKey = JSON.stringify(shown);
     const applied = useRef(storedKey);
-    useEffect(() => {
+    useLayoutEffect(() => {
         if (dirty || applied.current === storedKey) return;
         applied.current = storedKey;
         setValues(shown);
