@@ -1,4 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { useState } from 'preact/hooks';
 import { describe, expect, it, vi } from 'vitest';
 import { answer, replied, sent } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
@@ -81,6 +82,29 @@ describe('the card form', () => {
         await waitFor(() => expect(saves()).toHaveLength(2));
         expect(saves()[1]!.args.input).toMatchObject({ birthNumber: '855215/0003', birthDate: '1985-02-15', sex: 'Ž' });
         await replied('update_patient_card');
+    });
+
+    it.each([['as it was', ''], ["with another station's phone", '777000111']])('keeps what is typed as soon as it shows the card read again %s', async (_, phone) => {
+        // The card read again after a save on another tab: it comes as a reply does, outside any event of the
+        // person's, and the person types once the form shows it, before the next frame.
+        let show: (card: ClinicalCard) => void = () => {};
+        function Tab() {
+            const [card, setCard] = useState({ anamnesis: patient } as unknown as ClinicalCard);
+            show = setCard;
+            return (
+                <SessionContext.Provider value={session}>
+                    <PatientDetails card={card} reload={async () => {}} readOnly={false} closeCard={() => {}} />
+                </SessionContext.Provider>
+            );
+        }
+        render(<Tab />);
+        show({ anamnesis: { ...patient, phone } } as unknown as ClinicalCard);
+        await Promise.resolve();
+        expect((screen.getByLabelText('Telefon') as HTMLInputElement).value).toBe(phone);
+        fireEvent.input(screen.getByLabelText('Alergie'), { target: { value: 'penicilin' } });
+        await new Promise((frame) => requestAnimationFrame(() => setTimeout(frame, 150)));
+        expect((screen.getByLabelText('Alergie') as HTMLInputElement).value).toBe('penicilin');
+        expect((screen.getByRole('button', { name: 'Uložit kartu' }) as HTMLButtonElement).disabled).toBe(false);
     });
 
     it("reads the card again after a refusal, and saved again sends none of the other station's values back stale", async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useRef } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
@@ -44,10 +44,6 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     const source = useRef(patient);
     if (source.current !== patient && !form.dirty) source.current = patient;
     const basis = useBasis(patient, source.current);
-    // Another command may have written the patient row: an untouched form shows the fresh card.
-    useEffect(() => {
-        if (!form.dirty) form.reset(patient);
-    }, [patient]);
     const mayDelete = isAdmin(session) || rightLevel(session.prava, rights.deletePatient) === 'W'
         || rightLevel(session.prava, 'ambulance_smazat') === 'W';
 
