@@ -108,6 +108,40 @@ describe('a form given its record again', () => {
     });
 });
 
+// A form whose save is answered when the test says, and then shows the record as stored.
+let answerSave: (stored: Record<string, unknown>) => void = () => {};
+function StoredLater() {
+    const form = useFormState(longFields, { name: 'Kontrola', note: '', count: '', day: '2026-03-05' });
+    const save = useSave();
+    const submit = () => save.run(async () => {
+        if (!form.read()) throw 'Opravte označená pole.';
+        form.reset(await new Promise<Record<string, unknown>>((stored) => { answerSave = stored; }));
+    });
+    return (
+        <Form onSave={submit}>
+            <FieldGrid fields={longFields} values={form.values} errors={form.errors} onChange={form.set} />
+            <div class="actions"><button type="submit" disabled={save.busy || !form.dirty}>Uložit</button></div>
+        </Form>
+    );
+}
+
+describe('a form whose save is answered after a while', () => {
+    it.each([
+        ['keeps what was typed meanwhile, unsaved, and shows the rest as stored', 'Bez reakce', 'Bez reakce', false],
+        ['shows the record as stored where nothing was typed meanwhile', null, 'uloženo', true],
+    ])('%s', async (_, typedMeanwhile, note, saved) => {
+        render(<StoredLater />);
+        fireEvent.input(screen.getByLabelText('Název *'), { target: { value: 'kontrola ' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        if (typedMeanwhile) fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: typedMeanwhile } });
+        answerSave({ name: 'Kontrola', note: 'uloženo', count: '2', day: '2026-03-05' });
+        await waitFor(() => expect((screen.getByLabelText('Počet') as HTMLInputElement).value).toBe('2'));
+        expect((screen.getByLabelText('Název *') as HTMLInputElement).value).toBe('Kontrola');
+        expect((screen.getByLabelText('Poznámka') as HTMLTextAreaElement).value).toBe(note);
+        expect((screen.getByRole('button', { name: 'Uložit' }) as HTMLButtonElement).disabled).toBe(saved);
+    });
+});
+
 describe('a refused save', () => {
     it('marks every refused field at once, names each field whole and gives the first one the focus', async () => {
         render(<SavedLater answer={async () => undefined} />);

@@ -102,6 +102,14 @@ export function readFields(fields: Field[], values: Values): { values: Values; e
 /// A form's typed values over its stored record, with its errors and whether anything changed.
 export function useFormState(fields: Field[], stored: object) {
     const [values, setValues] = useState<Values>(() => shownValues(fields, stored));
+    // The values as they are now, ahead of the next drawing, and the fields that the person typed into since the form
+    // was last given a record: a reply to work begun in an earlier drawing (a save, a send) compares with both.
+    const live = useRef(values);
+    const typed = useRef(new Set<string>());
+    const show = (next: Values) => {
+        live.current = next;
+        setValues(next);
+    };
     const [errors, setErrors] = useState<Errors>({});
     const [dirty, setDirty] = useState(false);
     const release = useUnsaved(dirty);
@@ -114,7 +122,8 @@ export function useFormState(fields: Field[], stored: object) {
     useLayoutEffect(() => {
         if (dirty || applied.current === storedKey) return;
         applied.current = storedKey;
-        setValues(shown);
+        typed.current = new Set();
+        show(shown);
         setErrors({});
     }, [storedKey, dirty]);
     return {
@@ -122,14 +131,16 @@ export function useFormState(fields: Field[], stored: object) {
         errors,
         dirty,
         set(key: string, value: unknown) {
-            setValues((now) => ({ ...now, [key]: value }));
+            typed.current.add(key);
+            show({ ...live.current, [key]: value });
             setErrors(({ [key]: _, ...rest }) => rest);
             setDirty(true);
         },
         /// Values that the screen fills in itself; a date is written as the page writes dates, whatever its form.
         setMany(changes: Values) {
             const dates = fields.filter((field) => field.kind === 'date' && field.key in changes);
-            setValues((now) => ({ ...now, ...changes, ...Object.fromEntries(dates.map((field) => [field.key, showDate(asText(changes[field.key]))])) }));
+            for (const key of Object.keys(changes)) typed.current.add(key);
+            show({ ...live.current, ...changes, ...Object.fromEntries(dates.map((field) => [field.key, showDate(asText(changes[field.key]))])) });
             setDirty(true);
         },
         /// The values as the program takes them, or null with every error shown; the typed values stay.
@@ -143,12 +154,18 @@ export function useFormState(fields: Field[], stored: object) {
             setDirty(false);
             release();
         },
+        /// Shows the record that the work begun in this drawing stored or got. What the person typed since that
+        /// drawing, while the work ran, stays as typed and unsaved.
         reset(next: object) {
             applied.current = storedKey;
-            setValues(shownValues(fields, next));
+            const out = shownValues(fields, next);
+            const since = new Set([...typed.current].filter((key) => asText(live.current[key]) !== asText(values[key])));
+            for (const key of since) out[key] = live.current[key];
+            typed.current = since;
+            show(out);
             setErrors({});
-            setDirty(false);
-            release();
+            setDirty(since.size > 0);
+            if (!since.size) release();
         },
     };
 }

@@ -122,6 +122,28 @@ describe('the vaccination form', () => {
         await replied('send_vaccination_to_isin');
     });
 
+    it('keeps a note typed while the register answers the send, and the next save carries it', async () => {
+        const sentDose = dose({ sentToIsin: true, isinDocId: '12345', communicationLog: '[05.03.2026 10:00:00] POST https://r/api/v2/vakcinace/VytvoritNeboZmenitDavku (režim Test) -> HTTP 200' });
+        let answerSend: () => void = () => {};
+        answer('send_vaccination_to_isin', () => new Promise((done) => { answerSend = () => done(sentDose); }));
+        answer('get_patient_clinical_card', () => cardOf({ vaccinations: [sentDose] }));
+        answer('save_patient_vaccination', (args) => ({ ...sentDose, note: String((args.input as { note: string }).note) }));
+        tab(cardOf({ vaccinations: [dose()] }));
+        fireEvent.dblClick(screen.getByText('Tetavax'));
+        fireEvent.click(await screen.findByRole('button', { name: 'Odeslat do ÚZIS ISIN' }));
+        await waitFor(() => expect(calls('send_vaccination_to_isin')).toHaveLength(1));
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'Bez reakce' } });
+        answerSend();
+        expect((await screen.findByText(/V registru ÚZIS: ano, ID dávky 12345/)).textContent).toBeTruthy();
+        await replied();
+        expect((screen.getByLabelText('Poznámka') as HTMLTextAreaElement).value).toBe('Bez reakce');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit očkování' }));
+        await waitFor(() => expect(calls('save_patient_vaccination')).toHaveLength(1));
+        expect(calls('save_patient_vaccination')[0]!.args.input).toMatchObject({ id: 5, note: 'Bez reakce' });
+        fireEvent.click(await screen.findByRole('button', { name: 'Později' }));
+        await replied();
+    });
+
     it('deletes in the register only a sent dose and only when asked to', async () => {
         answer('delete_patient_vaccination', () => 'Záznam očkování byl úspěšně smazán (dávka 12345 byla smazána i v ÚZIS ISIN).');
         tab(cardOf({ vaccinations: [dose({ id: 1, vaccineName: 'Neodeslaná' }), dose({ id: 2, vaccineName: 'Odeslaná', sentToIsin: true, isinDocId: '12345' })] }));
