@@ -91,7 +91,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
             const bool known =
                 is_list && std::any_of(reply->element().fields().all().begin(), reply->element().fields().all().end(),
                                        [&](const Field& field) { return field.key == key; });
-            if (!known || !rows) fail("Command {} answers no list of records with the field {}", command, key);
+            if (!known || !rows) fail("Command {}: no list of records with the field {}", command, key);
         }
         Json values = on_failure("invalid args: ", [&] { return parse_json(arguments_json); });
         Arguments arguments(command, values);
