@@ -17,6 +17,7 @@
 
 #include "core/dates.h"
 #include "core/failure.h"
+#include "core/text.h"
 #include "features/patients/patient_list.h"
 #include "figure.h"
 #include "reference_practice.h"
@@ -42,8 +43,10 @@ window.partsClock = {
         this.largest = '';
         transport.send = (data) => {
             const message = JSON.parse(data);
-            if (message.type === 6 && Array.isArray(message.args) && message.args.length === 3 && typeof message.args[1] === 'string')
-                calls[message.args[0]] = {command: message.args[1], args: message.args[2], asked: performance.now() - began, heard: []};
+            // invoke(id, command, args), or invokeReading(id, command, args, fields)
+            if (message.type === 6 && Array.isArray(message.args) && message.args.length >= 3 && typeof message.args[1] === 'string')
+                calls[message.args[0]] = {command: message.args[1], args: message.args[2], fields: message.args[3] ?? '',
+                    asked: performance.now() - began, heard: []};
             this.send.call(transport, data);
         };
         transport.onmessage = (message) => {
@@ -142,6 +145,8 @@ struct Screen {
 struct Asked {
     std::string command;
     std::string arguments;
+    /// The fields of a list's records that the page reads, separated by commas; empty for all.
+    std::string fields;
     /// The commands of one wave are asked together, each wave once the one before has answered.
     int wave = 0;
 };
@@ -225,11 +230,12 @@ ScreenTimes measure_screen(test::DevTools& page, const Screen& screen) {
             }
             if (answered > 0 && began <= measured.at("shown").get<double>())
                 waited.emplace_back(call.at("asked").get<double>(), answered,
-                                    Asked{call.at("command"), call.at("args")});
+                                    Asked{call.at("command"), call.at("args"), call.value("fields", "")});
         }
         if (waited.empty()) {
             for (const json& call : measured.at("calls"))
-                waited.emplace_back(call.at("asked").get<double>(), 1e9, Asked{call.at("command"), call.at("args")});
+                waited.emplace_back(call.at("asked").get<double>(), 1e9,
+                                    Asked{call.at("command"), call.at("args"), call.value("fields", "")});
         }
         std::sort(waited.begin(), waited.end(),
                   [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
@@ -568,8 +574,11 @@ int main(int argc, char** argv) {
             // As the window asks: in rows form, with the parts that go ahead of the reply.
             const auto run = [&](const Asked& each) {
                 std::size_t ahead = 0;
+                std::vector<std::string> fields;
+                if (!each.fields.empty())
+                    for (const std::string_view field : split(each.fields, ',')) fields.emplace_back(field);
                 const Reply reply = workstation.dispatcher().run(
-                    each.command, each.arguments, [&](const std::string& part) { ahead += part.size(); }, true);
+                    each.command, each.arguments, [&](const std::string& part) { ahead += part.size(); }, true, fields);
                 if (!reply.ok) fail("{}: {}", each.command, reply.text);
                 return ahead + reply.text.size();
             };

@@ -48,7 +48,7 @@ public:
     bool send_ahead(const std::vector<Element>& first) {
         if (!send_ahead_ || first.empty()) return false;
         if constexpr (Record<Element>) {
-            send_ahead_(writes_rows_ ? to_json_rows(first) : to_json(first));
+            send_ahead_(writes_rows_ ? to_json_rows(first, row_keys_) : to_json(first));
         } else {
             // What goes ahead of a reply in rows form is in rows form too.
             if (writes_rows_) return false;
@@ -62,9 +62,14 @@ public:
     std::size_t sent_ahead() const { return sent_ahead_; }
 
     /// A list of records, the reply and what goes ahead of it, and a record's lists of records, are written in rows
-    /// form (records/writer.h), which the page reads back into the same objects.
-    void write_rows() { writes_rows_ = true; }
+    /// form (records/writer.h), which the page reads back into the same objects. `keys` names the fields of a list's
+    /// records that the page reads: only they are written; empty, all.
+    void write_rows(std::vector<std::string> keys = {}) {
+        writes_rows_ = true;
+        row_keys_ = std::move(keys);
+    }
     bool writes_rows() const { return writes_rows_; }
+    const std::vector<std::string>& row_keys() const { return row_keys_; }
 
 private:
     AppState& state_;
@@ -76,6 +81,7 @@ private:
     std::function<std::string_view()> held_not_done_;
     bool checks_session_ = true;
     bool writes_rows_ = false;
+    std::vector<std::string> row_keys_;
 };
 
 }  // namespace talvoran

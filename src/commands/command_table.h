@@ -154,7 +154,7 @@ private:
                 // Without the elements sent ahead, which the handler keeps no longer.
                 const auto list = std::apply(handler, std::move(values));
                 if constexpr (Record<typename std::decay_t<Result>::value_type>) {
-                    if (call.writes_rows()) return to_json_rows(list);
+                    if (call.writes_rows()) return to_json_rows(list, call.row_keys());
                 }
                 return to_json(list);
             } else {

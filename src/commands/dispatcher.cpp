@@ -1,5 +1,7 @@
 #include "commands/dispatcher.h"
 
+#include <algorithm>
+
 #include "db/compared_save.h"
 #include "net/transfer.h"
 #include "records/json.h"
@@ -73,7 +75,7 @@ Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& wi
     : table_(std::move(table)), state_(state), window_(window) {}
 
 Reply Dispatcher::run(std::string_view command, std::string_view arguments_json, std::function<void(std::string)> ahead,
-                      bool rows) const {
+                      bool rows, std::vector<std::string> keys) const {
     std::function<std::string_view()> not_done = [] { return not_done_in(deleted_elsewhere); };
     try {
         const auto found = table_.commands().find(command);
@@ -82,13 +84,22 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         not_done = [by_act = not_done_when_held(found->second), asked_before = exchanges_begun_on_this_thread()] {
             return exchanges_begun_on_this_thread() == asked_before ? by_act : sent_not_stored;
         };
+        const ValueType* reply = found->second.reply;
+        const bool is_list = reply && reply->kind == ValueType::list && reply->element().kind == ValueType::record;
+        // A key that the list's records lack is the caller's fault, told before anything is done.
+        for (const std::string& key : keys) {
+            const bool known =
+                is_list && std::any_of(reply->element().fields().all().begin(), reply->element().fields().all().end(),
+                                       [&](const Field& field) { return field.key == key; });
+            if (!known || !rows) fail("Command {}: no list of records with the field {}", command, key);
+        }
         Json values = on_failure("invalid args: ", [&] { return parse_json(arguments_json); });
         Arguments arguments(command, values);
         Call call(state_, window_);
         call.tell_held_as(not_done);
         if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
-        if (rows) call.write_rows();
+        if (rows) call.write_rows(std::move(keys));
         std::optional<StoredKept> kept;
         for (const StoredRecord& record : found->second.records)
             if (record.compared != nullptr) keep_stored(call, found->second, record, values, kept);
@@ -98,10 +109,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         if (kept) kept->watch(call.db());
         std::string text = found->second.run(call, arguments);
         // Only a list of records and a record are written in rows form; any other reply stays as it is.
-        const ValueType* reply = found->second.reply;
-        const bool in_rows = rows && reply &&
-                             (reply->kind == ValueType::record ||
-                              (reply->kind == ValueType::list && reply->element().kind == ValueType::record));
+        const bool in_rows = rows && reply && (reply->kind == ValueType::record || is_list);
         return {true, std::move(text), in_rows};
     } catch (const DbError& failure) {
         // A connection of the command's own, not its call's, still says it in Czech.
@@ -118,10 +126,11 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
 }
 
 void Dispatcher::dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer,
-                                 std::function<void(std::string)> ahead, bool rows) {
+                                 std::function<void(std::string)> ahead, bool rows, std::vector<std::string> keys) {
     workers_.start([this, command = std::move(command), arguments = std::move(arguments_json),
-                    answer = std::move(answer), ahead = std::move(ahead),
-                    rows]() mutable { answer(run(command, arguments, std::move(ahead), rows)); });
+                    answer = std::move(answer), ahead = std::move(ahead), rows, keys = std::move(keys)]() mutable {
+        answer(run(command, arguments, std::move(ahead), rows, std::move(keys)));
+    });
 }
 
 }  // namespace talvoran

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "commands/workers.h"
@@ -24,12 +25,14 @@ public:
 
     /// Runs the command on this thread. With `ahead`, a list's first elements may go there as a JSON array before
     /// the reply, which then holds only the rest. With `rows`, a list of records is written in rows form, both the
-    /// reply and what goes ahead of it, and so is each list of records of a record.
+    /// reply and what goes ahead of it, and so is each list of records of a record. `keys`, in rows form, names the
+    /// fields of a list reply's records that the caller reads, and only they are written.
     Reply run(std::string_view command, std::string_view arguments_json, std::function<void(std::string)> ahead = {},
-              bool rows = false) const;
+              bool rows = false, std::vector<std::string> keys = {}) const;
     /// Returns at once; `answer` is called exactly once, and `ahead` before it if at all, on another thread.
     void dispatch_invoke(std::string command, std::string arguments_json, std::function<void(Reply)> answer,
-                         std::function<void(std::string)> ahead = {}, bool rows = false);
+                         std::function<void(std::string)> ahead = {}, bool rows = false,
+                         std::vector<std::string> keys = {});
 
     const CommandTable& table() const { return table_; }
 

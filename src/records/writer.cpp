@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -137,26 +138,27 @@ private:
     }
 
 public:
-    /// A list of records as its keys once and then each record's values in their order.
-    void rows(const void* value, const ValueType& type) {
-        const Fields& fields = type.element().fields();
+    /// A list of records as its keys once and then each record's values in their order; of `keys` only, where given.
+    void rows(const void* value, const ValueType& type, const std::vector<std::string>& keys = {}) {
+        std::vector<const Field*> written;
+        for (const Field& field : type.element().fields().all())
+            if (!field.key.empty() && (keys.empty() || std::find(keys.begin(), keys.end(), field.key) != keys.end()))
+                written.push_back(&field);
         open('[');
         next_item();
         open('[');
-        for (const Field& field : fields.all()) {
-            if (field.key.empty()) continue;
+        for (const Field* field : written) {
             next_item();
-            text(field.key);
+            text(field->key);
         }
         close(']');
         for (std::size_t i = 0, size = type.size(value); i < size; ++i) {
             next_item();
             open('[');
             const void* record = type.at(value, i);
-            for (const Field& field : fields.all()) {
-                if (field.key.empty()) continue;
+            for (const Field* field : written) {
                 next_item();
-                this->value(field.in(record), *field.type);
+                this->value(field->in(record), *field->type);
             }
             close(']');
         }
@@ -250,10 +252,10 @@ std::string write_json(const void* value, const ValueType& type, JsonLayout layo
     return std::move(writer).finish();
 }
 
-std::string write_json_rows(const void* value, const ValueType& type) {
+std::string write_json_rows(const void* value, const ValueType& type, const std::vector<std::string>& keys) {
     Writer writer(JsonLayout::compact);
     if (type.kind == ValueType::list && type.element().kind == ValueType::record) {
-        writer.rows(value, type);
+        writer.rows(value, type, keys);
     } else if (type.kind == ValueType::record) {
         writer.record_with_rows(value, type.fields());
     } else {

@@ -19,12 +19,13 @@ std::string write_json(const void* value, const ValueType& type, JsonLayout layo
 /// A list of records in rows form, `[["id","name"],[1,"Jan"],[2,"Eva"]]`: the keys once, then each record's values
 /// in the keys' order. Half the size of a long list's objects, for the page, which makes the objects again. In a
 /// record, each of its fields that is a list of records is so, as `{"#rows": [["id"],[1]]}`; any other value is
-/// written as `write_json` writes it.
-std::string write_json_rows(const void* value, const ValueType& type);
+/// written as `write_json` writes it. `keys` names the fields of a list's records that its reader reads, the others
+/// left out; empty, all.
+std::string write_json_rows(const void* value, const ValueType& type, const std::vector<std::string>& keys = {});
 
 template <class T>
-std::string to_json_rows(const T& value) {
-    return write_json_rows(&value, type_of<T>());
+std::string to_json_rows(const T& value, const std::vector<std::string>& keys = {}) {
+    return write_json_rows(&value, type_of<T>(), keys);
 }
 
 /// Writes any value that a record's field can hold.

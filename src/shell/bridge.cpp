@@ -22,6 +22,12 @@ constexpr int parts_in_flight = 2;
 }  // namespace
 
 void Bridge::invoke(int id, const QString& command, const QString& arguments) {
+    invokeReading(id, command, arguments, {});
+}
+
+void Bridge::invokeReading(int id, const QString& command, const QString& arguments, const QString& fields) {
+    std::vector<std::string> read;
+    for (const QString& key : fields.split(u',', Qt::SkipEmptyParts)) read.push_back(key.toStdString());
     const auto answer = [this, id](Reply reply) {
         // Cut and converted on the command's thread, so that the window's thread only passes the parts on. The first
         // part goes as soon as it is converted: the page draws it while the rest is.
@@ -43,7 +49,7 @@ void Bridge::invoke(int id, const QString& command, const QString& arguments) {
     };
     // A list's first rows, sent before the command has read the rest; in rows form, as the bridge asks for it.
     const auto ahead = [this, id](std::string first) { post(id, {text_of(first, true)}, true, true); };
-    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), answer, ahead, true);
+    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), answer, ahead, true, std::move(read));
 }
 
 QString Bridge::text_of(std::string_view text, bool rows) {

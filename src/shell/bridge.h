@@ -26,6 +26,9 @@ public:
     /// page hears it without holding a frame: `reply_part` brings one, the page asks for the next with `nextPart`
     /// once it has read it, and `replied` brings the last.
     Q_INVOKABLE void invoke(int id, const QString& command, const QString& arguments);
+    /// As `invoke`, for a list of records of which the page reads only the fields that `fields` names, separated by
+    /// commas: the records cross with those alone.
+    Q_INVOKABLE void invokeReading(int id, const QString& command, const QString& arguments, const QString& fields);
     Q_INVOKABLE void nextPart(int id);
     /// May be called from any thread.
     void send_event(const QString& name, const QString& payload);

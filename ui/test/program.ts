@@ -123,13 +123,21 @@ function delayOfNextReply(): number {
 
 const program = {
     invoke(id: number, command: string, args: string) {
+        program.invokeReading(id, command, args, '');
+    },
+    /// The records of a list reply with only the fields named, as the program leaves the others out.
+    invokeReading(id: number, command: string, args: string, fields: string) {
+        const read = fields ? fields.split(',') : null;
+        const narrowed = (value: unknown) => !read || !Array.isArray(value) ? value : value.map((element: unknown) =>
+            typeof element !== 'object' || element === null || Array.isArray(element) ? element
+                : Object.fromEntries(Object.entries(element).filter(([key]) => read.includes(key))));
         const parsed = JSON.parse(args) as Record<string, unknown>;
         const other = others;
         const reply = answers.get(command) ?? (other && ((args: Record<string, unknown>) => other(command, args)));
         const calledIn = generation;
         const send = (answered: unknown) => {
             if (calledIn !== generation) return;
-            const value = answered ?? null;
+            const value = narrowed(answered ?? null);
             // A list of more than two comes in parts of two, as the program sends a long one, so that every test
             // hears a list put together again.
             const parts: string[] = [];

@@ -124,8 +124,10 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
     ASSERT_EQ(call("get_patients").size(), 150u);
     // The sizes of the parts sent ahead, for the list cut to `count` patients; the rest of the list is the reply.
     const auto check = [&](int count, const std::vector<std::size_t>& parts) {
-        // As the driver takes it, and as the window does, in rows form: the keys, then each row's values.
-        for (const bool rows : {false, true}) {
+        // As the driver takes it, and as the window does, in rows form: the keys, then each row's values, all of them
+        // or those of the fields that the page reads.
+        const std::vector<std::string> all, read{"note", "id", "lastName"};
+        for (const auto& [rows, keys] : {std::pair{false, all}, std::pair{true, all}, std::pair{true, read}}) {
             const auto objects_of = [&](const std::string& text) {
                 json list = json::parse(text);
                 if (!rows) return list;
@@ -139,7 +141,7 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
             };
             std::vector<json> ahead;
             const Reply reply = workstation.dispatcher().run(
-                "get_patients", "{}", [&](std::string part) { ahead.push_back(objects_of(part)); }, rows);
+                "get_patients", "{}", [&](std::string part) { ahead.push_back(objects_of(part)); }, rows, keys);
             ASSERT_TRUE(reply.ok) << reply.text;
             EXPECT_EQ(reply.rows, rows);
             std::vector<std::size_t> sizes;
@@ -150,7 +152,10 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
             }
             EXPECT_EQ(sizes, parts) << count;
             for (const json& row : objects_of(reply.text)) together.push_back(row);
-            EXPECT_EQ(together, call("get_patients")) << count << " " << rows;
+            json whole = call("get_patients");
+            if (!keys.empty())
+                for (json& row : whole) row = {{"id", row["id"]}, {"lastName", row["lastName"]}, {"note", row["note"]}};
+            EXPECT_EQ(together, whole) << count << " " << rows << " " << keys.size();
             EXPECT_EQ(together.size(), static_cast<std::size_t>(count));
             EXPECT_EQ(together.front()["lastName"], "Pacient001");
         }
@@ -167,6 +172,16 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
         "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4250) "
         "SELECT CONCAT('Pacient', LPAD(5000 - i, 5, '0')), 'Jan', '', '111' FROM n");
     check(4350, {100, 2000, 2000});
+}
+
+TEST_F(PatientListTest, ReadsNoFieldThatItsRowsLack) {
+    add_patient();
+    for (const auto& [command, keys] : std::initializer_list<std::pair<const char*, std::vector<std::string>>>{
+             {"get_patients", {"id", "lastname"}}, {"get_db_config", {"host"}}}) {
+        const Reply reply = workstation.dispatcher().run(command, "{}", {}, true, keys);
+        EXPECT_FALSE(reply.ok) << command;
+        EXPECT_THAT(reply.text, HasSubstr(keys.back())) << command;
+    }
 }
 
 TEST_F(PatientListTest, AFailedQueryAnswersNoPartOfTheList) {

@@ -42,12 +42,12 @@ describe('the bridge', () => {
     it('hands a long list over part by part as it comes, and then whole', async () => {
         answer('get_patients', () => [1, 2, 3, 4, 5].map((id) => ({ id })));
         const heard: number[][] = [];
-        const whole = await invokeInParts('get_patients', (rows) => heard.push(rows.map((row) => row.id)));
+        const whole = await invokeInParts('get_patients', ['id'], (rows) => heard.push(rows.map((row) => row.id)));
         expect(heard).toEqual([[1, 2], [3, 4]]);
         expect(whole.map((row) => row.id)).toEqual([1, 2, 3, 4, 5]);
         // A short list comes whole, with no parts to hear.
         answer('get_patients', () => [{ id: 9 }]);
-        expect((await invokeInParts('get_patients', () => heard.push([-1]))).map((row) => row.id)).toEqual([9]);
+        expect((await invokeInParts('get_patients', ['id'], () => heard.push([-1]))).map((row) => row.id)).toEqual([9]);
         expect(heard).toEqual([[1, 2], [3, 4]]);
     });
 

@@ -3,6 +3,7 @@ import type { Commands } from '../generated/commands';
 
 interface ProgramObject {
     invoke(id: number, command: string, args: string): void;
+    invokeReading(id: number, command: string, args: string, fields: string): void;
     nextPart(id: number): void;
     holdClose(): void;
     answerClose(mayClose: boolean): void;
@@ -112,18 +113,21 @@ export function invoke<C extends CommandName>(command: C, ...args: ArgsOf<C>): P
     );
 }
 
-/// As `invoke` for a command that answers a list: `heard` gets each part of a long list as it comes, so that a
-/// screen can draw the first rows before the rest; the promise still resolves with the whole list.
-export function invokeInParts<C extends CommandName>(
-    command: C, heard: (elements: Reply<C>) => void, ...args: ArgsOf<C>
-): Promise<Reply<C>> {
+type Element<C extends CommandName> = Reply<C> extends (infer E)[] ? E : never;
+
+/// As `invoke` for a command that answers a list of records, of which the page reads only `fields`: the records
+/// cross with those alone, less to convert, to pass on and to read. `heard` gets each part of a long list as it
+/// comes, so that a screen can draw the first rows before the rest; the promise still resolves with the whole list.
+export function invokeInParts<C extends CommandName, K extends keyof Element<C> & string>(
+    command: C, fields: readonly K[], heard: (elements: Pick<Element<C>, K>[]) => void, ...args: ArgsOf<C>
+): Promise<Pick<Element<C>, K>[]> {
     return program.then(
         (bridge) =>
-            new Promise<Reply<C>>((resolve, reject) => {
+            new Promise<Pick<Element<C>, K>[]>((resolve, reject) => {
                 const id = nextId++;
                 waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
                 partHearers.set(id, heard as (elements: unknown[]) => void);
-                bridge.invoke(id, command, JSON.stringify(args[0] ?? {}));
+                bridge.invokeReading(id, command, JSON.stringify(args[0] ?? {}), fields.join(','));
             }),
     );
 }

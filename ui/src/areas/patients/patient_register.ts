@@ -3,7 +3,13 @@
 import { useLayoutEffect, useState } from 'preact/hooks';
 import { errorText, invokeInParts, type Reply } from '../../common/bridge';
 
-export type PatientListRow = Reply<'get_patients'>[number];
+/// What the page reads of a patient's row: the list, its search and its waiting room, the trips' and the calendar's
+/// pickers, the registry's names. The rest of the reply (contacts, allergies, the other counts) is left on the native
+/// side, so that 20,000 rows cross in half the text and are made into smaller objects.
+const readFields = ['id', 'firstName', 'lastName', 'titleBefore', 'birthNumber', 'insuranceCode', 'street', 'city', 'zip',
+    'inWaitingRoom', 'lastVisit', 'visitCount', 'note'] as const;
+
+export type PatientListRow = Pick<Reply<'get_patients'>[number], (typeof readFields)[number]>;
 
 /// A row with the text that a search looks in.
 export interface PatientEntry {
@@ -130,7 +136,7 @@ export async function refreshPatients(): Promise<void> {
         if (first && firstRows) publish({ entries: written.reduce((all, write) => write(all), heard), refreshing: true, partial: true, error: '' });
     };
     try {
-        const rows = await invokeInParts('get_patients', hear);
+        const rows = await invokeInParts('get_patients', readFields, hear);
         // The parts heard are the list's first rows, already folded.
         const entries = heard.concat(await entriesOf(rows.slice(heard.length), folding));
         if (ask !== asked) return;
