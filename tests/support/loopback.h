@@ -23,11 +23,6 @@ private:
     std::uint16_t port_;
 };
 
-/// A port on which nothing listens just now.
-inline std::uint16_t free_port() {
-    return Listener().port();
-}
-
 /// The port that a peer of the tests, started with `output_file`, says that it listens on, in a line "ready PORT";
 /// nothing where it ended, or kept silent for a minute, before it said so. A peer that binds port 0 and says which
 /// port it got cannot lose it to another program, as one told a port that was free a moment before can.
