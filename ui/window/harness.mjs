@@ -94,12 +94,13 @@ const heldClosed = [];
 /// listen on: the local end of a connection that this process keeps open, with no listener there. A port that is merely
 /// free now may be another program's by the time the program connects to it.
 export async function closedPort() {
-    const server = net.createServer((accepted) => heldClosed.push(accepted.unref()));
+    const keep = (socket) => heldClosed.push(socket.unref().on('error', () => {}));
+    const server = net.createServer(keep);
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
     const client = net.connect(server.address().port, '127.0.0.1');
     await new Promise((done, failed) => client.once('connect', done).once('error', failed));
     server.close();
-    heldClosed.push(client.unref());
+    keep(client);
     return client.localPort;
 }
 
