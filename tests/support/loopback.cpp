@@ -77,7 +77,7 @@ std::uint16_t server_port() {
     if (outside.empty()) outside.emplace_back(1024, 65535);
     std::uint32_t count = 0;
     for (const auto& [first, last] : outside) count += last - first + 1;
-    static std::mt19937 random{std::random_device{}()};
+    thread_local std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 200; ++attempt) {
         std::uint32_t pick = std::uniform_int_distribution<std::uint32_t>(0, count - 1)(random);
         std::uint32_t port = 0;
