@@ -52,7 +52,8 @@ TEST_F(Download, ReplacesTheFileOnlyWhenAllOfItArrived) {
     EXPECT_EQ(platform::read_file(destination), "první verze");
     EXPECT_THAT(files_beside(), ElementsAre("vykony.zip"));
 
-    const std::string nobody = fmt::format("http://127.0.0.1:{}/x", free_port());
+    const ClosedPort closed;
+    const std::string nobody = fmt::format("http://127.0.0.1:{}/x", closed.port());
     EXPECT_EQ(failure_downloading(nobody), failure_text(nobody));
 }
 

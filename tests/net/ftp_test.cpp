@@ -1,53 +1,16 @@
 #include <gmock/gmock.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "core/failure.h"
 #include "net/file_transfer.h"
 #include "platform/files.h"
-#include "platform/process.h"
+#include "support/ftp_peer.h"
 #include "support/loopback.h"
 #include "support/sandbox.h"
-#include "support/timing.h"
 
 namespace talvoran::test {
 namespace {
 
 using testing::StartsWith;
-
-bool accepts_connections(std::uint16_t port) {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return connected;
-}
-
-fs::path python() {
-    // The system's interpreter has the system's packages.
-    return platform::is_file("/usr/bin/python3") ? fs::path("/usr/bin/python3") : fs::path("python3");
-}
-
-/// An FTP server on loopback that writes into a folder of the sandbox; it is stopped with its scope.
-class FtpPeer {
-public:
-    FtpPeer(const fs::path& folder, const std::string& user, const std::string& password)
-        : process_({.path = python(),
-                    .arguments = {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_), "-w", "-d",
-                                  folder.string(), "-u", user, "-P", password}}) {
-        wait_until("the FTP server listens", [&] {
-            if (!process_.is_running()) fail("the FTP server ended: {}", process_.finish().errors);
-            return accepts_connections(port_);
-        });
-    }
-
-    std::uint16_t port() const { return port_; }
-
-private:
-    std::uint16_t port_ = free_port();
-    platform::Process process_;
-};
 
 class FtpUpload : public testing::Test {
 protected:
@@ -87,7 +50,8 @@ TEST_F(FtpUpload, ReportsRefusalsAndMissingFiles) {
               fmt::format("Lokální soubor neexistuje: {}", missing.string()));
 
     FtpServer nobody = server("");
-    nobody.port = free_port();
+    const ClosedPort closed;
+    nobody.port = closed.port();
     EXPECT_THAT(failure_of([&] { curl_ftp_upload(nobody, local, "x.zip"); }).value_or(""),
                 StartsWith("FTP upload souboru x.zip selhal: "));
 }

@@ -264,6 +264,7 @@ std::int64_t now_ms() {
 
 class BadArgumentsTest : public CommandTest {
 protected:
+    const ClosedPort closed;
     BadArgumentsTest() {
         for (const char* program : {"xdg-open", "pkexec", "java", "rustdesk", "mariadb", "mysql", "mariadb-dump",
                                     "mysqldump", "mariadbd", "mariadb-install-db", "print-program"}) {
@@ -274,7 +275,7 @@ protected:
         }
         sandbox.set_variable("TALVORAN_PRINT_PROGRAM", (sandbox.home() / "bin" / "print-program").string());
         // Nothing listens there, so a service call fails at once.
-        const std::string nowhere = fmt::format("https://127.0.0.1:{}", free_port());
+        const std::string nowhere = fmt::format("https://127.0.0.1:{}", closed.port());
         sandbox.set_variable("TALVORAN_CODEBOOK_URL", nowhere);
         sandbox.set_variable("TALVORAN_REGISTER_URL", nowhere);
         for (const char* service : {"sarze", "isin", "cssz", "eet", "erp", "sukl", "npez"}) {

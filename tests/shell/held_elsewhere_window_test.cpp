@@ -36,7 +36,8 @@ protected:
 };
 
 TEST_F(HeldElsewhereWindowTest, AHeldCardOrVisitAndAPrintServiceOutOfReachAreToldInCzech) {
-    const auto program = start({{"CUPS_SERVER", fmt::format("127.0.0.1:{}", free_port())}});
+    const ClosedPort closed;
+    const auto program = start({{"CUPS_SERVER", fmt::format("127.0.0.1:{}", closed.port())}});
     const auto page = attach();
     set_administrator(*page);
     log_in(*page);

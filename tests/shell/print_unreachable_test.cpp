@@ -47,7 +47,8 @@ protected:
 };
 
 TEST_F(PrintUnreachableTest, APrintWithoutAPrintServiceSaysSoAtOnce) {
-    const auto program = start({{"CUPS_SERVER", fmt::format("127.0.0.1:{}", free_port())}});
+    const ClosedPort closed;
+    const auto program = start({{"CUPS_SERVER", fmt::format("127.0.0.1:{}", closed.port())}});
     const auto page = receipt_print_view();
     const auto pressed = std::chrono::steady_clock::now();
     print(*page);

@@ -332,7 +332,7 @@ TEST_F(ScreenWalkTest, EveryScreenSpeaksCzechFitsTheWindowAndWorksFromTheKeyboar
     sandbox.write("app-info.json",
                   fmt::format(R"({{"version": "4.0.33", "appUpdate": {{"webBaseUrl": "http://127.0.0.1:{}"}},
         "ftpPublish": {{"host": "127.0.0.1", "username": "vydavatel"}}}})",
-                              free_port()));
+                              nowhere.port()));
     const auto program = start({}, sandbox.home());
     auto page = attach(inspection);
     // The way in, as narrow as every screen after it: the first run, the login and its refusal.

@@ -37,7 +37,7 @@ std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::
     debugging_port = reserved_port();
     // Without a database of the tests' server nothing listens at the program's address.
     const std::string address = database.empty()
-                                    ? fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())
+                                    ? fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", nowhere.port())
                                     : DatabaseServer::shared().url(database);
     environment.try_emplace("DATABASE_URL", address);
     environment["DISPLAY"] = desktop->display();

@@ -11,6 +11,7 @@
 #include "devtools.h"
 #include "page_typing.h"
 #include "platform/process.h"
+#include "support/loopback.h"
 #include "support/sandbox.h"
 
 namespace talvoran::test {
@@ -68,6 +69,8 @@ protected:
     Sandbox sandbox;
     std::string database;
     std::uint16_t debugging_port = 0;
+    /// The program's database address where the test sets no `database`.
+    const ClosedPort nowhere;
     /// The program that `attach` attaches to, while the test holds it.
     platform::Process* last_started = nullptr;
 };

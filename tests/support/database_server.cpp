@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/text.h"
 #include "platform/environment.h"
 #include "support/child_programs.h"
 #include "support/loopback.h"
@@ -12,6 +13,11 @@
 
 namespace talvoran::test {
 namespace {
+
+/// The server's own word that another program holds its port.
+struct PortTaken : Failure {
+    using Failure::Failure;
+};
 
 // Not in a sandbox's temporary folder, which goes with its test. Memory, where there is room and this user may write,
 // makes DDL fast; a system may give /dev/shm room and no one the right to write there.
@@ -59,12 +65,16 @@ DatabaseServer::DatabaseServer(Tuning tuning, Setup setup)
     platform::write_file(folder_.path() / "init.sql",
                          fmt::format("ALTER USER root@'127.0.0.1' IDENTIFIED BY '{}';\n", root_password));
 
-    // Another test program may take the port between finding it free and listening on it.
-    for (int attempts_left = 3;; --attempts_left) {
-        port_ = free_port();
-        const auto failure = failure_of([&] { start(); });
-        if (!failure) return;
-        if (attempts_left == 0) throw Failure(*failure);
+    // The server is told its port, which another program may take before the server binds it: the server says so and
+    // ends before it serves anything, and another port is chosen. Any other failure is the test's.
+    for (int chosen = 1;; ++chosen) {
+        port_ = server_port();
+        try {
+            start();
+            return;
+        } catch (const PortTaken&) {
+            if (chosen == 10) throw;
+        }
     }
 }
 
@@ -127,7 +137,12 @@ void DatabaseServer::start() {
     process_ = std::make_unique<platform::Process>(server);
     if (shared_) lives_across_tests(process_->id());
     wait_until("the server answers", [&] {
-        if (!process_->is_running()) fail("mariadbd ended: {}", process_->finish().errors);
+        if (!process_->is_running()) {
+            const std::string said = process_->finish().errors;
+            if (contains(said, "Bind on TCP/IP port"))
+                throw PortTaken(fmt::format("port {} was taken: {}", port_, said));
+            fail("mariadbd ended: {}", said);
+        }
         return !failure_of([&] {
             if (!connect().one<std::string>("SELECT @@datadir").starts_with(folder_.path().string())) fail("another");
         });

@@ -18,7 +18,7 @@ struct StatementCounts {
     std::int64_t ddl = 0;
 };
 
-/// A throw-away MariaDB server on a free loopback port. `root` has the password `DatabaseServer::root_password`.
+/// A throw-away MariaDB server on a loopback port of its own. `root` has the password `DatabaseServer::root_password`.
 class DatabaseServer {
 public:
     enum class Tuning {

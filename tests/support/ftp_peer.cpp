@@ -1,23 +1,26 @@
 #include "support/ftp_peer.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "core/failure.h"
-#include "platform/files.h"
-#include "support/timing.h"
+#include "support/loopback.h"
 
 namespace talvoran::test {
 namespace {
 
-bool accepts_connections(std::uint16_t port) {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return connected;
-}
+// It binds a port of its own choice and says which, and each passive transfer's too.
+constexpr std::string_view server_script = R"(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+folder, user, password = sys.argv[1:4]
+logging.basicConfig(level=logging.WARNING)
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, folder, perm='elradfmwMT')
+FTPHandler.authorizer = authorizer
+server = FTPServer(('127.0.0.1', 0), FTPHandler)
+print('ready', server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)";
 
 // The system's interpreter has the system's packages.
 fs::path python() {
@@ -26,14 +29,18 @@ fs::path python() {
 
 }  // namespace
 
-FtpPeer::FtpPeer(const fs::path& folder, const std::string& user, const std::string& password)
-    : process_({.path = python(),
-                .arguments = {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_), "-w", "-d",
-                              (platform::create_folders(folder), folder.string()), "-u", user, "-P", password}}) {
-    wait_until("the FTP server listens", [&] {
-        if (!process_.is_running()) fail("the FTP server ended: {}", process_.finish().errors);
-        return accepts_connections(port_);
-    });
+FtpPeer::FtpPeer(const fs::path& folder, const std::string& user, const std::string& password) {
+    platform::create_folders(folder);
+    platform::Program program{.path = python(),
+                              .arguments = {"-c", std::string(server_script), folder.string(), user, password},
+                              .output_file = work_.path() / "ready"};
+    process_ = std::make_unique<platform::Process>(program);
+    const auto port = port_said_by(*process_, program.output_file);
+    if (!port) {
+        process_->kill();
+        fail("the FTP server did not say which port it listens on: {}", process_->finish().errors);
+    }
+    port_ = *port;
 }
 
 }  // namespace talvoran::test

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/process.h"
-#include "support/loopback.h"
 
 namespace talvoran::test {
 
@@ -16,8 +17,9 @@ public:
     std::uint16_t port() const { return port_; }
 
 private:
-    std::uint16_t port_ = free_port();
-    platform::Process process_;
+    platform::TemporaryFolder work_{"ftp-peer-"};
+    std::unique_ptr<platform::Process> process_;
+    std::uint16_t port_ = 0;
 };
 
 }  // namespace talvoran::test

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
 import {
-    after, before, click, describe, emptyHome, errorsShown, freePort, it, picture, removeHome, shown, startDesktop,
+    after, before, click, describe, emptyHome, errorsShown, it, picture, removeHome, shown, startDesktop,
     startProgram, stop, stopAll, textOf, typeInto, waitUntil,
 } from './harness.mjs';
 
@@ -55,12 +55,13 @@ async function startUpdateServer(certificates) {
     return { server, url: `https://127.0.0.1:${server.address().port}/aktualizace/` };
 }
 
-/// A private print scheduler on loopback with one PDF queue, the system's default.
+/// A private print scheduler with one PDF queue, the system's default, on a socket of its own folder, as this computer's
+/// scheduler listens for its own programs: a port chosen here could be taken by another program before it binds it.
 async function startPrintScheduler(root) {
     for (const folder of ['etc', 'spool', 'tmp', 'cache', 'state', 'log', 'out']) fs.mkdirSync(path.join(root, folder), { recursive: true });
     // The filters run as the scheduler's own user.
     for (const folder of ['', 'tmp', 'out', 'log']) fs.chmodSync(path.join(root, folder), 0o777);
-    const address = `127.0.0.1:${await freePort()}`;
+    const address = path.join(root, 'cups.sock');
     fs.writeFileSync(path.join(root, 'etc/cupsd.conf'), [
         `Listen ${address}`, 'LogLevel warn', 'DefaultAuthType None', '<Location />', 'Order allow,deny', 'Allow all', '</Location>',
         '<Policy default>', '<Limit All>', 'Order allow,deny', 'Allow all', '</Limit>', '</Policy>', ''].join('\n'));

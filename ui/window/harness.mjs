@@ -87,17 +87,54 @@ export async function endingTheProgram(action) {
     }
 }
 
-export async function freePort() {
-    const server = net.createServer();
+/// The connections that hold ports closed for as long as this test process runs.
+const heldClosed = [];
+
+/// A port of 127.0.0.1 that refuses every connection while this test process runs, and that no other program can
+/// listen on: the local end of a connection that this process keeps open, with no listener there. A port that is merely
+/// free now may be another program's by the time the program connects to it.
+export async function closedPort() {
+    const keep = (socket) => heldClosed.push(socket.unref().on('error', () => {}));
+    const server = net.createServer(keep);
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
-    const { port } = server.address();
-    await new Promise((done) => server.close(done));
-    return port;
+    const client = net.connect(server.address().port, '127.0.0.1');
+    await new Promise((done, failed) => client.once('connect', done).once('error', failed));
+    server.close();
+    keep(client);
+    return client.localPort;
+}
+
+/// A port for a server that must be told its port before it starts, as the private database server is. Nothing holds
+/// it now, and it lies outside the range from which the system gives ports to sockets that bind port 0 or connect out,
+/// so that only another server told the same port can take it before this one binds it, or while it is down; the
+/// program itself goes on to the next port when its server finds the one told taken.
+export async function serverPort() {
+    const [low, high] = fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/).map(Number);
+    // Above the ports of the usual services; all of them where the range leaves none outside it.
+    const outside = [[20000, low - 1], [Math.max(high + 1, 20000), 65535]].filter(([first, last]) => first <= last);
+    if (outside.length === 0) outside.push([1024, 65535]);
+    const count = outside.reduce((sum, [first, last]) => sum + last - first + 1, 0);
+    for (let attempt = 0; attempt < 200; ++attempt) {
+        let pick = Math.floor(Math.random() * count);
+        let port = 0;
+        for (const [first, last] of outside) {
+            if (pick <= last - first) {
+                port = first + pick;
+                break;
+            }
+            pick -= last - first + 1;
+        }
+        const server = net.createServer();
+        const free = await new Promise((done) => server.once('error', () => done(false)).listen(port, '0.0.0.0', () => done(true)));
+        if (free) await new Promise((done) => server.close(done));
+        if (free) return port;
+    }
+    throw new Error('no free port outside the system\'s range for port 0');
 }
 
 /// A port of 127.0.0.1 that the system gives no other socket for a minute, neither to one that binds port 0 nor to one
 /// that connects out, while a server that binds it with SO_REUSEADDR, as the web engine's debugging server does, may
-/// take it: one end of a closed connection, waiting out TIME_WAIT. A port from freePort() may be taken between the
+/// take it: one end of a closed connection, waiting out TIME_WAIT. A port that is merely free may be taken between the
 /// test's choice and the program's bind; the engine cannot be asked for port 0 and say which it bound.
 export async function reservedPort() {
     const server = net.createServer();
@@ -309,11 +346,11 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         XDG_CONFIG_HOME: path.join(home, '.config'),
         XDG_DATA_HOME: path.join(home, '.local/share'),
         XDG_CACHE_HOME: path.join(home, '.cache'),
-        DATABASE_URL: databaseUrl ?? `mysql://talvoran:heslo@127.0.0.1:${await freePort()}/talvoran`,
+        DATABASE_URL: databaseUrl ?? `mysql://talvoran:heslo@127.0.0.1:${await closedPort()}/talvoran`,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
         // A private server that the program installs listens on a port of its own, never on the usual one, which a
         // server of this computer may hold.
-        TALVORAN_PRIVATE_SERVER_PORT: String(await freePort()),
+        TALVORAN_PRIVATE_SERVER_PORT: String(await serverPort()),
         // Under the address sanitizer the web engine frees some objects as another type, and the software renderer,
         // which the window unloads before its leaks are counted, is kept loaded so that its leaks are told by its name
         // (tests/leak-sanitizer.supp) from the window's own.

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-    after, before, click, describe, drawn, emptyHome, endingTheProgram, errorsShown, freePort, heardBack, it, picture,
+    after, before, click, closedPort, describe, drawn, emptyHome, endingTheProgram, errorsShown, heardBack, it, picture,
     removeHome, shown, sleep, startDesktop, startProgram, stop, stopAll, textOf, typeInto, valueOf, waitUntil,
 } from './harness.mjs';
 
@@ -70,7 +70,7 @@ describe("a newcomer's first day", () => {
     before(async () => {
         desktop = await startDesktop();
         home = emptyHome();
-        const nobody = `http://127.0.0.1:${await freePort()}/`;
+        const nobody = `http://127.0.0.1:${await closedPort()}/`;
         env = { TALVORAN_CODEBOOK_DIR: path.join(home, 'ciselniky'), TALVORAN_CODEBOOK_URL: nobody, TALVORAN_REGISTER_URL: nobody };
         writeCodebooks(env.TALVORAN_CODEBOOK_DIR);
     });

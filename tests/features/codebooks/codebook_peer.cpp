@@ -3,11 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "core/numbers.h"
 #include "core/text.h"
+#include "support/loopback.h"
 
 namespace talvoran::test {
 namespace {
@@ -60,15 +57,8 @@ CodebookPeer::CodebookPeer(const fs::path& folder, bool tls) {
                                (work_.path() / "requests.log").string(), tls ? certificate_.string() : "", key}};
     program.output_file = work_.path() / "ready";
     process_ = std::make_unique<platform::Process>(program);
-    std::optional<std::uint16_t> port;
-    for (std::string said; process_->is_running(); std::this_thread::sleep_for(std::chrono::milliseconds(25))) {
-        said = platform::try_read_file(program.output_file).value_or("");
-        if (said.starts_with("ready ") && said.ends_with('\n')) {
-            port = parse_integer<std::uint16_t>(trim(std::string_view(said).substr(6)));
-            break;
-        }
-    }
-    EXPECT_TRUE(port) << "the web peer ended before it listened";
+    const auto port = port_said_by(*process_, program.output_file);
+    EXPECT_TRUE(port) << "the web peer did not say which port it listens on";
     base_ = fmt::format("{}://127.0.0.1:{}", tls ? "https" : "http", port.value_or(0));
 }
 

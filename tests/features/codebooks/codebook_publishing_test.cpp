@@ -1,29 +1,16 @@
 #include <gmock/gmock.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "codebook_peer.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "support/command_test.h"
-#include "support/loopback.h"
+#include "support/ftp_peer.h"
 
 namespace talvoran::test {
 namespace {
 
-bool accepts_connections(std::uint16_t port) {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return connected;
-}
-
 class CodebookPublishingTest : public CommandTest {
 protected:
     CodebookPublishingTest() {
-        wait_until("the FTP server listens", [&] { return accepts_connections(ftp_port); });
         sandbox.write(local / "UHRADY.3", "U1,Úhrada\n");
         sandbox.write(local / "Stav.xml", R"(<a verze="DS5"><veta kod="1" popis="svobodný"/></a>)");
         configure(password);
@@ -32,7 +19,7 @@ protected:
     void configure(const std::string& ftp_password) {
         sandbox.write("app-info.json", json({{"ftpPublish",
                                               {{"host", "127.0.0.1"},
-                                               {"port", ftp_port},
+                                               {"port", ftp.port()},
                                                {"username", "publikace"},
                                                {"password", ftp_password},
                                                {"remotePath", "/ciselniky/"},
@@ -46,15 +33,8 @@ protected:
 
     const std::string password = "tajne-heslo-123";
     const fs::path local = sandbox.home() / "pripravene";
-    // Made before the server starts in it.
-    const fs::path ftp_root = [this] {
-        platform::create_folders(sandbox.home() / "ftp");
-        return sandbox.home() / "ftp";
-    }();
-    const std::uint16_t ftp_port = free_port();
-    platform::Process ftp{{.path = platform::is_file("/usr/bin/python3") ? fs::path("/usr/bin/python3") : "python3",
-                           .arguments = {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(ftp_port), "-w",
-                                         "-d", ftp_root.string(), "-u", "publikace", "-P", password}}};
+    const fs::path ftp_root = sandbox.home() / "ftp";
+    FtpPeer ftp{ftp_root, "publikace", password};
     CodebookPeer web{ftp_root, false};
 };
 

@@ -163,7 +163,7 @@ TEST_F(ConnectTest, AnAddressThatCannotExistIsNotLookedUp) {
 }
 
 TEST_F(ConnectTest, SaysWhyNoServerTookTheConnection) {
-    // Not free_port(): a port that nobody holds may be another program's by the time the program connects.
+    // Held: a port that is merely free now may be another program's by the time the program connects.
     const std::uint16_t closed = reserved_port();
     // The client's own words are the same for both; the cause before them tells them apart.
     const auto status_of = [&](const std::string& host) {

@@ -100,7 +100,8 @@ TEST_F(PrintCommandsTest, TellsASchedulerOutOfReachOrSilentAndHoldsNoRecordWhile
     const std::string unreachable =
         "Tisková služba tohoto počítače není dostupná: neběží, nebo je nastavena jiná "
         "adresa. Podrobnosti: 127.0.0.1:";
-    sandbox.set_variable("CUPS_SERVER", fmt::format("127.0.0.1:{}", free_port()));
+    const ClosedPort closed;
+    sandbox.set_variable("CUPS_SERVER", fmt::format("127.0.0.1:{}", closed.port()));
     EXPECT_THAT(error_of("get_system_printers"), StartsWith("Nelze načíst seznam tiskáren: " + unreachable));
     EXPECT_THAT(error_of("print_prescription_direct", {{"input", prescription_job("pdf")}}),
                 StartsWith("Přímý tisk na tiskárnu selhal: " + unreachable));

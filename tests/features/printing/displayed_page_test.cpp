@@ -25,7 +25,7 @@ protected:
             {"DISPLAY", desktop->display()},
             {"DBUS_SESSION_BUS_ADDRESS", desktop->session_bus()},
             {"QTWEBENGINE_REMOTE_DEBUGGING", fmt::format("127.0.0.1:{}", debugging_port)},
-            {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", free_port())},
+            {"DATABASE_URL", fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/talvoran", nowhere.port())},
             {"CUPS_SERVER", scheduler.address()},
         });
         return std::make_unique<platform::Process>(
@@ -55,6 +55,8 @@ protected:
     static Desktop* desktop;
     Sandbox sandbox;
     std::uint16_t debugging_port = 0;
+    /// Nothing answers at the program's database address.
+    const ClosedPort nowhere;
 };
 
 Desktop* DisplayedPageTest::desktop = nullptr;

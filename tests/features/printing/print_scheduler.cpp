@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "core/failure.h"
-#include "support/loopback.h"
 
 namespace talvoran::test {
 namespace {
@@ -27,8 +26,9 @@ PrintScheduler::PrintScheduler(bool with_queue) {
     // The filters run as the scheduler's own user.
     fs::permissions(root, fs::perms::all);
     for (const char* folder : {"tmp", "out", "log"}) fs::permissions(root / folder, fs::perms::all);
-    const std::uint16_t port = free_port();
-    address_ = fmt::format("127.0.0.1:{}", port);
+    // On a socket of its own folder, as this computer's scheduler listens for its own programs: a port chosen here
+    // could be taken by another program before the scheduler binds it.
+    address_ = (root / "cups.sock").string();
     platform::write_file(root / "etc/cupsd.conf", fmt::format(R"(Listen {}
 LogLevel warn
 PreserveJobFiles Yes

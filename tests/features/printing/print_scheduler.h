@@ -9,13 +9,13 @@
 
 namespace talvoran::test {
 
-/// A private print scheduler on 127.0.0.1 with one PDF queue, which keeps every spooled document.
+/// A private print scheduler on a local socket with one PDF queue, which keeps every spooled document.
 class PrintScheduler {
 public:
     explicit PrintScheduler(bool with_queue = true);
     ~PrintScheduler();
 
-    /// "127.0.0.1:port", for `CUPS_SERVER`.
+    /// The path of its socket, for `CUPS_SERVER`.
     const std::string& address() const { return address_; }
     static constexpr const char* queue = "pdf";
     /// Where the scheduler keeps its state, which it writes on its own.
