@@ -4,6 +4,7 @@ import commandTable from '../generated/commands.ts?raw';
 import { AreaUnderTest } from '../../test/area';
 import { answer, answerOthers, replied, resetProgram, sent } from '../../test/program';
 import { LoggedIn } from '../../test/session';
+import { hasUnsaved } from '../common/unsaved';
 import { storedRecords } from '../../test/stored';
 import type { Area } from '../session/areas';
 import { areas } from './areas';
@@ -134,8 +135,8 @@ function answerSaves(shown: Shown, record: Row, after: (args: Row, command: stri
 
 /// The field that the person types in, and what, so that its checks pass: a name, an empty note, ten days later, a number
 /// one more, or a text one letter longer, of a field that the form shows as stored.
-function typedIn(form: HTMLFormElement, record: Row): [HTMLInputElement, string] | null {
-    const fields = textFields(form);
+function typedIn(form: HTMLFormElement, record: Row, besides: string[] = []): [HTMLInputElement, string] | null {
+    const fields = textFields(form).filter((field) => !besides.includes(field.name));
     const shown = fields.filter((field) => field.value && field.value === String(record[field.name] ?? ''));
     const ways: [(field: HTMLInputElement) => boolean, (value: string) => string][] = [
         [(field) => shown.includes(field) && letters.test(field.value), (value) => `${value} a`],
@@ -162,6 +163,20 @@ function sentValue(args: unknown, key: string): unknown {
     }
     return undefined;
 }
+
+/// What the save sent as read of the field: what it compares with the row as stored.
+function readValue(args: unknown, key: string, within = false): unknown {
+    if (typeof args !== 'object' || args === null) return undefined;
+    if (within && key in args) return (args as Row)[key];
+    for (const [name, value] of Object.entries(args)) {
+        const found = readValue(value, key, within || /^read/.test(name));
+        if (found !== undefined) return found;
+    }
+    return undefined;
+}
+
+/// A value as the record and the form's read both may write it: a date either way, nothing as empty.
+const plain = (value: unknown) => String(value ?? '').replace(/^(\d{2})\.(\d{2})\.(\d{4})$/, '$3-$2-$1');
 
 /// The fields that another station changes: those that the form shows as stored, dates and times aside, whose checks a
 /// changed text might not pass; a text gets a word more, a number one more.
@@ -214,6 +229,58 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             expect(fieldOf(field.name)?.value, `${found.name}: ${field.name}`).toBe(value);
             for (const [name, was, now] of theirs)
                 if (/\p{L}{3}/u.test(was) && title.includes(was)) expect(panel()!.getAttribute('aria-label'), `${found.name}: nadpis po ${name}`).toContain(String(now));
+        }
+    });
+
+    it('keeps in each form what was typed while its save ran, unsaved beside the stored record, and its next save stores both', async () => {
+        for (const found of await formsOf(area)) {
+            const shown = await fresh(area);
+            await enter(shown.root, found.place);
+            const record = (await openFirst(shown, found))!;
+            const [field, value] = typedIn(formOf()!, record)!;
+            fireEvent.input(field, { target: { value } });
+            // The keystroke while the save runs goes to another field, or where the form has one alone, to the same.
+            const later = typedIn(formOf()!, record, [field.name]) ?? [field, `${value} a`] as const;
+            const [second, typedLater] = later;
+            // The fields that the form shows as stored, which the save's answer and the list read again show as stored.
+            const asStored = textFields(formOf()!).filter((one) => one !== second && one.value === String(record[one.name] ?? '')).map((one) => one.name);
+            let release = () => {};
+            const held = new Promise<void>((done) => { release = done; });
+            const saves: Row[] = [];
+            answerSaves(shown, record, (args) => {
+                saves.push(args);
+                record[field.name] = sentValue(args, field.name) ?? value;
+                if (saves.length > 1) record[second.name] = sentValue(args, second.name) ?? typedLater;
+            }, () => (saves.length === 1 ? held : Promise.resolve()));
+            fireEvent.click(saveButton());
+            await waitFor(() => expect(saves.length || screen.queryByRole('dialog') !== null, found.name).toBeTruthy());
+            confirm();
+            await waitFor(() => expect(saves.length, found.name).toBe(1));
+            // Typed while the save is under way.
+            fireEvent.input(second, { target: { value: typedLater } });
+            release();
+            await replied();
+            // A form that closes after its save closes as it did, without a question.
+            expect(screen.queryByRole('dialog'), found.name).toBeNull();
+            if (!formOf()) continue;
+            expect(fieldOf(second.name)?.value, `${found.name}: ${second.name} napsané během ukládání`).toBe(typedLater);
+            expect(hasUnsaved(), `${found.name}: neuloženo`).toBe(true);
+            if (second !== field) expect(fieldOf(field.name)?.value, `${found.name}: ${field.name}`).toBe(value);
+            for (const name of asStored) expect(fieldOf(name)?.value, `${found.name}: ${name}`).toBe(String(record[name] ?? ''));
+            const stored = { ...record };
+            fireEvent.click(saveButton());
+            await replied();
+            confirm();
+            await replied();
+            expect(saves.length, `${found.name}: druhé uložení neodešlo: ${formOf()?.textContent}`).toBe(2);
+            // It compares with the record as the first save stored it.
+            for (const name of [field.name, ...asStored]) {
+                const read = readValue(saves[1], name);
+                if (read !== undefined) expect(plain(read), `${found.name}: přečteno ${name}`).toBe(plain(stored[name]));
+            }
+            expect(plain(record[second.name]), `${found.name}: uloženo ${second.name}`).toBe(plain(typedLater));
+            if (second !== field) expect(plain(record[field.name]), `${found.name}: uloženo ${field.name}`).toBe(plain(stored[field.name]));
+            if (formOf()) expect(hasUnsaved(), `${found.name}: uloženo vše`).toBe(false);
         }
     });
 

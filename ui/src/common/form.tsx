@@ -112,26 +112,50 @@ export function useFormState(fields: Field[], stored: object) {
     };
     const [errors, setErrors] = useState<Errors>({});
     const [dirty, setDirty] = useState(false);
-    const release = useUnsaved(dirty);
+    // Kept typing asks before it is left only once the form shows the stored record beside it: a form that closes after
+    // its save, never given that record, closes as it did rather than leave a form that would save over a stale read.
+    const [waiting, setWaiting] = useState(false);
+    const release = useUnsaved(dirty && !waiting);
     // A form with nothing unsaved shows the record as stored now: after a save the next one starts from what was
     // stored, another station's change included. Taken in the drawing that brought the record, before any key can
     // reach a field: taken after the next frame, it would wipe what the person typed meanwhile.
     const shown = shownValues(fields, stored);
     const storedKey = JSON.stringify(shown);
     const applied = useRef(storedKey);
+    // The fields typed while a save ran, once it stored the rest: the form stays unsaved over them alone, and takes every
+    // other field from each record it is given, its save's answer and the lists read again after it.
+    const kept = useRef<Set<string> | null>(null);
     useLayoutEffect(() => {
-        if (dirty || applied.current === storedKey) return;
+        if (applied.current === storedKey || (dirty && !kept.current)) return;
         applied.current = storedKey;
-        typed.current = new Set();
-        show(shown);
+        const out = { ...shown };
+        for (const key of kept.current ?? []) out[key] = live.current[key];
+        typed.current = new Set(kept.current);
+        show(out);
         setErrors({});
+        setWaiting(false);
     }, [storedKey, dirty]);
+    // What the person typed since the drawing that began the work whose answer came: the form's values in that
+    // drawing are this closure's.
+    const typedSince = () => new Set([...typed.current].filter((key) => asText(live.current[key]) !== asText(values[key])));
+    // Done with what the work stored: unsaved only over what was typed since it began.
+    const settle = (since: Set<string>, given: boolean) => {
+        typed.current = since;
+        kept.current = since.size ? since : null;
+        setDirty(since.size > 0);
+        setWaiting(since.size > 0 && !given);
+        if (!since.size || !given) release();
+    };
     return {
         values,
         errors,
         dirty,
+        /// Whether the form takes a record that it is given: clean, or unsaved only over what was typed while its save
+        /// ran. What its next save compares with follows the record exactly then.
+        follows: !dirty || kept.current !== null,
         set(key: string, value: unknown) {
             typed.current.add(key);
+            kept.current?.add(key);
             show({ ...live.current, [key]: value });
             setErrors(({ [key]: _, ...rest }) => rest);
             setDirty(true);
@@ -139,7 +163,10 @@ export function useFormState(fields: Field[], stored: object) {
         /// Values that the screen fills in itself; a date is written as the page writes dates, whatever its form.
         setMany(changes: Values) {
             const dates = fields.filter((field) => field.kind === 'date' && field.key in changes);
-            for (const key of Object.keys(changes)) typed.current.add(key);
+            for (const key of Object.keys(changes)) {
+                typed.current.add(key);
+                kept.current?.add(key);
+            }
             show({ ...live.current, ...changes, ...Object.fromEntries(dates.map((field) => [field.key, showDate(asText(changes[field.key]))])) });
             setDirty(true);
         },
@@ -150,22 +177,20 @@ export function useFormState(fields: Field[], stored: object) {
             return Object.keys(result.errors).length ? null : result.values;
         },
         showErrors: setErrors,
+        /// The work begun in this drawing stored what the form showed then; the record that it stored comes as the form
+        /// is given it. What the person typed since that drawing, while the work ran, stays as typed and unsaved.
         saved() {
-            setDirty(false);
-            release();
+            settle(typedSince(), false);
         },
-        /// Shows the record that the work begun in this drawing stored or got. What the person typed since that
-        /// drawing, while the work ran, stays as typed and unsaved.
+        /// Shows the record that the work begun in this drawing stored or got, but what the person typed since.
         reset(next: object) {
             applied.current = storedKey;
+            const since = typedSince();
             const out = shownValues(fields, next);
-            const since = new Set([...typed.current].filter((key) => asText(live.current[key]) !== asText(values[key])));
             for (const key of since) out[key] = live.current[key];
-            typed.current = since;
             show(out);
             setErrors({});
-            setDirty(since.size > 0);
-            if (!since.size) release();
+            settle(since, true);
         },
     };
 }

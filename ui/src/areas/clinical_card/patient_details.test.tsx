@@ -107,6 +107,45 @@ describe('the card form', () => {
         expect((screen.getByRole('button', { name: 'Uložit kartu' }) as HTMLButtonElement).disabled).toBe(false);
     });
 
+    it('keeps a phone typed while the card is saved, and its next save compares with the card as the first stored it', async () => {
+        let stored = { ...patient };
+        let answerSave: () => void = () => {};
+        answer('update_patient_card', (args) => new Promise((done) => {
+            answerSave = () => {
+                stored = { ...stored, ...(args.input as typeof patient) };
+                done(null);
+            };
+        }));
+        answer('get_patient_clinical_card', () => ({ anamnesis: stored }));
+        function Tab() {
+            const [card, setCard] = useState({ anamnesis: patient } as unknown as ClinicalCard);
+            const reload = async () => setCard({ anamnesis: { ...stored } } as unknown as ClinicalCard);
+            return (
+                <SessionContext.Provider value={session}>
+                    <PatientDetails card={card} reload={reload} readOnly={false} closeCard={() => {}} />
+                </SessionContext.Provider>
+            );
+        }
+        render(<Tab />);
+        const saves = () => sent.filter((call) => call.command === 'update_patient_card');
+        fireEvent.input(screen.getByLabelText('Alergie'), { target: { value: 'penicilin' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        await waitFor(() => expect(saves()).toHaveLength(1));
+        fireEvent.input(screen.getByLabelText('Telefon'), { target: { value: '777000111' } });
+        answerSave();
+        await replied();
+        expect((screen.getByLabelText('Telefon') as HTMLInputElement).value).toBe('777000111');
+        expect((screen.getByLabelText('Alergie') as HTMLInputElement).value).toBe('penicilin');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
+        await waitFor(() => expect(saves()).toHaveLength(2));
+        answerSave();
+        await replied();
+        // The allergies as the first save stored them, so that the program takes the save for this station's alone.
+        expect(saves()[1]!.args.read).toMatchObject({ allergies: 'penicilin', phone: '' });
+        expect(saves()[1]!.args.input).toMatchObject({ allergies: 'penicilin', phone: '777000111' });
+        expect((screen.getByRole('button', { name: 'Uložit kartu' }) as HTMLButtonElement).disabled).toBe(true);
+    });
+
     it("reads the card again after a refusal, and saved again sends none of the other station's values back stale", async () => {
         // Another workstation stored the allergies and the phone; here the allergies were typed.
         const now = { ...patient, allergies: 'latex', phone: '777000111' };

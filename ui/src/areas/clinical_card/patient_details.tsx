@@ -42,7 +42,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
     // What the form's values are compared with: the card as read, or as stored when a save was refused over it. A card
     // read again while the person types, as after a refusal, leaves it; one read after a save takes its place.
     const source = useRef(patient);
-    if (source.current !== patient && !form.dirty) source.current = patient;
+    if (source.current !== patient && form.follows) source.current = patient;
     const basis = useBasis(patient, source.current);
     const mayDelete = isAdmin(session) || rightLevel(session.prava, rights.deletePatient) === 'W'
         || rightLevel(session.prava, 'ambulance_smazat') === 'W';

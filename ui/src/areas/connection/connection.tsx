@@ -111,9 +111,8 @@ function ConfigForm(props: {
         if (work.busy || !(await ask(question, { yes: 'Uložit a připojit', no: 'Zrušit' }))) return;
         await work.run('config', async () => {
             const next = await invoke('save_db_config', { config: configInput(stored, values, nextProfiles) });
-            // The typed password leaves the page whatever the outcome.
-            form.set('password', '');
-            form.saved();
+            // The typed password leaves the page once saved; what was typed while the save ran stays.
+            form.reset({ ...form.values, password: '' });
             if (!next.dbConnected) await props.onReload();
             props.onSaved(next, 'Konfigurace připojení uložena.');
         });
