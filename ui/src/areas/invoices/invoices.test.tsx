@@ -323,7 +323,7 @@ describe('the trips', () => {
         const input = lastSent('save_home_visit_trip')!.input as Record<string, unknown>;
         expect(input).toMatchObject({ id: 3, patientId: 7, date: '2026-12-02', time: '10:15', km: 12, workplaceId: 1, billToInsurance: true, worker: 'Marie' });
         expect('billingStatus' in input).toBe(false);
-        await replied('save_home_visit_trip', 'get_home_visit_trips');
+        await replied('save_home_visit_trip', 'get_home_visit_trips', 'get_patients');
     });
 });
 
