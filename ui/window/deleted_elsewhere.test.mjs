@@ -3,6 +3,7 @@
 // stays in the form, and the list beside it is read again without the record.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import {
     click, describe, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop, valueOf, waitUntil,
 } from './harness.mjs';
@@ -289,9 +290,27 @@ describe('a record deleted at another workstation', () => {
         },
     ];
 
+    // The print program lists the printers only once the test lets go of them, as late as a start on a loaded machine
+    // may list them: a print's panel is then drawn, and the person aiming at its button, before they come.
+    let printersHeld;
+    function printProgramHoldingPrinters() {
+        printersHeld = path.join(at.home, 'printers-held');
+        const held = path.join(at.home, 'print-program-holding-printers');
+        const real = path.join(path.dirname(process.env.TALVORAN_PROGRAM), 'TalvoranDirectPrint_v4');
+        fs.writeFileSync(held, `#!/bin/sh
+if [ "$1" = --list-printers ]; then
+    waited=0
+    while [ -e '${printersHeld}' ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+fi
+exec '${real}' "$@"
+`, { mode: 0o755 });
+        return held;
+    }
+
     it('installs the server and logs in', async () => {
-        ({ page, prepared: patientId } = await installAndLogIn(at, { rootPassword, adminPassword, prepare: async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Cestovní', firstName: 'Zdeňka',
-            birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id }));
+        ({ page, prepared: patientId } = await installAndLogIn(at, { rootPassword, adminPassword, env: { TALVORAN_PRINT_PROGRAM: printProgramHoldingPrinters() },
+            prepare: async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Cestovní', firstName: 'Zdeňka',
+                birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id }));
     });
 
     it('says that a vaccination deleted at another workstation was gone, reads its list again and offers no delete of it', async () => {
@@ -325,8 +344,17 @@ describe('a record deleted at another workstation', () => {
         await openCard('visits');
         const row = `#visit-list [data-visit="${printed.id}"]`;
         await see(row);
+        fs.writeFileSync(printersHeld, '');
         await page.$$eval(`${row} button`, (buttons) => buttons.find((button) => button.textContent === 'Tisk').click());
         await see('#visit-report-print #print-visit-report');
+        // The printers come while the person aims at the print: its button stays where it was aimed at.
+        const boxOfPrint = () => page.$eval('#print-visit-report', (button) => JSON.stringify(button.getBoundingClientRect()));
+        const aimedAt = await boxOfPrint();
+        assert.ok(await page.$('#visit-report-print .busy'), 'the printers were not asked for as the print opened');
+        fs.rmSync(printersHeld);
+        await waitUntil('the printers are answered', async () => !(await page.$('#visit-report-print .busy')), 10_000);
+        await pageTimersRun(page);
+        assert.equal(await boxOfPrint(), aimedAt, 'the print\'s button moved as the printers came');
         await invoke('delete_patient_visit', { visitId: printed.id });
         await click(page, '#print-visit-report');
         await refusalSays('#visit-report-print .error[role=alert]',
