@@ -31,6 +31,7 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
     // A save's answer closes its own panel only: one that the person opened meanwhile stays.
     const stillOpen = useStillOpen(open);
     const [printing, setPrinting] = useState<VisitRow | null>(null);
+    const stillPrinting = useStillOpen(printing);
     const save = useSave();
     const remove = (row: VisitRow) =>
         save.run(async () => {
@@ -67,8 +68,9 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
                 </Workspace>
             )}
             {printing && !open && !patientGone && (
-                <Workspace id="visit-print-panel" title={`Tisk zprávy ${printing.date}`} onClose={() => setPrinting(null)}>
-                    <VisitReportPrint visit={printing} card={card} onDone={() => setPrinting(null)} />
+                // Each visit's print a panel of its own: another visit of the day is never shown the last one's refusal.
+                <Workspace key={printing.id} id="visit-print-panel" title={`Tisk zprávy ${printing.date}`} onClose={() => setPrinting(null)}>
+                    <VisitReportPrint visit={printing} card={card} onDone={() => stillPrinting(printing) && setPrinting(null)} />
                 </Workspace>
             )}
         </div>
