@@ -62,7 +62,8 @@ describe('a record deleted at another workstation', () => {
     }
 
     // Each screen: what it makes first, how the record's form is opened, the field typed into, how another station
-    // deletes the record, and the list that must read again without it.
+    // deletes the record, the list that must read again without it, and how many of that record are stored (of that
+    // record only: what another test left of the same kind is not it).
     const cases = [
         {
             name: 'fee', form: '#fee-form', button: '#save-fee', field: '[name=amount]', typed: '450', list: '#fee-list [role=option]',
@@ -110,7 +111,7 @@ describe('a record deleted at another workstation', () => {
                 return trip;
             },
             remove: async (trip) => invoke('delete_home_visit_trip', { tripId: trip.id }),
-            stored: async () => (await invoke('get_home_visit_trips')).trips.length,
+            stored: async (trip) => (await invoke('get_home_visit_trips')).trips.filter((one) => one.id === trip.id).length,
         },
         {
             name: 'diary', form: '#calendar-form', button: '#save-calendar-event', field: '[name=summary]', typed: 'Převaz po operaci', list: '#calendar .event-open',
@@ -123,7 +124,7 @@ describe('a record deleted at another workstation', () => {
                 return entry;
             },
             remove: async (entry) => invoke('delete_calendar_event', { eventId: entry.id }),
-            stored: async () => (await invoke('get_calendar_events', { fromDate: null, toDate: null })).length,
+            stored: async (entry) => (await invoke('get_calendar_events', { fromDate: null, toDate: null })).filter((one) => one.id === entry.id).length,
         },
         {
             name: 'document', form: '#document-form', button: '#save-document', field: '[name=name]', typed: 'Zpráva z RTG hrudníku', list: '#document-list [role=option]',
@@ -138,7 +139,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_document', { documentId: saved.id, patientId }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).documents.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).documents.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'pregnancy', form: '#pregnancy-form', button: '#save-pregnancy', field: '[name=popis]', typed: 'Kontrola ve 12. týdnu',
@@ -152,7 +153,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_gravidita', { graviditaId: saved.id, patientId }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).gravidities.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).gravidities.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'lab result', form: '#lab-result-form', button: '#save-lab-result', field: '[name=resultText]', typed: 'Hb 141',
@@ -167,7 +168,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_lab_result', { labResultId: saved.id }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).labResults.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).labResults.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'assessment', form: '#npez-form', button: '#save-npez', field: '[name=docNumber]', typed: 'P-2',
@@ -181,7 +182,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_npez_document', { documentId: saved.id, patientId }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).npezDocuments.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).npezDocuments.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'sick leave', form: '#sick-leave-form', button: '#save-sick-leave', field: '[name=diagnosisEntry]', typed: 'J06.9',
@@ -195,7 +196,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_sick_leave', { patientId, sickLeaveId: saved.id }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).sickLeaves.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).sickLeaves.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'cash receipt', form: '#receipt-form', button: '#save-receipt', field: '[name=purpose-0]', typed: 'Výpis pro pojišťovnu',
@@ -210,7 +211,7 @@ describe('a record deleted at another workstation', () => {
                 return overview.receipts[0];
             },
             remove: async (saved) => invoke('delete_patient_cash_receipt', { patientId, receiptId: saved.id }),
-            stored: async () => (await invoke('get_patient_cash_receipts', { patientId })).receipts.length,
+            stored: async (saved) => (await invoke('get_patient_cash_receipts', { patientId })).receipts.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'invoice', form: '#invoice-form', button: '#save-invoice', field: '[name=insurerNote]', typed: 'Za prosinec, opravená',
@@ -611,7 +612,7 @@ exec '${real}' "$@"
                 }, 10_000);
             }
             if (each.gone) await waitUntil(`the ${each.name} leaves its detail`, async () => !(await page.$(each.gone)), 10_000);
-            assert.equal(await each.stored(), 0, 'the deleted record came back');
+            assert.equal(await each.stored(made), 0, 'the deleted record came back');
             for (const [width, height] of sizes) {
                 await page.setViewport({ width, height });
                 await pageTimersRun(page);
