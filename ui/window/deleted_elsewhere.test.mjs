@@ -162,7 +162,7 @@ describe('a record deleted at another workstation', () => {
                 const saved = await invoke('save_patient_lab_result', { input: { patientId, category: 'OBECNE', date: today(), time: '08:30', resultText: 'Hb 140' } });
                 await openCard('laboratory');
                 await see('#lab-results [role=option]');
-                await click(page, '#lab-results [role=option]');
+                await page.$$eval('#lab-results [role=option]', (rows) => rows.find((row) => row.textContent.includes('Hb 140')).click());
                 await see('#lab-result-detail');
                 await click(page, '#edit-lab-result');
                 return saved;
