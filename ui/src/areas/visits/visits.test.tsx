@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, answerOthers, replied, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { offered, withPageStyle } from '../../../test/offered';
 import { QuestionBox } from '../../common/question';
@@ -52,7 +52,7 @@ describe("a patient's visits", () => {
     });
 });
 
-describe("a visit's report printed from the card", () => {
+describe("the card's visits, each printed or edited in a panel of its own", () => {
     // Two visits of one day, as a doctor's day has them.
     const later = { ...visit, id: 6, time: '10:15', dekurz: 'Převaz' };
     const printFrom = (id: number) => fireEvent.click(within(document.querySelector<HTMLElement>(`[data-visit="${id}"]`)!).getByRole('button', { name: 'Tisk' }));
@@ -94,6 +94,26 @@ describe("a visit's report printed from the card", () => {
         await replied();
         expect(printedVisits()).toEqual([5, 6]);
         expect(printPanel()).toBeNull();
+    });
+
+    it('offers the save of another visit of the day opened after the form found its visit deleted elsewhere', async () => {
+        const card = openCard(() => null);
+        answerOthers((command) => (command === 'validate_workplace_procedures'
+            ? { policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] } : []));
+        await replied();
+        const edit = (id: number) => fireEvent.click(within(document.querySelector<HTMLElement>(`[data-visit="${id}"]`)!).getByRole('button', { name: 'Upravit' }));
+        const panel = () => document.getElementById('visit-panel')!;
+        edit(5);
+        await replied();
+        card.deleteFirst();
+        fireEvent.click(within(panel()).getByRole('button', { name: 'Uložit návštěvu' }));
+        await replied();
+        expect(within(panel()).getByRole('alert').textContent).toMatch(/^Návštěvu ze dne 28\.12\.2026 mezitím smazala jiná stanice/);
+        expect(offered(panel())).toEqual(['Zavřít panel']);
+        edit(6);
+        await replied();
+        expect(within(panel()).queryByRole('alert')).toBeNull();
+        expect(offered(panel())).toEqual(['Zavřít panel', 'Uložit návštěvu']);
     });
 
     it("closes only its own panel once its print is answered: another visit's print opened meanwhile stays", async () => {

@@ -61,7 +61,9 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
                 <VisitList card={card} readOnly={readOnly} printable={!patientGone} onOpen={openVisit} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
             </div>
             {open && (
-                <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
+                // Each visit a panel of its own: another visit of the day is not taken for one that another station deleted.
+                <Workspace key={open === 'new' ? 'new' : open.id} id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`}
+                    onClose={() => setOpen(null)}>
                     {/* Another visit opened over a form is a form of its own, never the other's typed values. */}
                     <VisitForm key={open === 'new' ? 'new' : open.id} card={card} visit={open === 'new' ? null : open}
                         onDone={async () => { if (stillOpen(open)) setOpen(null); await reload(); }} onGone={reload} />
