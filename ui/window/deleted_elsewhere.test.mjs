@@ -3,6 +3,7 @@
 // stays in the form, and the list beside it is read again without the record.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import {
     click, describe, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop, valueOf, waitUntil,
 } from './harness.mjs';
@@ -61,7 +62,8 @@ describe('a record deleted at another workstation', () => {
     }
 
     // Each screen: what it makes first, how the record's form is opened, the field typed into, how another station
-    // deletes the record, and the list that must read again without it.
+    // deletes the record, the list that must read again without it, and how many of that record are stored (of that
+    // record only: what another test left of the same kind is not it).
     const cases = [
         {
             name: 'fee', form: '#fee-form', button: '#save-fee', field: '[name=amount]', typed: '450', list: '#fee-list [role=option]',
@@ -109,7 +111,7 @@ describe('a record deleted at another workstation', () => {
                 return trip;
             },
             remove: async (trip) => invoke('delete_home_visit_trip', { tripId: trip.id }),
-            stored: async () => (await invoke('get_home_visit_trips')).trips.length,
+            stored: async (trip) => (await invoke('get_home_visit_trips')).trips.filter((one) => one.id === trip.id).length,
         },
         {
             name: 'diary', form: '#calendar-form', button: '#save-calendar-event', field: '[name=summary]', typed: 'Převaz po operaci', list: '#calendar .event-open',
@@ -122,7 +124,7 @@ describe('a record deleted at another workstation', () => {
                 return entry;
             },
             remove: async (entry) => invoke('delete_calendar_event', { eventId: entry.id }),
-            stored: async () => (await invoke('get_calendar_events', { fromDate: null, toDate: null })).length,
+            stored: async (entry) => (await invoke('get_calendar_events', { fromDate: null, toDate: null })).filter((one) => one.id === entry.id).length,
         },
         {
             name: 'document', form: '#document-form', button: '#save-document', field: '[name=name]', typed: 'Zpráva z RTG hrudníku', list: '#document-list [role=option]',
@@ -137,7 +139,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_document', { documentId: saved.id, patientId }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).documents.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).documents.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'pregnancy', form: '#pregnancy-form', button: '#save-pregnancy', field: '[name=popis]', typed: 'Kontrola ve 12. týdnu',
@@ -151,7 +153,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_gravidita', { graviditaId: saved.id, patientId }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).gravidities.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).gravidities.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'lab result', form: '#lab-result-form', button: '#save-lab-result', field: '[name=resultText]', typed: 'Hb 141',
@@ -160,13 +162,13 @@ describe('a record deleted at another workstation', () => {
                 const saved = await invoke('save_patient_lab_result', { input: { patientId, category: 'OBECNE', date: today(), time: '08:30', resultText: 'Hb 140' } });
                 await openCard('laboratory');
                 await see('#lab-results [role=option]');
-                await click(page, '#lab-results [role=option]');
+                await page.$$eval('#lab-results [role=option]', (rows) => rows.find((row) => row.textContent.includes('Hb 140')).click());
                 await see('#lab-result-detail');
                 await click(page, '#edit-lab-result');
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_lab_result', { labResultId: saved.id }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).labResults.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).labResults.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'assessment', form: '#npez-form', button: '#save-npez', field: '[name=docNumber]', typed: 'P-2',
@@ -180,7 +182,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_npez_document', { documentId: saved.id, patientId }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).npezDocuments.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).npezDocuments.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'sick leave', form: '#sick-leave-form', button: '#save-sick-leave', field: '[name=diagnosisEntry]', typed: 'J06.9',
@@ -194,7 +196,7 @@ describe('a record deleted at another workstation', () => {
                 return saved;
             },
             remove: async (saved) => invoke('delete_patient_sick_leave', { patientId, sickLeaveId: saved.id }),
-            stored: async () => (await invoke('get_patient_clinical_card', { patientId })).sickLeaves.length,
+            stored: async (saved) => (await invoke('get_patient_clinical_card', { patientId })).sickLeaves.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'cash receipt', form: '#receipt-form', button: '#save-receipt', field: '[name=purpose-0]', typed: 'Výpis pro pojišťovnu',
@@ -209,7 +211,7 @@ describe('a record deleted at another workstation', () => {
                 return overview.receipts[0];
             },
             remove: async (saved) => invoke('delete_patient_cash_receipt', { patientId, receiptId: saved.id }),
-            stored: async () => (await invoke('get_patient_cash_receipts', { patientId })).receipts.length,
+            stored: async (saved) => (await invoke('get_patient_cash_receipts', { patientId })).receipts.filter((one) => one.id === saved.id).length,
         },
         {
             name: 'invoice', form: '#invoice-form', button: '#save-invoice', field: '[name=insurerNote]', typed: 'Za prosinec, opravená',
@@ -289,9 +291,27 @@ describe('a record deleted at another workstation', () => {
         },
     ];
 
+    // The print program lists the printers only once the test lets go of them, as late as a start on a loaded machine
+    // may list them: a print's panel is then drawn, and the person aiming at its button, before they come.
+    let printersHeld;
+    function printProgramHoldingPrinters() {
+        printersHeld = path.join(at.home, 'printers-held');
+        const held = path.join(at.home, 'print-program-holding-printers');
+        const real = path.join(path.dirname(process.env.TALVORAN_PROGRAM), 'TalvoranDirectPrint_v4');
+        fs.writeFileSync(held, `#!/bin/sh
+if [ "$1" = --list-printers ]; then
+    waited=0
+    while [ -e '${printersHeld}' ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+fi
+exec '${real}' "$@"
+`, { mode: 0o755 });
+        return held;
+    }
+
     it('installs the server and logs in', async () => {
-        ({ page, prepared: patientId } = await installAndLogIn(at, { rootPassword, adminPassword, prepare: async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Cestovní', firstName: 'Zdeňka',
-            birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id }));
+        ({ page, prepared: patientId } = await installAndLogIn(at, { rootPassword, adminPassword, env: { TALVORAN_PRINT_PROGRAM: printProgramHoldingPrinters() },
+            prepare: async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Cestovní', firstName: 'Zdeňka',
+                birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id }));
     });
 
     it('says that a vaccination deleted at another workstation was gone, reads its list again and offers no delete of it', async () => {
@@ -325,8 +345,17 @@ describe('a record deleted at another workstation', () => {
         await openCard('visits');
         const row = `#visit-list [data-visit="${printed.id}"]`;
         await see(row);
+        fs.writeFileSync(printersHeld, '');
         await page.$$eval(`${row} button`, (buttons) => buttons.find((button) => button.textContent === 'Tisk').click());
         await see('#visit-report-print #print-visit-report');
+        // The printers come while the person aims at the print: its button stays where it was aimed at.
+        const boxOfPrint = () => page.$eval('#print-visit-report', (button) => JSON.stringify(button.getBoundingClientRect()));
+        const aimedAt = await boxOfPrint();
+        assert.ok(await page.$('#visit-report-print .busy'), 'the printers were not asked for as the print opened');
+        fs.rmSync(printersHeld);
+        await waitUntil('the printers are answered', async () => !(await page.$('#visit-report-print .busy')), 10_000);
+        await pageTimersRun(page);
+        assert.equal(await boxOfPrint(), aimedAt, 'the print\'s button moved as the printers came');
         await invoke('delete_patient_visit', { visitId: printed.id });
         await click(page, '#print-visit-report');
         await refusalSays('#visit-report-print .error[role=alert]',
@@ -583,7 +612,7 @@ describe('a record deleted at another workstation', () => {
                 }, 10_000);
             }
             if (each.gone) await waitUntil(`the ${each.name} leaves its detail`, async () => !(await page.$(each.gone)), 10_000);
-            assert.equal(await each.stored(), 0, 'the deleted record came back');
+            assert.equal(await each.stored(made), 0, 'the deleted record came back');
             for (const [width, height] of sizes) {
                 await page.setViewport({ width, height });
                 await pageTimersRun(page);

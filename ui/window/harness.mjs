@@ -475,10 +475,11 @@ export async function leave(page, selector) {
     if (asked) await asked.click();
 }
 
-/// From the start screen of an empty home to the list of patients: the program started, the private server installed,
-/// `prepare` run in the page (the records that the tests open), and the administrator logged in.
-export async function installAndLogIn(at, { rootPassword, adminPassword, prepare = () => undefined }) {
-    const { page } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home });
+/// From the start screen of an empty home to the list of patients: the program started (with `env` beside its
+/// environment), the private server installed, `prepare` run in the page (the records that the tests open), and the
+/// administrator logged in.
+export async function installAndLogIn(at, { rootPassword, adminPassword, prepare = () => undefined, env = {} }) {
+    const { page } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home, env });
     await installServer(page, rootPassword, adminPassword);
     const prepared = await page.evaluate(prepare);
     await typeInto(page, '[name=username]', 'talvoran');

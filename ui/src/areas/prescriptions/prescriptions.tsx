@@ -72,12 +72,13 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
                 </div>
             </div>
             {panel && (
-                <Workspace id="prescription-panel" title={title} onClose={() => setPanel(null)}>
+                // Each document's print a panel of its own: another of the day is never shown the last one's refusal.
+                <Workspace key={panel.kind === 'print' ? `print-${panel.row.id}` : 'panel'} id="prescription-panel" title={title} onClose={() => setPanel(null)}>
                     {panel.kind === 'edit' && (
                         <PrescriptionForm key={panel.row?.id ?? 'new'} card={card} row={panel.row} newType={panel.newType}
                             onSaved={async (row) => { if (!stillOpen(panel)) return reload(); setPanel(null); await changed(row); }} />
                     )}
-                    {panel.kind === 'print' && !patientGone && <PrescriptionPrint row={panel.row} card={card} onDone={() => setPanel(null)} />}
+                    {panel.kind === 'print' && !patientGone && <PrescriptionPrint row={panel.row} card={card} onDone={() => stillOpen(panel) && setPanel(null)} />}
                     {panel.kind === 'record' && <MedicationRecord card={card} />}
                     {panel.kind === 'templates' && <Templates readOnly={readOnly} />}
                     {panel.kind === 'connection' && <ConnectionTest />}

@@ -8,7 +8,7 @@ import { lengthRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { isVoucher, type PrescriptionRow } from '../prescriptions/prescription_rules';
 import { keepChoice, loadChoice, usePrinters, type PrintChoice } from './printer_choice';
-import { PrinterFields } from './printer_fields';
+import { PrinterFields, PrintersState } from './printer_fields';
 import { paperDate, paperQuantity, useFacility, type Facility } from './print_values';
 
 type Job = Args<'print_prescription_direct'>['input'];
@@ -87,6 +87,7 @@ export function PrescriptionPrint(props: { row: PrescriptionRow; card: ClinicalC
                 <button type="button" id="print-prescription" disabled={save.busy} onClick={() => void print()}>Tisknout</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
             </div>
+            <PrintersState printers={printers} />
         </div>
     );
 }

@@ -32,8 +32,9 @@ export function keepChoice(job: string, choice: PrintChoice) {
 export function usePrinters() {
     const [printers, setPrinters] = useState<Reply<'get_system_printers'> | null>(null);
     const [error, setError] = useState('');
+    const [askedAt] = useState(Date.now);
     useEffect(() => {
         invoke('get_system_printers').then(setPrinters, (failure) => setError(errorText(failure)));
     }, []);
-    return { printers, error };
+    return { printers, error, askedAt };
 }

@@ -1,28 +1,27 @@
-import { useState } from 'preact/hooks';
 import { BusyMark } from '../../common/busy';
 import { paperSizes, visualTemplates, type PrintChoice } from './printer_choice';
 import type { usePrinters } from './printer_choice';
 
-/// The printer, and for forms the paper and the layout, as this workstation last chose them.
+const stateId = 'print-printers-state';
+
+/// The printer, and for forms the paper and the layout, as this workstation last chose them. How the asking for the
+/// printers stands is told by `PrintersState`, below the print's button.
 export function PrinterFields(props: {
     choice: PrintChoice; onChange: (choice: PrintChoice) => void; printers: ReturnType<typeof usePrinters>; forms?: boolean;
 }) {
     const { printers, error } = props.printers;
-    const [askedAt] = useState(Date.now);
     const names = printers?.printers ?? [];
     const set = (key: keyof PrintChoice, value: string) => props.onChange({ ...props.choice, [key]: value });
     return (
         <div class="grid print-choice">
             <div class="cell">
                 <label for="print-printer">Tiskárna</label>
-                <select id="print-printer" value={props.choice.printerName} onChange={(event) => set('printerName', event.currentTarget.value)}>
+                <select id="print-printer" value={props.choice.printerName} aria-describedby={error ? stateId : undefined} onChange={(event) => set('printerName', event.currentTarget.value)}>
                     <option value="">Výchozí tiskárna{printers?.defaultPrinter ? ` (${printers.defaultPrinter})` : ''}</option>
                     {names.map((name) => <option value={name}>{name}</option>)}
                     {props.choice.printerName && !names.includes(props.choice.printerName) && printers &&
                         <option value={props.choice.printerName}>{props.choice.printerName} (nenalezena)</option>}
                 </select>
-                {!printers && !error && <BusyMark busy startedAt={askedAt} label="Zjišťuji tiskárny" />}
-                {error && <span class="field-error">{error}</span>}
             </div>
             {props.forms && <>
                 <div class="cell">
@@ -40,4 +39,14 @@ export function PrinterFields(props: {
             </>}
         </div>
     );
+}
+
+/// That the printers are being asked for, or why they could not be listed. It stands below the print's button: the
+/// answer may come as the person aims at the button, and a line that grows or goes above it would move the button away
+/// from under the pointer, so that the press lands on another field.
+export function PrintersState(props: { printers: ReturnType<typeof usePrinters> }) {
+    const { printers, error, askedAt } = props.printers;
+    if (error) return <p class="field-error" id={stateId}>{error}</p>;
+    if (printers) return null;
+    return <p id={stateId}><BusyMark busy startedAt={askedAt} label="Zjišťuji tiskárny" /></p>;
 }

@@ -8,7 +8,7 @@ import { ErrorLine, useSave } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { keepChoice, loadChoice, usePrinters } from './printer_choice';
-import { PrinterFields } from './printer_fields';
+import { PrinterFields, PrintersState } from './printer_fields';
 import { paperDate, paperQuantity, useFacility, type Facility } from './print_values';
 
 type VisitRow = ClinicalCard['visits'][number];
@@ -120,6 +120,7 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
                 <button type="button" id="print-visit-report" disabled={save.busy} onClick={() => void print()}>Tisknout</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
             </div>
+            <PrintersState printers={printers} />
         </div>
     );
 }

@@ -1,8 +1,10 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, answerOthers, replied, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
+import { offered, withPageStyle } from '../../../test/offered';
 import { QuestionBox } from '../../common/question';
+import { PatientCard } from '../clinical_card/patient_card';
 import { Visits } from './visits';
 
 const visit = { id: 5, workplaceId: 1, workplaceName: 'Ordinace', date: '28.12.2026', time: '08:30', primaryDiagnosis: 'J06.9',
@@ -47,5 +49,89 @@ describe("a patient's visits", () => {
         expect(document.getElementById('visit-form')).toBeNull();
         expect(reload).toHaveBeenCalled();
         await replied();
+    });
+});
+
+describe("the card's visits, each printed or edited in a panel of its own", () => {
+    // Two visits of one day, as a doctor's day has them.
+    const later = { ...visit, id: 6, time: '10:15', dekurz: 'Převaz' };
+    const printFrom = (id: number) => fireEvent.click(within(document.querySelector<HTMLElement>(`[data-visit="${id}"]`)!).getByRole('button', { name: 'Tisk' }));
+    const printPanel = () => document.getElementById('visit-print-panel');
+    const printedVisits = () => sent.filter((call) => call.command === 'print_visit_report_direct').map((call) => call.args.visitId);
+    function openCard(print: (visitId: number) => unknown) {
+        withPageStyle();
+        let visits = [later, visit];
+        answer('get_patient_clinical_card', () => cardOf({ visits: visits as never }));
+        answer('get_clinic_facilities', () => []);
+        answer('get_system_printers', () => ({ defaultPrinter: 'PDF', printers: ['PDF'] }));
+        answer('print_visit_report_direct', ({ visitId }) => print(visitId as number));
+        render(<Doctor><PatientCard patientId={7} tab="visits" onClose={() => {}} /></Doctor>);
+        return { deleteFirst: () => void (visits = [later]) };
+    }
+
+    it('keeps the refusal of a visit deleted elsewhere in view while the list is read again without it, and prints '
+        + 'another visit of the day from a panel of its own', async () => {
+        const card = openCard((visitId) => {
+            if (visitId === 6) return null;
+            card.deleteFirst();
+            throw 'Chyba tisku: Návštěvu mezitím smazala jiná stanice; nic se nevytisklo.';
+        });
+        await replied();
+        printFrom(5);
+        await replied();
+        fireEvent.click(within(printPanel()!).getByRole('button', { name: 'Tisknout' }));
+        await replied();
+        expect(document.querySelector('[data-visit="5"]')).toBeNull();
+        expect(within(printPanel()!).getByRole('alert').textContent)
+            .toBe('Návštěvu mezitím smazala jiná stanice; nic se nevytisklo. Seznam návštěv je načten znovu.');
+        expect(offered(printPanel()!)).toEqual(['Zavřít panel']);
+
+        printFrom(6);
+        await replied();
+        expect(within(printPanel()!).queryByRole('alert')).toBeNull();
+        expect(offered(printPanel()!)).toEqual(['Zavřít panel', 'Tisknout']);
+        fireEvent.click(within(printPanel()!).getByRole('button', { name: 'Tisknout' }));
+        await replied();
+        expect(printedVisits()).toEqual([5, 6]);
+        expect(printPanel()).toBeNull();
+    });
+
+    it('offers the save of another visit of the day opened after the form found its visit deleted elsewhere', async () => {
+        const card = openCard(() => null);
+        answerOthers((command) => (command === 'validate_workplace_procedures'
+            ? { policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] } : []));
+        await replied();
+        const edit = (id: number) => fireEvent.click(within(document.querySelector<HTMLElement>(`[data-visit="${id}"]`)!).getByRole('button', { name: 'Upravit' }));
+        const panel = () => document.getElementById('visit-panel')!;
+        edit(5);
+        await replied();
+        card.deleteFirst();
+        fireEvent.click(within(panel()).getByRole('button', { name: 'Uložit návštěvu' }));
+        await replied();
+        expect(within(panel()).getByRole('alert').textContent).toMatch(/^Návštěvu ze dne 28\.12\.2026 mezitím smazala jiná stanice/);
+        expect(offered(panel())).toEqual(['Zavřít panel']);
+        edit(6);
+        await replied();
+        expect(within(panel()).queryByRole('alert')).toBeNull();
+        expect(offered(panel())).toEqual(['Zavřít panel', 'Uložit návštěvu']);
+    });
+
+    it("closes only its own panel once its print is answered: another visit's print opened meanwhile stays", async () => {
+        let answerNow = () => {};
+        const held = new Promise<null>((release) => void (answerNow = () => release(null)));
+        openCard((visitId) => (visitId === 5 ? held : null));
+        await replied();
+        printFrom(5);
+        await replied();
+        fireEvent.click(within(printPanel()!).getByRole('button', { name: 'Tisknout' }));
+        await waitFor(() => expect(printedVisits()).toEqual([5]));
+        printFrom(6);
+        answerNow();
+        await replied();
+        expect(printPanel()).not.toBeNull();
+        fireEvent.click(within(printPanel()!).getByRole('button', { name: 'Tisknout' }));
+        await replied();
+        expect(printedVisits()).toEqual([5, 6]);
+        expect(printPanel()).toBeNull();
     });
 });

@@ -31,6 +31,7 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
     // A save's answer closes its own panel only: one that the person opened meanwhile stays.
     const stillOpen = useStillOpen(open);
     const [printing, setPrinting] = useState<VisitRow | null>(null);
+    const stillPrinting = useStillOpen(printing);
     const save = useSave();
     const remove = (row: VisitRow) =>
         save.run(async () => {
@@ -60,15 +61,18 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
                 <VisitList card={card} readOnly={readOnly} printable={!patientGone} onOpen={openVisit} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
             </div>
             {open && (
-                <Workspace id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`} onClose={() => setOpen(null)}>
+                // Each visit a panel of its own: another visit of the day is not taken for one that another station deleted.
+                <Workspace key={open === 'new' ? 'new' : open.id} id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`}
+                    onClose={() => setOpen(null)}>
                     {/* Another visit opened over a form is a form of its own, never the other's typed values. */}
                     <VisitForm key={open === 'new' ? 'new' : open.id} card={card} visit={open === 'new' ? null : open}
                         onDone={async () => { if (stillOpen(open)) setOpen(null); await reload(); }} onGone={reload} />
                 </Workspace>
             )}
             {printing && !open && !patientGone && (
-                <Workspace id="visit-print-panel" title={`Tisk zprávy ${printing.date}`} onClose={() => setPrinting(null)}>
-                    <VisitReportPrint visit={printing} card={card} onDone={() => setPrinting(null)} />
+                // Each visit's print a panel of its own: another visit of the day is never shown the last one's refusal.
+                <Workspace key={printing.id} id="visit-print-panel" title={`Tisk zprávy ${printing.date}`} onClose={() => setPrinting(null)}>
+                    <VisitReportPrint visit={printing} card={card} onDone={() => stillPrinting(printing) && setPrinting(null)} />
                 </Workspace>
             )}
         </div>
