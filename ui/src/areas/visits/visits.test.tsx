@@ -65,7 +65,7 @@ describe("the card's visits, each printed or edited in a panel of its own", () =
         answer('get_clinic_facilities', () => []);
         answer('get_system_printers', () => ({ defaultPrinter: 'PDF', printers: ['PDF'] }));
         answer('print_visit_report_direct', ({ visitId }) => print(visitId as number));
-        render(<Doctor><PatientCard patientId={7} tab="visits" onClose={() => {}} /></Doctor>);
+        render(<Doctor><PatientCard patientId={7} tab="visits" onClose={() => {}} /><QuestionBox /></Doctor>);
         return { deleteFirst: () => void (visits = [later]) };
     }
 
@@ -114,6 +114,34 @@ describe("the card's visits, each printed or edited in a panel of its own", () =
         await replied();
         expect(within(panel()).queryByRole('alert')).toBeNull();
         expect(offered(panel())).toEqual(['Zavřít panel', 'Uložit návštěvu']);
+    });
+
+    it('asks before another visit opened over the form takes what was typed there, and keeps it on a no', async () => {
+        openCard(() => null);
+        answerOthers((command) => (command === 'validate_workplace_procedures'
+            ? { policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] } : []));
+        await replied();
+        const edit = (id: number) => fireEvent.click(within(document.querySelector<HTMLElement>(`[data-visit="${id}"]`)!).getByRole('button', { name: 'Upravit' }));
+        const field = (label: string) => within(document.getElementById('visit-panel')!).getByLabelText(label) as HTMLInputElement;
+        const pressure = () => field('Krevní tlak');
+        edit(5);
+        await replied();
+        fireEvent.input(pressure(), { target: { value: '150/90' } });
+        for (const other of [() => edit(6), () => fireEvent.click(screen.getByRole('button', { name: 'Nová návštěva' }))]) {
+            other();
+            await waitFor(() => expect(document.getElementById('question-text')?.textContent).toBe('Neuložené změny budou ztraceny. Pokračovat?'));
+            fireEvent.click(document.getElementById('question-no')!);
+            await replied();
+            expect(field('Čas').value).toBe('08:30');
+            expect(pressure().value).toBe('150/90');
+        }
+        edit(6);
+        await waitFor(() => expect(document.getElementById('question-yes')).not.toBeNull());
+        fireEvent.click(document.getElementById('question-yes')!);
+        await replied();
+        expect(field('Čas').value).toBe('10:15');
+        expect(pressure().value).toBe('');
+        expect(sent.filter((call) => call.command === 'save_patient_visit' || call.command === 'update_patient_visit')).toEqual([]);
     });
 
     it("closes only its own panel once its print is answered: another visit's print opened meanwhile stays", async () => {
