@@ -6,11 +6,20 @@ import { saveFormIn } from './form';
 import { mayLeave, UnsavedScope, type Scope } from './unsaved';
 
 /// A form's panel beside the list that it edits, so that the banner and the list stay in view. Esc closes it, asking
-/// first when it holds changes.
-export function Workspace(props: { id?: string; title: string; onClose: () => void; children: ComponentChildren }) {
+/// first when it holds changes. `record` is what the panel opened, a new value each time a row is opened in it: a
+/// refusal that its record is gone belongs to that opening, and the next one, of another row or of the same, starts
+/// clean, its form drawn anew. Many titles do not name the record („Upravit kontakt“); a panel without a record is
+/// known by its title.
+export function Workspace(props: { id?: string; title: string; record?: object; onClose: () => void; children: ComponentChildren }) {
     const panel = useRef<HTMLElement>(null);
     const scope = useRef<Scope>(new Set()).current;
-    const gone = useRecordGone(panel, props.title);
+    const opening = useRef({ record: props.record, count: 0, gone: false });
+    // Only a refused opening gives its form up: until then a row opened in the panel keeps the form as its key has it,
+    // and what is typed in it.
+    if (opening.current.record !== props.record)
+        opening.current = { record: props.record, count: opening.current.count + Number(opening.current.gone), gone: false };
+    const gone = useRecordGone(panel, props.record === undefined ? props.title : opening.current.count);
+    opening.current.gone = gone;
     useLayoutEffect(() => {
         // The first field takes the focus, so that typing starts at once; once closed, the panel gives the focus back
         // to where it was opened from. Done as the panel is drawn: a frame later the person may be typing in a field
@@ -45,7 +54,8 @@ export function Workspace(props: { id?: string; title: string; onClose: () => vo
                 <h2>{props.title}</h2>
                 <button type="button" class="quiet" data-leaves aria-label="Zavřít panel" title="Zavřít (Esc)" onClick={() => void close()}>✕</button>
             </header>
-            <div class="workspace-body"><UnsavedScope.Provider value={scope}>{props.children}</UnsavedScope.Provider></div>
+            <div class="workspace-body" key={opening.current.count}><UnsavedScope.Provider value={scope}>{props.children}</UnsavedScope.Provider></div>
         </aside>
     );
 }
+

@@ -38,7 +38,7 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádné kontaktní osoby." onOpen={(row) => !readOnly && setEditing({ ...row })} />
             </div>
             {editing && (
-                <Workspace title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
+                <Workspace record={editing} title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
                     <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }} />
                 </Workspace>
             )}

@@ -88,7 +88,7 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
                 {content && current && content.id === current.id && <DocumentView content={content} />}
             </div>
             {editing && (
-                <Workspace title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => setEditing(null)}>
+                <Workspace record={editing} title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => setEditing(null)}>
                     <DocumentForm stored={editing} patientId={card.anamnesis.id}
                         onDone={async () => { setEditing(null); setContent(null); await reload(); }} />
                 </Workspace>

@@ -41,7 +41,7 @@ export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádnou registraci." onOpen={(row) => !readOnly && setEditing({ ...row, workplaceId: String(row.workplaceId) })} />
             </div>
             {editing && (
-                <Workspace title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
+                <Workspace record={editing} title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
                     <RegistrationForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
                         onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }} />
                 </Workspace>

@@ -59,7 +59,7 @@ export function Laboratory({ card, reload, readOnly, patientGone }: PatientAreaP
                 )}
             </div>
             {panel?.kind === 'form' && (
-                <Workspace id="lab-result-panel" title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => setPanel(null)}>
+                <Workspace id="lab-result-panel" record={panel} title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => setPanel(null)}>
                     <LabResultForm stored={panel.stored} patientId={card.anamnesis.id}
                         onDone={async () => { setPanel(null); await reload(); }} />
                 </Workspace>

@@ -73,7 +73,7 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
             </div>
             {panel && (
                 // Each document's print a panel of its own: another of the day is never shown the last one's refusal.
-                <Workspace key={panel.kind === 'print' ? `print-${panel.row.id}` : 'panel'} id="prescription-panel" title={title} onClose={() => setPanel(null)}>
+                <Workspace key={panel.kind === 'print' ? `print-${panel.row.id}` : 'panel'} id="prescription-panel" record={panel} title={title} onClose={() => setPanel(null)}>
                     {panel.kind === 'edit' && (
                         <PrescriptionForm key={panel.row?.id ?? 'new'} card={card} row={panel.row} newType={panel.newType}
                             onSaved={async (row) => { if (!stillOpen(panel)) return reload(); setPanel(null); await changed(row); }} />

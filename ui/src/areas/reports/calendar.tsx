@@ -203,7 +203,7 @@ export function Calendar(props: MenuAreaProps) {
                 )}
             </div>
             {open && (
-                <Workspace id="calendar-panel" title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => setOpen(null)}>
+                <Workspace id="calendar-panel" record={open} title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => setOpen(null)}>
                     <CalendarForm key={'id' in open ? open.id : `new-${open.dateStart}`} stored={open} readOnly={props.readOnly}
                         onSaved={(stored) => { replace(stored); setOpen(null); }}
                         onDeleted={(id) => { ++changes.current; setEvents((now) => (now ?? []).filter((event) => event.id !== id)); setOpen(null); }} />

@@ -125,7 +125,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádný vykázaný materiál." onOpen={(row) => open('material', row)} />
             </div>
             {panel && (
-                <Workspace id="care-panel" title={panel.kind === 'bundle' ? 'Vložit soubor výkonů a ZULP' : panel.kind === 'procedure'
+                <Workspace id="care-panel" record={panel} title={panel.kind === 'bundle' ? 'Vložit soubor výkonů a ZULP' : panel.kind === 'procedure'
                     ? (panel.stored.id ? 'Upravit výkon' : 'Nový výkon mimo návštěvu') : (panel.stored.id ? 'Upravit materiál' : 'Nový materiál mimo návštěvu')}
                     onClose={() => setPanel(null)}>
                     {panel.kind === 'bundle'

@@ -1,0 +1,86 @@
+import { fireEvent, render, within } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { answer, answerOthers, replied } from '../../test/program';
+import { Doctor } from '../../test/card';
+import { LoggedIn } from '../../test/session';
+import { offered, withPageStyle } from '../../test/offered';
+import { storedRecords } from '../../test/stored';
+import { QuestionBox } from '../common/question';
+import { PatientCard } from '../areas/clinical_card/patient_card';
+import { Calendar } from '../areas/reports/calendar';
+import { today } from '../common/dates';
+
+// The card's panels whose title does not name the record („Upravit kontakt“): a refusal that another station deleted
+// the record belongs to the record opened, and whatever the panel opens next, another row or the same one again,
+// is offered its save with no refusal in view.
+
+const refusal = 'Chyba při ukládání: Záznam mezitím smazala jiná stanice; nic se neuložilo.';
+const optionsOf = (list: string) => [...document.querySelectorAll<HTMLElement>(`[aria-label="${list}"] [role=option]`)];
+const byDoubleClick = (list: string) => (row: number) => fireEvent.dblClick(optionsOf(list)[row]!);
+
+interface Panel {
+    tab: string;
+    list: string;
+    save: string;
+    command: string;
+    open?: (row: number) => void;
+    show?: () => void;
+    /// Whether the same row opened while its panel is still open is a new opening; the diary's entry clicked again
+    /// keeps what its panel holds.
+    reopens?: false;
+}
+
+// Two entries of today in the diary.
+const entries = [1, 2].map((id) => ({ id, legacyId: '', patientId: null, patientName: '', patientBirthNumber: '', patientPhone: '',
+    patientInsuranceCode: '', userId: 1, workplaceId: 1, dateStart: today(), timeStart: `0${id + 7}:30`, dateEnd: '', timeEnd: '',
+    summary: `Odběr ${id}`, description: '', completed: false }));
+
+const panels: Panel[] = [
+    { tab: 'contacts', list: 'Kontakty', save: 'Uložit kontakt', command: 'save_patient_contact' },
+    { tab: 'registrations', list: 'Registrace', save: 'Uložit registraci', command: 'save_patient_registration' },
+    { tab: 'documents', list: 'Dokumenty', save: 'Uložit', command: 'save_patient_document',
+        open: (row) => { fireEvent.click(optionsOf('Dokumenty')[row]!); fireEvent.click(document.getElementById('edit-document')!); } },
+    { tab: 'laboratory', list: 'Laboratorní výsledky', save: 'Uložit výsledek', command: 'save_patient_lab_result' },
+    { tab: 'prescriptions', list: 'Recepty a poukazy', save: 'Uložit recept', command: 'save_patient_prescription' },
+    { tab: 'care', list: 'Výkony', save: 'Uložit', command: 'save_patient_procedure' },
+    { tab: 'calendar', list: '', save: 'Uložit událost', command: 'save_calendar_event', reopens: false,
+        show: () => {
+            answer('get_calendar_events', () => entries);
+            render(<LoggedIn><Calendar readOnly={false} openPatient={() => {}} /></LoggedIn>);
+        },
+        open: (row) => fireEvent.click(document.querySelector(`[data-event="${row + 1}"] .event-open`)!) },
+];
+
+describe('a panel that opens another record, or the same one again, after its record was found deleted elsewhere', () => {
+    const cases = panels.flatMap((panel) => [{ ...panel, next: 1, what: 'another record' },
+        ...(panel.reopens === false ? [] : [{ ...panel, next: 0, what: 'the same record' }])]);
+    it.each(cases)('$tab: $what', async ({ tab, list, save, command, open = byDoubleClick(list), show, next }) => {
+        withPageStyle();
+        const stored = storedRecords();
+        const card = stored.reads.get_patient_clinical_card!() as { labResults: { dastaVersion: string }[]; prescriptions: { issueDate: string }[] };
+        // Results typed in by hand, the ones that open in the panel, and two prescriptions of one day, as a doctor's day has them.
+        for (const result of card.labResults) result.dastaVersion = 'RUCNI';
+        for (const prescription of card.prescriptions) prescription.issueDate = '01.12.2026';
+        answerOthers(() => []);
+        for (const [name, read] of Object.entries(stored.reads)) answer(name, (args) => read(args));
+        answer('get_patient_clinical_card', () => card);
+        answer(command, () => { throw refusal; });
+        if (show) show();
+        else render(<Doctor><PatientCard patientId={7} tab={tab} onClose={() => {}} /><QuestionBox /></Doctor>);
+        await replied();
+        const panel = () => document.querySelector<HTMLElement>('.workspace')!;
+        const saveIn = async () => {
+            fireEvent.click(within(panel()).getByRole('button', { name: save }));
+            await replied();
+            expect(within(panel()).getByRole('alert').textContent).toMatch(/smazala jiná stanice/);
+            expect(offered(panel())).toEqual(['Zavřít panel']);
+        };
+        open(0);
+        await replied();
+        await saveIn();
+        open(next);
+        await replied();
+        expect(within(panel()).queryByRole('alert')).toBeNull();
+        expect(offered(panel())).toContain(save);
+    });
+});
