@@ -1,6 +1,6 @@
 import { fireEvent, render, within } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, answerOthers, replied } from '../../test/program';
+import { answer, answerOthers, replied, sent } from '../../test/program';
 import { Doctor } from '../../test/card';
 import { LoggedIn } from '../../test/session';
 import { offered, withPageStyle } from '../../test/offered';
@@ -82,5 +82,50 @@ describe('a panel that opens another record, or the same one again, after its re
         await replied();
         expect(within(panel()).queryByRole('alert')).toBeNull();
         expect(offered(panel())).toContain(save);
+    });
+});
+
+describe('another record opened over a form that holds what was typed', () => {
+    const typed = 'Napsáno a neuloženo';
+    const textFields = () => [...document.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>(
+        '.workspace input[type=text]:not([disabled]):not([readonly]), .workspace textarea:not([disabled]):not([readonly])')];
+    const values = () => textFields().map((field) => field.value);
+    it.each(panels)('$tab: asks first, keeps the typing on a no, and on a yes shows and saves only the other record', async ({ list, tab, save, command, open = byDoubleClick(list), show }) => {
+        withPageStyle();
+        const stored = storedRecords();
+        const card = stored.reads.get_patient_clinical_card!() as { labResults: { dastaVersion: string }[]; prescriptions: { issueDate: string }[] };
+        for (const result of card.labResults) result.dastaVersion = 'RUCNI';
+        for (const prescription of card.prescriptions) prescription.issueDate = '01.12.2026';
+        answerOthers(() => []);
+        for (const [name, read] of Object.entries(stored.reads)) answer(name, (args) => read(args));
+        answer('get_patient_clinical_card', () => card);
+        answer(command, () => { throw refusal; });
+        if (show) show();
+        else render(<Doctor><PatientCard patientId={7} tab={tab} onClose={() => {}} /><QuestionBox /></Doctor>);
+        await replied();
+        open(1);
+        await replied();
+        const other = values();
+        open(0);
+        await replied();
+        fireEvent.input(textFields()[0]!, { target: { value: typed } });
+        await replied();
+        const held = values();
+        open(1);
+        await replied();
+        expect(document.getElementById('question-text')?.textContent).toBe('Neuložené změny budou ztraceny. Pokračovat?');
+        fireEvent.click(document.getElementById('question-no')!);
+        await replied();
+        expect(values()).toEqual(held);
+        open(1);
+        await replied();
+        fireEvent.click(document.getElementById('question-yes')!);
+        await replied();
+        expect(values()).toEqual(other);
+        fireEvent.click(within(document.querySelector<HTMLElement>('.workspace')!).getByRole('button', { name: save }));
+        await replied();
+        const saves = sent.filter((call) => call.command === command);
+        expect(saves).toHaveLength(1);
+        expect(JSON.stringify(saves[0]!.args)).not.toContain(typed);
     });
 });

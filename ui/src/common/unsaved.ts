@@ -38,3 +38,10 @@ export async function mayLeave(scope: Scope = everywhere): Promise<boolean> {
     }
     return yes;
 }
+
+/// Goes on at once where no form holds anything unsaved, else once the person lets it go: opening another record over
+/// a form neither waits a turn nor drops what was typed unasked.
+export function leaveThen(go: () => void, scope: Scope = everywhere): void {
+    if (scope.size === 0) go();
+    else void mayLeave(scope).then((yes) => yes && go());
+}

@@ -8,6 +8,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { Workspace } from '../../common/workspace';
+import { leaveThen } from '../../common/unsaved';
 import './documents.css';
 
 type Document = PatientAreaProps['card']['documents'][number];
@@ -47,6 +48,8 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
     const [chosen, setChosen] = useState<Document | null>(null);
     const [content, setContent] = useState<Content | null>(null);
     const act = useSave('Seznam dokumentů');
+    // Another document opened over the form takes its place: what was typed there goes only on a yes.
+    const choose = (next: Values) => leaveThen(() => setEditing(next));
     const current = chosen && card.documents.find((row) => row.id === chosen.id);
     const show = (row: Document) =>
         act.run(async () => {
@@ -71,7 +74,7 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
     return (
         <div class="area-with-panel" id="documents">
             <div class="area-main">
-                {!readOnly && <div class="actions"><button type="button" id="add-document" onClick={() => setEditing({ date: today() })}>Nahrát dokument</button></div>}
+                {!readOnly && <div class="actions"><button type="button" id="add-document" onClick={() => choose({ date: today() })}>Nahrát dokument</button></div>}
                 <DataList id="document-list" label="Dokumenty" rows={card.documents} columns={columns} rowKey={(row) => row.id}
                     empty="Pacient nemá žádné dokumenty." selected={current ?? null}
                     onSelect={(row) => { setChosen(row); if (content?.id !== row.id) setContent(null); }} onOpen={(row) => void show(row)} />
@@ -79,7 +82,7 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
                     <div class="actions" id="document-actions">
                         <button type="button" id="show-document" disabled={act.busy} onClick={() => void show(current)}>Zobrazit</button>
                         <button type="button" id="open-document" disabled={act.busy} onClick={() => void open(current)}>Otevřít v systémovém programu</button>
-                        {!readOnly && <button type="button" id="edit-document" onClick={() => setEditing({ ...current })}>Upravit</button>}
+                        {!readOnly && <button type="button" id="edit-document" onClick={() => choose({ ...current })}>Upravit</button>}
                         {!readOnly && <button type="button" class="danger" id="delete-document" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
                         <BusyMark busy={act.busy} startedAt={act.startedAt} label="Dokument" />
                     </div>
@@ -89,7 +92,7 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace record={editing} title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => setEditing(null)}>
-                    <DocumentForm stored={editing} patientId={card.anamnesis.id}
+                    <DocumentForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id}
                         onDone={async () => { setEditing(null); setContent(null); await reload(); }} />
                 </Workspace>
             )}

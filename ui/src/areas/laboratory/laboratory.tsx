@@ -8,6 +8,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PrintView } from '../../common/print_view';
 import { Workspace } from '../../common/workspace';
+import { leaveThen } from '../../common/unsaved';
 import { LabImport } from './lab_import';
 import { categories, categoryName, flagText, isManual, labValues, outOfRange, readableText, sortableMoment, type LabResult } from './lab_values';
 import './laboratory.css';
@@ -39,28 +40,30 @@ export function Laboratory({ card, reload, readOnly, patientGone }: PatientAreaP
     const [chosen, setChosen] = useState<LabResult | null>(null);
     // The result as it was shown when the print was asked for: a refusal of one deleted meanwhile stays in view.
     const [printing, setPrinting] = useState<LabResult | null>(null);
+    // Another result or the import opened over the form takes its place: what was typed there goes only on a yes.
+    const choose = (next: typeof panel) => leaveThen(() => setPanel(next));
     const shown = chosen && card.labResults.find((row) => row.id === chosen.id);
     return (
         <div class="area-with-panel" id="laboratory">
             <div class="area-main">
                 {!readOnly && (
                     <div class="actions">
-                        <button type="button" id="new-lab-result" onClick={() => setPanel({ kind: 'form', stored: { category: 'OBECNE', date: today(), time: nowTime() } })}>Nový výsledek</button>
-                        <button type="button" id="open-lab-import" onClick={() => setPanel({ kind: 'import' })}>Import z laboratoře…</button>
+                        <button type="button" id="new-lab-result" onClick={() => choose({ kind: 'form', stored: { category: 'OBECNE', date: today(), time: nowTime() } })}>Nový výsledek</button>
+                        <button type="button" id="open-lab-import" onClick={() => choose({ kind: 'import' })}>Import z laboratoře…</button>
                     </div>
                 )}
                 <DataList id="lab-results" label="Laboratorní výsledky" rows={card.labResults} columns={columns} rowKey={(row) => row.id}
                     empty="Pacient nemá žádné laboratorní výsledky." initialSort={{ key: 'date', down: true }}
                     selected={shown ?? null} onSelect={setChosen}
-                    onOpen={(row) => !readOnly && isManual(row) && setPanel({ kind: 'form', stored: { ...row } })} />
+                    onOpen={(row) => !readOnly && isManual(row) && choose({ kind: 'form', stored: { ...row } })} />
                 {shown && (
                     <LabResultDetail result={shown} readOnly={readOnly} onPrint={patientGone ? undefined : () => setPrinting(shown)}
-                        onEdit={() => setPanel({ kind: 'form', stored: { ...shown } })} />
+                        onEdit={() => choose({ kind: 'form', stored: { ...shown } })} />
                 )}
             </div>
             {panel?.kind === 'form' && (
                 <Workspace id="lab-result-panel" record={panel} title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => setPanel(null)}>
-                    <LabResultForm stored={panel.stored} patientId={card.anamnesis.id}
+                    <LabResultForm key={String(panel.stored.id ?? 'new')} stored={panel.stored} patientId={card.anamnesis.id}
                         onDone={async () => { setPanel(null); await reload(); }} />
                 </Workspace>
             )}

@@ -4,6 +4,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { DataList, type Column } from '../../common/list';
 import { useStillOpen } from '../../common/fresh_row';
 import { Workspace } from '../../common/workspace';
+import { leaveThen } from '../../common/unsaved';
 import { PrescriptionPrint } from '../printing/prescription_print';
 import { ConnectionTest } from './connection_test';
 import { MedicationRecord } from './medication_record';
@@ -33,6 +34,8 @@ const titles: Record<Exclude<Panel['kind'], 'edit' | 'print'>, string> = {
 /// list and the editor in the panel beside it.
 export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAreaProps) {
     const [panel, setPanel] = useState<Panel | null>(null);
+    // Another prescription or panel opened over a form takes its place: what was typed there goes only on a yes.
+    const choose = (next: Panel) => leaveThen(() => setPanel(next));
     const stillOpen = useStillOpen(panel);
     const [chosenId, setChosenId] = useState<number | null>(card.prescriptions[0]?.id ?? null);
     const chosen = card.prescriptions.find((row) => row.id === chosenId) ?? null;
@@ -53,20 +56,20 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
             <div class="area-main">
                 <div class="actions rx-toolbar">
                     {!readOnly && <>
-                        <button type="button" id="new-prescription" onClick={() => setPanel({ kind: 'edit', row: null, newType: 'Recept' })}>Nový recept</button>
-                        <button type="button" id="new-voucher" onClick={() => setPanel({ kind: 'edit', row: null, newType: 'Poukaz-B' })}>Nový poukaz</button>
+                        <button type="button" id="new-prescription" onClick={() => choose({ kind: 'edit', row: null, newType: 'Recept' })}>Nový recept</button>
+                        <button type="button" id="new-voucher" onClick={() => choose({ kind: 'edit', row: null, newType: 'Poukaz-B' })}>Nový poukaz</button>
                     </>}
-                    <button type="button" class="quiet" id="medication-record" onClick={() => setPanel({ kind: 'record' })}>Lékový záznam</button>
-                    <button type="button" class="quiet" id="magistraliter-templates" onClick={() => setPanel({ kind: 'templates' })}>Šablony magistraliter</button>
-                    <button type="button" class="quiet" id="sukl-connection" onClick={() => setPanel({ kind: 'connection' })}>Test spojení SÚKL</button>
+                    <button type="button" class="quiet" id="medication-record" onClick={() => choose({ kind: 'record' })}>Lékový záznam</button>
+                    <button type="button" class="quiet" id="magistraliter-templates" onClick={() => choose({ kind: 'templates' })}>Šablony magistraliter</button>
+                    <button type="button" class="quiet" id="sukl-connection" onClick={() => choose({ kind: 'connection' })}>Test spojení SÚKL</button>
                 </div>
                 <DataList id="prescription-list" label="Recepty a poukazy" rows={card.prescriptions} columns={columns} rowKey={(row) => row.id}
                     empty="Pacient nemá žádný recept ani poukaz." selected={chosen} onSelect={(row) => setChosenId(row.id)}
-                    onOpen={(row) => !readOnly && setPanel({ kind: 'edit', row })} />
+                    onOpen={(row) => !readOnly && choose({ kind: 'edit', row })} />
                 <div class={detail.gone ? 'detail-place record-gone' : 'detail-place'} ref={place}>
                     {detail.row && (
                         <PrescriptionDetail key={detail.row.id} row={detail.row} readOnly={readOnly} onChanged={changed}
-                            onEdit={() => chosen && setPanel({ kind: 'edit', row: chosen })} onPrint={patientGone ? undefined : () => chosen && setPanel({ kind: 'print', row: chosen })}
+                            onEdit={() => chosen && choose({ kind: 'edit', row: chosen })} onPrint={patientGone ? undefined : () => chosen && choose({ kind: 'print', row: chosen })}
                             gone={detail.gone} onLeave={() => setChosenId(null)} />
                     )}
                 </div>

@@ -5,6 +5,7 @@ import { today } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { Workspace } from '../../common/workspace';
+import { leaveThen } from '../../common/unsaved';
 import { CalendarForm, eventNow } from './calendar_form';
 import { margin, addDays, step, title, touches, visibleDays, weekday, type View } from './calendar_days';
 import './reports.css';
@@ -89,7 +90,12 @@ export function Calendar(props: MenuAreaProps) {
     }, [days[0], days[days.length - 1]]);
     useReadAgainAfterRefusal(() => load());
     // The form keeps the entry that it opened, which it compares with, while the days beside it are read again.
-    const openEvent = (event: CalendarEvent) => setOpen((was) => (was && 'id' in was && was.id === event.id ? was : event));
+    // Another entry opened over the form takes its place: what was typed there goes only on a yes. The entry already
+    // open stays as it is.
+    const openEvent = (event: CalendarEvent) => {
+        if (open && 'id' in open && open.id === event.id) return;
+        leaveThen(() => setOpen(event));
+    };
 
     const replace = (stored: CalendarEvent) => {
         ++changes.current;
@@ -162,7 +168,7 @@ export function Calendar(props: MenuAreaProps) {
                     <button type="button" class="quiet" id="calendar-today" onClick={() => setDay(today())}>Dnes</button>
                     <button type="button" class="quiet" aria-label="Další" id="calendar-next" onClick={() => setDay(step(view, day, 1))}>▶</button>
                     <strong id="calendar-title">{title(view, day)}</strong>
-                    {!props.readOnly && <button type="button" id="new-calendar-event" onClick={() => setOpen({ dateStart: view === 'day' ? day : today() })}>Nová událost</button>}
+                    {!props.readOnly && <button type="button" id="new-calendar-event" onClick={() => leaveThen(() => setOpen({ dateStart: view === 'day' ? day : today() }))}>Nová událost</button>}
                 </div>
                 {loadError && <p class="error" role="alert">{loadError}</p>}
                 <ErrorLine text={save.error} />
@@ -171,7 +177,7 @@ export function Calendar(props: MenuAreaProps) {
                     <div ref={grid} class={`calendar-grid ${view}${open ? ' beside' : ''}`} role="grid" aria-label={title(view, day)}>
                         {days.map((iso) => (
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
-                                data-day={iso} onDblClick={() => !props.readOnly && setOpen({ dateStart: iso })}>
+                                data-day={iso} onDblClick={() => !props.readOnly && leaveThen(() => setOpen({ dateStart: iso }))}>
                                 <div class="calendar-date">{weekday(iso)} {Number(iso.slice(8))}.{Number(iso.slice(5, 7))}.</div>
                                 {drawnOf(iso).map((event) => (
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>

@@ -4,7 +4,7 @@ import { invoke } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
 import { useStillOpen } from '../../common/fresh_row';
-import { mayLeave } from '../../common/unsaved';
+import { leaveThen } from '../../common/unsaved';
 import { cleanHtml } from '../../common/sanitize';
 import { Workspace } from '../../common/workspace';
 import { VisitReportPrint } from '../printing/visit_report_print';
@@ -44,24 +44,24 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
         });
     // Another workstation may have deleted the visit since the card was read: opening it says so, and the list loses
     // it. The form opens at once meanwhile.
-    const openVisit = async (row: VisitRow) => {
-        // Another visit opened over the form takes its place: what was typed there and not saved goes only on a yes.
-        if (!(await mayLeave())) return;
-        setOpen(row);
-        save.setError('');
-        invoke('get_patient_clinical_card', { patientId: card.anamnesis.id }).then(async (now) => {
-            if (now.visits.some((visit) => visit.id === row.id)) return;
-            setOpen((was) => (was !== 'new' && was?.id === row.id ? null : was));
-            save.setError(visitGone(row.date, careLeftBy(card, now, row.id)));
-            await reload();
-        }, () => undefined);
-    };
+    // Another visit opened over the form takes its place: what was typed there and not saved goes only on a yes.
+    const openVisit = (row: VisitRow) =>
+        leaveThen(() => {
+            setOpen(row);
+            save.setError('');
+            invoke('get_patient_clinical_card', { patientId: card.anamnesis.id }).then(async (now) => {
+                if (now.visits.some((visit) => visit.id === row.id)) return;
+                setOpen((was) => (was !== 'new' && was?.id === row.id ? null : was));
+                save.setError(visitGone(row.date, careLeftBy(card, now, row.id)));
+                await reload();
+            }, () => undefined);
+        });
     return (
         <div class="area-with-panel">
             <div class="area-main">
-                {!readOnly && <div class="actions"><button type="button" id="new-visit" onClick={() => void mayLeave().then((yes) => yes && setOpen('new'))}>Nová návštěva</button></div>}
+                {!readOnly && <div class="actions"><button type="button" id="new-visit" onClick={() => leaveThen(() => setOpen('new'))}>Nová návštěva</button></div>}
                 <ErrorLine text={save.error} />
-                <VisitList card={card} readOnly={readOnly} printable={!patientGone} onOpen={(row) => void openVisit(row)} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
+                <VisitList card={card} readOnly={readOnly} printable={!patientGone} onOpen={openVisit} onDelete={(row) => void remove(row)} onPrint={setPrinting} />
             </div>
             {open && (
                 // Each visit a panel of its own: another visit of the day is not taken for one that another station deleted.
