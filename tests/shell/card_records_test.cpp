@@ -332,6 +332,41 @@ TEST_F(CardRecordsTest, AVisitDeletedElsewhereTellsOfTheCareItLeftOnlyWhereItHad
     close(*program);
 }
 
+// Another visit opened over what was typed into a visit's form asks first: a no keeps the typing, a yes shows the
+// other visit as stored.
+TEST_F(CardRecordsTest, AnotherVisitOpenedOverTypingAsksFirst) {
+    start();
+    const auto patient = create_patient("Dvořák", "Petr", "7001011234", "M");
+    std::vector<std::int64_t> visits;
+    for (const auto& [date, time] : {std::pair{"2026-12-01", "08:30"}, std::pair{"2026-12-02", "10:15"}}) {
+        const json input = {
+            {"patientId", patient}, {"workplaceId", 1}, {"date", date}, {"time", time}, {"dekurz", "Kontrola"}};
+        visits.push_back(
+            page->evaluate("talvoran.invoke('create_patient_visit', {input: " + input.dump() + "}).then((v) => v.id)")
+                .get<std::int64_t>());
+    }
+    open_patient_on("dvorak", "visits");
+    wait_for("document.querySelectorAll('#visit-list [data-visit]').length === 2");
+    const auto edit = [&](std::int64_t visit) { page->evaluate(fmt::format("press('[data-edit=\"{}\"]')", visit)); };
+    edit(visits[0]);
+    wait_for("valueOf('#visit-panel [name=time]') === '08:30'");
+    page->evaluate("type('#visit-panel [name=bloodPressure]', '150/90')");
+    edit(visits[1]);
+    wait_for("!!document.getElementById('question-no')");
+    pictures("visit-opened-over-typing");
+    EXPECT_EQ(decline(), "Neuložené změny budou ztraceny. Pokračovat?");
+    EXPECT_EQ(page->evaluate("valueOf('#visit-panel [name=time]')"), "08:30");
+    EXPECT_EQ(page->evaluate("valueOf('#visit-panel [name=bloodPressure]')"), "150/90");
+    edit(visits[1]);
+    wait_for("!!document.getElementById('question-yes')");
+    page->evaluate("press('#question-yes')");
+    wait_for("valueOf('#visit-panel [name=time]') === '10:15'");
+    EXPECT_EQ(page->evaluate("valueOf('#visit-panel [name=bloodPressure]')"), "");
+    pictures("visit-opened-after-yes");
+    EXPECT_EQ(WindowTest::db().one<std::int64_t>("SELECT COUNT(*) FROM navstevy WHERE krevni_tlak <> ''"), 0);
+    close(*program);
+}
+
 TEST_F(CardRecordsTest, CareOutsideAVisitAndTheAssessmentsAddressees) {
     start();
     const auto patient = create_patient("Dvořák", "Petr", "7001011234", "M");
