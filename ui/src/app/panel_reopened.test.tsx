@@ -51,23 +51,28 @@ const panels: Panel[] = [
         open: (row) => fireEvent.click(document.querySelector(`[data-event="${row + 1}"] .event-open`)!) },
 ];
 
+/// The panel's screen on the stored records, its save answered with the refusal of a record deleted elsewhere.
+async function showWithSaveRefused({ tab, command, show }: Pick<Panel, 'tab' | 'command' | 'show'>) {
+    withPageStyle();
+    const stored = storedRecords();
+    const card = stored.reads.get_patient_clinical_card!() as { labResults: { dastaVersion: string }[]; prescriptions: { issueDate: string }[] };
+    // Results typed in by hand, the ones that open in the panel, and two prescriptions of one day, as a doctor's day has them.
+    for (const result of card.labResults) result.dastaVersion = 'RUCNI';
+    for (const prescription of card.prescriptions) prescription.issueDate = '01.12.2026';
+    answerOthers(() => []);
+    for (const [name, read] of Object.entries(stored.reads)) answer(name, (args) => read(args));
+    answer('get_patient_clinical_card', () => card);
+    answer(command, () => { throw refusal; });
+    if (show) show();
+    else render(<Doctor><PatientCard patientId={7} tab={tab} onClose={() => {}} /><QuestionBox /></Doctor>);
+    await replied();
+}
+
 describe('a panel that opens another record, or the same one again, after its record was found deleted elsewhere', () => {
     const cases = panels.flatMap((panel) => [{ ...panel, next: 1, what: 'another record' },
         ...(panel.reopens === false ? [] : [{ ...panel, next: 0, what: 'the same record' }])]);
     it.each(cases)('$tab: $what', async ({ tab, list, save, command, open = byDoubleClick(list), show, next }) => {
-        withPageStyle();
-        const stored = storedRecords();
-        const card = stored.reads.get_patient_clinical_card!() as { labResults: { dastaVersion: string }[]; prescriptions: { issueDate: string }[] };
-        // Results typed in by hand, the ones that open in the panel, and two prescriptions of one day, as a doctor's day has them.
-        for (const result of card.labResults) result.dastaVersion = 'RUCNI';
-        for (const prescription of card.prescriptions) prescription.issueDate = '01.12.2026';
-        answerOthers(() => []);
-        for (const [name, read] of Object.entries(stored.reads)) answer(name, (args) => read(args));
-        answer('get_patient_clinical_card', () => card);
-        answer(command, () => { throw refusal; });
-        if (show) show();
-        else render(<Doctor><PatientCard patientId={7} tab={tab} onClose={() => {}} /><QuestionBox /></Doctor>);
-        await replied();
+        await showWithSaveRefused({ tab, command, show });
         const panel = () => document.querySelector<HTMLElement>('.workspace')!;
         const saveIn = async () => {
             fireEvent.click(within(panel()).getByRole('button', { name: save }));
@@ -91,18 +96,7 @@ describe('another record opened over a form that holds what was typed', () => {
         '.workspace input[type=text]:not([disabled]):not([readonly]), .workspace textarea:not([disabled]):not([readonly])')];
     const values = () => textFields().map((field) => field.value);
     it.each(panels)('$tab: asks first, keeps the typing on a no, and on a yes shows and saves only the other record', async ({ list, tab, save, command, open = byDoubleClick(list), show }) => {
-        withPageStyle();
-        const stored = storedRecords();
-        const card = stored.reads.get_patient_clinical_card!() as { labResults: { dastaVersion: string }[]; prescriptions: { issueDate: string }[] };
-        for (const result of card.labResults) result.dastaVersion = 'RUCNI';
-        for (const prescription of card.prescriptions) prescription.issueDate = '01.12.2026';
-        answerOthers(() => []);
-        for (const [name, read] of Object.entries(stored.reads)) answer(name, (args) => read(args));
-        answer('get_patient_clinical_card', () => card);
-        answer(command, () => { throw refusal; });
-        if (show) show();
-        else render(<Doctor><PatientCard patientId={7} tab={tab} onClose={() => {}} /><QuestionBox /></Doctor>);
-        await replied();
+        await showWithSaveRefused({ tab, command, show });
         open(1);
         await replied();
         const other = values();
