@@ -158,7 +158,8 @@ describe('the practice catalogues', () => {
         fireEvent.click(hit()!);
         expect(await screen.findByText('Výkon 01022 už v seznamu pracoviště je.')).toBeTruthy();
         expect(calls('save_workplace_procedure')).toHaveLength(1);
-        await replied('get_workplace_procedures');
+        // The refusal read the whole screen again, the practice's policy beside the list too.
+        await replied();
     });
 
     it('confirm replacing every workplace\'s procedure list in those words, and import the file\'s text', async () => {
