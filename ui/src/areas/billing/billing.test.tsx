@@ -265,6 +265,8 @@ describe('a batch opened', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Otevřít kontrolní program' }));
         expect(await screen.findByText(/nebylo nalezeno prostředí Java/)).toBeTruthy();
         expect(calls('launch_vzp_kontrol')).toEqual([{ command: 'launch_vzp_kontrol', args: {} }]);
+        // The second save's answer may come after the checker's.
+        await replied();
     });
 });
 
