@@ -16,6 +16,7 @@ Db Call::db(std::string_view not_connected) {
     if (db_) return *db_;
     db_ = on_failure("Spojení s databází MariaDB selhalo: ", [&] { return pool_->acquire(); });
     if (held_not_done_) db_ = db_->telling_held(held_not_done_);
+    if (field_names_) db_ = db_->naming_fields(field_names_);
     if (checks_session_) {
         if (const auto began_on = state_.session_data.get()) {
             // A restore that died between the change of the mark and the swap replaced nothing.

@@ -35,6 +35,8 @@ public:
     void skip_session_check() { checks_session_ = false; }
     /// What the command did not do when another workstation holds its record: see `Db::telling_held`.
     void tell_held_as(std::function<std::string_view()> not_done) { held_not_done_ = std::move(not_done); }
+    /// The fields of the rows that the command saves, by which a refused value is told: see `Db::naming_fields`.
+    void name_fields_as(std::shared_ptr<const FieldNames> names) { field_names_ = std::move(names); }
 
     AppState& state() const { return state_; }
     platform::Window& window() const { return window_; }
@@ -79,6 +81,7 @@ private:
     std::function<void(std::string)> send_ahead_;
     std::size_t sent_ahead_ = 0;
     std::function<std::string_view()> held_not_done_;
+    std::shared_ptr<const FieldNames> field_names_;
     bool checks_session_ = true;
     bool writes_rows_ = false;
     std::vector<std::string> row_keys_;

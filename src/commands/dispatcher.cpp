@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "db/compared_save.h"
+#include "db/refused_value.h"
 #include "net/transfer.h"
 #include "records/json.h"
 
@@ -69,6 +71,31 @@ std::string_view not_done_when_held(const CommandTable::Command& command) {
     return not_done_in(deleted_elsewhere);
 }
 
+/// The fields of the rows that the command's saves compare, by the tables that their rows are read from; none where
+/// it compares none.
+std::shared_ptr<const FieldNames> field_names_of(const CommandTable::Command& command) {
+    std::shared_ptr<FieldNames> names;
+    for (const StoredRecord& record : command.records) {
+        if (record.compared == nullptr) continue;
+        const auto words = split_whitespace(record.compared_row);
+        if (words.size() < 2 || !equals_ignoring_ascii_case(words[0], "FROM")) continue;
+        if (!names) names = std::make_shared<FieldNames>();
+        names->add(trim_matches(words[1], "`"), *record.compared);
+    }
+    return names;
+}
+
+/// The refusal of a value that the server refused on a connection of the command's own, said in Czech after the
+/// command's words, with the server's as the detail.
+std::string told_refused(const DbError& failure, std::string_view not_done) {
+    const std::string text = failure.what();
+    std::string_view server = "error returned from database: ";
+    auto at = text.find(server);
+    if (at == std::string::npos) at = text.find(parent_row_not_found);
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + refused_value(DbError(text.substr(at), failure.code()), not_done, {}, nullptr, nullptr);
+}
+
 }  // namespace
 
 Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& window)
@@ -97,6 +124,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         Arguments arguments(command, values);
         Call call(state_, window_);
         call.tell_held_as(not_done);
+        call.name_fields_as(field_names_of(found->second));
         if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
         if (rows) call.write_rows(std::move(keys));
@@ -115,6 +143,8 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         // A connection of the command's own, not its call's, still says it in Czech.
         if (failure.is_held_elsewhere() && !failure.told_held_elsewhere())
             return {false, held_elsewhere(not_done(), failure.what())};
+        if (is_refused_value(failure.code()) && !failure.told_in_czech())
+            return {false, told_refused(failure, not_done())};
         return {false, failure.what()};
     } catch (const Failure& failure) {
         return {false, failure.what()};

@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/data_generation.h"
 #include "db/pool.h"
+#include "db/refused_value.h"
 
 namespace talvoran {
 std::string set_clause(const Assignments& assignments, Params& params) {
@@ -38,6 +39,12 @@ Db Db::telling_held(std::function<std::string_view()> not_done) const {
     return telling;
 }
 
+Db Db::naming_fields(std::shared_ptr<const FieldNames> names) const {
+    Db naming = *this;
+    naming.field_names_ = std::move(names);
+    return naming;
+}
+
 namespace {
 
 /// A statement that changes rows: its first word.
@@ -60,14 +67,26 @@ bool locks_rows(std::string_view sql) {
 
 }  // namespace
 
-void Db::throw_described(const DbError& cause) const {
+void Db::throw_described(const DbError& cause, std::string_view sql) const {
     if (held_not_done_ && cause.is_held_elsewhere() && !cause.told_held_elsewhere())
         throw DbError(description_ + held_elsewhere((*held_not_done_)(), cause.what()), cause.code(), true);
-    throw DbError(description_ + cause.what(), cause.code(), cause.told_held_elsewhere());
+    if (held_not_done_ && !passes_over_ && is_refused_value(cause.code()) && !cause.told_in_czech()) {
+        // The schema is read by a handle that tells nothing, so that its own failure is only passed over.
+        Db schema(pool_, connection_);
+        throw DbError(
+            description_ + refused_value(cause, (*held_not_done_)(), written_table(sql), field_names_.get(), &schema),
+            cause.code(), true);
+    }
+    throw DbError(description_ + cause.what(), cause.code(), cause.told_in_czech());
 }
 
 void Db::fail(std::string_view cause) const {
     throw_described(DbError(std::string(cause)));
+}
+
+void Db::fail_held(std::string_view detail) const {
+    const std::string_view not_done = held_not_done_ ? (*held_not_done_)() : not_done_in(deleted_elsewhere);
+    throw DbError(description_ + held_elsewhere(not_done, detail), 0, true);
 }
 
 void Db::fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const {
@@ -96,7 +115,7 @@ Written Db::run(std::string_view sql, const Params& params, const RowVisitor& vi
         }
         return connection_->run(sql, params, visit);
     } catch (const DbError& cause) {
-        throw_described(cause);
+        throw_described(cause, sql);
     }
 }
 
@@ -126,7 +145,7 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
         // The server ends a write that meets the swap of the data, which waits for it, as a deadlock.
         if (cause.ended_transaction() && !cause.is_connection_lost() && data_mark_changed())
             throw Failure(std::string(data_replaced));
-        throw_described(cause);
+        throw_described(cause, sql);
     }
 }
 
@@ -161,7 +180,10 @@ void Db::each_row_as_read(std::string_view sql, const Params& params, const RowV
 
 bool Db::try_run(std::string_view sql, const Params& params) const {
     try {
-        run(sql, params, {});
+        // A value refused here is passed over, and not worth reading the schema for.
+        Db passing = *this;
+        passing.passes_over_ = true;
+        passing.run(sql, params, {});
         return true;
     } catch (const DbError& error) {
         // A step passed over while another station holds its rows would leave the command half done.

@@ -17,6 +17,7 @@
 namespace talvoran {
 
 class Connection;
+class FieldNames;
 class Pool;
 
 /// The connection that a command works with. Copies share it; it goes back to its pool with the last of them.
@@ -36,6 +37,11 @@ public:
     [[nodiscard]] Db telling_held(std::string_view not_done) const {
         return telling_held([not_done] { return not_done; });
     }
+    /// The same connection, whose statement with a value that the server refuses (a duplicate of a unique key, a
+    /// value too long or out of range, a missing one, a reference, a check) says in Czech what was wrong, naming the
+    /// field by `names` where they know it, and what was not done as `telling_held` gives it; the server's words
+    /// follow. Without `telling_held` the server's words stand alone.
+    [[nodiscard]] Db naming_fields(std::shared_ptr<const FieldNames> names) const;
 
     template <class... Values>
     Written execute(std::string_view sql, const Values&... values) const {
@@ -111,6 +117,8 @@ public:
 
     /// Fails as a statement would: with this handle's description and then the cause.
     [[noreturn]] void fail(std::string_view cause) const;
+    /// Fails as a statement that another workstation holds up: see `telling_held`. `detail` says what was held.
+    [[noreturn]] void fail_held(std::string_view detail) const;
     /// After a write for one patient's row matched none: fails with `deleted_elsewhere` where the table has no row of
     /// the id, else says that `what` is another patient's.
     [[noreturn]] void fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const;
@@ -155,13 +163,18 @@ private:
     bool try_run(std::string_view sql, const Params& params) const;
     void update_where(std::string_view table, const Assignments& assignments, std::string_view condition,
                       const Params& params) const;
-    [[noreturn]] void throw_described(const DbError& cause) const;
+    /// `sql` is the statement that failed, where one did.
+    [[noreturn]] void throw_described(const DbError& cause, std::string_view sql = {}) const;
 
     std::shared_ptr<Pool> pool_;
     std::shared_ptr<Connection> connection_;
     std::string description_;
-    /// Gives one of the clauses in error.h; none where a held row is told in the server's words alone.
+    /// Gives one of the clauses in error.h; none where a held row or a refused value is told in the server's words
+    /// alone.
     std::shared_ptr<const std::function<std::string_view()>> held_not_done_;
+    std::shared_ptr<const FieldNames> field_names_;
+    /// A step that may fail without harm: a value that the server refuses stays in the server's words.
+    bool passes_over_ = false;
     /// The data mark that writes are meant for, if they are guarded.
     std::shared_ptr<const std::string> writes_on_;
 };

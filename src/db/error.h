@@ -59,14 +59,15 @@ public:
     static Cause cause_of(unsigned code);
 
     /// `code` is the server's or the client's error number, 0 for a failure found on this side. `told` marks a text
-    /// that says already in Czech that another workstation holds the record.
+    /// that says its cause in Czech already: that another workstation holds the record, or what value was refused.
     explicit DbError(const std::string& text, unsigned code = 0, bool told = false)
         : Failure(text), code_(code), told_(told) {}
 
     unsigned code() const { return code_; }
     /// A lock wait past the server's limit or a deadlock: another workstation works with the rows right now.
     bool is_held_elsewhere() const { return cause_of(code_) == Cause::held_elsewhere; }
-    bool told_held_elsewhere() const { return told_; }
+    bool told_held_elsewhere() const { return told_ && (code_ == 0 || is_held_elsewhere()); }
+    bool told_in_czech() const { return told_; }
     bool is_duplicate_key() const;
     bool is_missing_table_or_column() const;
     bool is_connection_lost() const;

@@ -6,7 +6,7 @@ namespace talvoran {
 NamedLock::NamedLock(Db db, std::string name, std::chrono::seconds wait) : db_(std::move(db)), name_(std::move(name)) {
     const bool is_taken =
         db_.one<bool>("SELECT COALESCE(GET_LOCK(MD5(CONCAT(DATABASE(), '/', ?)), ?), 0)", name_, wait.count());
-    if (!is_taken) db_.fail("se stejnými údaji právě pracuje jiná stanice, zkuste to prosím znovu");
+    if (!is_taken) db_.fail_held(fmt::format("the lock '{}' was not granted within {} s", name_, wait.count()));
 }
 
 NamedLock::~NamedLock() {

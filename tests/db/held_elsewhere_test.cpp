@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "db/named_lock.h"
 #include "db/transaction.h"
 #include "support/database_server.h"
 
@@ -85,6 +86,17 @@ TEST_F(HeldElsewhereTest, AConnectionThatNamesNoActLeavesTheServersWordsAsTheyAr
     const auto failure = failure_of([&] { plain.execute("UPDATE zapisy SET text = 'změna' WHERE id = 1"); });
     other.execute("ROLLBACK");
     EXPECT_THAT(failure.value_or(""), StartsWith("error returned from database: 1205 (HY000)"));
+}
+
+TEST_F(HeldElsewhereTest, ANamedLockThatAnotherStationHoldsIsToldInTheSameSentence) {
+    other.execute("DO GET_LOCK(MD5(CONCAT(DATABASE(), '/', 'rodná čísla')), 0)");
+    const auto failure = failure_of([&] {
+        const NamedLock lock(station.on_failure("Chyba při ukládání karty: "), "rodná čísla", std::chrono::seconds(1));
+    });
+    other.execute("DO RELEASE_LOCK(MD5(CONCAT(DATABASE(), '/', 'rodná čísla')))");
+    EXPECT_EQ(
+        failure.value_or(""),
+        fmt::format("Chyba při ukládání karty: {}the lock 'rodná čísla' was not granted within 1 s", refusal_of_save));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace talvoran::billing {
 
 BillingLock::BillingLock(Db db) : db_(std::move(db)) {
     const bool is_taken = db_.one<bool>("SELECT COALESCE(GET_LOCK(CONCAT(DATABASE(), '.davky'), 60), 0)");
-    if (!is_taken) db_.fail("s dávkami právě pracuje jiná stanice.");
+    if (!is_taken) db_.fail_held("the lock of the batches was not granted within 60 s");
 }
 
 BillingLock::~BillingLock() {

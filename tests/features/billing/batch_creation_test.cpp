@@ -210,7 +210,7 @@ TEST_F(BatchCreationTest, WorkstationsCreatingAtOnceWhileTheCareIndexesAreFirstB
             if (replies[i].ok) {
                 ++made;
             } else {
-                EXPECT_THAT(replies[i].text, EndsWith("s dávkami právě pracuje jiná stanice."))
+                EXPECT_THAT(replies[i].text, HasSubstr("Se záznamem právě pracuje jiná stanice; nic se "))
                     << requests[i].first << " in round " << round;
             }
         }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace talvoran {
+
+class Db;
+class DbError;
+struct ComparedField;
+
+/// The fields of the rows that a command saves, by the names that its screen gives them, so that a value that the
+/// server refuses is told by the field it was typed in.
+class FieldNames {
+public:
+    /// `fields` of a saved row of `table`, each read by an expression over its columns.
+    void add(std::string_view table, const std::vector<ComparedField>& fields);
+    /// The name of the field that `column` of `table` holds; empty where no field is known by a name of its own.
+    std::string_view of(std::string_view table, std::string_view column) const;
+    bool empty() const { return tables_.empty(); }
+
+private:
+    std::vector<std::pair<std::string, const std::vector<ComparedField>*>> tables_;
+};
+
+/// A duplicate of a unique key, a value too long or out of range, a null where none may be, a row that another still
+/// refers to or a reference to none, a failed check: a value of the statement that the server refused.
+bool is_refused_value(unsigned code);
+
+/// The table that a statement writes ("INSERT INTO t", "UPDATE t", "DELETE FROM t"); empty for any other.
+std::string written_table(std::string_view sql);
+
+/// The refusal of a value that the server refused, in Czech: what was wrong, naming the field by `names` where they
+/// know it, and `not_done` (a clause of error.h); the server's words follow. `table` is the one that the statement
+/// wrote; `schema`, where given, reads what the server knows of it (a key's columns, a text's length).
+std::string refused_value(const DbError& cause, std::string_view not_done, std::string_view table,
+                          const FieldNames* names, const Db* schema);
+
+}  // namespace talvoran
