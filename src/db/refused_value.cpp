@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "core/plural.h"
@@ -18,25 +19,30 @@ bool is_word_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-/// Whether `expression` names `column`, bare or in backticks, outside its quoted texts.
-bool names_column(std::string_view expression, std::string_view column) {
+/// The names in `expression`, bare or in backticks, outside its quoted texts, that may be columns: neither a number
+/// nor a function.
+std::vector<std::string_view> names_in(std::string_view expression) {
+    std::vector<std::string_view> names;
     for (std::size_t at = 0; at < expression.size();) {
         const char c = expression[at];
         if (c == '\'' || c == '"' || c == '`') {
             const auto end = expression.find(c, at + 1);
-            if (end == std::string_view::npos) return false;
-            if (c == '`' && equals_ignoring_ascii_case(expression.substr(at + 1, end - at - 1), column)) return true;
+            if (end == std::string_view::npos) break;
+            if (c == '`') names.push_back(expression.substr(at + 1, end - at - 1));
             at = end + 1;
         } else if (is_word_char(c)) {
             std::size_t end = at;
             while (end < expression.size() && is_word_char(expression[end])) ++end;
-            if (equals_ignoring_ascii_case(expression.substr(at, end - at), column)) return true;
+            const std::string_view word = expression.substr(at, end - at);
+            const auto next = expression.find_first_not_of(' ', end);
+            if (!is_all_digits(word) && (next == std::string_view::npos || expression[next] != '('))
+                names.push_back(word);
             at = end;
         } else {
             ++at;
         }
     }
-    return false;
+    return names;
 }
 
 /// A field named by its alias alone, such as "sort_order", has no name on its screen.
@@ -93,17 +99,23 @@ void FieldNames::add(std::string_view table, const std::vector<ComparedField>& f
 }
 
 std::string_view FieldNames::of(std::string_view table, std::string_view column) const {
-    const ComparedField* among = nullptr;
+    // A field read from the column alone names it better than one that reads it among others, as a fallback.
+    std::string_view best;
+    std::size_t fewest = 0;
     for (const auto& [name, fields] : tables_) {
         if (!equals_ignoring_ascii_case(name, table)) continue;
         for (const ComparedField& field : *fields) {
-            if (!is_screen_name(field.label) || !names_column(field.expression, column)) continue;
-            // A field read as the column itself names it better than one that reads it among others.
-            if (trim_matches(field.expression, " `") == column) return field.label;
-            if (among == nullptr) among = &field;
+            if (!is_screen_name(field.label)) continue;
+            const auto names = names_in(field.expression);
+            const bool reads = std::ranges::any_of(
+                names, [&](std::string_view each) { return equals_ignoring_ascii_case(each, column); });
+            if (reads && (best.empty() || names.size() < fewest)) {
+                best = field.label;
+                fewest = names.size();
+            }
         }
     }
-    return among == nullptr ? std::string_view() : std::string_view(among->label);
+    return best;
 }
 
 bool is_refused_value(unsigned code) {

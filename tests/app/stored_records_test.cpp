@@ -1568,5 +1568,181 @@ TEST_F(StoredRecords, AChangeOfAnotherStationBetweenASavesTransactionsStaysOrRef
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 
+// The server as the last guard of a save's values: the walk of the saves that carry what their screen read.
+
+/// What is wrong with the refusal of a value that its column cannot hold, empty if nothing: it says in Czech what was
+/// wrong, the server's words only after „Podrobnosti:“, and where they are the server's, that nothing was saved.
+std::string fault_of_refused_value(const std::string& text) {
+    static const std::regex server_words(
+        R"(\b\d{4} \(\w{5}\)|\b(Cannot|constraint|foreign|error|failed|Duplicate|Data too long|Out of range|cannot be )"
+        R"(null|Incorrect|Unknown|SQL)\b)");
+    const std::string said = text.substr(0, text.find(" Podrobnosti: "));
+    if (std::regex_search(said, server_words)) return "the server's words before „Podrobnosti:“";
+    if (said.size() != text.size() && said.find("nic se neuložilo.") == std::string::npos)
+        return "no word that nothing was saved";
+    return "";
+}
+
+/// A column of a saved table, as the server describes it.
+struct TableColumn {
+    std::string name;
+    std::string type;
+    std::optional<std::int64_t> length;
+    std::optional<std::int64_t> precision;
+    std::optional<std::int64_t> scale;
+    bool is_unsigned = false;
+};
+
+std::vector<TableColumn> columns_of(const Db& db, const std::string& table) {
+    std::vector<TableColumn> columns;
+    db.each_row(
+        "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
+        "COLUMN_TYPE LIKE '%unsigned%' FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+        "TABLE_NAME = ? ORDER BY ORDINAL_POSITION",
+        {table}, [&](const Row& row) {
+            columns.push_back({row.get<std::string>(0), row.get<std::string>(1),
+                               row.get<std::optional<std::int64_t>>(2), row.get<std::optional<std::int64_t>>(3),
+                               row.get<std::optional<std::int64_t>>(4), row.get<bool>(5)});
+        });
+    return columns;
+}
+
+/// The one column of `columns` that the field's expression reads, if it reads one alone.
+const TableColumn* column_read_by(const ComparedField& field, const std::vector<TableColumn>& columns) {
+    const TableColumn* read = nullptr;
+    for (const TableColumn& column : columns) {
+        if (!std::regex_search(field.expression, std::regex("\\b" + column.name + "\\b"))) continue;
+        if (read != nullptr) return nullptr;
+        read = &column;
+    }
+    return read;
+}
+
+/// A value that the column cannot hold, in the form of what the screen holds in the field; null where none is made.
+json beyond_column(const TableColumn& column, const json& value) {
+    const auto as_held = [&](const std::string& digits) -> json {
+        if (value.is_string()) return digits;
+        if (value.is_number()) return json::parse(digits);
+        return nullptr;
+    };
+    if ((column.type == "varchar" || column.type == "char" || column.type == "tinytext" || column.type == "text") &&
+        value.is_string() && column.length)
+        return std::string(static_cast<std::size_t>(*column.length) + 1, 'x');
+    static const std::map<std::string, std::string, std::less<>> past_integer{
+        {"tinyint", "1000"}, {"smallint", "100000"}, {"mediumint", "100000000"}, {"int", "10000000000"}};
+    if (const auto past = past_integer.find(column.type); past != past_integer.end()) return as_held(past->second);
+    if (column.type == "decimal" && column.precision && column.scale)
+        return as_held("1" + std::string(static_cast<std::size_t>(*column.precision - *column.scale), '0'));
+    return nullptr;
+}
+
+/// A stored value in the form of what the screen holds in the field.
+json as_screen_holds(const std::optional<std::string>& stored, const json& value) {
+    if (!stored) return nullptr;
+    if (value.is_boolean()) return *stored != "0";
+    if (value.is_number_integer()) return std::stoll(*stored);
+    if (value.is_number()) return std::stod(*stored);
+    return *stored;
+}
+
+/// The unique keys of a table but its primary one, each with its columns.
+std::map<std::string, std::vector<std::string>> unique_keys_of(const Db& db, const std::string& table) {
+    std::map<std::string, std::vector<std::string>> keys;
+    db.each_row(
+        "SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+        "TABLE_NAME = ? AND NON_UNIQUE = 0 AND INDEX_NAME <> 'PRIMARY' ORDER BY INDEX_NAME, SEQ_IN_INDEX",
+        {table}, [&](const Row& row) { keys[row.get<std::string>(0)].push_back(row.get<std::string>(1)); });
+    return keys;
+}
+
+// Every save that carries what its screen read, given in one of its compared fields a text longer than its column or a
+// number out of its column's range, and given another record's values of each unique key of its row: it is refused
+// in Czech, saying that nothing was saved where the server refused, and nothing is stored. A save whose own rule cuts
+// the value to its column, or takes it as none, goes through.
+TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordHasIsRefusedInCzechAndStoresNothing) {
+    std::vector<std::string> failures;
+    std::map<std::string, int> cases;
+    int by_server = 0;
+    int taken = 0;
+    for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
+        const std::string label = fmt::format("{} ({} {})", name, record.kind, record.id);
+        try {
+            FreshSave save(*this, name, command, record);
+            if (auto not_made = save.make(workstation); !not_made.empty())
+                return failures.push_back(fmt::format("{}: {}", label, not_made));
+            const std::vector<TableColumn> columns = columns_of(db, save.table());
+            // The field by which the server's refusal is told, where its screen gives it a name.
+            const auto refused = [&](const std::string& kind, const std::string& what, const json& arguments,
+                                     const std::string& named = {}, const std::string& of_column = {}) {
+                ++cases[kind];
+                const auto tables = checksums();
+                const Reply reply = workstation.run(name, arguments);
+                std::vector<std::string> faults;
+                // Two records with one value of a unique key are never the save's to take.
+                if (reply.ok && kind == "duplicate") faults.push_back("answered as done");
+                if (reply.ok && kind != "duplicate") ++taken;
+                const bool server_refused =
+                    !reply.ok && reply.text.find("Podrobnosti: error returned from database") != std::string::npos;
+                if (server_refused) ++by_server;
+                // A value that the save writes into another table too may be refused there, by a column of no field.
+                const bool of_field =
+                    of_column.empty() || reply.text.find("column '" + of_column + "'") != std::string::npos;
+                if (server_refused && !named.empty() && of_field &&
+                    reply.text.substr(0, reply.text.find(" Podrobnosti: ")).find("„" + named + "“") ==
+                        std::string::npos)
+                    faults.push_back("no word of „" + named + "“");
+                if (auto fault = reply.ok ? "" : fault_of_refused_value(reply.text); !fault.empty())
+                    faults.push_back(fault);
+                if (!reply.ok && checksums() != tables) faults.push_back("stored something");
+                if (!faults.empty())
+                    failures.push_back(fmt::format("{}, {}: {} ({})", label, what, join(faults, ", "),
+                                                   truncate_chars(reply.text, 240)));
+            };
+            std::map<std::string, const ComparedField*> field_of_column;
+            for (const ComparedField& field : *record.compared) {
+                if (names_a_record(field.key, record.id) || !save.arguments[save.input].contains(field.key)) continue;
+                const TableColumn* column = column_read_by(field, columns);
+                if (column == nullptr) continue;
+                field_of_column.emplace(column->name, &field);
+                const json beyond = beyond_column(*column, save.arguments[save.input][field.key]);
+                if (beyond.is_null()) continue;
+                refused(beyond.is_string() && !column->precision ? "too long" : "out of range",
+                        fmt::format("„{}“ beyond its {} column {}", field.label, column->type, column->name),
+                        save.with_value(field.key, beyond),
+                        std::regex_match(field.label, std::regex("[a-z0-9_]*")) ? "" : field.label, column->name);
+            }
+            for (const auto& [key, key_columns] : unique_keys_of(db, save.table())) {
+                if (!std::ranges::all_of(key_columns,
+                                         [&](const auto& column) { return field_of_column.contains(column); }))
+                    continue;
+                FreshSave other(*this, name, command, record);
+                if (auto not_made = other.make(workstation); !not_made.empty())
+                    return failures.push_back(fmt::format("{}: the other record: {}", label, not_made));
+                const auto other_row = other.row();
+                json arguments = save.arguments;
+                bool comparable = true;
+                for (const std::string& column : key_columns) {
+                    const std::string& field = field_of_column.at(column)->key;
+                    const json value = as_screen_holds(other_row.at(column), arguments[save.input][field]);
+                    comparable = comparable && !value.is_null();
+                    arguments[save.input][field] = value;
+                }
+                // A key of one field is told by it.
+                if (comparable)
+                    refused("duplicate", fmt::format("a duplicate of the key {}", key), arguments,
+                            key_columns.size() == 1 ? field_of_column.at(key_columns.front())->label : "");
+            }
+        } catch (const std::exception& cause) {
+            failures.push_back(
+                fmt::format("{}: the case could not be made: {}", label, truncate_chars(cause.what(), 200)));
+        }
+    });
+    std::cout << fmt::format(
+        "{} texts too long, {} numbers out of range, {} duplicates of a unique key; {} refused "
+        "by the server, {} taken by the save's own rule; {} failed\n",
+        cases["too long"], cases["out of range"], cases["duplicate"], by_server, taken, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
 }  // namespace
 }  // namespace talvoran::test
