@@ -5,6 +5,7 @@
 
 #include "commands/app_state.h"
 #include "commands/dispatcher.h"
+#include "db/compared_save.h"
 #include "db/pool.h"
 #include "net/http.h"
 #include "support/timing.h"
@@ -91,6 +92,17 @@ std::string send_then_store(Call& call, std::int64_t id, std::string url, bool s
     return "odesláno";
 }
 
+const std::vector<ComparedField>& note_fields() {
+    static const std::vector<ComparedField> fields{{"text", "Poznámka", "COALESCE(text, '')"}};
+    return fields;
+}
+
+/// Writes a note on the command's connection, or on one of its own taken from the pool.
+void save_note(Call& call, std::int64_t id, std::string text, bool own_connection) {
+    const Db db = own_connection ? call.db().pool().acquire() : call.db();
+    db.on_failure("Chyba uložení zápisu: ").execute("UPDATE zapisy SET text = ? WHERE id = ?", text, id);
+}
+
 CommandTable test_commands() {
     CommandTable table;
     table.add("save_blood_group", save_blood_group, {"item"});
@@ -104,6 +116,8 @@ CommandTable test_commands() {
     table.add("throw_anything", throw_anything);
     table.add("ask_database", ask_database, {"seconds"});
     table.add("send_then_store", send_then_store, {"id", "url", "storeFirst"}).sends("record", "id");
+    table.add("save_note", save_note, {"id", "text", "ownConnection"})
+        .saves("record", "id", note_fields(), "FROM zapisy WHERE id = ?");
     return table;
 }
 
@@ -271,6 +285,30 @@ TEST_F(DispatcherTest, ARowHeldElsewhereIsToldWithWhatWasNotSentOrThatTheRequest
                                   "odešel, ale jeho výsledek se neuložil. Než jej pošlete znovu, ověřte stav záznamu. "
                                   "Podrobnosti: error returned from database: 1205"));
     EXPECT_EQ(peer.requests().size(), 1u);
+    EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = 1"), "první");
+}
+
+// A value that the server refuses is told in Czech by the field that the command's save names, and on a connection of
+// the command's own, where the save's fields are not known, without it.
+TEST_F(DispatcherTest, AValueThatTheServerRefusesIsToldInCzechByTheSavesField) {
+    DatabaseServer& server = DatabaseServer::shared();
+    const std::string database = server.create_empty_database();
+    const Db db = server.connect(database);
+    db.execute("CREATE TABLE zapisy (id INT PRIMARY KEY, text VARCHAR(5) NOT NULL)");
+    db.execute("INSERT INTO zapisy VALUES (1, 'první')");
+    state.database.change([&](DatabaseState& current) { current.pool = Pool::open(server.login(database)); });
+    const auto arguments = [](bool own) {
+        return nlohmann::json{{"id", 1}, {"text", "příliš dlouhý"}, {"ownConnection", own}}.dump();
+    };
+    const std::string server_words =
+        " Podrobnosti: error returned from database: 1406 (22001): Data too long for column 'text' at row 1";
+    EXPECT_EQ(run("save_note", arguments(false)),
+              "error Chyba uložení zápisu: Text v poli „Poznámka“ je delší, než databáze dovolí (nejvýše 5 znaků); "
+              "nic se neuložilo." +
+                  server_words);
+    EXPECT_EQ(
+        run("save_note", arguments(true)),
+        "error Chyba uložení zápisu: Jeden z textů je delší, než databáze dovolí; nic se neuložilo." + server_words);
     EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = 1"), "první");
 }
 
