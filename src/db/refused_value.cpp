@@ -196,11 +196,11 @@ std::string refused_value(const DbError& cause, std::string_view not_done, std::
                 if (!all_named) fields.clear();
             }
             if (fields.size() == 1) {
-                said = fmt::format("Hodnotu {} v poli {} už má jiný záznam", quoted(found[0]), quoted(fields[0]));
+                said = fmt::format("Jiný záznam už má hodnotu {} v poli {}", quoted(found[0]), quoted(fields[0]));
             } else if (!fields.empty()) {
-                said = fmt::format("Stejné údaje v polích {} už má jiný záznam", quoted_list(fields));
+                said = fmt::format("Jiný záznam už má stejné údaje v polích {}", quoted_list(fields));
             } else {
-                said = "Stejné údaje už má jiný záznam";
+                said = "Jiný záznam už má stejné údaje";
             }
             break;
         }
@@ -232,8 +232,7 @@ std::string refused_value(const DbError& cause, std::string_view not_done, std::
         case ER_BAD_NULL_ERROR: {
             const auto found = groups(message, R"(Column '([^']*)')");
             const std::string name = found.empty() ? "" : name_of(table, found[0]);
-            said =
-                name.empty() ? "Jeden z povinných údajů chybí" : fmt::format("Pole {} musí být vyplněno", quoted(name));
+            said = name.empty() ? "Jeden z povinných údajů chybí" : fmt::format("Pole {} je povinné", quoted(name));
             break;
         }
         case ER_ROW_IS_REFERENCED:
@@ -247,7 +246,7 @@ std::string refused_value(const DbError& cause, std::string_view not_done, std::
             const std::string name = found.empty() ? "" : name_of(found[0], found[1]);
             said = name.empty() ? fmt::format("Z{}", std::string_view(parent_row_not_found).substr(1))
                                 : fmt::format(
-                                      "Pole {} odkazuje na záznam, který v databázi není (mezitím jej mohl "
+                                      "Záznam, na který odkazuje pole {}, v databázi není (mezitím jej mohl "
                                       "smazat jiný uživatel)",
                                       quoted(name));
             break;

@@ -61,9 +61,9 @@ TEST_F(RefusedValueTest, EachValueThatTheServerRefusesIsToldInCzechByItsFieldAnd
         std::string said;
         std::string server;
     } cases[] = {
-        {"cece", 1, "M", 1, "C", "Hodnotu „cece“ v poli „Název (zkratka)“ už má jiný záznam",
+        {"cece", 1, "M", 1, "C", "Jiný záznam už má hodnotu „cece“ v poli „Název (zkratka)“",
          "1062 (23000): Duplicate entry 'cece' for key 'uq_zapisy_nazev'"},
-        {"dddd", 1, "M", 1, "A", "Stejné údaje už má jiný záznam",
+        {"dddd", 1, "M", 1, "A", "Jiný záznam už má stejné údaje",
          "1062 (23000): Duplicate entry 'A-B' for key 'uq_zapisy_kod'"},
         {"dlouhý", 1, "M", 1, "C", "Text v poli „Název (zkratka)“ je delší, než databáze dovolí (nejvýše 4 znaky)",
          "1406 (22001): Data too long for column 'nazev' at row 1"},
@@ -73,7 +73,7 @@ TEST_F(RefusedValueTest, EachValueThatTheServerRefusesIsToldInCzechByItsFieldAnd
          "1264 (22003): Out of range value for column 'poradi' at row 1"},
         {"dddd", 1, "X", 1, "C", "Hodnota v poli „Pohlaví“ není dovolená", "4025 (23000): CONSTRAINT `zapisy.pohlavi`"},
         {"dddd", 1, "M", 7, "C",
-         "Pole „Skupina“ odkazuje na záznam, který v databázi není (mezitím jej mohl smazat jiný uživatel)",
+         "Záznam, na který odkazuje pole „Skupina“, v databázi není (mezitím jej mohl smazat jiný uživatel)",
          "1452 (23000): Cannot add or update a child row"},
     };
     const std::string before = rows();
@@ -94,7 +94,7 @@ TEST_F(RefusedValueTest, EachValueThatTheServerRefusesIsToldInCzechByItsFieldAnd
     }
     // A null where none may be, and an update, which names the table after its verb.
     EXPECT_EQ(failure_of([&] { station.execute("UPDATE zapisy SET nazev = NULL WHERE id = 1"); }).value_or(""),
-              "Chyba při ukládání zápisu: Pole „Název (zkratka)“ musí být vyplněno; nic se neuložilo. Podrobnosti: "
+              "Chyba při ukládání zápisu: Pole „Název (zkratka)“ je povinné; nic se neuložilo. Podrobnosti: "
               "error returned from database: 1048 (23000): Column 'nazev' cannot be null");
     // A row that another refers to, deleted by a station that says what it did not do.
     const Db deleting = server.connect(database).telling_held("nic se nesmazalo.");
@@ -111,7 +111,7 @@ TEST_F(RefusedValueTest, AFieldWithNoNameOnItsScreenOrATableOfNoSaveIsToldWithou
         "neuložilo. Podrobnosti: error returned from database: 1406 (22001): Data too long for column 'obor' at "
         "row 1");
     EXPECT_THAT(failure_of([&] { station.execute("INSERT INTO skupiny VALUES (1)"); }).value_or(""),
-                testing::StartsWith("Chyba při ukládání zápisu: Stejné údaje už má jiný záznam; nic se neuložilo."));
+                testing::StartsWith("Chyba při ukládání zápisu: Jiný záznam už má stejné údaje; nic se neuložilo."));
 }
 
 TEST_F(RefusedValueTest, AConnectionThatNamesNoActOrAStepThatMayFailLeaveTheServersWordsAsTheyAre) {

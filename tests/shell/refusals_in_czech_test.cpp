@@ -72,9 +72,10 @@ TEST_F(RefusalsInCzechTest, AHeldCardVisitOrDocumentAndADuplicateNameAreToldInCz
     page->evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
     page->evaluate("press('#save-prepared-texts')");
     wait_for(*page, "!!document.querySelector('#prepared-texts-form .error')");
-    EXPECT_THAT(text_of(*page, "#prepared-texts-form .error"),
-                StartsWith("Chyba při aktualizaci předpřipraveného textu: Hodnotu „cece“ v poli „Název (zkratka)“ už "
-                           "má jiný záznam; nic se neuložilo."));
+    EXPECT_THAT(
+        text_of(*page, "#prepared-texts-form .error"),
+        StartsWith("Chyba při aktualizaci předpřipraveného textu: Jiný záznam už má hodnotu „cece“ v poli „Název "
+                   "(zkratka)“; nic se neuložilo."));
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM texty WHERE nazev = 'cece'"), 1);
     EXPECT_EQ(page->evaluate("document.querySelector('#prepared-texts-form [name=name]').value"), "cece");
     pictures(*page, "prepared-text-duplicate-name");
