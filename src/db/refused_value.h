@@ -19,7 +19,6 @@ public:
     void add(std::string_view table, const std::vector<ComparedField>& fields);
     /// The name of the field that `column` of `table` holds; empty where no field is known by a name of its own.
     std::string_view of(std::string_view table, std::string_view column) const;
-    bool empty() const { return tables_.empty(); }
 
 private:
     std::vector<std::pair<std::string, const std::vector<ComparedField>*>> tables_;
