@@ -70,6 +70,16 @@ void Connection::check(bool succeeded) const {
 }
 
 bool Connection::answers() {
+    // A server that ended the session, was stopped or restarted has closed the socket by then, which this computer
+    // knows without a round trip; only bytes that nothing asked for make the server answer a ping first.
+    switch (platform::socket_heard(static_cast<int>(mysql_get_socket(handle_.get())))) {
+        case platform::SocketHeard::nothing:
+            return true;
+        case platform::SocketHeard::closed:
+            return false;
+        case platform::SocketHeard::bytes:
+            break;
+    }
     return mysql_ping(handle_.get()) == 0;
 }
 

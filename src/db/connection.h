@@ -53,6 +53,7 @@ public:
     /// Before a write in the open transaction: the watch's first step, where the write is the first that concerns it.
     void note_write(std::string_view sql);
 
+    /// Whether the server still holds the connection, as far as this computer has heard.
     bool answers();
     bool is_reusable() const { return is_reusable_ && depth_ == 0; }
     void close_after_use() { is_reusable_ = false; }
