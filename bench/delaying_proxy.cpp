@@ -296,6 +296,7 @@ DelayingProxy::Trips DelayingProxy::trips() const {
         for (const std::string& trip : pair->trips) {
             ++counted.total;
             ++counted.by_kind[trip];
+            counted.in_order.push_back(trip);
         }
     }
     return counted;

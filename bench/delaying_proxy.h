@@ -29,6 +29,8 @@ public:
         /// By what the client asked: "login", "ping", "query: START TRANSACTION", "prepare: SELECT …",
         /// "execute: SELECT …" (the statement's text as prepared, cut short).
         std::map<std::string, int> by_kind;
+        /// Each connection's in turn.
+        std::vector<std::string> in_order;
     };
     /// Forgets what was counted so far.
     void reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <string>
@@ -57,6 +58,10 @@ void print(const Measured& measured) {
     for (const auto& [kind, count] : measured.trips.by_kind) kinds.emplace_back(count, kind);
     std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [count, kind] : kinds) fmt::print("  {:3} {}\n", count, kind);
+    if (std::getenv("TRIPS_IN_ORDER") != nullptr) {
+        fmt::print("  in order:\n");
+        for (const std::string& trip : measured.trips.in_order) fmt::print("    {}\n", trip);
+    }
 }
 
 }  // namespace
