@@ -5,6 +5,7 @@
 #include <mysql.h>
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/network.h"
@@ -70,6 +71,18 @@ void Connection::check(bool succeeded) const {
 }
 
 bool Connection::answers() {
+    settle();
+    if (!is_reusable_) return false;
+    // A server that ended the session, was stopped or restarted has closed the socket by then, which this computer
+    // knows without a round trip; only bytes that nothing asked for make the server answer a ping first.
+    switch (platform::socket_heard(static_cast<int>(mysql_get_socket(handle_.get())))) {
+        case platform::SocketHeard::nothing:
+            return true;
+        case platform::SocketHeard::closed:
+            return false;
+        case platform::SocketHeard::bytes:
+            break;
+    }
     return mysql_ping(handle_.get()) == 0;
 }
 
@@ -81,7 +94,34 @@ void Connection::stream(std::string_view sql, const Params& params, const RowVis
     guarded([&] { return run_prepared(sql, params, visit, true); });
 }
 
+void Connection::send_unanswered(std::string_view sql) {
+    settle();
+    if (mysql_send_query(handle_.get(), sql.data(), static_cast<unsigned long>(sql.size())) == 0)
+        answer_pending_ = true;
+    else
+        close_after_use();
+}
+
+void Connection::settle() noexcept {
+    if (!answer_pending_) return;
+    answer_pending_ = false;
+    MYSQL* handle = handle_.get();
+    if (mysql_read_query_result(handle) != 0) return close_after_use();
+    mysql_free_result(mysql_store_result(handle));
+}
+
+int Connection::take_lock_slot() {
+    for (int slot = 0; slot < 32; ++slot) {
+        if (!(lock_slots_ & (1u << slot))) {
+            lock_slots_ |= 1u << slot;
+            return slot;
+        }
+    }
+    throw std::logic_error("a connection holds 32 named locks");
+}
+
 Written Connection::guarded(const std::function<Written()>& statement) {
+    settle();
     if (transaction_lost_) throw *transaction_lost_;
     try {
         return statement();

@@ -53,7 +53,16 @@ public:
     /// Before a write in the open transaction: the watch's first step, where the write is the first that concerns it.
     void note_write(std::string_view sql);
 
+    /// Whether the server still holds the connection, as far as this computer has heard.
     bool answers();
+
+    /// Sends a statement without values whose answer nothing waits for, such as a lock's release: the answer is read
+    /// before the next statement, or when the connection is next handed out. A failure closes the connection after
+    /// use, which ends what the statement would have.
+    void send_unanswered(std::string_view sql);
+    /// A slot of its own for each named lock that the connection holds, in which the server keeps the lock's name.
+    int take_lock_slot();
+    void free_lock_slot(int slot) { lock_slots_ &= ~(1u << slot); }
     bool is_reusable() const { return is_reusable_ && depth_ == 0; }
     void close_after_use() { is_reusable_ = false; }
     std::chrono::steady_clock::time_point opened_at() const { return opened_at_; }
@@ -65,6 +74,8 @@ private:
     Written run_text(std::string_view sql);
     Written run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit, bool streamed = false);
     void check(bool succeeded) const;
+    /// Reads the answer of a statement sent unanswered.
+    void settle() noexcept;
 
     std::unique_ptr<st_mysql, void (*)(st_mysql*)> handle_;
     std::map<std::string, Statement, std::less<>> statements_;
@@ -77,6 +88,8 @@ private:
     /// Why the server ended the open transaction. Later statements would commit one by one, so they fail with it too.
     std::optional<DbError> transaction_lost_;
     bool is_reusable_ = true;
+    bool answer_pending_ = false;
+    unsigned lock_slots_ = 0;
 };
 
 }  // namespace talvoran

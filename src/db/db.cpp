@@ -132,7 +132,11 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
         pool_->transaction_begins();
         connection_->begin();
         try {
-            if (writes_on_) check_data_mark();
+            if (writes_on_) {
+                check_data_mark();
+                // The row's checks before the write lock rows too: the mark is read once per transaction.
+                connection_->note_data_mark_read();
+            }
             connection_->note_write(sql);
             const Written written = connection_->run(sql, params, {});
             connection_->commit();

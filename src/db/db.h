@@ -151,6 +151,7 @@ public:
 private:
     friend class Pool;
     friend class Transaction;
+    friend class NamedLock;
 
     Db(std::shared_ptr<Pool> pool, std::shared_ptr<Connection> connection);
 

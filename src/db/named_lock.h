@@ -19,6 +19,8 @@ public:
 private:
     Db db_;
     std::string name_;
+    /// Where the connection keeps the lock's name, hashed.
+    int slot_;
 };
 
 }  // namespace talvoran

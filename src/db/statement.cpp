@@ -186,9 +186,8 @@ void throw_db_error(unsigned code, const char* state, const char* message) {
 }
 
 Statement::Statement(MYSQL* connection, std::string_view sql)
-    : handle_(mysql_stmt_init(connection), [](MYSQL_STMT* handle) { mysql_stmt_close(handle); }) {
+    : handle_(mysql_stmt_init(connection), [](MYSQL_STMT* handle) { mysql_stmt_close(handle); }), unprepared_(sql) {
     if (!handle_) throw std::bad_alloc();
-    check(mysql_stmt_prepare(handle_.get(), sql.data(), sql.size()));
 }
 
 void Statement::check(int status) const {
@@ -218,16 +217,54 @@ void Statement::stream(const Params& params, const RowVisitor& visit) {
     mysql_stmt_free_result(handle);
 }
 
+namespace {
+
+/// The `?` of `sql` outside quotes and comments, as the server counts its parameters.
+std::size_t placeholders_in(std::string_view sql) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            for (++i; i < sql.size() && sql[i] != c; ++i)
+                if (sql[i] == '\\' && c != '`') ++i;
+        } else if (c == '-' && sql.substr(i).starts_with("-- ")) {
+            i = std::min(sql.find('\n', i), sql.size());
+        } else if (c == '#') {
+            i = std::min(sql.find('\n', i), sql.size());
+        } else if (c == '/' && sql.substr(i).starts_with("/*")) {
+            i = std::min(sql.find("*/", i + 2), sql.size()) + 1;
+        } else if (c == '?') {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
 void Statement::execute(const Params& params) {
-    if (const auto expected = mysql_stmt_param_count(handle_.get()); expected != params.size()) {
+    MYSQL_STMT* handle = handle_.get();
+    const bool is_prepared = unprepared_.empty();
+    if (const auto expected = is_prepared ? mysql_stmt_param_count(handle) : placeholders_in(unprepared_);
+        expected != params.size()) {
         throw std::logic_error(fmt::format("a statement with {} parameters was given {}", expected, params.size()));
     }
     std::deque<std::string> decimal_texts;
     std::vector<MYSQL_BIND> binds;
     binds.reserve(params.size());
     for (const Param& param : params) binds.push_back(std::visit(ParamBinder{decimal_texts}, param.value));
-    if (!binds.empty()) check(mysql_stmt_bind_param(handle_.get(), binds.data()));
-    check(mysql_stmt_execute(handle_.get()));
+    if (is_prepared) {
+        if (!binds.empty()) check(mysql_stmt_bind_param(handle, binds.data()));
+        check(mysql_stmt_execute(handle));
+        return;
+    }
+    // The preparation and the first run go out together; the parameters are bound before the server has counted them.
+    unsigned count = static_cast<unsigned>(binds.size());
+    check(mysql_stmt_attr_set(handle, STMT_ATTR_PREBIND_PARAMS, &count));
+    if (!binds.empty()) check(mysql_stmt_bind_param(handle, binds.data()));
+    const std::string sql = std::move(unprepared_);
+    unprepared_.clear();
+    check(mariadb_stmt_execute_direct(handle, sql.data(), sql.size()));
 }
 
 void Statement::fetch_rows(const RowVisitor& visit) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "db/params.h"
@@ -21,7 +22,8 @@ struct Written {
 
 using RowVisitor = std::function<void(const Row&)>;
 
-/// One prepared statement.
+/// One prepared statement. It is prepared with its first run, in the same round trip: a slow network pays one trip
+/// for a statement that a command runs once, not two.
 class Statement {
 public:
     Statement(st_mysql* connection, std::string_view sql);
@@ -38,6 +40,8 @@ private:
     void check(int status) const;
 
     std::unique_ptr<st_mysql_stmt, void (*)(st_mysql_stmt*)> handle_;
+    /// Until its first run.
+    std::string unprepared_;
 };
 
 [[noreturn]] void throw_db_error(unsigned code, const char* state, const char* message);

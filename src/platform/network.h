@@ -31,6 +31,18 @@ enum class TcpReach {
 /// What a connect to the port finds within `limit`; an accepted connection is closed at once.
 TcpReach reach_tcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
 
+enum class SocketHeard {
+    /// Nothing has arrived since the last read, and the peer has not closed the connection.
+    nothing,
+    /// The peer closed the connection, or it failed.
+    closed,
+    /// Bytes wait to be read.
+    bytes,
+};
+
+/// What a connected socket has heard by now, asking nothing over the network.
+SocketHeard socket_heard(int descriptor);
+
 /// This computer's name in the network, as its owner named it; "" where it has none.
 std::string computer_name();
 

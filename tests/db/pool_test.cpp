@@ -41,6 +41,21 @@ TEST_F(PoolTest, ReusesAConnectionAndClosesThoseLeftIdle) {
         "the connections left idle too long closed", [&] { return connections() == 1; }, 10s);
 }
 
+// The pool asks the server nothing of an idle connection before it hands it out: one that the server ended is known by
+// its closed socket.
+TEST_F(PoolTest, ReplacesAnIdleConnectionThatTheServerEnded) {
+    const auto pool = Pool::open(server.login(database), {.connections = 2, .wait = 5s});
+    const auto id = [&] { return pool->acquire().one<std::int64_t>("SELECT CONNECTION_ID()"); };
+    const std::int64_t ended = id();
+    observer.execute(fmt::format("KILL CONNECTION {}", ended));
+    wait_until(
+        "the server ended the session",
+        [&] { return !observer.exists("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ?", ended); }, 10s);
+    const std::int64_t next = id();
+    EXPECT_NE(next, ended);
+    EXPECT_EQ(id(), next) << "the new connection is handed out again";
+}
+
 TEST_F(PoolTest, OpensANewConnectionWhenAskedEvenWithOneIdle) {
     const auto pool = Pool::open(server.login(database), {.connections = 3, .wait = 5s});
     const auto idle = pool->acquire().one<std::int64_t>("SELECT CONNECTION_ID()");

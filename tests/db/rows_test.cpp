@@ -196,5 +196,36 @@ TEST_F(RowsTest, AVisitorThatFailsHalfwayLeavesTheConnectionReady) {
     EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM polozky"), 20001);
 }
 
+// A statement is prepared with its first run, in the same trip to the server: what the server refuses there, at the
+// preparation or at the run, fails that statement alone.
+TEST_F(RowsTest, AStatementRefusedAtItsFirstRunLeavesTheConnectionReady) {
+    struct Case {
+        const char* sql;
+        Params params;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"SELEC ? FROM polozky", {1}, "1064"},
+        {"SELECT nic FROM polozky WHERE id = ?", {1}, "1054"},
+        {"INSERT INTO polozky (id, prijmeni) VALUES (?, ?)", {1, "Dvořák"}, "1062"},
+        {"SELECT ? + ? FROM polozky", {1}, "a statement with 2 parameters was given 1"},
+        {"SELECT '?', \"?\", `prijmeni` FROM polozky WHERE id = ? -- ?\n", {1, 2}, "with 1 parameters was given 2"},
+    };
+    for (const Case& refused : cases) {
+        std::string failure = "ran";
+        try {
+            db.each_row(refused.sql, refused.params, {});
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        EXPECT_THAT(failure, HasSubstr(refused.failure)) << refused.sql;
+        EXPECT_EQ(db.one<std::string>("SELECT prijmeni FROM polozky WHERE id = ?", 1), "Dvořák") << refused.sql;
+    }
+    // Refused at its run, the statement runs again as new, and then as prepared.
+    for (const std::int64_t id : {2, 3}) db.execute("INSERT INTO polozky (id, prijmeni) VALUES (?, ?)", id, "Novák");
+    EXPECT_EQ(db.one<std::int64_t>("SELECT COUNT(*) FROM polozky WHERE prijmeni = ?", "Novák"), 2);
+    EXPECT_EQ((db.one<std::string>("SELECT CONCAT('?', ?, \"?\") FROM polozky WHERE id = ?", "x", 1)), "?x?");
+}
+
 }  // namespace
 }  // namespace talvoran::test

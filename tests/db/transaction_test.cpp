@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "db/named_lock.h"
 #include "db/transaction.h"
 #include "support/database_server.h"
@@ -48,6 +50,33 @@ TEST_F(TransactionTest, NamedLockHoldsAcrossConnections) {
     {
         const NamedLock lock(db, "zapisy");
         EXPECT_EQ(other.one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/zapisy')))"), 0);
+    }
+}
+
+// A lock's release goes out without its answer, which the connection reads before its next statement: by then the
+// server has let the lock go, whichever of the connection's locks it was.
+TEST_F(TransactionTest, NamedLocksGoInAnyOrderAndTheConnectionGoesOn) {
+    const Db other = server.connect(database);
+    const auto is_free = [&](const char* name) {
+        return other.one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))", std::string(name)) == 1;
+    };
+    {
+        std::optional<NamedLock> first(std::in_place, db, "zapisy");
+        const NamedLock second(db, "jine");
+        const NamedLock again(db, "jine");
+        first.reset();
+        const NamedLock third(db, "treti");
+        EXPECT_EQ(rows(), 0);
+        EXPECT_TRUE(is_free("zapisy"));
+        EXPECT_FALSE(is_free("jine"));
+        EXPECT_FALSE(is_free("treti"));
+    }
+    EXPECT_EQ(rows(), 0);
+    for (const char* name : {"zapisy", "jine", "treti"}) EXPECT_TRUE(is_free(name)) << name;
+    // Taken and let go again by a connection of its own, the lock holds against this one as before.
+    {
+        const NamedLock taken(other, "zapisy");
+        EXPECT_EQ(db.one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/zapisy')))"), 0);
     }
 }
 

@@ -73,10 +73,12 @@ std::optional<ClinicDiagnosis> ensure_clinic_diagnosis(const Db& db, std::string
 
     std::string official_code = code;
     std::string official_name;
+    bool in_codebook = false;
     failure_of([&] {
         if (auto found = db.first<std::tuple<std::string, std::string>>(
                 "SELECT kod, nazev FROM cis_mkn10 WHERE kod = ? OR kod = ? LIMIT 1", code, dotless)) {
             std::tie(official_code, official_name) = *found;
+            in_codebook = true;
         }
     });
 
@@ -88,7 +90,9 @@ std::optional<ClinicDiagnosis> ensure_clinic_diagnosis(const Db& db, std::string
             break;
         }
     }
-    db.try_execute("INSERT IGNORE INTO cis_mkn10 (kod, nazev) VALUES (?, ?)", official_code, stored_name);
+    // A code that the codebook holds is there as it stands.
+    if (!in_codebook)
+        db.try_execute("INSERT IGNORE INTO cis_mkn10 (kod, nazev) VALUES (?, ?)", official_code, stored_name);
     db.try_execute(
         "INSERT INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev, poznamka) "
         "VALUES (1, ?, ?, 'Automaticky zařazeno z karty pacienta') "

@@ -107,6 +107,18 @@ TcpReach reach_tcp(const std::string& host, std::uint16_t port, std::chrono::mil
     return best;
 }
 
+SocketHeard socket_heard(int descriptor) {
+    pollfd watched{.fd = descriptor, .events = POLLIN | POLLRDHUP, .revents = 0};
+    if (::poll(&watched, 1, 0) < 0) return SocketHeard::closed;
+    if (watched.revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL)) return SocketHeard::closed;
+    if (!(watched.revents & POLLIN)) return SocketHeard::nothing;
+    char byte = 0;
+    const ssize_t peeked = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked > 0) return SocketHeard::bytes;
+    if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return SocketHeard::nothing;
+    return SocketHeard::closed;
+}
+
 std::string computer_name() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) return {};
