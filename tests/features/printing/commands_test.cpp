@@ -136,6 +136,16 @@ TEST_F(PrintCommandsTest, TellsASchedulerOutOfReachOrSilentAndHoldsNoRecordWhile
               "zkuste to prosím za chvíli znovu. ");
     EXPECT_TRUE(print_folder_is_empty());
 
+    // A printer named, as the screens name the one chosen, is no reason to wait longer, nor is the list.
+    const std::string silence = "Tisková služba tohoto počítače neodpověděla do 5 s; zkuste to prosím za chvíli znovu.";
+    EXPECT_EQ(error_of("print_visit_report_direct", {{"input", {{"reportId", 2}, {"printerName", "pdf"}}}}),
+              "Přímý tisk sestavy na tiskárnu selhal: " + silence + " ");
+    EXPECT_EQ(error_of("print_prescription_direct", {{"input", prescription_job("pdf")}}),
+              "Přímý tisk na tiskárnu selhal: " + silence + " ");
+    EXPECT_EQ(error_of("get_system_printers"), "Nelze načíst seznam tiskáren: " + silence);
+    EXPECT_EQ(call("ensure_printer_a4_portrait", {{"printerName", "pdf"}}), nullptr);
+    EXPECT_TRUE(print_folder_is_empty());
+
     // Printed again once the scheduler answers, the report comes out once.
     const std::int64_t again = call("create_patient_visit", {{"input", visit_input}})["id"];
     sandbox.set_variable("CUPS_SERVER", scheduler.address());
