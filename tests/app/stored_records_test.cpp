@@ -447,9 +447,21 @@ const std::vector<Kind>& kinds() {
          {{"name", "Třetí"}}},
         {"visit",
          [](StoredRecords& t) {
-             const json input = {{"patientId", t.patient()}, {"date", "2026-05-04"}, {"time", "08:00"}};
+             const json input = {{"patientId", t.patient()},
+                                 {"date", "2026-05-04"},
+                                 {"time", "08:00"},
+                                 {"procedures", {{{"code", "09543"}, {"count", 1}}}},
+                                 {"zulpItems", {{{"groupCode", "3"}, {"code", "0012345"}, {"quantity", "1"}}}}};
              const json saved = t.call("create_patient_visit", {{"input", input}});
-             return Made{saved["id"], with(input, {{"id", saved["id"]}, {"visitId", saved["id"]}})};
+             // The lines as the card reads them, with their ids.
+             const json card = t.call("get_patient_clinical_card", {{"patientId", input["patientId"]}});
+             json fields = with(input, {{"id", saved["id"]}, {"visitId", saved["id"]}});
+             for (const char* list : {"procedures", "zulpItems"}) {
+                 fields[list] = json::array();
+                 for (const json& line : card[list])
+                     if (line["visitId"] == saved["id"]) fields[list].push_back(line);
+             }
+             return Made{saved["id"], fields};
          },
          "DELETE FROM navstevy WHERE id = ?"},
         {"procedure",
@@ -1308,8 +1320,8 @@ private:
                 const auto after = save_.stored();
                 const std::size_t there = columns[theirs];
                 if (after[there] != between[there])
-                    return fmt::format("put „{}“ back ({} → {})", fields[theirs]->key, between[there].value_or("NULL"),
-                                       after[there].value_or("NULL"));
+                    return fmt::format("put „{}“ back ({} → {}) with „{}“ changed here", fields[theirs]->key,
+                                       between[there].value_or("NULL"), after[there].value_or("NULL"), fields[i]->key);
                 // A value that the save does not store as sent is not this case; another is tried.
                 if (after[columns[i]] != between[columns[i]]) return "";
             }
@@ -1601,6 +1613,29 @@ private:
     bool line_first_;
 };
 
+/// The keys of the lists of records in the saved record's type whose lines have ids of their own. A line without one,
+/// such as a receipt's, lives in its record's row and is compared with the list that it belongs to.
+std::vector<std::string> line_lists_in(const CommandTable::Command& command, const StoredRecord& record) {
+    const auto unwrapped = [](const ValueType* type) {
+        return type->kind == ValueType::optional ? &type->element() : type;
+    };
+    std::vector<std::string> lists;
+    for (const auto& parameter : command.parameters) {
+        if (parameter.key != argument_of(record.id)) continue;
+        const ValueType* type = unwrapped(parameter.type);
+        if (type->kind != ValueType::record) continue;
+        for (const Field& field : type->fields().all()) {
+            const ValueType* value = unwrapped(field.type);
+            if (field.key.empty() || value->kind != ValueType::list || value->element().kind != ValueType::record)
+                continue;
+            const auto& line_fields = value->element().fields().all();
+            if (std::ranges::any_of(line_fields, [](const Field& line) { return line.key == "id"; }))
+                lists.push_back(field.key);
+        }
+    }
+    return lists;
+}
+
 // Every save that carries what its screen read and rewrites lines declares each list of them; where one station
 // changes a field of the record's own and another, from the same read, a field of a line, in either order, both
 // changes are stored.
@@ -1608,6 +1643,12 @@ TEST_F(StoredRecords, AFieldOfTheRecordAndOneOfALineChangedAtTwoStationsBothStay
     std::vector<std::string> failures;
     int cases = 0;
     for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
+        // Every list of lines that the saved record holds is declared.
+        for (const std::string& list : line_lists_in(command, record)) {
+            if (std::ranges::none_of(record.lines, [&](const ComparedLines& lines) { return lines.list == list; }))
+                failures.push_back(fmt::format("{} ({}): rewrites the lines „{}“, which it does not declare", name,
+                                               record.kind, list));
+        }
         for (const ComparedLines& lines : record.lines) {
             for (const bool line_first : {false, true}) {
                 ++cases;

@@ -279,6 +279,8 @@ std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64
     }
     std::vector<Line> lines;
     for (const Line& line : sent) {
+        // A line without a code is not stored: one that was read went above.
+        if (code_of(line).empty()) continue;
         const Line* was = read_line(line.id);
         if (was == nullptr) {
             lines.push_back(line);

@@ -339,10 +339,11 @@ TEST_F(DocumentReleaseTest, AHeaderAndALineChangedAtDifferentStationsBothStay) {
     EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, {{"procedures", added}})), "");
     EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"variableSymbol", "702"}})), "");
     EXPECT_THAT(stored_now(), ElementsAre("702|00000002|09543|3|60|I10", "702|00000002|09511|1|10|"));
+    // A line emptied of its code is removed as one taken off the list.
     here = read_document(workstation), there = read_document(*second);
-    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here,
-                              {{"procedures", json::array({here["procedures"][0]})}})),
-              "");
+    json emptied = here["procedures"];
+    emptied[1]["code"] = " ";
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, {{"procedures", emptied}})), "");
     EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"variableSymbol", "703"}})), "");
     EXPECT_THAT(stored_now(), ElementsAre("703|00000002|09543|3|60|I10"));
     EXPECT_THAT(call("get_billing_batch_detail", {{"batchId", batch}})["documents"][0], Has({{"totalPoints", 60}}));
