@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "core/failure.h"
@@ -98,6 +99,8 @@ struct SettledDocument {
     std::vector<ItemLine> items;
     // Any L line sent, even one without a code, prices the document from its items.
     bool prices_from_items = false;
+    /// The secondary diagnoses stay as stored.
+    bool keeps_secondary = false;
 };
 
 SettledDocument settle(const UpdateBillingDocumentInput& input) {
@@ -250,13 +253,16 @@ UpdateBillingDocumentZulpInput in_compared_form(UpdateBillingDocumentZulpInput l
     return line;
 }
 
+/// What each stored line of a kind holds of its compared fields, by its id.
+using StoredRows = std::map<std::int64_t, std::vector<std::optional<std::string>>>;
+
 /// The lines to write, each compared with its own row by its id: a line that this station left as read takes what
 /// another station stored meanwhile, and one that it changed is refused where another station changed the same
 /// field or deleted the line. A line that this station read and removed is deleted unless another station changed it;
 /// a line that another station added stays, as this station never read it.
 template <class Line>
 std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64_t document,
-                                  const std::vector<Line>& sent, const std::vector<Line>& read) {
+                                  const std::vector<Line>& sent, const std::vector<Line>& read, StoredRows& stored) {
     const std::string row(kind.row);
     const auto read_line = [&](std::optional<std::int64_t> id) -> const Line* {
         const auto found = std::ranges::find_if(read, [&](const Line& line) { return id && line.id == id; });
@@ -266,16 +272,17 @@ std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64
         if (!line.id ||
             std::ranges::any_of(sent, [&](const Line& kept) { return kept.id == line.id && !code_of(kept).empty(); }))
             continue;
+        // Removed at both stations.
+        if (!stored.contains(*line.id)) continue;
         const Params key{*line.id, document};
         // The comparison points into the fields, which must outlive it.
         const auto fields = named_after(kind, kind.of_removed, code_of(line));
         const auto as_read = StoredComparison::all_as_read(in_compared_form(line), fields);
         Params params = key;
         as_read.add_params(params);
-        if (db.execute(fmt::format("DELETE {}{}", row, as_read.condition()), params).rows > 0) continue;
-        // Removed at both stations.
-        if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row), *line.id, document)) continue;
-        as_read.refuse(db, row, key);
+        if (db.execute(fmt::format("DELETE {}{}", row, as_read.condition()), params).rows == 0)
+            as_read.refuse(db, row, key);
+        stored.erase(*line.id);
     }
     std::vector<Line> lines;
     for (const Line& line : sent) {
@@ -288,11 +295,17 @@ std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64
         }
         const Params key{*line.id, document};
         const Line as_read = in_compared_form(*was);
-        Line merged = with_stored_where_unchanged(db, row, key, in_compared_form(line), as_read, kind.fields);
+        Line merged = in_compared_form(line);
+        if (const auto found = stored.find(*line.id); found != stored.end()) {
+            Json values = parse_json(to_json(merged));
+            Json was_json = parse_json(to_json(as_read));
+            keep_stored_where_unchanged(values, was_json, kind.fields, found->second);
+            merged = from_json<Line>(std::move(values));
+        }
         const std::string code = code_of(merged);
         const auto fields = named_after(kind, kind.of_line, code);
         const StoredComparison comparison(merged, std::optional(as_read), fields);
-        if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row), *line.id, document)) {
+        if (!stored.contains(*line.id)) {
             // Left alone here and deleted there: it stays deleted.
             if (comparison.condition().empty()) continue;
             fail(
@@ -300,17 +313,41 @@ std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64
                 "znovu jej přidáte jako nový, nebo jej odeberte.",
                 kind.of_line, code, changed_elsewhere);
         }
-        comparison.check_locked(db, row, key);
+        if (!comparison.condition().empty()) comparison.check_locked(db, row, key);
         lines.push_back(std::move(merged));
     }
     return lines;
 }
 
+/// The document's lines as stored, locked until the save ends.
+struct StoredLines {
+    StoredRows procedures;
+    StoredRows items;
+};
+
+StoredLines stored_lines(const Db& db, std::int64_t document) {
+    const auto rows = [&](const LineKind& kind) {
+        std::vector<std::string> columns{"CAST(id AS SIGNED)"};
+        for (const ComparedField& field : kind.fields) columns.push_back(fmt::format("({})", field.expression));
+        StoredRows found;
+        db.each_row(fmt::format("SELECT {} FROM {} WHERE doklad_id = ? FOR UPDATE", join(columns, ", "), kind.table),
+                    {document}, [&](const Row& row) {
+                        auto& values = found[row.get<std::int64_t>(0)];
+                        for (std::size_t i = 1; i < columns.size(); ++i)
+                            values.push_back(row.get<std::optional<std::string>>(i));
+                    });
+        return found;
+    };
+    return {rows(procedure_kind()), rows(item_kind())};
+}
+
 /// The input with its lines as `lines_as_stored` gives them.
 UpdateBillingDocumentInput with_lines_as_stored(const Db& db, UpdateBillingDocumentInput input,
-                                                const UpdateBillingDocumentInput& read) {
-    input.procedures = lines_as_stored(db, procedure_kind(), input.document_id, input.procedures, read.procedures);
-    input.zulp_items = lines_as_stored(db, item_kind(), input.document_id, input.zulp_items, read.zulp_items);
+                                                const UpdateBillingDocumentInput& read, StoredLines& stored) {
+    input.procedures =
+        lines_as_stored(db, procedure_kind(), input.document_id, input.procedures, read.procedures, stored.procedures);
+    input.zulp_items =
+        lines_as_stored(db, item_kind(), input.document_id, input.zulp_items, read.zulp_items, stored.items);
     return input;
 }
 
@@ -325,6 +362,7 @@ void compare_stored(const Db& db, SettledDocument& saved, const UpdateBillingDoc
         db.all<std::string>("SELECT kod_diagnozy FROM davka_diagnozy WHERE doklad_id = ? ORDER BY id FOR UPDATE", id);
     if (saved.secondary == read.secondary) {
         saved.secondary = stored;
+        saved.keeps_secondary = true;
     } else if (stored != read.secondary && stored != saved.secondary) {
         refuse_changed_elsewhere("Vedlejší diagnózy", join(stored, "; "));
     }
@@ -334,16 +372,15 @@ void compare_stored(const Db& db, SettledDocument& saved, const UpdateBillingDoc
 /// station read, the lines sent are the whole list and any other goes.
 template <class Line>
 void write_lines(const Db& db, const LineKind& kind, std::int64_t document, const std::vector<Line>& lines,
-                 bool whole_list, const std::function<Assignments(const Line&)>& values) {
+                 const StoredRows& stored, bool whole_list, const std::function<Assignments(const Line&)>& values) {
     if (whole_list) {
-        for (const auto stored : db.all<std::int64_t>(
-                 fmt::format("SELECT CAST(id AS SIGNED) FROM {} WHERE doklad_id = ?", kind.table), document)) {
-            if (std::ranges::none_of(lines, [&](const Line& line) { return line.id == stored; }))
-                db.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), stored);
+        for (const auto& [id, row] : stored) {
+            if (std::ranges::none_of(lines, [&](const Line& line) { return line.id == id; }))
+                db.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), id);
         }
     }
     for (const Line& line : lines) {
-        if (line.id && db.exists(fmt::format("SELECT 1 {}", kind.row), *line.id, document)) {
+        if (line.id && stored.contains(*line.id)) {
             db.update(kind.table, values(line), "id = ? AND doklad_id = ?", *line.id, document);
         } else {
             db.insert(kind.table, values(line));
@@ -351,7 +388,8 @@ void write_lines(const Db& db, const LineKind& kind, std::int64_t document, cons
     }
 }
 
-void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext& document, bool whole_lists) {
+void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext& document, const StoredLines& stored,
+             bool whole_lists) {
     const BatchContext batch = db.first<BatchContext>(
                                      R"(SELECT COALESCE(d.typ_davky, '98') AS batch_type,
             CAST(COALESCE(NULLIF(d.hodnota_bodu, 0), NULLIF(p.hodnota_bodu, 0), 1.02) AS CHAR) AS point_value,
@@ -367,13 +405,15 @@ void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext
     const UpdateBillingDocumentInput& header = settled.header;
     const auto id = header.document_id;
 
-    db.execute("DELETE FROM davka_diagnozy WHERE doklad_id = ?", id);
-    for (const std::string& code : settled.secondary) {
-        db.execute("INSERT INTO davka_diagnozy (doklad_id, davka_id, typ_vety, kod_diagnozy) VALUES (?, ?, 'G', ?)", id,
-                   document.batch_id, code);
+    if (!settled.keeps_secondary) {
+        db.execute("DELETE FROM davka_diagnozy WHERE doklad_id = ?", id);
+        for (const std::string& code : settled.secondary) {
+            db.execute("INSERT INTO davka_diagnozy (doklad_id, davka_id, typ_vety, kod_diagnozy) VALUES (?, ?, 'G', ?)",
+                       id, document.batch_id, code);
+        }
     }
 
-    write_lines<ProcedureLine>(db, procedure_kind(), id, settled.procedures, whole_lists,
+    write_lines<ProcedureLine>(db, procedure_kind(), id, settled.procedures, stored.procedures, whole_lists,
                                [&](const ProcedureLine& line) {
                                    return Assignments{{"doklad_id", id},
                                                       {"davka_id", document.batch_id},
@@ -388,7 +428,7 @@ void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext
                                                       {"kvadrant", line.quadrant},
                                                       {"zub", line.tooth}};
                                });
-    write_lines<ItemLine>(db, item_kind(), id, settled.items, whole_lists, [&](const ItemLine& line) {
+    write_lines<ItemLine>(db, item_kind(), id, settled.items, stored.items, whole_lists, [&](const ItemLine& line) {
         return Assignments{{"doklad_id", id},
                            {"davka_id", document.batch_id},
                            {"typ_vety", "L"},
@@ -466,10 +506,11 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
         if (!document) fail(deleted_elsewhere);
         batch_id = document->batch_id;
         const Db reads = db.on_failure("Chyba načtení dokladu: ");
-        SettledDocument settled = settle(read ? with_lines_as_stored(reads, input, *read) : input);
+        StoredLines stored = stored_lines(reads, input.document_id);
+        SettledDocument settled = settle(read ? with_lines_as_stored(reads, input, *read, stored) : input);
         if (read) compare_stored(reads, settled, *read);
         on_failure("Chyba uložení hlavičky dokladu: ", [&] {
-            rewrite(db, settled, *document, !read);
+            rewrite(db, settled, *document, stored, !read);
             renumber_batch_documents(db, batch_id);
         });
         transaction.commit();
