@@ -361,6 +361,11 @@ TEST_F(DocumentReleaseTest, AHeaderAndALineChangedAtDifferentStationsBothStay) {
                 StartsWith("Řádek výkonu 09543 mezitím změnila jiná stanice: smazala jej."));
     EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, {{"variableSymbol", "704"}})), "");
     EXPECT_THAT(stored_now(), IsEmpty());
+    // Saved again over the document as it is now, as the refusal says, the changed line is added as a new one.
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", read_document(workstation),
+                              with_line(here, {{"count", 5}}))),
+              "");
+    EXPECT_THAT(stored_now(), ElementsAre("704|00000002|09543|5|60|I10"));
 }
 
 }  // namespace
