@@ -53,7 +53,9 @@ struct ComparedLines {
     /// The list's key in the saved record, e.g. "procedures".
     std::string_view list;
     const std::vector<ComparedField>* fields;
-    /// "FROM … WHERE …" of a line's row, which takes the line's id and then what the record's row takes.
+    /// "FROM … WHERE …" of a line's row, which takes the line's id and then what the record's row takes. Empty where
+    /// the lines have no rows of their own but lie, in order, in the record's row: each field's expression reads it
+    /// there at the line's place, its one `?`, counted from 0.
     std::string_view row;
 };
 

@@ -1464,17 +1464,24 @@ TEST_F(StoredRecords, ASaveOfOneFieldAtAStationAloneGoesThrough) {
 /// The first line of one of a save's lists of lines, with the fields that the screen holds as the line's row does.
 class LineOfSave {
 public:
-    LineOfSave(StoredRecords& test, const FreshSave& save, const ComparedLines& lines)
-        : test_(test), save_(save), lines_(lines) {}
+    LineOfSave(StoredRecords& test, const FreshSave& save, const StoredRecord& record, const ComparedLines& lines)
+        : test_(test), save_(save), record_(record), lines_(lines) {}
 
     /// Empty where the line was found; else why not.
     std::string find() {
         const json& input = save_.arguments[save_.input];
         const json* list = input.contains(lines_.list) ? &input[std::string(lines_.list)] : nullptr;
-        if (list == nullptr || !list->is_array() || list->empty() || !list->front().contains("id") ||
-            !list->front()["id"].is_number_integer())
-            return fmt::format("the record is made with no line of „{}“ that has its id", lines_.list);
-        key_ = {Param(list->front()["id"].get<std::int64_t>())};
+        if (list == nullptr || !list->is_array() || list->empty())
+            return fmt::format("the record is made with no line of „{}“", lines_.list);
+        key_.clear();
+        if (lines_.row.empty()) {
+            // The first line, in the record's row.
+            for (std::size_t i = 0; i < lines_.fields->size(); ++i) key_.emplace_back(0);
+        } else {
+            if (!list->front().contains("id") || !list->front()["id"].is_number_integer())
+                return fmt::format("the record is made with no line of „{}“ that has its id", lines_.list);
+            key_.emplace_back(list->front()["id"].get<std::int64_t>());
+        }
         for (const Param& value : save_.key()) key_.push_back(value);
         const auto as_stored = stored();
         for (std::size_t i = 0; i < lines_.fields->size(); ++i) {
@@ -1494,7 +1501,8 @@ public:
         std::vector<std::string> expressions;
         for (const ComparedField& field : *lines_.fields) expressions.push_back(fmt::format("({})", field.expression));
         std::vector<std::optional<std::string>> values;
-        test_.db.each_row(fmt::format("SELECT {} {}", join(expressions, ", "), lines_.row), key_, [&](const Row& row) {
+        const std::string_view row_source = lines_.row.empty() ? record_.compared_row : lines_.row;
+        test_.db.each_row(fmt::format("SELECT {} {}", join(expressions, ", "), row_source), key_, [&](const Row& row) {
             if (!values.empty()) return;
             for (std::size_t i = 0; i < expressions.size(); ++i)
                 values.push_back(row.get<std::optional<std::string>>(i));
@@ -1520,6 +1528,7 @@ public:
 private:
     StoredRecords& test_;
     const FreshSave& save_;
+    const StoredRecord& record_;
     const ComparedLines& lines_;
     Params key_;
 };
@@ -1532,7 +1541,7 @@ public:
         : test_(test),
           name_(name),
           save_(test, name, command, record),
-          line_(test, save_, lines),
+          line_(test, save_, record, lines),
           line_first_(line_first) {}
 
     std::string fault() {
@@ -1613,8 +1622,7 @@ private:
     bool line_first_;
 };
 
-/// The keys of the lists of records in the saved record's type whose lines have ids of their own. A line without one,
-/// such as a receipt's, lives in its record's row and is compared with the list that it belongs to.
+/// The keys of the lists of records in the saved record's type.
 std::vector<std::string> line_lists_in(const CommandTable::Command& command, const StoredRecord& record) {
     const auto unwrapped = [](const ValueType* type) {
         return type->kind == ValueType::optional ? &type->element() : type;
@@ -1626,10 +1634,7 @@ std::vector<std::string> line_lists_in(const CommandTable::Command& command, con
         if (type->kind != ValueType::record) continue;
         for (const Field& field : type->fields().all()) {
             const ValueType* value = unwrapped(field.type);
-            if (field.key.empty() || value->kind != ValueType::list || value->element().kind != ValueType::record)
-                continue;
-            const auto& line_fields = value->element().fields().all();
-            if (std::ranges::any_of(line_fields, [](const Field& line) { return line.key == "id"; }))
+            if (!field.key.empty() && value->kind == ValueType::list && value->element().kind == ValueType::record)
                 lists.push_back(field.key);
         }
     }
