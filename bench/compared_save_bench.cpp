@@ -105,6 +105,40 @@ int main() {
         workstation.dispatcher().run("create_patient_visit", visit_save(-1).dump());
         const Pair visit_times = measure(workstation, table, "create_patient_visit", visit_save, runs);
 
+        // A billing document of eight procedures of the patient, in a month of its own, whose header is changed: sent
+        // with what was read, each line is compared with its own row; the bare save sends nothing read and rewrites.
+        const auto insurer =
+            db.one<std::string>("SELECT COALESCE(pojistovna_kod, '111') FROM pacienti WHERE id = ?", patient);
+        const auto code = db.one<std::string>("SELECT kod_vykonu FROM ambulantni_vykony LIMIT 1");
+        for (int day = 1; day <= 8; ++day) {
+            db.insert("ambulantni_vykony", {{"pacient_id", patient},
+                                            {"datum", fmt::format("2031-01-{:02}", day)},
+                                            {"kod_vykonu", code},
+                                            {"pojistovna_kod", insurer},
+                                            {"uctovat_pojistovne", true}});
+        }
+        const json batch = workstation.call("create_billing_batch", {{"input",
+                                                                      {{"insuranceCode", insurer},
+                                                                       {"batchType", "98"},
+                                                                       {"batchCharacter", "P"},
+                                                                       {"year", 2031},
+                                                                       {"month", 1},
+                                                                       {"pointValue", ""},
+                                                                       {"icz", ""},
+                                                                       {"branchCode", ""},
+                                                                       {"collectUnbilledProcedures", true},
+                                                                       {"notes", ""}}}});
+        json document = workstation.call("get_billing_batch_detail", {{"batchId", batch["id"]}})["documents"].at(0);
+        document["documentId"] = document["id"];
+        const auto document_save = [&](int turn) {
+            json read = document;
+            document["variableSymbol"] = fmt::format("{}", 5000 + turn);
+            // The bare turns are the odd ones.
+            return turn % 2 == 0 ? json{{"input", document}, {"read", read}} : json{{"input", document}};
+        };
+        workstation.dispatcher().run("update_billing_document", document_save(-2).dump());
+        const Pair document_times = measure(workstation, table, "update_billing_document", document_save, runs);
+
         fmt::print("the card's save of patient {}: {:.2f} ms with the merge, {:.2f} ms without; ratio {:.2f}\n",
                    patient, card_times.merged_ms, card_times.before_ms, card_times.merged_ms / card_times.before_ms);
         fmt::print(
@@ -122,6 +156,17 @@ int main() {
                              .unit = "ms",
                              .bare = visit_times.before_ms,
                              .aim = "ratio <= 1.2"});
+        fmt::print(
+            "a billing document's save with {} procedure lines: {:.2f} ms with each line compared, {:.2f} ms sent "
+            "without what was read; ratio {:.2f}\n",
+            document["procedures"].size(), document_times.merged_ms, document_times.before_ms,
+            document_times.merged_ms / document_times.before_ms);
+        bench::print_figure(
+            {.name = fmt::format("A billing document's save with its lines compared, median of {}", runs),
+             .measured = document_times.merged_ms,
+             .unit = "ms",
+             .bare = document_times.before_ms,
+             .aim = "ratio <= 1.2"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

@@ -47,6 +47,18 @@ inline constexpr bool is_list<std::vector<T>> = true;
 /// What a command does with a stored record that one of its arguments names.
 enum class RecordAct { save, remove, write_file, print, send, check, make_from };
 
+/// A list of lines that a compared save rewrites: each line is compared with a row of its own, by its id, as the
+/// record's fields are with the record's row.
+struct ComparedLines {
+    /// The list's key in the saved record, e.g. "procedures".
+    std::string_view list;
+    const std::vector<ComparedField>* fields;
+    /// "FROM … WHERE …" of a line's row, which takes the line's id and then what the record's row takes. Empty where
+    /// the lines have no rows of their own but lie, in order, in the record's row: each field's expression reads it
+    /// there at the line's place, its one `?`, counted from 0.
+    std::string_view row;
+};
+
 /// A stored record that a command acts on: it is read again, in the transaction that acts on it, and a record gone
 /// is refused with the sentence of the act.
 struct StoredRecord {
@@ -62,6 +74,8 @@ struct StoredRecord {
     std::string_view compared_row = {};
     /// A second argument that the row's WHERE takes after the id, where the id alone does not name it.
     std::string_view compared_row_also = {};
+    /// The lists of lines that the save rewrites.
+    std::vector<ComparedLines> lines = {};
 };
 
 class CommandTable {
@@ -102,6 +116,11 @@ public:
             command_.records.back().compared = &compared;
             command_.records.back().compared_row = row;
             command_.records.back().compared_row_also = row_also;
+            return *this;
+        }
+        /// A list of lines of the save named last, each compared with its own row by its id.
+        Entry& compares_lines(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row) {
+            command_.records.back().lines.push_back({list, &fields, row});
             return *this;
         }
         Entry& deletes(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::remove); }

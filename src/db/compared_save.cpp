@@ -262,6 +262,29 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
     take_stored(db, row_source, row_key, saved, read, fields, as_sent);
 }
 
+void keep_stored_where_unchanged(Json& saved, Json& read, const std::vector<ComparedField>& fields,
+                                 const std::vector<std::optional<std::string>>& stored) {
+    for (std::size_t i = 0; i < fields.size() && i < stored.size(); ++i) {
+        Json* was = read.find(fields[i].key);
+        Json* now = saved.find(fields[i].key);
+        if (!was || !now || to_json(*was) != to_json(*now)) continue;
+        const auto value = param_of(*was);
+        if (!value) continue;
+        // As the statement would find it: the same bytes, or the same whole number.
+        const auto* text = std::get_if<std::string>(&value->value);
+        const auto* whole = std::get_if<std::int64_t>(&value->value);
+        if (std::holds_alternative<std::monostate>(value->value) ? !stored[i]
+            : text                                               ? stored[i] == *text
+            : whole                                              ? stored[i] == std::to_string(*whole)
+                                                                 : false)
+            continue;
+        auto taken = in_form_of(stored[i], *was, fields[i]);
+        if (!taken) continue;
+        *now = *taken;
+        *was = std::move(*taken);
+    }
+}
+
 namespace {
 
 /// The tables that `sql` reads from: the name after each FROM and JOIN.

@@ -46,6 +46,11 @@ void keep_stored_where_unchanged(const Db& db, std::string_view row_source, cons
                                  Json& read, const std::vector<ComparedField>& fields,
                                  const std::vector<std::string_view>& as_sent = {});
 
+/// The same for a row that the caller has read and locked itself, as one of many lines read at once: `stored` holds
+/// what each of `fields` reads there, in their order.
+void keep_stored_where_unchanged(Json& saved, Json& read, const std::vector<ComparedField>& fields,
+                                 const std::vector<std::optional<std::string>>& stored);
+
 /// The same for a record of a save, such as a line that it rewrites among others: `saved` as the save writes it.
 template <Record T>
 T with_stored_where_unchanged(const Db& db, std::string_view row_source, const Params& row_key, const T& saved,

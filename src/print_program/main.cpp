@@ -103,9 +103,10 @@ int print_visit_report(const std::string& file) {
         return empty_job;
     }
     const std::string printer = printing::printer_to_use(job->printer_name);
-    printing::set_a4_portrait_default(printer);
     const Paper a4 = paper_for("A4_PORTRAIT");
+    // The printer is looked up first: the defaults' quiet setting would swallow a scheduler's silence.
     const auto media = printing::printer_media(printer, a4.media, a4.token);
+    printing::set_a4_portrait_default(printer);
     const PageArea area = printable_area(media, a4.width, a4.height, false);
     const std::string title =
         blank_text(job->report_title) ? "Talvoran - Tiskova sestava" : "Talvoran - " + job->report_title;

@@ -447,9 +447,21 @@ const std::vector<Kind>& kinds() {
          {{"name", "Třetí"}}},
         {"visit",
          [](StoredRecords& t) {
-             const json input = {{"patientId", t.patient()}, {"date", "2026-05-04"}, {"time", "08:00"}};
+             const json input = {{"patientId", t.patient()},
+                                 {"date", "2026-05-04"},
+                                 {"time", "08:00"},
+                                 {"procedures", {{{"code", "09543"}, {"count", 1}}}},
+                                 {"zulpItems", {{{"groupCode", "3"}, {"code", "0012345"}, {"quantity", "1"}}}}};
              const json saved = t.call("create_patient_visit", {{"input", input}});
-             return Made{saved["id"], with(input, {{"id", saved["id"]}, {"visitId", saved["id"]}})};
+             // The lines as the card reads them, with their ids.
+             const json card = t.call("get_patient_clinical_card", {{"patientId", input["patientId"]}});
+             json fields = with(input, {{"id", saved["id"]}, {"visitId", saved["id"]}});
+             for (const char* list : {"procedures", "zulpItems"}) {
+                 fields[list] = json::array();
+                 for (const json& line : card[list])
+                     if (line["visitId"] == saved["id"]) fields[list].push_back(line);
+             }
+             return Made{saved["id"], fields};
          },
          "DELETE FROM navstevy WHERE id = ?"},
         {"procedure",
@@ -613,20 +625,33 @@ const std::vector<Kind>& kinds() {
              // lines are sent as the detail shows them.
              t.db.execute("UPDATE davka_vykony SET odbornost = NULL, cislo_pojistence = NULL WHERE doklad_id = ?",
                           document.get<std::int64_t>());
-             json procedures = json::array();
+             t.db.insert("davka_polozky_l", {{"doklad_id", document.get<std::int64_t>()},
+                                             {"davka_id", batch.id.get<std::int64_t>()},
+                                             {"datum_podani", "2026-03-02"},
+                                             {"kod_polozky", "0012345"},
+                                             {"uhrada_kc", 12.5}});
              const json detail = t.call("get_billing_batch_detail", {{"batchId", batch.id}});
-             for (const json& line : detail["documents"].at(0)["procedures"]) {
-                 json sent = json::object();
-                 for (const char* key : {"id", "date", "code", "count", "specialty", "points", "diagnosis",
-                                         "insuredNumber", "quadrant", "tooth"})
-                     sent[key] = line[key];
-                 procedures.push_back(sent);
-             }
-             return Made{document, with(batch.fields, {{"documentId", document},
-                                                       {"insuredNumber", "7801211234"},
-                                                       {"primaryDiagnosis", "I10"},
-                                                       {"specialtyCode", "001"},
-                                                       {"procedures", procedures}})};
+             const auto lines_of = [&](const char* list, std::initializer_list<const char*> keys) {
+                 json lines = json::array();
+                 for (const json& line : detail["documents"].at(0)[list]) {
+                     json sent = json::object();
+                     for (const char* key : keys) sent[key] = line[key];
+                     lines.push_back(sent);
+                 }
+                 return lines;
+             };
+             return Made{
+                 document,
+                 with(batch.fields,
+                      {{"documentId", document},
+                       {"insuredNumber", "7801211234"},
+                       {"primaryDiagnosis", "I10"},
+                       {"specialtyCode", "001"},
+                       {"procedures", lines_of("procedures", {"id", "date", "code", "count", "specialty", "points",
+                                                              "diagnosis", "insuredNumber", "quadrant", "tooth"})},
+                       {"zulpItems",
+                        lines_of("zulpItems", {"id", "date", "groupCode", "itemCode", "quantity", "reimbursementKc",
+                                               "increasedReimbursement", "diagnosis", "quadrant", "tooth"})}})};
          },
          "DELETE FROM davka_doklady WHERE id = ?"},
         {"invoice",
@@ -1295,8 +1320,8 @@ private:
                 const auto after = save_.stored();
                 const std::size_t there = columns[theirs];
                 if (after[there] != between[there])
-                    return fmt::format("put „{}“ back ({} → {})", fields[theirs]->key, between[there].value_or("NULL"),
-                                       after[there].value_or("NULL"));
+                    return fmt::format("put „{}“ back ({} → {}) with „{}“ changed here", fields[theirs]->key,
+                                       between[there].value_or("NULL"), after[there].value_or("NULL"), fields[i]->key);
                 // A value that the save does not store as sent is not this case; another is tried.
                 if (after[columns[i]] != between[columns[i]]) return "";
             }
@@ -1433,6 +1458,213 @@ TEST_F(StoredRecords, ASaveOfOneFieldAtAStationAloneGoesThrough) {
         }
     });
     std::cout << fmt::format("{} fields saved alone; {} failed\n", cases, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
+/// The first line of one of a save's lists of lines, with the fields that the screen holds as the line's row does.
+class LineOfSave {
+public:
+    LineOfSave(StoredRecords& test, const FreshSave& save, const StoredRecord& record, const ComparedLines& lines)
+        : test_(test), save_(save), record_(record), lines_(lines) {}
+
+    /// Empty where the line was found; else why not.
+    std::string find() {
+        const json& input = save_.arguments[save_.input];
+        const json* list = input.contains(lines_.list) ? &input[std::string(lines_.list)] : nullptr;
+        if (list == nullptr || !list->is_array() || list->empty())
+            return fmt::format("the record is made with no line of „{}“", lines_.list);
+        key_.clear();
+        if (lines_.row.empty()) {
+            // The first line, in the record's row.
+            for (std::size_t i = 0; i < lines_.fields->size(); ++i) key_.emplace_back(0);
+        } else {
+            if (!list->front().contains("id") || !list->front()["id"].is_number_integer())
+                return fmt::format("the record is made with no line of „{}“ that has its id", lines_.list);
+            key_.emplace_back(list->front()["id"].get<std::int64_t>());
+        }
+        for (const Param& value : save_.key()) key_.push_back(value);
+        const auto as_stored = stored();
+        for (std::size_t i = 0; i < lines_.fields->size(); ++i) {
+            const ComparedField& field = (*lines_.fields)[i];
+            const json& value = list->front().contains(field.key) ? list->front()[field.key] : json();
+            if (names_a_record(field.key, "") || value.is_null() || value.is_structured()) continue;
+            const std::string text = value.is_string()    ? value.get<std::string>()
+                                     : value.is_boolean() ? (value.get<bool>() ? "1" : "0")
+                                                          : value.dump();
+            if (as_stored[i] == text) fields.push_back(i);
+        }
+        return "";
+    }
+
+    /// Each of the line's compared fields as its row holds it now.
+    std::vector<std::optional<std::string>> stored() const {
+        std::vector<std::string> expressions;
+        for (const ComparedField& field : *lines_.fields) expressions.push_back(fmt::format("({})", field.expression));
+        std::vector<std::optional<std::string>> values;
+        const std::string_view row_source = lines_.row.empty() ? record_.compared_row : lines_.row;
+        test_.db.each_row(fmt::format("SELECT {} {}", join(expressions, ", "), row_source), key_, [&](const Row& row) {
+            if (!values.empty()) return;
+            for (std::size_t i = 0; i < expressions.size(); ++i)
+                values.push_back(row.get<std::optional<std::string>>(i));
+        });
+        if (values.empty()) throw std::runtime_error("the line's row is gone");
+        return values;
+    }
+
+    const ComparedField& field(std::size_t i) const { return (*lines_.fields)[i]; }
+    const json& value_of(std::size_t i) const {
+        return save_.arguments[save_.input][std::string(lines_.list)].front()[field(i).key];
+    }
+    /// The save's arguments with the line's field `i` set to `value`.
+    json with_value(std::size_t i, const json& value) const {
+        json changed = save_.arguments;
+        changed[save_.input][std::string(lines_.list)][0][field(i).key] = value;
+        return changed;
+    }
+
+    /// The fields that the screen holds as the row does, by their place in `stored()`.
+    std::vector<std::size_t> fields;
+
+private:
+    StoredRecords& test_;
+    const FreshSave& save_;
+    const StoredRecord& record_;
+    const ComparedLines& lines_;
+    Params key_;
+};
+
+/// One station changes a field of the record's own and another, from the same read, one of a line; or the line first.
+class RecordAndLine {
+public:
+    RecordAndLine(StoredRecords& test, std::string_view name, const CommandTable::Command& command,
+                  const StoredRecord& record, const ComparedLines& lines, bool line_first)
+        : test_(test),
+          name_(name),
+          save_(test, name, command, record),
+          line_(test, save_, record, lines),
+          line_first_(line_first) {}
+
+    std::string fault() {
+        try {
+            return try_case();
+        } catch (const std::exception& cause) {
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
+        }
+    }
+
+private:
+    /// A change that a station may make: its name, the arguments with a value typed, and what the row holds there.
+    struct Change {
+        std::string name;
+        json now;
+        std::function<json(const json&)> typed;
+        std::function<std::optional<std::string>()> stored;
+    };
+
+    std::string try_case() {
+        if (auto not_made = save_.make(test_.workstation); !not_made.empty()) return not_made;
+        if (auto no_line = line_.find(); !no_line.empty()) return no_line;
+        std::vector<Change> own, of_line;
+        for (std::size_t i = 0; i < save_.fields.size(); ++i) {
+            const std::string key = save_.fields[i]->key;
+            const std::size_t column = save_.columns[i];
+            own.push_back({key, save_.arguments[save_.input][key],
+                           [this, key](const json& value) { return save_.with_value(key, value); },
+                           [this, column] { return save_.stored()[column]; }});
+        }
+        for (const std::size_t i : line_.fields) {
+            of_line.push_back({"line's " + line_.field(i).key, line_.value_of(i),
+                               [this, i](const json& value) { return line_.with_value(i, value); },
+                               [this, i] { return line_.stored()[i]; }});
+        }
+        if (own.empty() || of_line.empty()) return "no field of the record's own or of its line to change";
+        const std::vector<Change>& there = line_first_ ? of_line : own;
+        const std::vector<Change>& here = line_first_ ? own : of_line;
+
+        // Another station, which read the record as this one did, changes one field.
+        const auto other_station = test_.another_workstation();
+        const Change* theirs = nullptr;
+        for (const Change& change : there) {
+            const auto before = change.stored();
+            for (const json& value : other_values_than(change.now)) {
+                if (!other_station->run(name_, change.typed(value)).ok || change.stored() == before) continue;
+                theirs = &change;
+                break;
+            }
+            if (theirs != nullptr) break;
+        }
+        if (theirs == nullptr) return "no field could be changed at another station";
+        const auto between = theirs->stored();
+
+        // This station changes one of the other side, from its own earlier read.
+        for (const Change& change : here) {
+            const auto before = change.stored();
+            for (const json& value : other_values_than(change.now)) {
+                const Reply reply = test_.workstation.run(name_, change.typed(value));
+                if (!reply.ok) {
+                    if (reply.text.find(changed_elsewhere) == std::string::npos) continue;
+                    return fmt::format("„{}“ changed there, „{}“ here: refused ({})", theirs->name, change.name,
+                                       truncate_chars(reply.text, 200));
+                }
+                if (const auto after = theirs->stored(); after != between)
+                    return fmt::format("put „{}“ back ({} → {})", theirs->name, between.value_or("NULL"),
+                                       after.value_or("NULL"));
+                if (change.stored() != before) return "";
+            }
+        }
+        return fmt::format("„{}“ changed there, and nothing could be changed here", theirs->name);
+    }
+
+    StoredRecords& test_;
+    std::string_view name_;
+    FreshSave save_;
+    LineOfSave line_;
+    bool line_first_;
+};
+
+/// The keys of the lists of records in the saved record's type.
+std::vector<std::string> line_lists_in(const CommandTable::Command& command, const StoredRecord& record) {
+    const auto unwrapped = [](const ValueType* type) {
+        return type->kind == ValueType::optional ? &type->element() : type;
+    };
+    std::vector<std::string> lists;
+    for (const auto& parameter : command.parameters) {
+        if (parameter.key != argument_of(record.id)) continue;
+        const ValueType* type = unwrapped(parameter.type);
+        if (type->kind != ValueType::record) continue;
+        for (const Field& field : type->fields().all()) {
+            const ValueType* value = unwrapped(field.type);
+            if (!field.key.empty() && value->kind == ValueType::list && value->element().kind == ValueType::record)
+                lists.push_back(field.key);
+        }
+    }
+    return lists;
+}
+
+// Every save that carries what its screen read and rewrites lines declares each list of them; where one station
+// changes a field of the record's own and another, from the same read, a field of a line, in either order, both
+// changes are stored.
+TEST_F(StoredRecords, AFieldOfTheRecordAndOneOfALineChangedAtTwoStationsBothStay) {
+    std::vector<std::string> failures;
+    int cases = 0;
+    for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
+        // Every list of lines that the saved record holds is declared.
+        for (const std::string& list : line_lists_in(command, record)) {
+            if (std::ranges::none_of(record.lines, [&](const ComparedLines& lines) { return lines.list == list; }))
+                failures.push_back(fmt::format("{} ({}): rewrites the lines „{}“, which it does not declare", name,
+                                               record.kind, list));
+        }
+        for (const ComparedLines& lines : record.lines) {
+            for (const bool line_first : {false, true}) {
+                ++cases;
+                if (auto fault = RecordAndLine(*this, name, command, record, lines, line_first).fault(); !fault.empty())
+                    failures.push_back(fmt::format("{} ({} {}, {} first): {}", name, record.kind, lines.list,
+                                                   line_first ? "the line" : "the record", fault));
+            }
+        }
+    });
+    std::cout << fmt::format("{} cases of a record's field and a line's at two stations; {} failed\n", cases,
+                             failures.size());
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 

@@ -3,7 +3,7 @@
 // scroll beside the patient's list.
 import assert from 'node:assert/strict';
 import {
-    click, describe, installAndLogIn, it, pageTimersRun, picture, seen, shown, textOf, typeInto, useDesktop,
+    click, describe, installAndLogIn, it, pageTimersRun, picture, seen, shown, textOf, typeInto, useDesktop, valueOf,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -294,5 +294,69 @@ describe("a form's refusal", () => {
         assert.match(refusal, /^Pole „Způsob úhrady“ mezitím změnila jiná stanice: nyní obsahuje „Hotově“\./);
         assert.equal(mark, 'Jiná stanice sem mezitím uložila „Hotově“.');
         assert.equal(typed, 'QR platba');
+    });
+
+    it("of a billing document whose line or header another workstation changed or whose line it deleted names the line and marks the list", async () => {
+        // A visit of today with its procedure, which the batch of this month collects.
+        const batch = await page.evaluate(async (patient) => {
+            const now = new Date();
+            await talvoran.invoke('create_patient_visit', { input: { patientId: patient, date: now.toISOString().slice(0, 10), primaryDiagnosis: 'I10',
+                procedures: [{ code: '09543', count: 1 }] } });
+            return talvoran.invoke('create_billing_batch', { input: { insuranceCode: '111', batchType: '98', batchCharacter: 'P',
+                year: now.getFullYear(), month: now.getMonth() + 1, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: '' } });
+        }, patientId);
+        await click(page, '#menu-billing');
+        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
+        if (asked) await asked.click();
+        await see('#batch-list [role=option]');
+        await click(page, '#batch-list [role=option]');
+        await page.keyboard.press('Enter');
+        await see('#batch-documents [role=option]');
+        await click(page, '#batch-documents [role=option]');
+        await click(page, '#edit-document');
+        await see('#document-form [name="procedures.0.count"]');
+        // Another workstation saves the document as read from the batch's detail, with its first line or header changed.
+        const saveElsewhere = (change) => page.evaluate(async (batchId, how) => {
+            const document = (await talvoran.invoke('get_billing_batch_detail', { batchId })).documents[0];
+            const read = { ...document, documentId: document.id };
+            const input = { ...read, ...how.header, procedures: how.removeLine ? read.procedures.slice(1)
+                : read.procedures.map((line, index) => (index === 0 ? { ...line, ...how.line } : line)) };
+            await talvoran.invoke('update_billing_document', { input, read });
+        }, batch.id, change);
+        const refusal = () => page.$eval('#document-form .error[role=alert]', (line) => line.textContent);
+        const code = await page.$eval('#document-form [name="procedures.0.code"]', (input) => input.value);
+
+        await typeInto(page, '#document-form [name="procedures.0.count"]', '3');
+        let count = 3;
+        await refusedAtEachSize('#document-form', async () => {
+            await saveElsewhere({ line: { count: ++count } });
+            await page.$eval('#save-document', (button) => button.click());
+        }, 'billing-line-changed-elsewhere');
+        assert.match(await refusal(), new RegExp(`^Pole „Počet výkonu ${code}“ mezitím změnila jiná stanice: nyní obsahuje „5“\\.`));
+
+        // The line deleted elsewhere is refused once: saved again, it is added as a new line.
+        await page.$$eval('#document-form .error[role=alert]', (old) => old.forEach((line) => line.remove()));
+        await saveElsewhere({ removeLine: true });
+        await page.$eval('#save-document', (button) => button.click());
+        await see('#document-form .error[role=alert]');
+        assert.match(await refusal(), new RegExp(`^Řádek výkonu ${code} mezitím změnila jiná stanice: smazala jej\\.`));
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await pageTimersRun(page);
+            const { covered, inView } = await page.evaluate(coverage, '#document-form');
+            await picture(page, `billing-line-deleted-elsewhere-${width}`);
+            assert.deepEqual(covered, [], `the refusal at ${width} × ${height} lies over these`);
+            assert.ok(inView, `the refusal at ${width} × ${height} is out of view`);
+        }
+        assert.equal(await page.$eval('#document-form [name="procedures.0.count"]', (input) => input.value), '3');
+
+        await typeInto(page, '#document-form [name="header.variableSymbol"]', '4711');
+        const symbols = ['812', '813'];
+        await refusedAtEachSize('#document-form', async () => {
+            await saveElsewhere({ header: { variableSymbol: symbols.shift() } });
+            await page.$eval('#save-document', (button) => button.click());
+        }, 'billing-header-changed-elsewhere', { changedElsewhere: true });
+        assert.match(await refusal(), /^Pole „Variabilní symbol“ mezitím změnila jiná stanice: nyní obsahuje „813“\./);
+        assert.equal(await valueOf(page, '#document-form [name="header.variableSymbol"]'), '4711');
     });
 });

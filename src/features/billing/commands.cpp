@@ -30,7 +30,9 @@ void add_commands(CommandTable& table) {
     table.add("sync_stomag_prices_for_billing", sync_stomag_prices_for_billing, {"input"}).no_stored_record();
     table.add("update_billing_document", update_billing_document, {"input", "read"})
         .saves("batch_document", "input.documentId", batch_document_compared_fields(),
-               "FROM davka_doklady WHERE id = ?");
+               "FROM davka_doklady WHERE id = ?")
+        .compares_lines("procedures", batch_document_procedure_fields(), batch_document_procedure_row)
+        .compares_lines("zulpItems", batch_document_item_fields(), batch_document_item_row);
     table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"})
         .saves("batch_document", "input.documentId");
     table.add("release_patient_item_for_correction", release_patient_item_for_correction, {"input"})

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -62,6 +65,7 @@ std::optional<std::string> cut_or_null(std::string_view text, std::size_t width)
 
 /// A V line as the document stores it.
 struct ProcedureLine {
+    std::optional<std::int64_t> id;
     std::string date;
     std::string code;
     std::int32_t count = 1;
@@ -71,19 +75,11 @@ struct ProcedureLine {
     std::string insured_number;
     std::optional<std::string> quadrant;
     std::optional<std::string> tooth;
-    /// As the detail showed them: empty where the line stores none of its own and the header's stand for it.
-    std::string specialty_shown;
-    std::string insured_number_shown;
-
-    /// The line as the detail shows it, which is what another station's change is judged by.
-    std::string text() const {
-        return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", date, code, count, specialty_shown, points, diagnosis,
-                           insured_number_shown, quadrant.value_or(""), tooth.value_or(""));
-    }
 };
 
 /// An L line as the document stores it.
 struct ItemLine {
+    std::optional<std::int64_t> id;
     std::string date;
     std::string group_code;
     std::string code;
@@ -93,12 +89,6 @@ struct ItemLine {
     std::optional<std::string> diagnosis;
     std::optional<std::string> quadrant;
     std::optional<std::string> tooth;
-
-    std::string text() const {
-        return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", date, group_code, code, quantity.to_string(3),
-                           amount.to_string(2), increased.value_or(""), diagnosis.value_or(""), quadrant.value_or(""),
-                           tooth.value_or(""));
-    }
 };
 
 /// What an edit of a document stores: its header and its G, V and L lines, settled from the input.
@@ -109,6 +99,8 @@ struct SettledDocument {
     std::vector<ItemLine> items;
     // Any L line sent, even one without a code, prices the document from its items.
     bool prices_from_items = false;
+    /// The secondary diagnoses stay as stored.
+    bool keeps_secondary = false;
 };
 
 SettledDocument settle(const UpdateBillingDocumentInput& input) {
@@ -130,7 +122,8 @@ SettledDocument settle(const UpdateBillingDocumentInput& input) {
         if (code.empty()) continue;
         std::string specialty = truncate_chars(trim(line.specialty), 6);
         std::string insured_number = is_blank(line.insured_number) ? "" : insured_number_of(line.insured_number);
-        settled.procedures.push_back({.date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
+        settled.procedures.push_back({.id = line.id,
+                                      .date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
                                       .code = std::move(code),
                                       .count = std::clamp(line.count, 1, 9),
                                       .specialty = trim_or(specialty, header.specialty_code),
@@ -138,9 +131,7 @@ SettledDocument settle(const UpdateBillingDocumentInput& input) {
                                       .diagnosis = normalize_batch_diagnosis_code(line.diagnosis),
                                       .insured_number = insured_number.empty() ? header.insured_number : insured_number,
                                       .quadrant = first_char_or_null(line.quadrant),
-                                      .tooth = first_char_or_null(line.tooth),
-                                      .specialty_shown = std::move(specialty),
-                                      .insured_number_shown = std::move(insured_number)});
+                                      .tooth = first_char_or_null(line.tooth)});
     }
     const Decimal least_quantity = *Decimal::parse("0.001");
     for (const auto& line : input.zulp_items) {
@@ -149,7 +140,8 @@ SettledDocument settle(const UpdateBillingDocumentInput& input) {
         const std::string increased = to_upper(trim(line.increased_reimbursement));
         const std::string diagnosis = normalize_batch_diagnosis_code(line.diagnosis);
         settled.items.push_back(
-            {.date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
+            {.id = line.id,
+             .date = parse_date_text(line.date).value_or(std::string(unreadable_line_date)),
              .group_code = first_char_or_null(line.group_code).value_or("1"),
              .code = std::move(code),
              .quantity = std::max(parse_decimal_amount(line.quantity), least_quantity).rounded(3),
@@ -183,72 +175,221 @@ const std::vector<ComparedField>& compared_header_fields() {
     return fields;
 }
 
-/// A list of the document as stored: each line as its settled text, and as a person reads it.
-struct StoredList {
-    std::vector<std::string> lines;
-    std::vector<std::string> shown;
+/// A V line's fields as the detail shows them, over its row; a date and a decimal in the form that `in_compared_form`
+/// gives a line, whichever way the screen wrote them.
+constexpr std::string_view compared_procedure_select =
+    "SELECT COALESCE(DATE_FORMAT(datum_vykonu, '%Y-%m-%d'), '') AS date, kod_vykonu AS code, pocet AS count, "
+    "COALESCE(odbornost, '') AS specialty, CAST(COALESCE(body, 0) AS SIGNED) AS points, COALESCE(diagnoza, '') AS "
+    "diagnosis, COALESCE(cislo_pojistence, '') AS insured_number, COALESCE(kvadrant, '') AS quadrant, "
+    "COALESCE(zub, '') AS tooth FROM davka_vykony";
+
+constexpr std::string_view compared_item_select =
+    "SELECT COALESCE(DATE_FORMAT(datum_podani, '%Y-%m-%d'), '') AS date, COALESCE(skupina_ltpr, '1') AS group_code, "
+    "kod_polozky AS item_code, CAST(mnozstvi AS CHAR) AS quantity, CAST(uhrada_kc AS CHAR) AS reimbursement_kc, "
+    "COALESCE(zvysena_uhrada, '') AS increased_reimbursement, COALESCE(diagnoza, '') AS diagnosis, "
+    "COALESCE(kvadrant, '') AS quadrant, COALESCE(zub, '') AS tooth FROM davka_polozky_l";
+
+std::vector<ComparedField> with_decimals(std::vector<ComparedField> fields) {
+    for (auto& field : fields) field.decimal = field.key == "quantity" || field.key == "reimbursementKc";
+    return fields;
+}
+
+/// One kind of the document's lines: its table, and how the form names a line of it.
+struct LineKind {
+    std::string_view table;
+    std::string_view row;
+    /// "Počet výkonu 09543", "Počet odebraného výkonu 09543".
+    std::string_view of_line;
+    std::string_view of_removed;
+    const std::vector<ComparedField>& fields;
 };
 
-StoredList stored_list(const Db& db, std::string_view select, std::int64_t document) {
-    StoredList list;
-    db.each_row(select, {document}, [&](const Row& row) {
-        list.lines.push_back(row.get<std::string>(0));
-        list.shown.push_back(row.get<std::string>(1));
-    });
-    return list;
+const LineKind& procedure_kind() {
+    static const LineKind kind{"davka_vykony", batch_document_procedure_row, "výkonu", "odebraného výkonu",
+                               batch_document_procedure_fields()};
+    return kind;
 }
 
+const LineKind& item_kind() {
+    static const LineKind kind{"davka_polozky_l", batch_document_item_row, "položky", "odebrané položky",
+                               batch_document_item_fields()};
+    return kind;
+}
+
+std::string code_of(const UpdateBillingDocumentProcedureInput& line) {
+    return trim(line.code);
+}
+std::string code_of(const UpdateBillingDocumentZulpInput& line) {
+    return trim(line.item_code);
+}
+
+/// The kind's fields named after one line.
+std::vector<ComparedField> named_after(const LineKind& kind, std::string_view of_line, std::string_view code) {
+    std::vector<ComparedField> fields = kind.fields;
+    for (auto& field : fields) field.label = fmt::format("{} {} {}", field.label, of_line, code);
+    return fields;
+}
+
+std::string iso_or_as_typed(const std::string& date) {
+    return parse_date_text(date).value_or(date);
+}
+
+/// A decimal as its column stores it, "2,5" as "2.500"; a text that is no number stays as typed.
+std::string stored_decimal(const std::string& text, int decimals) {
+    const std::string plain = replace_all(replace_all(trim(text), " ", ""), ",", ".");
+    const auto number = Decimal::parse(plain);
+    return number ? number->rounded(decimals).to_string(decimals) : text;
+}
+
+UpdateBillingDocumentProcedureInput in_compared_form(UpdateBillingDocumentProcedureInput line) {
+    line.date = iso_or_as_typed(line.date);
+    return line;
+}
+
+UpdateBillingDocumentZulpInput in_compared_form(UpdateBillingDocumentZulpInput line) {
+    line.date = iso_or_as_typed(line.date);
+    line.quantity = stored_decimal(line.quantity, 3);
+    line.reimbursement_kc = stored_decimal(line.reimbursement_kc, 2);
+    return line;
+}
+
+/// What each stored line of a kind holds of its compared fields, by its id.
+using StoredRows = std::map<std::int64_t, std::vector<std::optional<std::string>>>;
+
+/// The lines to write, each compared with its own row by its id: a line that this station left as read takes what
+/// another station stored meanwhile, and one that it changed is refused where another station changed the same
+/// field or deleted the line. A line that this station read and removed is deleted unless another station changed it;
+/// a line that another station added stays, as this station never read it.
 template <class Line>
-std::vector<std::string> texts_of(const std::vector<Line>& lines) {
-    std::vector<std::string> texts;
-    for (const Line& line : lines) texts.push_back(line.text());
-    return texts;
+std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64_t document,
+                                  const std::vector<Line>& sent, const std::vector<Line>& read, StoredRows& stored) {
+    const std::string row(kind.row);
+    const auto read_line = [&](std::optional<std::int64_t> id) -> const Line* {
+        const auto found = std::ranges::find_if(read, [&](const Line& line) { return id && line.id == id; });
+        return found == read.end() ? nullptr : &*found;
+    };
+    for (const Line& line : read) {
+        if (!line.id ||
+            std::ranges::any_of(sent, [&](const Line& kept) { return kept.id == line.id && !code_of(kept).empty(); }))
+            continue;
+        // Removed at both stations.
+        if (!stored.contains(*line.id)) continue;
+        const Params key{*line.id, document};
+        // The comparison points into the fields, which must outlive it.
+        const auto fields = named_after(kind, kind.of_removed, code_of(line));
+        const auto as_read = StoredComparison::all_as_read(in_compared_form(line), fields);
+        Params params = key;
+        as_read.add_params(params);
+        if (db.execute(fmt::format("DELETE {}{}", row, as_read.condition()), params).rows == 0)
+            as_read.refuse(db, row, key);
+        stored.erase(*line.id);
+    }
+    std::vector<Line> lines;
+    for (const Line& line : sent) {
+        // A line without a code is not stored: one that was read went above.
+        if (code_of(line).empty()) continue;
+        const Line* was = read_line(line.id);
+        if (was == nullptr) {
+            lines.push_back(line);
+            continue;
+        }
+        const Params key{*line.id, document};
+        const Line as_read = in_compared_form(*was);
+        Line merged = in_compared_form(line);
+        if (const auto found = stored.find(*line.id); found != stored.end()) {
+            Json values = parse_json(to_json(merged));
+            Json was_json = parse_json(to_json(as_read));
+            keep_stored_where_unchanged(values, was_json, kind.fields, found->second);
+            merged = from_json<Line>(std::move(values));
+        }
+        const std::string code = code_of(merged);
+        const auto fields = named_after(kind, kind.of_line, code);
+        const StoredComparison comparison(merged, std::optional(as_read), fields);
+        if (!stored.contains(*line.id)) {
+            // Left alone here and deleted there: it stays deleted.
+            if (comparison.condition().empty()) continue;
+            fail(
+                "Řádek {} {} {}: smazala jej. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři; uložením "
+                "znovu jej přidáte jako nový, nebo jej odeberte.",
+                kind.of_line, code, changed_elsewhere);
+        }
+        if (!comparison.condition().empty()) comparison.check_locked(db, row, key);
+        lines.push_back(std::move(merged));
+    }
+    return lines;
 }
 
-/// Refuses a list that the person changed and another station too; `ordered` where the order counts.
-void compare_list(std::string_view label, std::vector<std::string> saved, std::vector<std::string> read,
-                  StoredList stored, bool ordered) {
-    if (!ordered) {
-        std::ranges::sort(saved);
-        std::ranges::sort(read);
-        std::ranges::sort(stored.lines);
-    }
-    if (saved == read || stored.lines == read || stored.lines == saved) return;
-    refuse_changed_elsewhere(label, join(stored.shown, "; "));
+/// The document's lines as stored, locked until the save ends.
+struct StoredLines {
+    StoredRows procedures;
+    StoredRows items;
+};
+
+StoredLines stored_lines(const Db& db, std::int64_t document) {
+    const auto rows = [&](const LineKind& kind) {
+        std::vector<std::string> columns{"CAST(id AS SIGNED)"};
+        for (const ComparedField& field : kind.fields) columns.push_back(fmt::format("({})", field.expression));
+        StoredRows found;
+        db.each_row(fmt::format("SELECT {} FROM {} WHERE doklad_id = ? FOR UPDATE", join(columns, ", "), kind.table),
+                    {document}, [&](const Row& row) {
+                        auto& values = found[row.get<std::int64_t>(0)];
+                        for (std::size_t i = 1; i < columns.size(); ++i)
+                            values.push_back(row.get<std::optional<std::string>>(i));
+                    });
+        return found;
+    };
+    return {rows(procedure_kind()), rows(item_kind())};
+}
+
+/// The input with its lines as `lines_as_stored` gives them.
+UpdateBillingDocumentInput with_lines_as_stored(const Db& db, UpdateBillingDocumentInput input,
+                                                const UpdateBillingDocumentInput& read, StoredLines& stored) {
+    input.procedures =
+        lines_as_stored(db, procedure_kind(), input.document_id, input.procedures, read.procedures, stored.procedures);
+    input.zulp_items =
+        lines_as_stored(db, item_kind(), input.document_id, input.zulp_items, read.zulp_items, stored.items);
+    return input;
 }
 
 /// Refuses, under the document's lock, a change of what another station changed since this one read the document.
-void compare_stored(const Db& db, const SettledDocument& saved, const UpdateBillingDocumentInput& read_input) {
+/// Secondary diagnoses that this station left as read stay as stored.
+void compare_stored(const Db& db, SettledDocument& saved, const UpdateBillingDocumentInput& read_input) {
     const SettledDocument read = settle(read_input);
     const auto id = saved.header.document_id;
     StoredComparison(saved.header, std::optional(read.header), compared_header_fields())
         .check_locked(db, "FROM davka_doklady WHERE id = ?", {id});
-    compare_list(
-        "Vedlejší diagnózy", saved.secondary, read.secondary,
-        stored_list(db, "SELECT kod_diagnozy, kod_diagnozy FROM davka_diagnozy WHERE doklad_id = ? ORDER BY id", id),
-        true);
-    compare_list("Výkony (V)", texts_of(saved.procedures), texts_of(read.procedures),
-                 stored_list(db,
-                             "SELECT CONCAT_WS('|', COALESCE(DATE_FORMAT(datum_vykonu, '%Y-%m-%d'), ''), kod_vykonu, "
-                             "pocet, COALESCE(odbornost, ''), COALESCE(body, 0), COALESCE(diagnoza, ''), "
-                             "COALESCE(cislo_pojistence, ''), COALESCE(kvadrant, ''), COALESCE(zub, '')), "
-                             "CONCAT(COALESCE(DATE_FORMAT(datum_vykonu, '%d.%m.%Y'), ''), ' ', kod_vykonu, ' ', pocet, "
-                             "'×') FROM davka_vykony WHERE doklad_id = ? ORDER BY datum_vykonu, id",
-                             id),
-                 false);
-    compare_list("Položky (L)", texts_of(saved.items), texts_of(read.items),
-                 stored_list(db,
-                             "SELECT CONCAT_WS('|', COALESCE(DATE_FORMAT(datum_podani, '%Y-%m-%d'), ''), "
-                             "COALESCE(skupina_ltpr, '1'), kod_polozky, CAST(mnozstvi AS CHAR), CAST(uhrada_kc AS "
-                             "CHAR), COALESCE(zvysena_uhrada, ''), COALESCE(diagnoza, ''), COALESCE(kvadrant, ''), "
-                             "COALESCE(zub, '')), CONCAT(COALESCE(DATE_FORMAT(datum_podani, '%d.%m.%Y'), ''), ' ', "
-                             "kod_polozky, ' ', REPLACE(CAST(uhrada_kc AS CHAR), '.', ','), ' Kč') FROM "
-                             "davka_polozky_l WHERE doklad_id = ? ORDER BY datum_podani, id",
-                             id),
-                 false);
+    const auto stored =
+        db.all<std::string>("SELECT kod_diagnozy FROM davka_diagnozy WHERE doklad_id = ? ORDER BY id FOR UPDATE", id);
+    if (saved.secondary == read.secondary) {
+        saved.secondary = stored;
+        saved.keeps_secondary = true;
+    } else if (stored != read.secondary && stored != saved.secondary) {
+        refuse_changed_elsewhere("Vedlejší diagnózy", join(stored, "; "));
+    }
 }
 
-void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext& document) {
+/// Writes each line over its row by its id, or as a new row where it has none in the document. Without what the
+/// station read, the lines sent are the whole list and any other goes.
+template <class Line>
+void write_lines(const Db& db, const LineKind& kind, std::int64_t document, const std::vector<Line>& lines,
+                 const StoredRows& stored, bool whole_list, const std::function<Assignments(const Line&)>& values) {
+    if (whole_list) {
+        for (const auto& [id, row] : stored) {
+            if (std::ranges::none_of(lines, [&](const Line& line) { return line.id == id; }))
+                db.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), id);
+        }
+    }
+    for (const Line& line : lines) {
+        if (line.id && stored.contains(*line.id)) {
+            db.update(kind.table, values(line), "id = ? AND doklad_id = ?", *line.id, document);
+        } else {
+            db.insert(kind.table, values(line));
+        }
+    }
+}
+
+void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext& document, const StoredLines& stored,
+             bool whole_lists) {
     const BatchContext batch = db.first<BatchContext>(
                                      R"(SELECT COALESCE(d.typ_davky, '98') AS batch_type,
             CAST(COALESCE(NULLIF(d.hodnota_bodu, 0), NULLIF(p.hodnota_bodu, 0), 1.02) AS CHAR) AS point_value,
@@ -264,39 +405,56 @@ void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext
     const UpdateBillingDocumentInput& header = settled.header;
     const auto id = header.document_id;
 
-    db.execute("DELETE FROM davka_diagnozy WHERE doklad_id = ?", id);
-    for (const std::string& code : settled.secondary) {
-        db.execute("INSERT INTO davka_diagnozy (doklad_id, davka_id, typ_vety, kod_diagnozy) VALUES (?, ?, 'G', ?)", id,
-                   document.batch_id, code);
+    if (!settled.keeps_secondary) {
+        db.execute("DELETE FROM davka_diagnozy WHERE doklad_id = ?", id);
+        for (const std::string& code : settled.secondary) {
+            db.execute("INSERT INTO davka_diagnozy (doklad_id, davka_id, typ_vety, kod_diagnozy) VALUES (?, ?, 'G', ?)",
+                       id, document.batch_id, code);
+        }
     }
 
-    db.execute("DELETE FROM davka_vykony WHERE doklad_id = ?", id);
-    std::int64_t points = 0;
-    for (const ProcedureLine& line : settled.procedures) {
-        db.execute(R"(INSERT INTO davka_vykony (doklad_id, davka_id, typ_vety, datum_vykonu, kod_vykonu, pocet,
-                odbornost, body, diagnoza, cislo_pojistence, kvadrant, zub) VALUES (?, ?, 'V', ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                   id, document.batch_id, line.date, line.code, line.count, line.specialty, line.points, line.diagnosis,
-                   line.insured_number, line.quadrant, line.tooth);
-        points += line.points;
-    }
-
-    db.execute("DELETE FROM davka_polozky_l WHERE doklad_id = ?", id);
-    Decimal items_sum;
-    for (const ItemLine& line : settled.items) {
-        db.execute(R"(INSERT INTO davka_polozky_l (doklad_id, davka_id, typ_vety, datum_podani, skupina_ltpr,
-                kod_polozky, mnozstvi, uhrada_kc, zvysena_uhrada, diagnoza, kvadrant, zub)
-                VALUES (?, ?, 'L', ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                   id, document.batch_id, line.date, line.group_code, line.code, line.quantity, line.amount,
-                   line.increased, line.diagnosis, line.quadrant, line.tooth);
-        items_sum += line.amount;
-    }
+    write_lines<ProcedureLine>(db, procedure_kind(), id, settled.procedures, stored.procedures, whole_lists,
+                               [&](const ProcedureLine& line) {
+                                   return Assignments{{"doklad_id", id},
+                                                      {"davka_id", document.batch_id},
+                                                      {"typ_vety", "V"},
+                                                      {"datum_vykonu", line.date},
+                                                      {"kod_vykonu", line.code},
+                                                      {"pocet", line.count},
+                                                      {"odbornost", line.specialty},
+                                                      {"body", line.points},
+                                                      {"diagnoza", line.diagnosis},
+                                                      {"cislo_pojistence", line.insured_number},
+                                                      {"kvadrant", line.quadrant},
+                                                      {"zub", line.tooth}};
+                               });
+    write_lines<ItemLine>(db, item_kind(), id, settled.items, stored.items, whole_lists, [&](const ItemLine& line) {
+        return Assignments{{"doklad_id", id},
+                           {"davka_id", document.batch_id},
+                           {"typ_vety", "L"},
+                           {"datum_podani", line.date},
+                           {"skupina_ltpr", line.group_code},
+                           {"kod_polozky", line.code},
+                           {"mnozstvi", line.quantity},
+                           {"uhrada_kc", line.amount},
+                           {"zvysena_uhrada", line.increased},
+                           {"diagnoza", line.diagnosis},
+                           {"kvadrant", line.quadrant},
+                           {"zub", line.tooth}};
+    });
+    // The document is priced from every line that it holds now, one that another station added among them.
+    const std::int64_t points =
+        db.one<std::int64_t>("SELECT CAST(COALESCE(SUM(body), 0) AS SIGNED) FROM davka_vykony WHERE doklad_id = ?", id);
+    const auto [item_count, items_sum] = db.one<std::tuple<std::int64_t, Decimal>>(
+        "SELECT COUNT(*), COALESCE(SUM(uhrada_kc), 0) FROM davka_polozky_l WHERE doklad_id = ?", id);
+    const bool prices_from_items = settled.prices_from_items || item_count > 0;
 
     // Transport and capitation documents are priced by their own rules, not from points.
     const bool keeps_own_price = document.kind == "J" || document.kind == "H";
     const Decimal stored_price =
         db.one<Decimal>("SELECT COALESCE(celkem_cena_kc, 0) FROM davka_doklady WHERE id = ? LIMIT 1", id);
     std::optional<Decimal> price;
-    if (document.kind == "Z" || settled.prices_from_items) {
+    if (document.kind == "Z" || prices_from_items) {
         price = items_sum.rounded(2);
     } else if (keeps_own_price || day_care) {
         price = stored_price;
@@ -347,10 +505,12 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
                                       input.document_id);
         if (!document) fail(deleted_elsewhere);
         batch_id = document->batch_id;
-        const SettledDocument settled = settle(input);
-        if (read) compare_stored(db.on_failure("Chyba načtení dokladu: "), settled, *read);
+        const Db reads = db.on_failure("Chyba načtení dokladu: ");
+        StoredLines stored = stored_lines(reads, input.document_id);
+        SettledDocument settled = settle(read ? with_lines_as_stored(reads, input, *read, stored) : input);
+        if (read) compare_stored(reads, settled, *read);
         on_failure("Chyba uložení hlavičky dokladu: ", [&] {
-            rewrite(db, settled, *document);
+            rewrite(db, settled, *document, stored, !read);
             renumber_batch_documents(db, batch_id);
         });
         transaction.commit();
@@ -360,6 +520,36 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
 
 const std::vector<ComparedField>& batch_document_compared_fields() {
     return compared_header_fields();
+}
+
+const std::vector<ComparedField>& batch_document_procedure_fields() {
+    static const std::vector<ComparedField> fields =
+        compared_fields_of(compared_procedure_select, Fields::of<UpdateBillingDocumentProcedureInput>(),
+                           {{"date", "Datum"},
+                            {"code", "Kód"},
+                            {"count", "Počet"},
+                            {"specialty", "Odbornost"},
+                            {"points", "Body"},
+                            {"diagnosis", "Diagnóza"},
+                            {"insuredNumber", "Číslo pojištěnce"},
+                            {"quadrant", "Kvadrant"},
+                            {"tooth", "Zub"}});
+    return fields;
+}
+
+const std::vector<ComparedField>& batch_document_item_fields() {
+    static const std::vector<ComparedField> fields =
+        with_decimals(compared_fields_of(compared_item_select, Fields::of<UpdateBillingDocumentZulpInput>(),
+                                         {{"date", "Datum"},
+                                          {"groupCode", "Skupina"},
+                                          {"itemCode", "Kód"},
+                                          {"quantity", "Množství"},
+                                          {"reimbursementKc", "Úhrada"},
+                                          {"increasedReimbursement", "Zvýšená úhrada"},
+                                          {"diagnosis", "Diagnóza"},
+                                          {"quadrant", "Kvadrant"},
+                                          {"tooth", "Zub"}}));
+    return fields;
 }
 
 }  // namespace talvoran::billing

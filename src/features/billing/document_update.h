@@ -98,7 +98,8 @@ struct UpdateBillingDocumentInput {
 };
 
 /// Rewrites one document's header and its G, V and L lines, then answers its batch's detail. `read` is the document
-/// as the station read it: a change refuses where a field or a list that it changes from that is stored otherwise.
+/// as the station read it: a change refuses where a field of the header, or of a line by its id, that it changes from
+/// that is stored otherwise, and what it left as read stays as another station stored it.
 BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocumentInput& input,
                                            const std::optional<UpdateBillingDocumentInput>& read);
 
@@ -107,5 +108,11 @@ std::vector<std::string> secondary_diagnosis_codes(const std::vector<std::string
 
 /// The fields that the save compares, and keeps as stored where its station left them as read.
 const std::vector<ComparedField>& batch_document_compared_fields();
+/// The same of each V and L line, compared with its own row by its id.
+const std::vector<ComparedField>& batch_document_procedure_fields();
+const std::vector<ComparedField>& batch_document_item_fields();
+/// A line's row by its id and its document's.
+inline constexpr std::string_view batch_document_procedure_row = "FROM davka_vykony WHERE id = ? AND doklad_id = ?";
+inline constexpr std::string_view batch_document_item_row = "FROM davka_polozky_l WHERE id = ? AND doklad_id = ?";
 
 }  // namespace talvoran::billing

@@ -16,6 +16,7 @@ void add_commands(CommandTable& table) {
         .of_patient("patientId");
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input", "read"})
         .saves("receipt", "input.id", receipt_compared_fields(), "FROM pokladni_doklady WHERE id = ?")
+        .compares_lines("items", receipt_line_compared_fields(), "")
         .makes_from("patient", "input.patientId")
         .makes_from("receipt", "input.cancelledReceiptId")
         .of_patient("input.patientId");

@@ -446,4 +446,12 @@ const std::vector<ComparedField>& receipt_compared_fields() {
     return compared_receipt_fields();
 }
 
+const std::vector<ComparedField>& receipt_line_compared_fields() {
+    static const std::vector<ComparedField> fields = {
+        {"purpose", "Účel", "JSON_UNQUOTE(JSON_EXTRACT(COALESCE(polozky_json, '[]'), CONCAT('$[', ?, '].purpose')))"},
+        {"amount", "Částka", "JSON_EXTRACT(COALESCE(polozky_json, '[]'), CONCAT('$[', ?, '].amount'))"},
+    };
+    return fields;
+}
+
 }  // namespace talvoran::cash

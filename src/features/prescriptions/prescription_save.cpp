@@ -543,4 +543,8 @@ const std::vector<ComparedField>& prescription_compared_fields() {
     return compared_header_fields();
 }
 
+const std::vector<ComparedField>& prescription_item_compared_fields() {
+    return compared_item_fields();
+}
+
 }  // namespace talvoran::prescriptions

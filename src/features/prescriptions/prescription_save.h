@@ -19,5 +19,8 @@ void delete_patient_prescription(Call& call, std::int64_t prescription_id);
 
 /// The fields that the save compares, and keeps as stored where its station left them as read.
 const std::vector<ComparedField>& prescription_compared_fields();
+/// The same of each item, compared with its own row by its id and its document's.
+const std::vector<ComparedField>& prescription_item_compared_fields();
+inline constexpr std::string_view prescription_item_row = "FROM recept_polozky WHERE id = ? AND recept_id = ?";
 
 }  // namespace talvoran::prescriptions

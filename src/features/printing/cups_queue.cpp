@@ -26,6 +26,16 @@ public:
                                    address()));
         }
         httpSetTimeout(http_, answer_limit_s, &Scheduler::give_up, this);
+        // Asked something first on this connection, where silence is given up in seconds: once a request on it
+        // fails, some of the library's calls ask again on a connection of their own that waits minutes.
+        // The least that it can answer: the default printer's name alone.
+        ipp_t* asked = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+        ippAddString(asked, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+        ippDelete(cupsDoRequest(http_, asked, "/"));
+        if (const auto silent = failure_of([&] { fail_if_unanswered(); })) {
+            httpClose(http_);
+            fail("{}", *silent);
+        }
     }
     ~Scheduler() { httpClose(http_); }
     Scheduler(const Scheduler&) = delete;

@@ -5,6 +5,7 @@
 #include "features/visits/diagnoses.h"
 #include "features/visits/item_saves.h"
 #include "features/visits/upkeep.h"
+#include "features/visits/visit_items.h"
 #include "features/visits/visit_save.h"
 
 namespace talvoran::visits {
@@ -28,6 +29,8 @@ VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput i
 void add_commands(CommandTable& table) {
     table.add("create_patient_visit", create_patient_visit, {"input", "read"})
         .saves("visit", "input.id", visit_compared_fields(), "FROM navstevy WHERE id = ?")
+        .compares_lines("procedures", visit_procedure_line_fields(), visit_procedure_line_row)
+        .compares_lines("zulpItems", visit_material_line_fields(), visit_material_line_row)
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("save_patient_zulp", save_zulp_command, {"input", "read"})

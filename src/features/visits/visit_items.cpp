@@ -248,6 +248,14 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
 
 }  // namespace
 
+const std::vector<ComparedField>& visit_procedure_line_fields() {
+    return procedure_lines.fields;
+}
+
+const std::vector<ComparedField>& visit_material_line_fields() {
+    return material_lines.fields;
+}
+
 Workplace read_workplace(const Db& db, std::int64_t workplace_id) {
     const auto [type, specialty] = db.first<std::tuple<std::string, std::string>>(
                                          "SELECT COALESCE(typ_pracoviste, 'Ambulance'), COALESCE(odbornost_kod, '001') "

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/compared_save.h"
 #include "db/db.h"
 #include "features/visits/inputs.h"
 
@@ -37,5 +38,12 @@ void add_procedure_code(const Db& db, const std::string& code);
 /// stays. Runs inside the visit's transaction; `reads` words the failures of its reads and deletions.
 void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit, const CreateVisitInput& input,
                          const std::optional<CreateVisitInput>& read);
+
+/// The fields of a visit's procedure and material lines as the card reads them, each line compared with its own row.
+const std::vector<ComparedField>& visit_procedure_line_fields();
+const std::vector<ComparedField>& visit_material_line_fields();
+/// A line's row by its id and its visit's.
+inline constexpr std::string_view visit_procedure_line_row = "FROM ambulantni_vykony WHERE id = ? AND navsteva_id = ?";
+inline constexpr std::string_view visit_material_line_row = "FROM ambulantni_zulp_zum WHERE id = ? AND navsteva_id = ?";
 
 }  // namespace talvoran::visits

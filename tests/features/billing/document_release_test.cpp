@@ -262,7 +262,7 @@ TEST_F(DocumentReleaseTest, AnEditOfWhatAnotherStationChangedMeanwhileIsRefusedA
           {{"primaryDiagnosis", "I10"}},
           "Pole „Hlavní diagnóza“ mezitím změnila jiná stanice: nyní obsahuje „J069“."},
          {with_line(seen_first, {{"count", 2}, {"points", 60}}), with_line(seen_first, {{"points", 40}}),
-          "Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „02.03.2026 09543 2×“."},
+          "Pole „Body výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „60“."},
          {{{"secondaryDiagnoses", {"E11.9"}}},
           {{"secondaryDiagnoses", {"K29"}}},
           "Pole „Vedlejší diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „E119“."}});
@@ -277,6 +277,95 @@ TEST_F(DocumentReleaseTest, AnEditOfWhatAnotherStationChangedMeanwhileIsRefusedA
     now["variableSymbol"] = seen_here["variableSymbol"];
     EXPECT_TRUE(save_over(workstation, "update_billing_document", now, {{"variableSymbol", "123"}}).ok);
     EXPECT_THAT(stored_now(), ElementsAre("J069|123|3|90"));
+}
+
+// Each line is compared with its own row by its id, as its screen shows it: a line changed at one station and the
+// header at another both stay, in either order and with a third station too, and a line removed or added at one
+// station is neither brought back nor lost by another's save of an older read.
+TEST_F(DocumentReleaseTest, AHeaderAndALineChangedAtDifferentStationsBothStay) {
+    const auto document = document_at(1);
+    const auto read_document = [&](Workstation& station) {
+        json read = with_id(station.call("get_billing_batch_detail", {{"batchId", batch}})["documents"], document);
+        read["documentId"] = document;
+        return read;
+    };
+    const auto with_line = [](const json& read, const json& changes) {
+        json lines = read["procedures"];
+        lines[0].update(changes);
+        return json{{"procedures", lines}};
+    };
+    const auto stored_now = [&] {
+        return rows(
+            fmt::format("SELECT CONCAT_WS('|', k.variabilni_symbol, k.icp, v.kod_vykonu, v.pocet, v.body, "
+                        "COALESCE(v.diagnoza, '')) "
+                        "FROM davka_doklady k JOIN davka_vykony v ON v.doklad_id = k.id WHERE k.id = {} ORDER BY v.id",
+                        document));
+    };
+    const auto second = another_workstation();
+    const auto third = another_workstation();
+    const auto saved = [](const Reply& reply) { return reply.ok ? "" : reply.text; };
+
+    json here = read_document(workstation), there = read_document(*second);
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, with_line(here, {{"count", 2}}))), "");
+    EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"variableSymbol", "701"}})), "");
+    EXPECT_THAT(stored_now(), ElementsAre("701|00000001|09543|2|30|"));
+
+    here = read_document(workstation), there = read_document(*second);
+    json elsewhere = read_document(*third);
+    EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"icp", "00000002"}})), "");
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, with_line(here, {{"points", 60}}))), "");
+    EXPECT_EQ(
+        saved(save_over(*third, "update_billing_document", elsewhere, with_line(elsewhere, {{"diagnosis", "I10"}}))),
+        "");
+    EXPECT_THAT(stored_now(), ElementsAre("701|00000002|09543|2|60|I10"));
+
+    // A line that keeps no specialty of its own, the header's standing for it, is compared as its screen shows it.
+    db.execute("UPDATE davka_vykony SET odbornost = NULL WHERE doklad_id = ?", document);
+    here = read_document(workstation), there = read_document(*second);
+    EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"specialtyCode", "002"}})), "");
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, with_line(here, {{"count", 3}}))), "");
+    EXPECT_THAT(stored_now(), ElementsAre("701|00000002|09543|3|60|I10"));
+
+    // A line added at one station stays when another saves the header from before; removed, it stays removed.
+    here = read_document(workstation), there = read_document(*second);
+    json added = here["procedures"];
+    added.push_back({{"date", "2026-03-03"},
+                     {"code", "09511"},
+                     {"count", 1},
+                     {"specialty", "001"},
+                     {"points", 10},
+                     {"diagnosis", ""},
+                     {"insuredNumber", ""}});
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, {{"procedures", added}})), "");
+    EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"variableSymbol", "702"}})), "");
+    EXPECT_THAT(stored_now(), ElementsAre("702|00000002|09543|3|60|I10", "702|00000002|09511|1|10|"));
+    // A line emptied of its code is removed as one taken off the list.
+    here = read_document(workstation), there = read_document(*second);
+    json emptied = here["procedures"];
+    emptied[1]["code"] = " ";
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, {{"procedures", emptied}})), "");
+    EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"variableSymbol", "703"}})), "");
+    EXPECT_THAT(stored_now(), ElementsAre("703|00000002|09543|3|60|I10"));
+    EXPECT_THAT(call("get_billing_batch_detail", {{"batchId", batch}})["documents"][0], Has({{"totalPoints", 60}}));
+
+    // A line changed at one station and removed at another, or the other way round, is refused at the second.
+    here = read_document(workstation), there = read_document(*second);
+    EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, with_line(there, {{"count", 4}}))), "");
+    const auto before = checksums();
+    EXPECT_THAT(save_over(workstation, "update_billing_document", here, {{"procedures", json::array()}}).text,
+                StartsWith("Pole „Počet odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „4“."));
+    EXPECT_EQ(checksums(), before);
+    here = read_document(workstation), there = read_document(*second);
+    EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"procedures", json::array()}})), "");
+    EXPECT_THAT(save_over(workstation, "update_billing_document", here, with_line(here, {{"count", 5}})).text,
+                StartsWith("Řádek výkonu 09543 mezitím změnila jiná stanice: smazala jej."));
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, {{"variableSymbol", "704"}})), "");
+    EXPECT_THAT(stored_now(), IsEmpty());
+    // Saved again over the document as it is now, as the refusal says, the changed line is added as a new one.
+    EXPECT_EQ(saved(save_over(workstation, "update_billing_document", read_document(workstation),
+                              with_line(here, {{"count", 5}}))),
+              "");
+    EXPECT_THAT(stored_now(), ElementsAre("704|00000002|09543|5|60|I10"));
 }
 
 }  // namespace

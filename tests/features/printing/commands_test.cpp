@@ -1,4 +1,11 @@
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "db/transaction.h"
 #include "features/printing/direct_print.h"
@@ -17,6 +24,75 @@ json prescription_job(const std::string& printer = "") {
     job["patientSurnameFirst"] = "Nováková Růžena";
     return job;
 }
+
+/// A print scheduler that answers slowly: a port of 127.0.0.1 that passes each connection on to the socket of a real
+/// one, and each answer back only after `delay`, however little it says.
+class SlowScheduler {
+public:
+    SlowScheduler(std::string socket_path, std::chrono::milliseconds delay)
+        : socket_path_(std::move(socket_path)), delay_(delay), serving_([this] { serve(); }) {}
+    SlowScheduler(const SlowScheduler&) = delete;
+    SlowScheduler& operator=(const SlowScheduler&) = delete;
+    ~SlowScheduler() {
+        stopping_ = true;
+        serving_.join();
+    }
+
+    std::uint16_t port() const { return listener_.port(); }
+    /// The answers that it held back.
+    int answers() const { return answers_; }
+
+private:
+    void serve() {
+        std::vector<std::thread> relays;
+        while (!stopping_) {
+            pollfd waiting{listener_.descriptor(), POLLIN, 0};
+            if (poll(&waiting, 1, 50) <= 0) continue;
+            const int client = accept4(listener_.descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) relays.emplace_back([this, client] { relay(client); });
+        }
+        for (auto& relay : relays) relay.join();
+    }
+
+    void relay(int client) {
+        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+        socket_path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            std::vector<char> buffer(1 << 16);
+            // An answer begun is passed on whole; the next one after the next request waits again.
+            bool asked = false;
+            for (bool open = true; open && !stopping_;) {
+                pollfd ends[] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                if (poll(ends, 2, 50) <= 0) continue;
+                for (int from = 0; from < 2 && open; ++from) {
+                    if (!(ends[from].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const ssize_t got = read(ends[from].fd, buffer.data(), buffer.size());
+                    if (got <= 0) {
+                        open = false;
+                        break;
+                    }
+                    if (from == 0) asked = true;
+                    if (from == 1 && asked) {
+                        asked = false;
+                        ++answers_;
+                        std::this_thread::sleep_for(delay_);
+                    }
+                    open = write(ends[1 - from].fd, buffer.data(), static_cast<std::size_t>(got)) == got;
+                }
+            }
+        }
+        close(server);
+        close(client);
+    }
+
+    Listener listener_;
+    std::string socket_path_;
+    std::chrono::milliseconds delay_;
+    std::atomic<bool> stopping_ = false;
+    std::atomic<int> answers_ = 0;
+    std::thread serving_;
+};
 
 class PrintCommandsTest : public CommandTest {
 protected:
@@ -136,11 +212,32 @@ TEST_F(PrintCommandsTest, TellsASchedulerOutOfReachOrSilentAndHoldsNoRecordWhile
               "zkuste to prosím za chvíli znovu. ");
     EXPECT_TRUE(print_folder_is_empty());
 
+    // A printer named, as the screens name the one chosen, is no reason to wait longer, nor is the list.
+    const std::string silence = "Tisková služba tohoto počítače neodpověděla do 5 s; zkuste to prosím za chvíli znovu.";
+    EXPECT_EQ(error_of("print_visit_report_direct", {{"input", {{"reportId", 2}, {"printerName", "pdf"}}}}),
+              "Přímý tisk sestavy na tiskárnu selhal: " + silence + " ");
+    EXPECT_EQ(error_of("print_prescription_direct", {{"input", prescription_job("pdf")}}),
+              "Přímý tisk na tiskárnu selhal: " + silence + " ");
+    EXPECT_EQ(error_of("get_system_printers"), "Nelze načíst seznam tiskáren: " + silence);
+    EXPECT_EQ(call("ensure_printer_a4_portrait", {{"printerName", "pdf"}}), nullptr);
+    EXPECT_TRUE(print_folder_is_empty());
+
     // Printed again once the scheduler answers, the report comes out once.
     const std::int64_t again = call("create_patient_visit", {{"input", visit_input}})["id"];
     sandbox.set_variable("CUPS_SERVER", scheduler.address());
     EXPECT_EQ(call("print_visit_report_direct", {{"input", {{"reportId", 2}}}, {"visitId", again}}), nullptr);
     EXPECT_EQ(scheduler.spooled(1).size(), 1u);
+}
+
+// Only silence is given up: a scheduler that answers every request, though slowly, is waited for however long the
+// whole print takes.
+TEST_F(PrintCommandsTest, WaitsForASchedulerThatAnswersSlowly) {
+    const SlowScheduler slow(scheduler.address(), std::chrono::seconds(1));
+    sandbox.set_variable("CUPS_SERVER", fmt::format("127.0.0.1:{}", slow.port()));
+    EXPECT_EQ(call("print_visit_report_direct", {{"input", {{"reportId", 2}, {"printerName", "pdf"}}}}), nullptr);
+    EXPECT_EQ(scheduler.spooled(1).size(), 1u);
+    // Held back longer, all told, than a scheduler's silence is waited for.
+    EXPECT_GT(slow.answers(), 5);
 }
 
 TEST_F(PrintCommandsTest, RefusesAPrintFolderThatIsNotTheUsersOwn) {
