@@ -36,28 +36,38 @@ async function show(area: Area): Promise<Shown> {
     return { stored, root };
 }
 
-/// The screen's own tabs (a card's tab is the area itself), or the screen alone.
+/// The screen's own tabs and the sections of its own menu (a card's tab is the area itself), or the screen alone.
 const placesOf = (area: Area, root: HTMLElement) =>
-    area.place === 'patient' ? [null] : [null, ...[...root.querySelectorAll<HTMLElement>('[role=tab]')].map((tab) => tab.id)];
+    area.place === 'patient' ? [null] : [null, ...[...root.querySelectorAll<HTMLElement>('[role=tab], nav button[id]')].map((tab) => tab.id)];
 
 async function enter(root: HTMLElement, place: string | null) {
     if (place) fireEvent.click(document.getElementById(place)!);
     await replied();
-    await waitFor(() => expect(root.querySelector('.data-list .list-state:not(.empty)')).toBeNull());
+    // Until every list of the place has come, also one that waits for what its screen reads first.
+    await waitFor(() => expect([...root.querySelectorAll('.list-state:not(.empty)')].filter((state) => /^Načítám/.test(state.textContent ?? ''))).toEqual([]));
 }
 
-// A list is a listbox whose row opens by a double click, or one whose rows each open by their own „Upravit“ (data-edit).
+// A list is a listbox whose row opens by a double click or, once chosen, by the „Upravit“ of its detail beside the list,
+// or one whose rows each open by their own button (data-edit): a visit's, a diary entry's.
 const editOf = (row: HTMLElement) => row.querySelector<HTMLElement>('button[data-edit]');
 const listsOf = (root: HTMLElement) => [...root.querySelectorAll<HTMLElement>('[role=listbox]'),
-    ...new Set([...root.querySelectorAll<HTMLElement>('button[data-edit]')].map((edit) => edit.closest('article, li, tr')?.parentElement))]
+    ...new Set([...root.querySelectorAll<HTMLElement>('button[data-edit]')].map((edit) => edit.closest('article, li, tr, [data-event]')?.parentElement))]
     .filter((list): list is HTMLElement => !!list && !list.closest('.workspace'));
 const rowsOf = (list: HTMLElement) =>
     list.getAttribute('role') === 'listbox' ? [...list.querySelectorAll<HTMLElement>('[role=option]')] : [...list.children].filter((row): row is HTMLElement => !!editOf(row as HTMLElement));
-const openRow = (row: HTMLElement) => {
+const detailEdit = (root: HTMLElement) => [...root.querySelectorAll<HTMLButtonElement>('button:not([data-edit]):not(:disabled)')]
+    .find((button) => button.textContent === 'Upravit' && !button.closest('.workspace'));
+async function openRow(row: HTMLElement) {
     const edit = editOf(row);
-    if (edit) fireEvent.click(edit);
+    if (edit) return void fireEvent.click(edit);
+    // Chosen first, as a person's click does; where the list's detail then offers „Upravit“, that opens the form.
+    fireEvent.click(row);
+    await new Promise((drawn) => setTimeout(drawn, 0));
+    const root = row.closest<HTMLElement>('#area-under-test')!;
+    const detail = detailEdit(root);
+    if (detail) fireEvent.click(detail);
     else fireEvent.dblClick(row);
-};
+}
 const keyOfRow = (row: HTMLElement) => row.dataset.key ?? editOf(row)?.dataset.edit;
 const panel = () => document.querySelector<HTMLElement>('.workspace');
 const formOf = () => panel()?.querySelector<HTMLFormElement>('form:has(button[type=submit]:not(:disabled))') ?? null;
@@ -80,7 +90,7 @@ async function openFirst(shown: Shown, found: Found, row = 0): Promise<Row | nul
     const list = listsOf(shown.root)[found.list];
     const option = list && rowsOf(list)[row];
     if (!option) return null;
-    openRow(option);
+    await openRow(option);
     await replied();
     const form = formOf();
     if (!form) return null;
@@ -237,6 +247,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             const shown = await fresh(area);
             await enter(shown.root, found.place);
             const record = (await openFirst(shown, found))!;
+            expect(record, found.name).toBeTruthy();
             const [field, value] = typedIn(formOf()!, record)!;
             fireEvent.input(field, { target: { value } });
             // The keystroke while the save runs goes to another field, or where the form has one alone, to the same.
@@ -289,6 +300,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             const shown = await fresh(area);
             await enter(shown.root, found.place);
             const record = (await openFirst(shown, found))!;
+            expect(record, found.name).toBeTruthy();
             const [field, value] = typedIn(formOf()!, record)!;
             let release = () => {};
             const held = new Promise<void>((done) => { release = done; });
@@ -310,7 +322,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             await waitFor(() => expect(saving, found.name).toBe(true));
             if (late === 'reads after it') await replied(saved);
             // The second row opens before the answer comes; what the first form held unsaved is let go when asked.
-            openRow(rowsOf(listsOf(shown.root)[found.list]!)[1]!);
+            await openRow(rowsOf(listsOf(shown.root)[found.list]!)[1]!);
             await waitFor(() => expect(identity() !== first || screen.queryByRole('dialog') !== null, found.name).toBe(true));
             const asked = screen.queryByRole('dialog');
             if (asked) fireEvent.click(within(asked).getAllByRole('button')[0]!);

@@ -5,7 +5,7 @@ import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 
 /// One catalogue of the practice: how it is listed, edited, saved and deleted. Every catalogue screen is this engine
 /// over one such description.
@@ -45,7 +45,8 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
     const catalogue = props.catalogue;
     const [rows, setRows] = useState<Row[] | null>(null);
     const [error, setError] = useState('');
-    const [editing, setEditing] = useState<{ stored: Row | null } | null>(null);
+    const panel = usePanel<{ stored: Row | null }>();
+    const editing = panel.open;
     const load = () =>
         catalogue.load().then(
             (loaded) => { setRows(loaded); setError(''); },
@@ -60,18 +61,18 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
                 <div class="actions">
                     {catalogue.toolbar}
                     {!props.readOnly && (
-                        <button type="button" id={`add-${catalogue.id}`} onClick={() => setEditing({ stored: null })}>Přidat {catalogue.noun}</button>
+                        <button type="button" id={`add-${catalogue.id}`} onClick={() => panel.replace({ stored: null })}>Přidat {catalogue.noun}</button>
                     )}
                 </div>
                 <DataList id={`${catalogue.id}-list`} label={catalogue.title} rows={shown} error={error} columns={catalogue.columns}
-                    rowKey={catalogue.rowKey} empty={catalogue.empty} onOpen={(row) => setEditing({ stored: row })} />
+                    rowKey={catalogue.rowKey} empty={catalogue.empty} onOpen={(row) => panel.replace({ stored: row })} />
             </div>
             {editing && (
                 <Workspace id={`${catalogue.id}-panel`} title={!editing.stored ? `Přidat ${catalogue.noun}` : props.readOnly ? catalogue.title : `Upravit ${catalogue.describe(editing.stored)}`}
-                    onClose={() => setEditing(null)}>
+                    record={editing} onClose={() => panel.show(null)}>
                     <CatalogueForm key={editing.stored ? String(catalogue.rowKey(editing.stored)) : 'new'} catalogue={catalogue}
                         stored={editing.stored} rows={rows ?? []} readOnly={props.readOnly}
-                        onDone={async () => { setEditing(null); await load(); }} />
+                        onDone={async () => { panel.opened.close(); await load(); }} />
                 </Workspace>
             )}
         </div>
