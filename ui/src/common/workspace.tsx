@@ -22,9 +22,10 @@ export interface Opened<T> {
 export function usePanel<T>(initial: T | null = null) {
     const [open, setOpen] = useState<T | null>(initial);
     const now = useRef(open);
-    const show = (next: T | null) => {
-        now.current = next;
-        setOpen(next);
+    // The record itself, or what to make of the one open now.
+    const show = (next: T | null | ((was: T | null) => T | null)) => {
+        now.current = next instanceof Function ? next(now.current) : next;
+        setOpen(now.current);
     };
     // What this drawing's follow-ups showed last: a follow-up that shows the stored record stays bound for its next step.
     const mine = { current: open };

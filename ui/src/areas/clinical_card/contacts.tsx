@@ -1,12 +1,11 @@
-import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
-import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 
 type Contact = PatientAreaProps['card']['contacts'][number];
 
@@ -26,10 +25,10 @@ const columns: Column<Contact>[] = [
 
 /// The patient's contact persons.
 export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, showEditing] = useState<Values | null>(null);
+    const panel = usePanel<Values>();
+    const editing = panel.open;
     // Another row replaces the open form only when what it holds may go.
-    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
-    const stillOpen = useStillOpen(editing);
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && panel.show(next));
     return (
         <div class="area-with-panel" id="contacts">
             <div class="area-main">
@@ -39,7 +38,7 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
             </div>
             {editing && (
                 <Workspace record={editing} title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
-                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }} />
+                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { panel.opened.close(); await reload(); }} />
                 </Workspace>
             )}
         </div>

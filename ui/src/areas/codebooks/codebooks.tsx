@@ -8,12 +8,12 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList, type Column } from '../../common/list';
 import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { CodebookBrowser } from './codebook_browser';
 import { expectedFileNames, missingFolder, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
 import './codebooks.css';
 import { counted } from '../../common/plural';
-import { useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 
 export type CodebookVersion = Reply<'get_external_codebook_versions'>[number];
 
@@ -66,8 +66,9 @@ export function Codebooks(_props: MenuAreaProps) {
 function Versions(props: { admin: boolean }) {
     const [rows, setRows] = useState<CodebookVersion[] | null>(null);
     const [error, setError] = useState('');
-    const [editing, setEditing] = useState<CodebookVersion | null>(null);
-    const stillOpen = useStillOpen(editing);
+    const panel = usePanel<CodebookVersion>();
+    const editing = panel.open;
+    const setEditing = panel.show;
     const sync = useSyncState();
     const load = () =>
         invoke('get_external_codebook_versions').then(
@@ -99,8 +100,8 @@ function Versions(props: { admin: boolean }) {
                 {props.admin && <AdvancedActions onChanged={load} />}
             </div>
             {editing && (
-                <Workspace id="codebook-version-panel" title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
-                    <VersionForm key={editing.code} stored={editing} onDone={async () => { if (stillOpen(editing)) setEditing(null); await load(); }} />
+                <Workspace id="codebook-version-panel" record={editing} title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
+                    <VersionForm key={editing.code} stored={editing} onDone={async () => { panel.opened.close(); await load(); }} />
                 </Workspace>
             )}
         </div>

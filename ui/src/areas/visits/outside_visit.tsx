@@ -3,14 +3,14 @@ import type { ClinicalCard, PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showDecimal, showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { showDiagnosis } from '../../common/code_words';
 
 type Procedure = ClinicalCard['procedures'][number];
@@ -52,10 +52,10 @@ type Panel = { kind: 'procedure' | 'material'; stored: Values } | { kind: 'bundl
 /// Procedures and material items of the patient recorded outside a visit, and procedure bundles applied at once.
 export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [panel, showPanel] = useState<Panel>(null);
+    const opening = usePanel<NonNullable<Panel>>();
+    const panel = opening.open;
     // Another item replaces the open form only when what it holds may go.
-    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && showPanel(next));
-    const stillOpen = useStillOpen(panel);
+    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && opening.show(next));
     const where = (visitId: number) => {
         const visit = visitOf(card, visitId);
         return visit ? `návštěva ${showDate(visit.date)}` : visitId ? `návštěva #${visitId}` : 'mimo návštěvu';
@@ -129,10 +129,10 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     ? (panel.stored.id ? 'Upravit výkon' : 'Nový výkon mimo návštěvu') : (panel.stored.id ? 'Upravit materiál' : 'Nový materiál mimo návštěvu')}
                     onClose={() => setPanel(null)}>
                     {panel.kind === 'bundle'
-                        ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { if (stillOpen(panel)) setPanel(null); await reload(); }} />
+                        ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { opening.opened.close(); await reload(); }} />
                         : <CareItemForm key={`${panel.kind}-${String(panel.stored.id ?? 'new')}`} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
                             irregular={Boolean(card.anamnesis.nepravidelnaPece)}
-                            specialty={session.specialtyCode} onDone={async () => { if (stillOpen(panel)) setPanel(null); await reload(); }} />}
+                            specialty={session.specialtyCode} onDone={async () => { opening.opened.close(); await reload(); }} />}
                 </Workspace>
             )}
         </div>
