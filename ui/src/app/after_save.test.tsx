@@ -242,7 +242,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
         }
     });
 
-    it('keeps in each form what was typed while its save ran, unsaved beside the stored record, and its next save stores both', async () => {
+    it('keeps in each form what was typed while its save ran, unsaved beside the stored record, and its next save stores both and closes a form that closes once saved', async () => {
         for (const found of await formsOf(area)) {
             const shown = await fresh(area);
             await enter(shown.root, found.place);
@@ -250,8 +250,11 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             expect(record, found.name).toBeTruthy();
             const [field, value] = typedIn(formOf()!, record)!;
             fireEvent.input(field, { target: { value } });
-            // The keystroke while the save runs goes to another field, or where the form has one alone, to the same.
-            const later = typedIn(formOf()!, record, [field.name]) ?? [field, `${value} a`] as const;
+            // The keystroke while the save runs goes to another field, or where the form has one alone, to the same: a day
+            // later, one more, or a letter more.
+            const dayLater = /^(\d\d)(\.\d\d\.\d{4})$/.exec(value);
+            const again = dayLater ? `${String(Number(dayLater[1]) + 1).padStart(2, '0')}${dayLater[2]}` : /^\d+$/.test(value) ? String(Number(value) + 1) : `${value} a`;
+            const later = typedIn(formOf()!, record, [field.name]) ?? [field, again] as const;
             const [second, typedLater] = later;
             // The fields that the form shows as stored, which the save's answer and the list read again show as stored.
             const asStored = textFields(formOf()!).filter((one) => one !== second && one.value === String(record[one.name] ?? '')).map((one) => one.name);
@@ -267,13 +270,20 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             await waitFor(() => expect(saves.length || screen.queryByRole('dialog') !== null, found.name).toBeTruthy());
             confirm();
             await waitFor(() => expect(saves.length, found.name).toBe(1));
+            // A form that cannot keep it takes no typing while the save is under way, and shows so.
+            if (second.readOnly) {
+                expect(second.closest('form')?.getAttribute('aria-busy'), found.name).toBe('true');
+                release();
+                await replied();
+                continue;
+            }
             // Typed while the save is under way.
             fireEvent.input(second, { target: { value: typedLater } });
             release();
             await replied();
-            // A form that closes after its save closes as it did, without a question.
+            // A form that closes once saved stays open over what was typed since the press, as every other form does.
             expect(screen.queryByRole('dialog'), found.name).toBeNull();
-            if (!formOf()) continue;
+            expect(formOf(), `${found.name}: formulář zůstane otevřený`).not.toBeNull();
             expect(fieldOf(second.name)?.value, `${found.name}: ${second.name} napsané během ukládání`).toBe(typedLater);
             expect(hasUnsaved(), `${found.name}: neuloženo`).toBe(true);
             if (second !== field) expect(fieldOf(field.name)?.value, `${found.name}: ${field.name}`).toBe(value);

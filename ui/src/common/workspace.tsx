@@ -13,6 +13,9 @@ export interface Opened<T> {
     /// Shows another record in its stead (the one that a save stored), or closes the panel with null.
     show(next: T | null): void;
     close(): void;
+    /// A save or a deletion done: the panel closes, unless what was typed in it while the save was on its way is unsaved;
+    /// it then shows the record as the save stored it, beside that typing, which the next save compares with and stores.
+    done(stored?: T | null): void;
 }
 
 /// The record that a panel beside a list shows. The person opens, replaces and closes it by `open`, `replace` (asking
@@ -22,10 +25,21 @@ export interface Opened<T> {
 export function usePanel<T>(initial: T | null = null) {
     const [open, setOpen] = useState<T | null>(initial);
     const now = useRef(open);
+    // What the panel's forms hold unsaved.
+    const scope = useRef<Scope>(new Set()).current;
+    // Each record that the person opens is a form of its own; the record that its save stored, shown in its stead, is
+    // not, so that what was typed meanwhile stays in it.
+    const [key, setKey] = useState(0);
     // The record itself, or what to make of the one open now.
     const show = (next: T | null | ((was: T | null) => T | null)) => {
-        now.current = next instanceof Function ? next(now.current) : next;
-        setOpen(now.current);
+        const value = next instanceof Function ? next(now.current) : next;
+        if (value !== now.current) setKey((count) => count + 1);
+        now.current = value;
+        setOpen(value);
+    };
+    const follow = (next: T | null) => {
+        now.current = next;
+        setOpen(next);
     };
     // What this drawing's follow-ups showed last: a follow-up that shows the stored record stays bound for its next step.
     const mine = { current: open };
@@ -35,14 +49,20 @@ export function usePanel<T>(initial: T | null = null) {
         show(next) {
             if (!still()) return;
             mine.current = next;
-            show(next);
+            follow(next);
         },
         close() {
             opened.show(null);
         },
+        done(stored) {
+            opened.show(stored && scope.size ? stored : null);
+        },
     };
     return {
         open,
+        /// The key of the form that shows the record: another one for each record that the person opens.
+        key,
+        scope,
         /// The person's own choice, at once.
         show,
         /// Another record, or none, once what the panel's forms hold unsaved may go.
@@ -56,15 +76,19 @@ export function usePanel<T>(initial: T | null = null) {
 /// refusal that its record is gone belongs to that opening, and the next one, of another row or of the same, starts
 /// clean, its form drawn anew. Many titles do not name the record („Upravit kontakt“); a panel without a record is
 /// known by its title.
-export function Workspace(props: { id?: string; title: string; record?: unknown; onClose: () => void; children: ComponentChildren }) {
+export function Workspace(props: {
+    id?: string; title: string; record?: unknown; panel?: { open: unknown; scope: Scope }; onClose: () => void; children: ComponentChildren;
+}) {
     const panel = useRef<HTMLElement>(null);
-    const scope = useRef<Scope>(new Set()).current;
-    const opening = useRef({ record: props.record, count: 0, gone: false });
+    const own = useRef<Scope>(new Set()).current;
+    const scope = props.panel?.scope ?? own;
+    const record = props.panel ? props.panel.open : props.record;
+    const opening = useRef({ record, count: 0, gone: false });
     // Only a refused opening gives its form up: until then a row opened in the panel keeps the form as its key has it,
     // and what is typed in it.
-    if (opening.current.record !== props.record)
-        opening.current = { record: props.record, count: opening.current.count + Number(opening.current.gone), gone: false };
-    const gone = useRecordGone(panel, props.record === undefined ? props.title : opening.current.count);
+    if (opening.current.record !== record)
+        opening.current = { record, count: opening.current.count + Number(opening.current.gone), gone: false };
+    const gone = useRecordGone(panel, record === undefined ? props.title : opening.current.count);
     opening.current.gone = gone;
     useLayoutEffect(() => {
         // The first field takes the focus, so that typing starts at once; once closed, the panel gives the focus back

@@ -111,7 +111,7 @@ export function Facilities({ readOnly, item }: MenuAreaProps) {
                     empty="Ambulance nemá zapsané žádné pracoviště." selected={current === 'new' ? null : current} onSelect={choose} onOpen={choose} />
             </div>
             {current && rows && (
-                <Workspace id="facility-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nové pracoviště' : current.name || `Pracoviště ${current.id}`} onClose={() => setOpen(null)}>
+                <Workspace id="facility-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nové pracoviště' : current.name || `Pracoviště ${current.id}`} onClose={() => setOpen(null)}>
                     <FacilityForm stored={open === 'new' || !open ? null : open} all={rows} readOnly={readOnly}
                         onSaved={async (id) => { const found = await load(); panel.opened.show(found?.find((row) => row.id === id) ?? null); }} />
                 </Workspace>

@@ -109,7 +109,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
                     empty="Ceník je prázdný." selected={current === 'new' ? null : current ?? null} onSelect={choose} onOpen={choose} />
             </div>
             {current && fees && (
-                <Workspace id="fee-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nový poplatek' : current.purpose} onClose={() => setOpen(null)}>
+                <Workspace id="fee-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nový poplatek' : current.purpose} onClose={() => setOpen(null)}>
                     <FeeForm stored={open === 'new' || !open ? null : open} fees={fees} readOnly={readOnly}
                         onSaved={(after, purpose) => { setFees(after); panel.opened.show(after.find((fee) => fee.purpose === purpose) ?? null); }}
                         onDelete={() => current !== 'new' && void remove(current)} />

@@ -302,7 +302,8 @@ function ReceiptForm(props: {
         </div>
     );
     return (
-        <Form id="receipt-form" onSave={submit}>
+        // Issued and registered, the receipt closes and prints: nothing is typed while that is on its way.
+        <Form id="receipt-form" locked={save.busy} onSave={submit}>
             <div class="grid" style={{ gridTemplateColumns: 'repeat(3, minmax(0, 1fr))' }}>
                 <div class="cell">
                     <label for="receipt-workplace">Pracoviště</label>

@@ -49,8 +49,8 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
     const editing = panel.open;
     const load = () =>
         catalogue.load().then(
-            (loaded) => { setRows(loaded); setError(''); },
-            (failure) => setError(errorText(failure)),
+            (loaded) => { setRows(loaded); setError(''); return loaded; },
+            (failure) => { setError(errorText(failure)); return null; },
         );
     useEffect(() => void load(), [catalogue.id]);
     useReadAgainAfterRefusal(load);
@@ -69,10 +69,15 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
             </div>
             {editing && (
                 <Workspace id={`${catalogue.id}-panel`} title={!editing.stored ? `Přidat ${catalogue.noun}` : props.readOnly ? catalogue.title : `Upravit ${catalogue.describe(editing.stored)}`}
-                    record={editing} onClose={() => panel.show(null)}>
-                    <CatalogueForm key={editing.stored ? String(catalogue.rowKey(editing.stored)) : 'new'} catalogue={catalogue}
+                    panel={panel} onClose={() => panel.show(null)}>
+                    <CatalogueForm key={panel.key} catalogue={catalogue}
                         stored={editing.stored} rows={rows ?? []} readOnly={props.readOnly}
-                        onDone={async () => { panel.opened.close(); await load(); }} />
+                        onDone={async (row) => {
+                            // The entry as listed once stored, under the key that the save gave it.
+                            const listed = await load();
+                            const stored = row && listed?.find((one) => catalogue.rowKey(one) === catalogue.rowKey(row));
+                            panel.opened.done(stored && { stored });
+                        }} />
                 </Workspace>
             )}
         </div>
@@ -80,7 +85,7 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
 }
 
 function CatalogueForm<Row extends object>(props: {
-    catalogue: Catalogue<Row>; stored: Row | null; rows: Row[]; readOnly: boolean; onDone: () => Promise<void>;
+    catalogue: Catalogue<Row>; stored: Row | null; rows: Row[]; readOnly: boolean; onDone: (stored?: Row) => Promise<void>;
 }) {
     const { catalogue, stored } = props;
     const fields = catalogue.fields(stored).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
@@ -106,7 +111,8 @@ function CatalogueForm<Row extends object>(props: {
             await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Uloženo.');
-            await props.onDone();
+            // The entry as the save stored it: the one sent.
+            await props.onDone(row);
         });
     const extra = catalogue.extra?.({ values: form.values, setMany: form.setMany, readOnly: props.readOnly });
     const remove = () =>

@@ -112,15 +112,15 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
                 <Policy readOnly={props.readOnly} />
             </div>
             {editing && (
-                <Workspace id="workplace-procedure-panel" record={editing} title={`Výkon ${editing.code}`} onClose={() => setEditing(null)}>
-                    <NoteForm key={editing.code} stored={editing} onDone={async () => { panel.opened.close(); await load(); }} />
+                <Workspace id="workplace-procedure-panel" panel={panel} title={`Výkon ${editing.code}`} onClose={() => setEditing(null)}>
+                    <NoteForm key={panel.key} stored={editing} onDone={async (row) => { panel.opened.done(row); await load(); }} />
                 </Workspace>
             )}
         </div>
     );
 }
 
-function NoteForm(props: { stored: Procedure; onDone: () => Promise<void> }) {
+function NoteForm(props: { stored: Procedure; onDone: (stored?: Procedure) => Promise<void> }) {
     const form = useFormState(noteFields, props.stored);
     // What the save compares with: the note as opened, or as stored when a save was refused over it.
     const basis = useBasis<Record<string, unknown>>({ ...props.stored }, props.stored);
@@ -136,7 +136,7 @@ function NoteForm(props: { stored: Procedure; onDone: () => Promise<void> }) {
             await saveComparing(basis, { ...basis.current, note: values.note ?? '' }, now, send, form.showErrors);
             form.saved();
             notify('Poznámka uložena.');
-            await props.onDone();
+            await props.onDone({ ...(now ?? props.stored), note: String(values.note ?? '') });
         });
     return (
         <Form id="workplace-procedure-form" onSave={submit}>

@@ -37,15 +37,15 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádné kontaktní osoby." onOpen={(row) => !readOnly && setEditing({ ...row })} />
             </div>
             {editing && (
-                <Workspace record={editing} title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
-                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { panel.opened.close(); await reload(); }} />
+                <Workspace panel={panel} title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
+                    <ContactForm key={panel.key} stored={editing} patientId={card.anamnesis.id} onDone={async (row) => { panel.opened.done(row as Values | undefined); await reload(); }} />
                 </Workspace>
             )}
         </div>
     );
 }
 
-function ContactForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+function ContactForm(props: { stored: Values; patientId: number; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(contactFields, props.stored);
     // What the save compares with: the contact as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -61,10 +61,10 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
             const inputOf = (row: Values) => ({ id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...row, patientId: props.patientId }) as Args<'save_patient_contact'>['input'];
             // The program compares what this station read of the fields that the person changed with the stored contact.
             const send = (opened: Values | null) => invoke('save_patient_contact', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Kontakt uložen.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

@@ -91,11 +91,11 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
                 {content && current && content.id === current.id && <DocumentView content={content} />}
             </div>
             {editing && (
-                <Workspace record={editing} title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => panel.show(null)}>
-                    <DocumentForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id}
-                        onDone={async () => {
+                <Workspace panel={panel} title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => panel.show(null)}>
+                    <DocumentForm key={panel.key} stored={editing} patientId={card.anamnesis.id}
+                        onDone={async (row) => {
                             if (panel.opened.still()) setContent(null);
-                            panel.opened.close();
+                            panel.opened.done(row as Values | undefined);
                             await reload();
                         }} />
                 </Workspace>
@@ -123,7 +123,7 @@ function decodeText(base64: string): string {
     return new TextDecoder('utf-8').decode(bytes);
 }
 
-export function DocumentForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+export function DocumentForm(props: { stored: Values; patientId: number; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(documentFields, props.stored);
     // What the save compares with: the document as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -151,10 +151,10 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             const send = (opened: Values | null) => invoke('save_patient_document', {
                 input: { ...inputOf(rebase(basis.current, edited, now)), contentBase64 }, ...(opened ? { read: inputOf(opened) } : {}),
             });
-            await (!isNew ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (!isNew ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(file ? 'Dokument nahrán.' : 'Dokument uložen.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     return (
         <Form id="document-form" onSave={submit}>

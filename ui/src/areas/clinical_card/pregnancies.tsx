@@ -50,8 +50,8 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacientka nemá zaznamenané těhotenství." onOpen={(row) => !readOnly && setEditing({ ...row })} />
             </div>
             {editing && (
-                <Workspace record={editing} title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
-                    <PregnancyForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { panel.opened.close(); await reload(); }}
+                <Workspace panel={panel} title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
+                    <PregnancyForm key={panel.key} stored={editing} patientId={card.anamnesis.id} onDone={async (row) => { panel.opened.done(row as Values | undefined); await reload(); }}
                         visitDates={card.visits.filter((visit) => editing.id && visit.seznamGraviditId === editing.id).map((visit) => visit.date)} />
                 </Workspace>
             )}
@@ -59,7 +59,7 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
     );
 }
 
-export function PregnancyForm(props: { stored: Values; patientId: number; visitDates?: string[]; onDone: () => Promise<void> }) {
+export function PregnancyForm(props: { stored: Values; patientId: number; visitDates?: string[]; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(pregnancyFields, props.stored);
     // What the save compares with: the pregnancy as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -80,10 +80,10 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             });
             // The program compares what this station read of the fields that the person changed with the stored pregnancy.
             const send = (opened: Values | null) => invoke('save_patient_gravidita', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Těhotenství uloženo.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

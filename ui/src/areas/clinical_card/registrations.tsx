@@ -40,16 +40,16 @@ export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádnou registraci." onOpen={(row) => !readOnly && setEditing({ ...row, workplaceId: String(row.workplaceId) })} />
             </div>
             {editing && (
-                <Workspace record={editing} title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
-                    <RegistrationForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
-                        onDone={async () => { panel.opened.close(); await reload(); }} />
+                <Workspace panel={panel} title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
+                    <RegistrationForm key={panel.key} stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
+                        onDone={async (row) => { panel.opened.done(row as Values | undefined); await reload(); }} />
                 </Workspace>
             )}
         </div>
     );
 }
 
-export function RegistrationForm(props: { stored: Values; patientId: number; options: [string, string][]; onDone: () => Promise<void> }) {
+export function RegistrationForm(props: { stored: Values; patientId: number; options: [string, string][]; onDone: (stored?: object) => Promise<void> }) {
     const fields: Field[] = [
         { key: 'workplaceId', label: 'Pracoviště', kind: 'select', options: props.options, wide: true },
         { key: 'registrationDate', label: 'Registrace od', kind: 'date', required: true },
@@ -81,11 +81,11 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             });
             // The program compares what this station read of the fields that the person changed with the stored registration.
             const send = (opened: Values | null) => invoke('save_patient_registration', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
+            const row = await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
             form.saved();
             notify('Registrace uložena.');
             // The registration dates are kept on the patient row too.
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

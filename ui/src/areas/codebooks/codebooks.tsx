@@ -100,8 +100,8 @@ function Versions(props: { admin: boolean }) {
                 {props.admin && <AdvancedActions onChanged={load} />}
             </div>
             {editing && (
-                <Workspace id="codebook-version-panel" record={editing} title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
-                    <VersionForm key={editing.code} stored={editing} onDone={async () => { panel.opened.close(); await load(); }} />
+                <Workspace id="codebook-version-panel" panel={panel} title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
+                    <VersionForm key={panel.key} stored={editing} onDone={async (row) => { panel.opened.done(row); await load(); }} />
                 </Workspace>
             )}
         </div>
@@ -190,7 +190,7 @@ const versionFields: Field[] = [
 ];
 
 /// The version of one codebook, sent back whole: its source address stays unless it was changed.
-export function VersionForm(props: { stored: CodebookVersion; onDone: () => Promise<void> }) {
+export function VersionForm(props: { stored: CodebookVersion; onDone: (stored?: CodebookVersion) => Promise<void> }) {
     const form = useFormState(versionFields, props.stored);
     const save = useSave();
     const submit = () =>
@@ -208,7 +208,7 @@ export function VersionForm(props: { stored: CodebookVersion; onDone: () => Prom
             await invoke('update_external_codebook_version', { input });
             form.saved();
             notify('Verze číselníku uložena.');
-            await props.onDone();
+            await props.onDone({ ...props.stored, ...input });
         });
     return (
         <Form id="codebook-version-form" onSave={submit}>

@@ -79,7 +79,7 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
                     empty="Žádná pojišťovna není zapsána." onOpen={choose} onSelect={choose} selected={current === 'new' ? null : current} />
             </div>
             {current && (
-                <Workspace id="insurer-panel" key={current === 'new' ? 'new' : current.code} title={current === 'new' ? 'Nová pojišťovna' : `Pojišťovna ${current.code}`} onClose={() => setOpen(null)}>
+                <Workspace id="insurer-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nová pojišťovna' : `Pojišťovna ${current.code}`} onClose={() => setOpen(null)}>
                     <InsurerForm stored={open === 'new' || !open ? null : open} codes={codes} readOnly={readOnly}
                         onSaved={async (code) => { const found = await load(); panel.opened.show(found?.find((row) => row.code === code) ?? null); }}
                         onDeleted={async () => { panel.opened.close(); await load(); }} />

@@ -114,7 +114,7 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
                     empty="Žádná cesta neodpovídá výběru." selected={current === 'new' ? null : current} onSelect={(trip) => void show(trip)} onOpen={(trip) => void show(trip)} />
             </div>
             {current && list && (
-                <Workspace id="trip-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nová cesta' : `Cesta ${showDate(current.date)}`} onClose={() => setOpen(null)}>
+                <Workspace id="trip-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nová cesta' : `Cesta ${showDate(current.date)}`} onClose={() => setOpen(null)}>
                     <TripForm stored={open === 'new' || !open ? null : open} list={list} readOnly={readOnly}
                         onSaved={async (trip) => { await load(); panel.opened.show(trip); }} onDeleted={async () => { panel.opened.close(); await load(); }} />
                 </Workspace>

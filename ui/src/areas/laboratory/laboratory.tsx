@@ -62,9 +62,9 @@ export function Laboratory({ card, reload, readOnly, patientGone }: PatientAreaP
                 )}
             </div>
             {panel?.kind === 'form' && (
-                <Workspace id="lab-result-panel" record={panel} title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => opening.show(null)}>
-                    <LabResultForm key={String(panel.stored.id ?? 'new')} stored={panel.stored} patientId={card.anamnesis.id}
-                        onDone={async () => { opening.opened.close(); await reload(); }} />
+                <Workspace id="lab-result-panel" panel={opening} title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => opening.show(null)}>
+                    <LabResultForm key={opening.key} stored={panel.stored} patientId={card.anamnesis.id}
+                        onDone={async (row) => { opening.opened.done(row && { kind: 'form', stored: { ...row } }); await reload(); }} />
                 </Workspace>
             )}
             {panel?.kind === 'import' && (
@@ -121,7 +121,7 @@ function LabResultDetail(props: { result: LabResult; readOnly: boolean; onEdit: 
     );
 }
 
-export function LabResultForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+export function LabResultForm(props: { stored: Values; patientId: number; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(labResultFields, props.stored);
     // What the save compares with: the result as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -142,10 +142,10 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
             const send = (opened: Values | null) => invoke('save_patient_lab_result', {
                 input: inputOf(rebase(basis.current, edited, now)), ...(opened ? { read: inputOf(opened) } : {}),
             });
-            await (typeof props.stored.id === 'number' ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (typeof props.stored.id === 'number' ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Laboratorní výsledek uložen.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

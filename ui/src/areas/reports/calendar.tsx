@@ -209,9 +209,9 @@ export function Calendar(props: MenuAreaProps) {
                 )}
             </div>
             {open && (
-                <Workspace id="calendar-panel" record={open} title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => panel.show(null)}>
-                    <CalendarForm key={'id' in open ? open.id : `new-${open.dateStart}`} stored={open} readOnly={props.readOnly}
-                        onSaved={(stored) => { replace(stored); panel.opened.close(); }}
+                <Workspace id="calendar-panel" panel={panel} title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => panel.show(null)}>
+                    <CalendarForm key={panel.key} stored={open} readOnly={props.readOnly}
+                        onSaved={(stored) => { replace(stored); panel.opened.done(stored); }}
                         onDeleted={(id) => { ++changes.current; setEvents((now) => (now ?? []).filter((event) => event.id !== id)); panel.opened.close(); }} />
                 </Workspace>
             )}

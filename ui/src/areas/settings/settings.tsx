@@ -43,7 +43,7 @@ export function SystemSettings(_props: MenuAreaProps) {
     };
     const saved = (row: Parameter) => {
         setRows((now) => now?.map((other) => (other.key.toLowerCase() === row.key.toLowerCase() ? { ...other, value: row.value } : other)) ?? now);
-        panel.opened.show(null);
+        panel.opened.done(open && { ...open, value: row.value });
     };
     return (
         <div class="area-with-panel" id="settings-screen">
@@ -54,7 +54,7 @@ export function SystemSettings(_props: MenuAreaProps) {
                     rowKey={(row) => row.key} selected={selected} onSelect={(row) => void edit(row)} onOpen={(row) => void edit(row)} />
             </div>
             {open && (
-                <Workspace id="parameter-panel" title={open.description || open.key} onClose={() => setOpen(null)}>
+                <Workspace id="parameter-panel" panel={panel} title={open.description || open.key} onClose={() => setOpen(null)}>
                     <ParameterForm key={open.key} parameter={open} onSaved={saved} />
                 </Workspace>
             )}

@@ -125,14 +125,14 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádný vykázaný materiál." onOpen={(row) => open('material', row)} />
             </div>
             {panel && (
-                <Workspace id="care-panel" record={panel} title={panel.kind === 'bundle' ? 'Vložit soubor výkonů a ZULP' : panel.kind === 'procedure'
+                <Workspace id="care-panel" panel={opening} title={panel.kind === 'bundle' ? 'Vložit soubor výkonů a ZULP' : panel.kind === 'procedure'
                     ? (panel.stored.id ? 'Upravit výkon' : 'Nový výkon mimo návštěvu') : (panel.stored.id ? 'Upravit materiál' : 'Nový materiál mimo návštěvu')}
                     onClose={() => setPanel(null)}>
                     {panel.kind === 'bundle'
                         ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { opening.opened.close(); await reload(); }} />
-                        : <CareItemForm key={`${panel.kind}-${String(panel.stored.id ?? 'new')}`} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
+                        : <CareItemForm key={opening.key} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
                             irregular={Boolean(card.anamnesis.nepravidelnaPece)}
-                            specialty={session.specialtyCode} onDone={async () => { opening.opened.close(); await reload(); }} />}
+                            specialty={session.specialtyCode} onDone={async (row) => { opening.opened.done(row && { ...panel, stored: { ...row } }); await reload(); }} />}
                 </Workspace>
             )}
         </div>
@@ -140,7 +140,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
 }
 
 export function CareItemForm(props: {
-    kind: 'procedure' | 'material'; stored: Values; patientId: number; workplaceId: number; specialty: string; onDone: () => Promise<void>;
+    kind: 'procedure' | 'material'; stored: Values; patientId: number; workplaceId: number; specialty: string; onDone: (stored?: object) => Promise<void>;
     /// The patient is under irregular care: the program stores one of each procedure.
     irregular?: boolean;
 }) {
@@ -190,10 +190,10 @@ export function CareItemForm(props: {
             const send = (opened: Values | null): Promise<unknown> => props.kind === 'procedure'
                 ? invoke('save_patient_procedure', { input: itemOf(values), read: opened ? itemOf(opened) : undefined })
                 : invoke('save_patient_zulp', { input: itemOf(values, group), read: opened ? itemOf(opened, String(opened.groupCode ?? '1')) : undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(`${what} uložen.`);
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

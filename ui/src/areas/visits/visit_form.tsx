@@ -134,7 +134,7 @@ const materialLines: LineKind = {
 };
 
 /// One visit: its report and vital signs, and the care that it bills.
-export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void>; onGone?: () => Promise<void> }) {
+export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: (stored?: VisitRow) => Promise<void>; onGone?: () => Promise<void> }) {
     const session = useSession();
     const stored = props.visit;
     const fieldNames = useFieldNames();
@@ -338,12 +338,12 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 }
             };
             setLineMarks({ procedures: {}, materials: {}, removed: [] });
-            await (stored ? saveComparing(basis, { ...basis.current, ...read }, now, send, form.showErrors) : send(null));
+            const row = await (stored ? saveComparing(basis, { ...basis.current, ...read }, now, send, form.showErrors) : send(null));
             form.saved();
             setCareChanged(false);
             releaseCare();
             notify('Návštěva uložena.');
-            await props.onDone();
+            await props.onDone(row);
         });
 
     return (

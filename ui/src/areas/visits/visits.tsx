@@ -66,11 +66,11 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
             </div>
             {open && (
                 // Each visit a panel of its own: another visit of the day is not taken for one that another station deleted.
-                <Workspace key={open === 'new' ? 'new' : open.id} id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`}
+                <Workspace key={panel.key} id="visit-panel" panel={panel} title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`}
                     onClose={() => setOpen(null)}>
                     {/* Another visit opened over a form is a form of its own, never the other's typed values. */}
-                    <VisitForm key={open === 'new' ? 'new' : open.id} card={card} visit={open === 'new' ? null : open}
-                        onDone={async () => { panel.opened.show(null); await reload(); }} onGone={reload} />
+                    <VisitForm key={panel.key} card={card} visit={open === 'new' ? null : open}
+                        onDone={async (row) => { panel.opened.done(row); await reload(); }} onGone={reload} />
                 </Workspace>
             )}
             {printing && !open && !patientGone && (
