@@ -255,7 +255,7 @@ function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty:
     if (!bundles) return <p class="list-state">Načítám soubory výkonů…</p>;
     if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Správa → Soubory výkonů).</p>;
     return (
-        <Form id="bundle-form" onSave={submit}>
+        <Form id="bundle-form" locked={save.busy} onSave={submit}>
             <div class="cell wide">
                 <label for="bundle-choice">Soubor výkonů a ZULP</label>
                 <select id="bundle-choice" value={String(bundleId)} onChange={(event) => setBundleId(Number(event.currentTarget.value))}>

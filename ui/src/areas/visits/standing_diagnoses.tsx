@@ -80,7 +80,7 @@ function DiagnosisForm(props: { patientId: number; onDone: () => Promise<void> }
             await props.onDone();
         });
     return (
-        <Form id="diagnosis-form" onSave={submit}>
+        <Form id="diagnosis-form" locked={save.busy} onSave={submit}>
             <CodePicker id="standing-diagnosis-search" label="Hledat v číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses}
                 onPick={(hit) => form.setMany({ codeMkn10: hit.code, name: hit.name })} />
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
