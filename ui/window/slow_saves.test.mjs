@@ -1,0 +1,148 @@
+// Saves whose answers come late, as on a slow office network, in the real window on the two screen sizes of a practice:
+// another record opened while a save is on its way keeps its own form and what was typed in it, and a form that closes
+// once saved stays open over what was typed since the press. The page's answers are held back until the test lets
+// them go.
+import assert from 'node:assert/strict';
+import { click, describe, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop, valueOf, waitUntil } from './harness.mjs';
+
+const rootPassword = 'Koren-serveru-1';
+const adminPassword = 'Tajne-heslo-1';
+const sizes = [[1016, 604], [1440, 880]];
+const today = () => new Date().toISOString().slice(0, 10);
+
+/// Holds back in the page every answer to a command that `window.holding` matches, until `window.letGo()`: the
+/// program's channel is wrapped where the page sends and hears.
+function holdAnswers() {
+    const transport = qt.webChannelTransport;
+    const send = transport.send.bind(transport);
+    const hear = transport.onmessage;
+    const ids = new Set();
+    const held = [];
+    window.holding = null;
+    window.heldCount = () => held.length + ids.size;
+    window.letGo = () => {
+        window.holding = null;
+        for (const message of held.splice(0)) hear.call(transport, message);
+    };
+    transport.send = (data) => {
+        const message = JSON.parse(data);
+        const [id, command] = message.args ?? [];
+        if (window.holding && typeof command === 'string' && window.holding.test(command)) ids.add(id);
+        send(data);
+    };
+    transport.onmessage = (message) => {
+        const data = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
+        const id = data.args?.[0];
+        if (ids.has(id)) {
+            held.push(message);
+            // Its last part, the answer itself, ends what is held for it.
+            if (typeof data.args?.[1] === 'boolean') ids.delete(id);
+            return;
+        }
+        hear.call(transport, message);
+    };
+}
+
+describe('saves answered late', () => {
+    const at = useDesktop();
+    let page;
+    let patientId;
+    const see = (selector, timeout) => seen(page, selector, { timeout, unseen: 'slow-saves-unseen' });
+    const invoke = (command, args) => page.evaluate((name, values) => talvoran.invoke(name, values), command, args);
+    const hold = (pattern) => page.evaluate((source) => { window.holding = new RegExp(source); }, pattern);
+    const held = () => page.evaluate(() => window.heldCount());
+    const letGo = () => page.evaluate(() => window.letGo());
+    const pictures = async (name) => {
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await pageTimersRun(page);
+            await picture(page, `slow-saves-${name}-${width}`);
+        }
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+    };
+    async function openCard(tab) {
+        await leave(page, '#menu-patients');
+        await see('[data-patient]');
+        await click(page, '[data-patient]');
+        await click(page, '#open-patient');
+        await see(`#tab-${tab}`);
+        await click(page, `#tab-${tab}`);
+    }
+
+    it('installs the server and logs in', async () => {
+        ({ page, prepared: patientId } = await installAndLogIn(at, { rootPassword, adminPassword,
+            prepare: async () => (await talvoran.invoke('create_patient', { input: { lastName: 'Pomalá', firstName: 'Síť',
+                birthNumber: '855101/0006', sex: 'Ž', insuranceCode: '111', phone: '', email: '', allergies: '' } })).id }));
+        await page.evaluate(holdAnswers);
+        await page.setViewport({ width: sizes[0][0], height: sizes[0][1] });
+    });
+
+    it('keeps the other receipt opened while a receipt\'s save is on its way, and what was typed into it', async () => {
+        for (const purpose of ['Potvrzení', 'Výpis'])
+            await invoke('save_patient_cash_receipt', { input: { patientId, workplaceId: 1, issueDate: today(), items: [{ purpose, amount: 100 }],
+                paymentMethod: 'Hotově', receivedByName: 'Správce systému', receivedByUsername: 'talvoran' } });
+        await openCard('cash');
+        await see('#receipt-list [role=option]');
+        const open = async (purpose) => {
+            await page.$$eval('#receipt-list [role=option]', (rows, text) => rows.find((row) => row.textContent.includes(text)).click(), purpose);
+            await click(page, '#edit-receipt');
+        };
+        await open('Potvrzení');
+        await see('#receipt-form');
+        await typeInto(page, '[name=amount-0]', '120');
+        await hold('^save_patient_cash_receipt$');
+        await click(page, '#save-receipt');
+        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        assert.equal(await page.$eval('#receipt-form', (form) => form.getAttribute('aria-busy')), 'true');
+        assert.ok(await page.$eval('[name=amount-0]', (field) => field.readOnly), 'the receipt takes typing while it is issued');
+        await pictures('receipt-on-its-way');
+
+        await open('Výpis');
+        await click(page, '#question-yes');
+        await page.waitForFunction(() => document.querySelector('#receipt-panel')?.getAttribute('aria-label')?.startsWith('Upravit doklad')
+            && document.querySelector('[name=purpose-0]')?.value === 'Výpis');
+        await typeInto(page, '[name=amount-0]', '250');
+        await letGo();
+        await waitUntil('the first receipt is stored', async () =>
+            (await invoke('get_patient_cash_receipts', { patientId })).receipts.some((row) => row.totalAmount === 120), 10_000);
+        await pageTimersRun(page);
+        assert.equal(await valueOf(page, '[name=purpose-0]'), 'Výpis');
+        assert.equal(await valueOf(page, '[name=amount-0]'), '250');
+        assert.equal(await page.$('.print-screen'), null, 'the stored receipt was printed over the other one');
+        await pictures('receipt-other-kept');
+        await click(page, '#receipt-panel [data-leaves]');
+        await click(page, '#question-yes');
+    });
+
+    it('keeps a contact\'s form open over the e-mail typed while its save was on its way, and stores it with the next save', async () => {
+        await invoke('save_patient_contact', { input: { id: null, patientId, lastName: 'Pomalý', firstName: 'Jan', relationship: 'manžel', street: '',
+            city: 'Brno', zip: '', phone: '777000111', email: '', status: '' } });
+        await openCard('contacts');
+        await page.waitForFunction(() => [...document.querySelectorAll('[aria-label=Kontakty] [role=option]')].some((row) => row.textContent.includes('Pomalý')));
+        await page.$$eval('[aria-label=Kontakty] [role=option]', (rows) => rows.find((row) => row.textContent.includes('Pomalý'))
+            .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+        await see('#contact-form');
+        await typeInto(page, '#contact-form [name=city]', 'Praha');
+        await hold('^save_patient_contact$');
+        await click(page, '#save-contact');
+        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await typeInto(page, '#contact-form [name=email]', 'jan@pomaly.cz');
+        await pictures('contact-on-its-way');
+        await letGo();
+        await waitUntil('the city is stored', async () =>
+            (await invoke('get_patient_clinical_card', { patientId })).contacts.some((row) => row.city === 'Praha'), 10_000);
+        await pageTimersRun(page);
+        assert.ok(await page.$('#contact-form'), 'the form closed over what was typed while it saved');
+        assert.equal(await valueOf(page, '#contact-form [name=email]'), 'jan@pomaly.cz');
+        assert.equal(await valueOf(page, '#contact-form [name=city]'), 'Praha');
+        await pictures('contact-kept-open');
+        // Leaving asks first.
+        await page.keyboard.press('Escape');
+        await see('#question-yes');
+        await click(page, '#question-no');
+        await click(page, '#save-contact');
+        await page.waitForFunction(() => !document.querySelector('#contact-form'));
+        const stored = (await invoke('get_patient_clinical_card', { patientId })).contacts.find((row) => row.lastName === 'Pomalý');
+        assert.deepEqual([stored.city, stored.email], ['Praha', 'jan@pomaly.cz']);
+    });
+});
