@@ -114,6 +114,65 @@ describe('saves answered late', () => {
         await click(page, '#question-yes');
     });
 
+    it('keeps the other diary entry opened while an entry\'s save is on its way, its subject and time as stored and its typed description', async () => {
+        for (const [time, summary] of [['08:30', 'Kontrola tlaku'], ['13:00', 'Odběr krve']])
+            await invoke('save_calendar_event', { input: { dateStart: today(), timeStart: time, summary } });
+        await leave(page, '#menu-calendar');
+        await see('#calendar .event-open');
+        const open = (summary) => page.$$eval('#calendar .event-open', (buttons, text) => buttons.find((button) => button.textContent.includes(text)).click(), summary);
+        await open('Kontrola tlaku');
+        await see('#calendar-form');
+        await typeInto(page, '#calendar-form [name=summary]', 'Kontrola tlaku a EKG');
+        await hold('^save_calendar_event$');
+        await click(page, '#save-calendar-event');
+        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await open('Odběr krve');
+        await click(page, '#question-yes');
+        await page.waitForFunction(() => document.querySelector('#calendar-form [name=summary]')?.value === 'Odběr krve');
+        await typeInto(page, '#calendar-form [name=description]', 'Nalačno.');
+        await pictures('diary-on-its-way');
+        await letGo();
+        await waitUntil('the first entry is stored', async () =>
+            (await invoke('get_calendar_events', { fromDate: null, toDate: null })).some((one) => one.summary === 'Kontrola tlaku a EKG'), 10_000);
+        await pageTimersRun(page);
+        assert.equal(await valueOf(page, '#calendar-form [name=summary]'), 'Odběr krve');
+        assert.equal(await valueOf(page, '#calendar-form [name=timeStart]'), '13:00');
+        assert.equal(await valueOf(page, '#calendar-form [name=description]'), 'Nalačno.');
+        await pictures('diary-other-kept');
+        await page.keyboard.press('Escape');
+        await click(page, '#question-yes');
+    });
+
+    it('keeps the other referring doctor opened while a doctor\'s save is on its way, and the e-mail typed into it', async () => {
+        for (const [label, name] of [['Novák', 'MUDr. Petr Novák'], ['Svoboda', 'MUDr. Eva Svobodová']])
+            await invoke('save_referring_doctor', { item: { id: 0, label, name, icz: '12345678', specialty: '001', street: '', zip: '', city: 'Brno',
+                phone: '', mobile: '', email: '', notes: '' } });
+        await click(page, '#menu-administration');
+        await leave(page, '#menu-catalogues');
+        await click(page, '#catalogue-doctors');
+        await see('#referring-doctors-list [role=option]');
+        const open = (name) => page.$$eval('#referring-doctors-list [role=option]', (rows, text) => rows.find((row) => row.textContent.includes(text))
+            .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })), name);
+        await open('Petr Novák');
+        await see('#referring-doctors-form');
+        await typeInto(page, '#referring-doctors-form [name=city]', 'Praha');
+        await hold('^save_referring_doctor$');
+        await click(page, '#save-referring-doctors');
+        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await open('Eva Svobodová');
+        await click(page, '#question-yes');
+        await page.waitForFunction(() => document.querySelector('#referring-doctors-form [name=name]')?.value === 'MUDr. Eva Svobodová');
+        await typeInto(page, '#referring-doctors-form [name=email]', 'svobodova@ordinace.cz');
+        await letGo();
+        await waitUntil('the first doctor is stored', async () => (await invoke('get_referring_doctors')).some((one) => one.city === 'Praha'), 10_000);
+        await pageTimersRun(page);
+        assert.equal(await valueOf(page, '#referring-doctors-form [name=name]'), 'MUDr. Eva Svobodová');
+        assert.equal(await valueOf(page, '#referring-doctors-form [name=email]'), 'svobodova@ordinace.cz');
+        await pictures('doctor-other-kept');
+        await page.keyboard.press('Escape');
+        await click(page, '#question-yes');
+    });
+
     it('keeps a contact\'s form open over the e-mail typed while its save was on its way, and stores it with the next save', async () => {
         await invoke('save_patient_contact', { input: { id: null, patientId, lastName: 'Pomalý', firstName: 'Jan', relationship: 'manžel', street: '',
             city: 'Brno', zip: '', phone: '777000111', email: '', status: '' } });
