@@ -252,7 +252,7 @@ function PasswordReset(props: { row: AccountRow; onSaved: () => void; onGone?: O
             props.onSaved();
         });
     return (
-        <Form id="password-form" enterSaves onSave={submit}>
+        <Form id="password-form" enterSaves locked={save.busy} onSave={submit}>
             <FieldGrid fields={passwordFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-password" disabled={save.busy}>Změnit heslo</button></div>
