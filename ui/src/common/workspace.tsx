@@ -18,7 +18,7 @@ export interface Opened<T> {
     done(stored?: T | null): void;
 }
 
-/// The record that a panel beside a list shows. The person opens, replaces and closes it by `open`, `replace` (asking
+/// The record that a panel beside a list shows, `open`. The person opens, replaces and closes it by `replace` (asking
 /// first over what a form holds unsaved) and `show`; a save's answer and the reads after it reach the panel only through
 /// `opened`, bound to the record of the drawing that made the save's closures. Once the person has opened another record
 /// in the panel, or closed it, a late answer leaves it as it is: the one place where a save's follow-up meets its panel.
@@ -75,7 +75,7 @@ export function usePanel<T>(initial: T | null = null) {
 /// first when it holds changes. `record` is what the panel opened, a new value each time a row is opened in it: a
 /// refusal that its record is gone belongs to that opening, and the next one, of another row or of the same, starts
 /// clean, its form drawn anew. Many titles do not name the record („Upravit kontakt“); a panel without a record is
-/// known by its title.
+/// known by its title. `panel`, in place of `record`: what `usePanel` holds, whose record and unsaved forms it shows.
 export function Workspace(props: {
     id?: string; title: string; record?: unknown; panel?: { open: unknown; scope: Scope }; onClose: () => void; children: ComponentChildren;
 }) {
