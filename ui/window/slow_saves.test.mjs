@@ -114,6 +114,30 @@ describe('saves answered late', () => {
         await click(page, '#question-yes');
     });
 
+    it('keeps a new visit\'s form open over the blood pressure typed while its save was on its way, and stores it with the next save', async () => {
+        await openCard('visits');
+        await click(page, '#new-visit');
+        await see('#visit-form');
+        await typeInto(page, '#visit-form [name=primaryDiagnosis]', 'I10');
+        await typeInto(page, '#visit-form [name=dekurz]', 'Kontrola tlaku.');
+        await hold('^create_patient_visit$');
+        await click(page, '#save-visit');
+        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await typeInto(page, '#visit-form [name=bloodPressure]', '150/90');
+        await pictures('visit-on-its-way');
+        await letGo();
+        const stored = async () => (await invoke('get_patient_clinical_card', { patientId })).visits.filter((one) => one.dekurz === 'Kontrola tlaku.');
+        await waitUntil('the visit is stored', async () => (await stored()).length === 1, 10_000);
+        await pageTimersRun(page);
+        assert.ok(await page.$('#visit-form'), 'the form closed over the blood pressure typed while it saved');
+        assert.equal(await valueOf(page, '#visit-form [name=bloodPressure]'), '150/90');
+        await pictures('visit-kept-open');
+        await click(page, '#save-visit');
+        await page.waitForFunction(() => !document.querySelector('#visit-form'));
+        const visits = await stored();
+        assert.deepEqual(visits.map((one) => one.bloodPressure), ['150/90']);
+    });
+
     it('keeps the other diary entry opened while an entry\'s save is on its way, its subject and time as stored and its typed description', async () => {
         for (const [time, summary] of [['08:30', 'Kontrola tlaku'], ['13:00', 'Odběr krve']])
             await invoke('save_calendar_event', { input: { dateStart: today(), timeStart: time, summary } });
