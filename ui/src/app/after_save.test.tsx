@@ -94,9 +94,13 @@ async function openFirst(shown: Shown, found: Found, row = 0): Promise<Row | nul
     await replied();
     const form = formOf();
     if (!form) return null;
-    // Of the stored records under the row's key, the one whose fields the form shows.
+    // Of the stored records under the row's key, the one whose fields the form shows; a row keyed by more than one of
+    // its fields (a workplace's diagnosis) by those fields.
     const shows = (one: Row) => textFields(form).filter((field) => field.value === one[field.name]).length;
-    const records = shown.stored.rows.filter((one) => keysOf(one).includes(keyOfRow(option) ?? '')).sort((a, b) => shows(b) - shows(a));
+    const key = keyOfRow(option) ?? '';
+    const keyed = (one: Row) => keysOf(one).includes(key)
+        || (key.includes('|') && key.split('|').every((part) => Object.values(one).map(String).includes(part)));
+    const records = shown.stored.rows.filter(keyed).sort((a, b) => shows(b) - shows(a));
     return records[0] && shows(records[0]) ? records[0] : null;
 }
 
