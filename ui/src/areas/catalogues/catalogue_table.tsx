@@ -124,7 +124,9 @@ function CatalogueForm<Row extends object>(props: {
             await props.onDone();
         });
     return (
-        <Form id={`${catalogue.id}-form`} onSave={submit}>
+        // A new entry may be keyed by an id that its save gives it and does not answer: nothing typed meanwhile could be
+        // kept beside it, so none is taken.
+        <Form id={`${catalogue.id}-form`} locked={save.busy && !stored} onSave={submit}>
             {!catalogue.extraAfter && extra}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             {catalogue.extraAfter && extra}
