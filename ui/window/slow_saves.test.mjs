@@ -123,6 +123,9 @@ describe('saves answered late', () => {
         await hold('^create_patient_visit$');
         await click(page, '#save-visit');
         await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        // Its care lines take nothing meanwhile, as a line added then would be stored again by the next save.
+        assert.ok(await page.$eval('#visit-care', (lines) => lines.classList.contains('locked')), 'the care lines take typing while the visit is saved');
+        assert.ok(await page.$eval('#procedure-search', (search) => search.readOnly), 'a procedure can be sought while the visit is saved');
         await typeInto(page, '#visit-form [name=bloodPressure]', '150/90');
         await pictures('visit-on-its-way');
         await letGo();

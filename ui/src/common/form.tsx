@@ -261,29 +261,19 @@ export function saveFormIn(panel: HTMLElement) {
     return true;
 }
 
-/// A form that only its button or Ctrl+Enter saves: Enter in a field or a picker never does, and the browser's own
-/// checks and bubbles stay off. Ctrl+Enter saves from anywhere in the form or its panel, also once a button pressed
-/// there has given up the focus. Its save buttons name the key. A short dialog that only sets a password or connects
-/// (`enterSaves`) saves on Enter as a login does. When `onSave` hands back its promise, the form answers a refusal
-/// where the person looks once it has settled: the first marked field takes the focus above the button bar, and the
-/// focus never falls to the page's body.
-/// `part`: the form of a part of the record that the panel around it shows, whose refusal of a part gone is its own.
-/// `locked`: a form that cannot keep what is typed while its save is on its way takes no typing meanwhile, and shows so:
-/// its fields stay where they are, the focus too, but read only, and a choice does not change.
-export function Form(props: {
-    id?: string; class?: string; part?: boolean; enterSaves?: boolean; locked?: boolean; onSave: () => unknown; children: ComponentChildren;
-}) {
-    const form = useRef<HTMLFormElement>(null);
+/// Keeps a part of a form from taking typing while `locked`, and shows so (`locked` on it): its fields stay where they
+/// are, the focus too, but read only; a choice, a box, a hit of a picker or a button of a line changes nothing.
+export function useLock(part: { current: HTMLElement | null }, locked: boolean) {
     useLayoutEffect(() => {
-        const element = form.current;
-        if (!element || !props.locked) return;
+        const element = part.current;
+        if (!element || !locked) return;
         const fields = [...element.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>('input, textarea')].filter((field) => !field.readOnly);
         for (const field of fields) field.readOnly = true;
-        // A choice, a box or a button of a line changes nothing either: their keys and clicks go nowhere.
+        element.classList.add('locked');
         const still = (event: Event) => {
             const target = event.target as HTMLElement;
             const choice = target instanceof HTMLSelectElement || (target instanceof HTMLInputElement && ['checkbox', 'radio'].includes(target.type))
-                || (target instanceof HTMLButtonElement && target.type !== 'submit');
+                || (target instanceof HTMLButtonElement && target.type !== 'submit') || Boolean(target.closest?.('[role=option]'));
             if (!choice || (event instanceof KeyboardEvent && ['Tab', 'Escape'].includes(event.key))) return;
             event.preventDefault();
             event.stopPropagation();
@@ -291,9 +281,25 @@ export function Form(props: {
         for (const name of ['mousedown', 'click', 'keydown', 'change']) element.addEventListener(name, still, true);
         return () => {
             for (const field of fields) field.readOnly = false;
+            element.classList.remove('locked');
             for (const name of ['mousedown', 'click', 'keydown', 'change']) element.removeEventListener(name, still, true);
         };
-    }, [props.locked]);
+    }, [locked]);
+}
+
+/// A form that only its button or Ctrl+Enter saves: Enter in a field or a picker never does, and the browser's own
+/// checks and bubbles stay off. Ctrl+Enter saves from anywhere in the form or its panel, also once a button pressed
+/// there has given up the focus. Its save buttons name the key. A short dialog that only sets a password or connects
+/// (`enterSaves`) saves on Enter as a login does. When `onSave` hands back its promise, the form answers a refusal
+/// where the person looks once it has settled: the first marked field takes the focus above the button bar, and the
+/// focus never falls to the page's body.
+/// `part`: the form of a part of the record that the panel around it shows, whose refusal of a part gone is its own.
+/// `locked`: a form that cannot keep what is typed while its save is on its way takes no typing meanwhile (`useLock`).
+export function Form(props: {
+    id?: string; class?: string; part?: boolean; enterSaves?: boolean; locked?: boolean; onSave: () => unknown; children: ComponentChildren;
+}) {
+    const form = useRef<HTMLFormElement>(null);
+    useLock(form, Boolean(props.locked));
     const later = useLater();
     const gone = useRecordGone(form, undefined, props.part);
     const save = () => {
