@@ -21,8 +21,9 @@ export function storedRecords() {
         sickLeaves: two((id) => ({ id, workplaceId: 1, pnType: 'standard', decisionNumber: `EP123456789${id}`, issueDate: `2026-12-0${id}`,
             fromDate: `2026-12-0${id}`, diagnosisEntry: 'J06', addressStreet: '', communicationLog: '', sentToCssz: false, isTerminated: false })),
         vaccinations: two((id) => ({ id, workplaceId: 1, date: `2026-12-0${id}`, vaccineCode: 'HEPB', vaccineName: 'Engerix', doseOrder: id, sentToIsin: false })),
+        // Typed in by hand, as only such a result opens in a form.
         labResults: two((id) => ({ id, category: 'OBECNE', date: `2026-12-0${id}`, time: '08:00', resultText: `CRP ${id} mg/l`, senderName: 'Ruční zápis',
-            dastaVersion: '' })),
+            dastaVersion: 'RUCNI' })),
         documents: two((id) => ({ id, name: `Zpráva ${id}`, docType: 'PDF', description: '', date: `2026-11-0${id}`, filePath: `zprava${id}.pdf` })),
         npezDocuments: two((id) => ({ id, category: 'ELP', docSubtype: 'ELP_RP', docNumber: `P-${id}`, issueDate: `0${id}.12.2026`, statusNpez: 'LOKALNI',
             sentToNpez: false, internalNote: '', communicationLog: '' })),
@@ -75,6 +76,21 @@ export function storedRecords() {
     const sickLeavesRunning = two((id) => ({ id, patientId: 7, patientLastName: 'Dvořák', patientFirstName: 'Petr', patientBirthNumber: '', workplaceId: 1,
         decisionNumber: `N${id}`, pnType: 'standard', issueDate: '01.12.2026', fromDate: '01.12.2026', confirmedDate: '', confirmedAsOfDate: '',
         checkupDate: '', diagnosisEntry: 'J069', diagnosisChange: '', sentToCssz: true }));
+    // Two entries of today in the diary, so that its week shows both in one day.
+    const events = two((id) => ({ id, legacyId: '', patientId: null, patientName: '', patientBirthNumber: '', patientPhone: '', patientInsuranceCode: '',
+        userId: 1, workplaceId: 1, dateStart: today(), timeStart: id === 1 ? '08:30' : '13:00', dateEnd: '', timeEnd: '', summary: id === 1 ? 'Kontrola' : 'Odběr krve',
+        description: '', completed: false }));
+    // The catalogues of the practice.
+    const doctors = two((id) => ({ id, label: id === 1 ? 'Novák' : 'Svoboda', name: id === 1 ? 'MUDr. Petr Novák' : 'MUDr. Eva Svobodová', icz: `1234567${id}`,
+        specialty: '001', street: 'Nádražní 3', zip: '60200', city: 'Brno', phone: '', mobile: '', email: '', notes: '' }));
+    const bloodGroups = two((id) => ({ code: id === 1 ? 'A+' : 'B+', name: id === 1 ? 'A Rh plus' : 'B Rh plus', sortOrder: id }));
+    const dentalMarks = two((id) => ({ key: `Z${id}`, mark: id === 1 ? 'K' : 'X', name: id === 1 ? 'Kaz' : 'Extrakce', icon: '', sortOrder: id }));
+    const devices = two((id) => ({ id, name: id === 1 ? 'EKG' : 'Spirometr', programPath: `/opt/pristroj${id}`, workingDir: '', parameters: '', encoding: 'UTF-8',
+        notes: '' }));
+    const diagnoses = two((id) => ({ facilityId: 1, code: id === 1 ? 'I10' : 'E11', customName: id === 1 ? 'Hypertenze' : 'Cukrovka', officialName: '', note: '' }));
+    const dayCare = two((id) => ({ id, insuranceCode: '111', insuranceName: 'VZP', procedureCode: `0631${id}`, procedureName: 'Zákrok', specialtyCode: '001',
+        priceKc: '100.00', note: 'Dospělí' }));
+    const texts = two((id) => ({ id, name: id === 1 ? 'Ibalgin' : 'Paralen', content: 'Tablety', contentHtml: 'Tablety', scope: '', sortOrder: id }));
     const overview = () => ({ receipts, allReceipts: receipts, feeTemplates: fees, nextReceiptNumber: '2026/0008',
         nextReceiptNumbersByWorkplace: { '1': '2026/0008' }, pendingEetCount: 0 });
     const reads: Record<string, (args?: Row) => unknown> = {
@@ -97,10 +113,18 @@ export function storedRecords() {
         get_workplace_procedures: () => procedures,
         get_system_parameters: () => parameters,
         get_procedure_bundles: () => bundles,
+        get_calendar_events: () => events,
+        get_referring_doctors: () => doctors,
+        get_blood_groups: () => bloodGroups,
+        get_stom_znacky: () => dentalMarks,
+        get_medical_devices: () => devices,
+        get_clinic_diagnoses: () => diagnoses,
+        get_day_care_procedures: () => dayCare,
+        get_prepared_texts: () => texts,
         // A codebook that is not loaded: a code is taken as typed.
         search_external_codebook: (args) => ({ codebookKey: args?.codebookKey, totalCount: 0, columns: [], rows: [] }),
     };
     const rows: Row[] = [...Object.values(card).flat(), receipts, fees, facilities, insurers, trips, batches, invoices, users, versions, procedures,
-        parameters, bundles, sickLeavesRunning].flat() as Row[];
+        parameters, bundles, sickLeavesRunning, events, doctors, bloodGroups, dentalMarks, devices, diagnoses, dayCare, texts].flat() as Row[];
     return { reads, rows };
 }

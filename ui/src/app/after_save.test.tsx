@@ -36,28 +36,38 @@ async function show(area: Area): Promise<Shown> {
     return { stored, root };
 }
 
-/// The screen's own tabs (a card's tab is the area itself), or the screen alone.
+/// The screen's own tabs and the sections of its own menu (a card's tab is the area itself), or the screen alone.
 const placesOf = (area: Area, root: HTMLElement) =>
-    area.place === 'patient' ? [null] : [null, ...[...root.querySelectorAll<HTMLElement>('[role=tab]')].map((tab) => tab.id)];
+    area.place === 'patient' ? [null] : [null, ...[...root.querySelectorAll<HTMLElement>('[role=tab], nav button[id]')].map((tab) => tab.id)];
 
 async function enter(root: HTMLElement, place: string | null) {
     if (place) fireEvent.click(document.getElementById(place)!);
     await replied();
-    await waitFor(() => expect(root.querySelector('.data-list .list-state:not(.empty)')).toBeNull());
+    // Until every list of the place has come, also one that waits for what its screen reads first.
+    await waitFor(() => expect([...root.querySelectorAll('.list-state:not(.empty)')].filter((state) => /^Načítám/.test(state.textContent ?? ''))).toEqual([]));
 }
 
-// A list is a listbox whose row opens by a double click, or one whose rows each open by their own „Upravit“ (data-edit).
+// A list is a listbox whose row opens by a double click or, once chosen, by the „Upravit“ of its detail beside the list,
+// or one whose rows each open by their own button (data-edit): a visit's, a diary entry's.
 const editOf = (row: HTMLElement) => row.querySelector<HTMLElement>('button[data-edit]');
 const listsOf = (root: HTMLElement) => [...root.querySelectorAll<HTMLElement>('[role=listbox]'),
-    ...new Set([...root.querySelectorAll<HTMLElement>('button[data-edit]')].map((edit) => edit.closest('article, li, tr')?.parentElement))]
+    ...new Set([...root.querySelectorAll<HTMLElement>('button[data-edit]')].map((edit) => edit.closest('article, li, tr, [data-event]')?.parentElement))]
     .filter((list): list is HTMLElement => !!list && !list.closest('.workspace'));
 const rowsOf = (list: HTMLElement) =>
     list.getAttribute('role') === 'listbox' ? [...list.querySelectorAll<HTMLElement>('[role=option]')] : [...list.children].filter((row): row is HTMLElement => !!editOf(row as HTMLElement));
-const openRow = (row: HTMLElement) => {
+const detailEdit = (root: HTMLElement) => [...root.querySelectorAll<HTMLButtonElement>('button:not([data-edit]):not(:disabled)')]
+    .find((button) => button.textContent === 'Upravit' && !button.closest('.workspace'));
+async function openRow(row: HTMLElement) {
     const edit = editOf(row);
-    if (edit) fireEvent.click(edit);
+    if (edit) return void fireEvent.click(edit);
+    // Chosen first, as a person's click does; where the list's detail then offers „Upravit“, that opens the form.
+    fireEvent.click(row);
+    await new Promise((drawn) => setTimeout(drawn, 0));
+    const root = row.closest<HTMLElement>('#area-under-test')!;
+    const detail = detailEdit(root);
+    if (detail) fireEvent.click(detail);
     else fireEvent.dblClick(row);
-};
+}
 const keyOfRow = (row: HTMLElement) => row.dataset.key ?? editOf(row)?.dataset.edit;
 const panel = () => document.querySelector<HTMLElement>('.workspace');
 const formOf = () => panel()?.querySelector<HTMLFormElement>('form:has(button[type=submit]:not(:disabled))') ?? null;
@@ -80,13 +90,17 @@ async function openFirst(shown: Shown, found: Found, row = 0): Promise<Row | nul
     const list = listsOf(shown.root)[found.list];
     const option = list && rowsOf(list)[row];
     if (!option) return null;
-    openRow(option);
+    await openRow(option);
     await replied();
     const form = formOf();
     if (!form) return null;
-    // Of the stored records under the row's key, the one whose fields the form shows.
+    // Of the stored records under the row's key, the one whose fields the form shows; a row keyed by more than one of
+    // its fields (a workplace's diagnosis) by those fields.
     const shows = (one: Row) => textFields(form).filter((field) => field.value === one[field.name]).length;
-    const records = shown.stored.rows.filter((one) => keysOf(one).includes(keyOfRow(option) ?? '')).sort((a, b) => shows(b) - shows(a));
+    const key = keyOfRow(option) ?? '';
+    const keyed = (one: Row) => keysOf(one).includes(key)
+        || (key.includes('|') && key.split('|').every((part) => Object.values(one).map(String).includes(part)));
+    const records = shown.stored.rows.filter(keyed).sort((a, b) => shows(b) - shows(a));
     return records[0] && shows(records[0]) ? records[0] : null;
 }
 
@@ -232,15 +246,19 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
         }
     });
 
-    it('keeps in each form what was typed while its save ran, unsaved beside the stored record, and its next save stores both', async () => {
+    it('keeps in each form what was typed while its save ran, unsaved beside the stored record, and its next save stores both and closes a form that closes once saved', async () => {
         for (const found of await formsOf(area)) {
             const shown = await fresh(area);
             await enter(shown.root, found.place);
             const record = (await openFirst(shown, found))!;
+            expect(record, found.name).toBeTruthy();
             const [field, value] = typedIn(formOf()!, record)!;
             fireEvent.input(field, { target: { value } });
-            // The keystroke while the save runs goes to another field, or where the form has one alone, to the same.
-            const later = typedIn(formOf()!, record, [field.name]) ?? [field, `${value} a`] as const;
+            // The keystroke while the save runs goes to another field, or where the form has one alone, to the same: a day
+            // later, one more, or a letter more.
+            const dayLater = /^(\d\d)(\.\d\d\.\d{4})$/.exec(value);
+            const again = dayLater ? `${String(Number(dayLater[1]) + 1).padStart(2, '0')}${dayLater[2]}` : /^\d+$/.test(value) ? String(Number(value) + 1) : `${value} a`;
+            const later = typedIn(formOf()!, record, [field.name]) ?? [field, again] as const;
             const [second, typedLater] = later;
             // The fields that the form shows as stored, which the save's answer and the list read again show as stored.
             const asStored = textFields(formOf()!).filter((one) => one !== second && one.value === String(record[one.name] ?? '')).map((one) => one.name);
@@ -256,13 +274,20 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             await waitFor(() => expect(saves.length || screen.queryByRole('dialog') !== null, found.name).toBeTruthy());
             confirm();
             await waitFor(() => expect(saves.length, found.name).toBe(1));
+            // A form that cannot keep it takes no typing while the save is under way, and shows so.
+            if (second.readOnly) {
+                expect(second.closest('form')?.getAttribute('aria-busy'), found.name).toBe('true');
+                release();
+                await replied();
+                continue;
+            }
             // Typed while the save is under way.
             fireEvent.input(second, { target: { value: typedLater } });
             release();
             await replied();
-            // A form that closes after its save closes as it did, without a question.
+            // A form that closes once saved stays open over what was typed since the press, as every other form does.
             expect(screen.queryByRole('dialog'), found.name).toBeNull();
-            if (!formOf()) continue;
+            expect(formOf(), `${found.name}: formulář zůstane otevřený`).not.toBeNull();
             expect(fieldOf(second.name)?.value, `${found.name}: ${second.name} napsané během ukládání`).toBe(typedLater);
             expect(hasUnsaved(), `${found.name}: neuloženo`).toBe(true);
             if (second !== field) expect(fieldOf(field.name)?.value, `${found.name}: ${field.name}`).toBe(value);
@@ -289,6 +314,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             const shown = await fresh(area);
             await enter(shown.root, found.place);
             const record = (await openFirst(shown, found))!;
+            expect(record, found.name).toBeTruthy();
             const [field, value] = typedIn(formOf()!, record)!;
             let release = () => {};
             const held = new Promise<void>((done) => { release = done; });
@@ -310,7 +336,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             await waitFor(() => expect(saving, found.name).toBe(true));
             if (late === 'reads after it') await replied(saved);
             // The second row opens before the answer comes; what the first form held unsaved is let go when asked.
-            openRow(rowsOf(listsOf(shown.root)[found.list]!)[1]!);
+            await openRow(rowsOf(listsOf(shown.root)[found.list]!)[1]!);
             await waitFor(() => expect(identity() !== first || screen.queryByRole('dialog') !== null, found.name).toBe(true));
             const asked = screen.queryByRole('dialog');
             if (asked) fireEvent.click(within(asked).getAllByRole('button')[0]!);

@@ -142,6 +142,40 @@ describe('a form whose save is answered after a while', () => {
     });
 });
 
+describe('a form that takes no typing while its save is on its way', () => {
+    function Locked(props: { answer: Promise<void> }) {
+        const [checked, setChecked] = useState(false);
+        const [text, setText] = useState('');
+        const save = useSave();
+        return (
+            <Form locked={save.busy} onSave={() => save.run(() => props.answer)}>
+                <label>Poznámka <input value={text} onInput={(event) => setText(event.currentTarget.value)} /></label>
+                <label><input type="checkbox" checked={checked} onChange={(event) => setChecked(event.currentTarget.checked)} /> Splněno</label>
+                <button type="submit" disabled={save.busy}>Uložit</button>
+            </Form>
+        );
+    }
+
+    it('keeps its fields and the focus where they are, read only and its boxes unchanged, and takes typing again once answered', async () => {
+        let release = () => {};
+        render(<Locked answer={new Promise<void>((done) => { release = done; })} />);
+        const note = screen.getByLabelText('Poznámka') as HTMLInputElement;
+        const box = screen.getByLabelText('Splněno') as HTMLInputElement;
+        note.focus();
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
+        await waitFor(() => expect(note.readOnly).toBe(true));
+        expect(note.closest('form')!.getAttribute('aria-busy')).toBe('true');
+        expect(document.activeElement).toBe(note);
+        fireEvent.click(box);
+        expect(box.checked).toBe(false);
+        release();
+        await waitFor(() => expect(note.readOnly).toBe(false));
+        expect(note.closest('form')!.hasAttribute('aria-busy')).toBe(false);
+        fireEvent.click(box);
+        expect(box.checked).toBe(true);
+    });
+});
+
 describe('a refused save', () => {
     it('marks every refused field at once, names each field whole and gives the first one the focus', async () => {
         render(<SavedLater answer={async () => undefined} />);

@@ -112,10 +112,9 @@ export function useFormState(fields: Field[], stored: object) {
     };
     const [errors, setErrors] = useState<Errors>({});
     const [dirty, setDirty] = useState(false);
-    // Kept typing asks before it is left only once the form shows the stored record beside it: a form that closes after
-    // its save, never given that record, closes as it did rather than leave a form that would save over a stale read.
-    const [waiting, setWaiting] = useState(false);
-    const release = useUnsaved(dirty && !waiting);
+    // Typing kept after a save asks before it is left, like any other: a form that closes once saved stays open over it,
+    // given the record as stored (its panel's `done`).
+    const release = useUnsaved(dirty);
     // A form with nothing unsaved shows the record as stored now: after a save the next one starts from what was
     // stored, another station's change included. Taken in the drawing that brought the record, before any key can
     // reach a field: taken after the next frame, it would wipe what the person typed meanwhile.
@@ -133,18 +132,17 @@ export function useFormState(fields: Field[], stored: object) {
         typed.current = new Set(kept.current);
         show(out);
         setErrors({});
-        setWaiting(false);
     }, [storedKey, dirty]);
     // What the person typed since the drawing that began the work whose answer came: the form's values in that
     // drawing are this closure's.
     const typedSince = () => new Set([...typed.current].filter((key) => asText(live.current[key]) !== asText(values[key])));
-    // Done with what the work stored: unsaved only over what was typed since it began.
-    const settle = (since: Set<string>, given: boolean) => {
+    // Done with what the work stored: unsaved only over what was typed since it began, and let go at once where nothing
+    // was, so that the panel closes.
+    const settle = (since: Set<string>) => {
         typed.current = since;
         kept.current = since.size ? since : null;
         setDirty(since.size > 0);
-        setWaiting(since.size > 0 && !given);
-        if (!since.size || !given) release();
+        if (!since.size) release();
     };
     return {
         values,
@@ -180,7 +178,7 @@ export function useFormState(fields: Field[], stored: object) {
         /// The work begun in this drawing stored what the form showed then; the record that it stored comes as the form
         /// is given it. What the person typed since that drawing, while the work ran, stays as typed and unsaved.
         saved() {
-            settle(typedSince(), false);
+            settle(typedSince());
         },
         /// Shows the record that the work begun in this drawing stored or got, but what the person typed since.
         reset(next: object) {
@@ -190,7 +188,7 @@ export function useFormState(fields: Field[], stored: object) {
             for (const key of since) out[key] = live.current[key];
             show(out);
             setErrors({});
-            settle(since, true);
+            settle(since);
         },
     };
 }
@@ -263,6 +261,32 @@ export function saveFormIn(panel: HTMLElement) {
     return true;
 }
 
+/// Keeps a part of a form from taking typing while `locked`, and shows so (`locked` on it): its fields stay where they
+/// are, the focus too, but read only; a choice, a box, a hit of a picker or a button of a line changes nothing.
+export function useLock(part: { current: HTMLElement | null }, locked: boolean) {
+    useLayoutEffect(() => {
+        const element = part.current;
+        if (!element || !locked) return;
+        const fields = [...element.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>('input, textarea')].filter((field) => !field.readOnly);
+        for (const field of fields) field.readOnly = true;
+        element.classList.add('locked');
+        const still = (event: Event) => {
+            const target = event.target as HTMLElement;
+            const choice = target instanceof HTMLSelectElement || (target instanceof HTMLInputElement && ['checkbox', 'radio'].includes(target.type))
+                || (target instanceof HTMLButtonElement && target.type !== 'submit') || Boolean(target.closest?.('[role=option]'));
+            if (!choice || (event instanceof KeyboardEvent && ['Tab', 'Escape'].includes(event.key))) return;
+            event.preventDefault();
+            event.stopPropagation();
+        };
+        for (const name of ['mousedown', 'click', 'keydown', 'change']) element.addEventListener(name, still, true);
+        return () => {
+            for (const field of fields) field.readOnly = false;
+            element.classList.remove('locked');
+            for (const name of ['mousedown', 'click', 'keydown', 'change']) element.removeEventListener(name, still, true);
+        };
+    }, [locked]);
+}
+
 /// A form that only its button or Ctrl+Enter saves: Enter in a field or a picker never does, and the browser's own
 /// checks and bubbles stay off. Ctrl+Enter saves from anywhere in the form or its panel, also once a button pressed
 /// there has given up the focus. Its save buttons name the key. A short dialog that only sets a password or connects
@@ -270,8 +294,12 @@ export function saveFormIn(panel: HTMLElement) {
 /// where the person looks once it has settled: the first marked field takes the focus above the button bar, and the
 /// focus never falls to the page's body.
 /// `part`: the form of a part of the record that the panel around it shows, whose refusal of a part gone is its own.
-export function Form(props: { id?: string; class?: string; part?: boolean; enterSaves?: boolean; onSave: () => unknown; children: ComponentChildren }) {
+/// `locked`: a form that cannot keep what is typed while its save is on its way takes no typing meanwhile (`useLock`).
+export function Form(props: {
+    id?: string; class?: string; part?: boolean; enterSaves?: boolean; locked?: boolean; onSave: () => unknown; children: ComponentChildren;
+}) {
     const form = useRef<HTMLFormElement>(null);
+    useLock(form, Boolean(props.locked));
     const later = useLater();
     const gone = useRecordGone(form, undefined, props.part);
     const save = () => {
@@ -321,8 +349,8 @@ export function Form(props: { id?: string; class?: string; part?: boolean; enter
             for (const button of element.querySelectorAll('button[type="submit"]')) button.setAttribute('aria-keyshortcuts', 'Control+Enter');
     });
     return (
-        <form ref={form} id={props.id} noValidate
-            class={[props.enterSaves ? '' : 'keyed', props.class ?? '', gone ? 'record-gone' : ''].join(' ').trim() || undefined}
+        <form ref={form} id={props.id} noValidate aria-busy={props.locked ? true : undefined}
+            class={[props.enterSaves ? '' : 'keyed', props.class ?? '', gone ? 'record-gone' : '', props.locked ? 'locked' : ''].join(' ').trim() || undefined}
             onSubmit={(event) => { event.preventDefault(); save(); }}
             onFocusIn={() => {
                 const element = form.current;

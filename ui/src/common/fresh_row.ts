@@ -151,14 +151,6 @@ export async function saveComparing<T extends object, R>(basis: { current: T }, 
     }
 }
 
-/// Whether a panel is still the one open, for a save's follow-up that was made in it: an answer that comes late leaves
-/// a panel that the person opened meanwhile as it is.
-export function useStillOpen<T>(open: T): (was: T) => boolean {
-    const now = useRef(open);
-    now.current = open;
-    return (was) => now.current === was;
-}
-
 /// What a form's save compares with: the row that the form was given, or the stored one once a save was refused over
 /// it, until the form is given another row (`source` tells one from another, the row itself by default).
 export function useBasis<T>(row: T, source: unknown = row): { current: T } {

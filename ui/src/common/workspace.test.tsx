@@ -6,7 +6,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList } from './list';
 import { CodePicker, type CodebookResult } from './picker';
 import { QuestionBox } from './question';
-import { Workspace } from './workspace';
+import { usePanel, Workspace } from './workspace';
 
 const fields: Field[] = [
     { key: 'name', label: 'Název', required: true },
@@ -161,5 +161,61 @@ describe("a panel's first field", () => {
             host.remove();
             vi.useRealTimers();
         }
+    });
+});
+
+describe('a panel\'s follow-ups', () => {
+    type Row = { id: number; name: string };
+    const rows: Row[] = [{ id: 1, name: 'První' }, { id: 2, name: 'Druhý' }];
+    let follow: ((stored: Row) => void) | null = null;
+
+    const named: Field[] = [{ key: 'name', label: 'Název' }];
+    function RowForm(props: { stored: Row }) {
+        const form = useFormState(named, props.stored);
+        return <FieldGrid fields={named} values={form.values} onChange={form.set} />;
+    }
+
+    function Rows() {
+        const panel = usePanel<Row>();
+        // What a save made now would do once answered: bound to the record shown now.
+        follow = (stored) => panel.opened.done(stored);
+        return (
+            <>
+                {rows.map((row) => <button type="button" onClick={() => panel.replace(row)}>{row.name}</button>)}
+                <QuestionBox />
+                {panel.open && (
+                    <Workspace panel={panel} title={`Záznam ${panel.open.id}`} onClose={() => panel.show(null)}>
+                        <RowForm key={panel.key} stored={panel.open} />
+                    </Workspace>
+                )}
+            </>
+        );
+    }
+
+    it('leave a panel that the person opened another record in as it is, and close their own only where nothing in it is unsaved', async () => {
+        render(<Rows />);
+        fireEvent.click(screen.getByRole('button', { name: 'První' }));
+        await screen.findByRole('complementary', { name: 'Záznam 1' });
+        const first = follow!;
+        fireEvent.click(screen.getByRole('button', { name: 'Druhý' }));
+        await screen.findByRole('complementary', { name: 'Záznam 2' });
+        first({ id: 1, name: 'První uložený' });
+        await new Promise((drawn) => setTimeout(drawn, 0));
+        expect(screen.getByRole('complementary', { name: 'Záznam 2' })).toBeTruthy();
+        // The second one's own follow-up: typed into meanwhile, the panel stays with the record as stored.
+        fireEvent.input(screen.getByLabelText('Název'), { target: { value: 'Druhý a' } });
+        await new Promise((drawn) => setTimeout(drawn, 0));
+        follow!({ id: 2, name: 'Druhý uložený' });
+        await new Promise((drawn) => setTimeout(drawn, 0));
+        expect(screen.getByRole('complementary', { name: 'Záznam 2' })).toBeTruthy();
+        expect((screen.getByLabelText('Název') as HTMLInputElement).value).toBe('Druhý a');
+        // With nothing unsaved in it, a save's own follow-up closes it.
+        fireEvent.input(screen.getByLabelText('Název'), { target: { value: 'Druhý uložený' } });
+        fireEvent.click(screen.getByRole('button', { name: 'První' }));
+        await screen.findByRole('dialog');
+        fireEvent.click(screen.getAllByRole('button', { name: 'Ano' })[0]!);
+        await screen.findByRole('complementary', { name: 'Záznam 1' });
+        follow!({ id: 1, name: 'První' });
+        await waitFor(() => expect(screen.queryByRole('complementary')).toBeNull());
     });
 });

@@ -10,7 +10,7 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showDecimal, showMoney } from '../../common/numbers';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { BatchStatusForm } from './batch_status';
 import { CheckerWay } from './checker_way';
 import { isSeededIcp, isSeededIcz, placeholderQuestion, PlaceholderWarning, seededIcp, seededIcz, type Placeholder } from './placeholders';
@@ -57,7 +57,9 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     const [loadError, setLoadError] = useState('');
     const [selected, setSelected] = useState<BatchDocument | null>(null);
     const [ticked, setTicked] = useState<Set<number>>(new Set());
-    const [panel, setPanel] = useState<Panel>(null);
+    const opening = usePanel<NonNullable<Panel>>();
+    const panel = opening.open;
+    const setPanel = opening.show;
     const [saved, setSaved] = useState<{ fullPath: string } | null>(null);
     const [checked, setChecked] = useState<CheckResult | null>(null);
     const action = useSave('Seznam dokladů dávky');
@@ -235,15 +237,15 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                 {selected && <DocumentLines document={selected} />}
             </div>
             {panel && (
-                <Workspace id={`batch-${panel.kind}-panel`} onClose={() => setPanel(null)}
+                <Workspace id={`batch-${panel.kind}-panel`} panel={opening} onClose={() => setPanel(null)}
                     title={{ status: 'Stav dávky', edit: `Doklad č. ${editing?.documentNumber ?? ''}`, corrective: 'Opravná dávka', text: 'Text dávky (KDAVKA)', check: 'Kontrola pojišťovny' }[panel.kind]}>
                     {panel.kind === 'status' && <BatchStatusForm batch={batch} warning={warnInvoiced} repricing={warnAmounts}
-                        onSaved={() => { setPanel(null); void load(); }} />}
+                        onSaved={() => { opening.opened.close(); void load(); }} />}
                     {panel.kind === 'edit' && editing && <DocumentEditor key={editing.id} document={editing} warning={warnAmounts}
-                        onSaved={(next) => { show(next); setPanel(null); }}
-                        onRemove={() => void removeDocument(editing).then((removed) => removed && setPanel(null))} />}
+                        onSaved={(next) => { show(next); opening.opened.close(); }}
+                        onRemove={() => void removeDocument(editing).then((removed) => removed && opening.opened.close())} />}
                     {panel.kind === 'corrective' && <CorrectiveForm batch={batch} documents={chosen}
-                        onMade={(made) => { setPanel(null); setTicked(new Set()); void load(); notify(`Založena opravná dávka ${batchLabel(made)}.`); props.onOpen(made.id); }} />}
+                        onMade={(made) => { opening.opened.close(); setTicked(new Set()); void load(); notify(`Založena opravná dávka ${batchLabel(made)}.`); props.onOpen(made.id); }} />}
                     {panel.kind === 'text' && <pre class="kdavka" id="batch-text" tabIndex={0}>{detail.kdavkaExportText}</pre>}
                     {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} error={checking.error} />}
                 </Workspace>

@@ -113,7 +113,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
         });
 
     return (
-        <Form id="batch-form" onSave={create}>
+        <Form id="batch-form" locked={save.busy} onSave={create}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <p class="hint">Automatický druh pojištění založí dávku za každý druh nalezený v péči; seznam ukáže všechny.</p>
             <PlaceholderWarning id="batch-form-placeholders" heading="Dávka by nesla výchozí hodnoty instalace a pojišťovna ji odmítne." placeholders={placeholders} />

@@ -62,7 +62,7 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; repricin
             props.onSaved();
         });
     return (
-        <Form id="batch-status-form" onSave={submit}>
+        <Form id="batch-status-form" locked={save.busy} onSave={submit}>
             {props.warning && <p class="warning">{props.warning.trim()}</p>}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />

@@ -35,7 +35,7 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
             props.onMade(made);
         });
     return (
-        <Form id="corrective-form" onSave={submit}>
+        <Form id="corrective-form" locked={save.busy} onSave={submit}>
             <p>Doklady: {numbers}</p>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={1} />
             <p class="hint">Prázdná poznámka: „Opravná dávka k dávce č. {batch.batchNumber} ({period(batch)})“.</p>

@@ -109,7 +109,7 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
     const items = takesItems(props.document);
 
     return (
-        <Form id="document-form" onSave={submit}>
+        <Form id="document-form" locked={save.busy} onSave={submit}>
             {props.warning && <p class="warning">{props.warning.trim()}</p>}
             <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
                 {headerFields.map(([key, label]) => (

@@ -30,7 +30,7 @@ export function YearEnd(props: { onDone: () => void }) {
         });
 
     return (
-        <Form id="year-end-form" onSave={run}>
+        <Form id="year-end-form" locked={save.busy} onSave={run}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="run-year-end" disabled={save.busy}>Vyřadit z fakturace…</button></div>

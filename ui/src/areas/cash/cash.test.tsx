@@ -258,3 +258,42 @@ describe('the receipts beside a receipt\'s form', () => {
         await replied('save_patient_cash_receipt');
     });
 });
+
+describe('a receipt opened while another one\'s save is on its way', () => {
+    beforeAll(() => {
+        HTMLElement.prototype.getBoundingClientRect = () => ({ width: 800, height: 600, top: 0, left: 0, right: 800, bottom: 600, x: 0, y: 0, toJSON: () => ({}) });
+    });
+
+    it('keeps its own form and what was typed in it when the save answers, and the saved receipt is neither chosen nor printed', async () => {
+        const open = (id: number, purpose: string) => ({ ...receipt, id, receiptNumber: `2026/000${id}`, purposeSummary: purpose, items: [{ purpose, amount: 100 }],
+            fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET' });
+        const rows = [open(1, 'Potvrzení'), open(2, 'Výpis')];
+        answer('get_patient_cash_receipts', () => overview(rows));
+        answer('get_clinic_facilities', () => []);
+        let release = () => {};
+        const held = new Promise<void>((done) => { release = done; });
+        answer('save_patient_cash_receipt', async () => { await held; return overview(rows); });
+        render(<Tab />);
+        await replied();
+        const edit = async (number: string) => {
+            fireEvent.click(await screen.findByText(number));
+            fireEvent.click(await screen.findByRole('button', { name: 'Upravit' }));
+        };
+        await edit('2026/0001');
+        fireEvent.input(screen.getByLabelText('Částka, řádek 1'), { target: { value: '120' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+        await waitFor(() => expect(sent.some((call) => call.command === 'save_patient_cash_receipt')).toBe(true));
+        // The other receipt opened over the form whose save runs: its typing is let go on a yes.
+        await edit('2026/0002');
+        const asked = await screen.findByRole('dialog');
+        fireEvent.click(within(asked).getAllByRole('button')[0]!);
+        await waitFor(() => expect(screen.getByRole('complementary', { name: 'Upravit doklad 2026/0002' })).toBeTruthy());
+        fireEvent.input(screen.getByLabelText('Částka, řádek 1'), { target: { value: '250' } });
+        release();
+        await replied();
+        expect((screen.getByLabelText('Účel, řádek 1') as HTMLInputElement).value).toBe('Výpis');
+        expect((screen.getByLabelText('Částka, řádek 1') as HTMLInputElement).value).toBe('250');
+        expect(screen.queryByRole('dialog', { name: /Pokladní doklad/ })).toBeNull();
+        expect(document.getElementById('receipt-detail')?.textContent).toContain('Výpis');
+    });
+});

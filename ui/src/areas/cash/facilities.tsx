@@ -4,12 +4,12 @@ import { useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { counted, nouns } from '../../common/plural';
 
 type Facility = Reply<'get_clinic_facilities'>[number];
@@ -81,8 +81,9 @@ const listed = (items: string[]) => (items.length > 1 ? `${items.slice(0, -1).jo
 export function Facilities({ readOnly, item }: MenuAreaProps) {
     const [rows, setRows] = useState<Facility[] | null>(null);
     const [loadError, setLoadError] = useState('');
-    const [open, setOpen] = useState<Facility | 'new' | null>(null);
-    const stillOpen = useStillOpen(open);
+    const panel = usePanel<Facility | 'new'>();
+    const open = panel.open;
+    const setOpen = panel.show;
     const load = () => invoke('get_clinic_facilities').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load().then((found) => item && setOpen(found?.find((row) => String(row.id) === item) ?? null)), []);
@@ -110,9 +111,9 @@ export function Facilities({ readOnly, item }: MenuAreaProps) {
                     empty="Ambulance nemá zapsané žádné pracoviště." selected={current === 'new' ? null : current} onSelect={choose} onOpen={choose} />
             </div>
             {current && rows && (
-                <Workspace id="facility-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nové pracoviště' : current.name || `Pracoviště ${current.id}`} onClose={() => setOpen(null)}>
+                <Workspace id="facility-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nové pracoviště' : current.name || `Pracoviště ${current.id}`} onClose={() => setOpen(null)}>
                     <FacilityForm stored={open === 'new' || !open ? null : open} all={rows} readOnly={readOnly}
-                        onSaved={async (id) => { const was = open; const found = await load(); if (stillOpen(was)) setOpen(found?.find((row) => row.id === id) ?? null); }} />
+                        onSaved={async (id) => { const found = await load(); panel.opened.show(found?.find((row) => row.id === id) ?? null); }} />
                 </Workspace>
             )}
         </div>

@@ -1,12 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { deleteAsRead, isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { deleteAsRead, isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 
 type Fee = Reply<'save_cash_fee_template'>[number];
 
@@ -27,8 +27,9 @@ export const feeFields = (fees: Fee[], id: number | null): Field[] => [
 export function FeeTemplates({ readOnly }: MenuAreaProps) {
     const [fees, setFees] = useState<Fee[] | null>(null);
     const [loadError, setLoadError] = useState('');
-    const [open, setOpen] = useState<Fee | 'new' | null>(null);
-    const stillOpen = useStillOpen(open);
+    const panel = usePanel<Fee | 'new'>();
+    const open = panel.open;
+    const setOpen = panel.show;
     const act = useSave('Seznam poplatků');
     const load = () => invoke('get_patient_cash_receipts', { patientId: 0 })
         .then((found) => { setFees(found.feeTemplates); setLoadError(''); }, (failure) => setLoadError(errorText(failure)));
@@ -108,9 +109,9 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
                     empty="Ceník je prázdný." selected={current === 'new' ? null : current ?? null} onSelect={choose} onOpen={choose} />
             </div>
             {current && fees && (
-                <Workspace id="fee-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nový poplatek' : current.purpose} onClose={() => setOpen(null)}>
+                <Workspace id="fee-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nový poplatek' : current.purpose} onClose={() => setOpen(null)}>
                     <FeeForm stored={open === 'new' || !open ? null : open} fees={fees} readOnly={readOnly}
-                        onSaved={(after, purpose) => { setFees(after); if (stillOpen(open)) setOpen(after.find((fee) => fee.purpose === purpose) ?? null); }}
+                        onSaved={(after, purpose) => { setFees(after); panel.opened.show(after.find((fee) => fee.purpose === purpose) ?? null); }}
                         onDelete={() => current !== 'new' && void remove(current)} />
                 </Workspace>
             )}

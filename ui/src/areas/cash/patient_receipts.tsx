@@ -13,7 +13,7 @@ import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
 import { PrintView } from '../../common/print_view';
 import { useUnsaved } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { clockTime, eetStateOf, isFiscalised, readLines, signed, totalOf, type TypedLine } from './receipt_lines';
 import './cash.css';
 
@@ -45,7 +45,7 @@ export function PatientReceipts({ card, readOnly, patientGone }: PatientAreaProp
     const [facilities, setFacilities] = useState<Facility[]>([]);
     const [loadError, setLoadError] = useState('');
     const [chosen, setChosen] = useState<Receipt | null>(null);
-    const [editing, setEditing] = useState<Receipt | 'new' | null>(null);
+    const editing = usePanel<Receipt | 'new'>();
     const [printing, setPrinting] = useState<Receipt | null>(null);
     const act = useSave('Seznam pokladních dokladů');
     const patientId = card.anamnesis.id;
@@ -119,7 +119,7 @@ export function PatientReceipts({ card, readOnly, patientGone }: PatientAreaProp
         <div class="area-with-panel" id="patient-receipts">
             <div class="area-main">
                 <div class="actions">
-                    {!readOnly && <button type="button" id="new-receipt" disabled={!overview} onClick={() => setEditing('new')}>Nový doklad</button>}
+                    {!readOnly && <button type="button" id="new-receipt" disabled={!overview} onClick={() => editing.replace('new')}>Nový doklad</button>}
                     {overview && overview.pendingEetCount > 0 && <span class="warning" id="pending-eet">Na odeslání do EET čeká dokladů ambulance: {overview.pendingEetCount}</span>}
                 </div>
                 <DataList id="receipt-list" label="Pokladní doklady" rows={receipts} error={loadError} columns={columns} rowKey={(row) => row.id}
@@ -135,7 +135,7 @@ export function PatientReceipts({ card, readOnly, patientGone }: PatientAreaProp
                             {!readOnly && !current.cancelledReceiptId && !receipts?.some((row) => row.cancelledReceiptId === current.id) && (
                                 <button type="button" id="storno-receipt" disabled={act.busy} onClick={() => void storno(current)}>Storno</button>
                             )}
-                            {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => setEditing(current)}>Upravit</button>}
+                            {!readOnly && !isFiscalised(current) && !current.isCancelled && <button type="button" id="edit-receipt" onClick={() => editing.replace(current)}>Upravit</button>}
                             {!readOnly && !isFiscalised(current) && <button type="button" class="danger" id="delete-receipt" disabled={act.busy} onClick={() => void remove(current)}>Smazat</button>}
                             {isFiscalised(current) && !gone && (
                                 <span class="muted" id="receipt-locked">{current.fik.trim() ? 'Fiskalizovaný doklad' : 'Doklad čekající na evidenci v EET (má již BKP)'} nelze upravit ani smazat, jen stornovat.</span>
@@ -145,10 +145,18 @@ export function PatientReceipts({ card, readOnly, patientGone }: PatientAreaProp
                     </section>
                 )}</div>
             </div>
-            {editing && overview && (
-                <Workspace id="receipt-panel" title={editing === 'new' ? 'Nový pokladní doklad' : `Upravit doklad ${editing.receiptNumber}`} onClose={() => setEditing(null)}>
-                    <ReceiptForm overview={overview} stored={editing === 'new' ? null : editing} patientId={patientId} testMode={testMode}
-                        onSaved={(after, saved) => { setOverview(after); setEditing(null); if (saved) { setChosen(saved); setPrinting(saved); } }} />
+            {editing.open && overview && (
+                <Workspace id="receipt-panel" record={editing.open} onClose={() => editing.show(null)}
+                    title={editing.open === 'new' ? 'Nový pokladní doklad' : `Upravit doklad ${editing.open.receiptNumber}`}>
+                    <ReceiptForm key={editing.open === 'new' ? 'new' : editing.open.id} overview={overview} stored={editing.open === 'new' ? null : editing.open}
+                        patientId={patientId} testMode={testMode}
+                        onSaved={(after, saved) => {
+                            setOverview(after);
+                            // The stored receipt is chosen and printed only from the panel that saved it.
+                            if (!editing.opened.still()) return;
+                            editing.opened.close();
+                            if (saved) { setChosen(saved); setPrinting(saved); }
+                        }} />
                 </Workspace>
             )}
             {printing && (
@@ -294,7 +302,8 @@ function ReceiptForm(props: {
         </div>
     );
     return (
-        <Form id="receipt-form" onSave={submit}>
+        // Issued and registered, the receipt closes and prints: nothing is typed while that is on its way.
+        <Form id="receipt-form" locked={save.busy} onSave={submit}>
             <div class="grid" style={{ gridTemplateColumns: 'repeat(3, minmax(0, 1fr))' }}>
                 <div class="cell">
                     <label for="receipt-workplace">Pracoviště</label>

@@ -5,7 +5,7 @@ import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 
 /// One catalogue of the practice: how it is listed, edited, saved and deleted. Every catalogue screen is this engine
 /// over one such description.
@@ -45,11 +45,12 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
     const catalogue = props.catalogue;
     const [rows, setRows] = useState<Row[] | null>(null);
     const [error, setError] = useState('');
-    const [editing, setEditing] = useState<{ stored: Row | null } | null>(null);
+    const panel = usePanel<{ stored: Row | null }>();
+    const editing = panel.open;
     const load = () =>
         catalogue.load().then(
-            (loaded) => { setRows(loaded); setError(''); },
-            (failure) => setError(errorText(failure)),
+            (loaded) => { setRows(loaded); setError(''); return loaded; },
+            (failure) => { setError(errorText(failure)); return null; },
         );
     useEffect(() => void load(), [catalogue.id]);
     useReadAgainAfterRefusal(load);
@@ -60,18 +61,23 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
                 <div class="actions">
                     {catalogue.toolbar}
                     {!props.readOnly && (
-                        <button type="button" id={`add-${catalogue.id}`} onClick={() => setEditing({ stored: null })}>Přidat {catalogue.noun}</button>
+                        <button type="button" id={`add-${catalogue.id}`} onClick={() => panel.replace({ stored: null })}>Přidat {catalogue.noun}</button>
                     )}
                 </div>
                 <DataList id={`${catalogue.id}-list`} label={catalogue.title} rows={shown} error={error} columns={catalogue.columns}
-                    rowKey={catalogue.rowKey} empty={catalogue.empty} onOpen={(row) => setEditing({ stored: row })} />
+                    rowKey={catalogue.rowKey} empty={catalogue.empty} onOpen={(row) => panel.replace({ stored: row })} />
             </div>
             {editing && (
                 <Workspace id={`${catalogue.id}-panel`} title={!editing.stored ? `Přidat ${catalogue.noun}` : props.readOnly ? catalogue.title : `Upravit ${catalogue.describe(editing.stored)}`}
-                    onClose={() => setEditing(null)}>
-                    <CatalogueForm key={editing.stored ? String(catalogue.rowKey(editing.stored)) : 'new'} catalogue={catalogue}
+                    panel={panel} onClose={() => panel.show(null)}>
+                    <CatalogueForm key={panel.key} catalogue={catalogue}
                         stored={editing.stored} rows={rows ?? []} readOnly={props.readOnly}
-                        onDone={async () => { setEditing(null); await load(); }} />
+                        onDone={async (row) => {
+                            // The entry as listed once stored, under the key that the save gave it.
+                            const listed = await load();
+                            const stored = row && listed?.find((one) => catalogue.rowKey(one) === catalogue.rowKey(row));
+                            panel.opened.done(stored && { stored });
+                        }} />
                 </Workspace>
             )}
         </div>
@@ -79,7 +85,7 @@ export function CatalogueTable<Row extends object>(props: { catalogue: Catalogue
 }
 
 function CatalogueForm<Row extends object>(props: {
-    catalogue: Catalogue<Row>; stored: Row | null; rows: Row[]; readOnly: boolean; onDone: () => Promise<void>;
+    catalogue: Catalogue<Row>; stored: Row | null; rows: Row[]; readOnly: boolean; onDone: (stored?: Row) => Promise<void>;
 }) {
     const { catalogue, stored } = props;
     const fields = catalogue.fields(stored).map((field) => (props.readOnly ? { ...field, readOnly: true } : field));
@@ -105,7 +111,8 @@ function CatalogueForm<Row extends object>(props: {
             await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Uloženo.');
-            await props.onDone();
+            // The entry as the save stored it: the one sent.
+            await props.onDone(row);
         });
     const extra = catalogue.extra?.({ values: form.values, setMany: form.setMany, readOnly: props.readOnly });
     const remove = () =>
@@ -117,7 +124,9 @@ function CatalogueForm<Row extends object>(props: {
             await props.onDone();
         });
     return (
-        <Form id={`${catalogue.id}-form`} onSave={submit}>
+        // A new entry may be keyed by an id that its save gives it and does not answer: nothing typed meanwhile could be
+        // kept beside it, so none is taken.
+        <Form id={`${catalogue.id}-form`} locked={save.busy && !stored} onSave={submit}>
             {!catalogue.extraAfter && extra}
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             {catalogue.extraAfter && extra}

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -9,7 +9,7 @@ import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { parseWhole } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { counted, nouns, pluralForm } from '../../common/plural';
 
 type Procedure = Reply<'get_workplace_procedures'>[number];
@@ -47,8 +47,9 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
     const [workplaceId, setWorkplaceId] = useState(session.workplaceId || workplaces[0]?.id || 1);
     const [rows, setRows] = useState<Procedure[] | null>(null);
     const [error, setError] = useState('');
-    const [editing, setEditing] = useState<Procedure | null>(null);
-    const stillOpen = useStillOpen(editing);
+    const panel = usePanel<Procedure>();
+    const editing = panel.open;
+    const setEditing = panel.show;
     const save = useSave();
     const load = (id = workplaceId) =>
         invoke('get_workplace_procedures', { workplaceId: id }).then(
@@ -111,15 +112,15 @@ export function WorkplaceProcedures(props: { readOnly: boolean }) {
                 <Policy readOnly={props.readOnly} />
             </div>
             {editing && (
-                <Workspace id="workplace-procedure-panel" title={`Výkon ${editing.code}`} onClose={() => setEditing(null)}>
-                    <NoteForm key={editing.code} stored={editing} onDone={async () => { if (stillOpen(editing)) setEditing(null); await load(); }} />
+                <Workspace id="workplace-procedure-panel" panel={panel} title={`Výkon ${editing.code}`} onClose={() => setEditing(null)}>
+                    <NoteForm key={panel.key} stored={editing} onDone={async (row) => { panel.opened.done(row); await load(); }} />
                 </Workspace>
             )}
         </div>
     );
 }
 
-function NoteForm(props: { stored: Procedure; onDone: () => Promise<void> }) {
+function NoteForm(props: { stored: Procedure; onDone: (stored?: Procedure) => Promise<void> }) {
     const form = useFormState(noteFields, props.stored);
     // What the save compares with: the note as opened, or as stored when a save was refused over it.
     const basis = useBasis<Record<string, unknown>>({ ...props.stored }, props.stored);
@@ -135,7 +136,7 @@ function NoteForm(props: { stored: Procedure; onDone: () => Promise<void> }) {
             await saveComparing(basis, { ...basis.current, note: values.note ?? '' }, now, send, form.showErrors);
             form.saved();
             notify('Poznámka uložena.');
-            await props.onDone();
+            await props.onDone({ ...(now ?? props.stored), note: String(values.note ?? '') });
         });
     return (
         <Form id="workplace-procedure-form" onSave={submit}>

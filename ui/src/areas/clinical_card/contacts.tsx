@@ -1,12 +1,11 @@
-import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
-import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 
 type Contact = PatientAreaProps['card']['contacts'][number];
 
@@ -26,10 +25,10 @@ const columns: Column<Contact>[] = [
 
 /// The patient's contact persons.
 export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, showEditing] = useState<Values | null>(null);
+    const panel = usePanel<Values>();
+    const editing = panel.open;
     // Another row replaces the open form only when what it holds may go.
-    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
-    const stillOpen = useStillOpen(editing);
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && panel.show(next));
     return (
         <div class="area-with-panel" id="contacts">
             <div class="area-main">
@@ -38,15 +37,15 @@ export function Contacts({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádné kontaktní osoby." onOpen={(row) => !readOnly && setEditing({ ...row })} />
             </div>
             {editing && (
-                <Workspace record={editing} title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
-                    <ContactForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }} />
+                <Workspace panel={panel} title={editing.id ? 'Upravit kontakt' : 'Nový kontakt'} onClose={() => setEditing(null)}>
+                    <ContactForm key={panel.key} stored={editing} patientId={card.anamnesis.id} onDone={async (row) => { panel.opened.done(row as Values | undefined); await reload(); }} />
                 </Workspace>
             )}
         </div>
     );
 }
 
-function ContactForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+function ContactForm(props: { stored: Values; patientId: number; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(contactFields, props.stored);
     // What the save compares with: the contact as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -62,10 +61,10 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: () => P
             const inputOf = (row: Values) => ({ id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...row, patientId: props.patientId }) as Args<'save_patient_contact'>['input'];
             // The program compares what this station read of the fields that the person changed with the stored contact.
             const send = (opened: Values | null) => invoke('save_patient_contact', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Kontakt uložen.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

@@ -7,8 +7,7 @@ import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { Workspace } from '../../common/workspace';
-import { leaveThen } from '../../common/unsaved';
+import { usePanel, Workspace } from '../../common/workspace';
 import './documents.css';
 
 type Document = PatientAreaProps['card']['documents'][number];
@@ -44,12 +43,13 @@ export function readFile(file: File): Promise<string> {
 
 /// The patient's documents: their content is fetched only when shown, as it travels whole.
 export function Documents({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, setEditing] = useState<Values | null>(null);
+    const panel = usePanel<Values>();
+    const editing = panel.open;
     const [chosen, setChosen] = useState<Document | null>(null);
     const [content, setContent] = useState<Content | null>(null);
     const act = useSave('Seznam dokumentů');
     // Another document opened over the form takes its place: what was typed there goes only on a yes.
-    const choose = (next: Values) => leaveThen(() => setEditing(next));
+    const choose = (next: Values) => panel.replace(next);
     const current = chosen && card.documents.find((row) => row.id === chosen.id);
     const show = (row: Document) =>
         act.run(async () => {
@@ -91,9 +91,13 @@ export function Documents({ card, reload, readOnly }: PatientAreaProps) {
                 {content && current && content.id === current.id && <DocumentView content={content} />}
             </div>
             {editing && (
-                <Workspace record={editing} title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => setEditing(null)}>
-                    <DocumentForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id}
-                        onDone={async () => { setEditing(null); setContent(null); await reload(); }} />
+                <Workspace panel={panel} title={editing.id ? 'Upravit dokument' : 'Nahrát dokument'} onClose={() => panel.show(null)}>
+                    <DocumentForm key={panel.key} stored={editing} patientId={card.anamnesis.id}
+                        onDone={async (row) => {
+                            if (panel.opened.still()) setContent(null);
+                            panel.opened.done(row as Values | undefined);
+                            await reload();
+                        }} />
                 </Workspace>
             )}
         </div>
@@ -119,7 +123,7 @@ function decodeText(base64: string): string {
     return new TextDecoder('utf-8').decode(bytes);
 }
 
-export function DocumentForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+export function DocumentForm(props: { stored: Values; patientId: number; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(documentFields, props.stored);
     // What the save compares with: the document as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -147,10 +151,10 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             const send = (opened: Values | null) => invoke('save_patient_document', {
                 input: { ...inputOf(rebase(basis.current, edited, now)), contentBase64 }, ...(opened ? { read: inputOf(opened) } : {}),
             });
-            await (!isNew ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (!isNew ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(file ? 'Dokument nahrán.' : 'Dokument uložen.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     return (
         <Form id="document-form" onSave={submit}>

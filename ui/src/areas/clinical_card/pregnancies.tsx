@@ -1,14 +1,13 @@
-import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 
 type Pregnancy = PatientAreaProps['card']['gravidities'][number];
 
@@ -39,10 +38,10 @@ const columns: Column<Pregnancy>[] = [
 
 /// The patient's pregnancies; each keeps its order number, which a save without it would renumber.
 export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
-    const [editing, showEditing] = useState<Values | null>(null);
+    const panel = usePanel<Values>();
+    const editing = panel.open;
     // Another row replaces the open form only when what it holds may go.
-    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
-    const stillOpen = useStillOpen(editing);
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && panel.show(next));
     return (
         <div class="area-with-panel" id="pregnancies">
             <div class="area-main">
@@ -51,8 +50,8 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacientka nemá zaznamenané těhotenství." onOpen={(row) => !readOnly && setEditing({ ...row })} />
             </div>
             {editing && (
-                <Workspace title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
-                    <PregnancyForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }}
+                <Workspace panel={panel} title={editing.id ? `Těhotenství č. ${String(editing.poradi)}` : 'Nové těhotenství'} onClose={() => setEditing(null)}>
+                    <PregnancyForm key={panel.key} stored={editing} patientId={card.anamnesis.id} onDone={async (row) => { panel.opened.done(row as Values | undefined); await reload(); }}
                         visitDates={card.visits.filter((visit) => editing.id && visit.seznamGraviditId === editing.id).map((visit) => visit.date)} />
                 </Workspace>
             )}
@@ -60,7 +59,7 @@ export function Pregnancies({ card, reload, readOnly }: PatientAreaProps) {
     );
 }
 
-export function PregnancyForm(props: { stored: Values; patientId: number; visitDates?: string[]; onDone: () => Promise<void> }) {
+export function PregnancyForm(props: { stored: Values; patientId: number; visitDates?: string[]; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(pregnancyFields, props.stored);
     // What the save compares with: the pregnancy as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -81,10 +80,10 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             });
             // The program compares what this station read of the fields that the person changed with the stored pregnancy.
             const send = (opened: Values | null) => invoke('save_patient_gravidita', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Těhotenství uloženo.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

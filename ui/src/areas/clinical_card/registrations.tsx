@@ -1,14 +1,13 @@
-import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 
 type Registration = PatientAreaProps['card']['registrations'][number];
 
@@ -18,10 +17,10 @@ const billed = (row: { dpob?: unknown; drok?: unknown; dcid?: unknown }) =>
 /// The patient's capitation registrations at the practice's workplaces, with the mark of the batch that billed them.
 export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [editing, showEditing] = useState<Values | null>(null);
+    const panel = usePanel<Values>();
+    const editing = panel.open;
     // Another row replaces the open form only when what it holds may go.
-    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && showEditing(next));
-    const stillOpen = useStillOpen(editing);
+    const setEditing = (next: Values | null) => void mayLeave().then((yes) => yes && panel.show(next));
     const workplace = (id: number) => session.availableWorkplaces.find((each) => each.id === id)?.name ?? `#${id}`;
     const columns: Column<Registration>[] = [
         { key: 'workplace', label: 'Pracoviště', width: '2fr', value: (row) => workplace(row.workplaceId) },
@@ -41,16 +40,16 @@ export function Registrations({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádnou registraci." onOpen={(row) => !readOnly && setEditing({ ...row, workplaceId: String(row.workplaceId) })} />
             </div>
             {editing && (
-                <Workspace record={editing} title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
-                    <RegistrationForm key={String(editing.id ?? 'new')} stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
-                        onDone={async () => { if (stillOpen(editing)) setEditing(null); await reload(); }} />
+                <Workspace panel={panel} title={editing.id ? 'Upravit registraci' : 'Nová registrace'} onClose={() => setEditing(null)}>
+                    <RegistrationForm key={panel.key} stored={editing} patientId={card.anamnesis.id} options={session.availableWorkplaces.map((each) => [String(each.id), each.name])}
+                        onDone={async (row) => { panel.opened.done(row as Values | undefined); await reload(); }} />
                 </Workspace>
             )}
         </div>
     );
 }
 
-export function RegistrationForm(props: { stored: Values; patientId: number; options: [string, string][]; onDone: () => Promise<void> }) {
+export function RegistrationForm(props: { stored: Values; patientId: number; options: [string, string][]; onDone: (stored?: object) => Promise<void> }) {
     const fields: Field[] = [
         { key: 'workplaceId', label: 'Pracoviště', kind: 'select', options: props.options, wide: true },
         { key: 'registrationDate', label: 'Registrace od', kind: 'date', required: true },
@@ -82,11 +81,11 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             });
             // The program compares what this station read of the fields that the person changed with the stored registration.
             const send = (opened: Values | null) => invoke('save_patient_registration', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
+            const row = await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
             form.saved();
             notify('Registrace uložena.');
             // The registration dates are kept on the patient row too.
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

@@ -8,12 +8,12 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList, type Column } from '../../common/list';
 import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { CodebookBrowser } from './codebook_browser';
 import { expectedFileNames, missingFolder, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
 import './codebooks.css';
 import { counted } from '../../common/plural';
-import { useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 
 export type CodebookVersion = Reply<'get_external_codebook_versions'>[number];
 
@@ -66,8 +66,9 @@ export function Codebooks(_props: MenuAreaProps) {
 function Versions(props: { admin: boolean }) {
     const [rows, setRows] = useState<CodebookVersion[] | null>(null);
     const [error, setError] = useState('');
-    const [editing, setEditing] = useState<CodebookVersion | null>(null);
-    const stillOpen = useStillOpen(editing);
+    const panel = usePanel<CodebookVersion>();
+    const editing = panel.open;
+    const setEditing = panel.show;
     const sync = useSyncState();
     const load = () =>
         invoke('get_external_codebook_versions').then(
@@ -99,8 +100,8 @@ function Versions(props: { admin: boolean }) {
                 {props.admin && <AdvancedActions onChanged={load} />}
             </div>
             {editing && (
-                <Workspace id="codebook-version-panel" title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
-                    <VersionForm key={editing.code} stored={editing} onDone={async () => { if (stillOpen(editing)) setEditing(null); await load(); }} />
+                <Workspace id="codebook-version-panel" panel={panel} title={`Verze číselníku ${editing.title || editing.code}`} onClose={() => setEditing(null)}>
+                    <VersionForm key={panel.key} stored={editing} onDone={async (row) => { panel.opened.done(row); await load(); }} />
                 </Workspace>
             )}
         </div>
@@ -189,7 +190,7 @@ const versionFields: Field[] = [
 ];
 
 /// The version of one codebook, sent back whole: its source address stays unless it was changed.
-export function VersionForm(props: { stored: CodebookVersion; onDone: () => Promise<void> }) {
+export function VersionForm(props: { stored: CodebookVersion; onDone: (stored?: CodebookVersion) => Promise<void> }) {
     const form = useFormState(versionFields, props.stored);
     const save = useSave();
     const submit = () =>
@@ -207,7 +208,7 @@ export function VersionForm(props: { stored: CodebookVersion; onDone: () => Prom
             await invoke('update_external_codebook_version', { input });
             form.saved();
             notify('Verze číselníku uložena.');
-            await props.onDone();
+            await props.onDone({ ...props.stored, ...input });
         });
     return (
         <Form id="codebook-version-form" onSave={submit}>

@@ -2,11 +2,11 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import type { Insurer } from './invoice_values';
 import './invoices.css';
 import { showDecimal } from '../../common/numbers';
@@ -44,8 +44,9 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
     const [rows, setRows] = useState<Insurer[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [codes, setCodes] = useState<TransportCode[]>([]);
-    const [open, setOpen] = useState<Insurer | 'new' | null>(null);
-    const stillOpen = useStillOpen(open);
+    const panel = usePanel<Insurer | 'new'>();
+    const open = panel.open;
+    const setOpen = panel.show;
     const load = () => invoke('get_insurance_companies').then((found) => { setRows(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     const loadCodes = () => invoke('get_transport_codes').then(setCodes, () => setCodes([]));
@@ -78,10 +79,10 @@ export function Insurers({ readOnly, item }: MenuAreaProps) {
                     empty="Žádná pojišťovna není zapsána." onOpen={choose} onSelect={choose} selected={current === 'new' ? null : current} />
             </div>
             {current && (
-                <Workspace id="insurer-panel" key={current === 'new' ? 'new' : current.code} title={current === 'new' ? 'Nová pojišťovna' : `Pojišťovna ${current.code}`} onClose={() => setOpen(null)}>
+                <Workspace id="insurer-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nová pojišťovna' : `Pojišťovna ${current.code}`} onClose={() => setOpen(null)}>
                     <InsurerForm stored={open === 'new' || !open ? null : open} codes={codes} readOnly={readOnly}
-                        onSaved={async (code) => { const was = open; const found = await load(); if (stillOpen(was)) setOpen(found?.find((row) => row.code === code) ?? null); }}
-                        onDeleted={async () => { setOpen(null); await load(); }} />
+                        onSaved={async (code) => { const found = await load(); panel.opened.show(found?.find((row) => row.code === code) ?? null); }}
+                        onDeleted={async () => { panel.opened.close(); await load(); }} />
                 </Workspace>
             )}
         </div>

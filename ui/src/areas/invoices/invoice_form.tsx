@@ -139,7 +139,7 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
         });
     const note = String(form.values.insurerNote ?? '');
     return (
-        <Form id="invoice-form" onSave={submit}>
+        <Form id="invoice-form" locked={save.busy} onSave={submit}>
             <FieldGrid fields={fields.slice(0, 1)} values={form.values} errors={form.errors} columns={1}
                 onChange={(key, value) => (key === 'insuranceCode' ? pickInsurer(String(value)) : form.set(key, value))} />
             <fieldset>

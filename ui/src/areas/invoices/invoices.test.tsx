@@ -4,6 +4,7 @@ import { answer, replied, sent } from '../../../test/program';
 import type { Reply } from '../../common/bridge';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
+import { hasUnsaved } from '../../common/unsaved';
 import { Insurers } from './insurers';
 import { InvoiceForm } from './invoice_form';
 import { invoiceAmounts, invoiceFileIcz, invoicePeriod, missingIssuerData, type Batch, type Insurer } from './invoice_values';
@@ -250,6 +251,39 @@ describe('the insurers', () => {
         expect(lastSent('save_insurance_company')!.read).toMatchObject({ pointValue: insurer.pointValue, capitationFee: insurer.capitationFee });
         expect((screen.getByLabelText('Hodnota bodu (Kč) *') as HTMLInputElement).value).toBe('1,12');
         await replied('get_transport_codes');
+    });
+
+    it('keeps the web typed into a new insurer while its save is on its way, unsaved beside the insurer as stored, and its next save stores it', async () => {
+        const stored: Insurer[] = [];
+        answer('get_insurance_companies', () => stored.map((one) => ({ ...one })));
+        answer('get_transport_codes', () => []);
+        let release = () => {};
+        const held = new Promise<void>((done) => { release = done; });
+        answer('save_insurance_company', async (args) => {
+            const item = args.item as Insurer;
+            if (!stored.length) await held;
+            stored.splice(0, stored.length, item);
+            return null;
+        });
+        render(within(<Insurers readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await screen.findByRole('button', { name: 'Nová pojišťovna' }));
+        fireEvent.input(await screen.findByLabelText('Kód *'), { target: { value: '201' } });
+        fireEvent.input(screen.getByLabelText('Název *'), { target: { value: 'VoZP' } });
+        fireEvent.input(screen.getByLabelText('Hodnota bodu (Kč) *'), { target: { value: '1' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        await waitFor(() => expect(sent.some((call) => call.command === 'save_insurance_company')).toBe(true));
+        fireEvent.input(screen.getByLabelText('Web'), { target: { value: 'www.vozp.cz' } });
+        release();
+        await replied();
+        expect(screen.getByRole('complementary', { name: 'Pojišťovna 201' })).toBeTruthy();
+        expect((screen.getByLabelText('Web') as HTMLInputElement).value).toBe('www.vozp.cz');
+        expect(hasUnsaved()).toBe(true);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        await replied();
+        expect(stored[0]).toMatchObject({ code: '201', name: 'VoZP', web: 'www.vozp.cz' });
+        // It compares with the insurer as the first save stored it, and leaves nothing unsaved.
+        expect(lastSent('save_insurance_company')!.read).toMatchObject({ code: '201', web: '' });
+        expect(hasUnsaved()).toBe(false);
     });
 
     it('lists the stored point value and fee as their fields show them, without the places the database pads them with', async () => {

@@ -5,11 +5,11 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
-import { useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { CheckerWay } from '../billing/checker_way';
 import { lastExportFolder, saveExport } from './export_file';
 import { InvoiceForm } from './invoice_form';
@@ -30,10 +30,12 @@ export function Invoices({ readOnly }: MenuAreaProps) {
     const [loadError, setLoadError] = useState('');
     const [insurers, setInsurers] = useState<Insurer[]>([]);
     const [facilities, setFacilities] = useState<Facility[]>([]);
-    const [chosen, setChosen] = useState<Invoice | null>(null);
-    const [editing, setEditing] = useState<Detail | 'new' | null>(null);
-    const stillEditing = useStillOpen(editing);
-    const stillChosen = useStillOpen(chosen);
+    const choice = usePanel<Invoice>();
+    const chosen = choice.open;
+    const setChosen = choice.show;
+    const panel = usePanel<Detail | 'new'>();
+    const editing = panel.open;
+    const setEditing = panel.show;
     const more = useSave();
 
     const load = async (wanted = 1) => {
@@ -72,11 +74,10 @@ export function Invoices({ readOnly }: MenuAreaProps) {
     const loaded = rows?.length ?? 0;
     const afterSave = async (saved: Invoice) => {
         // The form and the invoice that the save was made from: a panel opened meanwhile stays as it is.
-        const wasChosen = chosen;
-        if (!stillEditing(editing)) return void load().catch((failure) => setLoadError(errorText(failure)));
-        setEditing(null);
+        if (!panel.opened.still()) return void load().catch((failure) => setLoadError(errorText(failure)));
+        panel.opened.close();
         await load().catch((failure) => setLoadError(errorText(failure)));
-        if (stillEditing(null) && stillChosen(wasChosen)) setChosen(saved);
+        if (panel.opened.still()) choice.opened.show(saved);
     };
     return (
         <div class="area-with-panel" id="invoices">

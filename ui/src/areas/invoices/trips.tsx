@@ -4,12 +4,12 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { hasUnsaved, mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
 import './invoices.css';
 import { counted, nouns } from '../../common/plural';
@@ -41,8 +41,9 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
     const [list, setList] = useState<TripList | null>(null);
     const [loadError, setLoadError] = useState('');
     const [filter, setFilter] = useState({ month: '', worker: '', patient: '', state: 'all' });
-    const [open, setOpen] = useState<Trip | 'new' | null>(null);
-    const stillOpen = useStillOpen(open);
+    const panel = usePanel<Trip | 'new'>();
+    const open = panel.open;
+    const setOpen = panel.show;
     const load = () => invoke('get_home_visit_trips').then((found) => { setList(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
@@ -113,9 +114,9 @@ export function Trips({ readOnly, openPatient }: MenuAreaProps) {
                     empty="Žádná cesta neodpovídá výběru." selected={current === 'new' ? null : current} onSelect={(trip) => void show(trip)} onOpen={(trip) => void show(trip)} />
             </div>
             {current && list && (
-                <Workspace id="trip-panel" key={current === 'new' ? 'new' : current.id} title={current === 'new' ? 'Nová cesta' : `Cesta ${showDate(current.date)}`} onClose={() => setOpen(null)}>
+                <Workspace id="trip-panel" key={panel.key} panel={panel} title={current === 'new' ? 'Nová cesta' : `Cesta ${showDate(current.date)}`} onClose={() => setOpen(null)}>
                     <TripForm stored={open === 'new' || !open ? null : open} list={list} readOnly={readOnly}
-                        onSaved={async (trip) => { const was = open; await load(); if (stillOpen(was)) setOpen(trip); }} onDeleted={async () => { setOpen(null); await load(); }} />
+                        onSaved={async (trip) => { await load(); panel.opened.show(trip); }} onDeleted={async () => { panel.opened.close(); await load(); }} />
                 </Workspace>
             )}
         </div>

@@ -7,8 +7,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Val
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PrintView } from '../../common/print_view';
-import { Workspace } from '../../common/workspace';
-import { leaveThen } from '../../common/unsaved';
+import { usePanel, Workspace } from '../../common/workspace';
 import { LabImport } from './lab_import';
 import { categories, categoryName, flagText, isManual, labValues, outOfRange, readableText, sortableMoment, type LabResult } from './lab_values';
 import './laboratory.css';
@@ -36,12 +35,13 @@ type Panel = { kind: 'form'; stored: Values } | { kind: 'import' } | null;
 
 /// The patient's laboratory results by date, a manual result and the practice's import of laboratory files.
 export function Laboratory({ card, reload, readOnly, patientGone }: PatientAreaProps) {
-    const [panel, setPanel] = useState<Panel>(null);
+    const opening = usePanel<NonNullable<Panel>>();
+    const panel = opening.open;
     const [chosen, setChosen] = useState<LabResult | null>(null);
     // The result as it was shown when the print was asked for: a refusal of one deleted meanwhile stays in view.
     const [printing, setPrinting] = useState<LabResult | null>(null);
     // Another result or the import opened over the form takes its place: what was typed there goes only on a yes.
-    const choose = (next: typeof panel) => leaveThen(() => setPanel(next));
+    const choose = (next: typeof panel) => opening.replace(next);
     const shown = chosen && card.labResults.find((row) => row.id === chosen.id);
     return (
         <div class="area-with-panel" id="laboratory">
@@ -62,13 +62,13 @@ export function Laboratory({ card, reload, readOnly, patientGone }: PatientAreaP
                 )}
             </div>
             {panel?.kind === 'form' && (
-                <Workspace id="lab-result-panel" record={panel} title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => setPanel(null)}>
-                    <LabResultForm key={String(panel.stored.id ?? 'new')} stored={panel.stored} patientId={card.anamnesis.id}
-                        onDone={async () => { setPanel(null); await reload(); }} />
+                <Workspace id="lab-result-panel" panel={opening} title={panel.stored.id ? 'Upravit ruční výsledek' : 'Nový ruční výsledek'} onClose={() => opening.show(null)}>
+                    <LabResultForm key={opening.key} stored={panel.stored} patientId={card.anamnesis.id}
+                        onDone={async (row) => { opening.opened.done(row && { kind: 'form', stored: { ...row } }); await reload(); }} />
                 </Workspace>
             )}
             {panel?.kind === 'import' && (
-                <Workspace id="lab-import-panel" title="Import laboratorních výsledků" onClose={() => setPanel(null)}>
+                <Workspace id="lab-import-panel" title="Import laboratorních výsledků" onClose={() => opening.show(null)}>
                     <LabImport patient={card.anamnesis} onImported={reload} />
                 </Workspace>
             )}
@@ -121,7 +121,7 @@ function LabResultDetail(props: { result: LabResult; readOnly: boolean; onEdit: 
     );
 }
 
-export function LabResultForm(props: { stored: Values; patientId: number; onDone: () => Promise<void> }) {
+export function LabResultForm(props: { stored: Values; patientId: number; onDone: (stored?: object) => Promise<void> }) {
     const form = useFormState(labResultFields, props.stored);
     // What the save compares with: the result as opened, or as stored when a save was refused over it.
     const basis = useBasis(props.stored);
@@ -142,10 +142,10 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
             const send = (opened: Values | null) => invoke('save_patient_lab_result', {
                 input: inputOf(rebase(basis.current, edited, now)), ...(opened ? { read: inputOf(opened) } : {}),
             });
-            await (typeof props.stored.id === 'number' ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (typeof props.stored.id === 'number' ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify('Laboratorní výsledek uložen.');
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {

@@ -6,9 +6,8 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PaperLines, PrintView } from '../../common/print_view';
-import { useStillOpen } from '../../common/fresh_row';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { HealthAssessment } from './health_assessment';
 import { correctionOf, resultName, statuses, subtypeName, type NpezDocument } from './npez_fields';
 import { NpezForm } from './npez_form';
@@ -26,8 +25,9 @@ type Panel = { kind: 'document'; row: Partial<NpezDocument>; key: string } | { k
 
 /// The patient's medical reports and requests, and the finding for the social-security office.
 export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
-    const [panel, setShownPanel] = useState<Panel>(null);
-    const stillOpen = useStillOpen(panel);
+    const opening = usePanel<NonNullable<Panel>>();
+    const panel = opening.open;
+    const setShownPanel = opening.show;
     // Another panel replaces the open form only once its unsaved changes may go.
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
     const [chosen, setSelected] = useState<NpezDocument | null>(null);
@@ -64,10 +64,10 @@ export function MedicalReports({ card, reload, readOnly }: PatientAreaProps) {
                     title={panel.row.id ? `${subtypeName(panel.row.docSubtype ?? '')} ${panel.row.issueDate}` : panel.row.replacesId ? 'Oprava dokladu' : 'Nový posudek / žádanka'}>
                     <NpezForm card={card} stored={panel.row} readOnly={readOnly}
                         onStored={async (row) => {
-                            if (!stillOpen(panel)) return reload();
+                            if (!opening.opened.still()) return reload();
                             setSelected(row);
                             remove.setError('');
-                            setShownPanel((now) => (now?.kind === 'document' ? { ...now, row } : now));
+                            opening.opened.show({ ...panel, row });
                             await reload();
                         }}
                         onCorrect={(row) => openDocument(correctionOf(row, today()))} onPrint={setPrinted} />

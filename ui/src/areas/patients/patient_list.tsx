@@ -253,7 +253,7 @@ function NewPatient(props: { onCancel: () => void; onCreated: (patientId: number
     return (
         <section class="panel" id="new-patient" ref={screen}>
             <h1>Nový pacient</h1>
-            <Form onSave={create}>
+            <Form locked={save.busy} onSave={create}>
                 <FieldGrid fields={fields.map((field) => (field.key === 'birthNumber' && warning ? { ...field, hint: warning } : field))}
                     values={form.values} errors={form.errors} onChange={change} />
                 <ErrorLine text={save.error} />

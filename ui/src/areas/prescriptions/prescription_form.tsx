@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
+import { BusyMark } from '../../common/busy';
 import { nowTime, today } from '../../common/dates';
 import { fieldsChangedElsewhere, rebase, saveComparing } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
@@ -290,7 +291,9 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
         });
 
     return (
-        <Form id="prescription-form" class="rx-form" onSave={submit}>
+        // The form closes once saved, and a saved document is no longer the form's to compare with: nothing is typed
+        // while the save is on its way.
+        <Form id="prescription-form" class="rx-form" locked={save.busy} onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={changeHeader} columns={3} />
             <h3>Položky</h3>
             {items.length === 0 && <p class="muted" id="no-items">Zatím žádná položka: vyhledejte ji níže.</p>}
@@ -351,6 +354,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-prescription" disabled={save.busy}>{isVoucher(docType) ? 'Uložit poukaz' : 'Uložit recept'}</button>
+                <BusyMark busy={save.busy} startedAt={save.startedAt} label="Ukládám" />
             </div>
         </Form>
     );

@@ -2,8 +2,7 @@ import { useRef, useState } from 'preact/hooks';
 import { useShownUntilLeft } from '../../common/gone';
 import type { PatientAreaProps } from '../../session/areas';
 import { DataList, type Column } from '../../common/list';
-import { useStillOpen } from '../../common/fresh_row';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { leaveThen } from '../../common/unsaved';
 import { PrescriptionPrint } from '../printing/prescription_print';
 import { ConnectionTest } from './connection_test';
@@ -33,10 +32,11 @@ const titles: Record<Exclude<Panel['kind'], 'edit' | 'print'>, string> = {
 /// The patient's prescriptions and vouchers, newest first, with the chosen one's state at the drug agency under the
 /// list and the editor in the panel beside it.
 export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAreaProps) {
-    const [panel, setPanel] = useState<Panel | null>(null);
+    const opening = usePanel<Panel>();
+    const panel = opening.open;
+    const setPanel = opening.show;
     // Another prescription or panel opened over a form takes its place: what was typed there goes only on a yes.
     const choose = (next: Panel) => leaveThen(() => setPanel(next));
-    const stillOpen = useStillOpen(panel);
     const [chosenId, setChosenId] = useState<number | null>(card.prescriptions[0]?.id ?? null);
     const chosen = card.prescriptions.find((row) => row.id === chosenId) ?? null;
     // A document that another station deleted stays with its refusal until the person leaves it.
@@ -79,9 +79,9 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
                 <Workspace key={panel.kind === 'print' ? `print-${panel.row.id}` : 'panel'} id="prescription-panel" record={panel} title={title} onClose={() => setPanel(null)}>
                     {panel.kind === 'edit' && (
                         <PrescriptionForm key={panel.row?.id ?? 'new'} card={card} row={panel.row} newType={panel.newType}
-                            onSaved={async (row) => { if (!stillOpen(panel)) return reload(); setPanel(null); await changed(row); }} />
+                            onSaved={async (row) => { if (!opening.opened.still()) return reload(); opening.opened.close(); await changed(row); }} />
                     )}
-                    {panel.kind === 'print' && !patientGone && <PrescriptionPrint row={panel.row} card={card} onDone={() => stillOpen(panel) && setPanel(null)} />}
+                    {panel.kind === 'print' && !patientGone && <PrescriptionPrint row={panel.row} card={card} onDone={opening.opened.close} />}
                     {panel.kind === 'record' && <MedicationRecord card={card} />}
                     {panel.kind === 'templates' && <Templates readOnly={readOnly} />}
                     {panel.kind === 'connection' && <ConnectionTest />}

@@ -49,7 +49,7 @@ function TemplateForm(props: { template: Template; onDone: () => Promise<void> }
         await props.onDone();
     });
     return (
-        <Form id="template-form" onSave={submit}>
+        <Form id="template-form" locked={save.busy} onSave={submit}>
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions">

@@ -4,8 +4,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { today } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
-import { Workspace } from '../../common/workspace';
-import { leaveThen } from '../../common/unsaved';
+import { usePanel, Workspace } from '../../common/workspace';
 import { CalendarForm, eventNow } from './calendar_form';
 import { margin, addDays, step, title, touches, visibleDays, weekday, type View } from './calendar_days';
 import './reports.css';
@@ -46,7 +45,8 @@ export function Calendar(props: MenuAreaProps) {
     const [events, setEvents] = useState<CalendarEvent[] | null>(null);
     const [loadError, setLoadError] = useState('');
     const [drawnWhole, setDrawnWhole] = useState(true);
-    const [open, setOpen] = useState<CalendarEvent | { dateStart: string } | null>(null);
+    const panel = usePanel<CalendarEvent | { dateStart: string }>();
+    const open = panel.open;
     const save = useSave('Diář');
     const days = useMemo(() => visibleDays(view, day), [view, day]);
 
@@ -94,7 +94,7 @@ export function Calendar(props: MenuAreaProps) {
     // open stays as it is.
     const openEvent = (event: CalendarEvent) => {
         if (open && 'id' in open && open.id === event.id) return;
-        leaveThen(() => setOpen(event));
+        panel.replace(event);
     };
 
     const replace = (stored: CalendarEvent) => {
@@ -168,7 +168,7 @@ export function Calendar(props: MenuAreaProps) {
                     <button type="button" class="quiet" id="calendar-today" onClick={() => setDay(today())}>Dnes</button>
                     <button type="button" class="quiet" aria-label="Další" id="calendar-next" onClick={() => setDay(step(view, day, 1))}>▶</button>
                     <strong id="calendar-title">{title(view, day)}</strong>
-                    {!props.readOnly && <button type="button" id="new-calendar-event" onClick={() => leaveThen(() => setOpen({ dateStart: view === 'day' ? day : today() }))}>Nová událost</button>}
+                    {!props.readOnly && <button type="button" id="new-calendar-event" onClick={() => panel.replace({ dateStart: view === 'day' ? day : today() })}>Nová událost</button>}
                 </div>
                 {loadError && <p class="error" role="alert">{loadError}</p>}
                 <ErrorLine text={save.error} />
@@ -177,13 +177,13 @@ export function Calendar(props: MenuAreaProps) {
                     <div ref={grid} class={`calendar-grid ${view}${open ? ' beside' : ''}`} role="grid" aria-label={title(view, day)}>
                         {days.map((iso) => (
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
-                                data-day={iso} onDblClick={() => !props.readOnly && leaveThen(() => setOpen({ dateStart: iso }))}>
+                                data-day={iso} onDblClick={() => !props.readOnly && panel.replace({ dateStart: iso })}>
                                 <div class="calendar-date">{weekday(iso)} {Number(iso.slice(8))}.{Number(iso.slice(5, 7))}.</div>
                                 {drawnOf(iso).map((event) => (
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
-                                        <button type="button" class="quiet event-open" title={view === 'month' ? event.summary : undefined}
+                                        <button type="button" class="quiet event-open" data-edit={event.id} title={view === 'month' ? event.summary : undefined}
                                             onClick={() => openEvent(event)}>
                                             {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
                                         </button>
@@ -209,10 +209,10 @@ export function Calendar(props: MenuAreaProps) {
                 )}
             </div>
             {open && (
-                <Workspace id="calendar-panel" record={open} title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => setOpen(null)}>
-                    <CalendarForm key={'id' in open ? open.id : `new-${open.dateStart}`} stored={open} readOnly={props.readOnly}
-                        onSaved={(stored) => { replace(stored); setOpen(null); }}
-                        onDeleted={(id) => { ++changes.current; setEvents((now) => (now ?? []).filter((event) => event.id !== id)); setOpen(null); }} />
+                <Workspace id="calendar-panel" panel={panel} title={'id' in open ? 'Událost' : 'Nová událost'} onClose={() => panel.show(null)}>
+                    <CalendarForm key={panel.key} stored={open} readOnly={props.readOnly}
+                        onSaved={(stored) => { replace(stored); panel.opened.done(stored); }}
+                        onDeleted={(id) => { ++changes.current; setEvents((now) => (now ?? []).filter((event) => event.id !== id)); panel.opened.close(); }} />
                 </Workspace>
             )}
         </div>

@@ -2,12 +2,12 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { statusChanged } from '../../common/app_events';
 import { errorText, invoke } from '../../common/bridge';
-import { saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { listedValue, parameterField, readOnlyKeys, sentValue, shownValue, type Parameter } from './parameter_editor';
 
 // A parameter is read by its Czech description; its key, which the database and the support know it by, beside it.
@@ -28,8 +28,9 @@ export function SystemSettings(_props: MenuAreaProps) {
     const [rows, setRows] = useState<Parameter[] | null>(null);
     const [error, setError] = useState('');
     const [selected, setSelected] = useState<Parameter | null>(null);
-    const [open, setOpen] = useState<Parameter | null>(null);
-    const stillOpen = useStillOpen(open);
+    const panel = usePanel<Parameter>();
+    const open = panel.open;
+    const setOpen = panel.show;
     const load = () => invoke('get_system_parameters').then((found) => { setRows(found); setError(''); }, (failure) => setError(errorText(failure)));
     useEffect(() => void load(), []);
     // The open form keeps the parameter that it opened, which it compares with.
@@ -42,7 +43,7 @@ export function SystemSettings(_props: MenuAreaProps) {
     };
     const saved = (row: Parameter) => {
         setRows((now) => now?.map((other) => (other.key.toLowerCase() === row.key.toLowerCase() ? { ...other, value: row.value } : other)) ?? now);
-        if (stillOpen(open)) setOpen(null);
+        panel.opened.done(open && { ...open, value: row.value });
     };
     return (
         <div class="area-with-panel" id="settings-screen">
@@ -53,7 +54,7 @@ export function SystemSettings(_props: MenuAreaProps) {
                     rowKey={(row) => row.key} selected={selected} onSelect={(row) => void edit(row)} onOpen={(row) => void edit(row)} />
             </div>
             {open && (
-                <Workspace id="parameter-panel" title={open.description || open.key} onClose={() => setOpen(null)}>
+                <Workspace id="parameter-panel" panel={panel} title={open.description || open.key} onClose={() => setOpen(null)}>
                     <ParameterForm key={open.key} parameter={open} onSaved={saved} />
                 </Workspace>
             )}

@@ -10,9 +10,8 @@ import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { PaperLines, PrintView } from '../../common/print_view';
 import { RecordedOnly } from '../../common/service_log';
-import { useStillOpen } from '../../common/fresh_row';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { notSentNotice, pnTypeName, type SickLeave } from './sick_leave_fields';
 import { confirmDelete, DecisionNumber, SickLeaveForm } from './sick_leave_form';
 import './sick_leave.css';
@@ -34,7 +33,9 @@ type Report = Reply<'execute_cssz_epn_service'>;
 /// The patient's certificates of incapacity, the form beside them, and the practice-wide reports of the service.
 export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [open, setShown] = useState<SickLeave | 'new' | null>(null);
+    const panel = usePanel<SickLeave | 'new'>();
+    const open = panel.open;
+    const setShown = panel.show;
     // Another certificate replaces the open form only once its unsaved changes may go.
     const [panelKey, setPanelKey] = useState('');
     const setOpen = (next: SickLeave | 'new' | null) => void mayLeave().then((yes) => {
@@ -42,7 +43,6 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
         setPanelKey(next === 'new' ? `new-${Date.now()}` : String(next?.id ?? ''));
         setShown(next);
     });
-    const stillOpen = useStillOpen(open);
     const [chosen, setSelected] = useState<SickLeave | null>(null);
     // The row as the card holds it now: none once another station deleted it, so that nothing more is offered on it.
     const selected = (chosen && card.sickLeaves.find((row) => row.id === chosen.id)) ?? null;
@@ -115,7 +115,7 @@ export function SickLeaves({ card, reload, readOnly }: PatientAreaProps) {
                     title={open === 'new' ? 'Nová neschopenka' : `Neschopenka ${open.decisionNumber || open.issueDate}`} onClose={() => setShown(null)}>
                     <SickLeaveForm card={card} stored={open === 'new' ? null : open} readOnly={readOnly}
                         onStored={async (row) => {
-                            if (stillOpen(open)) { setSelected(row); setShown(row); }
+                            if (panel.opened.still()) { setSelected(row); panel.opened.show(row); }
                             await reload();
                         }} onPrint={setPrinted} />
                 </Workspace>

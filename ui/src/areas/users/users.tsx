@@ -4,11 +4,11 @@ import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { goneRefusal } from '../../common/gone';
-import { useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { DataList, useChosenRow, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { mayLeave, useUnsaved } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
 import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
 import { accountInput, overStoredAccount, saveAccount, type AccountRow, type OnGone } from './account_input';
@@ -41,7 +41,9 @@ export function Users(props: MenuAreaProps) {
     const [rows, setRows] = useState<AccountRow[] | null>(null);
     const [error, setError] = useState('');
     const [selected, setSelected] = useChosenRow(rows, (row) => row.id);
-    const [panel, setPanel] = useState<Panel | null>(null);
+    const opening = usePanel<Panel>();
+    const panel = opening.open;
+    const setPanel = opening.show;
     const workplaces = useWorkplaces();
     const cardTabs = useCardTabs();
     const remove = useSave('Seznam uživatelů');
@@ -106,16 +108,14 @@ export function Users(props: MenuAreaProps) {
         remove.setError(goneRefusal(text, 'Seznam uživatelů'));
         await load();
     };
-    const stillOpen = useStillOpen(panel);
     const afterSave = async (username: string) => {
         // The panel that the save was made in; once the person has opened another, that one stays as it is.
-        const savedIn = panel;
         const next = await load();
         const saved = next.find((row) => row.username.toLowerCase() === username.toLowerCase());
-        if (saved && stillOpen(savedIn)) {
+        if (saved && opening.opened.still()) {
             setSelected(saved);
             // A new account opens as stored, so that its connection test can follow.
-            setPanel(panel?.kind === 'new' ? { kind: 'edit', id: saved.id } : panel && { ...panel });
+            opening.opened.show(panel?.kind === 'new' ? { kind: 'edit', id: saved.id } : panel && { ...panel });
         }
     };
 
@@ -152,7 +152,7 @@ export function Users(props: MenuAreaProps) {
                     )}
                     {panel.kind === 'quick' && <QuickChange key={panelRow!.id} row={panelRow!} rows={rows} workplaces={workplaces} onSaved={afterSave} onGone={gone} />}
                     {panel.kind === 'rights' && <RightsEditor key={panelRow!.id} row={panelRow!} onSaved={afterSave} onGone={gone} />}
-                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={() => stillOpen(panel) && setPanel(null)} onGone={gone} />}
+                    {panel.kind === 'password' && <PasswordReset key={panelRow!.id} row={panelRow!} onSaved={opening.opened.close} onGone={gone} />}
                 </Workspace>
             )}
         </div>
@@ -252,7 +252,7 @@ function PasswordReset(props: { row: AccountRow; onSaved: () => void; onGone?: O
             props.onSaved();
         });
     return (
-        <Form id="password-form" enterSaves onSave={submit}>
+        <Form id="password-form" enterSaves locked={save.busy} onSave={submit}>
             <FieldGrid fields={passwordFields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />
             <ErrorLine text={save.error} />
             <div class="actions"><button type="submit" id="save-password" disabled={save.busy}>Změnit heslo</button></div>

@@ -8,9 +8,8 @@ import { ErrorLine, useSave } from '../../common/form';
 import { DataList, useChosenRow, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { ServiceLog } from '../../common/service_log';
-import { useStillOpen } from '../../common/fresh_row';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { registerActions, vaccinationTypes, type Vaccination } from './vaccination_fields';
 import { VaccinationForm } from './vaccination_form';
 import './vaccinations.css';
@@ -30,10 +29,11 @@ type Panel = { kind: 'dose'; row: Vaccination | null; key: string } | { kind: 'r
 /// The patient's vaccinations, the dose form, the register's patient services and the vaccine codebooks.
 export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [panel, setShownPanel] = useState<Panel>(null);
+    const opening = usePanel<NonNullable<Panel>>();
+    const panel = opening.open;
+    const setShownPanel = opening.show;
     // Another panel replaces the open form only once its unsaved changes may go.
     const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && setShownPanel(next));
-    const stillOpen = useStillOpen(panel);
     const [selected, setSelected] = useChosenRow(card.vaccinations, (row) => row.id);
     const [alsoRegister, setAlsoRegister] = useState(false);
     const [syncMessage, setSyncMessage] = useState('');
@@ -105,9 +105,9 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
             {panel?.kind === 'dose' && (
                 <Workspace id="vaccination-panel" key={panel.key} title={panel.row ? `Očkování ${panel.row.date}` : 'Nové očkování'} onClose={() => setShownPanel(null)}>
                     <VaccinationForm card={card} stored={panel.row} readOnly={readOnly} onStored={async (row) => {
-                        if (!stillOpen(panel)) return reload();
+                        if (!opening.opened.still()) return reload();
                         setSelected(row);
-                        setShownPanel((now) => (now?.kind === 'dose' ? { ...now, row } : now));
+                        opening.opened.show({ ...panel, row });
                         await reload();
                     }} />
                 </Workspace>

@@ -2,13 +2,13 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal, useStillOpen } from '../../common/fresh_row';
+import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showDecimal } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { mayLeave } from '../../common/unsaved';
 import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError } from './diagnosis_codes';
@@ -45,8 +45,9 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     const editable = isAdmin(session);
     const [bundles, setBundles] = useState<Bundle[] | null>(null);
     const [loadError, setLoadError] = useState('');
-    const [open, setOpen] = useState<Bundle | 'new' | null>(null);
-    const stillOpen = useStillOpen(open);
+    const panel = usePanel<Bundle | 'new'>();
+    const open = panel.open;
+    const setOpen = panel.show;
     const load = () => invoke('get_procedure_bundles').then((found) => { setBundles(found); setLoadError(''); return found; },
         (failure) => { setLoadError(errorText(failure)); return null; });
     useEffect(() => void load(), []);
@@ -63,7 +64,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
     };
     // A save answers the bundle as stored: the panel shows that one, and the list is read again.
     const saved = async (bundle: Bundle) => {
-        if (stillOpen(open)) setOpen(bundle);
+        panel.opened.show(bundle);
         setBundles((all) => all?.map((one) => (one.id === bundle.id ? bundle : one)) ?? all);
         await load();
     };
@@ -77,7 +78,7 @@ export function ProcedureBundles(_props: MenuAreaProps) {
             {open && (
                 <Workspace key={opened} id="bundle-panel" title={open === 'new' ? 'Nový soubor výkonů' : `Soubor ${(listed ?? open).name}`} onClose={() => setOpen(null)}>
                     <BundleEditor key={open === 'new' ? 'new' : `${open.id}-${opened}`} stored={open === 'new' ? null : open} items={listed?.items ?? []} editable={editable}
-                        onSaved={saved} onDeleted={async () => { setOpen(null); await load(); }} />
+                        onSaved={saved} onDeleted={async () => { panel.opened.close(); await load(); }} />
                 </Workspace>
             )}
         </div>

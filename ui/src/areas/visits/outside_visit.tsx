@@ -3,14 +3,14 @@ import type { ClinicalCard, PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis, useStillOpen } from '../../common/fresh_row';
+import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { showDecimal, showMoney } from '../../common/numbers';
 import { CodePicker } from '../../common/picker';
 import { mayLeave } from '../../common/unsaved';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { showDiagnosis } from '../../common/code_words';
 
 type Procedure = ClinicalCard['procedures'][number];
@@ -52,10 +52,10 @@ type Panel = { kind: 'procedure' | 'material'; stored: Values } | { kind: 'bundl
 /// Procedures and material items of the patient recorded outside a visit, and procedure bundles applied at once.
 export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
     const session = useSession();
-    const [panel, showPanel] = useState<Panel>(null);
+    const opening = usePanel<NonNullable<Panel>>();
+    const panel = opening.open;
     // Another item replaces the open form only when what it holds may go.
-    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && showPanel(next));
-    const stillOpen = useStillOpen(panel);
+    const setPanel = (next: Panel) => void mayLeave().then((yes) => yes && opening.show(next));
     const where = (visitId: number) => {
         const visit = visitOf(card, visitId);
         return visit ? `návštěva ${showDate(visit.date)}` : visitId ? `návštěva #${visitId}` : 'mimo návštěvu';
@@ -125,14 +125,14 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
                     empty="Pacient nemá žádný vykázaný materiál." onOpen={(row) => open('material', row)} />
             </div>
             {panel && (
-                <Workspace id="care-panel" record={panel} title={panel.kind === 'bundle' ? 'Vložit soubor výkonů a ZULP' : panel.kind === 'procedure'
+                <Workspace id="care-panel" panel={opening} title={panel.kind === 'bundle' ? 'Vložit soubor výkonů a ZULP' : panel.kind === 'procedure'
                     ? (panel.stored.id ? 'Upravit výkon' : 'Nový výkon mimo návštěvu') : (panel.stored.id ? 'Upravit materiál' : 'Nový materiál mimo návštěvu')}
                     onClose={() => setPanel(null)}>
                     {panel.kind === 'bundle'
-                        ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { if (stillOpen(panel)) setPanel(null); await reload(); }} />
-                        : <CareItemForm key={`${panel.kind}-${String(panel.stored.id ?? 'new')}`} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
+                        ? <BundleForm card={card} workplaceId={session.workplaceId} specialty={session.specialtyCode} onDone={async () => { opening.opened.close(); await reload(); }} />
+                        : <CareItemForm key={opening.key} kind={panel.kind} stored={panel.stored} patientId={card.anamnesis.id} workplaceId={session.workplaceId}
                             irregular={Boolean(card.anamnesis.nepravidelnaPece)}
-                            specialty={session.specialtyCode} onDone={async () => { if (stillOpen(panel)) setPanel(null); await reload(); }} />}
+                            specialty={session.specialtyCode} onDone={async (row) => { opening.opened.done(row && { ...panel, stored: { ...row } }); await reload(); }} />}
                 </Workspace>
             )}
         </div>
@@ -140,7 +140,7 @@ export function CareOutsideVisit({ card, reload, readOnly }: PatientAreaProps) {
 }
 
 export function CareItemForm(props: {
-    kind: 'procedure' | 'material'; stored: Values; patientId: number; workplaceId: number; specialty: string; onDone: () => Promise<void>;
+    kind: 'procedure' | 'material'; stored: Values; patientId: number; workplaceId: number; specialty: string; onDone: (stored?: object) => Promise<void>;
     /// The patient is under irregular care: the program stores one of each procedure.
     irregular?: boolean;
 }) {
@@ -190,10 +190,10 @@ export function CareItemForm(props: {
             const send = (opened: Values | null): Promise<unknown> => props.kind === 'procedure'
                 ? invoke('save_patient_procedure', { input: itemOf(values), read: opened ? itemOf(opened) : undefined })
                 : invoke('save_patient_zulp', { input: itemOf(values, group), read: opened ? itemOf(opened, String(opened.groupCode ?? '1')) : undefined });
-            await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
             form.saved();
             notify(`${what} uložen.`);
-            await props.onDone();
+            await props.onDone(row as object);
         });
     const remove = () =>
         save.run(async () => {
@@ -255,7 +255,7 @@ function BundleForm(props: { card: ClinicalCard; workplaceId: number; specialty:
     if (!bundles) return <p class="list-state">Načítám soubory výkonů…</p>;
     if (!bundles.length) return <p class="list-state empty">Žádný soubor výkonů není založen (Správa → Soubory výkonů).</p>;
     return (
-        <Form id="bundle-form" onSave={submit}>
+        <Form id="bundle-form" locked={save.busy} onSave={submit}>
             <div class="cell wide">
                 <label for="bundle-choice">Soubor výkonů a ZULP</label>
                 <select id="bundle-choice" value={String(bundleId)} onChange={(event) => setBundleId(Number(event.currentTarget.value))}>

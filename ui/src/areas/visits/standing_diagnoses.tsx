@@ -1,4 +1,3 @@
-import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
@@ -6,7 +5,7 @@ import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '.
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { showDiagnosis } from '../../common/code_words';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 
@@ -29,7 +28,8 @@ const columns: Column<Diagnosis>[] = [
 
 /// The patient's standing diagnoses, picked from the diagnosis codebook.
 export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) {
-    const [adding, setAdding] = useState(false);
+    // Each new diagnosis opened is a panel of its own, the one open kept: a late answer of the last one's save leaves it open.
+    const panel = usePanel<{ opened: number }>();
     const save = useSave();
     const makeMain = (row: Diagnosis) =>
         save.run(async () => {
@@ -46,7 +46,7 @@ export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) 
     return (
         <div class="area-with-panel">
             <div class="area-main">
-                {!readOnly && <div class="actions"><button type="button" id="add-diagnosis" onClick={() => setAdding(true)}>Přidat diagnózu</button></div>}
+                {!readOnly && <div class="actions"><button type="button" id="add-diagnosis" onClick={() => panel.show((was) => was ?? { opened: Date.now() })}>Přidat diagnózu</button></div>}
                 <ErrorLine text={save.error} />
                 <DataList label="Trvalé diagnózy" rows={card.permanentDiagnoses} rowKey={(row) => row.id} empty="Pacient nemá trvalé diagnózy."
                     columns={readOnly ? columns : [...columns, { key: 'actions', label: '', width: '190px', givesWay: 3, value: () => '',
@@ -55,9 +55,9 @@ export function StandingDiagnoses({ card, reload, readOnly }: PatientAreaProps) 
                             <button type="button" class="quiet" onClick={() => void remove(row)}>Smazat</button>
                         </> }]} />
             </div>
-            {adding && (
-                <Workspace title="Nová trvalá diagnóza" onClose={() => setAdding(false)}>
-                    <DiagnosisForm patientId={card.anamnesis.id} onDone={async () => { setAdding(false); await reload(); }} />
+            {panel.open && (
+                <Workspace key={panel.key} panel={panel} title="Nová trvalá diagnóza" onClose={() => panel.show(null)}>
+                    <DiagnosisForm patientId={card.anamnesis.id} onDone={async () => { panel.opened.close(); await reload(); }} />
                 </Workspace>
             )}
         </div>
@@ -80,7 +80,7 @@ function DiagnosisForm(props: { patientId: number; onDone: () => Promise<void> }
             await props.onDone();
         });
     return (
-        <Form id="diagnosis-form" onSave={submit}>
+        <Form id="diagnosis-form" locked={save.busy} onSave={submit}>
             <CodePicker id="standing-diagnosis-search" label="Hledat v číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses}
                 onPick={(hit) => form.setMany({ codeMkn10: hit.code, name: hit.name })} />
             <FieldGrid fields={fields} values={form.values} errors={form.errors} onChange={form.set} columns={2} />

@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
 import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
-import { ErrorLine, FieldGrid, Form, readFields, useFormState, useSave, type Field } from '../../common/form';
+import { ErrorLine, FieldGrid, Form, readFields, useFormState, useLock, useSave, type Field } from '../../common/form';
 import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { parseDecimal, parseWhole, showDecimal } from '../../common/numbers';
@@ -134,7 +134,7 @@ const materialLines: LineKind = {
 };
 
 /// One visit: its report and vital signs, and the care that it bills.
-export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: () => Promise<void>; onGone?: () => Promise<void> }) {
+export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; onDone: (stored?: VisitRow) => Promise<void>; onGone?: () => Promise<void> }) {
     const session = useSession();
     const stored = props.visit;
     const fieldNames = useFieldNames();
@@ -171,6 +171,8 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const [bundles, setBundles] = useState<Bundle[]>([]);
     const [materialGroup, setMaterialGroup] = useState('1');
     const save = useSave();
+    const careLines = useRef<HTMLDivElement>(null);
+    useLock(careLines, save.busy);
     // What the form's values are compared with: the visit as opened, or as stored when a save was refused over it.
     const basis = useBasis<Record<string, unknown>>({ ...stored }, stored);
     // Open from the start where the visit holds such values; else a click away.
@@ -338,12 +340,12 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 }
             };
             setLineMarks({ procedures: {}, materials: {}, removed: [] });
-            await (stored ? saveComparing(basis, { ...basis.current, ...read }, now, send, form.showErrors) : send(null));
+            const row = await (stored ? saveComparing(basis, { ...basis.current, ...read }, now, send, form.showErrors) : send(null));
             form.saved();
             setCareChanged(false);
             releaseCare();
             notify('Návštěva uložena.');
-            await props.onDone();
+            await props.onDone(row);
         });
 
     return (
@@ -354,6 +356,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 <FieldGrid fields={further} values={form.values} errors={form.errors} onChange={change} columns={2} />
             </details>
             <CodePicker id="diagnosis-search" label="Přidat diagnózu z číselníku MKN-10" codebook="diagnóz MKN-10" search={searchDiagnoses} onPick={addDiagnosis} />
+            {/* The care lines that a save stores take no typing while it is on its way: a line added meanwhile would go in
+                again with the next save. */}
+            <div class="lockable" id="visit-care" ref={careLines}>
             <h3>Výkony</h3>
             <table class="data" id="visit-procedures">
                 <thead><tr><th>Kód</th><th>Název</th><th>Počet</th><th>Diagnóza</th><th>Stav</th><th /></tr></thead>
@@ -419,6 +424,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 <CodePicker key={materialGroup} id="material-search" label="Přidat materiál (kód nebo název)" codebook="materiálu" search={searchMaterials} onPick={addMaterial} />
             </>}
             {lineMarks.removed.map((text) => <p class="field-error">{text}</p>)}
+            </div>
             <ErrorLine text={save.error} />
             <div class="actions">
                 <button type="submit" id="save-visit" disabled={save.busy}>Uložit návštěvu</button>

@@ -3,10 +3,9 @@ import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
 import { notify } from '../../common/notices';
-import { useStillOpen } from '../../common/fresh_row';
 import { leaveThen } from '../../common/unsaved';
 import { cleanHtml } from '../../common/sanitize';
-import { Workspace } from '../../common/workspace';
+import { usePanel, Workspace } from '../../common/workspace';
 import { VisitReportPrint } from '../printing/visit_report_print';
 import { billedIn, careLeftBy, type VisitRow } from './visit_care';
 import { VisitForm } from './visit_form';
@@ -28,11 +27,13 @@ export const visitGone = (date: string, careLeft: string) =>
 
 /// The patient's visits, newest first, and the visit form in the panel beside them.
 export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps) {
-    const [open, setOpen] = useState<VisitRow | 'new' | null>(null);
     // A save's answer closes its own panel only: one that the person opened meanwhile stays.
-    const stillOpen = useStillOpen(open);
-    const [printing, setPrinting] = useState<VisitRow | null>(null);
-    const stillPrinting = useStillOpen(printing);
+    const panel = usePanel<VisitRow | 'new'>();
+    const open = panel.open;
+    const setOpen = panel.show;
+    const print = usePanel<VisitRow>();
+    const printing = print.open;
+    const setPrinting = print.show;
     const save = useSave();
     const remove = (row: VisitRow) =>
         save.run(async () => {
@@ -65,17 +66,17 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
             </div>
             {open && (
                 // Each visit a panel of its own: another visit of the day is not taken for one that another station deleted.
-                <Workspace key={open === 'new' ? 'new' : open.id} id="visit-panel" title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`}
+                <Workspace key={panel.key} id="visit-panel" panel={panel} title={open === 'new' ? 'Nová návštěva' : `Návštěva ${open.date}`}
                     onClose={() => setOpen(null)}>
                     {/* Another visit opened over a form is a form of its own, never the other's typed values. */}
-                    <VisitForm key={open === 'new' ? 'new' : open.id} card={card} visit={open === 'new' ? null : open}
-                        onDone={async () => { if (stillOpen(open)) setOpen(null); await reload(); }} onGone={reload} />
+                    <VisitForm key={panel.key} card={card} visit={open === 'new' ? null : open}
+                        onDone={async (row) => { panel.opened.done(row); await reload(); }} onGone={reload} />
                 </Workspace>
             )}
             {printing && !open && !patientGone && (
                 // Each visit's print a panel of its own: another visit of the day is never shown the last one's refusal.
                 <Workspace key={printing.id} id="visit-print-panel" title={`Tisk zprávy ${printing.date}`} onClose={() => setPrinting(null)}>
-                    <VisitReportPrint visit={printing} card={card} onDone={() => stillPrinting(printing) && setPrinting(null)} />
+                    <VisitReportPrint visit={printing} card={card} onDone={() => print.opened.show(null)} />
                 </Workspace>
             )}
         </div>
