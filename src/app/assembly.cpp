@@ -73,15 +73,17 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
 }
 
 void claim_temporary_folders() {
-    for (const std::string_view folder :
-         {patients::opened_documents_folder, billing::checker_work_folder, backup::restore_work_folder}) {
+    for (const std::string_view folder : {patients::opened_documents_folder, billing::checker_work_folder}) {
         // A folder that cannot be had now fails the work that needs it, with its reason.
         (void)failure_of([&] { platform::claimed_temp_dir(folder); });
+    }
+    for (const std::string_view folder :
+         {patients::opened_documents_folder, billing::checker_work_folder, backup::restore_work_folder}) {
+        platform::remove_earlier_shared_temp_dir(folder);
     }
 }
 
 void before_window_opens() {
-    claim_temporary_folders();
     updates::remove_old_executables();
     printing::apply_print_preview_defaults_at_start();
 }

@@ -7,7 +7,7 @@ namespace talvoran {
 namespace fs = std::filesystem;
 }
 
-// Where things are kept. Only `private_temp_dir` creates its folder.
+// Where things are kept. Only `user_runtime_dir` and `private_temp_dir` create their folders.
 namespace talvoran::platform {
 
 fs::path home_dir();
@@ -29,8 +29,11 @@ fs::path documents_dir();
 /// falls back to.
 fs::path legacy_export_dir();
 fs::path legacy_export_parent_dir();
-/// A folder of this name in the temporary folder that only this user can enter. Fails when the name is taken by a
-/// link or by another user.
+/// The account's own folder for what lives only while it works, which no other account of the computer shares: the
+/// desktop's runtime folder, else one in the temporary folder named with the account's number, else (where another
+/// took that name) one made fresh for this run.
+fs::path user_runtime_dir();
+/// A folder of this name in `user_runtime_dir()` that only this user can enter. Fails when the name is taken by a link.
 fs::path private_temp_dir(std::string_view name);
 
 /// Lets the group share the folder, when `PROGRAMDATA` says that it is shared. Failures are ignored.

@@ -14,6 +14,10 @@ namespace talvoran::platform {
 /// holds it, whatever earlier runs left there is removed.
 fs::path claimed_temp_dir(std::string_view name);
 
+/// Removes what an earlier version kept in a folder of this name directly in the temporary folder, which every account
+/// shares: only this account's own folder, and only while no run of that version holds it.
+void remove_earlier_shared_temp_dir(std::string_view name);
+
 /// Removes `file` when the program ends, unless it is gone by then.
 void remove_at_exit(const fs::path& file);
 

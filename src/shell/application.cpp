@@ -84,6 +84,7 @@ int run_app(int argc, char** argv) {
 
     Shell shell(*state, load_window_state().value_or(SavedWindowState{}));
     shell.open();
+    claim_temporary_folders();
     std::jthread connecting([&] { connection::connect_database(*state); });
     start_failures.end();
     const QuitOnTermination quit_on_termination;

@@ -80,10 +80,12 @@ TEST_F(DriverTest, OpenedCopiesGoWhenTheProgramEndsAndWhatADeadRunLeftGoesAtTheN
                    Blob{"obsah " + name});
         return db.one<std::int64_t>("SELECT CAST(LAST_INSERT_ID() AS SIGNED)");
     };
-    const fs::path documents = fs::temp_directory_path() / "TalvoranAIS_Dokumenty";
-    const fs::path checker = fs::temp_directory_path() / "TalvoranAIS_VZPKontrol";
-    const fs::path earlier_document = sandbox.write("tmp/TalvoranAIS_Dokumenty/dok_1_stary.pdf", "starý");
-    const fs::path earlier_input = sandbox.write("tmp/TalvoranAIS_VZPKontrol/KDAVKA.111", "rodná čísla");
+    const fs::path documents = platform::user_runtime_dir() / "TalvoranAIS_Dokumenty";
+    const fs::path checker = platform::user_runtime_dir() / "TalvoranAIS_VZPKontrol";
+    const fs::path earlier_document = sandbox.write(documents / "dok_1_stary.pdf", "starý");
+    const fs::path earlier_input = sandbox.write(checker / "KDAVKA.111", "rodná čísla");
+    // Earlier versions kept their copies in folders of the temporary folder that every account shared.
+    const fs::path earlier_shared_document = sandbox.write("tmp/TalvoranAIS_Dokumenty/dok_2_stary.pdf", "starý");
     const fs::path earlier_dump =
         sandbox.write("tmp/TalvoranAIS_Obnova/TalvoranAIS_Restore_1_x/restore.sql", "pacienti");
     int drivers = 0;
@@ -108,7 +110,8 @@ TEST_F(DriverTest, OpenedCopiesGoWhenTheProgramEndsAndWhatADeadRunLeftGoesAtTheN
     const fs::path first_copy = open(*first, document("prvni.pdf"));
     EXPECT_FALSE(platform::path_exists(earlier_document));
     EXPECT_FALSE(platform::path_exists(earlier_input));
-    EXPECT_FALSE(platform::path_exists(earlier_dump.parent_path()));
+    EXPECT_FALSE(platform::path_exists(earlier_shared_document.parent_path()));
+    EXPECT_FALSE(platform::path_exists(earlier_dump.parent_path().parent_path()));
     EXPECT_TRUE(platform::is_folder(checker));
 
     // A run that starts and ends meanwhile takes its own copy alone.

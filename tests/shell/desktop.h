@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/local_sockets.h"
 
 namespace talvoran::test {
 
@@ -50,7 +51,7 @@ private:
     std::string display_;
     std::unique_ptr<platform::Process> server_;
     std::unique_ptr<platform::Process> window_manager_;
-    platform::TemporaryFolder bus_folder_{"talvoran-bus-"};
+    platform::TemporaryFolder bus_folder_{"talvoran-bus-", parent_for_socket("talvoran-bus-XXXXXX/bus")};
     std::unique_ptr<platform::Process> bus_;
 };
 

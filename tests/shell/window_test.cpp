@@ -279,6 +279,8 @@ TEST(WindowStartTest, EndsWithTheStartFailureWithoutAScreen) {
         EXPECT_THAT(outcome.errors, testing::Not(testing::HasSubstr("plugin")));
         EXPECT_EQ(outcome.output, "");
     }
+    // Nor are the working folders made for a window that never opened.
+    EXPECT_TRUE(fs::is_empty(fs::temp_directory_path()));
 }
 
 // X servers keep their lock and socket in the system's temporary folder, whoever runs them.

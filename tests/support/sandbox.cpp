@@ -24,6 +24,7 @@ Sandbox::Sandbox() {
                              "XDG_DATA_HOME",
                              "XDG_CONFIG_HOME",
                              "XDG_CACHE_HOME",
+                             "XDG_RUNTIME_DIR",
                              "DATABASE_URL",
                              "SSL_CERT_FILE",
                              "TALVORAN_DB_PASSWORD",

@@ -11,8 +11,9 @@
 
 namespace talvoran::backup {
 
-/// Where an earlier version's restore unpacked the dump, which holds every patient: the next start removes what a
-/// killed one left there. A restore now reads the dump from the archive as it is unpacked.
+/// Where an earlier version's restore unpacked the dump, which holds every patient, in the temporary folder that every
+/// account shared: the next start removes what a killed one left there. A restore now reads the dump from the
+/// archive as it is unpacked.
 inline constexpr std::string_view restore_work_folder = "TalvoranAIS_Obnova";
 
 struct DbRestoreResult {

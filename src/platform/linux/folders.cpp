@@ -1,8 +1,12 @@
 #include "platform/folders.h"
 
+#include <fmt/core.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
+#include <mutex>
 
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -24,6 +28,12 @@ void share_with_group(const fs::directory_entry& entry) {
     fs::perms group = fs::perms::group_read | fs::perms::group_write;
     if (entry.is_directory(ignored)) group |= fs::perms::group_exec | fs::perms::set_gid;
     fs::permissions(entry, (entry.status(ignored).permissions() & fs::perms::owner_all) | group, ignored);
+}
+
+/// A folder, no link, that this account owns.
+bool is_own_folder(const fs::path& folder) {
+    struct stat status {};
+    return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
 }
 
 }  // namespace
@@ -92,14 +102,36 @@ fs::path executable_path() {
     return path;
 }
 
-fs::path private_temp_dir(std::string_view name) {
-    const fs::path folder = fs::temp_directory_path() / name;
-    if (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) fail_with_system_error();
-    struct stat status {};
-    checked(lstat(folder.c_str(), &status));
-    if (!S_ISDIR(status.st_mode) || status.st_uid != geteuid()) {
-        fail("{} není složka tohoto uživatele", folder.string());
+fs::path user_runtime_dir() {
+    if (const auto runtime = non_blank_variable("XDG_RUNTIME_DIR"); runtime && is_own_folder(*runtime)) {
+        return *runtime;
     }
+    const fs::path named = fs::temp_directory_path() / fmt::format("{}-{}", program_folder_name, geteuid());
+    if (mkdir(named.c_str(), S_IRWXU) != 0 && errno != EEXIST) fail_with_system_error();
+    if (is_own_folder(named)) {
+        checked(chmod(named.c_str(), S_IRWXU));
+        return named;
+    }
+    // Another account, or a link, has the name: it is left alone, and this run keeps a folder of its own.
+    static std::mutex mutex;
+    static std::map<fs::path, fs::path> fresh;
+    const std::lock_guard guard(mutex);
+    auto [made, is_new] = fresh.try_emplace(named);
+    if (is_new) {
+        std::string path = named.string() + "-XXXXXX";
+        if (!mkdtemp(path.data())) {
+            fresh.erase(made);
+            fail_with_system_error();
+        }
+        made->second = path;
+    }
+    return made->second;
+}
+
+fs::path private_temp_dir(std::string_view name) {
+    const fs::path folder = user_runtime_dir() / name;
+    if (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) fail_with_system_error();
+    if (!is_own_folder(folder)) fail("{} není složka tohoto uživatele", folder.string());
     checked(chmod(folder.c_str(), S_IRWXU));
     return folder;
 }

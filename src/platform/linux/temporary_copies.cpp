@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -73,6 +74,20 @@ Claims& claims() {
 
 fs::path claimed_temp_dir(std::string_view name) {
     return claims().claim(name);
+}
+
+void remove_earlier_shared_temp_dir(std::string_view name) {
+    const fs::path folder = fs::temp_directory_path() / name;
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return;
+    // A run of that version holds its mark shared while it works.
+    if (const int opened = open((folder / held_name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); opened >= 0) {
+        const Descriptor mark(opened);
+        if (flock(mark.get(), LOCK_EX | LOCK_NB) != 0) return;
+        remove_quietly(folder);
+    } else {
+        remove_quietly(folder);
+    }
 }
 
 void remove_at_exit(const fs::path& file) {

@@ -184,6 +184,8 @@ exec /usr/sbin/mariadbd "$@")",
 TEST_F(LocalServerTest, APortTakenForAMomentAsTheServerBindsItSendsTheStartToTheNextPort) {
     const fs::path taken = sandbox.home() / "taken";
     // The first start finds its port held until the server has said that it cannot bind it, and free right after.
+    // Another run at once may have taken the same port first, for a moment as this one does: the stand-in takes it
+    // when that run lets it go. One that holds it longer holds it for the server's bind all the same.
     sandbox.stand_in("mariadbd", fmt::format(R"(case "$1" in --defaults-file=*)
     if [ ! -e '{0}' ]; then
         settings="${{1#--defaults-file=}}"
@@ -191,12 +193,20 @@ TEST_F(LocalServerTest, APortTakenForAMomentAsTheServerBindsItSendsTheStartToThe
         log=$(sed -n 's/^log-error=//p' "$settings")
         python3 -c 'import os, socket, sys, time
 s = socket.socket()
-s.bind(("127.0.0.1", int(sys.argv[1])))
-s.listen()
-open(sys.argv[2], "w").write(sys.argv[1])
-while b"Bind on TCP/IP port" not in (open(sys.argv[3], "rb").read() if os.path.exists(sys.argv[3]) else b""):
-    time.sleep(0.005)
-s.close()' "$port" '{0}' "$log" &
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+for attempt in range(500):
+    try:
+        s.bind(("127.0.0.1", int(sys.argv[1])))
+        s.listen()
+        break
+    except OSError:
+        time.sleep(0.01)
+else:
+    s = None
+open(sys.argv[2] + ".new", "w").write(sys.argv[1])
+os.rename(sys.argv[2] + ".new", sys.argv[2])
+while s and b"Bind on TCP/IP port" not in (open(sys.argv[3], "rb").read() if os.path.exists(sys.argv[3]) else b""):
+    time.sleep(0.005)' "$port" '{0}' "$log" &
         while [ ! -e '{0}' ]; do sleep 0.01; done
     fi;;
 esac

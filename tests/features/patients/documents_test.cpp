@@ -297,7 +297,7 @@ TEST_F(DocumentsTest, OpensAPrivateCopyWithTheDesktopsProgram) {
     sandbox.stand_in("xdg-open");
     const json saved = save({{"fileName", "zpráva: \"A&B\" 100%|.pdf"}, {"contentBase64", encode_base64("obsah")}});
     const std::string path = call("open_patient_document_os", {{"documentId", saved["id"]}});
-    const fs::path folder = sandbox.home() / "tmp" / "TalvoranAIS_Dokumenty";
+    const fs::path folder = platform::user_runtime_dir() / "TalvoranAIS_Dokumenty";
     EXPECT_EQ(fs::path(path), folder / fmt::format("dok_{}_zpráva_ _A&B_ 100%_.pdf", saved["id"].get<int>()));
     EXPECT_THAT(sandbox.arguments_of("xdg-open"), ElementsAre(path));
     EXPECT_EQ(platform::read_file(path), "obsah");

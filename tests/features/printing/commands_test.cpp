@@ -1,5 +1,6 @@
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -7,9 +8,12 @@
 #include <future>
 #include <thread>
 
+#include "app/assembly.h"
+
 #include "db/transaction.h"
 #include "features/printing/direct_print.h"
 #include "platform/process.h"
+#include "platform/temporary_copies.h"
 #include "print_scheduler.h"
 #include "support/command_test.h"
 #include "support/loopback.h"
@@ -242,10 +246,53 @@ TEST_F(PrintCommandsTest, WaitsForASchedulerThatAnswersSlowly) {
 
 TEST_F(PrintCommandsTest, RefusesAPrintFolderThatIsNotTheUsersOwn) {
     fs::create_directories(sandbox.home() / "elsewhere");
-    fs::create_directory_symlink(sandbox.home() / "elsewhere", fs::temp_directory_path() / "TalvoranAIS_Print");
+    fs::create_directory_symlink(sandbox.home() / "elsewhere", platform::user_runtime_dir() / "TalvoranAIS_Print");
     EXPECT_THAT(error_of("print_prescription_direct", {{"input", prescription_job()}}),
                 StartsWith("Nelze vytvořit dočasnou složku pro tisk: "));
     EXPECT_TRUE(fs::is_empty(sandbox.home() / "elsewhere"));
+}
+
+// A doctor's and a nurse's login on one computer: the folders that another account left in the temporary folder,
+// under the names of the working folders or of the account's own, are neither used nor a reason to refuse.
+TEST_F(PrintCommandsTest, EachAccountWorksInFoldersOfItsOwnWhateverAnotherLeftInTheTemporaryFolder) {
+    const fs::path temporary = fs::temp_directory_path();
+    std::vector<fs::path> left;
+    for (const std::string& name :
+         std::vector<std::string>{"TalvoranAIS_Dokumenty", "TalvoranAIS_VZPKontrol", "TalvoranAIS_Obnova",
+                                  "TalvoranAIS_Print", fmt::format("TalvoranAIS-{}", geteuid())}) {
+        // Only the superuser can give a folder to another account; any account can leave a link to its own.
+        const fs::path folder = temporary / name;
+        if (geteuid() == 0) {
+            sandbox.write(folder / "cizi.pdf", "druhého účtu");
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+            left.push_back(folder / "cizi.pdf");
+        } else {
+            sandbox.write(sandbox.home() / "cizi" / name / "cizi.pdf", "druhého účtu");
+            fs::create_directory_symlink(sandbox.home() / "cizi" / name, folder);
+            left.push_back(sandbox.home() / "cizi" / name / "cizi.pdf");
+        }
+    }
+    claim_temporary_folders();
+
+    EXPECT_EQ(call("print_prescription_direct", {{"input", prescription_job()}}), nullptr);
+    EXPECT_EQ(scheduler.spooled(1).size(), 1u);
+    sandbox.stand_in("xdg-open");
+    const std::int64_t document = db.insert(
+        "dokumenty", {{"pacient_id", add_patient()}, {"nazev", "zprava.pdf"}, {"obsah_binarni", Blob{"zpráva"}}});
+    const fs::path copy = call("open_patient_document_os", {{"documentId", document}}).get<std::string>();
+    EXPECT_EQ(platform::read_file(copy), "zpráva");
+    for (const fs::path& folder :
+         {copy.parent_path(), printing::print_folder(), platform::claimed_temp_dir("TalvoranAIS_VZPKontrol")}) {
+        struct stat status {};
+        ASSERT_EQ(lstat(folder.c_str(), &status), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(status.st_mode)) << folder;
+        EXPECT_EQ(status.st_uid, geteuid()) << folder;
+        EXPECT_EQ(status.st_mode & 0777, 0700) << folder;
+        EXPECT_FALSE(folder.string().starts_with((temporary / "TalvoranAIS_").string())) << folder;
+    }
+    EXPECT_EQ(copy.parent_path().parent_path(), platform::user_runtime_dir());
+    for (const fs::path& file : left) EXPECT_EQ(platform::read_file(file), "druhého účtu") << file;
 }
 
 TEST(PrintProgramTest, AnswersThroughItsExitCodeAndOutputs) {

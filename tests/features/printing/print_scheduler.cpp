@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/failure.h"
+#include "support/local_sockets.h"
 
 namespace talvoran::test {
 namespace {
@@ -27,8 +28,9 @@ PrintScheduler::PrintScheduler(bool with_queue) {
     fs::permissions(root, fs::perms::all);
     for (const char* folder : {"tmp", "out", "log"}) fs::permissions(root / folder, fs::perms::all);
     // On a socket of its own folder, as this computer's scheduler listens for its own programs: a port chosen here
-    // could be taken by another program before the scheduler binds it.
-    address_ = (root / "cups.sock").string();
+    // could be taken by another program before the scheduler binds it. A socket's path has a short limit, which a
+    // long temporary folder passes.
+    address_ = (socket_folder_.path() / "cups.sock").string();
     platform::write_file(root / "etc/cupsd.conf", fmt::format(R"(Listen {}
 LogLevel warn
 PreserveJobFiles Yes
@@ -58,7 +60,10 @@ Allow all
         // It answers with status 0 whether or not the scheduler runs.
         const auto status = platform::run_process({.path = "lpstat", .arguments = {"-h", address_, "-r"}});
         if (status.output.find("is running") != std::string::npos) break;
-        if (attempt == 100) fail("the print scheduler did not start");
+        if (attempt == 100 || !daemon_->is_running()) {
+            fail("the print scheduler did not start on {}: {}", address_,
+                 platform::try_read_file(root / "log/error_log").value_or("it wrote no log"));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!with_queue) return;

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/local_sockets.h"
 
 namespace talvoran::test {
 
@@ -25,6 +26,7 @@ public:
 
 private:
     platform::TemporaryFolder root_{"talvoran-cups-"};
+    platform::TemporaryFolder socket_folder_{"talvoran-cups-", parent_for_socket("talvoran-cups-XXXXXX/cups.sock")};
     std::string address_;
     std::unique_ptr<platform::Process> daemon_;
 };
