@@ -155,7 +155,7 @@ platform::Program loading_client(const ClientLogin& login, const fs::path& clien
 }
 
 /// The databases beside the practice's own that a restore works in: the dump is loaded into the first, and the
-/// practice's tables are swapped with it, leaving the earlier ones in the second.
+/// practice's tables are swapped with it in one statement, leaving the earlier ones in the second.
 struct RestoreDatabases {
     std::string loaded;
     std::string earlier;
@@ -391,74 +391,21 @@ void refuse_databases_of_others(const Db& db, const std::string& practice, const
     }
 }
 
-/// A swap whose first statement took the practice's tables away and whose second, which brings the backup's, did not
-/// end: the next start finishes it.
-class SwapCutShort : public Failure {
-public:
-    using Failure::Failure;
-};
-
-/// `RENAME TABLE` of each of `tables` from one database to another, in one statement.
-void move_tables(const Db& db, const std::vector<std::string>& tables, const std::string& from, const std::string& to) {
-    std::vector<std::string> moves;
-    for (const std::string& table : tables)
-        moves.push_back(fmt::format("{0}.{1} TO {2}.{1}", backticked(from), backticked(table), backticked(to)));
-    if (!moves.empty()) db.execute("RENAME TABLE " + join(moves, ", "));
-}
-
-/// The practice's tables go beside it in one statement, and the backup's come in by a second. A statement that
-/// frees a table's name and takes it again is one whose recovery the server may fail to replay after a crash, so
-/// that it does not start: each of these only moves tables onto names that nothing left in it, and the server
-/// carries it out whole or not at all. A start that finds the first done and not the second finishes the swap.
+/// One statement, which the server carries out whole or not at all, even when it dies.
 void swap_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
     const std::vector<std::string> restored = tables_of(db, names.loaded);
-    std::vector<std::string> replaced;
+    std::vector<std::string> moves;
     // A table of the program's that the practice has goes; one of the administrator's own stays where it is.
     for (const std::string& table : tables_of(db, database)) {
-        if (contains_name(restored, table)) replaced.push_back(table);
+        if (!contains_name(restored, table)) continue;
+        moves.push_back(
+            fmt::format("{0}.{1} TO {2}.{1}", backticked(database), backticked(table), backticked(names.earlier)));
     }
-    move_tables(db, replaced, database, names.earlier);
-    try {
-        move_tables(db, restored, names.loaded, database);
-    } catch (const DbError& error) {
-        if (error.is_connection_lost()) throw;
-        // Refused whole: the practice's tables come back.
-        if (const auto back = failure_of([&] { move_tables(db, replaced, names.earlier, database); })) {
-            throw SwapCutShort(fmt::format("{}; {}", error.what(), *back));
-        }
-        throw;
+    for (const std::string& table : restored) {
+        moves.push_back(
+            fmt::format("{0}.{1} TO {2}.{1}", backticked(names.loaded), backticked(table), backticked(database)));
     }
-}
-
-/// Whether a swap took the practice's tables into `earlier` and has yet to bring those of `loaded`: before the swap
-/// the copy of the earlier data holds nothing but its mark, and after it the backup's database holds nothing else.
-bool swap_cut_short(const Db& db, const std::string& earlier, const std::string& loaded) {
-    return !tables_of(db, earlier).empty() && !tables_of(db, loaded).empty();
-}
-
-/// Finishes each swap that a restore killed between its two statements left, so that the practice has the backup's
-/// tables. A table of those that the practice has is one made after the first statement had taken the practice's
-/// own (a program's upkeep makes the tables that it misses): it goes, as the program makes it again.
-void finish_cut_short_swaps(const Db& db, const std::string& practice) {
-    const std::string base = side_base(practice, 40);
-    const std::string earlier_begins = base + std::string(earlier_infix);
-    for (const std::string& earlier : side_names_on_server(db, practice)) {
-        if (!is_side_name(earlier, earlier_begins)) continue;
-        const std::string loaded = base + std::string(loaded_infix) + earlier.substr(earlier_begins.size());
-        if (!swap_cut_short(db, earlier, loaded)) continue;
-        if (side_database(db, practice, loaded).kind != SideDatabase::Kind::restores ||
-            side_database(db, practice, earlier).kind != SideDatabase::Kind::restores)
-            continue;
-        const std::vector<std::string> waiting = tables_of(db, loaded);
-        const std::vector<std::string> practice_tables = tables_of(db, practice);
-        std::vector<std::string> made_meanwhile;
-        for (const std::string& table : waiting) {
-            if (contains_name(practice_tables, table))
-                made_meanwhile.push_back(backticked(practice) + "." + backticked(table));
-        }
-        if (!made_meanwhile.empty()) db.execute("DROP TABLE " + join(made_meanwhile, ", "));
-        move_tables(db, waiting, loaded, practice);
-    }
+    if (!moves.empty()) db.execute("RENAME TABLE " + join(moves, ", "));
 }
 
 /// A table of the administrator's own stays through a restore; a key of its that points at a table of the program's
@@ -974,7 +921,6 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
     // start would close it.
     if (const auto closed = failure_of([&] {
-            finish_cut_short_swaps(db, login.database);
             LeftRestore left = left_restore(db, login.database);
             const bool put_back = put_back_unswapped_mark(db);
             if (left.databases.empty() && !put_back) return;
@@ -1007,8 +953,6 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         if (loader.made) drop_loading_account(db, login.database);
         if (!others_checked) return;
         failure_of([&] {
-            // The practice's own tables wait in the copy of the earlier data until the swap is finished.
-            if (swap_cut_short(db, names.earlier, names.loaded)) return;
             for (const std::string& database : {names.earlier, names.loaded}) {
                 if (side_database(db, login.database, database).kind == SideDatabase::Kind::restores)
                     drop_side_database(db, database);
@@ -1107,9 +1051,6 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             if (practice_mark) mark_swap_pending(db, *practice_mark, random_uuid());
             try {
                 swap_tables(db, login.database, names);
-            } catch (const SwapCutShort&) {
-                swap_unknown = true;
-                throw;
             } catch (const DbError& error) {
                 // The server may have carried the statement out before it went.
                 swap_unknown = error.is_connection_lost();
@@ -1118,9 +1059,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             }
         })) {
         if (swap_unknown) {
-            // The side databases go only with no swap cut short between its statements: else the next start
-            // finishes it.
-            if (!failure_of([&] { finish_cut_short_swaps(db, login.database); })) undo();
+            undo();
             throw Failure(with_detail(
                 fmt::format("{}spojení se serverem se přerušilo při výměně dat. Zda databáze obsahuje data ze zálohy, "
                             "nebo data před obnovou, řekne program při příštím spuštění.",
@@ -1308,7 +1247,6 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
                 notice = told_running(seen);
                 return;
             }
-            finish_cut_short_swaps(db, login.database);
             const LeftRestore left = left_restore(db, login.database);
             const auto untold_begun = untold_restore(db);
             std::string told;
