@@ -1200,6 +1200,15 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
             });
             if (replaced) fail("{}", data_replaced);
         }
+        // From here until the restore ends, however it ends, every other station's write is refused: what it saved
+        // would be gone with the swap.
+        std::optional<ReplacingData> replacing;
+        if (const auto unmarked = step_failure({}, [&] { replacing.emplace(db, Replacement::restore); })) {
+            throw Failure(
+                with_detail(fmt::format("{}{} {}{}", restore_failed, sentence(unmarked->cause), left_unchanged,
+                                        unmarked->advice.empty() ? "" : " " + unmarked->advice),
+                            unmarked->detail));
+        }
         notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.
         if (own) own->forget_upkeep();
@@ -1237,7 +1246,7 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
     if (const auto e = failure_of([&] {
             const LeftRestore seen = left_restore(db, login.database);
             const bool untold = restore_untold(db);
-            if (seen.databases.empty() && !untold && !swap_pending(db)) return;
+            if (seen.databases.empty() && !untold && !swap_pending(db) && !stored_data_marks(db).replacing) return;
             // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
             // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
             std::optional<NamedLock> whole_database;
@@ -1255,13 +1264,14 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             } else if (untold_begun) {
                 told =
                     "Obnova " + *untold_begun + " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
-            } else if (swap_pending(db)) {
+            } else if (swap_pending(db) || stored_data_marks(db).replacing == Replacement::restore) {
                 told = "Obnova dat ze zálohy byla přerušena před výměnou dat: databáze zůstala ve stavu před obnovou.";
             }
             // Told with the start's other notices, once the person has it: kept before the restore's traces go.
             if (!told.empty()) keep_start_notice(db, start_notice_kind, told);
             // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
             put_back_unswapped_mark(db);
+            clear_replacing(db);
             if (!left.databases.empty()) notice = finish_left_restore(db, login.database, left);
             (void)take_untold_restore(db);
             if (left.swapped || untold_begun) db.forget_upkeep();

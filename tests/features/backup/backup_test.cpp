@@ -750,7 +750,7 @@ TEST_F(BackupTest, ARestoreThatAnotherConnectionHoldsBackSaysInCzechWhatHappened
     db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
     db.execute("INSERT IGNORE INTO stav_dat (id, generace) VALUES (1, UUID())");
     const auto before = checksums();
-    // Another station's write, left open, holds the data mark that the swap changes; the server waits a second.
+    // Another station's write, left open, holds the data mark that the restore marks first; the server waits a second.
     const Db root = server.connect();
     const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
     root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
