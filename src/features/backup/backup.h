@@ -93,6 +93,9 @@ struct TableCounts {
     std::int64_t documents = 0;
 };
 TableCounts count_tables(const Db& db);
+class DumpRowCount;
+/// The same of the rows that a dump wrote.
+TableCounts counted_rows(const DumpRowCount& rows);
 
 /// Writes the whole database to `file` with the dump tool; a failure is the tool's own text.
 void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file);
