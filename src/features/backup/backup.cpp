@@ -73,6 +73,13 @@ void fail_unless_dumped(const platform::Outcome& outcome) {
             "dočasné složce databázového serveru (nastavení tmpdir) a zálohu spusťte znovu.",
             errors));
     }
+    if (ran_out_of_disk_space(0, errors)) {
+        throw Failure(with_detail(
+            "Chyba při exportu databáze (mariadb-dump): databázový server nemohl zapsat svůj soubor, nejčastěji "
+            "proto, že je jeho disk plný; záloha se nevytvořila a data databáze se nezměnila. Uvolněte místo na disku "
+            "databázového serveru a zálohu spusťte znovu.",
+            errors));
+    }
     fail("Chyba při exportu databáze (mariadb-dump): {}", errors);
 }
 
