@@ -25,9 +25,10 @@
 namespace talvoran::backup {
 namespace {
 
-std::int64_t count_of(const Db& db, std::string_view table) {
+std::int64_t count_of(const Db& db, std::string_view database, std::string_view table) {
     std::int64_t count = 0;
-    failure_of([&] { count = db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM `{}`", table)); });
+    const std::string in = database.empty() ? "" : fmt::format("`{}`.", replace_all(database, "`", "``"));
+    failure_of([&] { count = db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM {}`{}`", in, table)); });
     return count;
 }
 
@@ -136,12 +137,12 @@ TableCounts counted_rows(const DumpRowCount& rows) {
             .documents = rows.rows_of("dokumenty")};
 }
 
-TableCounts count_tables(const Db& db) {
-    return {.patients = count_of(db, "pacienti"),
-            .visits = count_of(db, "navstevy"),
-            .procedures = count_of(db, "ambulantni_vykony"),
-            .prescriptions = count_of(db, "recepty"),
-            .documents = count_of(db, "dokumenty")};
+TableCounts count_tables(const Db& db, std::string_view database) {
+    return {.patients = count_of(db, database, "pacienti"),
+            .visits = count_of(db, database, "navstevy"),
+            .procedures = count_of(db, database, "ambulantni_vykony"),
+            .prescriptions = count_of(db, database, "recepty"),
+            .documents = count_of(db, database, "dokumenty")};
 }
 
 void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file) {

@@ -92,7 +92,8 @@ struct TableCounts {
     std::int64_t prescriptions = 0;
     std::int64_t documents = 0;
 };
-TableCounts count_tables(const Db& db);
+/// Of the connected database, or of `database`.
+TableCounts count_tables(const Db& db, std::string_view database = {});
 class DumpRowCount;
 /// The same of the rows that a dump wrote.
 TableCounts counted_rows(const DumpRowCount& rows);

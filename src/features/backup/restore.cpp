@@ -906,6 +906,8 @@ struct RestoreNotes {
     std::int64_t secrets_cleared = 0;
     /// What an earlier restore, begun at this station or another and not finished, had left and this one closed.
     std::optional<LeftRestore> finished_first;
+    /// What the practice holds once the backup's data are swapped in.
+    TableCounts counts;
 };
 
 /// Gives the practice's database the program's tables with the dump's rows, brought to the newest schema, or fails
@@ -1024,6 +1026,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                                                   notes.version.version, newest_schema_version, cause)
                                     : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause)});
     }
+    // Counted where no other station saves: once swapped, one that has logged in again may.
+    notes.counts = count_tables(db, names.loaded);
     bool swap_unknown = false;
     if (const auto swapped = step_failure(temporary, [&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
@@ -1217,10 +1221,9 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     connection::connect_database(call.state());
 
     // The backup's data are in place once the tables were swapped, whatever fails from here on.
-    std::optional<TableCounts> counted_tables;
-    if (const auto lost = failure_of([&] { counted_tables = count_tables(call.db()); }))
+    if (const auto lost = failure_of([&] { (void)call.db(); }))
         throw Failure(unconnected_after_swap(login, call.has_database() ? *lost : call.state().database.get().status));
-    const TableCounts& counts = *counted_tables;
+    const TableCounts& counts = notes.counts;
     return {.zip_path = zip_path,
             .database_name = login.database,
             .patients_count = counts.patients,
