@@ -1249,7 +1249,9 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
     if (const auto e = failure_of([&] {
             const LeftRestore seen = left_restore(db, login.database);
             const bool untold = restore_untold(db);
-            if (seen.databases.empty() && !untold && !swap_pending(db) && !stored_data_marks(db).replacing) return;
+            // A take-over's mark is the take-over's to clear.
+            const bool marked = stored_data_marks(db).replacing == Replacement::restore;
+            if (seen.databases.empty() && !untold && !swap_pending(db) && !marked) return;
             // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
             // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
             std::optional<NamedLock> whole_database;
@@ -1267,14 +1269,14 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             } else if (untold_begun) {
                 told =
                     "Obnova " + *untold_begun + " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
-            } else if (swap_pending(db) || stored_data_marks(db).replacing == Replacement::restore) {
+            } else if (swap_pending(db) || marked) {
                 told = "Obnova dat ze zálohy byla přerušena před výměnou dat: databáze zůstala ve stavu před obnovou.";
             }
             // Told with the start's other notices, once the person has it: kept before the restore's traces go.
             if (!told.empty()) keep_start_notice(db, start_notice_kind, told);
             // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
             put_back_unswapped_mark(db);
-            clear_replacing(db);
+            if (stored_data_marks(db).replacing == Replacement::restore) clear_replacing(db);
             if (!left.databases.empty()) notice = finish_left_restore(db, login.database, left);
             (void)take_untold_restore(db);
             if (left.swapped || untold_begun) db.forget_upkeep();
