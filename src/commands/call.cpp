@@ -19,8 +19,11 @@ Db Call::db(std::string_view not_connected) {
     if (field_names_) db_ = db_->naming_fields(field_names_);
     if (checks_session_) {
         if (const auto began_on = state_.session_data.get()) {
+            const DataMarks marks = stored_data_marks(*db_);
+            // A restore or a take-over that died leaves the stations able to write again.
+            if (marks.replacing) (void)failure_of([&] { clear_replacing_of_dead(*db_); });
             // A restore that died between the change of the mark and the swap replaced nothing.
-            if (stored_data_generation(*db_) != began_on &&
+            if (marks.generation != began_on &&
                 (failure_of([&] { put_back_mark_of_dead_swap(*db_); }) || stored_data_generation(*db_) != began_on))
                 fail("{}", data_replaced);
             // Checked again by every write, in its own transaction: the data may be replaced while the command runs.

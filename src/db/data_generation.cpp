@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <thread>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -19,8 +18,12 @@ std::string table_in(std::string_view database) {
     return fmt::format("`{}`.stav_dat", replace_all(database, "`", "``"));
 }
 
-// Row 1 holds the mark; row 2, while a swap is pending, the mark that holds if none follows.
+// Row 1 holds the mark; row 2, while a swap is pending, the mark that holds if none follows; row 3, while a restore
+// or a take-over replaces the data, which of them it is.
 constexpr int held_before_swap = 2;
+constexpr int replacing_row = 3;
+constexpr std::string_view restoring_word = "obnova";
+constexpr std::string_view taking_over_word = "prevzeti";
 
 /// Whether another connection has held the mark for two seconds.
 bool mark_held(const Db& db) {
@@ -47,8 +50,84 @@ void prepare_data_generation(const Db& db, std::string_view database) {
 void renew_data_generation(const Db& db, std::string_view database, std::string_view generation) {
     db.execute(fmt::format("REPLACE INTO {} (id, generace) VALUES (1, ?)", table_in(database)),
                generation.empty() ? random_uuid() : std::string(generation));
-    // New data wait for no swap: a pending one that a backup carried is not theirs.
-    db.execute(fmt::format("DELETE FROM {} WHERE id = {}", table_in(database), held_before_swap));
+    // New data wait for no swap, and no one replaces them: what a backup carried is not theirs.
+    db.execute(fmt::format("DELETE FROM {} WHERE id IN ({}, {})", table_in(database), held_before_swap, replacing_row));
+}
+
+DataMarks stored_data_marks(const Db& db) {
+    DataMarks marks;
+    try {
+        for (const auto& [id, value] : db.all<std::tuple<int, std::string>>(
+                 fmt::format("SELECT id, generace FROM stav_dat WHERE id IN (1, {})", replacing_row))) {
+            if (id == 1)
+                marks.generation = value;
+            else
+                marks.replacing = replacement_named(value);
+        }
+    } catch (const DbError& error) {
+        if (!error.is_missing_table_or_column()) throw;
+    }
+    return marks;
+}
+
+std::optional<Replacement> replacement_named(std::string_view word) {
+    if (word == restoring_word) return Replacement::restore;
+    if (word == taking_over_word) return Replacement::take_over;
+    return std::nullopt;
+}
+
+std::optional<Replacement> replacement_now(const Db& db) {
+    try {
+        // A swap that waits for the practice's tables may hold this one.
+        const auto word = db.first<std::string>(fmt::format(
+            "SET STATEMENT lock_wait_timeout = 1 FOR SELECT generace FROM stav_dat WHERE id = {}", replacing_row));
+        return word ? replacement_named(*word) : std::nullopt;
+    } catch (const DbError& error) {
+        if (error.is_missing_table_or_column()) return std::nullopt;
+        throw;
+    }
+}
+
+void mark_replacing(const Db& db, Replacement kind) {
+    prepare_data_generation(db);
+    Transaction transaction(db);
+    // A write reads the mark with a lock to its commit: one that read it before lands before the data are replaced.
+    (void)db.first<std::string>("SELECT generace FROM stav_dat WHERE id = 1 FOR UPDATE");
+    db.execute(fmt::format("REPLACE INTO stav_dat (id, generace) VALUES ({}, ?)", replacing_row),
+               std::string(kind == Replacement::restore ? restoring_word : taking_over_word));
+    transaction.commit();
+}
+
+void clear_replacing(const Db& db) {
+    try {
+        db.execute(fmt::format("DELETE FROM stav_dat WHERE id = {}", replacing_row));
+    } catch (const DbError& error) {
+        if (!error.is_missing_table_or_column()) throw;
+    }
+}
+
+bool clear_replacing_of_dead(const Db& db) {
+    if (!stored_data_marks(db).replacing) return false;
+    std::optional<NamedLock> no_replacement;
+    if (failure_of([&] { no_replacement.emplace(db, std::string(whole_database_lock), std::chrono::seconds(0)); }))
+        return false;
+    // Looked at again under the lock: the mark may be of a replacement that has just ended.
+    if (!stored_data_marks(db).replacing) return false;
+    clear_replacing(db);
+    return true;
+}
+
+ReplacingData::ReplacingData(const Db& db, Replacement kind) : db_(db) {
+    mark_replacing(db_, kind);
+}
+
+ReplacingData::~ReplacingData() {
+    // Where the server cannot be reached now, the next start or the next station's command clears it.
+    (void)failure_of([&] { clear_replacing(db_); });
+}
+
+void refuse_while_swap_waits(const Db& db) {
+    if (swap_pending(db) && !put_back_mark_of_dead_swap(db)) fail("{}", swap_waits);
 }
 
 void mark_swap_pending(const Db& db, std::string_view held, std::string_view interim) {
@@ -99,16 +178,8 @@ std::string data_generation(const Db& db) {
         prepare_data_generation(db);
         db.execute("INSERT IGNORE INTO stav_dat (id, generace) VALUES (1, ?)", random_uuid());
     });
-    // A restore's swap waits at most its lock wait, a minute; its outcome, or its death, is waited for.
-    using namespace std::chrono_literals;
-    const auto until = std::chrono::steady_clock::now() + 75s;
-    while (swap_pending(db) && !put_back_mark_of_dead_swap(db)) {
-        if (std::chrono::steady_clock::now() > until)
-            fail(
-                "Na serveru právě probíhá obnova dat ze zálohy, která čeká na výměnu dat; přihlaste se prosím znovu, "
-                "až skončí.");
-        std::this_thread::sleep_for(100ms);
-    }
+    // A restore's swap may wait a minute for the practice's tables: the session is not begun behind it.
+    refuse_while_swap_waits(db);
     if (auto stored = stored_data_generation(db)) return *stored;
     // Removed since this program made it: new data again.
     renew_data_generation(db);

@@ -12,8 +12,8 @@ namespace talvoran {
 // ids, so it gives it a new mark too: a station that logged in before sees the change and saves nothing onto records
 // that now belong to someone else.
 
-/// The database's mark, made on first use. Where a restore's swap waits, the mark that comes of it, or the failure
-/// that says it still waits: a session does not begin on a mark that the swap may never make true.
+/// The database's mark, made on first use. Where a restore's swap waits, fails at once with `swap_waits`: a session
+/// does not begin on a mark that the swap may never make true, nor waits behind it.
 std::string data_generation(const Db& db);
 /// The mark, or nothing where it cannot be read: its table or its row is gone with the data that replaced them.
 std::optional<std::string> stored_data_generation(const Db& db);
@@ -39,6 +39,60 @@ bool put_back_unswapped_mark(const Db& db);
 /// The same, where no restore holds the lock: a restore that died between the mark's change and the swap leaves no
 /// station told that the data were replaced. Gives whether the mark was put back.
 bool put_back_mark_of_dead_swap(const Db& db);
+
+/// Who replaces the practice's data, from the moment that it begins until it ends: every other station's write is
+/// refused meanwhile, since what it saved would be gone with the data that it was saved in.
+enum class Replacement { restore, take_over };
+
+/// The mark's row and whoever replaces the data now, read in one statement and without a lock.
+struct DataMarks {
+    std::optional<std::string> generation;
+    std::optional<Replacement> replacing;
+};
+DataMarks stored_data_marks(const Db& db);
+/// What the mark's row of a replacement names.
+std::optional<Replacement> replacement_named(std::string_view word);
+/// Who replaces the data as another connection, outside any transaction, sees it now; a moment's wait at most.
+std::optional<Replacement> replacement_now(const Db& db);
+
+/// Tells every station that `kind` replaces the data from now on; waits for the writes that read the mark before.
+/// For the holder of `whole_database_lock`, outside a transaction. DDL: the mark's table is made where it is not.
+void mark_replacing(const Db& db, Replacement kind);
+/// Lets the stations write again. Renewing the data's mark does it too, in the transaction that renews it.
+void clear_replacing(const Db& db);
+/// Where no one holds `whole_database_lock`: a restore or a take-over that died leaves no station unable to write.
+/// Gives whether its mark was there.
+bool clear_replacing_of_dead(const Db& db);
+
+/// The mark of a replacement for the life of the work that replaces the data; cleared by whatever way it ends.
+class ReplacingData {
+public:
+    ReplacingData(const Db& db, Replacement kind);
+    ~ReplacingData();
+    ReplacingData(const ReplacingData&) = delete;
+    ReplacingData& operator=(const ReplacingData&) = delete;
+
+private:
+    Db db_;
+};
+
+/// Ends a write of another station while the data are being replaced: nothing was written.
+inline constexpr std::string_view being_restored =
+    "Data praxe se právě obnovují ze zálohy (obnovu spustila jiná stanice), proto se nic neuložilo. Až obnova skončí, "
+    "přihlaste se prosím znovu a zápis zopakujte.";
+inline constexpr std::string_view being_taken_over =
+    "Data praxe se právě nahrazují převzetím dat staršího programu (převzetí spustila jiná stanice), proto se nic "
+    "neuložilo. Až převzetí skončí, přihlaste se prosím znovu a zápis zopakujte.";
+constexpr std::string_view being_replaced(Replacement kind) {
+    return kind == Replacement::restore ? being_restored : being_taken_over;
+}
+
+/// A login, or a station's read, while a restore's swap waits for the practice's tables: answered at once.
+inline constexpr std::string_view swap_waits =
+    "Na jiné stanici právě probíhá obnova dat ze zálohy, která vyměňuje data databáze. Přihlaste se prosím znovu, až "
+    "obnova skončí (nejdéle za minutu).";
+/// Refuses with `swap_waits` where a live restore's swap waits.
+void refuse_while_swap_waits(const Db& db);
 
 /// Ends a command of a session that began on data that another station has since replaced.
 inline constexpr std::string_view data_replaced =

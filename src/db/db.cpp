@@ -155,16 +155,28 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
 
 void Db::check_data_mark() const {
     std::optional<std::string> stored;
+    std::optional<Replacement> replacing;
     try {
         // Only a take-over, which changes the mark first and holds it for its whole load, or a restore about to swap
         // keeps the mark locked for longer than a moment: the write is refused then, and not after the server's
-        // lock wait.
-        connection_->run("SELECT generace FROM stav_dat WHERE id = 1 LOCK IN SHARE MODE WAIT 2", {},
-                         [&](const Row& row) { stored = row.as<std::string>(); });
+        // lock wait. A restore or a take-over marks, under this lock, that it replaces the data from now on.
+        connection_->run("SELECT id, generace FROM stav_dat WHERE id IN (1, 3) LOCK IN SHARE MODE WAIT 2", {},
+                         [&](const Row& row) {
+                             auto [id, value] = row.as<std::tuple<int, std::string>>();
+                             if (id == 1)
+                                 stored = std::move(value);
+                             else
+                                 replacing = replacement_named(value);
+                         });
     } catch (const DbError& error) {
-        if (error.is_lock_wait_timeout()) throw Failure(std::string(data_replaced));
+        if (error.is_lock_wait_timeout()) {
+            // Told as the replacement that holds the mark, which said so before it began.
+            (void)failure_of([&] { replacing = replacement_now(pool_->acquire()); });
+            throw Failure(std::string(replacing ? being_replaced(*replacing) : data_replaced));
+        }
         if (!error.is_missing_table_or_column()) throw;
     }
+    if (replacing) throw Failure(std::string(being_replaced(*replacing)));
     if (stored != *writes_on_) throw Failure(std::string(data_replaced));
 }
 

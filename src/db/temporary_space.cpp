@@ -14,6 +14,13 @@ bool says_no_room(std::string_view said) {
            contains(said, "Disk full");
 }
 
+// A table's file with no room left in it, as the engine and the server say it.
+bool says_table_full(std::string_view said) {
+    return contains(said, "errno: 135") || contains(said, "error 135") ||
+           contains(said, "No more room in record file") ||
+           (contains(said, "The table '") && contains(said, "' is full"));
+}
+
 }  // namespace
 
 std::vector<std::string> temporary_folders(const Db& db) {
@@ -40,6 +47,11 @@ bool ran_out_of_temporary_space(unsigned code, std::string_view said, const std:
         if (contains(said, "'" + folder)) return true;
     }
     return false;
+}
+
+bool ran_out_of_disk_space(unsigned code, std::string_view said) {
+    if (code == ER_DISK_FULL || code == ER_RECORD_FILE_FULL || code == ER_ERROR_ON_WRITE) return true;
+    return says_no_room(said) || says_table_full(said) || contains(said, "Error writing file");
 }
 
 }  // namespace talvoran

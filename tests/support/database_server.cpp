@@ -53,11 +53,14 @@ DatabaseServer::DatabaseServer(Tuning tuning) : DatabaseServer(tuning, Setup{}) 
 
 DatabaseServer::DatabaseServer(Tuning tuning, Setup setup)
     : tuning_(tuning), setup_(std::move(setup)), folder_("talvoran-mariadb-", parent_folder(tuning)) {
-    if (!setup_.temporary_folder_size.empty()) {
+    if (!setup_.temporary_folder_size.empty() || !setup_.data_folder_size.empty()) {
         if (const std::string why_not = why_no_small_temporary_folder(); !why_not.empty()) fail("{}", why_not);
         fs::create_directories(small_temporary_folder());
+        fs::create_directories(small_data_folder());
     }
     auto arguments = options();
+    // What the data files are made of is set when they are made.
+    arguments.insert(arguments.end(), setup_.options.begin(), setup_.options.end());
     // Without --force the tool refuses where this computer's name cannot be looked up; the tests log in by address.
     arguments.insert(arguments.end(), {"--skip-test-db", "--auth-root-authentication-method=normal", "--force"});
     const auto installed = platform::run_process({.path = "/usr/bin/mariadb-install-db", .arguments = arguments});
@@ -97,6 +100,10 @@ fs::path DatabaseServer::small_temporary_folder() const {
     return folder_.path() / "tmp";
 }
 
+fs::path DatabaseServer::small_data_folder() const {
+    return folder_.path() / "data-small";
+}
+
 std::vector<std::string> DatabaseServer::options() const {
     std::vector<std::string> options = {"--no-defaults", "--datadir=" + (folder_.path() / "data").string(),
                                         "--tmpdir=" + folder_.path().string(), "--skip-name-resolve"};
@@ -119,18 +126,23 @@ void DatabaseServer::start() {
                       "--collation-server=utf8mb4_czech_ci", "--init-file=" + (folder_.path() / "init.sql").string()});
     arguments.insert(arguments.end(), setup_.options.begin(), setup_.options.end());
     platform::Program server{.path = "/usr/bin/setpriv", .arguments = arguments};
-    if (!setup_.temporary_folder_size.empty()) {
-        // In a mount namespace of its own, whose file system of that size no other program sees; each program
+    if (!setup_.temporary_folder_size.empty() || !setup_.data_folder_size.empty()) {
+        // In a mount namespace of its own, whose file systems of those sizes no other program sees; each program
         // replaces the one before it, so that the server is still the process started here.
-        arguments.push_back("--tmpdir=" + small_temporary_folder().string());
+        if (!setup_.temporary_folder_size.empty()) arguments.push_back("--tmpdir=" + small_temporary_folder().string());
+        if (!setup_.data_folder_size.empty()) arguments.push_back("--datadir=" + small_data_folder().string());
         if (!platform::runs_as_superuser()) arguments.emplace_back("--user=root");
         std::vector<std::string> wrapped;
         for (const std::string& argument : own_mount_and_network().arguments) {
             if (argument != "--net") wrapped.push_back(argument);
         }
         wrapped.insert(wrapped.end(),
-                       {"sh", "-c", R"(mount -t tmpfs -o size="$1" tmpfs "$2" || exit 1; shift 2; exec "$@")", "sh",
-                        setup_.temporary_folder_size, small_temporary_folder().string(), "/usr/bin/setpriv"});
+                       {"sh", "-c",
+                        R"(if [ -n "$1" ]; then mount -t tmpfs -o size="$1" tmpfs "$2" || exit 1; fi
+if [ -n "$3" ]; then mount -t tmpfs -o size="$3" tmpfs "$4" && cp -a "$5"/. "$4"/ || exit 1; fi
+shift 5; exec "$@")",
+                        "sh", setup_.temporary_folder_size, small_temporary_folder().string(), setup_.data_folder_size,
+                        small_data_folder().string(), (folder_.path() / "data").string(), "/usr/bin/setpriv"});
         wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
         server = {.path = "unshare", .arguments = wrapped};
     }
@@ -147,6 +159,16 @@ void DatabaseServer::start() {
             if (!connect().one<std::string>("SELECT @@datadir").starts_with(folder_.path().string())) fail("another");
         });
     });
+}
+
+std::string DatabaseServer::run_beside_data(const std::string& command) const {
+    // The server is the program that the namespace's own started, in its place.
+    std::vector<std::string> arguments = {"--target", std::to_string(process_->id()), "--mount"};
+    if (!platform::runs_as_superuser()) arguments.insert(arguments.end(), {"--user", "--preserve-credentials"});
+    arguments.insert(arguments.end(), {"sh", "-c", command, "sh", small_data_folder().string()});
+    const auto ran = platform::run_process({.path = "/usr/bin/nsenter", .arguments = arguments});
+    if (!ran.succeeded()) fail("nsenter failed: {}{}", ran.output, ran.errors);
+    return ran.output;
 }
 
 void DatabaseServer::kill() {

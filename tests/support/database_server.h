@@ -31,11 +31,14 @@ public:
 
     /// What a test may ask of a server of its own besides its tuning.
     struct Setup {
-        /// Options after the tuning's, which they override.
+        /// Options after the tuning's, which they override, for the installation too.
         std::vector<std::string> options;
         /// The size of a temporary folder of its own on a file system of that size ("512k"), where not empty: the
         /// server runs in a mount namespace of its own, which `why_no_small_temporary_folder` says whether it gets.
         std::string temporary_folder_size;
+        /// The same of its data folder, which holds what the installation made there: the server gets a copy of it
+        /// on a file system of that size at each start, so that its data do not outlive a restart.
+        std::string data_folder_size;
     };
     explicit DatabaseServer(Tuning tuning = Tuning::for_tests);
     DatabaseServer(Tuning tuning, Setup setup);
@@ -58,12 +61,17 @@ public:
     std::string create_empty_database();
     std::string create_copy_of(const std::string& original);
 
+    /// Runs a shell command where the server's small folders are mounted, with the path of its data folder as $1:
+    /// what the command prints.
+    std::string run_beside_data(const std::string& command) const;
+
     /// What the server was asked to do, by anyone, while `work` ran.
     StatementCounts count_statements(const std::function<void()>& work) const;
 
 private:
     std::vector<std::string> options() const;
     fs::path small_temporary_folder() const;
+    fs::path small_data_folder() const;
 
     Tuning tuning_;
     Setup setup_;

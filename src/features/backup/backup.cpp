@@ -14,6 +14,7 @@
 #include "db/data_generation.h"
 #include "db/named_lock.h"
 #include "db/temporary_space.h"
+#include "features/backup/dump_rows.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/database_url.h"
 #include "platform/files.h"
@@ -24,9 +25,10 @@
 namespace talvoran::backup {
 namespace {
 
-std::int64_t count_of(const Db& db, std::string_view table) {
+std::int64_t count_of(const Db& db, std::string_view database, std::string_view table) {
     std::int64_t count = 0;
-    failure_of([&] { count = db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM `{}`", table)); });
+    const std::string in = database.empty() ? "" : fmt::format("`{}`.", replace_all(database, "`", "``"));
+    failure_of([&] { count = db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM {}`{}`", in, table)); });
     return count;
 }
 
@@ -70,6 +72,13 @@ void fail_unless_dumped(const platform::Outcome& outcome) {
             "Chyba při exportu databáze (mariadb-dump): databázovému serveru došlo místo pro jeho dočasné soubory "
             "(jeho dočasná složka je plná); záloha se nevytvořila a data databáze se nezměnila. Uvolněte místo v "
             "dočasné složce databázového serveru (nastavení tmpdir) a zálohu spusťte znovu.",
+            errors));
+    }
+    if (ran_out_of_disk_space(0, errors)) {
+        throw Failure(with_detail(
+            "Chyba při exportu databáze (mariadb-dump): databázový server nemohl zapsat svůj soubor, nejčastěji "
+            "proto, že je jeho disk plný; záloha se nevytvořila a data databáze se nezměnila. Uvolněte místo na disku "
+            "databázového serveru a zálohu spusťte znovu.",
             errors));
     }
     fail("Chyba při exportu databáze (mariadb-dump): {}", errors);
@@ -120,12 +129,20 @@ std::optional<fs::path> find_mariadb_client_tools(const std::vector<std::string_
     return std::nullopt;
 }
 
-TableCounts count_tables(const Db& db) {
-    return {.patients = count_of(db, "pacienti"),
-            .visits = count_of(db, "navstevy"),
-            .procedures = count_of(db, "ambulantni_vykony"),
-            .prescriptions = count_of(db, "recepty"),
-            .documents = count_of(db, "dokumenty")};
+TableCounts counted_rows(const DumpRowCount& rows) {
+    return {.patients = rows.rows_of("pacienti"),
+            .visits = rows.rows_of("navstevy"),
+            .procedures = rows.rows_of("ambulantni_vykony"),
+            .prescriptions = rows.rows_of("recepty"),
+            .documents = rows.rows_of("dokumenty")};
+}
+
+TableCounts count_tables(const Db& db, std::string_view database) {
+    return {.patients = count_of(db, database, "pacienti"),
+            .visits = count_of(db, database, "navstevy"),
+            .procedures = count_of(db, database, "ambulantni_vykony"),
+            .prescriptions = count_of(db, database, "recepty"),
+            .documents = count_of(db, database, "dokumenty")};
 }
 
 void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file) {
@@ -160,7 +177,6 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     const Db db = call.db();
     const ClientLogin login = client_login(call.state());
     const NamedLock whole_database(db, std::string(whole_database_lock));
-    const TableCounts counts = count_tables(db);
 
     const auto tool = find_mariadb_client_tools({"mariadb-dump", "mysqldump"});
     if (!tool) {
@@ -168,17 +184,12 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     }
 
     const LocalTime now = local_now();
-    const DbBackupManifest manifest{.app_name = "Talvoran AIS",
-                                    .app_version = std::string(program_version),
-                                    .database_name = login.database,
-                                    .created_at_iso = now.format("%Y-%m-%dT%H:%M:%S"),
-                                    .created_at_cz = now.czech(),
-                                    .patients_count = counts.patients,
-                                    .visits_count = counts.visits,
-                                    .procedures_count = counts.procedures,
-                                    .prescriptions_count = counts.prescriptions,
-                                    .documents_count = counts.documents,
-                                    .sql_file_name = std::string(dump_entry)};
+    DbBackupManifest manifest{.app_name = "Talvoran AIS",
+                              .app_version = std::string(program_version),
+                              .database_name = login.database,
+                              .created_at_iso = now.format("%Y-%m-%dT%H:%M:%S"),
+                              .created_at_cz = now.czech(),
+                              .sql_file_name = std::string(dump_entry)};
 
     if (target.has_parent_path()) {
         on_failure(creating_backup_folder, [&] { platform::create_folders(target.parent_path()); });
@@ -191,6 +202,8 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     std::optional<platform::Process> dump;
     on_failure(starting_mariadb_dump, [&] { dump.emplace(program); });
     bool dump_failed = false;
+    // Other stations save while the dump runs: the counts are of the rows that it wrote.
+    DumpRowCount rows;
     const auto read_dump = [&](char* buffer, std::size_t size) {
         const std::size_t count = dump->read_output(buffer, size);
         if (count == 0) {
@@ -198,6 +211,26 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
             dump_failed = !outcome.succeeded();
             fail_unless_dumped(outcome);
         }
+        rows.add({buffer, count});
+        return count;
+    };
+    TableCounts counts;
+    // Packed after the dump, once its rows are counted.
+    std::optional<std::string> manifest_text;
+    std::size_t manifest_sent = 0;
+    const auto read_manifest = [&](char* buffer, std::size_t size) {
+        if (!manifest_text) {
+            counts = counted_rows(rows);
+            manifest.patients_count = counts.patients;
+            manifest.visits_count = counts.visits;
+            manifest.procedures_count = counts.procedures;
+            manifest.prescriptions_count = counts.prescriptions;
+            manifest.documents_count = counts.documents;
+            manifest_text = to_json(manifest, JsonLayout::indented);
+        }
+        const std::size_t count = std::min(size, manifest_text->size() - manifest_sent);
+        std::copy_n(manifest_text->data() + manifest_sent, count, buffer);
+        manifest_sent += count;
         return count;
     };
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -217,8 +250,8 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
                                   cause.what()));
     }
     try {
-        write_zip(packed->path(), {}, {{std::string(manifest_entry), to_json(manifest, JsonLayout::indented)}},
-                  {{std::string(dump_entry), read_dump}});
+        write_zip(packed->path(), {}, {},
+                  {{std::string(dump_entry), read_dump}, {std::string(manifest_entry), read_manifest}});
     } catch (const std::runtime_error& cause) {
         if (dump_failed) throw;
         fail("Chyba při vytváření ZIP souboru zálohy: {}", cause.what());

@@ -92,7 +92,11 @@ struct TableCounts {
     std::int64_t prescriptions = 0;
     std::int64_t documents = 0;
 };
-TableCounts count_tables(const Db& db);
+/// Of the connected database, or of `database`.
+TableCounts count_tables(const Db& db, std::string_view database = {});
+class DumpRowCount;
+/// The same of the rows that a dump wrote.
+TableCounts counted_rows(const DumpRowCount& rows);
 
 /// Writes the whole database to `file` with the dump tool; a failure is the tool's own text.
 void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file);

@@ -906,6 +906,8 @@ struct RestoreNotes {
     std::int64_t secrets_cleared = 0;
     /// What an earlier restore, begun at this station or another and not finished, had left and this one closed.
     std::optional<LeftRestore> finished_first;
+    /// What the practice holds once the backup's data are swapped in.
+    TableCounts counts;
 };
 
 /// Gives the practice's database the program's tables with the dump's rows, brought to the newest schema, or fails
@@ -1024,6 +1026,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                                                   notes.version.version, newest_schema_version, cause)
                                     : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause)});
     }
+    // Counted where no other station saves: once swapped, one that has logged in again may.
+    notes.counts = count_tables(db, names.loaded);
     bool swap_unknown = false;
     if (const auto swapped = step_failure(temporary, [&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
@@ -1200,6 +1204,15 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
             });
             if (replaced) fail("{}", data_replaced);
         }
+        // From here until the restore ends, however it ends, every other station's write is refused: what it saved
+        // would be gone with the swap.
+        std::optional<ReplacingData> replacing;
+        if (const auto unmarked = step_failure({}, [&] { replacing.emplace(db, Replacement::restore); })) {
+            throw Failure(
+                with_detail(fmt::format("{}{} {}{}", restore_failed, sentence(unmarked->cause), left_unchanged,
+                                        unmarked->advice.empty() ? "" : " " + unmarked->advice),
+                            unmarked->detail));
+        }
         notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.
         if (own) own->forget_upkeep();
@@ -1208,10 +1221,9 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
     connection::connect_database(call.state());
 
     // The backup's data are in place once the tables were swapped, whatever fails from here on.
-    std::optional<TableCounts> counted_tables;
-    if (const auto lost = failure_of([&] { counted_tables = count_tables(call.db()); }))
+    if (const auto lost = failure_of([&] { (void)call.db(); }))
         throw Failure(unconnected_after_swap(login, call.has_database() ? *lost : call.state().database.get().status));
-    const TableCounts& counts = *counted_tables;
+    const TableCounts& counts = notes.counts;
     return {.zip_path = zip_path,
             .database_name = login.database,
             .patients_count = counts.patients,
@@ -1237,7 +1249,9 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
     if (const auto e = failure_of([&] {
             const LeftRestore seen = left_restore(db, login.database);
             const bool untold = restore_untold(db);
-            if (seen.databases.empty() && !untold && !swap_pending(db)) return;
+            // A take-over's mark is the take-over's to clear.
+            const bool marked = stored_data_marks(db).replacing == Replacement::restore;
+            if (seen.databases.empty() && !untold && !swap_pending(db) && !marked) return;
             // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
             // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
             std::optional<NamedLock> whole_database;
@@ -1255,13 +1269,14 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             } else if (untold_begun) {
                 told =
                     "Obnova " + *untold_begun + " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
-            } else if (swap_pending(db)) {
+            } else if (swap_pending(db) || marked) {
                 told = "Obnova dat ze zálohy byla přerušena před výměnou dat: databáze zůstala ve stavu před obnovou.";
             }
             // Told with the start's other notices, once the person has it: kept before the restore's traces go.
             if (!told.empty()) keep_start_notice(db, start_notice_kind, told);
             // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
             put_back_unswapped_mark(db);
+            if (stored_data_marks(db).replacing == Replacement::restore) clear_replacing(db);
             if (!left.databases.empty()) notice = finish_left_restore(db, login.database, left);
             (void)take_untold_restore(db);
             if (left.swapped || untold_begun) db.forget_upkeep();

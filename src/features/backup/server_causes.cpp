@@ -7,9 +7,17 @@
 
 namespace talvoran::backup {
 
-ServerCause server_cause(unsigned code) {
-    using Cause = DbError::Cause;
-    switch (DbError::cause_of(code)) {
+namespace {
+
+using Cause = DbError::Cause;
+
+/// A full disk of the server's data, told however the server said it, is a file it could not write.
+Cause cause_of(unsigned code, std::string_view said) {
+    return ran_out_of_disk_space(code, said) ? Cause::server_file : DbError::cause_of(code);
+}
+
+ServerCause restore_cause(Cause cause) {
+    switch (cause) {
         case Cause::held_elsewhere:
             return {
                 "tabulky praxe drží jiné spojení s databází (dlouho běžící sestava nebo neukončená práce či "
@@ -42,9 +50,8 @@ ServerCause server_cause(unsigned code) {
     return {"", ""};
 }
 
-ServerCause take_over_cause(unsigned code) {
-    using Cause = DbError::Cause;
-    switch (DbError::cause_of(code)) {
+ServerCause take_over_cause_of(Cause cause) {
+    switch (cause) {
         case Cause::held_elsewhere:
             return {
                 "záznamy praxe drží jiné spojení s databází (neukončená práce či otevřená transakce jiné stanice nebo "
@@ -77,15 +84,26 @@ ServerCause take_over_cause(unsigned code) {
     return {"", ""};
 }
 
+}  // namespace
+
+ServerCause server_cause(unsigned code) {
+    return restore_cause(DbError::cause_of(code));
+}
+
+ServerCause take_over_cause(unsigned code) {
+    return take_over_cause_of(DbError::cause_of(code));
+}
+
 ServerCause server_cause(unsigned code, std::string_view said, const std::vector<std::string>& temporary_folders) {
-    if (!ran_out_of_temporary_space(code, said, temporary_folders)) return server_cause(code);
+    // A statement that the server refused for want of room is no fault of the backup.
+    if (!ran_out_of_temporary_space(code, said, temporary_folders)) return restore_cause(cause_of(code, said));
     return {"databázovému serveru došlo místo pro jeho dočasné soubory (jeho dočasná složka je plná)",
             "Uvolněte místo v dočasné složce databázového serveru (nastavení tmpdir), nebo mu ji nastavte na disk s "
             "dostatkem místa, a obnovu spusťte znovu."};
 }
 
 ServerCause take_over_cause(unsigned code, std::string_view said, const std::vector<std::string>& temporary_folders) {
-    if (!ran_out_of_temporary_space(code, said, temporary_folders)) return take_over_cause(code);
+    if (!ran_out_of_temporary_space(code, said, temporary_folders)) return take_over_cause_of(cause_of(code, said));
     return {"databázovému serveru došlo místo pro jeho dočasné soubory (jeho dočasná složka je plná)",
             "Uvolněte místo v dočasné složce databázového serveru (nastavení tmpdir), nebo mu ji nastavte na disk s "
             "dostatkem místa, a převzetí spusťte znovu."};

@@ -95,13 +95,18 @@ private:
     std::vector<FailedCodebook> failed_;
     /// The server's words where an import failed because its temporary folder is full: no codebook is at fault.
     std::optional<std::string> out_of_temporary_space_;
+    /// The same where the disk of its data is full.
+    std::optional<std::string> out_of_disk_space_;
     void failed(std::string_view code, std::string_view file_name) {
         failed_.push_back({std::string(code), std::string(file_name)});
     }
     void import_failed(std::string_view code, std::string_view file_name, const std::string& said) {
         failed(code, file_name);
-        if (!out_of_temporary_space_ && ran_out_of_temporary_space(0, said, temporary_folders(db_)))
+        if (out_of_temporary_space_ || out_of_disk_space_) return;
+        if (ran_out_of_temporary_space(0, said, temporary_folders(db_)))
             out_of_temporary_space_ = said;
+        else if (ran_out_of_disk_space(0, said))
+            out_of_disk_space_ = said;
     }
 };
 
@@ -312,6 +317,12 @@ std::string SyncRun::summary(std::int64_t total) const {
                                    "složka je plná); tyto číselníky zůstaly beze změny. Uvolněte místo v dočasné "
                                    "složce databázového serveru (nastavení tmpdir) a aktualizaci spusťte znovu.",
                                *out_of_temporary_space_);
+        } else if (out_of_disk_space_) {
+            text = with_detail(text +
+                                   " Databázový server nemohl zapsat svůj soubor, nejčastěji proto, že je jeho disk "
+                                   "plný; tyto číselníky zůstaly beze změny. Uvolněte místo na disku databázového "
+                                   "serveru a aktualizaci spusťte znovu.",
+                               *out_of_disk_space_);
         }
     }
     return text;

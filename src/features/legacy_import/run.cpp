@@ -357,6 +357,15 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
         throw step_refusal("zahájení", error);
     }
     Loaded loaded;
+    // From here until the take-over ends every other station's write is refused, told as a take-over's; the load
+    // clears the mark with the data that it commits.
+    std::optional<ReplacingData> replacing;
+    try {
+        replacing.emplace(db, Replacement::take_over);
+    } catch (const std::runtime_error& error) {
+        (void)failure_of([&] { clear_take_over_note(db); });
+        throw step_refusal("zahájení", error);
+    }
     try {
         // A connection takes the packet size when it opens. Its session settings are the load's own, so it is closed
         // rather than reused.

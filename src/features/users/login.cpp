@@ -158,6 +158,8 @@ LoginResult login_user(Call& call, std::string username, std::string password,
     ensure_user_ui_columns(db);
 
     const Db checked = db.on_failure("Chyba ověření uživatele v databázi: ");
+    // The accounts are not read behind a swap that waits for the practice's tables.
+    refuse_while_swap_waits(checked);
     // The mark of the data whose accounts are read; a restore's swap that waits, or a take-over that commits, may
     // replace them before the session begins.
     std::optional<std::string> read_on = stored_data_generation(checked);
@@ -189,6 +191,8 @@ UserLoginOptions get_user_login_options(Call& call, std::string username) {
     std::optional<Db> db;
     failure_of([&] {
         db = call.db();
+        // Answered at once while a restore's swap waits for the practice's tables.
+        refuse_while_swap_waits(*db);
         account = find_named_account(*db, options.username);
     });
     if (!account) return options;

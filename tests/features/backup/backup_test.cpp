@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include <atomic>
+#include <thread>
+
 #include "commands/app_state.h"
 #include "core/text.h"
 #include "features/backup/backup.h"
@@ -744,13 +747,63 @@ TEST_F(BackupTest, TheInspectionAndTheRestoreJudgeTheSameDump) {
                    "„stara/praxe.sql“ a „stara/b/x.SQL“, a nelze určit, který je záloha");
 }
 
+TEST_F(BackupTest, ABackupTakenWhileAStationSavesCountsInItsSummaryAndManifestWhatItsArchiveHolds) {
+    const std::int64_t patient = add_patient("Žluťoučký kůň", "780121/1234");
+    // Long enough to dump that the station's saves meet it; a text with quotes and parentheses in its values.
+    db.execute(
+        "INSERT INTO navstevy (pacient_id, datum, zaznam_dekurz) SELECT ?, '2025-01-01' + INTERVAL seq % 365 DAY, "
+        "CONCAT('Kontrola (', seq, ') – \\'tlak\\' v normě; (', REPEAT('x', seq % 50), '\n') FROM seq_1_to_40000",
+        patient);
+    db.execute(
+        "INSERT INTO ambulantni_vykony (pacient_id, datum, kod_vykonu) SELECT ?, '2025-01-01', '09513' FROM "
+        "seq_1_to_20000",
+        patient);
+    std::atomic<bool> backed_up = false;
+    std::atomic<std::int64_t> saved = 0;
+    std::thread saving([&] {
+        const Db station = server.connect(database);
+        while (!backed_up) {
+            station.execute("INSERT INTO navstevy (pacient_id, datum) VALUES (?, '2026-01-05')", patient);
+            station.execute(
+                "INSERT INTO ambulantni_vykony (pacient_id, datum, kod_vykonu) VALUES (?, '2026-01-05', "
+                "'09513')",
+                patient);
+            ++saved;
+        }
+    });
+    wait_until("the station saves", [&] { return saved > 0; });
+    const std::int64_t saved_before = saved;
+    const fs::path archive = sandbox.home() / "praxe.zip";
+    const json made = backup_to(archive);
+    const std::int64_t saved_during = saved - saved_before;
+    backed_up = true;
+    saving.join();
+    ASSERT_GT(saved_during, 0) << "the station saved while the backup ran";
+    const json manifest = json::parse(*ZipReader(archive).read_small("backup_info.json", 1 << 20));
+
+    // What the archive holds, as its restore finds it.
+    log_in(workstation);
+    const json restored = call("restore_database_backup_zip", {{"zipPath", archive}});
+    const std::int64_t visits = count("navstevy");
+    const std::int64_t procedures = count("ambulantni_vykony");
+    EXPECT_EQ(restored["visitsCount"], visits);
+    EXPECT_EQ(made["visitsCount"], visits);
+    EXPECT_EQ(made["patientsCount"], 1);
+    EXPECT_EQ(manifest["visitsCount"], visits);
+    EXPECT_EQ(manifest["proceduresCount"], procedures);
+    EXPECT_EQ(manifest["patientsCount"], 1);
+    EXPECT_EQ(manifest["documentsCount"], 0);
+    EXPECT_THAT(made["summaryMessage"].get<std::string>(),
+                HasSubstr(fmt::format("{} návštěv, {} výkonů", visits, procedures)));
+}
+
 TEST_F(BackupTest, ARestoreThatAnotherConnectionHoldsBackSaysInCzechWhatHappenedAndWhatToDoBeforeTheServersWords) {
     add_practice_data();
     const fs::path archive = make_backup();
     db.execute("UPDATE pacienti SET prijmeni = 'Jiný'");
     db.execute("INSERT IGNORE INTO stav_dat (id, generace) VALUES (1, UUID())");
     const auto before = checksums();
-    // Another station's write, left open, holds the data mark that the swap changes; the server waits a second.
+    // Another station's write, left open, holds the data mark that the restore marks first; the server waits a second.
     const Db root = server.connect();
     const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
     root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");

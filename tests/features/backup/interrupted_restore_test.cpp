@@ -575,12 +575,20 @@ TEST_F(InterruptedRestoreTest, TwoStationsStartedAtOnceAfterAKilledRestoreTellIt
     for (const int round : {1, 2}) {
         SCOPED_TRACE(fmt::format("round {}", round));
         const fs::path& from = round == 1 ? archive : earlier_archive;
+        // A station at work while the restore loads: refused then, and able to save once the restore died.
+        live().execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'",
+                       hash_user_password("heslo"));
+        Workstation working(server, database);
+        ASSERT_TRUE(working.run("login_user", {{"username", "talvoran"}, {"password", "heslo"}}).ok);
+        const json event = {{"input", {{"dateStart", "2026-03-02"}, {"summary", "Porada"}}}};
         auto killed = start_driver();
         killed->send(1, "restore_database_backup_zip", {{"zipPath", from}});
         wait_until("the client loads", [&] { return client_of(killed->id()).has_value(); });
+        EXPECT_EQ(working.run("save_calendar_event", event).text, being_restored);
         killed->kill();
         wait_for_the_dead_programs_statements(database);
         ASSERT_EQ(restore_databases_left(), 1);
+        EXPECT_TRUE(working.run("save_calendar_event", event).ok) << "not locked out";
 
         // Both start at once: one finishes the restore, the other waits for it and finds it finished.
         auto first = start_station("stanice_a", database);
@@ -597,11 +605,14 @@ TEST_F(InterruptedRestoreTest, TwoStationsStartedAtOnceAfterAKilledRestoreTellIt
             }
         }
         EXPECT_EQ(telling, 1) << "told once, by one of them";
+        ASSERT_TRUE(first->run(2, "login_user", {{"username", "talvoran"}, {"password", "heslo"}}).contains("ok"));
+        EXPECT_TRUE(first->run(3, "save_calendar_event", event).contains("ok"));
         first->finish();
         second->finish();
         EXPECT_THAT(status_at_start(database), Not(HasSubstr(told)));
         EXPECT_EQ(restore_databases_left(), 0);
         EXPECT_EQ(fingerprint(), earlier);
+        EXPECT_EQ(live().one<std::int64_t>("SELECT COUNT(*) FROM stav_dat WHERE id = 3"), 0);
     }
 }
 

@@ -9,6 +9,8 @@
 namespace talvoran::test {
 namespace {
 
+using testing::AnyOf;
+
 /// A station that logged in before another restored the practice's data.
 class ReplacedData : public CommandTest {
 protected:
@@ -58,7 +60,7 @@ TEST_F(ReplacedData, AStationLoggedInBeforeARestoreSavesNothingUntilItLogsInAgai
     EXPECT_TRUE(workstation.run("get_patient_clinical_card", {{"patientId", patient}}).ok);
 }
 
-TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTheSwapBegins) {
+TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTheRestoreBegins) {
     // In the backup the patient is another person than the practice has under the same id now.
     const std::int64_t patient = add_patient("Zálohová", "");
     db.execute("UPDATE pacienti SET poznamka_seznam = 'Ze zálohy' WHERE id = ?", patient);
@@ -104,19 +106,123 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
             std::vector<std::string>{"Zálohová: Ze zálohy"})
             << "no station's save landed on the restored patient";
         for (const auto& saves : answers) {
-            // Saves that went before the swap, then refusals only, each the whole sentence, nothing written.
+            // Saves that went before the restore began, then refusals only, each the whole sentence, nothing written.
             const auto first_refused =
                 std::find_if(saves.begin(), saves.end(), [](const Reply& reply) { return !reply.ok; });
             ASSERT_NE(first_refused, saves.end());
             for (auto answer = first_refused; answer != saves.end(); ++answer) {
-                EXPECT_FALSE(answer->ok) << "a save after the swap began";
-                EXPECT_EQ(answer->text, data_replaced);
+                EXPECT_FALSE(answer->ok) << "a save after the restore began";
+                EXPECT_THAT(answer->text, AnyOf(being_restored, data_replaced));
             }
         }
     }
 }
 
-TEST_F(ReplacedData, AStationThatLogsInWhileTheSwapWaitsBeginsOnTheDataThatTheSwapLeaves) {
+TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATakeOverHasBegun) {
+    const std::int64_t patient = add_patient("Zálohová", "");
+    for (int i = 0; i < 2000; ++i) add_patient(fmt::format("Pacient {}", i), "");
+    db.execute(
+        "INSERT INTO navstevy (pacient_id, datum, zaznam_dekurz) SELECT ?, '2025-01-01' + INTERVAL seq % 365 DAY, "
+        "REPEAT('Kontrola, tlak v normě. ', 20) FROM seq_1_to_20000",
+        patient);
+    const fs::path archive = sandbox.home() / "praxe.zip";
+    call("create_database_backup_zip", {{"targetZipPath", archive}});
+    sandbox.write("export/Pacienti.xml", export_xml({"Id", "Příjmení"}, {{"p1", "Převzatý"}}));
+    const json take_over = {{"folderPath", sandbox.home() / "export"}, {"allowOverwrite", true}};
+    std::vector<std::unique_ptr<Workstation>> stations;
+    for (int i = 0; i < 2; ++i) stations.push_back(another_workstation());
+
+    for (const bool restores : {true, false}) {
+        SCOPED_TRACE(restores ? "a restore" : "a take-over");
+        log_in(workstation);
+        const std::int64_t saved_for = db.one<std::int64_t>("SELECT MIN(id) FROM pacienti");
+        // Each station deletes events of its own, which stay unless a delete of them is told done.
+        db.execute("DELETE FROM kalendar_udalosti");
+        db.execute(
+            "INSERT INTO kalendar_udalosti (datum_od, predmet) SELECT '2026-03-02', CONCAT('Porada ', seq) FROM "
+            "seq_1_to_400");
+        const auto events = db.all<std::int64_t>("SELECT id FROM kalendar_udalosti ORDER BY id");
+        for (auto& station : stations) log_in(*station);
+        struct Answer {
+            bool began_after_mark;
+            std::string command;
+            Reply reply;
+        };
+        std::atomic<bool> marked = false;
+        std::atomic<bool> replaced = false;
+        std::vector<std::vector<Answer>> answers(stations.size());
+        std::vector<std::thread> working;
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            working.emplace_back([&, i] {
+                for (std::size_t step = 0;; ++step) {
+                    const bool after = replaced;
+                    const bool began_after_mark = marked;
+                    const std::int64_t event = events[(step * stations.size() + i) % events.size()];
+                    const std::vector<std::pair<std::string, json>> commands = {
+                        {"update_patient_list_note",
+                         {{"patientId", saved_for}, {"note", fmt::format("Stanice {}, krok {}", i + 1, step)}}},
+                        {"create_patient_visit", visit_for(saved_for)},
+                        {"delete_calendar_event", {{"eventId", event}}},
+                    };
+                    const auto& [command, arguments] = commands[step % commands.size()];
+                    answers[i].push_back({began_after_mark, command, stations[i]->run(command, arguments)});
+                    if (after && !answers[i].back().reply.ok) return;
+                }
+            });
+        }
+        std::thread watching([&] {
+            const Db watcher = server.connect(database);
+            wait_until("the replacement marks the data",
+                       [&] { return watcher.exists("SELECT 1 FROM stav_dat WHERE id = 3") || replaced; });
+            marked = true;
+        });
+        // A report holds the restore's swap a moment, so that the saves meet it too.
+        const Db report = server.connect(database);
+        report.execute("START TRANSACTION");
+        report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        std::thread releasing([&] {
+            if (restores) wait_until("the swap waits", [&] { return swap_waits() || replaced; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            report.execute("COMMIT");
+        });
+        const Reply replacement = restores ? workstation.run("restore_database_backup_zip", {{"zipPath", archive}})
+                                           : workstation.run("run_fm_export_import", take_over);
+        replaced = true;
+        releasing.join();
+        watching.join();
+        for (auto& thread : working) thread.join();
+        ASSERT_TRUE(replacement.ok) << replacement.text;
+
+        const std::string_view during = restores ? being_restored : being_taken_over;
+        int refused_during = 0;
+        for (const auto& station : answers) {
+            for (const Answer& answer : station) {
+                SCOPED_TRACE(answer.command);
+                if (answer.began_after_mark) {
+                    EXPECT_FALSE(answer.reply.ok) << "told done after the mark";
+                }
+                if (answer.reply.ok) continue;
+                EXPECT_THAT(answer.reply.text, AnyOf(during, data_replaced));
+                refused_during += answer.reply.text == during;
+            }
+        }
+        EXPECT_GT(refused_during, 0) << "the stations met the replacement at work";
+        // Nothing of what was refused is there: neither a visit nor a note of the stations.
+        EXPECT_EQ(count("navstevy WHERE zaznam_dekurz = 'Kontrola'"), 0);
+        EXPECT_EQ(count("pacienti WHERE poznamka_seznam LIKE 'Stanice %'"), 0);
+        // The stations go on once they logged in again.
+        for (auto& station : stations) {
+            log_in(*station);
+            EXPECT_TRUE(station
+                            ->run("create_patient_visit", visit_for(db.one<std::int64_t>("SELECT MIN(id) FROM "
+                                                                                         "pacienti")))
+                            .ok);
+        }
+        EXPECT_EQ(count("stav_dat WHERE id = 3"), 0);
+    }
+}
+
+TEST_F(ReplacedData, ALoginWhileTheSwapWaitsIsAnsweredAtOnceAndTheSwapThatGivesUpLetsEveryStationSave) {
     add_patient("Novák", "");
     const fs::path archive = sandbox.home() / "praxe.zip";
     call("create_database_backup_zip", {{"targetZipPath", archive}});
@@ -141,19 +247,18 @@ TEST_F(ReplacedData, AStationThatLogsInWhileTheSwapWaitsBeginsOnTheDataThatTheSw
     };
     wait_until("the swap waits", [&] { return !swap().empty(); });
     EXPECT_EQ(saves(*a).text, data_replaced);
-    // B logs in again meanwhile; then the swap gives up, as its wait for the tables would.
-    std::optional<Reply> logged_in;
-    std::thread logging_in([&] {
-        logged_in = b->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // B logs in again meanwhile, and its login and its reads are answered while the swap still waits; then the
+    // swap gives up, as its wait for the tables would.
+    EXPECT_EQ(b->call("get_user_login_options", {{"username", "talvoran"}})["found"], false);
+    EXPECT_EQ(b->error_of("login_user", {{"username", "talvoran"}, {"password", "heslo"}}), talvoran::swap_waits);
+    EXPECT_EQ(a->error_of("get_patients"), data_replaced);
+    EXPECT_FALSE(swap().empty()) << "answered while the swap waits";
     for (const auto id : swap()) server.connect().execute(fmt::format("KILL QUERY {}", id));
     restoring.join();
-    logging_in.join();
     report.execute("COMMIT");
     EXPECT_THAT(restored, StartsWith("Chyba při obnově databáze ze zálohy: příkaz obnovy na databázovém serveru "
                                      "přerušil jeho správce nebo jiný program. Databáze zůstala beze změny."));
-    ASSERT_TRUE(logged_in && logged_in->ok) << (logged_in ? logged_in->text : "");
+    log_in(*b);
     EXPECT_TRUE(saves(*b).ok) << "nothing was replaced";
     EXPECT_TRUE(saves(*a).ok) << "nothing was replaced";
     EXPECT_EQ(count("kalendar_udalosti"), 2);
@@ -172,8 +277,8 @@ TEST_F(ReplacedData, AReplacementSentWhileAnotherStationReplacesTheDataReplacesN
     for (const bool restores_first : {true, false}) {
         SCOPED_TRACE(restores_first ? "during another station's restore" : "during another station's take-over");
         for (Workstation* station : {&workstation, b.get(), c.get()}) log_in(*station);
-        // The first replacement waits before it changes the data's mark, while the other two are sent: a restore at
-        // the mark, a take-over at the patients that it empties first.
+        // The first replacement waits before it marks the data as replaced, while the other two are sent: a restore
+        // at the mark, a take-over at the patients that it empties first.
         const Db holder = server.connect(database);
         holder.execute("START TRANSACTION");
         holder.all<std::int64_t>(restores_first ? "SELECT id FROM stav_dat WHERE id = 1 FOR UPDATE"
@@ -183,8 +288,10 @@ TEST_F(ReplacedData, AReplacementSentWhileAnotherStationReplacesTheDataReplacesN
             first = restores_first ? workstation.run("restore_database_backup_zip", {{"zipPath", archive}})
                                    : workstation.run("run_fm_export_import", take_over);
         });
-        wait_until("the first waits",
-                   [&] { return statements(restores_first ? "INSERT INTO stav_dat" : "DELETE FROM `pacienti`") > 0; });
+        wait_until("the first waits", [&] {
+            return statements(restores_first ? "SELECT generace FROM stav_dat WHERE id = 1 FOR UPDATE"
+                                             : "DELETE FROM `pacienti`") > 0;
+        });
         Reply restored;
         Reply taken_over;
         std::thread restoring([&] { restored = b->run("restore_database_backup_zip", {{"zipPath", archive}}); });
@@ -213,7 +320,7 @@ TEST_F(ReplacedData, AReplacementSentWhileAnotherStationReplacesTheDataReplacesN
     }
 }
 
-TEST_F(ReplacedData, ALoginWhileTheSwapWaitsIsJudgedByTheAccountsOfTheRestoredData) {
+TEST_F(ReplacedData, ALoginThatMeetsTheSwapIsRefusedAtOnceAndOneAfterItIsJudgedByTheRestoredAccounts) {
     log_in(workstation);
     db.execute("INSERT INTO uzivatele (username, password_hash, cele_jmeno) VALUES ('lekar', ?, 'Lékař')",
                hash_user_password("lekar-heslo"));
@@ -234,48 +341,47 @@ TEST_F(ReplacedData, ALoginWhileTheSwapWaitsIsJudgedByTheAccountsOfTheRestoredDa
     for (std::size_t i = 0; i < logins.size(); ++i) stations.push_back(another_workstation());
     for (auto& station : stations)
         ASSERT_TRUE(station->run("login_user", {{"username", "lekar"}, {"password", "lekar-heslo"}}).ok);
+    const auto log_in_as = [&](std::size_t i) {
+        return stations[i]->run("login_user", {{"username", logins[i].username}, {"password", logins[i].password}});
+    };
 
-    // A long report holds the swap; the accounts are held too, so that each login is seen to read them.
+    // The logins read the accounts before the swap begins, held there until it waits behind a long report.
     const Db report = server.connect(database);
     report.execute("START TRANSACTION");
     report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
-    Reply restored;
-    std::thread restoring([&] { restored = workstation.run("restore_database_backup_zip", {{"zipPath", archive}}); });
-    wait_until("the swap waits", [&] { return swap_waits(); });
     const Db accounts = server.connect(database);
     accounts.execute("LOCK TABLES uzivatele WRITE");
     std::vector<Reply> answers(logins.size());
     std::vector<std::thread> logging_in;
-    for (std::size_t i = 0; i < logins.size(); ++i) {
-        logging_in.emplace_back([&, i] {
-            answers[i] =
-                stations[i]->run("login_user", {{"username", logins[i].username}, {"password", logins[i].password}});
-        });
-    }
+    for (std::size_t i = 0; i < logins.size(); ++i) logging_in.emplace_back([&, i] { answers[i] = log_in_as(i); });
     const std::string account_read = "SELECT CAST(id AS SIGNED) AS id, username";
     wait_until("each login reads the accounts",
                [&] { return statements(account_read, true) == static_cast<std::int64_t>(logins.size()); });
+    Reply restored;
+    std::thread restoring([&] { restored = workstation.run("restore_database_backup_zip", {{"zipPath", archive}}); });
+    wait_until("the swap waits", [&] { return swap_waits(); });
     accounts.execute("UNLOCK TABLES");
-    // Each has read the accounts before the swap, and waits for it.
-    wait_until("the logins have read the accounts", [&] { return statements(account_read) == 0; });
-    EXPECT_TRUE(swap_waits());
+    for (auto& thread : logging_in) thread.join();
+    EXPECT_TRUE(swap_waits()) << "the logins were answered while the swap waits";
+    for (std::size_t i = 0; i < logins.size(); ++i) {
+        EXPECT_EQ(answers[i].text, talvoran::swap_waits) << logins[i].username;
+        // Sent while the swap waits, a login is answered at once too.
+        EXPECT_EQ(log_in_as(i).text, talvoran::swap_waits) << logins[i].username;
+    }
     report.execute("COMMIT");
     restoring.join();
-    for (auto& thread : logging_in) thread.join();
-
     EXPECT_TRUE(restored.ok) << restored.text;
+
     for (std::size_t i = 0; i < logins.size(); ++i) {
         SCOPED_TRACE(logins[i].username);
+        const Reply logged_in = log_in_as(i);
         const Reply saved = stations[i]->run(
             "save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", logins[i].username}}}});
         if (logins[i].restored_data_admit) {
-            EXPECT_TRUE(answers[i].ok) << answers[i].text;
+            EXPECT_TRUE(logged_in.ok) << logged_in.text;
             EXPECT_TRUE(saved.ok) << saved.text;
         } else {
-            EXPECT_EQ(answers[i].text,
-                      "Data databáze během přihlášení nahradila jiná stanice (obnovou ze zálohy nebo převzetím dat "
-                      "staršího programu) a nová data toto přihlášení nepřijímají: Neplatné uživatelské jméno nebo "
-                      "heslo.");
+            EXPECT_EQ(logged_in.text, "Neplatné uživatelské jméno nebo heslo.");
             EXPECT_EQ(saved.text, data_replaced) << "no session began on the restored data";
         }
     }

@@ -352,7 +352,7 @@ TEST_F(ImportRun, AStationThatWritesOrLogsInWhileTheTakeOverLoadsIsRefusedAtOnce
         const auto began = std::chrono::steady_clock::now();
         const Reply reply = other->run(command, {{"input", input}});
         const auto took = std::chrono::steady_clock::now() - began;
-        EXPECT_EQ(reply.text, data_replaced);
+        EXPECT_EQ(reply.text, being_taken_over);
         EXPECT_LT(took, std::chrono::milliseconds(2500)) << "not after the server's lock wait";
     }
     // A program that starts now begins no session on data that the take-over replaces.

@@ -197,6 +197,7 @@ TEST_F(InterruptedTakeOver, AProgramKilledAtAnyStepLeavesThePracticeAsItWasOrTak
         }
         EXPECT_TRUE(admits(database, "zdejsi heslo")) << "the installation's administrator keeps his password";
         EXPECT_FALSE(admits(database, "z-puvodniho"));
+        EXPECT_FALSE(stored_data_marks(db).replacing) << "no station is kept from writing";
         EXPECT_THAT(status_at_start(database), Not(HasSubstr("Převzetí dat"))) << "told once";
         server.connect().execute(fmt::format("DROP DATABASE `{}`", database));
     }
