@@ -110,7 +110,7 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     const Db visit_db =
         db.on_failure(is_change ? "Chyba při úpravě návštěvy v MariaDB: " : "Chyba při ukládání návštěvy do MariaDB: ");
 
-    const NamedLock counting = patients::lock_record_counts(db);
+    const NamedLock counting = patients::lock_record_counts(visit_db);
     Transaction transaction(db);
     // A new visit writes the patient's last visit after its own row, whose key only shares the patient's lock: taken
     // whole first, saves for one patient from several workstations queue instead of deadlocking.
