@@ -31,11 +31,19 @@ void apply_day_care_contract(const Db& db, const Workplace& workplace, const std
 /// A code that the codebook lacks enters it with no points.
 void add_procedure_code(const Db& db, const std::string& code);
 
+/// The workplace as a visit's reply names it.
+struct VisitWorkplace {
+    std::string name;
+    std::string icz;
+    std::string specialty;
+};
+
 /// Makes the visit's stored procedures and material items match the lists that were sent. A list that was not sent
 /// leaves its rows alone. With the lists as `read` by the station, each line is compared by its id: a line changed or
 /// removed here that another station changed or deleted meanwhile is refused, and a line that the station never read
 /// stays. Runs inside the visit's transaction; `reads` words the failures of its reads and deletions.
-void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit, const CreateVisitInput& input,
-                         const std::optional<CreateVisitInput>& read);
+/// Answers the visit's workplace, read with what the lines need.
+VisitWorkplace replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
+                                   const CreateVisitInput& input, const std::optional<CreateVisitInput>& read);
 
 }  // namespace talvoran::visits

@@ -150,21 +150,35 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     std::int64_t visit_id = 0;
     if (is_change) {
         visit_id = *input.id;
-        const auto written = visit_db.execute(
-            "UPDATE navstevy SET seznam_gravidit_id = COALESCE(?, seznam_gravidit_id), "
-            "zaznam_dekurz_html = CASE WHEN ? THEN ? ELSE zaznam_dekurz_html END, "
-            "nalez_html = CASE WHEN ? THEN ? ELSE nalez_html END WHERE id = ? AND pacient_id = ?",
-            pregnancy_id, dekurz_html.present, dekurz_html.value, finding_html.present, finding_html.value, visit_id,
-            input.patient_id);
-        if (written.rows == 0) visit_db.fail_unmatched("navstevy", visit_id, "návštěva");
-        StoredComparison(input, read, compared_visit_fields())
-            .update(visit_db, "navstevy", values, "id = ? AND pacient_id = ?", {visit_id, input.patient_id});
-        for (const std::string_view table : {"ambulantni_vykony", "ambulantni_zulp_zum"}) {
-            visit_db.execute(fmt::format("UPDATE {} SET datum = ?, pracoviste_id = ? "
-                                         "WHERE navsteva_id = ? AND COALESCE(stav_vyuctovani, '') <> 'U'",
-                                         table),
-                             date, workplace_id, visit_id);
+        // The rich texts and the compared fields in one statement; the row's absence is told only where it matched
+        // none.
+        Params params;
+        std::string set = set_clause(values, params);
+        set +=
+            ", seznam_gravidit_id = COALESCE(?, seznam_gravidit_id)"
+            ", zaznam_dekurz_html = CASE WHEN ? THEN ? ELSE zaznam_dekurz_html END"
+            ", nalez_html = CASE WHEN ? THEN ? ELSE nalez_html END";
+        params.insert(params.end(), {pregnancy_id, dekurz_html.present, dekurz_html.value, finding_html.present,
+                                     finding_html.value, visit_id, input.patient_id});
+        const StoredComparison comparison(input, read, compared_visit_fields());
+        comparison.add_params(params);
+        const std::string_view row_source = "FROM navstevy WHERE id = ? AND pacient_id = ?";
+        if (visit_db
+                .execute(fmt::format("UPDATE navstevy SET {} WHERE id = ? AND pacient_id = ?{}", set,
+                                     comparison.condition()),
+                         params)
+                .rows == 0) {
+            if (!visit_db.exists(fmt::format("SELECT 1 {}", row_source), visit_id, input.patient_id))
+                visit_db.fail_unmatched("navstevy", visit_id, "návštěva");
+            comparison.refuse(visit_db, row_source, {visit_id, input.patient_id});
         }
+        // The lines' date and workplace follow the visit's, but for those already billed.
+        visit_db.execute(
+            "UPDATE navstevy n "
+            "LEFT JOIN ambulantni_vykony v ON v.navsteva_id = n.id AND COALESCE(v.stav_vyuctovani, '') <> 'U' "
+            "LEFT JOIN ambulantni_zulp_zum z ON z.navsteva_id = n.id AND COALESCE(z.stav_vyuctovani, '') <> 'U' "
+            "SET v.datum = ?, v.pracoviste_id = ?, z.datum = ?, z.pracoviste_id = ? WHERE n.id = ?",
+            date, workplace_id, date, workplace_id, visit_id);
     } else {
         values.insert(values.begin(), {{"pacient_id", input.patient_id}, {"seznam_gravidit_id", pregnancy_id}});
         values.push_back({"zaznam_dekurz_html", dekurz_html.value});
@@ -174,21 +188,22 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     }
     // Offered to the clinic's list with the visit, once it is known to be there.
     offer_visit_diagnoses(db, primary_text, secondary);
-    replace_visit_items(db, visit_db,
-                        {.visit_id = visit_id,
-                         .patient_id = input.patient_id,
-                         .workplace_id = workplace_id,
-                         .date = date,
-                         .primary_diagnosis_code = primary_code},
-                        input, read);
+    const VisitWorkplace workplace = replace_visit_items(db, visit_db,
+                                                         {.visit_id = visit_id,
+                                                          .patient_id = input.patient_id,
+                                                          .workplace_id = workplace_id,
+                                                          .date = date,
+                                                          .primary_diagnosis_code = primary_code},
+                                                         input, read);
     patients::count_again(db, input.patient_id);
     transaction.commit();
 
     VisitRow row{.id = visit_id,
                  .seznam_gravidit_id = pregnancy_id,
                  .workplace_id = workplace_id,
-                 .workplace_name = "Ambulance",
-                 .workplace_specialty = "001",
+                 .workplace_name = workplace.name,
+                 .workplace_icz = workplace.icz,
+                 .workplace_specialty = workplace.specialty,
                  .visit_type = visit_type,
                  .date = iso_date_to_czech(date),
                  .time = time.short_form,
@@ -205,14 +220,6 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     row.tyden = week;
     row.pm = pm ? iso_date_to_czech(*pm) : "";
     row.referring_request_date = request_date ? iso_date_to_czech(*request_date) : "";
-    failure_of([&] {
-        if (auto workplace = db.first<std::tuple<std::string, std::string, std::string>>(
-                "SELECT COALESCE(nazev, 'Ambulance'), COALESCE(icz, ''), COALESCE(odbornost_kod, '001') "
-                "FROM pracoviste WHERE id = ? LIMIT 1",
-                workplace_id)) {
-            std::tie(row.workplace_name, row.workplace_icz, row.workplace_specialty) = std::move(*workplace);
-        }
-    });
     if (!dekurz_html.present || !finding_html.present) {
         failure_of([&] {
             if (auto stored = db.first<std::tuple<std::string, std::string>>(
