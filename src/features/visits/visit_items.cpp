@@ -279,10 +279,12 @@ void add_procedure_code(const Db& db, const std::string& code) {
     db.try_execute("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES (?, ?, 0)", code, "Výkon " + code);
 }
 
-VisitWorkplace replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
-                                   const CreateVisitInput& input, const std::optional<CreateVisitInput>& read) {
+VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
+                                   const std::optional<TypedDiagnosis>& primary, const CreateVisitInput& input,
+                                   const std::optional<CreateVisitInput>& read) {
     const auto read_procedures = read ? read->procedures : std::nullopt;
-    // Merged first, so that one read finds the codebook's rows of their codes with the patient and the workplace.
+    // Merged first, so that one read finds the codebook's rows of their codes with the patient, the workplace and the
+    // visit's diagnosis.
     std::vector<SaveVisitProcedureItem> merged;
     std::set<std::string> codes;
     if (input.procedures) {
@@ -299,14 +301,22 @@ VisitWorkplace replace_visit_items(const Db& db, const Db& reads, const VisitIte
         params.insert(params.end(), codes.begin(), codes.end());
     }
     params.insert(params.end(), {visit.patient_id, visit.workplace_id});
-    const auto [insurance_code, irregular_care, type, specialty, name, icz, known_codes] =
+    std::string diagnosis = "(SELECT NULL AS kod, NULL AS nazev) m ON FALSE";
+    if (primary) {
+        diagnosis = "(SELECT kod, nazev FROM cis_mkn10 WHERE kod = ? OR kod = ? LIMIT 1) m ON TRUE";
+        params.insert(params.end(), {primary->code, primary->dotless});
+    }
+    const auto [insurance_code, irregular_care, type, specialty, name, icz, known_codes, diagnosis_code,
+                diagnosis_name] =
         reads
-            .first<std::tuple<std::string, bool, std::string, std::string, std::string, std::string, std::int64_t>>(
+            .first<std::tuple<std::string, bool, std::string, std::string, std::string, std::string, std::int64_t,
+                              std::optional<std::string>, std::optional<std::string>>>(
                 fmt::format("SELECT COALESCE(p.pojistovna_kod, '111'), COALESCE(p.nepravidelna_pece, 0) != 0, "
                             "COALESCE(w.typ_pracoviste, 'Ambulance'), COALESCE(w.odbornost_kod, '001'), "
-                            "COALESCE(w.nazev, 'Ambulance'), COALESCE(w.icz, ''), {} "
-                            "FROM (SELECT 1) one LEFT JOIN pacienti p ON p.id = ? LEFT JOIN pracoviste w ON w.id = ?",
-                            in_codebook),
+                            "COALESCE(w.nazev, 'Ambulance'), COALESCE(w.icz, ''), {}, m.kod, m.nazev "
+                            "FROM (SELECT 1) one LEFT JOIN pacienti p ON p.id = ? LEFT JOIN pracoviste w ON w.id = ? "
+                            "LEFT JOIN {}",
+                            in_codebook, diagnosis),
                 params)
             .value();
     const PatientBilling patient{.insurance_code = insurance_code, .irregular_care = irregular_care};
@@ -329,7 +339,9 @@ VisitWorkplace replace_visit_items(const Db& db, const Db& reads, const VisitIte
     // Under irregular care only procedures are billed, so the visit's material items stay as they are.
     if (input.zulp_items && !patient.irregular_care)
         save_zulp_items(db, reads, visit, patient, *input.zulp_items, read ? read->zulp_items : std::nullopt);
-    return {.name = name, .icz = icz, .specialty = specialty};
+    VisitItemsRead found{.workplace_name = name, .workplace_icz = icz, .workplace_specialty = specialty};
+    if (diagnosis_code) found.primary_diagnosis.emplace(*diagnosis_code, diagnosis_name.value_or(""));
+    return found;
 }
 
 }  // namespace talvoran::visits

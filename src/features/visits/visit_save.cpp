@@ -37,8 +37,10 @@ std::optional<std::string> week_of_pregnancy(const Db& db, const std::string& da
     return week ? *week : std::nullopt;
 }
 
-void offer_visit_diagnoses(const Db& db, const std::string& primary_text, const std::string& secondary) {
-    if (!primary_text.empty()) ensure_clinic_diagnosis(db, primary_text);
+/// `found` is the codebook's row of the primary diagnosis.
+void offer_visit_diagnoses(const Db& db, const std::optional<TypedDiagnosis>& primary, const CodebookDiagnosis& found,
+                           const std::string& secondary) {
+    if (primary) offer_clinic_diagnosis(db, *primary, found);
     for (const auto by_comma : split(secondary, ',')) {
         for (const auto piece : split(by_comma, ';')) {
             if (!is_blank(piece)) ensure_clinic_diagnosis(db, trim(piece));
@@ -186,24 +188,25 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
         visit_id = visit_db.insert("navstevy", values);
         visit_db.execute("UPDATE pacienti SET posledni_navsteva = ? WHERE id = ?", date, input.patient_id);
     }
+    const auto primary = typed_diagnosis(primary_text);
+    const VisitItemsRead found = replace_visit_items(db, visit_db,
+                                                     {.visit_id = visit_id,
+                                                      .patient_id = input.patient_id,
+                                                      .workplace_id = workplace_id,
+                                                      .date = date,
+                                                      .primary_diagnosis_code = primary_code},
+                                                     primary, input, read);
     // Offered to the clinic's list with the visit, once it is known to be there.
-    offer_visit_diagnoses(db, primary_text, secondary);
-    const VisitWorkplace workplace = replace_visit_items(db, visit_db,
-                                                         {.visit_id = visit_id,
-                                                          .patient_id = input.patient_id,
-                                                          .workplace_id = workplace_id,
-                                                          .date = date,
-                                                          .primary_diagnosis_code = primary_code},
-                                                         input, read);
+    offer_visit_diagnoses(db, primary, found.primary_diagnosis, secondary);
     patients::count_again(db, input.patient_id);
     transaction.commit();
 
     VisitRow row{.id = visit_id,
                  .seznam_gravidit_id = pregnancy_id,
                  .workplace_id = workplace_id,
-                 .workplace_name = workplace.name,
-                 .workplace_icz = workplace.icz,
-                 .workplace_specialty = workplace.specialty,
+                 .workplace_name = found.workplace_name,
+                 .workplace_icz = found.workplace_icz,
+                 .workplace_specialty = found.workplace_specialty,
                  .visit_type = visit_type,
                  .date = iso_date_to_czech(date),
                  .time = time.short_form,
